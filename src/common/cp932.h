@@ -1,0 +1,35 @@
+#pragma once
+// CP932 text as the game data holds it. Double-byte characters start with a lead byte
+// (0x81-0x9F, 0xE0-0xFC); their trail byte may be 0x5C ('\'), so every scan for a
+// separator or escape must step over whole characters.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gsx {
+
+inline bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Length in bytes of the character at s[i]: 2 for a complete double-byte character, else 1
+// (a lead byte at the very end counts as one byte).
+inline size_t charLen(std::string_view s, size_t i) {
+    return (isLeadByte(uint8_t(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+// Position of the first byte c (an ASCII byte) outside double-byte characters, from pos.
+size_t findByte(std::string_view s, char c, size_t pos = 0);
+// Position of the last such byte, or npos.
+size_t findLastByte(std::string_view s, char c);
+// Position of the last path separator ('\', '/' or ':'), or npos.
+size_t findLastSeparator(std::string_view s);
+// Cuts s to at most n bytes without leaving half a double-byte character.
+size_t safeCut(std::string_view s, size_t n);
+// ASCII case-insensitive comparison that leaves double-byte characters alone.
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// Conversions at the host boundary. Bytes that do not convert become '?'.
+std::string cp932ToUtf8(std::string_view s);
+std::string utf8ToCp932(std::string_view s);
+
+}  // namespace gsx

@@ -1,0 +1,22 @@
+#pragma once
+// Dialogs: modal message boxes with the buttons the engine names.
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+enum class Buttons : uint8_t { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class Icon : uint8_t { None, Error, Question, Warning, Information };
+
+// Answers, numbered as the engine's callers compare them.
+enum Answer : int32_t { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4, AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Text and caption in UTF-8. Returns the answer of the button pressed; a box that
+    // cannot be shown answers as its cancel button would.
+    virtual int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,99 @@
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+bool CaptureDisplay::create(int32_t width, int32_t height, bool fullScreen) {
+    width_ = width;
+    height_ = height;
+    full_ = fullScreen;
+    screen_.assign(size_t(width) * size_t(height) * 4, 0);
+    created_ = true;
+    return true;
+}
+
+bool CaptureDisplay::present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) {
+    if (!created_ || !page.pixels) return false;
+    ++presents_;
+    const Rect whole{0, 0, std::min(page.width, width_), std::min(page.height, height_)};
+    Rect one[1] = {whole};
+    std::span<const Rect> list = rects.empty() ? std::span<const Rect>(one) : rects;
+    for (const Rect& r0 : list) {
+        Rect r{std::max(r0.left, 0), std::max(r0.top, 0), std::min(r0.right, whole.right), std::min(r0.bottom, whole.bottom)};
+        if (r.empty()) continue;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint8_t* row = screen_.data() + size_t(y) * size_t(width_) * 4;
+            for (int32_t x = r.left; x < r.right; ++x) {
+                uint8_t* d = row + size_t(x) * 4;
+                // The screen shows page pixel (x - shift); what the shift uncovers is black.
+                const int32_t px = x - shiftX, py = y - shiftY;
+                if (px < 0 || py < 0 || px >= page.width || py >= page.height) {
+                    d[0] = d[1] = d[2] = 0;
+                    d[3] = 0xFF;
+                } else {
+                    std::memcpy(d, page.pixels + size_t(py) * size_t(page.pitch) + size_t(px) * 4, 4);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool ScriptedEvents::poll(Event& out) {
+    if (queue_.empty()) return false;
+    out = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
+}
+
+void ScriptedEvents::beginPass(int64_t pass) {
+    while (!scripted_.empty() && scripted_.front().pass <= pass) {
+        Timed& t = scripted_.front();
+        if (t.advanceMs > 0) {
+            if (clock_) clock_->advance(t.advanceMs);
+        } else {
+            queue_.push_back(std::move(t.event));
+        }
+        scripted_.pop_front();
+    }
+}
+
+int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
+    int32_t answer;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    } else {
+        switch (buttons) {
+            case Buttons::Ok: answer = AnswerOk; break;
+            case Buttons::YesNo: answer = AnswerNo; break;
+            case Buttons::AbortRetryIgnore: answer = AnswerAbort; break;
+            default: answer = AnswerCancel; break;
+        }
+    }
+    shown_.push_back({std::string(text), std::string(caption), buttons, answer});
+    return answer;
+}
+
+std::unique_ptr<HeadlessHost> makeHeadlessHost() {
+    auto h = std::make_unique<HeadlessHost>();
+    auto c = std::make_unique<VirtualClock>();
+    auto d = std::make_unique<CaptureDisplay>();
+    auto e = std::make_unique<ScriptedEvents>();
+    auto q = std::make_unique<ScriptedDialogs>();
+    h->vclock = c.get();
+    h->capture = d.get();
+    h->scripted = e.get();
+    h->answers = q.get();
+    e->attachClock(c.get());
+    h->clock = std::move(c);
+    h->display = std::move(d);
+    h->events = std::move(e);
+    h->dialogs = std::move(q);
+    h->textInput = std::make_unique<TextInput>();
+    return h;
+}
+
+}  // namespace host

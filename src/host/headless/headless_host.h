@@ -1,0 +1,121 @@
+#pragma once
+// The headless backend: deterministic and boring. A virtual clock, scripted events and
+// dialog answers, and the screen kept in memory for capture.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace host {
+
+class VirtualClock final : public Clock {
+public:
+    double nowMs() override { return nowMs_; }
+    void sleepMs(int32_t ms) override {
+        if (ms > 0) nowMs_ += ms;
+    }
+    void idle() override { nowMs_ += 1; }
+    void advance(double ms) { nowMs_ += ms; }
+
+private:
+    double nowMs_ = 0;
+};
+
+class CaptureDisplay final : public Display {
+public:
+    bool create(int32_t width, int32_t height, bool fullScreen) override;
+    void destroy() override { created_ = false; }
+    void show(bool visible) override { visible_ = visible; }
+    bool visible() const override { return visible_; }
+    void setTitle(std::string_view utf8) override { title_ = utf8; }
+    bool present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) override;
+    void waitVBlank() override { ++vblankWaits_; }
+    bool setFullScreen(bool on) override { full_ = on; return true; }
+    bool fullScreen() const override { return full_; }
+    void windowPosition(int32_t& x, int32_t& y) const override { x = posX_; y = posY_; }
+    void setWindowPosition(int32_t x, int32_t y) override { posX_ = x; posY_ = y; }
+    void desktopSize(int32_t& width, int32_t& height) const override { width = 1920; height = 1080; }
+
+    // The screen as presented so far: width x height pixels, B G R A, top row first.
+    const std::vector<uint8_t>& screen() const { return screen_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    int32_t presentCount() const { return presents_; }
+    int32_t vblankWaits() const { return vblankWaits_; }
+    const std::string& title() const { return title_; }
+    bool created() const { return created_; }
+
+private:
+    std::vector<uint8_t> screen_;
+    int32_t width_ = 0, height_ = 0;
+    bool created_ = false, visible_ = false, full_ = false;
+    int32_t posX_ = 0, posY_ = 0;
+    int32_t presents_ = 0, vblankWaits_ = 0;
+    std::string title_;
+};
+
+// Events released by pass number: an event scripted for pass n enters the queue when the
+// main loop starts pass n.
+class ScriptedEvents final : public Events {
+public:
+    bool poll(Event& out) override;
+    bool pending() override { return !queue_.empty(); }
+    void post(const Event& e) override { queue_.push_back(e); }
+    void schedule(int64_t pass, const Event& e) { scripted_.push_back({pass, e, 0}); }
+    // Moves the virtual clock forward when that pass begins (lateness on demand).
+    void scheduleAdvance(int64_t pass, double ms) { scripted_.push_back({pass, {}, ms}); }
+    void attachClock(VirtualClock* c) { clock_ = c; }
+    // Moves every scripted event due by this pass into the queue, in script order.
+    void beginPass(int64_t pass);
+    size_t scriptedLeft() const { return scripted_.size(); }
+
+private:
+    struct Timed {
+        int64_t pass;
+        Event event;
+        double advanceMs;
+    };
+    VirtualClock* clock_ = nullptr;
+    std::deque<Timed> scripted_;
+    std::deque<Event> queue_;
+};
+
+// Answers message boxes from a queue; without a queued answer a box takes its cancel
+// button (Cancel, No, or Ok for a box with Ok alone). Every box is recorded.
+class ScriptedDialogs final : public Dialogs {
+public:
+    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) override;
+    void queueAnswer(int32_t answer) { answers_.push_back(answer); }
+    struct Shown {
+        std::string text, caption;
+        Buttons buttons;
+        int32_t answer;
+    };
+    const std::vector<Shown>& shown() const { return shown_; }
+
+private:
+    std::deque<int32_t> answers_;
+    std::vector<Shown> shown_;
+};
+
+struct HeadlessHost final : Host {
+    VirtualClock* vclock = nullptr;
+    CaptureDisplay* capture = nullptr;
+    ScriptedEvents* scripted = nullptr;
+    ScriptedDialogs* answers = nullptr;
+};
+
+std::unique_ptr<HeadlessHost> makeHeadlessHost();
+
+// Reads a scripted-input file into the host: one event per line, "PASS WHAT ARGS...";
+// '#' starts a comment. Returns false with a message on the first bad line.
+bool loadInputScript(HeadlessHost& h, const std::string& path, std::string& error);
+bool parseInputScript(HeadlessHost& h, std::string_view text, std::string& error);
+
+// Writes the captured screen as an RGB PNG. False on failure.
+bool writeScreenPng(const CaptureDisplay& d, const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,42 @@
+#pragma once
+// The host: the engine's one door to the machine. A backend (SDL or headless) assembles it
+// from the interfaces below and installs it before the engine starts; everything above
+// src/host reaches the machine only through these.
+#include <memory>
+
+#include "host/audio.h"
+#include "host/clock.h"
+#include "host/dialogs.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/fonts.h"
+#include "host/movies.h"
+#include "host/text_input.h"
+
+namespace host {
+
+struct Host {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Events> events;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Audio> audio;        // may be null: no sound device
+    std::unique_ptr<Fonts> fonts;        // may be null until the text subsystem needs it
+    std::unique_ptr<Movies> movies;      // may be null: no movie support
+    std::unique_ptr<TextInput> textInput;
+    virtual ~Host() = default;
+};
+
+// Installs the host (replacing any earlier one) and returns it.
+Host& install(std::unique_ptr<Host> h);
+// The installed host; aborts when none is installed.
+Host& current();
+bool installed();
+void uninstall();
+
+inline Clock& clock() { return *current().clock; }
+inline Display& display() { return *current().display; }
+inline Events& events() { return *current().events; }
+inline Dialogs& dialogs() { return *current().dialogs; }
+
+}  // namespace host

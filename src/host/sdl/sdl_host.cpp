@@ -1,0 +1,36 @@
+#include "host/sdl/sdl_host.h"
+
+#include "host/sdl/sdl_parts.h"
+
+namespace host {
+namespace {
+
+struct SdlHost final : Host {
+    ~SdlHost() override {
+        dialogs.reset();
+        display.reset();
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Host> makeSdlHost(std::string& error) {
+    // The engine decides what closing means; SDL must not quit on the window's close box.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    auto h = std::make_unique<SdlHost>();
+    auto d = std::make_unique<SdlDisplay>();
+    h->dialogs = std::make_unique<SdlDialogs>(d.get());
+    h->display = std::move(d);
+    h->clock = std::make_unique<SdlClock>();
+    h->events = std::make_unique<SdlEvents>();
+    h->textInput = std::make_unique<TextInput>();
+    return h;
+}
+
+}  // namespace host

@@ -1,0 +1,16 @@
+#pragma once
+// The SDL2 backend: a real window, the desktop's event queue, SDL message boxes.
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace host {
+
+// Initialises SDL's video and events; null with a reason when that fails.
+std::unique_ptr<Host> makeSdlHost(std::string& error);
+
+// Engine key code for an SDL scancode; 0 when the key has none.
+int32_t keyCodeFromScancode(int32_t scancode);
+
+}  // namespace host

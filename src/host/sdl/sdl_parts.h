@@ -1,0 +1,69 @@
+#pragma once
+// The pieces the SDL backend is assembled from. Only src/host/sdl includes this.
+#include <SDL.h>
+
+#include <vector>
+
+#include "host/host.h"
+
+namespace host {
+
+class SdlClock final : public Clock {
+public:
+    SdlClock();
+    double nowMs() override;
+    void sleepMs(int32_t ms) override;
+    void idle() override;
+
+private:
+    Uint64 start_;
+    double freq_;
+};
+
+class SdlDisplay final : public Display {
+public:
+    ~SdlDisplay() override { destroy(); }
+    bool create(int32_t width, int32_t height, bool fullScreen) override;
+    void destroy() override;
+    void show(bool visible) override;
+    bool visible() const override;
+    void setTitle(std::string_view utf8) override;
+    bool present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) override;
+    void waitVBlank() override {}
+    bool setFullScreen(bool on) override;
+    bool fullScreen() const override;
+    void windowPosition(int32_t& x, int32_t& y) const override;
+    void setWindowPosition(int32_t x, int32_t y) override;
+    void desktopSize(int32_t& width, int32_t& height) const override;
+    SDL_Window* window() const { return window_; }
+
+private:
+    void repaint();
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint8_t> screen_;  // what the screen shows, kept between presents
+    int32_t width_ = 0, height_ = 0;
+};
+
+class SdlEvents final : public Events {
+public:
+    bool poll(Event& out) override;
+    bool pending() override;
+    void post(const Event& e) override { posted_.push_back(e); }
+
+private:
+    bool translate(const SDL_Event& in, Event& out);
+    std::vector<Event> posted_;
+};
+
+class SdlDialogs final : public Dialogs {
+public:
+    explicit SdlDialogs(SdlDisplay* d) : display_(d) {}
+    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) override;
+
+private:
+    SdlDisplay* display_;
+};
+
+}  // namespace host

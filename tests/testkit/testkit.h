@@ -1,0 +1,38 @@
+#pragma once
+// Helpers shared by the tests: scratch folders, files, and running the built programs.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// A fresh folder under the system temporary folder, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes);
+std::string readFile(const std::filesystem::path& p);
+
+// Path of a program built into the build folder (gsx, gsxc, gsxpack).
+std::filesystem::path builtProgram(const std::string& name);
+std::filesystem::path sourceDir();
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string output;  // stdout and stderr together
+};
+// Runs a command line through /bin/sh, waiting at most timeoutSeconds.
+RunResult run(const std::string& commandLine, int timeoutSeconds = 60);
+
+}  // namespace testkit
