@@ -1,0 +1,3 @@
+#include "platform/app_info.h"
+
+std::string gAppTitle = product::kTitle;

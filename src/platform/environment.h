@@ -1,0 +1,33 @@
+#pragma once
+// The environment probe, the debug output and the message box.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Operating-system code; this platform reports itself as the newest NT family (0x30501).
+extern int32_t gOsVersion;
+// The game folder, without a trailing separator: the folder given on the command line, else
+// the executable's own. Every file name of the game is relative to it; the process's working
+// directory is never changed.
+extern std::string gModuleDir;
+// The alternate search folder: empty, and set by nothing.
+extern std::string gAltDir;
+extern int32_t gDesktopWidth, gDesktopHeight;
+
+// Fills the globals above for the game folder; 0 when the folder does not exist.
+int32_t SYSinitEnvironment(const std::string& gameFolder);
+int32_t SYSclearSearchDirs();
+
+// Load and compile errors are handed here. They are discarded, unless GSX_DEBUG_OUT is set
+// in the environment, which prints them to stderr for game authors.
+void SYSdebugOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Message-box type words, as the callers pass them.
+enum : uint32_t {
+    MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4, MB_RETRYCANCEL = 5,
+    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+};
+// Shows a message box (text and caption in CP932; an empty caption means the window title)
+// and returns the answer (host::Answer numbering: 1 OK, 2 Cancel, 3 Abort, 4 Retry,
+// 5 Ignore, 6 Yes, 7 No).
+int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t type);

@@ -1,0 +1,3 @@
+#include "script/variables.h"
+
+std::array<int32_t, kVarCount> gVarTable{};
