@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "host/types.h"
 
@@ -37,6 +38,8 @@ public:
     virtual void windowPosition(int32_t& x, int32_t& y) const = 0;
     virtual void setWindowPosition(int32_t x, int32_t y) = 0;
     virtual void desktopSize(int32_t& width, int32_t& height) const = 0;
+    // What the screen shows now (B, G, R, A, top row first); false when there is nothing.
+    virtual bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const = 0;
 };
 
 }  // namespace host

@@ -35,6 +35,12 @@ public:
     void windowPosition(int32_t& x, int32_t& y) const override;
     void setWindowPosition(int32_t x, int32_t y) override;
     void desktopSize(int32_t& width, int32_t& height) const override;
+    bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
+        pixels = screen_;
+        width = width_;
+        height = height_;
+        return !screen_.empty();
+    }
     SDL_Window* window() const { return window_; }
 
 private:

@@ -1,0 +1,4 @@
+#pragma once
+// Builds the draw-mode table.
+#include <cstdint>
+int32_t BLTinit();
