@@ -1,6 +1,7 @@
 // Start-up, the per-frame driver and shutdown on the headless host, checked from the log of
 // the steps they take.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -42,7 +43,7 @@ protected:
     int32_t runGame(int64_t maxPasses, std::function<void(int64_t)> onPass = nullptr) {
         LaunchOptions o;
         o.gameFolder = game.path().string();
-        o.lockName = "gsx-driver-test";
+        o.lockName = "gsx-driver-test-" + std::to_string(getpid());
         o.drainEventsBeforePass = true;
         o.beforePass = [&](int64_t p) {
             pass = p;
@@ -161,7 +162,7 @@ TEST_F(Driver, LatePassCatchesUpAndAPresentRequestCutsIt) {
 TEST_F(Driver, AMissingGameFolderFailsTheEnvironmentProbe) {
     LaunchOptions o;
     o.gameFolder = (game / "missing").string();
-    o.lockName = "gsx-driver-test";
+    o.lockName = "gsx-driver-test-" + std::to_string(getpid());
     EXPECT_EQ(WinMain(o), kExitEnvironmentFailed);
 }
 
