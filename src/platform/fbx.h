@@ -19,6 +19,6 @@ uint32_t FPKfbxSize(std::span<const uint8_t> image);
 int32_t FPKfbxDecode(std::span<uint8_t> out, std::span<const uint8_t> image);
 
 // The authoring side (the packer and tests): packs data into an FBX image whose header
-// carries ext (first three bytes, upper-cased as given). The stream uses every operation
-// code; blockSize cuts the body into blocks of at most that many output bytes.
+// carries ext (its first three bytes). blockSize cuts the body into blocks of at most that
+// many output bytes; back references reach across blocks.
 std::vector<uint8_t> FBXencode(std::span<const uint8_t> data, std::string_view ext = "BIN", size_t blockSize = 65536);

@@ -7,4 +7,5 @@
 #include <vector>
 
 // Splits a name into its components ("." and empty components dropped). False: refused.
-bool FPKsplitSafe(std::string_view name, std::vector<std::string_view>& components);
+// trailingSep (may be null) tells whether the name ends in a separator.
+bool FPKsplitSafe(std::string_view name, std::vector<std::string_view>& components, bool* trailingSep = nullptr);

@@ -18,18 +18,14 @@ struct ResourceKindRow {
 extern const std::array<ResourceKindRow, 47> gResourceKindTable;
 
 // ResolveRequest bits.
-enum : uint32_t {
-    kResolveSearchArchives = 0x100,
-    kResolveAllowAltFolder = 0x1000000,
-    kResolveStandard = 0x1010100,  // what every caller passes
-};
+inline constexpr uint32_t kResolveSearchArchives = 0x100;
+inline constexpr uint32_t kResolveAllowAltFolder = 0x1000000;
+inline constexpr uint32_t kResolveStandard = 0x1010100;  // what every caller passes
 // ResolveFlags bits.
-enum : uint32_t {
-    kResolvedInArchive = 0x100,
-    kResolvedScrambled = 0x200,
-    kResolvedByKindRow = 0x10000,   // a changed extension or a kind folder
-    kResolvedAltFolder = 0x1000000,
-};
+inline constexpr uint32_t kResolvedInArchive = 0x100;
+inline constexpr uint32_t kResolvedScrambled = 0x200;
+inline constexpr uint32_t kResolvedByKindRow = 0x10000;  // a changed extension or a kind folder
+inline constexpr uint32_t kResolvedAltFolder = 0x1000000;
 
 // 1 and out = the path to load (the table's spelling of folder and extension), flags = where
 // it was found; 0 with flags 0 when nothing was found (out then holds the last candidate) or
