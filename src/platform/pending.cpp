@@ -16,7 +16,3 @@ void INPhandleEvent(const host::Event&) {}
 #include "platform/random.h"
 void SYSseedRandom(uint32_t) {}
 void SYSmtSeedTime() {}
-#include "platform/mount.h"
-void SYSsetupScramblerKeys() {}
-int32_t SYSmountArchives() { return 0; }
-void SYSunmountArchives() {}
