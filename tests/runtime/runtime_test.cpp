@@ -1,6 +1,7 @@
 // The runtime binary's own interface: exit statuses, the single instance, the test flags.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testkit/testkit.h"
@@ -26,6 +27,17 @@ TEST(Runtime, ExitStatuses) {
         const auto r = testkit::run(gsx() + " " + c.args, 30);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
     }
+}
+
+TEST(Runtime, GameFolderPathOfAnyLength) {
+    testkit::TempDir root;
+    std::filesystem::path deep = root.path();
+    while (deep.string().size() < 600) deep /= std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    const auto vars = deep / "vars.bin";
+    const auto r = testkit::run(gsx() + " '" + deep.string() + "' --headless --frames 2 --dump-vars '" + vars.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(vars));
 }
 
 TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
