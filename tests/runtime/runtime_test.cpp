@@ -53,10 +53,14 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
     const std::string run = gsx() + " '" + game.path().string() + "' --headless";
     // The first instance runs (practically) forever; the second is refused while it lives;
     // after the first is killed outright, a new start runs normally.
+    // A second start that wins the race for the lock makes the first one exit: start the
+    // first again until it is the one holding the lock.
     const std::string script =
-        run + " --frames 2000000000 & pid=$!\n"
-        "second=none\n"
-        "for i in $(seq 100); do " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi; sleep 0.05; done\n"
+        "pid=0; second=none\n"
+        "for i in $(seq 200); do\n"
+        "  if ! kill -0 $pid 2>/dev/null; then " + run + " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
+        "  " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
+        "done\n"
         "echo \"second $second\"\n"
         "kill -9 $pid; wait $pid 2>/dev/null\n" +
         run + " --frames 2; echo \"third $?\"\n";
