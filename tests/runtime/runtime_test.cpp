@@ -56,9 +56,9 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
     // A second start that wins the race for the lock makes the first one exit: start the
     // first again until it is the one holding the lock.
     const std::string script =
-        "pid=0; second=none\n"
+        "pid=; second=none\n"
         "for i in $(seq 200); do\n"
-        "  if ! kill -0 $pid 2>/dev/null; then " + run + " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
+        "  if [ -z \"$pid\" ] || ! kill -0 $pid 2>/dev/null; then " + run + " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
         "  " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
         "done\n"
         "echo \"second $second\"\n"
