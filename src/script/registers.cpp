@@ -103,7 +103,7 @@ void REGfill(int32_t dst, int32_t count, int32_t value) {
 
 void REGstrLen(int32_t var, int32_t strvar) {
     if (var < 0 || var >= kVarCount || strvar < 0 || strvar >= kVarCount) return;
-    SCRsetVar(var, int32_t(SCRvarText(strvar).size()));
+    SCRsetVar(var, int32_t(SCRvarString(strvar).size()));
 }
 
 namespace {

@@ -18,7 +18,7 @@ inline void SCRsetVar(int32_t i, int32_t v) {
 
 // The text stored from variable var on, up to its terminator or the end of the table;
 // empty when var is outside the table.
-std::string SCRvarText(int32_t var);
+std::string SCRvarString(int32_t var);
 // Stores text into the text area (var, size): at most size * 4 - 1 bytes and a terminator,
 // never ending in half a double-byte character, never past the end of the table. Nothing
 // happens when var is outside the table or size is 0 or less.

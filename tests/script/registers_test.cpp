@@ -105,9 +105,9 @@ TEST(Registers, CopyFillAndLength) {
     REGfill(20, 0, 4);
     EXPECT_EQ(SCRgetVar(20), 0);
     SCRstoreText(30, 1, "abcdef");
-    EXPECT_EQ(SCRvarText(30), "abc");
+    EXPECT_EQ(SCRvarString(30), "abc");
     SCRstoreText(30, 1, "ab\x82\xa0");
-    EXPECT_EQ(SCRvarText(30), "ab");
+    EXPECT_EQ(SCRvarString(30), "ab");
     SCRstoreText(40, 4, "hello");
     REGstrLen(50, 40);
     EXPECT_EQ(SCRgetVar(50), 5);
@@ -123,11 +123,11 @@ TEST(Registers, LoadDataFile) {
     testkit::writeFile(game / "Dat" / "ten.bin", "0123456789");
     gVarTable.fill(0);
     EXPECT_EQ(SCRloadDataFile(100, 4, "ten.bin", 0), 4);
-    EXPECT_EQ(SCRvarText(100), "0123");
+    EXPECT_EQ(SCRvarString(100), "0123");
     EXPECT_EQ(SCRloadDataFile(200, 0, "ten.bin", 0), 10);
-    EXPECT_EQ(SCRvarText(200), "0123456789");
+    EXPECT_EQ(SCRvarString(200), "0123456789");
     EXPECT_EQ(SCRloadDataFile(300, 0, "ten.bin", 7), 3);
-    EXPECT_EQ(SCRvarText(300), "789");
+    EXPECT_EQ(SCRvarString(300), "789");
     EXPECT_EQ(SCRloadDataFile(kVarCount - 1, 0, "ten.bin", 0), 4);  // cut at the table's end
     EXPECT_EQ(SCRloadDataFile(0, 0, "missing.bin", 0), 0);
 }
