@@ -138,6 +138,8 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
     out.reset();
     int32_t w = 0, h = 0;
     const bool png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
+    // A PNG whose header does not read is damaged; it is never taken for a BMP.
+    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return 0;
     BmpInfo bmp;
     if (!png && !DXGLbmpInfo(bytes, bmp)) return 0;
     if (!png) {
