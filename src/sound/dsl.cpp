@@ -124,6 +124,7 @@ void DSLrelease() {
 
 bool DSLcreated() { return gDsl.created; }
 const WaveFormat& DSLprimaryFormat() { return gDsl.primary; }
+const host::Display* DSLowner() { return gDsl.owner; }
 host::Audio* DSLaudio() { return gDsl.created ? gDsl.audio : nullptr; }
 
 int32_t DSLstopAll() {

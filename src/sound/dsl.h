@@ -36,6 +36,8 @@ void DSLrelease();
 bool DSLcreated();
 // The primary format the flag selected (zero while not created).
 const WaveFormat& DSLprimaryFormat();
+// The owner window given to the last DSLcreate.
+const host::Display* DSLowner();
 // The host audio while created, else null.
 host::Audio* DSLaudio();
 
