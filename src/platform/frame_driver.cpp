@@ -41,7 +41,7 @@ void SYSdriverInit() {
 
 int32_t SYSgameStart() {
     SYSstep("DSLcreate");
-    gSoundReady = DSLcreate(0x800) ? 1 : 0;
+    gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
     SYSstep("DXGLinit");
