@@ -1,6 +1,7 @@
 // The runtime binary's own interface: exit statuses, the single instance, the test flags.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testkit/testkit.h"
@@ -28,6 +29,17 @@ TEST(Runtime, ExitStatuses) {
     }
 }
 
+TEST(Runtime, GameFolderPathOfAnyLength) {
+    testkit::TempDir root;
+    std::filesystem::path deep = root.path();
+    while (deep.string().size() < 600) deep /= std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    const auto vars = deep / "vars.bin";
+    const auto r = testkit::run(gsx() + " '" + deep.string() + "' --headless --frames 2 --dump-vars '" + vars.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(vars));
+}
+
 TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
     testkit::TempDir game;
     testkit::writeFile(game / "in.txt", "# comment\n3 key down 0x1C\n5 jump\n");
@@ -41,10 +53,14 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
     const std::string run = gsx() + " '" + game.path().string() + "' --headless";
     // The first instance runs (practically) forever; the second is refused while it lives;
     // after the first is killed outright, a new start runs normally.
+    // A second start that wins the race for the lock makes the first one exit: start the
+    // first again until it is the one holding the lock.
     const std::string script =
-        run + " --frames 2000000000 & pid=$!\n"
-        "second=none\n"
-        "for i in $(seq 100); do " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi; sleep 0.05; done\n"
+        "pid=; second=none\n"
+        "for i in $(seq 200); do\n"
+        "  if [ -z \"$pid\" ] || ! kill -0 $pid 2>/dev/null; then " + run + " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
+        "  " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
+        "done\n"
         "echo \"second $second\"\n"
         "kill -9 $pid; wait $pid 2>/dev/null\n" +
         run + " --frames 2; echo \"third $?\"\n";

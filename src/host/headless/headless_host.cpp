@@ -93,7 +93,18 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost() {
     h->events = std::move(e);
     h->dialogs = std::move(q);
     h->textInput = std::make_unique<TextInput>();
+    auto a = std::make_unique<HeadlessAudio>(*h->clock);
+    h->audioOut = a.get();
+    h->vclock->setOnAdvance([out = a.get()] { out->catchUp(); });
+    h->audio = std::move(a);
     return h;
+}
+
+bool writeCapturedAudioWav(Host& h, const std::string& path) {
+    auto* a = dynamic_cast<HeadlessAudio*>(h.audio.get());
+    if (!a) return false;
+    a->catchUp();
+    return writeWav16Stereo(path, a->captured());
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 // The pieces the SDL backend is assembled from. Only src/host/sdl includes this.
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 #include "host/host.h"
@@ -25,6 +26,7 @@ public:
     ~SdlDisplay() override { destroy(); }
     bool create(int32_t width, int32_t height, bool fullScreen) override;
     void destroy() override;
+    bool isOpen() const override { return window_ != nullptr; }
     void show(bool visible) override;
     bool visible() const override;
     void setTitle(std::string_view utf8) override;
@@ -62,6 +64,9 @@ private:
     bool translate(const SDL_Event& in, Event& out);
     std::vector<Event> posted_;
 };
+
+// The audio device; SDL's audio part is initialised when the device opens.
+std::unique_ptr<Audio> makeSdlAudio();
 
 class SdlDialogs final : public Dialogs {
 public:
