@@ -13,9 +13,6 @@ void INPimeDetach() {}
 void INPimeUpdate() {}
 int32_t SYSrunExCmd() { return 0; }
 void INPhandleEvent(const host::Event&) {}
-#include "platform/random.h"
-void SYSseedRandom(uint32_t) {}
-void SYSmtSeedTime() {}
 #include "platform/mount.h"
 void SYSsetupScramblerKeys() {}
 int32_t SYSmountArchives() { return 0; }

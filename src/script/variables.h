@@ -1,5 +1,6 @@
 #pragma once
 // The 5,000 script variables. Strings are stored inline across consecutive variables.
+// And the 64 task-local variables of each of the 1,501 characters.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,4 +12,16 @@ extern std::array<int32_t, kVarCount> gVarTable;
 inline int32_t SCRgetVar(int32_t i) { return (i >= 0 && i < kVarCount) ? gVarTable[std::size_t(i)] : 0; }
 inline void SCRsetVar(int32_t i, int32_t v) {
     if (i >= 0 && i < kVarCount) gVarTable[std::size_t(i)] = v;
+}
+
+inline constexpr int32_t kLocalCount = 64;
+inline constexpr int32_t kTaskCount = 1501;
+extern std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals;
+
+// Task-local variable i of task n; outside 0..63 or 0..1500: reads 0, writes nothing.
+inline int32_t SCRgetLocal(int32_t n, int32_t i) {
+    return (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) ? gCharLocals[size_t(n) * kLocalCount + size_t(i)] : 0;
+}
+inline void SCRsetLocal(int32_t n, int32_t i, int32_t v) {
+    if (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) gCharLocals[size_t(n) * kLocalCount + size_t(i)] = v;
 }
