@@ -5,23 +5,13 @@
 #include "script/call_stack.h"
 #include "script/runner.h"
 
-std::array<std::unique_ptr<CharRec>, kCharCount> gCharTable;
 std::array<int32_t, kMaxCharTasks> gTaskList{};
 int32_t gTaskCount = 0;
 
 CharRec* SCRcharAlloc(int32_t n) {
     if (n < 0 || n >= kCharCount) return nullptr;
     SCRcharFree(n);
-    auto rec = std::make_unique<CharRec>();
-    std::memset(rec.get(), 0, sizeof(CharRec));
-    rec->targetSurface = 1001;
-    rec->groupMask1 = rec->groupMask2 = 0xFFFFFFFFu;
-    rec->drawFlags = 0x10003;
-    rec->ratio = rec->scaleX = rec->scaleY = rec->scaleZ = 1.0f;
-    rec->tone = 255;
-    rec->alpha = 255;
-    rec->colourKey = 0xFFFFFF;
-    gCharTable[size_t(n)] = std::move(rec);
+    gCharTable[size_t(n)] = std::make_unique<CharRec>();  // the defaults
     return gCharTable[size_t(n)].get();
 }
 

@@ -36,7 +36,7 @@ int32_t WinMain(const LaunchOptions& options) {
     SYSstep("mountArchives");
     SYSmountArchives();
     SYSstep("appInfo");
-    gAppTitle = product::kTitle;
+    SYSinitAppInfo();
     gScreenWidth = 800;
     gScreenHeight = 600;
     SYSstep("SAVreadGlobal");

@@ -13,7 +13,3 @@ void INPimeDetach() {}
 void INPimeUpdate() {}
 int32_t SYSrunExCmd() { return 0; }
 void INPhandleEvent(const host::Event&) {}
-#include "platform/mount.h"
-void SYSsetupScramblerKeys() {}
-int32_t SYSmountArchives() { return 0; }
-void SYSunmountArchives() {}

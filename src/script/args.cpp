@@ -22,6 +22,15 @@ int32_t floatBitsToInt(int32_t bits) {
     return int32_t(f);
 }
 
+// Text stored inline from a variable on, up to its terminator or the table's end.
+std::span<const char> SCRvarText(int32_t index) {
+    if (index < 0 || index >= kVarCount) return {};
+    const char* p = reinterpret_cast<const char*>(gVarTable.data()) + size_t(index) * 4;
+    const size_t room = size_t(kVarCount - index) * 4;
+    const void* nul = std::memchr(p, 0, room);
+    return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
+}
+
 const ScrToken kNoArg{0, 0, int16_t(kTagRuntime), 0};
 
 const ScrToken* nextArg(ArgCursor& c) {
@@ -55,24 +64,6 @@ std::span<const char> SCRstringOperand(int32_t value) {
     const size_t room = gArgStrings.size() - size_t(value);
     const void* nul = std::memchr(p, 0, room);
     return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
-}
-
-std::span<const char> SCRvarText(int32_t index) {
-    if (index < 0 || index >= kVarCount) return {};
-    const char* p = reinterpret_cast<const char*>(gVarTable.data()) + size_t(index) * 4;
-    const size_t room = size_t(kVarCount - index) * 4;
-    const void* nul = std::memchr(p, 0, room);
-    return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
-}
-
-void SCRsetVarText(int32_t index, int32_t size, std::span<const char> text) {
-    if (index < 0 || index >= kVarCount || size <= 0) return;
-    const size_t room = std::min<size_t>(size_t(size) * 4, size_t(kVarCount - index) * 4);
-    char* p = reinterpret_cast<char*>(gVarTable.data()) + size_t(index) * 4;
-    const std::string_view s(text.data(), text.size());
-    const size_t n = gsx::safeCut(s, std::min(s.size(), room - 1));
-    std::memmove(p, s.data(), n);
-    p[n] = 0;
 }
 
 ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {

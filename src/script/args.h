@@ -52,13 +52,6 @@ void SCRpushLocalRef(int32_t index);
 // The text that a string operand value names in gArgStrings ("" when outside it), and its
 // length bounded by the end of the area.
 std::span<const char> SCRstringOperand(int32_t value);
-// Text stored inline from variable index on, bounded by the end of the variable table
-// (empty for an index outside 0..4999). Not NUL-terminated: the span ends before the NUL.
-std::span<const char> SCRvarText(int32_t index);
-// Stores text inline from variable index on: at most size*4 - 1 bytes plus the terminator,
-// never past the end of the table, never ending in half a double-byte character.
-void SCRsetVarText(int32_t index, int32_t size, std::span<const char> text);
-
 // Switches the stack and string area the helpers use; returns the previous ones.
 struct ScrArgContext {
     ScrArgStack* args;

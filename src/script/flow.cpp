@@ -180,7 +180,7 @@ int32_t SCRjumpCharExt(int32_t n, std::string_view file, std::string_view label)
     int32_t slot = 0;
     const int32_t ip = SCRfindExtLabel(&slot, -1, file, label, true);
     if (ip < 0) return -1;
-    std::memset(c, 0, sizeof *c);
+    std::memset(static_cast<void*>(c), 0, sizeof *c);  // every field, not the defaults
     SCRsetModuleName(*c, file);
     c->moduleSlot = slot;
     c->pc = ip + 1;
@@ -370,7 +370,7 @@ void CmdGetLabel(ArgCursor& c) {
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, false);
     if (ip >= 0) {
         const std::string path = curPath();
-        SCRsetVarText(strVar, int32_t(path.size() / 4 + 1), path);
+        SCRstoreText(strVar, int32_t(path.size() / 4 + 1), path);
         SCRsetVar(var, ip * 8);
     } else {
         SCRsetVar(var, -1);
@@ -397,7 +397,7 @@ void CmdCallPop(ArgCursor& c) {
         if (k < 0 || k >= kCallFrames) return;
         const CallFrame& f = gCallStacks[size_t(stack)][size_t(k)];
         const std::string_view nm(f.moduleName, strnlen(f.moduleName, sizeof f.moduleName));
-        SCRsetVarText(nameVar, 8, nm);
+        SCRstoreText(nameVar, 8, nm);
         SCRsetVar(offVar, f.returnOffset);
     };
     if (n > 0) {
