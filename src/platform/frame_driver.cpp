@@ -1,6 +1,6 @@
 #include "platform/frame_driver.h"
 
-#include "compositor/compositor_services.h"
+#include "compositor/blt.h"
 #include "graphics/frame_services.h"
 #include "host/host.h"
 #include "platform/frame_pacer.h"
@@ -20,7 +20,6 @@ int32_t gSettleRequest = 1;
 int32_t gSettleFrames = 0;
 int32_t gAppActivePrev = 0;
 int32_t gFramePresented = 0;
-int32_t gBackPage = 0;
 int32_t gSoundReady = 0;
 int32_t gExitVoiceGroup = 0;
 
@@ -68,10 +67,10 @@ int32_t SYSgameStart() {
     SYSseedRandom(uint32_t(SYStimerNow(gFrameTimer)));
     SYSmtSeedTime();
     SYSstep("DXGLloadSurf");
-    DXGLloadSurf(998, "cur.fbx");
-    DXGLloadSurf(999, "cur.fbx");
+    DXGLloadSurf(998, "cur.fbx", 0, 0);
+    DXGLloadSurf(999, "cur.fbx", 0, 0);
     SYSstep("DXGLcreateSurf");
-    DXGLcreateSurf(997, 800, 600);
+    DXGLcreateSurf(997, 800, 600, 0);
     SYSstep("SNDloadPcm");
     SNDloadPcm("SEcmove", 31);
     SNDloadPcm("SEok", 30);

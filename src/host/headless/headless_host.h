@@ -28,6 +28,7 @@ class CaptureDisplay final : public Display {
 public:
     bool create(int32_t width, int32_t height, bool fullScreen) override;
     void destroy() override { created_ = false; }
+    bool isOpen() const override { return created_; }
     void show(bool visible) override { visible_ = visible; }
     bool visible() const override { return visible_; }
     void setTitle(std::string_view utf8) override { title_ = utf8; }

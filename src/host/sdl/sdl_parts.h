@@ -25,6 +25,7 @@ public:
     ~SdlDisplay() override { destroy(); }
     bool create(int32_t width, int32_t height, bool fullScreen) override;
     void destroy() override;
+    bool isOpen() const override { return window_ != nullptr; }
     void show(bool visible) override;
     bool visible() const override;
     void setTitle(std::string_view utf8) override;
