@@ -282,8 +282,12 @@ size_t Compiler::literal(size_t pos) { return at(pos) == '"' ? stringLiteral(pos
 size_t Compiler::commandAt(size_t pos, bool escapeContext) {
     const int32_t i = SCRfindCommand(context_, line_, pos);
     if (i < 0) {
-        error(context_ == kCtxStatement ? "Script Compile Error:Undefined command.\n[%s]\n"
-                                        : "Script Compile Error:Undefined command or macro.\n[%s]\n");
+        // At a statement's start the rest of the line is skipped; elsewhere the token.
+        if (context_ == kCtxStatement) {
+            error("Script Compile Error:Undefined command.\n[%s]\n");
+            return line_.size();
+        }
+        error("Script Compile Error:Undefined command or macro.\n[%s]\n");
         return pos + std::max<size_t>(1, SCRtokenLength(line_, pos));
     }
     const size_t after = compileRoutine(i, pos);
