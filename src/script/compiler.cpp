@@ -147,6 +147,8 @@ bool Compiler::reduce() {
 
 bool Compiler::emitCommand(int32_t index) {
     const ScrCommandEntry& e = entry(index);
+    // A failed reduction drops its entry and reducing goes on, so a statement always ends.
+    bool ok = true;
     while (opDepth_ > 0) {
         if (e.prec == kClassCommand) break;
         const ScrCommandEntry& top = entry(ops_[size_t(opDepth_ - 1)].index);
@@ -154,10 +156,10 @@ bool Compiler::emitCommand(int32_t index) {
             if (top.prec < e.prec || ((e.flags & kCmdRightAssoc) && top.prec == e.prec)) break;
         }
         const bool opener = top.prec == kClassCommand;
-        if (!reduce()) return false;
+        if (!reduce()) ok = false;
         if (e.prec == kClassClose && opener) break;
     }
-    if (!(e.flags & kCmdStacked)) return true;
+    if (!(e.flags & kCmdStacked)) return ok;
     if (operands_.depth < e.left) {
         error("Script Compile Error:Invalid left param num.\n", false);
         return false;
@@ -166,10 +168,10 @@ bool Compiler::emitCommand(int32_t index) {
         if (!out_.tokens.empty() && !(out_.tokens.back().code == index && !SCRisOperand(out_.tokens.back())))
             write(ScrToken{kTokCommand, 0, int16_t(index), int32_t(lineStart_)});
         clearStacks();
-        return true;
+        return ok;
     }
     if (opDepth_ < int32_t(ops_.size())) ops_[size_t(opDepth_++)] = {index, operands_.depth};
-    return true;
+    return ok;
 }
 
 size_t Compiler::compileRoutine(int32_t index, size_t pos) {
