@@ -65,6 +65,7 @@ std::optional<std::vector<char>> SCRreadSource(std::string_view name) {
 }
 
 std::string SCRcompiledPath(std::string_view name) {
+    if (replaceExt(name, "").empty() || replaceExt(name, "").back() == '\\') return {};
     auto parts = safeParts(replaceExt(name, ".gkx"));
     if (!parts) return {};
     std::string s = "ScrBin";

@@ -40,7 +40,13 @@ size_t SCRidentLength(std::string_view s) {
 uint32_t SCRhashName(std::string_view name) {
     const size_t n = SCRidentLength(name);
     uint32_t h = 0;
-    for (size_t i = 0; i < n; ++i) h = h * 137u + uint32_t(int32_t(int8_t(name[i])));
+    // Letters hash as lower case: labels are matched without case, so both spellings
+    // must land in one bucket.
+    for (size_t i = 0; i < n; ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        h = h * 137u + uint32_t(int32_t(int8_t(c)));
+    }
     return h % 4014u;
 }
 

@@ -25,7 +25,7 @@ struct ScrNameHash {
     void reset(size_t cap);
 };
 
-// Bucket of the identifier at the start of name.
+// Bucket of the identifier at the start of name (letters without case).
 uint32_t SCRhashName(std::string_view name);
 // Length of the identifier at the start of s: letters, digits, '_' and double-byte pairs.
 size_t SCRidentLength(std::string_view s);
