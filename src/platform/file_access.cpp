@@ -20,7 +20,7 @@
 #include "platform/path_safety.h"
 #include "platform/scrambler.h"
 
-thread_local int32_t gFileError = 0;
+constinit thread_local int32_t gFileError = 0;
 
 namespace {
 
