@@ -17,7 +17,8 @@ int32_t gModeCount = -1;
 int32_t gBackPage = 0;
 
 namespace {
-bool gDeviceUp = false;     // the host display was created by DXGLinit
+bool gDeviceUp = false;     // DXGLinit brought the display mode up
+bool gOwnsDisplay = false;  // ... and had to create the host display itself
 bool gDeviceObjects = false;  // DXGLcreateDevice ran
 }
 
@@ -241,15 +242,17 @@ int32_t DXGLsetDisplayMode(int32_t width, int32_t height, int32_t bits) {
     }
     if (!found) return 0;
     const bool full = (gDisplayMode.flags & 0x4) != 0;
-    if (!gDeviceUp) {
+    if (!host::display().isOpen()) {
+        // Normally the window exists already; without one the device brings its own.
         if (!host::display().create(width, height, full)) return 0;
-        gDeviceUp = true;
+        gOwnsDisplay = true;
     } else if (host::display().fullScreen() != full && !host::display().setFullScreen(full)) {
         return 0;
     }
     gDisplayMode.width = width;
     gDisplayMode.height = height;
     gDisplayMode.bitsPerPixel = bits;
+    gDeviceUp = true;
     return 1;
 }
 
@@ -287,7 +290,8 @@ int32_t DXGLinit(int32_t width, int32_t height, int32_t bits, uint32_t flags) {
 
 int32_t DXGLrelease() {
     DXGLreleaseAll();
-    if (gDeviceUp && host::installed() && host::current().display) host::display().destroy();
+    if (gOwnsDisplay && host::installed() && host::current().display) host::display().destroy();
+    gOwnsDisplay = false;
     gDeviceUp = false;
     return 1;
 }
@@ -302,7 +306,8 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
 
 void DXGLresetSurfaces() {
     for (auto& s : gSurfTable) s.reset();
-    if (gDeviceUp && host::installed() && host::current().display) host::display().destroy();
+    if (gOwnsDisplay && host::installed() && host::current().display) host::display().destroy();
+    gOwnsDisplay = false;
     gDeviceUp = false;
     gDeviceObjects = false;
     gDisplayMode = DisplayMode{};
