@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t W = 800, H = 600, kSrc = 1, kDst = 2;
+constexpr int32_t W = 800, H = 600, kSrc = 1, kDst = 2, kSprite = 3;
 
 // Random colours and a uniformly random alpha: few runs a kernel could skip.
 void setUp() {
@@ -29,13 +29,27 @@ void setUp() {
         uint32_t* p = reinterpret_cast<uint32_t*>(DXGLlock(n, 1));
         for (int32_t i = 0; i < W * H; ++i) p[i] = g();
     }
+    // A sprite as pictures are: an opaque body in a transparent frame, soft edges between.
+    DXGLcreateSurf(kSprite, W, H, 0);
+    uint32_t* p = reinterpret_cast<uint32_t*>(DXGLlock(kSprite, 1));
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t dx = x - W / 2, dy = y - H / 2;
+            const int32_t r = (dx * dx) / 400 + (dy * dy) / 225;  // 0 at the centre, 400 at the ellipse's edge
+            const uint32_t a = r < 380 ? 255u : r < 420 ? uint32_t((420 - r) * 255 / 40) : 0u;
+            const uint32_t c = g() & 0xFFFFFF;
+            // Stored premultiplied, so that pixman's OVER and the kernel see the same picture.
+            const uint32_t pr = ((c >> 16 & 0xFF) * a / 255) << 16 | ((c >> 8 & 0xFF) * a / 255) << 8 | ((c & 0xFF) * a / 255);
+            p[y * W + x] = a << 24 | pr;
+        }
+    }
 }
 
 void rate(benchmark::State& state, int64_t pixels) {
     state.counters["Mpx/s"] = benchmark::Counter(double(pixels) * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled) {
+void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled, int32_t src = kSrc) {
     setUp();
     blt::useIsa(state.range(0) ? blt::bestIsa() : blt::Isa::Sse2);
     int32_t toneAdd[4] = {};
@@ -44,9 +58,9 @@ void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled) {
     gCurDrawChar = &c;
     for (auto _ : state) {
         if (scaled)
-            BLTdrawScaled(kDst, &full, &clip, nullptr, kSrc, &srcScaled, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
+            BLTdrawScaled(kDst, &full, &clip, nullptr, src, &srcScaled, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
         else
-            BLTdraw(kDst, &full, &clip, nullptr, kSrc, &full, &full, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
+            BLTdraw(kDst, &full, &clip, nullptr, src, &full, &full, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -69,9 +83,11 @@ void BM_BltColourKey(benchmark::State& state) {
 }
 void BM_BltScaled(benchmark::State& state) { draw(state, perPixelAlpha(), 0xFFFFFF, true); }
 
-void BM_PixmanOver(benchmark::State& state) {
+void BM_BltAlphaSprite(benchmark::State& state) { draw(state, perPixelAlpha(), 0xFFFFFF, false, kSprite); }
+
+void pixmanOver(benchmark::State& state, int32_t from) {
     setUp();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSrc, 1)), W * 4);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(from, 1)), W * 4);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
@@ -81,6 +97,8 @@ void BM_PixmanOver(benchmark::State& state) {
     pixman_image_unref(dst);
     rate(state, int64_t(W) * H);
 }
+void BM_PixmanOver(benchmark::State& state) { pixmanOver(state, kSrc); }
+void BM_PixmanOverSprite(benchmark::State& state) { pixmanOver(state, kSprite); }
 
 void BM_Memcpy(benchmark::State& state) {
     setUp();
@@ -98,6 +116,8 @@ BENCHMARK(BM_BltAlpha)->Arg(0)->Arg(1);
 BENCHMARK(BM_BltColourKey)->Arg(0)->Arg(1);
 BENCHMARK(BM_BltScaled)->Arg(0)->Arg(1);
 BENCHMARK(BM_PixmanOver);
+BENCHMARK(BM_BltAlphaSprite)->Arg(0)->Arg(1);
+BENCHMARK(BM_PixmanOverSprite);
 BENCHMARK(BM_Memcpy);
 
 }  // namespace
