@@ -37,6 +37,10 @@ struct Avx2 {
     static R andnot_(R a, R b) { return _mm256_andnot_si256(a, b); }
     static R or_(R a, R b) { return _mm256_or_si256(a, b); }
     static bool allSet(R a) { return _mm256_movemask_epi8(a) == -1; }
+    // Byte offsets from the row start, eight at a time.
+    static R gather(const uint8_t* base, const int32_t* off) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_loadu_si256(reinterpret_cast<const R*>(off)), 1);
+    }
 };
 
 #include "compositor/blt_simd.h"

@@ -111,11 +111,7 @@ struct GatherSource {
     const uint8_t* row;
     const int32_t* off;
     template <class V>
-    typename V::R load(int32_t i) const {
-        alignas(32) uint32_t t[V::N];
-        for (int k = 0; k < V::N; ++k) std::memcpy(&t[k], row + off[i + k], 4);
-        return V::load(t);
-    }
+    typename V::R load(int32_t i) const { return V::gather(row, off + i); }
     void copy(uint32_t* out, int32_t i, int32_t n) const {
         for (int k = 0; k < n; ++k) std::memcpy(&out[k], row + off[i + k], 4);
     }

@@ -36,6 +36,11 @@ struct Sse2 {
     static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
     static R or_(R a, R b) { return _mm_or_si128(a, b); }
     static bool allSet(R a) { return _mm_movemask_epi8(a) == 0xFFFF; }
+    static R gather(const uint8_t* base, const int32_t* off) {
+        int32_t v[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + off[k], 4);
+        return _mm_setr_epi32(v[0], v[1], v[2], v[3]);
+    }
 };
 
 #include "compositor/blt_simd.h"
