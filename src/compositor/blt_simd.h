@@ -81,6 +81,12 @@ template <class V, bool KEY, bool CW, int M, bool TONE>
 inline typename V::R blendPixels(typename V::R s, typename V::R d, const Consts<V>& c) {
     using R = typename V::R;
     if constexpr (!TONE && !(CW && M == 0)) return blendHigh<V, KEY, CW, M>(s, d, c);
+    if constexpr (!TONE && CW && M == 0) {
+        // A copy: only the key can keep a destination pixel.
+        if constexpr (!KEY) return s;
+        const R m = V::cmpeq32(s, c.key);
+        return V::or_(V::and_(m, d), V::andnot_(m, s));
+    }
     const R z = V::zero();
     R slo = V::unpacklo8(s, z), shi = V::unpackhi8(s, z);
     if constexpr (TONE) {
