@@ -40,9 +40,10 @@ int32_t BLTdraw(GSX_BLT_ARGS) {
     const uint8_t* s0 = sp + S.t * src->pitch + S.l * 4;
     uint8_t* d0 = dp + D.t * dst->pitch + D.l * 4;
     const int32_t w = int32_t(D.r - D.l), h = int32_t(D.b - D.t);
-    // The vector loops read a few pixels ahead; a destination just right of its source on
-    // the same rows must see the pixels this call has already written.
-    if (sp == dp && S.t == D.t && D.l > S.l && D.l - S.l < 8) {
+    // A destination right of its source on the same rows of one surface must see the pixels
+    // this call has already written, which neither the vector loops (they read ahead) nor a
+    // row move (it reads the whole row first) would.
+    if (sp == dp && S.t == D.t && D.l > S.l && D.l - S.l < w) {
         drawSequential(b, colourKey, s0, src->pitch, d0, dst->pitch, w, h);
         return 1;
     }
