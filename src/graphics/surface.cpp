@@ -292,6 +292,9 @@ int32_t DXGLinit(int32_t width, int32_t height, int32_t bits, uint32_t flags) {
 }
 
 int32_t DXGLrelease() {
+    // No picture loads once the device is gone: the loader thread ends here, before the
+    // archives it reads from are unmounted.
+    DXGLresetLoader();
     DXGLreleaseAll();
     if (gOwnsDisplay && host::installed() && host::current().display) host::display().destroy();
     gOwnsDisplay = false;
