@@ -1,1 +1,164 @@
-int main() { return 0; }
+// The runtime: picks the backend and the game folder, starts the system, and on the way out
+// writes what the test flags ask for.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/exit_status.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
+#include "host/png_write.h"
+#include "host/sdl/sdl_host.h"
+#include "platform/main_loop.h"
+#include "script/variables.h"
+
+namespace {
+
+struct Args {
+    std::string gameFolder;
+    bool headless = false;
+    int64_t frames = -1;
+    std::string input, dumpFrame, dumpVars, dumpAudio;
+};
+
+void usage(FILE* to) {
+    std::fputs(
+        "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
+        "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
+        "Plays the game in GAME_FOLDER (default: the folder of this program).\n",
+        to);
+}
+
+bool parseArgs(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string s = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (s == "--headless") a.headless = true;
+        else if (s == "--frames") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            a.frames = std::strtoll(v.c_str(), &end, 10);
+            if (!end || *end || a.frames < 0) return false;
+        } else if (s == "--input") {
+            if (!value(a.input)) return false;
+        } else if (s == "--dump-frame") {
+            if (!value(a.dumpFrame)) return false;
+        } else if (s == "--dump-vars") {
+            if (!value(a.dumpVars)) return false;
+        } else if (s == "--dump-audio") {
+            if (!value(a.dumpAudio)) return false;
+        } else if (s == "--help" || s == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (!s.empty() && s[0] == '-') {
+            return false;
+        } else if (a.gameFolder.empty()) {
+            a.gameFolder = s;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string programFolder() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return p.parent_path().string();
+}
+
+bool dumpVars(const std::string& path) {
+    std::ofstream f(path, std::ios::binary);
+    for (int32_t v : gVarTable) {
+        const uint32_t u = uint32_t(v);
+        const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+        f.write(b, 4);
+    }
+    return bool(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!parseArgs(argc, argv, args)) {
+        usage(stderr);
+        return kStatusUsage;
+    }
+    if (args.gameFolder.empty()) args.gameFolder = programFolder();
+
+    LaunchOptions opt;
+    opt.gameFolder = args.gameFolder;
+    host::HeadlessHost* headless = nullptr;
+    if (args.headless) {
+        auto h = host::makeHeadlessHost();
+        headless = h.get();
+        if (!args.input.empty()) {
+            std::string err;
+            if (!host::loadInputScript(*h, args.input, err)) {
+                std::fprintf(stderr, "gsx: --input %s: %s\n", args.input.c_str(), err.c_str());
+                return kStatusUsage;
+            }
+        }
+        host::install(std::move(h));
+        // Automation runs are per game folder, so tests can run side by side.
+        std::error_code ec;
+        const auto abs = std::filesystem::absolute(args.gameFolder, ec).lexically_normal().string();
+        opt.lockName += ".headless." + std::to_string(std::hash<std::string>{}(abs));
+        opt.drainEventsBeforePass = true;
+    } else {
+        if (!args.input.empty()) {
+            std::fputs("gsx: --input needs --headless\n", stderr);
+            return kStatusUsage;
+        }
+        std::string err;
+        auto h = host::makeSdlHost(err);
+        if (!h) {
+            std::fprintf(stderr, "gsx: cannot open the display: %s\n", err.c_str());
+            return kStatusWindowFailed;
+        }
+        host::install(std::move(h));
+    }
+    const int64_t maxPasses = args.frames;
+    opt.beforePass = [&](int64_t pass) {
+        if (maxPasses >= 0 && pass > maxPasses) return false;
+        if (headless) headless->scripted->beginPass(pass);
+        return true;
+    };
+
+    const int32_t code = WinMain(opt);
+    int status = exitStatusFor(code);
+
+    if (!args.dumpVars.empty() && !dumpVars(args.dumpVars)) {
+        std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpVars.c_str());
+        if (status == 0) status = kStatusDumpFailed;
+    }
+    if (!args.dumpFrame.empty()) {
+        const host::Display& d = host::display();
+        if (!host::writeScreenPng(d, args.dumpFrame)) {
+            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpFrame.c_str());
+            if (status == 0) status = kStatusDumpFailed;
+        }
+    }
+    if (!args.dumpAudio.empty()) {
+        if (!headless) {
+            std::fputs("gsx: --dump-audio needs --headless\n", stderr);
+            if (status == 0) status = kStatusUsage;
+        } else if (!host::writeCapturedAudioWav(*headless, args.dumpAudio)) {
+            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
+            if (status == 0) status = kStatusDumpFailed;
+        }
+    }
+    host::uninstall();
+    return status;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "host/types.h"
 
@@ -22,6 +23,7 @@ public:
     // Creates the window (hidden) with a client area of width x height. False on failure.
     virtual bool create(int32_t width, int32_t height, bool fullScreen) = 0;
     virtual void destroy() = 0;
+    virtual bool isOpen() const = 0;
     virtual void show(bool visible) = 0;
     virtual bool visible() const = 0;
     // Title in UTF-8 (callers convert from the game's code page).
@@ -37,6 +39,8 @@ public:
     virtual void windowPosition(int32_t& x, int32_t& y) const = 0;
     virtual void setWindowPosition(int32_t x, int32_t y) = 0;
     virtual void desktopSize(int32_t& width, int32_t& height) const = 0;
+    // What the screen shows now (B, G, R, A, top row first); false when there is nothing.
+    virtual bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const = 0;
 };
 
 }  // namespace host

@@ -1,8 +1,10 @@
 #pragma once
-// The product's own values and the application-info table that scripts read.
+// The product's own values and the application-info table that scripts read and change.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
-// Window caption and message-box caption (CP932).
+// Window caption and message-box caption (CP932): entry 0 of the table.
 extern std::string gAppTitle;
 
 // Per-product settings with their defaults.
@@ -10,8 +12,23 @@ namespace product {
 inline constexpr const char* kTitle = "gsx";
 inline constexpr const char* kShortName = "gsx";
 inline constexpr const char* kVersionFormat = "Ver %d.%02d";
+inline constexpr int32_t kMajorVersion = 1;
+inline constexpr int32_t kMinorVersion = 0;
 inline constexpr const char* kCopyrightFormat = "%s";
 inline constexpr const char* kCopyrightLine = "";
 inline constexpr const char* kWebFormat = "%s";
 inline constexpr const char* kWebAddress = "";
 }  // namespace product
+
+// Fills the start-up defaults of every entry.
+void SYSinitAppInfo();
+// Entry kinds: 0 not in the table, 1 string, 2 integer.
+int32_t SYSappInfoKind(int32_t id);
+std::string SYSappInfoString(int32_t id);
+int32_t SYSappInfoInt(int32_t id);
+// GetAppInfo: a string entry into the text stored from variable v (count variables at most),
+// an integer entry into variable v.
+void SYSgetAppInfo(int32_t v, int32_t count, int32_t id);
+// SetAppInfo: entry id from variable v (text stored there, or its value); id 0 re-applies
+// the window caption whatever v is.
+void SYSsetAppInfo(int32_t id, int32_t v);

@@ -1,3 +1,33 @@
 #include "script/variables.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "common/cp932.h"
+
 std::array<int32_t, kVarCount> gVarTable{};
+
+namespace {
+uint8_t* tableBytes() { return reinterpret_cast<uint8_t*>(gVarTable.data()); }
+constexpr size_t kTableBytes = size_t(kVarCount) * 4;
+}  // namespace
+
+std::string SCRvarString(int32_t var) {
+    if (var < 0 || var >= kVarCount) return {};
+    const uint8_t* b = tableBytes() + size_t(var) * 4;
+    const size_t room = kTableBytes - size_t(var) * 4;
+    const void* nul = std::memchr(b, 0, room);
+    const size_t n = nul ? size_t(static_cast<const uint8_t*>(nul) - b) : room;
+    return std::string(reinterpret_cast<const char*>(b), n);
+}
+
+void SCRstoreText(int32_t var, int32_t size, std::string_view text) {
+    if (var < 0 || var >= kVarCount || size <= 0) return;
+    const size_t areaVars = std::min<size_t>(size_t(size), size_t(kVarCount - var));
+    const size_t room = areaVars * 4 - 1;
+    // Cut by whole characters, so the stored text never ends in half of one.
+    const size_t n = gsx::safeCut(text, std::min(room, text.size()));
+    uint8_t* b = tableBytes() + size_t(var) * 4;
+    std::memcpy(b, text.data(), n);
+    b[n] = 0;
+}

@@ -1,8 +1,11 @@
 #pragma once
-// The 5,000 script variables. Strings are stored inline across consecutive variables.
+// The 5,000 script variables. Strings are stored inline across consecutive variables: the
+// bytes of variable n are bytes 4n .. 4n + 3 of the table (little-endian), NUL-terminated.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 inline constexpr int32_t kVarCount = 5000;
 extern std::array<int32_t, kVarCount> gVarTable;
@@ -12,3 +15,11 @@ inline int32_t SCRgetVar(int32_t i) { return (i >= 0 && i < kVarCount) ? gVarTab
 inline void SCRsetVar(int32_t i, int32_t v) {
     if (i >= 0 && i < kVarCount) gVarTable[std::size_t(i)] = v;
 }
+
+// The text stored from variable var on, up to its terminator or the end of the table;
+// empty when var is outside the table.
+std::string SCRvarString(int32_t var);
+// Stores text into the text area (var, size): at most size * 4 - 1 bytes and a terminator,
+// never ending in half a double-byte character, never past the end of the table. Nothing
+// happens when var is outside the table or size is 0 or less.
+void SCRstoreText(int32_t var, int32_t size, std::string_view text);

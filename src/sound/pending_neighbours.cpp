@@ -15,5 +15,3 @@ int32_t SYSrandom(int32_t n) {
     return int32_t(((gRandState >> 16) & 0x7FFF) % uint32_t(n));
 }
 
-void MOVreleaseAll() {}
-void MOVinit() {}

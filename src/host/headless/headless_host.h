@@ -36,6 +36,7 @@ class CaptureDisplay final : public Display {
 public:
     bool create(int32_t width, int32_t height, bool fullScreen) override;
     void destroy() override { created_ = false; }
+    bool isOpen() const override { return created_; }
     void show(bool visible) override { visible_ = visible; }
     bool visible() const override { return visible_; }
     void setTitle(std::string_view utf8) override { title_ = utf8; }
@@ -46,6 +47,12 @@ public:
     void windowPosition(int32_t& x, int32_t& y) const override { x = posX_; y = posY_; }
     void setWindowPosition(int32_t x, int32_t y) override { posX_ = x; posY_ = y; }
     void desktopSize(int32_t& width, int32_t& height) const override { width = 1920; height = 1080; }
+    bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
+        pixels = screen_;
+        width = width_;
+        height = height_;
+        return !screen_.empty();
+    }
 
     // The screen as presented so far: width x height pixels, B G R A, top row first.
     const std::vector<uint8_t>& screen() const { return screen_; }
@@ -127,8 +134,5 @@ bool parseInputScript(HeadlessHost& h, std::string_view text, std::string& error
 // Writes the whole mixed audio output of the run as a 44.1 kHz stereo 16-bit WAV. False when
 // the host has no headless audio or the file cannot be written.
 bool writeCapturedAudioWav(Host& h, const std::string& path);
-
-// Writes the captured screen as an RGB PNG. False on failure.
-bool writeScreenPng(const CaptureDisplay& d, const std::string& path);
 
 }  // namespace host

@@ -26,6 +26,7 @@ public:
     ~SdlDisplay() override { destroy(); }
     bool create(int32_t width, int32_t height, bool fullScreen) override;
     void destroy() override;
+    bool isOpen() const override { return window_ != nullptr; }
     void show(bool visible) override;
     bool visible() const override;
     void setTitle(std::string_view utf8) override;
@@ -36,6 +37,12 @@ public:
     void windowPosition(int32_t& x, int32_t& y) const override;
     void setWindowPosition(int32_t x, int32_t y) override;
     void desktopSize(int32_t& width, int32_t& height) const override;
+    bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
+        pixels = screen_;
+        width = width_;
+        height = height_;
+        return !screen_.empty();
+    }
     SDL_Window* window() const { return window_; }
 
 private:

@@ -4,12 +4,14 @@
 #include <memory>
 #include <vector>
 
-#include "host/headless/headless_host.h"
+#include "host/png_write.h"
 
 namespace host {
 
-bool writeScreenPng(const CaptureDisplay& d, const std::string& path) {
-    if (d.width() <= 0 || d.height() <= 0) return false;
+bool writeScreenPng(const Display& display, const std::string& path) {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+    if (!display.screenCopy(pixels, width, height) || width <= 0 || height <= 0) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -19,19 +21,18 @@ bool writeScreenPng(const CaptureDisplay& d, const std::string& path) {
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    std::vector<uint8_t> row(size_t(d.width()) * 3);
+    std::vector<uint8_t> row(size_t(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
     png_init_io(png, f.get());
-    png_set_IHDR(png, info, png_uint_32(d.width()), png_uint_32(d.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const uint8_t* src = d.screen().data();
-    for (int32_t y = 0; y < d.height(); ++y) {
-        const uint8_t* s = src + size_t(y) * size_t(d.width()) * 4;
-        for (int32_t x = 0; x < d.width(); ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* s = pixels.data() + size_t(y) * size_t(width) * 4;
+        for (int32_t x = 0; x < width; ++x) {
             row[size_t(x) * 3 + 0] = s[x * 4 + 2];
             row[size_t(x) * 3 + 1] = s[x * 4 + 1];
             row[size_t(x) * 3 + 2] = s[x * 4 + 0];

@@ -1,0 +1,27 @@
+#pragma once
+// The process exit status for each engine exit code (a POSIX status has 8 bits).
+#include <cstdint>
+
+#include "platform/main_loop.h"
+
+enum : int {
+    kStatusNormal = 0,
+    kStatusUsage = 2,
+    kStatusAnotherInstance = 3,
+    kStatusEnvironmentFailed = 4,
+    kStatusWindowFailed = 5,
+    kStatusGameStartFailed = 6,
+    kStatusDumpFailed = 7,
+    kStatusOther = 1,
+};
+
+inline int exitStatusFor(int32_t code) {
+    switch (code) {
+        case kExitNormal: return kStatusNormal;
+        case kExitAnotherInstance: return kStatusAnotherInstance;
+        case kExitEnvironmentFailed: return kStatusEnvironmentFailed;
+        case kExitWindowFailed: return kStatusWindowFailed;
+        case kExitGameStartFailed: return kStatusGameStartFailed;
+        default: return kStatusOther;
+    }
+}

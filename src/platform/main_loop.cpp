@@ -1,0 +1,91 @@
+#include "platform/main_loop.h"
+
+#include "host/host.h"
+#include "platform/app_info.h"
+#include "platform/environment.h"
+#include "platform/frame_driver.h"
+#include "platform/frame_pacer.h"
+#include "platform/frame_timer.h"
+#include "platform/instance_lock.h"
+#include "platform/mount.h"
+#include "platform/step_trace.h"
+#include "platform/window.h"
+#include "save/progress_state.h"
+#include "script/variables.h"
+#include "text/text_services.h"
+
+namespace {
+
+int32_t finish(int32_t code) {
+    if (code & 0x2000) {
+        SYSstep("FPKunmountAll");
+        SYSunmountArchives();
+    }
+    return code;
+}
+
+}  // namespace
+
+int32_t WinMain(const LaunchOptions& options) {
+    if (!SYSacquireInstanceLock(options.lockName)) return kExitAnotherInstance;
+    SYStimerInit(gFrameTimer);
+    SYSstep("SYSinitEnvironment");
+    if (!SYSinitEnvironment(options.gameFolder)) return finish(kExitEnvironmentFailed);
+    SYSstep("scramblerKeys");
+    SYSsetupScramblerKeys();
+    SYSstep("mountArchives");
+    SYSmountArchives();
+    SYSstep("appInfo");
+    SYSinitAppInfo();
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    SYSstep("SAVreadGlobal");
+    SAVsetGlobalFlag(11);
+    SAVsetGlobalValue(31, 0);
+    SAVsetGlobalValue(32, 1);
+    SAVreadGlobal();
+    gFullScreen = SAVgetGlobalFlag(21);
+    SCRsetVar(9, SAVgetGlobalValue(32));
+    gNoSmoothText = SAVgetGlobalValue(32) == 0 ? 1 : 0;
+    SCRsetVar(8, SAVgetGlobalValue(31));
+    gConfigTextCode = SAVgetGlobalValue(31);
+    SCRsetVar(11, 0);
+    if (!SYScreateWindow()) return finish(kExitWindowFailed);
+    SYSstep("SYSgameStart");
+    if (!SYSgameStart()) return finish(kExitGameStartFailed);
+    gGameStarted = 1;
+    gEngineRunning = 1;
+    gPaceLastTick = SYStimerNow(gFrameTimer);
+
+    int64_t pass = 0;
+    host::Clock& clock = host::clock();
+    host::Events& events = host::events();
+    for (;;) {
+        if (gQuitPosted) break;
+        host::Event e;
+        if (events.poll(e)) {
+            SYSwindowProc(e);
+            if (gQuitPosted) break;
+        }
+        const int32_t now = SYStimerNow(gFrameTimer);
+        const PaceDecision d = SYSpaceTurn(now, SYSfastMode());
+        if (!d.due) {
+            if (d.sleepMs > 0) clock.sleepMs(d.sleepMs);
+            else clock.idle();
+            continue;
+        }
+        ++pass;
+        if (options.beforePass && !options.beforePass(pass)) {
+            SYSdestroyWindow();
+            break;
+        }
+        if (options.drainEventsBeforePass) {
+            while (!gQuitPosted && events.poll(e)) SYSwindowProc(e);
+            if (gQuitPosted) break;
+        }
+        SYSrunFrames(d.frames);
+    }
+    host::display().destroy();
+    SYStimerExit(gFrameTimer);
+    return finish(kExitNormal);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The executable's entry: single instance, start-up, the main loop and the end.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Exit codes: the low byte names the outcome, the second byte the clean-up done.
+enum : int32_t {
+    kExitAnotherInstance = 1,
+    kExitComFailed = 0x8010,
+    kExitEnvironmentFailed = 0xC011,
+    kExitWindowFailed = 0xE812,
+    kExitGameStartFailed = 0xE813,
+    kExitNormal = 0x6820,
+};
+
+struct LaunchOptions {
+    std::string gameFolder;
+    // Name of the single-instance lock.
+    std::string lockName = "BRELLAN_GAMES_CLASS";
+    // Called at the start of each pass of the frame driver with the pass number (from 1);
+    // returning false ends the game as the window's destruction would.
+    std::function<bool(int64_t pass)> beforePass;
+    // Take every waiting event before each pass instead of one per turn (scripted input,
+    // where an event is meant for one exact pass).
+    bool drainEventsBeforePass = false;
+};
+
+int32_t WinMain(const LaunchOptions& options);

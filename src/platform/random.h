@@ -1,0 +1,6 @@
+#pragma once
+// Random numbers and fixed-point trigonometry.
+#include <cstdint>
+
+void SYSseedRandom(uint32_t seed);
+void SYSmtSeedTime();

@@ -1,0 +1,89 @@
+// The runtime binary's own interface: exit statuses, the single instance, the test flags.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+std::string gsx() { return "'" + testkit::builtProgram("gsx").string() + "'"; }
+
+TEST(Runtime, ExitStatuses) {
+    testkit::TempDir game;
+    const std::string dir = "'" + game.path().string() + "'";
+    struct Case {
+        std::string args;
+        int status;
+    } cases[] = {
+        {dir + " --headless --frames 3", 0},
+        {"'" + (game / "missing").string() + "' --headless --frames 3", 4},
+        {dir + " --headless --frames", 2},
+        {dir + " --headless --bogus", 2},
+        {dir + " --headless --input '" + (game / "none.txt").string() + "'", 2},
+    };
+    for (const auto& c : cases) {
+        const auto r = testkit::run(gsx() + " " + c.args, 30);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+    }
+}
+
+TEST(Runtime, GameFolderPathOfAnyLength) {
+    testkit::TempDir root;
+    std::filesystem::path deep = root.path();
+    while (deep.string().size() < 600) deep /= std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    const auto vars = deep / "vars.bin";
+    const auto r = testkit::run(gsx() + " '" + deep.string() + "' --headless --frames 2 --dump-vars '" + vars.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(vars));
+}
+
+TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
+    testkit::TempDir game;
+    testkit::writeFile(game / "in.txt", "# comment\n3 key down 0x1C\n5 jump\n");
+    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --input '" + (game / "in.txt").string() + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("line 3"), std::string::npos) << r.output;
+}
+
+TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
+    testkit::TempDir game;
+    const std::string run = gsx() + " '" + game.path().string() + "' --headless";
+    // The first instance runs (practically) forever; the second is refused while it lives;
+    // after the first is killed outright, a new start runs normally.
+    // A second start that wins the race for the lock makes the first one exit: start the
+    // first again until it is the one holding the lock.
+    const std::string script =
+        "pid=; second=none\n"
+        "for i in $(seq 200); do\n"
+        "  if [ -z \"$pid\" ] || ! kill -0 $pid 2>/dev/null; then " + run + " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
+        "  " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
+        "done\n"
+        "echo \"second $second\"\n"
+        "kill -9 $pid; wait $pid 2>/dev/null\n" +
+        run + " --frames 2; echo \"third $?\"\n";
+    const auto r = testkit::run(script, 60);
+    EXPECT_NE(r.output.find("second 3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("third 0"), std::string::npos) << r.output;
+}
+
+TEST(Runtime, DumpsVariablesAndTheLastFrame) {
+    testkit::TempDir game;
+    const auto vars = game / "vars.bin";
+    const auto frame = game / "frame.png";
+    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 5 --dump-vars '" + vars.string() +
+                                "' --dump-frame '" + frame.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(testkit::readFile(vars).size(), 5000u * 4u);
+    const std::string png = testkit::readFile(frame);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: width and height, big-endian.
+    auto be32 = [&](size_t o) { return (uint32_t(uint8_t(png[o])) << 24) | (uint32_t(uint8_t(png[o + 1])) << 16) | (uint32_t(uint8_t(png[o + 2])) << 8) | uint8_t(png[o + 3]); };
+    EXPECT_EQ(be32(16), 800u);
+    EXPECT_EQ(be32(20), 600u);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The SDL backend under a real X server: the window's client area and what closing it does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    testkit::TempDir game;
+    const auto gsx = testkit::builtProgram("gsx").string();
+    const auto log = (game / "log").string();
+    const auto status = (game / "status").string();
+    // Start the game, find its window, ask the window manager's way to close it, and
+    // collect the exit status. A close sent while the window is still being mapped can be
+    // lost, so it is sent again until the program ends.
+    const std::string script =
+        "SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' >'" + log + "' 2>&1 & pid=$!\n"
+        "geo=$('" XWIN_PATH "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+        "echo \"geo $geo\"\n"
+        "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH "' close ${geo%% *}; sleep 0.5; done\n"
+        "wait $pid; echo \"exit $?\"\n";
+    const auto r = testkit::run(script, 40);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::istringstream in(r.output);
+    std::string word, id;
+    int w = 0, h = 0, exitStatus = -1;
+    while (in >> word) {
+        if (word == "geo") in >> id >> w >> h;
+        if (word == "exit") in >> exitStatus;
+    }
+    EXPECT_EQ(w, 800) << r.output;
+    EXPECT_EQ(h, 600) << r.output;
+    EXPECT_EQ(exitStatus, 0) << r.output;
+}
+
+}  // namespace

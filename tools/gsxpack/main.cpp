@@ -1,0 +1,168 @@
+// gsxpack: makes the game's .fpk archives and FBX files, and lists archives.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "platform/archive.h"
+#include "platform/archive_write.h"
+#include "platform/environment.h"
+#include "platform/fbx.h"
+#include "platform/files.h"
+#include "platform/scrambler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage:\n"
+    "  gsxpack create OUT.fpk [--prefix P] [--scramble NAME]... [--scramble-all] FILE|DIR...\n"
+    "      Packs the files (a DIR adds the files directly inside it) into an archive.\n"
+    "      Entry names are the file names (at most 12 bytes in CP932); a file whose name\n"
+    "      ends in .fpk (an archive made by gsxpack) becomes a nested archive.\n"
+    "      --prefix P       the archive's name prefix, e.g. 'Graph\\' (entries are then\n"
+    "                       found as Graph\\NAME)\n"
+    "      --scramble NAME  store the entry NAME scrambled with the product key (repeatable)\n"
+    "      --scramble-all   store every entry scrambled\n"
+    "  gsxpack fbx IN OUT.FBX\n"
+    "      Packs IN into an FBX file (the header keeps IN's extension).\n"
+    "  gsxpack unfbx IN.FBX OUT\n"
+    "      Unpacks an FBX file.\n"
+    "  gsxpack list X.fpk\n"
+    "      Mounts the archive as the game would and lists every slot and entry:\n"
+    "      slot, flags (S = scrambled), offset, size, name as looked up.\n"
+    "Exit status: 0 success, 1 bad input, 2 usage.\n";
+
+bool readAll(const fs::path& p, std::vector<uint8_t>& out) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), {});
+    return !f.bad();
+}
+
+bool writeAll(const fs::path& p, const std::vector<uint8_t>& data) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return bool(f);
+}
+
+int fail(const std::string& msg) {
+    std::fprintf(stderr, "gsxpack: %s\n", msg.c_str());
+    return 1;
+}
+
+// The packer scrambles with the key the game reads with; key 2 is fixed so output repeats.
+void setPackKeys() {
+    FPKsetKeyMode(0);
+    FPKsetKey(FPKarchiveKey());
+    FPKsetKeyMode2(0);
+    FPKsetKey2(0);
+}
+
+int create(int argc, char** argv) {
+    if (argc < 1) return 2;
+    const fs::path out = argv[0];
+    std::string prefix;
+    std::set<std::string> scrambleNames;
+    bool scrambleAll = false;
+    std::vector<fs::path> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--prefix" && i + 1 < argc) prefix = gsx::utf8ToCp932(argv[++i]);
+        else if (a == "--scramble" && i + 1 < argc) scrambleNames.insert(gsx::utf8ToCp932(argv[++i]));
+        else if (a == "--scramble-all") scrambleAll = true;
+        else if (a.starts_with("--")) return 2;
+        else inputs.emplace_back(a);
+    }
+    if (inputs.empty()) return 2;
+    std::vector<fs::path> files;
+    for (const fs::path& p : inputs) {
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) {
+            std::vector<fs::path> inDir;
+            for (const auto& e : fs::directory_iterator(p, ec))
+                if (e.is_regular_file()) inDir.push_back(e.path());
+            std::sort(inDir.begin(), inDir.end());
+            files.insert(files.end(), inDir.begin(), inDir.end());
+        } else if (fs::is_regular_file(p, ec)) {
+            files.push_back(p);
+        } else {
+            return fail("no such file: " + p.string());
+        }
+    }
+    setPackKeys();
+    std::vector<PackItem> items;
+    for (const fs::path& f : files) {
+        PackItem it;
+        it.name = gsx::utf8ToCp932(f.filename().string());
+        if (!readAll(f, it.data)) return fail("cannot read " + f.string());
+        it.scramble = scrambleAll || scrambleNames.erase(it.name) > 0;
+        items.push_back(std::move(it));
+    }
+    if (!scrambleNames.empty()) return fail("--scramble names no entry: " + *scrambleNames.begin());
+    std::string error;
+    const std::vector<uint8_t> image = FPKbuildArchive(std::move(items), prefix, &error);
+    if (image.empty()) return fail(error);
+    if (!writeAll(out, image)) return fail("cannot write " + out.string());
+    return 0;
+}
+
+int fbx(int argc, char** argv, bool unpack) {
+    if (argc != 2) return 2;
+    std::vector<uint8_t> in;
+    if (!readAll(argv[0], in)) return fail(std::string("cannot read ") + argv[0]);
+    std::vector<uint8_t> out;
+    if (unpack) {
+        const uint32_t u = FPKfbxSize(in);
+        out.resize(u);
+        if ((u == 0 && in.size() < kFbxHeaderSize) || !FPKfbxDecode(out, in)) return fail("not a valid FBX file");
+    } else {
+        std::string ext = fs::path(argv[0]).extension().string();
+        if (!ext.empty()) ext.erase(0, 1);
+        for (char& c : ext) c = char(std::toupper(uint8_t(c)));
+        out = FBXencode(in, ext);
+    }
+    if (!writeAll(argv[1], out)) return fail(std::string("cannot write ") + argv[1]);
+    return 0;
+}
+
+int list(int argc, char** argv) {
+    if (argc != 1) return 2;
+    const fs::path p = fs::absolute(argv[0]);
+    gModuleDir = p.parent_path().string();
+    const int32_t slots = FPKmount(gsx::utf8ToCp932(p.filename().string()), 0, 0);
+    if (slots == 0) return fail("cannot mount " + p.string() + ": error " + std::to_string(gFileError));
+    for (int32_t s = 0; s < slots; ++s) {
+        const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        std::printf("slot %d: %u entries, prefix '%s'\n", s, slot.entryCount, gsx::cp932ToUtf8(slot.prefix).c_str());
+        for (const ArchiveEntry& e : slot.entries) {
+            const std::string name = slot.prefix + std::string(FPKentryName(e));
+            std::printf("  %c %10u %10u %s\n", (e.flags & 1) ? 'S' : '-', e.offset, e.size, gsx::cp932ToUtf8(name).c_str());
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string cmd = argv[1];
+    int r = 2;
+    if (cmd == "create") r = create(argc - 2, argv + 2);
+    else if (cmd == "fbx") r = fbx(argc - 2, argv + 2, false);
+    else if (cmd == "unfbx") r = fbx(argc - 2, argv + 2, true);
+    else if (cmd == "list") r = list(argc - 2, argv + 2);
+    if (r == 2) std::fputs(kUsage, stderr);
+    return r;
+}
