@@ -1,8 +1,11 @@
 // Ogg Vorbis: whole-file decoding and streams give what oggdec gives for the same file.
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/app_info.h"
 #include "sound/ogg_memory.h"
+#include "sound/ogg_stream.h"
 #include "sound/stream_sink.h"
 #include "sound_fixture.h"
 
@@ -63,8 +66,8 @@ TEST_F(OggTest, StreamPlaysOnceThenStopsByItself) {
     const uint64_t at = nowFrame();
     ASSERT_EQ(DSLstreamPlay(4, "bgm.ogg", -1, -1, 100, 100), 1);
     EXPECT_STREQ(DSLchannel(4)->fileName, "bgm.ogg");
-    for (int i = 0; i < 100; ++i) advanceMs(30);
-    EXPECT_GE(DSLstreamGetPos(4), 0);
+    for (int i = 0; i < 100; ++i) advanceMs(10);
+    EXPECT_EQ(DSLstreamGetPos(4), int32_t(nowFrame() - at));
     // The piece, its silent tail of 9 blocks, then the sink stops the channel.
     for (int i = 0; i < 400; ++i) advanceMs(20);
     expectOutput(at, frames_, [](uint64_t i) { return i; });
@@ -168,6 +171,61 @@ TEST_F(OggTest, SinkRingPacesTheWriterAndStopsAfterTheLastBlock) {
     EXPECT_EQ(sink.DSLsinkRelease(), 1);
     EXPECT_EQ(sink.DSLsinkRelease(), 0);
     EXPECT_EQ(sink.DSLsinkWrite({reinterpret_cast<const uint8_t*>(s.data()), 4096}, 0, -1, -1), 0);
+}
+
+}  // namespace
+}  // namespace soundtest
+
+namespace soundtest {
+namespace {
+
+TEST_F(OggTest, SeekPauseAndResumeOnTheDecodeThread) {
+    OggStream s;
+    DsStreamSink sink(10);
+    const std::string img = testkit::readFile(dir_ / "bgm.ogg");
+    ASSERT_EQ(s.DSLoggOpenImage(std::vector<uint8_t>(img.begin(), img.end())), 1);
+    EXPECT_EQ(s.DSLoggStart(), 0);  // no sink, no callback yet
+    ASSERT_EQ(s.DSLoggSetSink(&sink), 1);
+    ASSERT_EQ(s.DSLoggSetCallback(&DSLoggIgnoreEvent, nullptr), 1);
+    s.DSLoggSetLoopStart(0);
+    s.DSLoggSetLoopEnd(-1);
+    sink.DSLsinkSetLR(100, 100);
+    ASSERT_EQ(s.DSLoggStart(), 1);
+    // Sent before the thread may even run: queued, not lost.
+    EXPECT_EQ(s.DSLoggSeek(30000), 1);
+    EXPECT_EQ(s.DSLoggSetSink(&sink), 0);
+    while (!sink.DSLsinkPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint64_t at = nowFrame();
+    advanceMs(500);
+    expectOutput(at, 22050, [](uint64_t i) { return 30000 + i; });
+    // Pause: what is queued plays out, then silence; resume goes on from the next frame.
+    s.DSLoggPause();
+    EXPECT_EQ(s.DSLoggGetState(), 2);
+    for (int i = 0; i < 400; ++i) advanceMs(10);
+    uint64_t last = at;
+    for (uint64_t i = at; i < nowFrame(); ++i)
+        if (out()[i * 2] != 0 || out()[i * 2 + 1] != 0) last = i;
+    ASSERT_LT(last + 1000, nowFrame());
+    const uint64_t next = (30000 + (last - at) + 1) % frames_;
+    s.DSLoggResume();
+    EXPECT_EQ(s.DSLoggGetState(), 1);
+    while (!sink.DSLsinkPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint64_t again = nowFrame();
+    advanceMs(300);
+    expectOutput(again, 8000, [&](uint64_t i) { return (next + i) % frames_; });
+    EXPECT_EQ(s.DSLoggStopWait(), 1);
+    EXPECT_EQ(s.DSLoggGetState(), 0);
+    EXPECT_EQ(s.DSLoggGetPcmPos(), -1);
+    EXPECT_EQ(s.DSLoggClose(), 1);
+    EXPECT_EQ(s.DSLoggClose(), 0);
+}
+
+TEST_F(OggTest, CapturedAudioIsWrittenAsAWavFile) {
+    ASSERT_EQ(SNDplayPcm("SEtone", 0, -1, -1, 100, 100), kSndWave);
+    advanceMs(3000);
+    const auto path = dir_ / "dump.wav";
+    ASSERT_TRUE(host::writeCapturedAudioWav(host::current(), path.string()));
+    EXPECT_EQ(readWav16(testkit::readFile(path)), out());
 }
 
 }  // namespace
