@@ -188,4 +188,7 @@ void INPupdateFrame() {
 
     // Off the game area the game sees nothing at all.
     if (!INPpointerInGameArea()) INPresetKeySts(3);
+
+    // An animated cursor file moves on with the frames.
+    INPupdateCursor(0);
 }
