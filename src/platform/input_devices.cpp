@@ -178,8 +178,6 @@ void INPhandleEvent(const host::Event& e) {
         case EventType::MouseButton: {
             if (e.button < 0 || e.button > 4) return;
             const uint32_t bit = 1u << e.button;
-            gDev.x = e.x;
-            gDev.y = e.y;
             if (gDev.background) return;
             if (e.value) {
                 gDev.buttonsHeld |= bit;
