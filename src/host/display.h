@@ -23,6 +23,7 @@ public:
     // Creates the window (hidden) with a client area of width x height. False on failure.
     virtual bool create(int32_t width, int32_t height, bool fullScreen) = 0;
     virtual void destroy() = 0;
+    virtual bool isOpen() const = 0;
     virtual void show(bool visible) = 0;
     virtual bool visible() const = 0;
     // Title in UTF-8 (callers convert from the game's code page).

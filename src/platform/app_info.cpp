@@ -78,7 +78,7 @@ void SYSgetAppInfo(int32_t v, int32_t count, int32_t id) {
 void SYSsetAppInfo(int32_t id, int32_t v) {
     if (v >= 0) {
         const int32_t kind = SYSappInfoKind(id);
-        if (kind == 1) setString(id, SCRvarText(v));
+        if (kind == 1) setString(id, SCRvarString(v));
         else if (kind == 2) setInt(id, SCRgetVar(v));
     }
     if (id == 0 && host::installed()) host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));

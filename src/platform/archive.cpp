@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -22,16 +23,13 @@ namespace {
 
 inline uint8_t lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c; }
 
-// Compares prefix + entry name (without building the string) with a name.
-int32_t compareKey(std::string_view prefix, std::string_view entry, std::string_view name) {
-    const size_t keyLen = prefix.size() + entry.size();
-    const size_t n = std::min(keyLen, name.size());
+int32_t compareNoCase(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t a = lower(uint8_t(i < prefix.size() ? prefix[i] : entry[i - prefix.size()]));
-        const uint8_t b = lower(uint8_t(name[i]));
-        if (a != b) return a < b ? -1 : 1;
+        const uint8_t x = lower(uint8_t(a[i])), y = lower(uint8_t(b[i]));
+        if (x != y) return x < y ? -1 : 1;
     }
-    return keyLen == name.size() ? 0 : (keyLen < name.size() ? -1 : 1);
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // Where one mounted archive lies in the file, for checking what nests inside it.
@@ -114,6 +112,15 @@ int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, 
     slot.entryCount = count;
     slot.spare = spare;
     slot.entries = std::move(entries);
+    slot.foldedPrefix = slot.prefix;
+    for (char& c : slot.foldedPrefix) c = char(lower(uint8_t(c)));
+    slot.foldedNames.resize(size_t(count) * 12);
+    slot.nameLengths.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string_view n = FPKentryName(slot.entries[i]);
+        slot.nameLengths[i] = uint8_t(n.size());
+        for (size_t k = 0; k < 12; ++k) slot.foldedNames[size_t(i) * 12 + k] = char(k < n.size() ? lower(uint8_t(n[k])) : 0);
+    }
     extent = {base, size, base + dirEnd};
     return 1;
 }
@@ -127,7 +134,7 @@ bool findArchiveFile(std::string_view path, int32_t useAltFolder, std::string& h
 
 }  // namespace
 
-int32_t FPKcompareNames(std::string_view a, std::string_view b) { return compareKey({}, a, b); }
+int32_t FPKcompareNames(std::string_view a, std::string_view b) { return compareNoCase(a, b); }
 
 std::string_view FPKentryName(const ArchiveEntry& e) { return {e.name, strnlen(e.name, sizeof e.name)}; }
 
@@ -183,19 +190,40 @@ int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot)
     return last - firstSlot + 1;
 }
 
+namespace {
+// Unsigned byte order of a folded name against the folded query.
+inline int32_t compareFolded(const char* key, size_t keyLen, std::string_view q) {
+    const int c = std::memcmp(key, q.data(), std::min(keyLen, q.size()));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return keyLen == q.size() ? 0 : (keyLen < q.size() ? -1 : 1);
+}
+}  // namespace
+
 int32_t FPKlookup(std::string_view name, uint32_t* index, int32_t slotNo) {
     if (slotNo < 0 || slotNo >= kArchiveSlotCount) return 0;
     const ArchiveSlot& slot = gArchiveSlots[size_t(slotNo)];
     if (slot.entryCount == 0 || slot.entries.empty()) return 0;
+    // Every key starts with the slot's prefix: the name must too, then the bisection compares
+    // only the rest with the entries' names.
+    const std::string& p = slot.foldedPrefix;
+    if (name.size() < p.size()) return 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (lower(uint8_t(name[i])) != uint8_t(p[i])) return 0;
+    const std::string_view rest = name.substr(p.size());
+    if (rest.size() > 12) return 0;
+    char q[12];
+    for (size_t i = 0; i < rest.size(); ++i) q[i] = char(lower(uint8_t(rest[i])));
+    const std::string_view query(q, rest.size());
+    const auto cmp = [&](uint32_t i) { return compareFolded(&slot.foldedNames[size_t(i) * 12], slot.nameLengths[i], query); };
     uint32_t lo = 0, hi = slot.entryCount - 1, mid = hi / 2;
     while (lo < hi) {
-        const int32_t c = compareKey(slot.prefix, FPKentryName(slot.entries[mid]), name);
+        const int32_t c = cmp(mid);
         if (c == 0) break;
         if (c < 0) lo = mid + 1;
         else hi = mid;
         mid = lo + (hi - lo) / 2;
     }
-    if (compareKey(slot.prefix, FPKentryName(slot.entries[mid]), name) != 0) return 0;
+    if (cmp(mid) != 0) return 0;
     if (index) *index = mid;
     return 1;
 }

@@ -37,6 +37,10 @@ struct ArchiveSlot {
     uint32_t entryCount = 0;
     uint32_t spare = 0;    // the header's reserved word
     std::string prefix;    // mount folder + header prefix (for nested: containing slot's prefix + own)
+    // The lookup index: prefix and names with 'A'-'Z' lower-cased, names 12 bytes each.
+    std::string foldedPrefix;
+    std::vector<char> foldedNames;
+    std::vector<uint8_t> nameLengths;
 };
 
 extern std::array<ArchiveSlot, kArchiveSlotCount> gArchiveSlots;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "graphics/frame_services.h"
+#include "graphics/image_load.h"
 #include "host/host.h"
 #include "platform/cursor_file.h"
 #include "platform/environment.h"
@@ -256,8 +256,8 @@ void INPcurCtrl(int32_t sub, std::span<const int32_t> a, const char* file) {
         case 0x101:
             INPmouseReset();
             if (file) {
-                DXGLloadSurf(998, file);
-                DXGLloadSurf(999, file);
+                DXGLloadSurf(998, file, 0, 0);
+                DXGLloadSurf(999, file, 0, 0);
             }
             INPupdateCursor(1);
             return;

@@ -1,6 +1,6 @@
 #include "platform/frame_driver.h"
 
-#include "compositor/compositor_services.h"
+#include "compositor/blt.h"
 #include "graphics/frame_services.h"
 #include "host/host.h"
 #include "platform/cursor.h"
@@ -22,7 +22,6 @@ int32_t gSettleRequest = 1;
 int32_t gSettleFrames = 0;
 int32_t gAppActivePrev = 0;
 int32_t gFramePresented = 0;
-int32_t gBackPage = 0;
 int32_t gSoundReady = 0;
 int32_t gExitVoiceGroup = 0;
 
@@ -44,7 +43,7 @@ void SYSdriverInit() {
 
 int32_t SYSgameStart() {
     SYSstep("DSLcreate");
-    gSoundReady = DSLcreate(0x800) ? 1 : 0;
+    gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
     SYSstep("DXGLinit");
@@ -68,13 +67,13 @@ int32_t SYSgameStart() {
     SYSstep("SCRloadMainScript");
     if (!SCRloadMainScript("_system.gks")) return 0;
     SYSstep("seedRandom");
-    SYSseedRandom(uint32_t(SYStimerNow(gFrameTimer)));
+    SYSseedRandom(SYSclockSeed());
     SYSmtSeedTime();
     SYSstep("DXGLloadSurf");
-    DXGLloadSurf(998, "cur.fbx");
-    DXGLloadSurf(999, "cur.fbx");
+    DXGLloadSurf(998, "cur.fbx", 0, 0);
+    DXGLloadSurf(999, "cur.fbx", 0, 0);
     SYSstep("DXGLcreateSurf");
-    DXGLcreateSurf(997, 800, 600);
+    DXGLcreateSurf(997, 800, 600, 0);
     SYSstep("SNDloadPcm");
     SNDloadPcm("SEcmove", 31);
     SNDloadPcm("SEok", 30);

@@ -7,7 +7,6 @@ extern int32_t gSettleRequest;
 extern int32_t gSettleFrames;
 extern int32_t gAppActivePrev;
 extern int32_t gFramePresented;
-extern int32_t gBackPage;
 extern int32_t gSoundReady;
 extern int32_t gExitVoiceGroup;
 

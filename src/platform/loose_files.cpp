@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "common/cp932.h"
 #include "platform/environment.h"
@@ -64,7 +65,21 @@ std::shared_ptr<const Listing> scan(const std::string& dir, const timespec& mtim
     return l;
 }
 
-std::shared_ptr<const Listing> listing(const std::string& dir, bool rescan) {
+// The listings already checked in this thread's open scope.
+thread_local int tScopeDepth = 0;
+thread_local std::vector<std::pair<std::string, std::shared_ptr<const Listing>>> tScoped;
+
+void rememberInScope(const std::string& dir, const std::shared_ptr<const Listing>& l) {
+    if (tScopeDepth == 0) return;
+    for (auto& [d, cached] : tScoped)
+        if (d == dir) {
+            cached = l;
+            return;
+        }
+    tScoped.emplace_back(dir, l);
+}
+
+std::shared_ptr<const Listing> checkedListing(const std::string& dir, bool rescan) {
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         std::lock_guard lock(gCacheMutex);
@@ -77,6 +92,15 @@ std::shared_ptr<const Listing> listing(const std::string& dir, bool rescan) {
     auto l = scan(dir, st.st_mtim);
     if (l) gCache[dir] = l;
     else gCache.erase(dir);
+    return l;
+}
+
+std::shared_ptr<const Listing> listing(const std::string& dir, bool rescan) {
+    if (tScopeDepth > 0 && !rescan)
+        for (const auto& [d, l] : tScoped)
+            if (d == dir) return l;
+    auto l = checkedListing(dir, rescan);
+    rememberInScope(dir, l);
     return l;
 }
 
@@ -118,12 +142,19 @@ bool FPKfindLoose(const std::string& root, const std::vector<std::string_view>& 
     return !components.empty();
 }
 
+LooseScope::LooseScope() { ++tScopeDepth; }
+LooseScope::~LooseScope() {
+    if (--tScopeDepth == 0) tScoped.clear();
+}
+
 void FPKforgetFolder(const std::string& hostDir) {
+    std::erase_if(tScoped, [&](const auto& e) { return e.first == hostDir; });
     std::lock_guard lock(gCacheMutex);
     gCache.erase(hostDir);
 }
 
 void FPKforgetAllFolders() {
+    tScoped.clear();
     std::lock_guard lock(gCacheMutex);
     gCache.clear();
 }

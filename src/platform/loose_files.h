@@ -18,6 +18,15 @@ bool FPKfindLoose(const std::string& root, const std::vector<std::string_view>& 
 std::string FPKhostName(std::string_view component);
 // The on-disk name of an entry of folder hostDir that matches component, or "" when none.
 std::string FPKfindInFolder(const std::string& hostDir, std::string_view component, LooseKind kind);
+// While one lives on a thread, each folder's listing is checked against the disk once, not
+// once per candidate: one resolve is one question about the folders' contents.
+class LooseScope {
+public:
+    LooseScope();
+    ~LooseScope();
+    LooseScope(const LooseScope&) = delete;
+    LooseScope& operator=(const LooseScope&) = delete;
+};
 // Forget one folder's listing (after writing into it) or all of them.
 void FPKforgetFolder(const std::string& hostDir);
 void FPKforgetAllFolders();

@@ -15,6 +15,3 @@ int32_t SYSexMenuIsOpen(int32_t) { return 0; }
 void SYSexCmdQueue(int32_t menu, int32_t action, int32_t) {
     if (menu == 1 && (action == 1 || action == 241)) SCRsetVar(10, 1);
 }
-#include "platform/random.h"
-void SYSseedRandom(uint32_t) {}
-void SYSmtSeedTime() {}

@@ -6,6 +6,7 @@
 #include "common/cp932.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/loose_files.h"
 #include "platform/path_safety.h"
 
 const std::array<ResourceKindRow, 47> gResourceKindTable = {{
@@ -99,6 +100,7 @@ int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name,
     candidates.reserve(16);
     addCandidates(candidates, n, kind);
     const int32_t useArchives = (request & kResolveSearchArchives) ? 1 : 0;
+    const LooseScope scope;
     for (const Candidate& c : candidates) {
         FileOpenInfo info;
         out = c.path;

@@ -4,6 +4,7 @@
 
 #include "common/cp932.h"
 #include "graphics/frame_services.h"
+#include "graphics/rebuild_log.h"
 #include "host/host.h"
 #include "platform/app_info.h"
 #include "platform/cursor.h"
@@ -22,7 +23,6 @@ int32_t gFullScreen = 0;
 int32_t gAppActive = 0;
 int32_t gWheelDelta = 0;
 int32_t gModeSwitchPending = 0;
-int32_t gDisplayRebuild = 0;
 int32_t gScreenWidth = 800, gScreenHeight = 600;
 int32_t gQuitPosted = 0;
 char gSavedCursorPath[260] = {};

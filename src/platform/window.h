@@ -15,8 +15,6 @@ extern int32_t gAppActive;
 extern int32_t gWheelDelta;  // the wheel accumulator: the input poll reads and clears it
 // 1 from the start of a display switch or reset until its end has been handled.
 extern int32_t gModeSwitchPending;
-// 1 while the display is being rebuilt (the image loaders do not record surfaces then).
-extern int32_t gDisplayRebuild;
 extern int32_t gScreenWidth, gScreenHeight;
 // Set once the window asked the main loop to end; the loop then leaves with the normal end.
 extern int32_t gQuitPosted;

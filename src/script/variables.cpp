@@ -12,7 +12,7 @@ uint8_t* tableBytes() { return reinterpret_cast<uint8_t*>(gVarTable.data()); }
 constexpr size_t kTableBytes = size_t(kVarCount) * 4;
 }  // namespace
 
-std::string SCRvarText(int32_t var) {
+std::string SCRvarString(int32_t var) {
     if (var < 0 || var >= kVarCount) return {};
     const uint8_t* b = tableBytes() + size_t(var) * 4;
     const size_t room = kTableBytes - size_t(var) * 4;
@@ -31,3 +31,5 @@ void SCRstoreText(int32_t var, int32_t size, std::string_view text) {
     std::memcpy(b, text.data(), n);
     b[n] = 0;
 }
+
+std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals{};

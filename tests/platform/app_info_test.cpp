@@ -41,7 +41,7 @@ TEST_F(AppInfo, StringsAreCutToTheAreaWithoutHalfCharacters) {
         SYSsetAppInfo(257, 10);
         gVarTable.fill(0x7F7F7F7F);
         SYSgetAppInfo(200, c.count, 257);
-        EXPECT_EQ(SCRvarText(200), c.expected) << c.text;
+        EXPECT_EQ(SCRvarString(200), c.expected) << c.text;
         gVarTable.fill(0);
     }
 }
@@ -65,10 +65,10 @@ TEST_F(AppInfo, SettingTheTitleChangesTheCaption) {
 
 TEST_F(AppInfo, TextAtTheEndOfTheTableStaysInside) {
     SCRstoreText(kVarCount - 1, 10, "abcdefgh");
-    EXPECT_EQ(SCRvarText(kVarCount - 1), "abc");
+    EXPECT_EQ(SCRvarString(kVarCount - 1), "abc");
     gVarTable[kVarCount - 1] = 0x41414141;  // no terminator: the read stops at the table's end
-    EXPECT_EQ(SCRvarText(kVarCount - 1), "AAAA");
-    EXPECT_EQ(SCRvarText(kVarCount), "");
+    EXPECT_EQ(SCRvarString(kVarCount - 1), "AAAA");
+    EXPECT_EQ(SCRvarString(kVarCount), "");
 }
 
 }  // namespace

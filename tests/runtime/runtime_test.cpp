@@ -10,8 +10,14 @@ namespace {
 
 std::string gsx() { return "'" + testkit::builtProgram("gsx").string() + "'"; }
 
+// The start script every game needs: it waits one frame at a time, for ever.
+void writeMainScript(const std::filesystem::path& dir) {
+    testkit::writeFile(dir / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
+}
+
 TEST(Runtime, ExitStatuses) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     const std::string dir = "'" + game.path().string() + "'";
     struct Case {
         std::string args;
@@ -34,6 +40,7 @@ TEST(Runtime, GameFolderPathOfAnyLength) {
     std::filesystem::path deep = root.path();
     while (deep.string().size() < 600) deep /= std::string(60, 'd');
     std::filesystem::create_directories(deep);
+    writeMainScript(deep);
     const auto vars = deep / "vars.bin";
     const auto r = testkit::run(gsx() + " '" + deep.string() + "' --headless --frames 2 --dump-vars '" + vars.string() + "'");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -42,6 +49,7 @@ TEST(Runtime, GameFolderPathOfAnyLength) {
 
 TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     testkit::writeFile(game / "in.txt", "# comment\n3 key down 0x1C\n5 jump\n");
     const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --input '" + (game / "in.txt").string() + "'");
     EXPECT_EQ(r.status, 2);
@@ -50,13 +58,18 @@ TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
 
 TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     const std::string run = gsx() + " '" + game.path().string() + "' --headless";
     // The first instance runs (practically) forever; the second is refused while it lives;
     // after the first is killed outright, a new start runs normally.
+    // A second start that wins the race for the lock makes the first one exit: start the
+    // first again until it is the one holding the lock.
     const std::string script =
-        run + " --frames 2000000000 & pid=$!\n"
-        "second=none\n"
-        "for i in $(seq 100); do " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi; sleep 0.05; done\n"
+        "pid=; second=none\n"
+        "for i in $(seq 200); do\n"
+        "  if [ -z \"$pid\" ] || ! kill -0 $pid 2>/dev/null; then " + run + " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
+        "  " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
+        "done\n"
         "echo \"second $second\"\n"
         "kill -9 $pid; wait $pid 2>/dev/null\n" +
         run + " --frames 2; echo \"third $?\"\n";
@@ -67,6 +80,7 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
 
 TEST(Runtime, DumpsVariablesAndTheLastFrame) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     const auto vars = game / "vars.bin";
     const auto frame = game / "frame.png";
     const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 5 --dump-vars '" + vars.string() +

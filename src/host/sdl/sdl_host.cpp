@@ -8,6 +8,7 @@ namespace {
 struct SdlHost final : Host {
     ~SdlHost() override {
         events.reset();
+        audio.reset();
         dialogs.reset();
         display.reset();
         SDL_Quit();
@@ -34,6 +35,7 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->clock = std::make_unique<SdlClock>();
     h->events = std::make_unique<SdlEvents>();
     h->textInput = std::make_unique<TextInput>();
+    h->audio = makeSdlAudio();
     return h;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "host/host.h"
@@ -26,6 +27,7 @@ public:
     ~SdlDisplay() override { destroy(); }
     bool create(int32_t width, int32_t height, bool fullScreen) override;
     void destroy() override;
+    bool isOpen() const override { return window_ != nullptr; }
     void show(bool visible) override;
     bool visible() const override;
     void setTitle(std::string_view utf8) override;
@@ -85,6 +87,9 @@ private:
     std::vector<Event> posted_;
     std::vector<Pad> pads_;
 };
+
+// The audio device; SDL's audio part is initialised when the device opens.
+std::unique_ptr<Audio> makeSdlAudio();
 
 class SdlDialogs final : public Dialogs {
 public:

@@ -1,0 +1,50 @@
+// Mounts arbitrary bytes as an archive, then looks up and loads every entry it lists.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/archive.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/scrambler.h"
+
+namespace {
+const std::string& folder() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/fuzz-fpk-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        if (!d) std::abort();
+        return std::string(d);
+    }();
+    return dir;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    gModuleDir = folder();
+    FPKinitFiles();
+    SYSsetupScramblerKeys();
+    const std::string path = folder() + "/f.fpk";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    const int32_t slots = FPKmount("f.fpk", 0, 0);
+    for (int32_t s = 0; s < slots; ++s) {
+        const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        for (const ArchiveEntry& e : slot.entries) {
+            const std::string name = slot.prefix + std::string(FPKentryName(e));
+            uint32_t index = 0;
+            if (!FPKlookup(name, &index, s)) continue;
+            uint32_t n = 0;
+            FPKfree(FPKload(name, 1, 0, 0, &n));
+            uint8_t small[64];
+            FPKreadInto(name, 1, 0, 0, small, sizeof small, &n, 3, 20);
+        }
+    }
+    FPKunmountAll();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The draw-mode table: 80 compositing kernels of one signature. Plain draws index it by their
+// settings (entries 0-7 the plain kernel, 8-15 the scaled kernel); an extended draw uses
+// entry 32 + its effect number.
+#include <array>
+#include <cstdint>
+
+#include "graphics/char_rec.h"
+#include "graphics/rect.h"
+
+using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,
+                              int32_t srcSurf, const RECT* srcRect, const RECT* srcBounds, const int32_t* srcFactors,
+                              int32_t fxSurf, int32_t reserved1, int32_t reserved2, const int32_t* fxParams,
+                              const int32_t* toneAdd, int32_t reserved3, uint32_t colourKey);
+
+#define GSX_BLT_ARGS                                                                                          \
+    int32_t dstSurf, const RECT *dstRect, const RECT *dstClip, const int32_t *dstFactors, int32_t srcSurf,    \
+        const RECT *srcRect, const RECT *srcBounds, const int32_t *srcFactors, int32_t fxSurf, int32_t reserved1, \
+        int32_t reserved2, const int32_t *fxParams, const int32_t *toneAdd, int32_t reserved3, uint32_t colourKey
+
+constexpr int32_t kDrawModeEntries = 80;
+constexpr int32_t kFxEntryBase = 32;
+constexpr int32_t kFxCount = 48;
+extern const std::array<BltKernel, kDrawModeEntries> gDrawModeTable;
+extern const BltKernel* gDrawModeTablePtr;
+// The character being drawn; set by the caller before each kernel call.
+extern const CharRec* gCurDrawChar;
+// The settings record of the plain rectangle copies.
+extern CharRec gPlainCopyChar;
+
+int32_t BLThasMmx();
+int32_t BLTinit();
+
+int32_t BLTdraw(GSX_BLT_ARGS);
+int32_t BLTdrawScaled(GSX_BLT_ARGS);
+
+// Effect kernels built here: 21 grid warp, 22 raster table, 23 blur, 29 number display.
+int32_t BLTfxPDiv16(GSX_BLT_ARGS);
+int32_t BLTfxRaster(GSX_BLT_ARGS);
+int32_t BLTfxBlur(GSX_BLT_ARGS);
+int32_t BLTfxNumber(GSX_BLT_ARGS);
+
+// 16.16 fixed-point stepper of the scaled, rotation and line kernels.
+struct BltStep {
+    int32_t sign, whole, frac, acc;
+};
+void BLTmakeStep(BltStep* step, int32_t a, int32_t b);
+
+// The plain draw's table index from a character's settings (0-15).
+int32_t BLTplainIndex(const CharRec& c);

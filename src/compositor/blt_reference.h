@@ -1,0 +1,7 @@
+#pragma once
+// The plain scalar kernels, written straight from the formulas: one pixel at a time, every
+// position checked. They stay as the reference the fast kernels are tested against.
+#include "compositor/blt.h"
+
+int32_t BLTdrawRef(GSX_BLT_ARGS);
+int32_t BLTdrawScaledRef(GSX_BLT_ARGS);

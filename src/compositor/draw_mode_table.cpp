@@ -1,0 +1,38 @@
+// The draw-mode table and the kernel call's shared state.
+#include "compositor/blt.h"
+
+const CharRec* gCurDrawChar = nullptr;
+CharRec gPlainCopyChar;
+
+namespace {
+constexpr std::array<BltKernel, kDrawModeEntries> makeTable() {
+    std::array<BltKernel, kDrawModeEntries> t{};
+    for (auto& e : t) e = &BLTdraw;
+    for (int i = 8; i < 16; ++i) t[size_t(i)] = &BLTdrawScaled;
+    // Effects without a kernel here draw as an unscaled plain draw.
+    return t;
+}
+}  // namespace
+
+const std::array<BltKernel, kDrawModeEntries> gDrawModeTable = makeTable();
+const BltKernel* gDrawModeTablePtr = gDrawModeTable.data();
+
+int32_t BLThasMmx() {
+    // Every processor this runs on has the packed-integer instructions.
+    return 1;
+}
+
+int32_t BLTinit() {
+    const int32_t has = BLThasMmx();
+    if (has) gDrawModeTablePtr = gDrawModeTable.data();
+    return has;
+}
+
+int32_t BLTplainIndex(const CharRec& c) {
+    const bool scaled = c.scaleX != 1.0f || c.scaleY != 1.0f;
+    int32_t idx = scaled ? 8 : 0;
+    if ((c.alphaMode == 1 && (c.alpha < 255 || scaled)) || c.alphaMode == 2 || c.alphaMode == 3) idx += 6;
+    if (c.tone != 255) idx |= 4;
+    if (c.colourKey != 0xFFFFFF) idx |= 1;
+    return idx;
+}

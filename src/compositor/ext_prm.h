@@ -1,0 +1,30 @@
+#pragma once
+// The extended-draw parameter blocks: 1,501 blocks of an owner and 19 parameters, claimed by
+// character number. The 80-byte image is stored in page snapshots as it stands.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+struct ExtPrmBlock {
+    int32_t owner;  // number of the owning character
+    int32_t p[19];  // p0 (the effect surface), then p1-p18
+};
+static_assert(sizeof(ExtPrmBlock) == 80 && std::is_standard_layout_v<ExtPrmBlock>);
+static_assert(offsetof(ExtPrmBlock, p) == 4);
+
+constexpr int32_t kExtPrmBlocks = 1501;
+// Blocks 1 to 1,501; index 0 is unused (block number 0 means none).
+extern std::array<ExtPrmBlock, kExtPrmBlocks + 1> gExtPrmBlocks;
+// Whether each block is claimed: kept apart from owner, so that character 0 owns its block too.
+extern std::array<bool, kExtPrmBlocks + 1> gExtPrmOwned;
+
+int32_t BLTallocExtPrm(int32_t key);
+int32_t BLTfreeExtPrm(int32_t n);
+void BLTsweepExtPrm();
+int32_t BLTopExtPrm(int32_t n, int32_t p, int32_t value, int32_t op);
+// The block's record, or null for 0 and numbers outside the pool.
+ExtPrmBlock* BLTextPrm(int32_t n);
+// The shared operation codes on one value: the new value (unchanged for unknown codes).
+int32_t BLTapplyOp(int32_t x, int32_t value, int32_t op);
+void BLTresetExtPrm();

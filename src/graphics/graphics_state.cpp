@@ -1,0 +1,17 @@
+#include "graphics/graphics_state.h"
+
+#include "compositor/ext_prm.h"
+#include "graphics/char_rec.h"
+#include "graphics/image_cache.h"
+#include "graphics/image_load.h"
+#include "graphics/rebuild_log.h"
+#include "graphics/surface.h"
+
+void DXGLresetState() {
+    DXGLresetLoader();
+    DXGLcacheReset();
+    DXGLresetSurfaces();
+    DXGLresetRebuildLog();
+    for (auto& c : gCharTable) c.reset();
+    BLTresetExtPrm();
+}

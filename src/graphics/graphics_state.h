@@ -1,0 +1,6 @@
+#pragma once
+// The graphics subsystem's start state, for game start and for tests.
+
+// Stops the loader thread and empties the slots, the queue, the cache, the rebuild log, the
+// character table and the parameter blocks.
+void DXGLresetState();

@@ -1,0 +1,298 @@
+#include "graphics/image_load.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "graphics/bmp.h"
+#include "graphics/image_cache.h"
+#include "graphics/picture_file.h"
+#include "graphics/png_decode.h"
+#include "graphics/rebuild_log.h"
+#include "graphics/surface.h"
+#include "platform/environment.h"
+
+std::atomic<int32_t> gLoaderPending{0};
+std::atomic<int32_t> gLoaderAllowance{0};
+std::atomic<int32_t> gLoaderPause{0};
+
+namespace {
+
+constexpr auto kIdleWait = std::chrono::milliseconds(16);  // one frame period
+
+// A picture the thread finished, waiting for the main thread to put it into its slot.
+struct Finished {
+    int32_t n;
+    uint64_t generation;
+    std::unique_ptr<SurfRec> rec;  // null: the surface could not be made, the slot ends empty
+    uint32_t flags;
+    bool decoded;
+};
+
+struct Loader {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::array<LoaderEntry, kSurfCount> queue{};
+    std::array<uint64_t, kSurfCount> queuedGen{};
+    std::vector<Finished> finished;
+    std::thread thread;
+    bool stop = false;
+
+    ~Loader() { shutdown(); }
+    void shutdown() {
+        {
+            std::lock_guard lk(mu);
+            stop = true;
+        }
+        cv.notify_all();
+        if (thread.joinable()) thread.join();
+        stop = false;
+    }
+};
+Loader gLoader;
+// Bumped by the main thread whenever it changes or loads slot n: a finished picture of an
+// older generation is stale and is not put into the slot.
+std::array<uint64_t, kSurfCount> gSlotGen{};
+
+bool readWithRetries(const std::string& name, std::string& resolved, std::vector<uint8_t>& bytes) {
+    for (int attempt = 0; attempt < 4; ++attempt)
+        if (DXGLreadPicture(name, resolved, bytes)) return true;
+    return false;
+}
+
+void loaderBody() {
+    std::unique_lock lk(gLoader.mu);
+    for (;;) {
+        if (gLoader.stop) return;
+        if (gLoaderPause == 1) {
+            gLoaderPause = 2;
+            gLoader.cv.notify_all();
+        }
+        if (gLoaderPause == 2 || gLoaderPending <= 0 || gLoaderAllowance <= 0) {
+            gLoader.cv.wait_for(lk, kIdleWait);
+            continue;
+        }
+        int32_t n = -1;
+        for (int32_t i = 0; i < kSurfCount; ++i) {
+            if (gLoader.queue[size_t(i)].flags & kSurfAsync) {
+                n = i;
+                break;
+            }
+        }
+        if (n < 0) {
+            gLoaderPending = 0;
+            continue;
+        }
+        // The entry is taken now, so a request for the same slot made while this one is being
+        // loaded stays queued instead of being cleared with it.
+        const LoaderEntry e = gLoader.queue[size_t(n)];
+        const uint64_t gen = gLoader.queuedGen[size_t(n)];
+        std::memset(&gLoader.queue[size_t(n)], 0, sizeof(LoaderEntry));
+        lk.unlock();
+
+        Finished f{n, gen, nullptr, DXGLnormaliseKind(e.flags), false};
+        std::string resolved;
+        std::vector<uint8_t> bytes;
+        bool keep = false;
+        if (readWithRetries(e.name, resolved, bytes)) {
+            const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec);
+            // Headers that do not read drop the request; a surface that cannot be made
+            // empties the slot; a failed decode leaves the blank surface marked as failed.
+            if (kind != 0 || f.rec) keep = true;
+            if (f.rec) {
+                f.decoded = kind == 1;
+                DXGLsetRecName(*f.rec, e.name);
+                if (!f.decoded) f.rec->flags |= kSurfLoadFailed;
+            }
+        }
+        if (!keep) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
+
+        lk.lock();
+        if (keep) gLoader.finished.push_back(std::move(f));
+        --gLoaderPending;
+        --gLoaderAllowance;
+    }
+}
+
+void startThread() {
+    if (!gLoader.thread.joinable()) gLoader.thread = std::thread(loaderBody);
+}
+
+}  // namespace
+
+void DXGLslotChanged(int32_t n) {
+    if (DXGLinRange(n)) ++gSlotGen[size_t(n)];
+}
+
+uint32_t DXGLnormaliseKind(uint32_t flags) {
+    if (flags & kSurfDirect) return flags & ~kSurfDirect;
+    if (!(flags & (kSurfHeap | kSurfDib))) return flags | kSurfDib;
+    return flags;
+}
+
+int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out) {
+    out.reset();
+    int32_t w = 0, h = 0;
+    const bool png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
+    // A PNG whose header does not read is damaged; it is never taken for a BMP.
+    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return 0;
+    BmpInfo bmp;
+    if (!png && !DXGLbmpInfo(bytes, bmp)) return 0;
+    if (!png) {
+        w = bmp.width;
+        h = bmp.height;
+    }
+    if (w <= 0 || h <= 0) return 0;
+    out = DXGLcreateSurfRec(w, h, flags);
+    if (!out) return 1;
+    uint8_t* px = DXGLlockRec(out.get(), 1);
+    if (!px) return 2;
+    if (png) {
+        if (!DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h)) {
+            std::memset(px, 0, size_t(out->byteSize));
+            return 2;
+        }
+    } else {
+        DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
+    }
+    return 1;
+}
+
+int32_t DXGLpauseLoader(int32_t on) {
+    std::unique_lock lk(gLoader.mu);
+    if (!on) {
+        gLoaderPause = 0;
+        lk.unlock();
+        gLoader.cv.notify_all();
+        return 1;
+    }
+    if (!gLoader.thread.joinable() || gLoaderPause == 2) return 1;
+    gLoaderPause = 1;
+    gLoader.cv.notify_all();
+    // The thread answers between requests, so one in progress is finished first.
+    gLoader.cv.wait(lk, [] { return gLoaderPause == 2; });
+    return 1;
+}
+
+int32_t DXGLloaderCollect() {
+    std::vector<Finished> done;
+    {
+        std::lock_guard lk(gLoader.mu);
+        done.swap(gLoader.finished);
+    }
+    int32_t count = 0;
+    for (auto& f : done) {
+        if (f.generation != gSlotGen[size_t(f.n)]) continue;  // the slot changed since
+        DXGLfreeSurf(f.n);
+        if (!f.rec) continue;
+        const int32_t w = f.rec->width, h = f.rec->height;
+        std::string name = f.rec->name;
+        gSurfTable[size_t(f.n)] = std::move(f.rec);
+        DXGLlogResetCount(f.n);
+        if (f.decoded) {
+            DXGLcacheStore(f.n, 0);
+            DXGLlogLoad(f.n, name.c_str(), w, h, f.flags);
+            gSurfTable[size_t(f.n)]->flags |= kSurfLoaded;
+        }
+        ++count;
+    }
+    return count;
+}
+
+void DXGLsetLoaderAllowance(int32_t allowance) {
+    gLoaderAllowance = allowance;
+    gLoader.cv.notify_all();
+}
+
+int32_t DXGLisAsyncDone(int32_t n) {
+    DXGLloaderCollect();
+    const SurfRec* r = DXGLsurf(n);
+    return r && (r->flags & kSurfAsync) && (r->flags & (kSurfLoaded | kSurfLoadFailed)) ? 1 : 0;
+}
+
+LoaderEntry DXGLloaderEntry(int32_t n) {
+    std::lock_guard lk(gLoader.mu);
+    return DXGLinRange(n) ? gLoader.queue[size_t(n)] : LoaderEntry{};
+}
+
+int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheIncrement) {
+    if (!DXGLinRange(n) || !name) return 0;
+    DXGLloaderCollect();
+    std::string resolved;
+    if (!DXGLresolvePicture(name, resolved)) return 0;
+    // The cache belongs to the main thread, so the lookup needs no pause.
+    const int32_t hit = DXGLcacheFind(resolved.c_str());
+    if (hit < 0 && (flags & kSurfAsync)) {
+        ++gSlotGen[size_t(n)];
+        {
+            std::lock_guard lk(gLoader.mu);
+            LoaderEntry& e = gLoader.queue[size_t(n)];
+            std::memset(&e, 0, sizeof e);
+            std::strncpy(e.name, name, sizeof e.name - 1);
+            e.flags = flags;
+            gLoader.queuedGen[size_t(n)] = gSlotGen[size_t(n)];
+            ++gLoaderPending;
+            startThread();
+        }
+        gLoader.cv.notify_all();
+        return 1;
+    }
+    ++gSlotGen[size_t(n)];
+    DXGLpauseLoader(1);
+    struct Resume {
+        ~Resume() { DXGLpauseLoader(0); }
+    } resume;
+    const uint32_t kindFlags = DXGLnormaliseKind(flags);
+    if (hit >= 0) {
+        const SurfRec* img = gImageCache[size_t(hit)].image.get();
+        DXGLlogResetCount(n);
+        if (!DXGLcreateSurf(n, img->width, img->height, flags)) return 0;
+        DXGLlogResetCount(n);
+        DXGLcacheFetch(n, hit, cacheIncrement);
+        if (flags & kSurfAsync) gSurfTable[size_t(n)]->flags |= kSurfLoaded;
+        DXGLlogLoad(n, resolved.c_str(), gSurfTable[size_t(n)]->width, gSurfTable[size_t(n)]->height, flags);
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    if (!readWithRetries(name, resolved, bytes)) {
+        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        return 0;
+    }
+    std::unique_ptr<SurfRec> rec;
+    const int32_t kind = DXGLdecodePicture(bytes, kindFlags, rec);
+    if (kind == 1 && !rec) DXGLfreeSurf(n);  // as creating the surface would have
+    if (kind == 0 || !rec) {
+        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        return 0;
+    }
+    DXGLlogResetCount(n);
+    DXGLfreeSurf(n);
+    const int32_t w = rec->width, h = rec->height;
+    gSurfTable[size_t(n)] = std::move(rec);
+    DXGLlogResetCount(n);
+    if (kind == 2) {
+        // A damaged PNG leaves its new, blank surface in the slot.
+        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        return 0;
+    }
+    DXGLsetSurfName(n, resolved.c_str());
+    DXGLcacheStore(n, cacheIncrement);
+    DXGLlogLoad(n, resolved.c_str(), w, h, kindFlags);
+    return 1;
+}
+
+void DXGLresetLoader() {
+    gLoader.shutdown();
+    std::lock_guard lk(gLoader.mu);
+    for (auto& e : gLoader.queue) std::memset(&e, 0, sizeof e);
+    gLoader.queuedGen.fill(0);
+    gLoader.finished.clear();
+    gSlotGen.fill(0);
+    gLoaderPending = 0;
+    gLoaderAllowance = 0;
+    gLoaderPause = 0;
+}

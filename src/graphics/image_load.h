@@ -1,0 +1,45 @@
+#pragma once
+// Picture loading into surface slots: synchronous loads on the main thread and queued loads
+// served by the background loader thread. The thread works on records of its own; only the
+// main thread puts them into slots (DXGLloaderCollect).
+#include <atomic>
+#include <memory>
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct SurfRec;
+
+struct LoaderEntry {
+    char name[260];
+    uint32_t flags;  // 0x10000: a pending request
+    int32_t cacheIncrement;
+};
+static_assert(sizeof(LoaderEntry) == 268);
+
+extern std::atomic<int32_t> gLoaderPending;
+extern std::atomic<int32_t> gLoaderAllowance;
+extern std::atomic<int32_t> gLoaderPause;  // 0 running, 1 pause requested, 2 paused
+
+int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheIncrement);
+int32_t DXGLpauseLoader(int32_t on);
+// Puts the pictures the thread has finished into their slots (main thread). Returns how many.
+int32_t DXGLloaderCollect();
+// Sets how many more queued requests the thread may take (SAsyncCtrl mode 1).
+void DXGLsetLoaderAllowance(int32_t allowance);
+// 1 when slot n holds a queued load that has finished or failed (SAsyncCtrl mode 2).
+int32_t DXGLisAsyncDone(int32_t n);
+// A copy of queue entry n (for inspection).
+LoaderEntry DXGLloaderEntry(int32_t n);
+// Called by the main thread whenever it creates or frees slot n: a queued picture finished
+// before that no longer belongs in the slot.
+void DXGLslotChanged(int32_t n);
+// Stops the thread and empties the queue and counters: the start state.
+void DXGLresetLoader();
+
+// The kind bits normalised as record creation does: 0x40000000 dropped, no kind gives a DIB.
+uint32_t DXGLnormaliseKind(uint32_t flags);
+// Decodes picture bytes into a fresh record of the given kind. kind 0: the bytes are neither a
+// PNG nor a readable BMP (nothing made). Otherwise 1 when the pixels are in, 2 when a PNG
+// failed to decode (the record is blank).
+int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out);

@@ -1,0 +1,88 @@
+#include "graphics/rebuild_log.h"
+
+#include <cstring>
+
+#include "common/cp932.h"
+
+std::array<int32_t, kSurfListings> gSurfLayerCount;
+std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
+std::array<SurfLayerRec, kSurfListings * kSurfLayers> gSurfRebuildLog;
+int32_t gDisplayRebuild = 0;
+
+namespace {
+constexpr SurfLayerRec kEmptyLayer{0, 0, 0, 0xFFFFFF, 0, 0};
+
+void writeLayer(int32_t listing, int32_t layer, int32_t key, const SurfLayerRec& rec) {
+    const size_t at = size_t(listing) * kSurfLayers + size_t(layer);
+    gSurfLayerKeys[at] = key;
+    gSurfRebuildLog[at] = rec;
+}
+}  // namespace
+
+int32_t DXGLfindListing(int32_t n) {
+    for (int32_t i = 0; i < kSurfListings; ++i)
+        if (gISurfSet[size_t(i)] == n + 1) return i;
+    return -1;
+}
+
+void DXGLlogCreated(int32_t n, int32_t width, int32_t height, uint32_t flags) {
+    if (gDisplayRebuild) return;
+    const int32_t i = DXGLfindListing(n);
+    if (i < 0) return;
+    int32_t& count = gSurfLayerCount[size_t(i)];
+    // A fifth layer is not recorded; a count from outside the range records nothing.
+    if (count < 0 || count >= kSurfLayers) return;
+    writeLayer(i, count, 0, SurfLayerRec{width & 0xFFFF, height & 0xFFFF, int32_t(flags), 0xFFFFFF, 0, 0});
+    ++count;
+}
+
+void DXGLlogFreed(int32_t n) {
+    if (gDisplayRebuild) return;
+    const int32_t i = DXGLfindListing(n);
+    if (i < 0) return;
+    gSurfLayerCount[size_t(i)] = 0;
+    writeLayer(i, 0, 0, kEmptyLayer);
+}
+
+void DXGLlogResetCount(int32_t n) {
+    if (gDisplayRebuild) return;
+    const int32_t i = DXGLfindListing(n);
+    if (i >= 0) gSurfLayerCount[size_t(i)] = 0;
+}
+
+int32_t DXGLinfoFileKey(const char* resolvedName) {
+    // The base name: everything before the dot that starts the extension.
+    std::string base = resolvedName ? resolvedName : "";
+    const size_t sep = gsx::findLastSeparator(base);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) base.resize(dot);
+    for (int32_t k = 0; k < kInfoFiles; ++k) {
+        if (gIFileKeys[size_t(k)] == 0) continue;
+        const auto& entry = gIFileNames[size_t(k)];
+        const size_t len = strnlen(entry.data(), entry.size());
+        if (base.size() > len) continue;
+        if (gsx::equalsNoCase(std::string_view(entry.data(), base.size()), base)) return gIFileKeys[size_t(k)];
+    }
+    return 0;
+}
+
+void DXGLlogLoad(int32_t n, const char* resolvedName, int32_t width, int32_t height, uint32_t flags) {
+    if (gDisplayRebuild) return;
+    const int32_t i = DXGLfindListing(n);
+    if (i < 0) return;
+    const int32_t key = DXGLinfoFileKey(resolvedName);
+    if (key != 0) {
+        writeLayer(i, 0, key, SurfLayerRec{width & 0xFFFF, height & 0xFFFF, int32_t(flags), 0xFFFFFF, 0, 0});
+        gSurfLayerCount[size_t(i)] = 1;
+    } else {
+        writeLayer(i, 0, 0, kEmptyLayer);
+        gSurfLayerCount[size_t(i)] = 0;
+    }
+}
+
+void DXGLresetRebuildLog() {
+    gSurfLayerCount.fill(0);
+    gSurfLayerKeys.fill(0);
+    gSurfRebuildLog.fill(SurfLayerRec{});
+    gDisplayRebuild = 0;
+}

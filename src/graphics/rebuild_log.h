@@ -1,0 +1,36 @@
+#pragma once
+// The surface rebuild log: how each surface listed in gISurfSet was built, so that a saved
+// page can rebuild it. Layer j of listing i lives at position i * 4 + j.
+#include <array>
+#include <cstdint>
+
+struct SurfLayerRec {
+    int32_t a, b, c, d, e, f;
+};
+static_assert(sizeof(SurfLayerRec) == 24);
+
+constexpr int32_t kSurfListings = 80;
+constexpr int32_t kSurfLayers = 4;
+// Written by the snapshot code: 0 free, else a surface number + 1.
+extern std::array<int32_t, kSurfListings> gISurfSet;
+extern std::array<int32_t, kSurfListings> gSurfLayerCount;
+extern std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
+extern std::array<SurfLayerRec, kSurfListings * kSurfLayers> gSurfRebuildLog;
+extern int32_t gDisplayRebuild;  // set during display switches: nothing is recorded
+
+// The info-file table: a picture's base name picks the key that the log records.
+constexpr int32_t kInfoFiles = 1024;
+extern std::array<int32_t, kInfoFiles> gIFileKeys;
+extern std::array<std::array<char, 32>, kInfoFiles> gIFileNames;
+
+// Listing index of surface n, or -1.
+int32_t DXGLfindListing(int32_t n);
+// Writers of the log.
+void DXGLlogCreated(int32_t n, int32_t width, int32_t height, uint32_t flags);
+void DXGLlogFreed(int32_t n);
+void DXGLlogResetCount(int32_t n);
+// The entry of a picture load: looks the resolved name's base up in the info-file table.
+void DXGLlogLoad(int32_t n, const char* resolvedName, int32_t width, int32_t height, uint32_t flags);
+// The key of the first used info-file entry whose name starts with the base name, or 0.
+int32_t DXGLinfoFileKey(const char* resolvedName);
+void DXGLresetRebuildLog();

@@ -1,0 +1,316 @@
+#include "graphics/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "compositor/blt.h"
+#include "graphics/image_cache.h"
+#include "graphics/image_load.h"
+#include "graphics/rebuild_log.h"
+#include "host/host.h"
+
+std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
+DisplayMode gDisplayMode;
+std::array<DisplayModeRec, kModeTableSize> gModeTable;
+int32_t gModeCount = -1;
+int32_t gBackPage = 0;
+
+namespace {
+bool gDeviceUp = false;     // DXGLinit brought the display mode up
+bool gOwnsDisplay = false;  // ... and had to create the host display itself
+bool gDeviceObjects = false;  // DXGLcreateDevice ran
+}
+
+SurfRec::~SurfRec() {
+    if ((cellFlags & 0x80000000u) && cells) delete[] cells;
+}
+
+std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32_t flags) {
+    if (flags & kSurfDirect) flags &= ~kSurfDirect;
+    else if (!(flags & (kSurfHeap | kSurfDib))) flags |= kSurfDib;
+    // A record whose byte size does not fit the 32-bit fields is refused.
+    if (width <= 0 || height <= 0) return nullptr;
+    const int64_t pitch = int64_t(width) * 4;
+    const int64_t size = pitch * height;
+    if (size > INT32_MAX) return nullptr;
+    auto rec = std::make_unique<SurfRec>();
+    rec->memory.reset(new (std::nothrow) uint8_t[size_t(size)]());
+    if (!rec->memory) return nullptr;
+    rec->flags = flags;
+    rec->width = width;
+    rec->height = height;
+    rec->allocWidth = width;
+    rec->allocHeight = height;
+    rec->bitsPerPixel = 32;
+    rec->bytesPerPixel = 4;
+    rec->pitch = int32_t(pitch);
+    rec->byteSize = int32_t(size);
+    rec->colourKey = 0xFFFFFF;
+    if (rec->isDisplayKind()) {
+        rec->ddSurface = true;  // pixels appear only while locked
+    } else {
+        rec->pixels = rec->memory.get();
+        rec->bitmap = (flags & kSurfHeap) == 0;
+    }
+    return rec;
+}
+
+int32_t DXGLfreeSurf(int32_t n) {
+    DXGLslotChanged(n);
+    if (!DXGLsurf(n)) return 0;
+    gSurfTable[size_t(n)].reset();
+    DXGLlogFreed(n);
+    return 1;
+}
+
+int32_t DXGLcreateSurf(int32_t n, int32_t width, int32_t height, uint32_t flags) {
+    if (!DXGLinRange(n)) return 0;
+    DXGLfreeSurf(n);
+    auto rec = DXGLcreateSurfRec(width, height, flags);
+    if (!rec) return 0;
+    const uint32_t recFlags = rec->flags;
+    gSurfTable[size_t(n)] = std::move(rec);
+    DXGLlogCreated(n, width, height, recFlags);
+    return 1;
+}
+
+int32_t DXGLnewSurfSlot(int32_t n) {
+    if (!DXGLinRange(n)) return 0;
+    DXGLfreeSurf(n);
+    gSurfTable[size_t(n)] = std::make_unique<SurfRec>();
+    return 1;
+}
+
+int32_t DXGLisSurfValid(int32_t n) {
+    const SurfRec* r = DXGLsurf(n);
+    if (!r) return 0;
+    if (r->flags & kSurfHeap) return r->pixels != nullptr;
+    if (r->flags & kSurfDib) return r->pixels != nullptr && r->bitmap;
+    return r->ddSurface;
+}
+
+void DXGLsetRecName(SurfRec& rec, const char* name) {
+    std::memset(rec.name, 0, sizeof rec.name);
+    if (name) std::strncpy(rec.name, name, sizeof rec.name - 1);
+}
+
+void DXGLsetSurfName(int32_t n, const char* name) {
+    if (SurfRec* r = DXGLsurf(n)) DXGLsetRecName(*r, name);
+}
+
+uint8_t* DXGLlockRec(SurfRec* rec, int32_t on) {
+    if (!rec) return nullptr;
+    if (!rec->isDisplayKind()) return rec->pixels;
+    if (on) {
+        if (!rec->locked && rec->ddSurface && rec->memory) {
+            rec->pixels = rec->memory.get();
+            rec->locked = true;
+        }
+        return rec->locked ? rec->pixels : nullptr;
+    }
+    rec->locked = false;
+    rec->pixels = nullptr;
+    return nullptr;
+}
+
+uint8_t* DXGLlock(int32_t n, int32_t on) { return DXGLlockRec(DXGLsurf(n), on); }
+
+int32_t DXGLmapPage(int32_t n) {
+    switch (n) {
+        case 1001: return 1001 + gBackPage;
+        case 1002: return gBackPage == 0 ? 1002 : 1001;
+        case 1004: return 1001;
+        case 1005: return 1002;
+        default: return n;
+    }
+}
+
+int32_t DXGLfillRect(int32_t n, const RECT* rect, uint32_t colour) {
+    n = DXGLmapPage(n);
+    SurfRec* r = DXGLsurf(n);
+    if (!r || !DXGLisSurfValid(n)) return 0;
+    RECT a = rect ? *rect : RECT{0, 0, r->width, r->height};
+    // The fill never writes outside the surface, whatever rectangle it is given.
+    a.left = std::max(a.left, 0);
+    a.top = std::max(a.top, 0);
+    a.right = std::min(a.right, r->width);
+    a.bottom = std::min(a.bottom, r->height);
+    uint8_t* px = DXGLlockRec(r, 1);
+    if (!px) return 0;
+    if (r->bytesPerPixel != 4 || a.empty()) return 1;
+    for (int32_t y = a.top; y < a.bottom; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(px + int64_t(y) * r->pitch) + a.left;
+        std::fill(row, row + (a.right - a.left), colour);
+    }
+    return 1;
+}
+
+int32_t DXGLclipRect(RECT* adjusted, RECT* rect, const RECT* bound) {
+    RECT b;
+    if (bound) {
+        b = *bound;
+    } else {
+        const SurfRec* page = DXGLsurf(kBackPageSurf);
+        b = page ? RECT{0, 0, page->width, page->height} : RECT{};
+    }
+    // Differences are formed in 64 bits and stored wrapping, so no rectangle overflows.
+    auto move = [](int32_t& v, int64_t by) { v = int32_t(uint32_t(int64_t(v) + by)); };
+    if (rect->left < b.left) { move(adjusted->left, int64_t(b.left) - rect->left); rect->left = b.left; }
+    if (rect->top < b.top) { move(adjusted->top, int64_t(b.top) - rect->top); rect->top = b.top; }
+    if (rect->right > b.right) { move(adjusted->right, int64_t(b.right) - rect->right); rect->right = b.right; }
+    if (rect->bottom > b.bottom) { move(adjusted->bottom, int64_t(b.bottom) - rect->bottom); rect->bottom = b.bottom; }
+    return rect->left < rect->right && rect->top < rect->bottom;
+}
+
+namespace {
+int32_t copyThroughKernel(int32_t src, const RECT* srcRect, int32_t dst, const RECT* dstRect, uint32_t key,
+                          const RECT* dstBounds, const RECT* srcBounds) {
+    gPlainCopyChar.drawFlags = 0x10003;
+    gPlainCopyChar.tone = 255;
+    gPlainCopyChar.alpha = 255;
+    gPlainCopyChar.alphaMode = 0;
+    gPlainCopyChar.toneColour = 0;
+    gCurDrawChar = &gPlainCopyChar;
+    int32_t toneAdd[4] = {0, 0, 0, 0};
+    RECT sr = *srcRect, dr = *dstRect;
+    return gDrawModeTablePtr[key != 0xFFFFFF ? 1 : 0](dst, &dr, dstBounds, nullptr, src, &sr, srcBounds, nullptr, 0, 0,
+                                                       0, nullptr, toneAdd, 0, key);
+}
+}  // namespace
+
+int32_t DXGLcopyRect(int32_t src, const RECT* srcRect, int32_t dst, const RECT* dstRect, uint32_t key) {
+    src = DXGLmapPage(src);
+    dst = DXGLmapPage(dst);
+    if (!srcRect || !dstRect) return 0;
+    const SurfRec* s = DXGLsurf(src);
+    const SurfRec* d = DXGLsurf(dst);
+    const RECT sb = s ? RECT{0, 0, s->width, s->height} : RECT{};
+    const RECT db = d ? RECT{0, 0, d->width, d->height} : RECT{};
+    RECT sc = *srcRect, dc = *dstRect;
+    if (!DXGLclipRect(&dc, &sc, &sb)) return 0;
+    if (!DXGLclipRect(&sc, &dc, &db)) return 0;
+    return copyThroughKernel(src, srcRect, dst, dstRect, key, &db, &sb);
+}
+
+int32_t DXGLcopyRectEx(int32_t src, const RECT* srcRect, int32_t dst, const RECT* dstRect, uint32_t key) {
+    src = DXGLmapPage(src);
+    dst = DXGLmapPage(dst);
+    if (!srcRect || !dstRect) return 0;
+    return copyThroughKernel(src, srcRect, dst, dstRect, key, nullptr, nullptr);
+}
+
+// ---- Device ----
+
+int32_t DXGLreleaseAll() {
+    DXGLcacheClear();
+    for (int32_t n = 0; n < 1000; ++n) gSurfTable[size_t(n)].reset();
+    for (int32_t n : {kConvSurf, kOtherPageSurf, kBackPageSurf, kPrimarySurf}) gSurfTable[size_t(n)].reset();
+    // The window stays: a display reset re-creates the surfaces on the same host display.
+    gDeviceObjects = false;
+    return 1;
+}
+
+int32_t DXGLcreateDevice(uint32_t flags) {
+    DXGLreleaseAll();
+    gDisplayMode.flags = flags;
+    if (!host::installed() || !host::current().display) return 0;
+    // The host shows one 800x600 32-bit page and scales it; that is the one mode there is.
+    gModeTable[0] = DisplayModeRec{800, 600, 60, 32};
+    gModeCount = 1;
+    gDeviceObjects = true;
+    DXGLcacheSetBudget(gCacheSettings[0], gCacheSettings[1], gCacheSettings[2], gCacheSettings[3], gCacheSettings[4]);
+    return 1;
+}
+
+int32_t DXGLfindMode(int32_t width, int32_t height, int32_t bits) {
+    for (int32_t i = 0; i < gModeCount; ++i) {
+        const auto& m = gModeTable[size_t(i)];
+        if (m.width == width && m.height == height && m.bitsPerPixel == bits) return i;
+    }
+    return -2;
+}
+
+int32_t DXGLsetDisplayMode(int32_t width, int32_t height, int32_t bits) {
+    if (!gDeviceObjects) return 0;
+    bool found = false;
+    for (int32_t b : {bits, 32, 24, 16, 15}) {
+        if (DXGLfindMode(width, height, b) >= 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return 0;
+    const bool full = (gDisplayMode.flags & 0x4) != 0;
+    if (!host::display().isOpen()) {
+        // Normally the window exists already; without one the device brings its own.
+        if (!host::display().create(width, height, full)) return 0;
+        gOwnsDisplay = true;
+    } else if (host::display().fullScreen() != full && !host::display().setFullScreen(full)) {
+        return 0;
+    }
+    gDisplayMode.width = width;
+    gDisplayMode.height = height;
+    gDisplayMode.bitsPerPixel = bits;
+    gDeviceUp = true;
+    return 1;
+}
+
+int32_t DXGLcreateBackBuffers(int32_t width, int32_t height) {
+    for (int32_t n : {kConvSurf, kOtherPageSurf, kBackPageSurf}) DXGLfreeSurf(n);
+    DXGLcreateSurf(kBackPageSurf, width, height, kSurfDib);
+    DXGLcreateSurf(kOtherPageSurf, width, height, kSurfDib);
+    auto conv = DXGLcreateSurfRec(width, height, kSurfDirect);
+    if (!conv) return 0;
+    gSurfTable[kConvSurf] = std::move(conv);
+    return 1;
+}
+
+int32_t DXGLcreatePrimary(int32_t width, int32_t height) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto primary = DXGLcreateSurfRec(width, height, kSurfDirect);
+        if (!primary) continue;
+        gSurfTable[kPrimarySurf] = std::move(primary);
+        if (!DXGLcreateBackBuffers(width, height)) {
+            gSurfTable[kPrimarySurf].reset();
+            continue;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int32_t DXGLinit(int32_t width, int32_t height, int32_t bits, uint32_t flags) {
+    DXGLreleaseAll();
+    if (!DXGLcreateDevice(flags)) return 0;
+    if (!DXGLsetDisplayMode(width, height, bits)) return 0;
+    if (!DXGLcreatePrimary(width, height)) return 0;
+    return 1;
+}
+
+int32_t DXGLrelease() {
+    DXGLreleaseAll();
+    if (gOwnsDisplay && host::installed() && host::current().display) host::display().destroy();
+    gOwnsDisplay = false;
+    gDeviceUp = false;
+    return 1;
+}
+
+int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
+    SurfRec* r = DXGLsurf(kBackPageSurf + (page & 1));
+    if (!gDeviceUp || !r || !r->pixels) return 0;
+    host::PageView view{r->pixels, r->width, r->height, r->pitch};
+    count = std::clamp(count, 0, 16);
+    return host::display().present(view, std::span<const RECT>(rects, rects ? size_t(count) : 0), 0, 0) ? 1 : 0;
+}
+
+void DXGLresetSurfaces() {
+    for (auto& s : gSurfTable) s.reset();
+    if (gOwnsDisplay && host::installed() && host::current().display) host::display().destroy();
+    gOwnsDisplay = false;
+    gDeviceUp = false;
+    gDeviceObjects = false;
+    gDisplayMode = DisplayMode{};
+    gModeCount = -1;
+    gBackPage = 0;
+}

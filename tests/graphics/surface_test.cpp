@@ -1,0 +1,143 @@
+// Surface slots: kinds, locking, fill, clipping, names and the rebuild log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "graphics/graphics_state.h"
+#include "graphics/rebuild_log.h"
+#include "graphics/surface.h"
+#include "host/headless/headless_host.h"
+
+namespace {
+
+class Surfaces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DXGLresetState();
+        gISurfSet.fill(0);
+    }
+    void TearDown() override {
+        gISurfSet.fill(0);
+        DXGLresetState();
+    }
+};
+
+TEST_F(Surfaces, KindsAndLocking) {
+    ASSERT_EQ(DXGLcreateSurf(5, 3, 2, 0), 1);
+    SurfRec* dib = DXGLsurf(5);
+    EXPECT_EQ(dib->flags, kSurfDib);
+    EXPECT_EQ(dib->bitsPerPixel, 32);
+    EXPECT_EQ(dib->pitch, 12);
+    EXPECT_EQ(dib->byteSize, 24);
+    EXPECT_EQ(dib->colourKey, 0xFFFFFFu);
+    EXPECT_EQ(DXGLisSurfValid(5), 1);
+    EXPECT_EQ(DXGLlock(5, 1), DXGLlock(5, 0));  // pixels whatever "on" says
+    ASSERT_EQ(DXGLcreateSurf(6, 3, 2, kSurfHeap | 0x100), 1);
+    EXPECT_EQ(DXGLsurf(6)->flags, kSurfHeap | 0x100);
+    ASSERT_EQ(DXGLcreateSurf(7, 3, 2, kSurfDirect), 1);
+    SurfRec* dd = DXGLsurf(7);
+    EXPECT_EQ(dd->flags, 0u);
+    EXPECT_EQ(dd->pixels, nullptr);  // the display kind has pixels only while locked
+    uint8_t* p = DXGLlock(7, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(DXGLlock(7, 1), p);
+    EXPECT_EQ(DXGLlock(7, 0), nullptr);  // one unlock undoes any number of locks
+    EXPECT_EQ(dd->pixels, nullptr);
+    EXPECT_EQ(DXGLisSurfValid(7), 1);
+    EXPECT_EQ(DXGLcreateSurf(8, 0, 5, 0), 0);
+    EXPECT_EQ(DXGLsurf(8), nullptr);
+    EXPECT_EQ(DXGLcreateSurf(8, 70000, 70000, 0), 0);  // more bytes than a surface can hold
+    EXPECT_EQ(DXGLfreeSurf(8), 0);
+    EXPECT_EQ(DXGLfreeSurf(5), 1);
+    EXPECT_EQ(DXGLisSurfValid(5), 0);
+    EXPECT_EQ(DXGLisSurfValid(5000), 0);
+    EXPECT_EQ(DXGLcreateSurf(-1, 1, 1, 0), 0);
+}
+
+TEST_F(Surfaces, FillStaysInside) {
+    DXGLcreateSurf(3, 4, 3, 0);
+    const RECT r{-5, 1, 2, 99};
+    EXPECT_EQ(DXGLfillRect(3, &r, 0x11223344), 1);
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(DXGLlock(3, 1));
+    const uint32_t want[12] = {0, 0, 0, 0, 0x11223344, 0x11223344, 0, 0, 0x11223344, 0x11223344, 0, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(px[i], want[i]) << i;
+    EXPECT_EQ(DXGLfillRect(3, nullptr, 7), 1);
+    EXPECT_EQ(px[11], 7u);
+    EXPECT_EQ(DXGLfillRect(4, nullptr, 7), 0);
+}
+
+TEST_F(Surfaces, ClipMovesTheAdjustedRectangle) {
+    RECT rect{-3, 2, 12, 8}, adj{100, 200, 115, 206};
+    const RECT bound{0, 0, 10, 10};
+    EXPECT_EQ(DXGLclipRect(&adj, &rect, &bound), 1);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.right, 10);
+    EXPECT_EQ(adj.left, 103);
+    EXPECT_EQ(adj.right, 113);
+    EXPECT_EQ(adj.top, 200);
+    RECT gone{20, 0, 30, 5}, adj2{};
+    EXPECT_EQ(DXGLclipRect(&adj2, &gone, &bound), 0);
+}
+
+TEST_F(Surfaces, NamesKeep31Characters) {
+    DXGLcreateSurf(9, 1, 1, 0);
+    DXGLsetSurfName(9, "0123456789012345678901234567890123456789");
+    EXPECT_STREQ(DXGLsurf(9)->name, "0123456789012345678901234567890");
+}
+
+TEST_F(Surfaces, RebuildLogLayers) {
+    gISurfSet[4] = 12 + 1;
+    for (int i = 0; i < 5; ++i) DXGLlogCreated(12, 640 + i, 480, kSurfDib);
+    EXPECT_EQ(gSurfLayerCount[4], 4);  // the fifth is not recorded
+    EXPECT_EQ(gSurfRebuildLog[4 * 4 + 3].a, 643);
+    ASSERT_EQ(DXGLcreateSurf(12, 4, 2, 0), 1);  // the slot was empty: a fifth layer, dropped
+    EXPECT_EQ(gSurfLayerCount[4], 4);
+    ASSERT_EQ(DXGLcreateSurf(12, 0x12345, 2, 0), 1);  // freeing the old surface restarts the log
+    EXPECT_EQ(gSurfLayerCount[4], 1);
+    EXPECT_EQ(gSurfRebuildLog[16].a, 0x2345);
+    EXPECT_EQ(gSurfRebuildLog[16].c, int32_t(kSurfDib));
+    EXPECT_EQ(gSurfRebuildLog[16].d, 0xFFFFFF);
+    DXGLfreeSurf(12);
+    EXPECT_EQ(gSurfLayerCount[4], 0);
+    EXPECT_EQ(gSurfRebuildLog[16].a, 0);
+    gDisplayRebuild = 1;
+    DXGLcreateSurf(12, 2, 2, 0);
+    EXPECT_EQ(gSurfLayerCount[4], 0);
+    gDisplayRebuild = 0;
+    // A load whose name the info-file table knows records its key.
+    gIFileKeys[3] = 77;
+    std::strcpy(gIFileNames[3].data(), "graph\\bg01_night");
+    DXGLlogLoad(12, "Graph\\BG01.png", 800, 600, kSurfDib);
+    EXPECT_EQ(gSurfLayerCount[4], 1);
+    EXPECT_EQ(gSurfLayerKeys[16], 77);
+    DXGLlogLoad(12, "Graph\\other.png", 800, 600, kSurfDib);
+    EXPECT_EQ(gSurfLayerCount[4], 0);
+    EXPECT_EQ(gSurfLayerKeys[16], 0);
+    gIFileKeys[3] = 0;
+    gIFileNames[3].fill(0);
+}
+
+TEST_F(Surfaces, DisplayComesUpAndPresentsTheBackPage) {
+    auto h = std::make_unique<host::Host>();
+    auto display = std::make_unique<host::CaptureDisplay>();
+    host::CaptureDisplay* cap = display.get();
+    h->display = std::move(display);
+    host::install(std::move(h));
+    ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
+    EXPECT_TRUE(cap->created());
+    for (int32_t n : {kPrimarySurf, kBackPageSurf, kOtherPageSurf, kConvSurf}) EXPECT_EQ(DXGLisSurfValid(n), 1) << n;
+    EXPECT_EQ(DXGLsurf(kBackPageSurf)->width, 800);
+    const RECT r{10, 20, 30, 40};
+    DXGLfillRect(1001, &r, 0xFF123456);
+    EXPECT_EQ(DXGLpresent(0, nullptr, 0), 1);
+    ASSERT_EQ(cap->screen().size(), size_t(800 * 600 * 4));
+    uint32_t v;
+    std::memcpy(&v, cap->screen().data() + (25 * 800 + 15) * 4, 4);
+    EXPECT_EQ(v & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(DXGLrelease(), 1);
+    EXPECT_FALSE(cap->created());
+    EXPECT_EQ(DXGLsurf(kBackPageSurf), nullptr);
+    host::uninstall();
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Free-form data tables: allocation, text tables and the record copies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/le.h"
+#include "graphics/data_table_pool.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "script/data_tables.h"
+#include "script/variables.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+class DataTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TBLpoolInit();
+        gVarTable.fill(0);
+        ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
+        FPKresetFileCache();
+    }
+    void write(const std::string& name, const std::string& text) { testkit::writeFile(game / "Dat" / name, text); }
+    int32_t word(int32_t n, std::vector<int32_t> idx, int32_t w) {
+        const uint8_t* r = TBLelementPtr(n, idx);
+        return r ? gsx::readLE32s(r + 4 * w) : INT32_MIN;
+    }
+    testkit::TempDir game;
+};
+
+TEST_F(DataTables, OneRecordPerLineSetsTheLastDimension) {
+    std::string text;
+    for (int line = 0; line < 5; ++line) {
+        for (int f = 0; f < 16; ++f) text += std::to_string(line * 100 + f) + (f < 15 ? ", " : "\n");
+    }
+    write("ch_pos.txt", text);
+    std::string fmt;
+    for (int f = 0; f < 16; ++f) fmt += "%d";
+    int32_t dims[1] = {-1};
+    ASSERT_NE(TBLloadText(3, "ch_pos.txt", 77, fmt, dims), nullptr);
+    EXPECT_EQ(dims[0], 5);
+    EXPECT_EQ(TBLrecordBytes(3), 64);
+    EXPECT_EQ(word(3, {4}, 15), 415);
+    EXPECT_EQ(word(3, {0}, 0), 0);
+    EXPECT_EQ(TBLelementPtr(3, std::vector<int32_t>{5}), nullptr);  // an index equal to its dimension
+    EXPECT_EQ(gsx::readLE32s(gDataTablePool[3].data()), 77);
+}
+
+TEST_F(DataTables, LastRowIsFilledWithCopiesOfTheLastRecord) {
+    write("seven.txt", "1\n2\n3\n4\n5\n6\n7\n");
+    int32_t dims[2] = {3, -1};
+    ASSERT_NE(TBLloadText(0, "seven", 0, "%d", dims), nullptr);
+    EXPECT_EQ(dims[1], 3);
+    EXPECT_EQ(word(0, {0, 2}, 0), 7);
+    EXPECT_EQ(word(0, {1, 2}, 0), 7);
+    EXPECT_EQ(word(0, {2, 2}, 0), 7);
+    EXPECT_EQ(word(0, {2, 1}, 0), 6);
+}
+
+TEST_F(DataTables, TextRulesForFieldsLinesAndComments) {
+    write("rules.txt",
+          "// heading comment\n"
+          "\n"
+          "0x10, 010\n"            // first record goes on on the next line
+          "  -5 , 1.5, \"a,\\\"b\", 9\n"
+          "7, *, 3, *, word, 4 // comment\n"
+          "8\n"                     // a short line takes the rest from the record above
+          "4294967295, 2, 3, 2.5e1, \"x\", -1\n");
+    int32_t dims[1] = {-1};
+    ASSERT_NE(TBLloadText(1, "rules.txt", 0, "%d %d %d %f %8s %d", dims), nullptr);
+    ASSERT_EQ(dims[0], 4);
+    EXPECT_EQ(TBLrecordBytes(1), 28);
+    const int32_t r0[] = {16, 8, -5};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(word(1, {0}, i), r0[i]);
+    float f;
+    int32_t w = word(1, {0}, 3);
+    std::memcpy(&f, &w, 4);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(word(1, {0}, 4), 0);  // text fields keep zero words
+    EXPECT_EQ(word(1, {0}, 6), 9);
+    EXPECT_EQ(word(1, {1}, 0), 7);
+    EXPECT_EQ(word(1, {1}, 1), 8);  // "*" copies the field above
+    w = word(1, {1}, 3);
+    std::memcpy(&f, &w, 4);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(word(1, {1}, 6), 4);
+    EXPECT_EQ(word(1, {2}, 0), 8);
+    EXPECT_EQ(word(1, {2}, 6), word(1, {1}, 6));
+    EXPECT_EQ(word(1, {3}, 0), -1);  // unsigned reading of a number too large for signed
+    w = word(1, {3}, 3);
+    std::memcpy(&f, &w, 4);
+    EXPECT_EQ(f, 25.0f);
+    EXPECT_EQ(word(1, {3}, 6), -1);
+}
+
+TEST_F(DataTables, AllocationRefusesBadShapes) {
+    struct Case {
+        int32_t recordBytes;
+        std::vector<int32_t> dims;
+        bool ok;
+    } cases[] = {
+        {6, {2, 3}, true},  {4, {1}, true},           {0, {2}, false},         {-4, {2}, false},
+        {4, {0}, false},    {4, {2, -1}, false},      {4, {}, false},          {1024, {65536, 65536}, false},
+        {4, {0x7FFFFFFF}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TBLalloc(2, 5, c.recordBytes, c.dims) != nullptr, c.ok) << c.recordBytes;
+    }
+    ASSERT_NE(TBLalloc(2, 5, 6, std::vector<int32_t>{2, 3}), nullptr);
+    EXPECT_EQ(TBLrecordBytes(2), 8);  // rounded up to whole words
+    EXPECT_EQ(TBLalloc(32, 5, 4, std::vector<int32_t>{1}), nullptr);
+    EXPECT_EQ(TBLalloc(-1, 5, 4, std::vector<int32_t>{1}), nullptr);
+}
+
+TEST_F(DataTables, CopiesBetweenRecordsAndVariablesStayInBounds) {
+    ASSERT_NE(TBLalloc(4, 0, 12, std::vector<int32_t>{2, 2}), nullptr);
+    const std::vector<int32_t> idx = {1, 1};
+    SCRsetVar(100, 11);
+    SCRsetVar(101, 22);
+    SCRsetVar(102, 33);
+    SCRsetVar(103, 44);
+    EXPECT_EQ(TBLcopyFromVars(4, 100, 0, 4, idx), 3);  // stops at the record's end
+    EXPECT_EQ(word(4, {1, 1}, 2), 33);
+    EXPECT_EQ(TBLcopyFromVars(4, 98, -1, 4, idx), 3);  // the step at word -1 is skipped
+    EXPECT_EQ(TBLcopyToVars(4, kVarCount - 1, 0, 3, idx), 1);
+    EXPECT_EQ(SCRgetVar(kVarCount - 1), word(4, {1, 1}, 0));
+    EXPECT_EQ(TBLcopyToVars(4, 0, 0, 3, std::vector<int32_t>{2, 0}), 0);
+    EXPECT_EQ(TBLcopyToVars(4, 0, 0, 3, std::vector<int32_t>{1}), 0);  // one index per dimension
+    EXPECT_EQ(TBLcopyToVars(5, 0, 0, 3, idx), 0);
+}
+
+TEST_F(DataTables, MissingFileAndEmptyTextGiveNoTable) {
+    int32_t dims[1] = {-1};
+    EXPECT_EQ(TBLloadText(6, "nothing.txt", 0, "%d", dims), nullptr);
+    write("empty.txt", "// only a comment\n\n");
+    EXPECT_EQ(TBLloadText(6, "empty.txt", 0, "%d", dims), nullptr);
+    EXPECT_EQ(dims[0], -1);
+    EXPECT_EQ(gDataTablePool[6].data(), nullptr);
+}
+
+}  // namespace
