@@ -258,7 +258,9 @@ void CmdConnect(ArgCursor& c) {
 }
 
 void CmdJump(ArgCursor& c) {
-    const std::string label = getStr(c);
+    char label[256];
+    label[0] = 0;
+    SCRgetStr(c, label);
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
     if (ip >= 0) jumpTo(ip);
 }
@@ -498,7 +500,9 @@ void CmdWaitR(ArgCursor& c) {
 
 void CmdIf(ArgCursor& c) {
     const int32_t cond = getInt(c, 0);
-    const std::string label = getStr(c);
+    char label[256];
+    label[0] = 0;
+    SCRgetStr(c, label);
     if (cond == 0) return;
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
     if (ip >= 0) jumpTo(ip);

@@ -28,7 +28,7 @@ size_t SCRidentLength(std::string_view s) {
         const uint8_t c = uint8_t(s[i]);
         if (gsx::isLeadByte(c) && i + 1 < s.size()) {
             i += 2;
-        } else if (std::isalnum(c) || c == '_') {
+        } else if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_') {
             ++i;
         } else {
             break;
