@@ -37,8 +37,8 @@ TEST(E2eScript, SourcesRunAndCountFrames) {
     std::vector<int32_t> v;
     ASSERT_EQ(g.run(10, v), 0);
     EXPECT_EQ(v[1], 20);
-    // The first frame is the settle run: 62 frames of it, then the counted ones.
-    EXPECT_GE(v[2], 10);
+    // The first pass is the settle run of 63 logic frames; each later pass runs one.
+    EXPECT_EQ(v[2], 63 + 9);
     EXPECT_TRUE(std::filesystem::exists(g.dir / "ScrBin" / "_system.gkx"));
     // A second start runs from the compiled file written by the first.
     std::filesystem::remove(g.dir / "_system.gks");
