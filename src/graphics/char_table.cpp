@@ -65,7 +65,7 @@ int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc) {
     }
     const std::string_view name(moduleName ? moduleName : "");
     const size_t len = gsx::safeCut(name, 31);
-    std::memcpy(c->moduleName, name.data(), len);
+    if (len) std::memcpy(c->moduleName, name.data(), len);
     c->moduleName[len] = 0;
     c->moduleSlot = gCurModuleSlot;
     c->pc = pc;

@@ -32,7 +32,7 @@ void messageBox(const char* text) {
 template <size_t N>
 void copyText(char (&dst)[N], std::string_view s) {
     const size_t n = gsx::safeCut(s, N - 1);
-    std::memcpy(dst, s.data(), n);
+    if (n) std::memcpy(dst, s.data(), n);
     dst[n] = 0;
 }
 
