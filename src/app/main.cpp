@@ -22,13 +22,13 @@ struct Args {
     std::string gameFolder;
     bool headless = false;
     int64_t frames = -1;
-    std::string input, dumpFrame, dumpVars;
+    std::string input, dumpFrame, dumpVars, dumpAudio;
 };
 
 void usage(FILE* to) {
     std::fputs(
         "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
-        "           [--dump-frame FILE.png] [--dump-vars FILE]\n"
+        "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
         "Plays the game in GAME_FOLDER (default: the folder of this program).\n",
         to);
 }
@@ -54,6 +54,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
             if (!value(a.dumpFrame)) return false;
         } else if (s == "--dump-vars") {
             if (!value(a.dumpVars)) return false;
+        } else if (s == "--dump-audio") {
+            if (!value(a.dumpAudio)) return false;
         } else if (s == "--help" || s == "-h") {
             usage(stdout);
             std::exit(0);
@@ -145,6 +147,15 @@ int main(int argc, char** argv) {
         const host::Display& d = host::display();
         if (!host::writeScreenPng(d, args.dumpFrame)) {
             std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpFrame.c_str());
+            if (status == 0) status = kStatusDumpFailed;
+        }
+    }
+    if (!args.dumpAudio.empty()) {
+        if (!headless) {
+            std::fputs("gsx: --dump-audio needs --headless\n", stderr);
+            if (status == 0) status = kStatusUsage;
+        } else if (!host::writeCapturedAudioWav(*headless, args.dumpAudio)) {
+            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
             if (status == 0) status = kStatusDumpFailed;
         }
     }

@@ -41,7 +41,7 @@ void SYSdriverInit() {
 
 int32_t SYSgameStart() {
     SYSstep("DSLcreate");
-    gSoundReady = DSLcreate(0x800) ? 1 : 0;
+    gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
     SYSstep("DXGLinit");
@@ -64,7 +64,7 @@ int32_t SYSgameStart() {
     SYSstep("SCRloadMainScript");
     if (!SCRloadMainScript("_system.gks")) return 0;
     SYSstep("seedRandom");
-    SYSseedRandom(uint32_t(SYStimerNow(gFrameTimer)));
+    SYSseedRandom(SYSclockSeed());
     SYSmtSeedTime();
     SYSstep("DXGLloadSurf");
     DXGLloadSurf(998, "cur.fbx", 0, 0);

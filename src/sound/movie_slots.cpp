@@ -1,6 +1,6 @@
 // The movie slots as the rest of the engine sees them while no movie layer exists: every
 // slot closed, so nothing plays and nothing changes the picture.
-#include "sound/sound_services.h"
+#include "sound/movie_slots.h"
 
 void MOVinit() {}
 void MOVreleaseAll() {}

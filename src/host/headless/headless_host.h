@@ -3,10 +3,12 @@
 // dialog answers, and the screen kept in memory for capture.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_audio.h"
 #include "host/host.h"
 
 namespace host {
@@ -15,13 +17,19 @@ class VirtualClock final : public Clock {
 public:
     double nowMs() override { return nowMs_; }
     void sleepMs(int32_t ms) override {
-        if (ms > 0) nowMs_ += ms;
+        if (ms > 0) advance(ms);
     }
-    void idle() override { nowMs_ += 1; }
-    void advance(double ms) { nowMs_ += ms; }
+    void idle() override { advance(1); }
+    void advance(double ms) {
+        nowMs_ += ms;
+        if (onAdvance_) onAdvance_();
+    }
+    // Called after every advance (the audio mixes up to the new time).
+    void setOnAdvance(std::function<void()> f) { onAdvance_ = std::move(f); }
 
 private:
     double nowMs_ = 0;
+    std::function<void()> onAdvance_;
 };
 
 class CaptureDisplay final : public Display {
@@ -113,6 +121,7 @@ struct HeadlessHost final : Host {
     CaptureDisplay* capture = nullptr;
     ScriptedEvents* scripted = nullptr;
     ScriptedDialogs* answers = nullptr;
+    HeadlessAudio* audioOut = nullptr;
 };
 
 std::unique_ptr<HeadlessHost> makeHeadlessHost();
@@ -121,5 +130,9 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost();
 // '#' starts a comment. Returns false with a message on the first bad line.
 bool loadInputScript(HeadlessHost& h, const std::string& path, std::string& error);
 bool parseInputScript(HeadlessHost& h, std::string_view text, std::string& error);
+
+// Writes the whole mixed audio output of the run as a 44.1 kHz stereo 16-bit WAV. False when
+// the host has no headless audio or the file cannot be written.
+bool writeCapturedAudioWav(Host& h, const std::string& path);
 
 }  // namespace host

@@ -7,6 +7,7 @@ namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
+        audio.reset();
         dialogs.reset();
         display.reset();
         SDL_Quit();
@@ -30,6 +31,7 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->clock = std::make_unique<SdlClock>();
     h->events = std::make_unique<SdlEvents>();
     h->textInput = std::make_unique<TextInput>();
+    h->audio = makeSdlAudio();
     return h;
 }
 

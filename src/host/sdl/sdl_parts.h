@@ -2,6 +2,7 @@
 // The pieces the SDL backend is assembled from. Only src/host/sdl includes this.
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 #include "host/host.h"
@@ -63,6 +64,9 @@ private:
     bool translate(const SDL_Event& in, Event& out);
     std::vector<Event> posted_;
 };
+
+// The audio device; SDL's audio part is initialised when the device opens.
+std::unique_ptr<Audio> makeSdlAudio();
 
 class SdlDialogs final : public Dialogs {
 public:

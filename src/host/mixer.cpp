@@ -1,0 +1,388 @@
+#include "host/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr uint64_t kOne = uint64_t(1) << 32;
+
+inline int32_t sampleAt(const uint8_t* p, int32_t bits, int32_t i) {
+    if (bits == 16) return int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    return (int32_t(p[i]) - 128) << 8;
+}
+
+// One source frame as a left and right sample: mono goes to both sides, more than two
+// channels are folded even channels left and odd channels right.
+inline void frameAt(const uint8_t* data, int32_t blockAlign, int32_t channels, int32_t bits, uint32_t f,
+                    int32_t& l, int32_t& r) {
+    const uint8_t* p = data + size_t(f) * size_t(blockAlign);
+    if (channels == 1) {
+        l = r = sampleAt(p, bits, 0);
+    } else if (channels == 2) {
+        l = sampleAt(p, bits, 0);
+        r = sampleAt(p, bits, 1);
+    } else {
+        int32_t sl = 0, sr = 0;
+        for (int32_t c = 0; c < channels; ++c) (c & 1 ? sr : sl) += sampleAt(p, bits, c);
+        l = sl / ((channels + 1) / 2);
+        r = sr / (channels / 2);
+    }
+}
+
+inline int32_t applyGain(int32_t s, int32_t g) { return int32_t((int64_t(s) * g + 0x8000) >> 16); }
+
+}  // namespace
+
+Mixer::Mixer() : voices_(kMaxBuffers) {}
+
+int32_t Mixer::gainQ16(int32_t mB) {
+    if (mB <= -10000) return 0;
+    if (mB >= 0) return 65536;
+    return int32_t(std::lround(std::pow(10.0, double(mB) / 2000.0) * 65536.0));
+}
+
+Mixer::Voice* Mixer::find(int32_t id) {
+    if (id < 1 || id > kMaxBuffers) return nullptr;
+    Voice& v = voices_[size_t(id - 1)];
+    return v.used ? &v : nullptr;
+}
+
+int32_t Mixer::createBuffer(const PcmFormat& f, uint32_t bytes) {
+    if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return 0;
+    if (f.channels < 1 || f.channels > 8) return 0;
+    if (f.rate < 11025 || f.rate > 96000) return 0;
+    const uint32_t frames = bytes / uint32_t(f.blockAlign());
+    if (frames == 0) return 0;
+    // The fill value of silence: 0x80 for unsigned 8-bit samples.
+    std::vector<uint8_t> data(size_t(frames) * size_t(f.blockAlign()), f.bitsPerSample == 8 ? 0x80 : 0);
+    std::lock_guard g(lock_);
+    for (int32_t i = 0; i < kMaxBuffers; ++i) {
+        Voice& v = voices_[size_t(i)];
+        if (v.used) continue;
+        v = Voice{};
+        v.used = true;
+        v.format = f;
+        v.blockAlign = f.blockAlign();
+        v.frames = frames;
+        v.data = std::move(data);
+        v.step = (uint64_t(uint32_t(f.rate)) << 32) / uint64_t(Audio::kRate);
+        return i + 1;
+    }
+    return 0;
+}
+
+void Mixer::releaseBuffer(int32_t id) {
+    {
+        std::lock_guard g(lock_);
+        Voice* v = find(id);
+        if (!v) return;
+        *v = Voice{};
+    }
+    waitForCallbacks();
+}
+
+void Mixer::releaseAll() {
+    {
+        std::lock_guard g(lock_);
+        for (Voice& v : voices_) v = Voice{};
+    }
+    waitForCallbacks();
+}
+
+void Mixer::waitForCallbacks() { std::lock_guard f(fireLock_); }
+
+uint32_t Mixer::write(int32_t id, uint32_t offset, std::span<const uint8_t> src) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v || v->data.empty()) return 0;
+    const size_t size = v->data.size();
+    size_t n = std::min(src.size(), size);
+    size_t at = size_t(offset) % size;
+    const size_t first = std::min(n, size - at);
+    std::memcpy(v->data.data() + at, src.data(), first);
+    if (n > first) std::memcpy(v->data.data(), src.data() + first, n - first);
+    return uint32_t(n);
+}
+
+bool Mixer::play(int32_t id, bool looping) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    v->looping = looping;
+    v->playing = true;
+    return true;
+}
+
+bool Mixer::stop(int32_t id) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    v->playing = false;
+    return true;
+}
+
+int32_t Mixer::status(int32_t id) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    return v ? (v->playing ? 1 : 0) : -1;
+}
+
+int64_t Mixer::cursor(int32_t id) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    return v ? int64_t(v->pos) * v->blockAlign : -1;
+}
+
+bool Mixer::setCursor(int32_t id, uint32_t byteOffset) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    const uint32_t f = byteOffset / uint32_t(v->blockAlign);
+    if (f >= v->frames) return false;
+    v->pos = f;
+    v->phase = 0;
+    return true;
+}
+
+void Mixer::updateGains(Voice& v) {
+    const int32_t g = gainQ16(v.volume);
+    v.gainL = v.gainR = g;
+    if (v.pan > 0) v.gainL = applyGain(g, gainQ16(-v.pan));
+    if (v.pan < 0) v.gainR = applyGain(g, gainQ16(v.pan));
+}
+
+bool Mixer::setVolume(int32_t id, int32_t mB) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    v->volume = std::clamp(mB, -10000, 0);
+    updateGains(*v);
+    return true;
+}
+
+bool Mixer::setPan(int32_t id, int32_t pan) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    v->pan = std::clamp(pan, -10000, 10000);
+    updateGains(*v);
+    return true;
+}
+
+bool Mixer::setLoopRegion(int32_t id, int32_t startFrame, int32_t endFrame) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    v->loopStart = std::max(startFrame, 0);
+    v->loopEnd = (endFrame > 0 && uint32_t(endFrame) <= v->frames) ? endFrame : 0;
+    return true;
+}
+
+bool Mixer::setCounter(int32_t id, int32_t wrap, int32_t loopStart, int32_t loopEnd) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    v->wrap = wrap;
+    v->counterLoopStart = loopStart;
+    v->counterLoopEnd = loopEnd;
+    return true;
+}
+
+bool Mixer::setCounterValue(int32_t id, int32_t value) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    if (!v) return false;
+    v->counter = value;
+    return true;
+}
+
+int32_t Mixer::counter(int32_t id) {
+    std::lock_guard g(lock_);
+    Voice* v = find(id);
+    return v ? v->counter : -1;
+}
+
+bool Mixer::setNotifications(int32_t id, std::span<const uint32_t> byteOffsets, AudioNotifyFn fn, void* user) {
+    if (byteOffsets.size() > size_t(kAudioMaxNotifications)) return false;
+    {
+        std::lock_guard g(lock_);
+        Voice* v = find(id);
+        if (!v) return false;
+        v->notifyCount = 0;
+        for (uint32_t off : byteOffsets) {
+            const uint32_t f = off / uint32_t(v->blockAlign);
+            if (f < v->frames) v->notifyFrames[size_t(v->notifyCount++)] = f;
+        }
+        v->notifyFn = v->notifyCount > 0 ? fn : nullptr;
+        v->notifyUser = v->notifyCount > 0 ? user : nullptr;
+        v->due.fill(0);
+        v->anyDue = false;
+    }
+    waitForCallbacks();
+    return true;
+}
+
+void Mixer::advanceCounter(Voice& v, uint32_t frames) {
+    int64_t c = int64_t(v.counter) + frames;
+    if (v.wrap > 0) c %= v.wrap;
+    const int64_t ls = v.counterLoopStart, le = v.counterLoopEnd;
+    if (le >= 0 && c >= le) {
+        if (ls >= 0 && ls < le)
+            c = ls + (c - ls) % (le - ls);
+        else
+            c += ls - le;
+    }
+    v.counter = int32_t(c);
+}
+
+// Mixes from output frame o towards n until the cursor reaches end (a loop end, the end of
+// the buffer or just past a notification frame); returns the output frame reached.
+uint32_t Mixer::mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t end) {
+    const uint8_t* data = v.data.data();
+    const int32_t ba = v.blockAlign, ch = v.format.channels, bits = v.format.bitsPerSample;
+    const int32_t gl = v.gainL, gr = v.gainR;
+    for (;;) {
+        const uint64_t whole = v.phase >> 32;
+        if (whole) {
+            const uint64_t take = std::min<uint64_t>(whole, end - v.pos);
+            v.pos += uint32_t(take);
+            v.phase -= take << 32;
+            if (v.pos >= end) return o;
+        }
+        if (o == n) return o;
+        if (v.step == kOne && v.phase == 0) {
+            // Same rate as the device: frames are copied one for one.
+            const uint32_t k = std::min(n - o, end - v.pos);
+            if (ch == 2 && bits == 16) {
+                const uint8_t* p = data + size_t(v.pos) * 4;
+                for (uint32_t i = 0; i < k; ++i, p += 4) {
+                    acc[2 * (o + i)] += applyGain(int16_t(uint16_t(p[0] | (p[1] << 8))), gl);
+                    acc[2 * (o + i) + 1] += applyGain(int16_t(uint16_t(p[2] | (p[3] << 8))), gr);
+                }
+            } else {
+                for (uint32_t i = 0; i < k; ++i) {
+                    int32_t l, r;
+                    frameAt(data, ba, ch, bits, v.pos + i, l, r);
+                    acc[2 * (o + i)] += applyGain(l, gl);
+                    acc[2 * (o + i) + 1] += applyGain(r, gr);
+                }
+            }
+            v.pos += k;
+            o += k;
+            if (v.pos >= end) return o;
+            continue;
+        }
+        int32_t l, r;
+        frameAt(data, ba, ch, bits, v.pos, l, r);
+        const uint32_t frac = uint32_t(v.phase);
+        if (frac) {
+            // Linear interpolation towards the frame that plays next.
+            uint32_t next = v.pos + 1;
+            if (v.loopEnd > 0 && next == uint32_t(v.loopEnd)) next = uint32_t(v.loopStart) < v.frames ? uint32_t(v.loopStart) : 0;
+            else if (next >= v.frames) next = v.looping ? 0 : v.pos;
+            int32_t l2, r2;
+            frameAt(data, ba, ch, bits, next, l2, r2);
+            l += int32_t((int64_t(l2 - l) * frac) >> 32);
+            r += int32_t((int64_t(r2 - r) * frac) >> 32);
+        }
+        acc[2 * o] += applyGain(l, gl);
+        acc[2 * o + 1] += applyGain(r, gr);
+        ++o;
+        v.phase += v.step;
+    }
+}
+
+void Mixer::mixVoice(Voice& v, int32_t* acc, uint32_t n) {
+    uint32_t o = 0;
+    while (o < n && v.playing) {
+        const bool loopActive = v.loopEnd > 0 && v.pos < uint32_t(v.loopEnd);
+        uint32_t end = v.frames;
+        if (loopActive) end = std::min(end, uint32_t(v.loopEnd));
+        for (int32_t i = 0; i < v.notifyCount; ++i)
+            if (v.notifyFrames[size_t(i)] >= v.pos) end = std::min(end, v.notifyFrames[size_t(i)] + 1);
+        const uint32_t from = v.pos;
+        o = mixRun(v, acc, o, n, end);
+        advanceCounter(v, v.pos - from);
+        for (int32_t i = 0; i < v.notifyCount; ++i) {
+            const uint32_t f = v.notifyFrames[size_t(i)];
+            if (f >= from && f < v.pos) {
+                if (v.due[size_t(i)] < 0xFFFF) ++v.due[size_t(i)];
+                v.anyDue = true;
+            }
+        }
+        if (v.pos < end) break;  // output full
+        if (loopActive && v.pos == uint32_t(v.loopEnd)) {
+            v.pos = uint32_t(v.loopStart) < v.frames ? uint32_t(v.loopStart) : 0;
+            v.counter = int32_t(v.pos);
+        } else if (v.pos >= v.frames) {
+            if (v.looping) {
+                v.pos = 0;
+            } else {
+                v.playing = false;
+                v.pos = 0;
+                v.phase = 0;
+            }
+        }
+    }
+}
+
+void Mixer::mixChunk(int16_t* out, uint32_t frames) {
+    std::array<int32_t, 2 * kChunkFrames> acc{};
+    {
+        std::lock_guard g(lock_);
+        for (Voice& v : voices_)
+            if (v.used && v.playing) mixVoice(v, acc.data(), frames);
+    }
+    for (uint32_t i = 0; i < 2 * frames; ++i) out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
+}
+
+void Mixer::fireDue() {
+    std::lock_guard f(fireLock_);
+    for (Voice& slot : voices_) {
+        AudioNotifyFn fn;
+        void* user;
+        std::array<uint16_t, kAudioMaxNotifications> due;
+        {
+            std::lock_guard g(lock_);
+            if (!slot.used || !slot.anyDue || !slot.notifyFn) continue;
+            fn = slot.notifyFn;
+            user = slot.notifyUser;
+            due = slot.due;
+            slot.due.fill(0);
+            slot.anyDue = false;
+        }
+        for (int32_t i = 0; i < kAudioMaxNotifications; ++i)
+            for (uint16_t k = 0; k < due[size_t(i)]; ++k) fn(user, i);
+    }
+}
+
+void Mixer::settleAll() {
+    std::lock_guard f(fireLock_);
+    for (Voice& slot : voices_) {
+        AudioNotifyFn fn;
+        void* user;
+        {
+            std::lock_guard g(lock_);
+            if (!slot.used || !slot.notifyFn) continue;
+            fn = slot.notifyFn;
+            user = slot.notifyUser;
+        }
+        fn(user, kAudioSettle);
+    }
+}
+
+void Mixer::render(int16_t* out, uint32_t frames, bool settle) {
+    while (frames > 0) {
+        const uint32_t k = std::min(frames, kChunkFrames);
+        if (settle) settleAll();
+        mixChunk(out, k);
+        fireDue();
+        out += 2 * k;
+        frames -= k;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,70 @@
+#include "sound/ogg_memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+size_t memRead(void* dst, size_t size, size_t count, void* source) {
+    auto* s = static_cast<OggMemorySource*>(source);
+    if (!s || s->image.empty() || size == 0) return 0;
+    const size_t left = s->image.size() - std::min<size_t>(s->readPos, s->image.size());
+    // vorbisfile reads with size 1; other sizes get whole items only.
+    const size_t items = std::min(count, left / size);
+    const size_t n = items * size;
+    if (n) std::memcpy(dst, s->image.data() + s->readPos, n);
+    s->readPos += uint32_t(n);
+    return items;
+}
+
+int memSeek(void* source, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<OggMemorySource*>(source);
+    if (!s || s->image.empty()) return -1;
+    int64_t at;
+    switch (whence) {
+        case SEEK_SET: at = offset; break;
+        case SEEK_CUR: at = int64_t(s->readPos) + offset; break;
+        case SEEK_END: at = int64_t(s->image.size()) + offset; break;
+        default: return -1;
+    }
+    if (at < 0 || at > int64_t(s->image.size())) return -1;
+    s->readPos = uint32_t(at);
+    return 0;
+}
+
+long memTell(void* source) {
+    auto* s = static_cast<OggMemorySource*>(source);
+    return s ? long(s->readPos) : -1;
+}
+
+int memClose(void* source) { return source ? 0 : -1; }
+
+}  // namespace
+
+ov_callbacks OGGmemoryCallbacks() { return ov_callbacks{&memRead, &memSeek, &memClose, &memTell}; }
+
+bool OGGdecodeImage(std::span<const uint8_t> image, int32_t& channels, int32_t& rate, std::vector<uint8_t>& pcm) {
+    if (image.size() > UINT32_MAX) return false;
+    OggMemorySource src{image, 0};
+    OggVorbis_File vf;
+    std::memset(&vf, 0, sizeof vf);
+    if (ov_open_callbacks(&src, &vf, nullptr, 0, OGGmemoryCallbacks()) != 0) return false;
+    const vorbis_info* vi = ov_info(&vf, -1);
+    if (!vi || vi->channels < 1) {
+        ov_clear(&vf);
+        return false;
+    }
+    channels = vi->channels;
+    rate = int32_t(vi->rate);
+    pcm.clear();
+    char buf[8192];
+    int bitstream = 0;
+    for (;;) {
+        const long n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &bitstream);
+        if (n == OV_HOLE) continue;
+        if (n <= 0) break;
+        pcm.insert(pcm.end(), buf, buf + n);
+    }
+    ov_clear(&vf);
+    return true;
+}

@@ -1,0 +1,481 @@
+#include "sound/sound_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/arith.h"
+#include "common/cp932.h"
+#include "platform/environment.h"
+#include "script/variables.h"
+#include "sound/dsl.h"
+#include "sound/music.h"
+#include "sound/neighbours.h"
+#include "sound/sound_files.h"
+#include "sound/stream_manager.h"
+
+SndFormatLevels gSndFormatLevels = {4, 4, 4};
+SndMasterVolumes gSndMasterVolumes = {100, 100, 100, 100, 100, 100};
+std::array<SndChannelState, 32> gSndChannels{};
+
+namespace {
+
+bool validCh(int32_t ch) { return ch >= 0 && ch < 32; }
+
+struct SoundClass {
+    int32_t level;
+    int32_t masterLeft, masterRight;
+    uint32_t reportKind;
+};
+
+SoundClass classOf(std::string_view name) {
+    if (SNDisSoundEffect(name))
+        return {gSndFormatLevels.soundEffect, gSndMasterVolumes[2], gSndMasterVolumes[3], 0x1000000};
+    return {gSndFormatLevels.voice, gSndMasterVolumes[0], gSndMasterVolumes[1], 0x4000000};
+}
+
+bool hasFolder(std::string_view name) { return gsx::findLastSeparator(name) != std::string_view::npos; }
+
+int32_t typeOfExt(std::string_view ext) {
+    if (gsx::equalsNoCase(ext, "ogg")) return kSndOgg;
+    if (gsx::equalsNoCase(ext, "WAV")) return kSndWave;
+    if (gsx::equalsNoCase(ext, "MID")) return kSndMidi;
+    if (gsx::equalsNoCase(ext, "DA")) return kSndDA;
+    return kSndNone;
+}
+
+// One attempt of the resolution: the path as it is when it has an extension and exists,
+// else with "ogg", "WAV" and "MID" as the level allows.
+bool attempt(std::string_view candidate, int32_t level, char (&path)[260]) {
+    SNDcopyName(path, candidate);
+    if (!SNDext(path).empty() && SNDfileExists(path)) return true;
+    if (level == 0 || level >= 4) {
+        SNDreplaceExt(path, "ogg");
+        if (DSLstreamExists(path)) return true;
+    }
+    if (level == 0 || level >= 3) {
+        SNDreplaceExt(path, "WAV");
+        if (SNDfileExists(path)) return true;
+    }
+    if (level == 0 || level >= 2) {
+        SNDreplaceExt(path, "MID");
+        if (SNDfileExists(path)) return true;
+    }
+    return false;
+}
+
+void applyLevels(int32_t ch, int32_t left, int32_t right) {
+    DSLsetVolume(ch, std::max(left, right));
+    DSLsetPan(ch, gsx::wrapSub(right, left));
+}
+
+// Prepares a loaded channel buffer for play: the counter wraps at its length, no counter
+// loop, and the given loop points.
+void prepareBuffer(int32_t ch, int32_t loopStart, int32_t loopEnd) {
+    const DslChannel* c = DSLchannel(ch);
+    DSLsetWrapLength(ch, c && c->format.blockAlign ? int32_t(c->dataLength / c->format.blockAlign) : 0);
+    DSLsetCounterLoop(ch, -1, -1);
+    DSLsetLoopPoints(ch, loopStart, loopEnd);
+}
+
+// Decodes an Ogg file whole into the channel through a stream of the same number.
+bool decodeOggToChannel(int32_t ch, std::string_view path) {
+    const bool ok = DSLstreamOpen(ch, path) == 1 && DSLstreamDecodeToChannel(ch) == 1;
+    DSLstreamClose(ch);
+    return ok;
+}
+
+// The unplayable tail of the type chain: MID becomes DA, DA becomes nothing.
+int32_t fallThroughUnplayable(int32_t t, int32_t level, int32_t ch, char (&path)[260]) {
+    if (t == kSndMidi && level >= 2) {
+        SNDstopChannel(ch);
+        SNDreplaceExt(path, "DA");
+        t = kSndDA;
+    }
+    if (t == kSndDA && level >= 1) {
+        SNDstopChannel(ch);
+        SNDreplaceExt(path, "");
+        t = kSndNone;
+    }
+    return t;
+}
+
+std::string nameFromVariables() {
+    // Variables 40 to 44 hold the name inline: at most 20 bytes, ended by a zero byte.
+    char raw[21] = {};
+    for (int32_t i = 0; i < 5; ++i) {
+        const uint32_t v = uint32_t(SCRgetVar(40 + i));
+        for (int32_t b = 0; b < 4; ++b) raw[i * 4 + b] = char((v >> (8 * b)) & 0xFF);
+    }
+    return std::string(raw, ::strnlen(raw, 20));
+}
+
+}  // namespace
+
+void SNDcopyName(char (&dst)[260], std::string_view src) {
+    // Names from scripts may be any length: a bounded copy, never half a character.
+    const size_t nul = src.find('\0');
+    if (nul != std::string_view::npos) src = src.substr(0, nul);
+    const size_t n = gsx::safeCut(src, sizeof dst - 1);
+    std::memcpy(dst, src.data(), n);
+    dst[n] = 0;
+}
+
+std::string_view SNDext(std::string_view path) {
+    const size_t sep = gsx::findLastSeparator(path);
+    const size_t from = sep == std::string_view::npos ? 0 : sep + 1;
+    const size_t dot = gsx::findLastByte(path.substr(from), '.');
+    if (dot == std::string_view::npos) return {};
+    return path.substr(from + dot + 1);
+}
+
+void SNDreplaceExt(char (&path)[260], std::string_view ext) {
+    std::string_view p(path);
+    const size_t sep = gsx::findLastSeparator(p);
+    const size_t from = sep == std::string_view::npos ? 0 : sep + 1;
+    const size_t dot = gsx::findLastByte(p.substr(from), '.');
+    std::string s(p.substr(0, dot == std::string_view::npos ? p.size() : from + dot));
+    if (!ext.empty()) {
+        s += '.';
+        s += ext;
+    }
+    SNDcopyName(path, s);
+}
+
+int32_t SNDscale(int32_t master, int32_t value) { return gsx::safeDiv(gsx::wrapMul(master, value), 100); }
+
+void SNDinitManager() {
+    gSndFormatLevels = {4, 4, 4};
+    gSndMasterVolumes = {100, 100, 100, 100, 100, 100};
+    gSndChannels = {};
+    SNDinitMusic();
+}
+
+bool SNDisSoundEffect(std::string_view name) {
+    const size_t sep = gsx::findLastSeparator(name);
+    const std::string_view file = sep == std::string_view::npos ? name : name.substr(sep + 1);
+    return file.size() >= 2 && (file[0] == 'S' || file[0] == 's') && (file[1] == 'E' || file[1] == 'e');
+}
+
+int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260]) {
+    char given[260];
+    SNDcopyName(given, name);
+    const std::string_view n(given);
+    bool found = false;
+    if (!hasFolder(n)) found = attempt(std::string("Sound\\") + std::string(n), level, path);
+    if (!found) found = attempt(n, level, path);
+    if (!found) {
+        if (!n.empty()) SYSdebugOut("Sound Load Error:[%s]\n", given);
+        path[0] = 0;
+        return kSndNone;
+    }
+    return typeOfExt(SNDext(path));
+}
+
+int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
+    if (!validCh(ch)) return 0;
+    const SoundClass k = classOf(name);
+    char path[260];
+    int32_t t = SNDresolveSound(name, k.level, path);
+    if (t == kSndNone) return 0;
+    const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
+    bool played = false;
+    if (t == kSndOgg && k.level >= 4) {
+        SNDstopChannel(ch);
+        if (decodeOggToChannel(ch, path)) {
+            applyLevels(ch, l, r);
+            played = DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
+        }
+        if (!played) SNDreplaceExt(path, "WAV");
+        t = kSndWave;
+    }
+    if (!played && t == kSndWave && k.level >= 3) {
+        SNDstopChannel(ch);
+        if (DSLloadTable(ch, path)) {
+            prepareBuffer(ch, loopStart, loopEnd);
+            applyLevels(ch, l, r);
+            played = DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
+        }
+        if (!played) {
+            SNDreplaceExt(path, "MID");
+            t = kSndMidi;
+        }
+    }
+    if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
+    SndChannelState& s = gSndChannels[size_t(ch)];
+    SNDcopyName(s.name, path);
+    s.format = t;
+    s.records[size_t(t)] = {ch, loopStart, loopEnd, left, right};
+    return t;
+}
+
+int32_t SNDloadPcm(std::string_view name, int32_t ch) {
+    if (!validCh(ch)) return 0;
+    const SoundClass k = classOf(name);
+    char path[260];
+    int32_t t = SNDresolveSound(name, k.level, path);
+    if (t == kSndNone) return 0;
+    bool loaded = false;
+    if (t == kSndOgg && k.level >= 4) {
+        SNDstopChannel(ch);
+        loaded = decodeOggToChannel(ch, path);
+        if (!loaded) SNDreplaceExt(path, "WAV");
+        t = kSndWave;
+    }
+    if (!loaded && t == kSndWave && k.level >= 3) {
+        SNDstopChannel(ch);
+        loaded = DSLloadTable(ch, path) == 1;
+        if (!loaded) {
+            SNDreplaceExt(path, "MID");
+            t = kSndMidi;
+        }
+    }
+    if (!loaded) t = fallThroughUnplayable(t, k.level, ch, path);
+    SndChannelState& s = gSndChannels[size_t(ch)];
+    SNDcopyName(s.name, path);
+    s.format = t;
+    s.records[size_t(t)].channel = ch;
+    return t;
+}
+
+int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left,
+                         int32_t right) {
+    if (!validCh(ch)) return 0;
+    const SoundClass k = classOf(name);
+    char path[260];
+    int32_t t = SNDresolveSound(name, k.level, path);
+    if (t == kSndNone) return 0;
+    const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
+    if (t == kSndOgg && k.level >= 4) t = kSndWave;
+    bool played = false;
+    if (t == kSndWave && k.level >= 3) {
+        SNDstopChannel(ch);
+        prepareBuffer(ch, loopStart, loopEnd);
+        applyLevels(ch, l, r);
+        played = DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
+        if (!played) {
+            SNDreplaceExt(path, "MID");
+            t = kSndMidi;
+        }
+    }
+    if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
+    SndChannelState& s = gSndChannels[size_t(ch)];
+    SNDcopyName(s.name, path);
+    s.format = t;
+    s.records[size_t(t)] = {ch, loopStart, loopEnd, left, right};
+    return t;
+}
+
+int32_t SNDstopChannel(int32_t ch) {
+    if (!validCh(ch)) return 0;
+    SndChannelState& s = gSndChannels[size_t(ch)];
+    int32_t stopped = kSndNone;
+    if (s.format == kSndOgg) {
+        DSLstreamStop(ch);
+        stopped = kSndOgg;
+    } else if (s.format == kSndWave) {
+        DSLstop(ch);
+        stopped = kSndWave;
+    }
+    s.name[0] = 0;
+    s.format = kSndNone;
+    s.records[size_t(stopped)] = {};
+    return stopped;
+}
+
+int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mode) {
+    if (!validCh(ch)) return 1;
+    SndChannelState& s = gSndChannels[size_t(ch)];
+    int32_t ml, mr;
+    if (ch == SNDmusicChannel()) {
+        ml = gSndMasterVolumes[4];
+        mr = gSndMasterVolumes[5];
+    } else {
+        const SoundClass k = classOf(s.name);
+        ml = k.masterLeft;
+        mr = k.masterRight;
+    }
+    const int32_t format = std::clamp(s.format, 0, 4);
+    SndPlayRecord& rec = s.records[size_t(format)];
+    if ((mode & 0xF) == 1) {
+        left = SNDscale(rec.left, left);
+        right = SNDscale(rec.right, right);
+    }
+    const int32_t l = SNDscale(ml, left), r = SNDscale(mr, right);
+    if (format == kSndWave) applyLevels(ch, l, r);
+    if (format == kSndOgg) DSLstreamSetLR(ch, l, r);
+    if (mode < 0) {
+        rec.left = left;
+        rec.right = right;
+    }
+    return 1;
+}
+
+int32_t SNDsetSeMaster(int32_t left, int32_t right) {
+    gSndMasterVolumes[2] = left;
+    gSndMasterVolumes[3] = right;
+    const int32_t music = SNDmusicChannel();
+    for (int32_t ch = 0; ch < 32; ++ch) {
+        const SndChannelState& s = gSndChannels[size_t(ch)];
+        if (s.name[0] && SNDisSoundEffect(s.name) && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
+    }
+    return 1;
+}
+
+int32_t SNDsetVoiceMaster(int32_t left, int32_t right) {
+    gSndMasterVolumes[0] = left;
+    gSndMasterVolumes[1] = right;
+    const int32_t music = SNDmusicChannel();
+    for (int32_t ch = 0; ch < 32; ++ch) {
+        const SndChannelState& s = gSndChannels[size_t(ch)];
+        if (s.name[0] && !SNDisSoundEffect(s.name) && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
+    }
+    return 1;
+}
+
+int32_t SNDsetBgmMaster(int32_t left, int32_t right) {
+    gSndMasterVolumes[4] = left;
+    gSndMasterVolumes[5] = right;
+    if (gMusic.path[0]) SNDsetMusicVolume(SNDmusicChannel(), 100, 100, 1);
+    return 1;
+}
+
+namespace {
+
+// Restarts the current music in the format the new music level allows.
+void reopenMusic(int32_t newLevel) {
+    if (newLevel < 0 || newLevel > 4) return;
+    char path[260];
+    SNDcopyName(path, gMusic.path);
+    const std::string oldPath = path;
+    const std::string_view ext = SNDext(path);
+    if (gsx::equalsNoCase(ext, "ogg"))
+        DSLstreamStop(gMusic.records[kSndOgg].channel);
+    else if (gsx::equalsNoCase(ext, "WAV"))
+        DSLstop(gMusic.records[kSndWave].channel);
+    // The probe reports a piece the new level cannot find.
+    bool found = false;
+    if (newLevel == 4) {
+        SNDreplaceExt(path, "ogg");
+        found = DSLstreamExists(path);
+        if (!found) {
+            SNDreplaceExt(path, "WAV");
+            found = SNDfileExists(path);
+        }
+        SNDcopyName(path, oldPath);
+    } else if (newLevel == 3) {
+        SNDreplaceExt(path, "WAV");
+        found = SNDfileExists(path);
+        SNDcopyName(path, oldPath);
+    }
+    if (!found && newLevel != 0 && !oldPath.empty()) SYSdebugOut("Sound Load Error:[%s]\n", oldPath.c_str());
+    int32_t step = newLevel;
+    if (step == 4) {
+        const SndPlayRecord& r = gMusic.records[kSndOgg];
+        SNDreplaceExt(path, "ogg");
+        bool ok = false;
+        if (DSLstreamExists(path) && DSLstreamOpen(r.channel, path))
+            ok = DSLstreamPlay(r.channel, path, r.loopStart, r.loopEnd, SNDscale(gSndMasterVolumes[4], r.left),
+                               SNDscale(gSndMasterVolumes[5], r.right)) == 1;
+        if (!ok) step = 3;
+    }
+    if (step == 3) {
+        const SndPlayRecord& r = gMusic.records[kSndWave];
+        SNDreplaceExt(path, "WAV");
+        bool ok = false;
+        if (SNDfileExists(path) && DSLloadTable(r.channel, path)) {
+            applyLevels(r.channel, SNDscale(gSndMasterVolumes[4], r.left), SNDscale(gSndMasterVolumes[5], r.right));
+            ok = DSLplay(r.channel, 1) == 1;
+        }
+        if (!ok) step = 2;
+    }
+    if (step == 2 || step == 1) {
+        SNDreplaceExt(path, "MID");
+        SNDreplaceExt(path, "DA");
+        SNDreplaceExt(path, "");
+    }
+    if (step == 0) SNDreplaceExt(path, "");
+    SNDcopyName(gMusic.path, path);
+}
+
+}  // namespace
+
+void SNDsetFormatLevels(int32_t mode, int32_t, int32_t voiceVar, int32_t seVar, int32_t musicVar) {
+    if (mode == 0) {
+        SCRsetVar(voiceVar, gSndFormatLevels.voice);
+        SCRsetVar(seVar, gSndFormatLevels.soundEffect);
+        SCRsetVar(musicVar, gSndFormatLevels.music);
+        return;
+    }
+    int32_t oldSe = gSndFormatLevels.soundEffect, oldMusic = gSndFormatLevels.music;
+    if (mode == 2) oldSe = oldMusic = -1;
+    if (mode == 3) oldMusic = SCRgetVar(musicVar);
+    gSndFormatLevels.voice = SCRgetVar(voiceVar);
+    gSndFormatLevels.soundEffect = SCRgetVar(seVar);
+    gSndFormatLevels.music = SCRgetVar(musicVar);
+    if (gSndFormatLevels.soundEffect != oldSe) {
+        const std::string name = nameFromVariables();
+        const std::string_view ext = SNDext(name);
+        const int32_t ch = SCRgetVar(45);
+        if (gsx::equalsNoCase(ext, "ogg"))
+            DSLstreamStop(ch);
+        else if (gsx::equalsNoCase(ext, "WAV"))
+            DSLstop(ch);
+        if (gSndFormatLevels.soundEffect != 0)
+            SNDplayPcm(name, ch, SCRgetVar(46), SCRgetVar(47), SCRgetVar(48), SCRgetVar(49));
+    }
+    if (gSndFormatLevels.music != oldMusic) reopenMusic(gSndFormatLevels.music);
+}
+
+int32_t SNDisVoicePlaying(int32_t slot) {
+    const int32_t bit = gPageRead ? 0x2 : 0x1;
+    if (!(gMsgOptions & bit)) return 0;
+    uint32_t st = 0;
+    if (slot < 0) {
+        for (int32_t ch : gVoiceChannels) {
+            DSLgetStatus(ch, &st);
+            if (st & kDslPlaying) return 1;
+        }
+        return 0;
+    }
+    if (slot >= int32_t(gVoiceChannels.size())) return 0;
+    DSLgetStatus(gVoiceChannels[size_t(slot)], &st);
+    return (st & kDslPlaying) ? 1 : 0;
+}
+
+void SNDcmdSndInit() {
+    const host::Display* owner = DSLowner();
+    MOVreleaseAll();
+    DSLstreamExit();
+    DSLrelease();
+    DSLcreate(owner, 0x800);
+    DSLstreamInit();
+    MOVinit();
+}
+
+void SNDcmdPcmStop(int32_t ch) {
+    if (ch >= 0) {
+        SNDstopChannel(ch);
+        return;
+    }
+    // -1 every channel; -2 and below every channel but (-2 - ch).
+    const int32_t keep = ch == -1 ? -1 : gsx::wrapSub(-2, ch);
+    const int32_t music = SNDmusicChannel();
+    for (int32_t c = 0; c < 32; ++c) {
+        if (c == keep) continue;
+        if (c == music && gMusic.path[0])
+            SNDstopMusic(c);
+        else
+            SNDstopChannel(c);
+    }
+}
+
+void SNDcmdPcmGetPos(int32_t ch, int32_t var) {
+    if (!validCh(ch)) return;
+    switch (gSndChannels[size_t(ch)].format) {
+        case kSndNone: SCRsetVar(var, -1); break;
+        case kSndWave: SCRsetVar(var, DSLgetPosition(ch)); break;
+        case kSndOgg: SCRsetVar(var, DSLstreamGetPos(ch)); break;
+        default: break;
+    }
+}

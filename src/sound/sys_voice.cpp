@@ -1,0 +1,63 @@
+#include "sound/sys_voice.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "sound/dsl.h"
+#include "sound/neighbours.h"
+#include "sound/sound_manager.h"
+
+std::array<std::array<SysVoiceEntry, 16>, 256> gSysVoiceTable{};
+
+void SNDclearSysVoices() { gSysVoiceTable = {}; }
+
+void SNDdefineSysVoice(int32_t group, int32_t entry, int32_t weight, int32_t flags, std::string_view fileName) {
+    if (group < 1 || group > 255 || entry < 1 || entry > 15) return;
+    SysVoiceEntry& e = gSysVoiceTable[size_t(group)][size_t(entry)];
+    e.group = group;
+    e.entry = entry;
+    e.weight = weight;
+    e.flags = flags;
+    SNDcopyName(e.fileName, fileName);
+}
+
+int32_t SNDplaySysVoice(int32_t ch, int32_t group, int32_t choice) {
+    if (group < 1 || group > 255 || ch < 0 || ch > 31) return 0;
+    auto& g = gSysVoiceTable[size_t(group)];
+    int32_t entry = choice;
+    if (choice == -1) {
+        auto eligible = [](const SysVoiceEntry& e) {
+            return e.group > 0 && e.entry > 0 && e.weight > 0 && (e.flags & 1) && e.fileName[0];
+        };
+        int64_t total = 0;
+        for (const SysVoiceEntry& e : g)
+            if (eligible(e)) total += e.weight;
+        if (total <= 0) return 0;
+        int64_t r = int64_t(SYSrandom(uint32_t(std::min<int64_t>(total, INT32_MAX))));
+        entry = 0;
+        for (int32_t i = 0; i < 16; ++i) {
+            if (!eligible(g[size_t(i)])) continue;
+            r -= g[size_t(i)].weight;
+            if (r < 0) {
+                entry = i;
+                break;
+            }
+        }
+        if (entry == 0) return 0;
+    } else if (choice == -2) {
+        entry = g[0].lastChoice;
+    } else if (choice == -3) {
+        entry = gSysVoiceTable[0][0].lastChoice;
+    }
+    if (entry < 1 || entry > 15) return 0;
+    if (SNDplayPcm(g[size_t(entry)].fileName, ch, -1, -1, 100, 100) == 0) return 0;
+    g[0].lastChoice = entry;
+    gSysVoiceTable[0][0].lastChoice = entry;
+    return entry;
+}
+
+int32_t SNDisChannel7Playing(int32_t) {
+    uint32_t st = 0;
+    DSLgetStatus(7, &st);
+    return (st & kDslPlaying) ? 1 : 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The PCM format record of a sound buffer, and the RIFF walk that finds it in a WAV image.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// A format record as WAV files store it (the 18-byte basic form, extended to 40 bytes for
+// more than two channels).
+struct WaveFormat {
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t samplesPerSec;
+    uint32_t avgBytesPerSec;
+    uint16_t blockAlign;
+    uint16_t bitsPerSample;
+    uint16_t extraSize;
+    uint16_t validBitsPerSample;
+    uint32_t channelMask;
+    uint8_t subFormat[16];
+};
+static_assert(sizeof(WaveFormat) == 40);
+static_assert(offsetof(WaveFormat, samplesPerSec) == 4 && offsetof(WaveFormat, blockAlign) == 12);
+static_assert(offsetof(WaveFormat, extraSize) == 16 && offsetof(WaveFormat, channelMask) == 20);
+static_assert(offsetof(WaveFormat, subFormat) == 24);
+
+inline constexpr uint16_t kWaveFormatPcm = 1;
+inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
+
+// Fills a format for 16-bit (or 8-bit) PCM of the given rate and channels: the basic form up
+// to two channels, the extensible form with the usual speaker masks above.
+WaveFormat DSLmakePcmFormat(int32_t channels, int32_t bits, int32_t rate);
+
+// Whether the mixer can play the format: PCM (plain or extensible), 8 or 16 bits, 1 to 8
+// channels, 11,025 to 96,000 Hz, and a block alignment that matches.
+bool DSLformatPlayable(const WaveFormat& f);
+
+struct WaveImage {
+    WaveFormat format{};
+    uint32_t dataOffset = 0;  // of the "data" chunk's body in the image
+    uint32_t dataLength = 0;  // bytes of it present in the image
+};
+
+// The RIFF walk: "RIFF" and "WAVE", the first "fmt " chunk, then from the chunk after it
+// the first "data" chunk. Chunk sizes are clamped to the bytes present: a chunk that runs
+// past the end ends the walk, except that a "data" body cut short keeps the bytes present.
+// False when either chunk is missing or the "fmt " body is shorter than 16 bytes.
+bool DSLparseWave(std::span<const uint8_t> image, WaveImage& out);
