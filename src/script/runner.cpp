@@ -1,6 +1,7 @@
 #include "script/runner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/cp932.h"
@@ -158,6 +159,9 @@ int32_t SCRloadMainScript(const char* name) {
     gCurModuleSlot = s;
     m->moduleSlot = s;
     SCRsetModuleName(*m, slot->baseName);
+    // The start script is the first module entered: page snapshots and ReserveJump's
+    // default file name it until a Connect or call moves on.
+    std::snprintf(gCurModuleName, sizeof gCurModuleName, "%s", name);
     return 1;
 }
 
