@@ -104,7 +104,7 @@ int32_t SCRrunTasks() {
         const int32_t no = gTaskList[size_t(i)];
         CharRec* rec = SCRcharAt(no);
         if (!rec || rec->pc == 0) {
-            SCRstopChar(no);
+            SCRremoveTaskAt(i);  // listed without a task: nothing to run
             continue;
         }
         gCurTaskNo = no;

@@ -74,3 +74,29 @@ TEST(E2eScript, AMissingStartScriptFailsTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Gsxc, CompilesOrReportsWithLines) {
+    testkit::TempDir d;
+    const std::string gsxc = "'" + testkit::builtProgram("gsxc").string() + "' ";
+    testkit::writeFile(d / "ok.gks", ":start\n@1 = 2 + 3\n");
+    auto r = testkit::run(gsxc + "'" + (d / "ok.gks").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string bin = testkit::readFile(d / "ok.gkx");
+    ASSERT_GE(bin.size(), 40u);
+    EXPECT_EQ(bin.substr(0, 4), "GSX1");
+    r = testkit::run(gsxc + "'" + (d / "ok.gks").string() + "' -o '" + (d / "out.bin").string() + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(testkit::readFile(d / "out.bin"), bin);
+
+    testkit::writeFile(d / "bad.gks", "Wait 1\nFoo 2\n@1 = 1 +\n");
+    r = testkit::run(gsxc + "'" + (d / "bad.gks").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("bad.gks:2: Script Compile Error:Undefined command. [Foo 2]"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("bad.gks:3: Script Compile Error:Invalid right param num."), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(d / "bad.gkx"));
+    EXPECT_EQ(testkit::run(gsxc).status, 2);
+}
+
+}  // namespace
