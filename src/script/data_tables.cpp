@@ -1,5 +1,7 @@
 #include "script/data_tables.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -7,6 +9,7 @@
 
 #include "common/le.h"
 #include "common/number_text.h"
+#include "graphics/char_record.h"
 #include "graphics/data_table_pool.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -352,4 +355,57 @@ int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t 
         ++copied;
     }
     return copied;
+}
+
+void TBLwriteCurve(int32_t n, int32_t kind, int32_t start, int32_t count, std::span<const int32_t> args) {
+    TableView v;
+    if (!viewTable(n, v) || args.empty()) return;
+    const CharRec* ch = SCRcharAt(args[0]);
+    if (!ch) return;
+    auto arg = [&](size_t i) { return i < args.size() ? args[i] : 0; };
+    const int32_t N = count / 4;
+    if (N <= 0) return;
+    const float A = float(arg(1)) * 0.01f;
+    const float halfPi = 1.5707963f, quarterPi = 0.78539816f, root2 = 1.4142135f;
+    const uint64_t pairs = v.recordCount * uint64_t(v.recordBytes) / 8;
+    auto put = [&](int64_t pair, float value) {
+        if (pair < 0 || uint64_t(pair) >= pairs) return;
+        uint8_t* p = v.records + size_t(pair) * 8;
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        gsx::writeLE32(p, bits);
+        gsx::writeLE32(p + 4, 0);
+    };
+    float scale = A;
+    if (kind != 16 && kind != 32) {
+        const int32_t lo = arg(2), hi = arg(3);
+        const int64_t ext[4] = {ch->hotX, ch->hotY, int64_t(ch->srcW) - ch->hotX, int64_t(ch->srcH) - ch->hotY};
+        int64_t largest = ext[0], smallest = ext[0];
+        for (int64_t e : ext) {
+            largest = std::max(largest, e);
+            smallest = std::min(smallest, e);
+        }
+        // An extent of 0 cannot be scaled to a size: the plain factor stays.
+        if (largest != 0 && A * float(largest) > float(hi)) scale = float(hi) / float(largest);
+        else if (smallest != 0 && A * float(smallest) < float(lo)) scale = float(lo) / float(smallest);
+    }
+    const float q = 1.0f / (A + root2);
+    const int32_t r = arg(2);
+    const float B = float(arg(2)) * 0.01f;
+    for (int32_t pass = 0; pass < 4; ++pass) {
+        for (int32_t k = 0; k < N; ++k) {
+            float value = scale;
+            if (kind == 16) {
+                value = A;
+                int32_t t = -1;
+                if (k < r) t = k;
+                else if (k >= N - r) t = N - k;
+                if (t >= 0 && r > 0) value = ((1.0f - q) * std::sin(float(t) * halfPi / float(r)) + q) * A;
+            } else if (kind == 32) {
+                const float x = float(k) * halfPi / float(N);
+                value = ((1.0f - std::cos(4.0f * x)) * B * 0.5f + 1.0f) * (root2 * (A + 1.0f) * std::cos(x - quarterPi)) - 1.0f;
+            }
+            put(int64_t(start) + int64_t(pass) * N + k, value);
+        }
+    }
 }
