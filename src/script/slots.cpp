@@ -58,12 +58,6 @@ std::string_view ScriptSlot::text(int32_t offset) const {
     return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
 }
 
-ScriptSlot* SCRslot(int32_t slot) {
-    if (slot >= 1 && slot <= kFixedSlots) return &gScriptSlots[size_t(slot)];
-    if (slot <= -1 && slot >= -kCacheSlots) return &gScriptCache[size_t(-slot)];
-    return nullptr;
-}
-
 std::string SCRbaseName(std::string_view name) {
     const size_t sep = gsx::findLastSeparator(name);
     const size_t from = sep == std::string_view::npos ? 0 : sep + 1;
