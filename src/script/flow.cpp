@@ -449,9 +449,16 @@ void CmdReserveJump(ArgCursor& c) {
                     break;
                 }
         if (!slot) return;
+        // A name that does not fit the entry goes in without its extension, or not at all.
+        std::string name = file.empty() ? std::string(gCurModuleName) : file;
+        if (name.size() > 31) name = SCRbaseName(name);
+        if (name.size() > 31) {
+            SYSdebugOut("ReserveJump file name too long [%s].\n", name.c_str());
+            return;
+        }
         slot->kind = mode;
         slot->task = task;
-        copyText(slot->file, file.empty() ? std::string_view(gCurModuleName) : std::string_view(file));
+        copyText(slot->file, name);
         copyText(slot->label, label);
     } else if (mode == 0) {
         if (task == -2) {
