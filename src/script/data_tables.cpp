@@ -20,6 +20,11 @@ namespace {
 
 enum class Field : uint8_t { Int, Float, Text };
 
+// Bounds that no real table comes near; a text beyond them stops being read there, as a
+// failed allocation would stop it.
+constexpr int64_t kMaxTextField = 65536;
+constexpr size_t kMaxTableWords = size_t(64) << 20;  // 256 MiB of records
+
 struct FieldDef {
     Field kind;
     int32_t words;
@@ -40,7 +45,7 @@ std::vector<FieldDef> parseFormat(std::string_view f) {
             size_t j = i + 1;
             int64_t n = 0;
             while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
-                if (n < (1 << 20)) n = n * 10 + (f[j] - '0');
+                n = std::min<int64_t>(n * 10 + (f[j] - '0'), kMaxTextField);
                 ++j;
             }
             if (j < f.size() && (f[j] == 's' || f[j] == 'S')) {
@@ -219,7 +224,9 @@ TableText TBLparseText(std::span<const uint8_t> text, std::string_view format) {
     };
     auto push = [&]() -> bool {
         try {
-            if (out.words.size() == out.words.capacity()) out.words.reserve(out.words.size() + 4096 * rec.size());
+            if (out.words.size() + rec.size() > kMaxTableWords) return false;
+            if (out.words.size() + rec.size() > out.words.capacity())
+                out.words.reserve(std::min(out.words.size() + 4096 * rec.size(), kMaxTableWords));
             out.words.insert(out.words.end(), rec.begin(), rec.end());
         } catch (const std::bad_alloc&) {
             return false;
@@ -295,13 +302,16 @@ uint8_t* TBLloadText(int32_t n, std::string_view file, int32_t id, std::string_v
     }
     // Whole rows of the last dimension: the last record is repeated to fill the row.
     const size_t recWords = size_t(t.recordBytes / 4);
-    while (uint64_t(count) % h != 0) {
+    const uint64_t pad = (h - uint64_t(count) % h) % h;
+    if ((uint64_t(count) + pad) * recWords > kMaxTableWords) return nullptr;
+    if (pad > 0) {
+        const std::vector<uint32_t> last(t.words.end() - long(recWords), t.words.end());
         try {
-            t.words.insert(t.words.end(), t.words.end() - long(recWords), t.words.end());
+            for (uint64_t i = 0; i < pad; ++i) t.words.insert(t.words.end(), last.begin(), last.end());
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        ++count;
+        count += int64_t(pad);
     }
     if (uint64_t(count) / h > 0x7FFFFFFFull) return nullptr;
     const int32_t last = int32_t(uint64_t(count) / h);

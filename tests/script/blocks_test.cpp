@@ -163,4 +163,19 @@ TEST_F(Blocks, RegistersAndDataTablesFromScripts) {
     EXPECT_EQ(var(170), 1);
 }
 
+TEST_F(Blocks, StringRegistersKeepDoubleByteCharactersWhole) {
+    // CP932: two hiragana (0x82 0xA0, 0x82 0xA2), a kanji whose trail byte is '\\' (0x95 0x5C), then "ab".
+    source("_system.gks", std::string(
+        ":start\n"
+        "RegSetStr 100, 2, \"\x82\xa0\x82\xa2\x95\x5c" "ab\"\n"   // 7 bytes fit: the kanji is kept whole, 'a' too
+        "RegSetStr 110, 1, \"a\x82\xa0\x82\xa2\"\n"                  // 3 bytes fit: the second character would be cut
+        "RegStrCut 120, 4, 100, 256, 2, 1\n"                               // the third character
+        "RegStrLen 130, 100\n") + kIdle);
+    ASSERT_EQ(frames(1), 1);
+    EXPECT_EQ(SCRvarString(100), "\x82\xa0\x82\xa2\x95\x5c" "a");
+    EXPECT_EQ(SCRvarString(110), "a\x82\xa0");
+    EXPECT_EQ(SCRvarString(120), "\x95\x5c");
+    EXPECT_EQ(var(130), 7);
+}
+
 }  // namespace
