@@ -2,8 +2,12 @@
 
 #include "compositor/ext_prm.h"
 #include "graphics/char_rec.h"
+#include "graphics/cursor_draw.h"
+#include "graphics/display_reset.h"
+#include "graphics/draw_list.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
+#include "graphics/present.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 
@@ -14,4 +18,8 @@ void DXGLresetState() {
     DXGLresetRebuildLog();
     for (auto& c : gCharTable) c.reset();
     BLTresetExtPrm();
+    DXGLdrawListInit();
+    DXGLpresentInit();
+    DXGLcursorDrawInit();
+    DXGLdisplayResetInit();
 }

@@ -1,19 +1,10 @@
-// Stand-ins until the draw list, the cursor and the particles are built: nothing is drawn
-// but the back page itself.
+// Stand-ins until the camera, the particles, the automatic display and the pointer state
+// are built: no camera, no particles, nothing displayed automatically, no drawn pointer.
+#include "graphics/cursor_draw.h"
 #include "graphics/frame_services.h"
-
-int32_t gRedrawAll = 0;
-host::Rect gPresentRects[16];
-int32_t gPresentRectCount = 0;
-int32_t gPresentFailed = 0;
 
 void DXGLsetFov(float) {}
 void DXGLsetCamera(float, float, float, float, float, float, float) {}
-void DXGLbuildDrawList() {}
-void DXGLsortDrawList() {}
-int32_t DXGLdrawBaseLayers() { return gRedrawAll; }
-int32_t DXGLdrawLayers(uint32_t) { return 0; }
-int32_t DXGLdrawCursor(uint32_t) { return 0; }
-void DXGLclearDirty() {}
 void CHIPupdateAll() {}
 void ADBupdate(int32_t) {}
+int32_t DXGLcursorMarks(std::span<CursorMark, 2>) { return 0; }

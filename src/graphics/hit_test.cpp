@@ -1,0 +1,46 @@
+#include "graphics/hit_test.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "graphics/char_rec.h"
+#include "graphics/surface.h"
+
+namespace {
+int64_t trunc64(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.0e18) return std::numeric_limits<int64_t>::max() / 4;
+    if (v <= -9.0e18) return std::numeric_limits<int64_t>::min() / 4;
+    return int64_t(v);
+}
+}  // namespace
+
+uint32_t CHRhitTestAt(int32_t n, int32_t mx, int32_t my) {
+    if (n < 0 || n >= kCharCount || !gCharTable[size_t(n)]) return 0;
+    const CharRec& c = *gCharTable[size_t(n)];
+    SurfRec* s = DXGLsurf(DXGLmapPage(c.sourceSurface));
+    if (!s || !DXGLisSurfValid(DXGLmapPage(c.sourceSurface))) return 0;
+    if (mx < 0 || mx > 799 || my < 0 || my > 599) return 0;
+    const int64_t a = trunc64(double(c.hotX) * c.scaleX);
+    if (mx < int64_t(c.x) - a || mx >= int64_t(c.x) - trunc64((double(c.hotX) - c.srcW) * c.scaleX)) return 0;
+    const int64_t b = trunc64(double(c.hotY) * c.scaleY);
+    if (my < int64_t(c.y) - b || my >= int64_t(c.y) - trunc64((double(c.hotY) - c.srcH) * c.scaleY)) return 0;
+    // A zero scale covers nothing, so the divisions below never see it.
+    const int64_t px = trunc64(double(mx - int64_t(c.x) + a) / c.scaleX) + c.srcX;
+    const int64_t py = trunc64(double(my - int64_t(c.y) + b) / c.scaleY) + c.srcY;
+    // A source rectangle reaching beyond its surface misses there.
+    if (px < 0 || py < 0 || px >= s->width || py >= s->height) return 0;
+    const uint8_t* base = DXGLlockRec(s, 1);
+    if (!base) return 0;
+    const uint8_t* q = base + py * s->pitch + px * s->bytesPerPixel;
+    uint32_t p = 0;
+    switch (s->bytesPerPixel) {
+        case 2: p = uint32_t(q[0]) | uint32_t(q[1]) << 8; break;
+        case 3: p = 0xFF000000u + uint32_t(q[2]) * 65536u + uint32_t(q[1]) * 256u + q[0]; break;
+        case 4: std::memcpy(&p, q, 4); break;
+        default: return 0;
+    }
+    if (c.drawFlags & 0x2) return c.colourKey == 0xFFFFFF ? p : p - c.colourKey;
+    return (p >> 24) != 0 ? p : 0;
+}
