@@ -1,5 +1,7 @@
 #include "host/headless/headless_host.h"
 
+#include "host/screen_copy.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,27 +19,7 @@ bool CaptureDisplay::create(int32_t width, int32_t height, bool fullScreen) {
 bool CaptureDisplay::present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) {
     if (!created_ || !page.pixels) return false;
     ++presents_;
-    const Rect whole{0, 0, std::min(page.width, width_), std::min(page.height, height_)};
-    Rect one[1] = {whole};
-    std::span<const Rect> list = rects.empty() ? std::span<const Rect>(one) : rects;
-    for (const Rect& r0 : list) {
-        Rect r{std::max(r0.left, 0), std::max(r0.top, 0), std::min(r0.right, whole.right), std::min(r0.bottom, whole.bottom)};
-        if (r.empty()) continue;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            uint8_t* row = screen_.data() + size_t(y) * size_t(width_) * 4;
-            for (int32_t x = r.left; x < r.right; ++x) {
-                uint8_t* d = row + size_t(x) * 4;
-                // The screen shows page pixel (x - shift); what the shift uncovers is black.
-                const int32_t px = x - shiftX, py = y - shiftY;
-                if (px < 0 || py < 0 || px >= page.width || py >= page.height) {
-                    d[0] = d[1] = d[2] = 0;
-                    d[3] = 0xFF;
-                } else {
-                    std::memcpy(d, page.pixels + size_t(py) * size_t(page.pitch) + size_t(px) * 4, 4);
-                }
-            }
-        }
-    }
+    copyPageToScreen(screen_, width_, height_, page, rects, shiftX, shiftY);
     return true;
 }
 

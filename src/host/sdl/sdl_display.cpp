@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/screen_copy.h"
 #include "host/sdl/sdl_parts.h"
 
 namespace host {
@@ -29,6 +30,7 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
         destroy();
         return false;
     }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     screen_.assign(size_t(width) * size_t(height) * 4, 0);
     for (size_t i = 3; i < screen_.size(); i += 4) screen_[i] = 0xFF;
     return true;
@@ -61,27 +63,7 @@ void SdlDisplay::setTitle(std::string_view utf8) {
 
 bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) {
     if (!window_ || !page.pixels) return false;
-    const Rect whole{0, 0, width_, height_};
-    Rect one[1] = {whole};
-    std::span<const Rect> list = rects.empty() ? std::span<const Rect>(one) : rects;
-    for (const Rect& r0 : list) {
-        const Rect r{std::max(r0.left, 0), std::max(r0.top, 0), std::min(r0.right, width_), std::min(r0.bottom, height_)};
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            uint8_t* row = screen_.data() + size_t(y) * size_t(width_) * 4;
-            const int32_t py = y - shiftY;
-            for (int32_t x = r.left; x < r.right; ++x) {
-                const int32_t px = x - shiftX;
-                uint8_t* d = row + size_t(x) * 4;
-                if (px < 0 || py < 0 || px >= page.width || py >= page.height) {
-                    d[0] = d[1] = d[2] = 0;
-                    d[3] = 0xFF;
-                } else {
-                    std::memcpy(d, page.pixels + size_t(py) * size_t(page.pitch) + size_t(px) * 4, 4);
-                    d[3] = 0xFF;
-                }
-            }
-        }
-    }
+    copyPageToScreen(screen_, width_, height_, page, rects, shiftX, shiftY);
     repaint();
     return true;
 }
