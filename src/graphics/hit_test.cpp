@@ -14,6 +14,22 @@ int64_t trunc64(double v) {
     if (v <= -9.0e18) return std::numeric_limits<int64_t>::min() / 4;
     return int64_t(v);
 }
+// One axis: whether m lies on the drawn extent, and the source pixel there. A mirrored axis
+// covers what the draw covers, read backwards from the source rectangle's far edge.
+bool axis(int32_t m, int32_t pos, int32_t hot, int32_t size, int32_t src, float s, int64_t& p) {
+    if (s >= 0) {
+        const int64_t a = trunc64(double(hot) * s);
+        if (m < int64_t(pos) - a || m >= int64_t(pos) - trunc64((double(hot) - size) * s)) return false;
+        // A zero scale covers nothing, so the division never sees it.
+        p = trunc64(double(m - int64_t(pos) + a) / s) + src;
+        return true;
+    }
+    const int64_t lo = trunc64((double(size) - hot) * s) + pos - 1;
+    if (m < lo || m >= lo - trunc64(double(size) * s)) return false;
+    p = int64_t(src) + size - 1 - trunc64(double(m - lo) / -double(s));
+    return true;
+}
+
 }  // namespace
 
 uint32_t CHRhitTestAt(int32_t n, int32_t mx, int32_t my) {
@@ -22,13 +38,9 @@ uint32_t CHRhitTestAt(int32_t n, int32_t mx, int32_t my) {
     SurfRec* s = DXGLsurf(DXGLmapPage(c.sourceSurface));
     if (!s || !DXGLisSurfValid(DXGLmapPage(c.sourceSurface))) return 0;
     if (mx < 0 || mx > 799 || my < 0 || my > 599) return 0;
-    const int64_t a = trunc64(double(c.hotX) * c.scaleX);
-    if (mx < int64_t(c.x) - a || mx >= int64_t(c.x) - trunc64((double(c.hotX) - c.srcW) * c.scaleX)) return 0;
-    const int64_t b = trunc64(double(c.hotY) * c.scaleY);
-    if (my < int64_t(c.y) - b || my >= int64_t(c.y) - trunc64((double(c.hotY) - c.srcH) * c.scaleY)) return 0;
-    // A zero scale covers nothing, so the divisions below never see it.
-    const int64_t px = trunc64(double(mx - int64_t(c.x) + a) / c.scaleX) + c.srcX;
-    const int64_t py = trunc64(double(my - int64_t(c.y) + b) / c.scaleY) + c.srcY;
+    int64_t px = 0, py = 0;
+    if (!axis(mx, c.x, c.hotX, c.srcW, c.srcX, c.scaleX, px) || !axis(my, c.y, c.hotY, c.srcH, c.srcY, c.scaleY, py))
+        return 0;
     // A source rectangle reaching beyond its surface misses there.
     if (px < 0 || py < 0 || px >= s->width || py >= s->height) return 0;
     const uint8_t* base = DXGLlockRec(s, 1);
