@@ -13,6 +13,3 @@ void INPimeDetach() {}
 void INPimeUpdate() {}
 int32_t SYSrunExCmd() { return 0; }
 void INPhandleEvent(const host::Event&) {}
-#include "platform/random.h"
-void SYSseedRandom(uint32_t) {}
-void SYSmtSeedTime() {}

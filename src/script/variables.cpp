@@ -31,3 +31,5 @@ void SCRstoreText(int32_t var, int32_t size, std::string_view text) {
     std::memcpy(b, text.data(), n);
     b[n] = 0;
 }
+
+std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals{};

@@ -1,7 +1,11 @@
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
 #include "simulation/cal_astro.h"
+
+// The series must be evaluated in plain double precision, never in a wider format.
+static_assert(FLT_EVAL_METHOD == 0);
 
 LunarDate gLunarDate;
 
@@ -56,9 +60,9 @@ void lastSolarTerm(double v, double step, double invStep, SolarTerm* out) {
 double CALnormAngle(double a) {
     if (a < 0) {
         const double b = -a;
-        return 360 - (b - 360 * itrunc(b * 0.002777777777777778));
+        return 360 - (b - 360.0 * itrunc(b * 0.002777777777777778));
     }
-    return a - 360 * itrunc(a * 0.002777777777777778);
+    return a - 360.0 * itrunc(a * 0.002777777777777778);
 }
 
 double CALdateToJd(const SystemTime& date) {
@@ -77,16 +81,17 @@ double CALdateToJd(const SystemTime& date) {
 }
 
 void CALjdToDate(SystemTime* out, double v) {
-    int32_t i = itrunc(v + 68570);
-    const int32_t n = itrunc(i * 2.7379070069885075e-05);
-    i = i - itrunc(36524.25 * n + 0.75);
-    const int32_t yi = itrunc((i + 1) * 0.002737907006988508);
-    i = i - itrunc(365.25 * yi) + 31;
-    const int32_t j = itrunc(i * 0.032690421706440015);
-    int32_t day = i - itrunc(30.59 * j);
-    const int32_t k = itrunc(j * 0.09090909090909091);
-    const int32_t month = j + 2 - 12 * k;
-    const int32_t year = 100 * (n - 49) + yi + k;
+    // 64-bit steps: a value far outside the calendar's years gives a wrong date, not an overflow.
+    int64_t i = itrunc(v + 68570);
+    const int64_t n = itrunc(double(i) * 2.7379070069885075e-05);
+    i = i - itrunc(36524.25 * double(n) + 0.75);
+    const int64_t yi = itrunc(double(i + 1) * 0.002737907006988508);
+    i = i - itrunc(365.25 * double(yi)) + 31;
+    const int64_t j = itrunc(double(i) * 0.032690421706440015);
+    int64_t day = i - itrunc(30.59 * double(j));
+    const int64_t k = itrunc(double(j) * 0.09090909090909091);
+    const int64_t month = j + 2 - 12 * k;
+    const int64_t year = 100 * (n - 49) + yi + k;
     if (month == 2 && day > 28) day = CALisLeapYear(uint16_t(year)) ? 29 : 28;
 
     double f = (v - itrunc(v)) * 86400000;
@@ -107,8 +112,8 @@ void CALjdToDate(SystemTime* out, double v) {
 }
 
 int32_t CALrokuyo(int32_t month, int32_t day) {
-    const int32_t r = (month + day - 2) % 6;
-    return r < 0 ? r + 6 : r;
+    const int64_t r = (int64_t(month) + day - 2) % 6;
+    return int32_t(r < 0 ? r + 6 : r);
 }
 
 int32_t CALsunCrossesOnDay(double v, double longitude) {
@@ -169,7 +174,7 @@ void CALlunarDate(double v, LunarDate* out) {
     s[0] = CALnewMoonBefore(c[0].moment);
     for (int i = 1; i < 5; ++i) {
         s[i] = CALnewMoonBefore(s[i - 1] + 30);
-        if (std::abs(itrunc(s[i - 1]) - itrunc(s[i])) <= 26) s[i] = CALnewMoonBefore(s[i - 1] + 35);
+        if (std::abs(int64_t(itrunc(s[i - 1])) - itrunc(s[i])) <= 26) s[i] = CALnewMoonBefore(s[i - 1] + 35);
     }
     if (itrunc(s[1]) <= itrunc(c[0].moment)) {
         for (int i = 0; i < 4; ++i) s[i] = s[i + 1];
@@ -184,7 +189,8 @@ void CALlunarDate(double v, LunarDate* out) {
     struct Month {
         int32_t month, leap, start;
     } months[5];
-    int32_t first = 2 + itrunc(c[0].longitude / 30);
+    // The quarter's month (2, 5, 8 or 11); reduced so that a corrupt longitude stays a month.
+    int32_t first = 2 + (itrunc(c[0].longitude / 30) % 12 + 12) % 12;
     if (first > 12) first -= 12;
     months[0] = {first, 0, itrunc(s[0])};
     for (int i = 1; i < 5; ++i) {
@@ -217,8 +223,8 @@ void CALlunarDate(double v, LunarDate* out) {
     CALjdToDate(&g, v);
     out->leap = months[k].leap;
     out->month = months[k].month;
-    out->day = t - months[k].start + 1;
-    out->monthLength = k < 4 ? months[k + 1].start - months[k].start : 0;
+    out->day = int32_t(int64_t(t) - months[k].start + 1);
+    out->monthLength = k < 4 ? int32_t(int64_t(months[k + 1].start) - months[k].start) : 0;
     out->year = g.year;
     if (out->month > 9 && out->month > g.month) out->year -= 1;
     out->rokuyo = CALrokuyo(out->month, out->day);

@@ -27,6 +27,8 @@ protected:
         SYSwindowInit();
         SAVprogressInit();
         gVarTable.fill(0);
+        // The start script: one frame's wait at a time, for ever.
+        testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
         auto h = host::makeHeadlessHost();
         hh = h.get();
         host::install(std::move(h));

@@ -10,8 +10,14 @@ namespace {
 
 std::string gsx() { return "'" + testkit::builtProgram("gsx").string() + "'"; }
 
+// The start script every game needs: it waits one frame at a time, for ever.
+void writeMainScript(const std::filesystem::path& dir) {
+    testkit::writeFile(dir / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
+}
+
 TEST(Runtime, ExitStatuses) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     const std::string dir = "'" + game.path().string() + "'";
     struct Case {
         std::string args;
@@ -34,6 +40,7 @@ TEST(Runtime, GameFolderPathOfAnyLength) {
     std::filesystem::path deep = root.path();
     while (deep.string().size() < 600) deep /= std::string(60, 'd');
     std::filesystem::create_directories(deep);
+    writeMainScript(deep);
     const auto vars = deep / "vars.bin";
     const auto r = testkit::run(gsx() + " '" + deep.string() + "' --headless --frames 2 --dump-vars '" + vars.string() + "'");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -42,6 +49,7 @@ TEST(Runtime, GameFolderPathOfAnyLength) {
 
 TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     testkit::writeFile(game / "in.txt", "# comment\n3 key down 0x1C\n5 jump\n");
     const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --input '" + (game / "in.txt").string() + "'");
     EXPECT_EQ(r.status, 2);
@@ -50,6 +58,7 @@ TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
 
 TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     const std::string run = gsx() + " '" + game.path().string() + "' --headless";
     // The first instance runs (practically) forever; the second is refused while it lives;
     // after the first is killed outright, a new start runs normally.
@@ -71,6 +80,7 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
 
 TEST(Runtime, DumpsVariablesAndTheLastFrame) {
     testkit::TempDir game;
+    writeMainScript(game.path());
     const auto vars = game / "vars.bin";
     const auto frame = game / "frame.png";
     const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 5 --dump-vars '" + vars.string() +

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "platform/archive.h"
+#include "platform/archive_write.h"
 #include "platform/environment.h"
 #include "platform/fbx.h"
 #include "platform/files.h"
+#include "platform/scrambler.h"
 #include "simulation/calendar.h"
 #include "testkit/testkit.h"
 
@@ -263,6 +266,8 @@ protected:
     void SetUp() override {
         gModuleDir = dir.path().string();
         FPKinitFiles();
+        FPKinitScrambler();
+        FPKsetKey(FPKarchiveKey());
         std::filesystem::create_directories(dir / "Dat");
         gPlanBaseFolder.fill(0);
         gPlanFolder.fill(0);
@@ -271,9 +276,25 @@ protected:
     void TearDown() override {
         gModuleDir.clear();
         FPKinitFiles();
+        FPKinitScrambler();
     }
     testkit::TempDir dir;
 };
+
+TEST_F(PlanFileLoad, ArchiveBeforeLooseFileScrambledAndPacked) {
+    testkit::writeFile(dir / "Dat" / "AS_PlanS.FBX", "16,2005,1,1,0,0,0,0,0,0,0,0,loose,x");
+    const std::string text = "16,2005,1,1,0,0,0,0,0,0,0,0,packed,x 16,2005,1,2,0,0,0,0,0,0,0,0,second,x";
+    const std::vector<uint8_t> fbx = FBXencode(bytesOf(text), "CPD");
+    const std::vector<uint8_t> image = FPKbuildArchive({{"AS_PlanS.FBX", fbx, true}}, "Dat\\");
+    ASSERT_FALSE(image.empty());
+    testkit::writeFile(dir / "ZN4P_Sys.fpk", std::string(image.begin(), image.end()));
+    ASSERT_EQ(FPKmount("ZN4P_Sys.fpk", 0, 0), 1);
+    CalendarState st;
+    EXPECT_EQ(CALloadPlans(st, "AS_PlanS", kPlanFromGameFile), 1);
+    ASSERT_EQ(st.entries.size(), 2u);
+    EXPECT_EQ(title(st.entries[0]), "packed");
+    EXPECT_EQ(title(st.entries[1]), "second");
+}
 
 TEST_F(PlanFileLoad, FindsTheFbxBeforeTheCpd) {
     CalendarState st;

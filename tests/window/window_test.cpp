@@ -11,6 +11,7 @@ namespace {
 TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
     const auto gsx = testkit::builtProgram("gsx").string();
     const auto log = (game / "log").string();
     const auto status = (game / "status").string();

@@ -1,0 +1,107 @@
+#include "script/args.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/cp932.h"
+#include "script/runner.h"
+#include "script/variables.h"
+
+ScrArgStack gArgStack;
+ScrArgStack* gArgs = &gArgStack;
+std::span<const char> gArgStrings;
+
+namespace {
+
+// Single-precision bits to an integer, truncated; a value that has no integer (NaN, out
+// of range) gives INT_MIN, as the processor's conversion does.
+int32_t floatBitsToInt(int32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
+    return int32_t(f);
+}
+
+// Text stored inline from a variable on, up to its terminator or the table's end.
+std::span<const char> SCRvarText(int32_t index) {
+    if (index < 0 || index >= kVarCount) return {};
+    const char* p = reinterpret_cast<const char*>(gVarTable.data()) + size_t(index) * 4;
+    const size_t room = size_t(kVarCount - index) * 4;
+    const void* nul = std::memchr(p, 0, room);
+    return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
+}
+
+const ScrToken kNoArg{0, 0, int16_t(kTagRuntime), 0};
+
+const ScrToken* nextArg(ArgCursor& c) {
+    if (c.next >= c.count) return nullptr;
+    const int32_t pos = gArgs->depth + c.next;
+    ++c.next;
+    if (pos < 0 || pos >= kArgStackSize) return &kNoArg;
+    return &gArgs->e[size_t(pos)];
+}
+
+}  // namespace
+
+ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out) {
+    const ScrToken* a = nextArg(c);
+    if (!a) return c;
+    switch (SCRtag(*a)) {
+        case kTagInt: out = a->value; break;
+        case kTagFloat: out = floatBitsToInt(a->value); break;
+        case kTagGlobal: out = SCRgetVar(a->value); break;
+        case kTagGlobalFloat: out = floatBitsToInt(SCRgetVar(a->value)); break;
+        case kTagLocal: out = SCRgetLocal(gCurTaskNo, a->value); break;
+        case kTagLocalFloat: out = floatBitsToInt(SCRgetLocal(gCurTaskNo, a->value)); break;
+        default: break;
+    }
+    return c;
+}
+
+std::span<const char> SCRstringOperand(int32_t value) {
+    if (value < 0 || size_t(value) >= gArgStrings.size()) return {};
+    const char* p = gArgStrings.data() + value;
+    const size_t room = gArgStrings.size() - size_t(value);
+    const void* nul = std::memchr(p, 0, room);
+    return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
+}
+
+ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
+    const ScrToken* a = nextArg(c);
+    if (!a || cap == 0) return c;
+    std::span<const char> text;
+    bool found = true;
+    switch (SCRtag(*a)) {
+        case kTagString: text = SCRstringOperand(a->value); break;
+        case kTagInt: text = SCRvarText(a->value); break;
+        case kTagFloat: text = SCRvarText(floatBitsToInt(a->value)); break;
+        case kTagGlobal: text = SCRvarText(SCRgetVar(a->value)); break;
+        case kTagGlobalFloat: text = SCRvarText(floatBitsToInt(SCRgetVar(a->value))); break;
+        case kTagLocal: text = SCRvarText(SCRgetLocal(gCurTaskNo, a->value)); break;
+        case kTagLocalFloat: text = SCRvarText(floatBitsToInt(SCRgetLocal(gCurTaskNo, a->value))); break;
+        default: found = false; break;
+    }
+    if (!found) return c;
+    const std::string_view s(text.data(), text.size());
+    const size_t n = gsx::safeCut(s, std::min(s.size(), cap - 1));
+    std::memmove(out, s.data(), n);
+    out[n] = 0;
+    return c;
+}
+
+ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
+    const ScrToken* a = nextArg(c);
+    if (a) out = *a;
+    return c;
+}
+
+void SCRpushInt(int32_t v) { SCRpushArg(SCRmakeOperand(kTagInt, v)); }
+void SCRpushGlobalRef(int32_t index) { SCRpushArg(SCRmakeOperand(kTagGlobal, index)); }
+void SCRpushLocalRef(int32_t index) { SCRpushArg(SCRmakeOperand(kTagLocal, index)); }
+
+ScrArgContext SCRuseArgStack(ScrArgStack* s, std::span<const char> strings) {
+    ScrArgContext old{gArgs, gArgStrings};
+    gArgs = s;
+    gArgStrings = strings;
+    return old;
+}

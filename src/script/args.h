@@ -1,0 +1,60 @@
+#pragma once
+// The argument stack and the fetch helpers every command handler uses.
+//
+// While a handler runs, argument i of its cursor lies at stack position depth + i. The
+// compiler evaluates constant expressions through the same handlers on a stack of its own
+// (SCRuseArgStack), so a compile started from inside a handler never disturbs the
+// arguments that handler is still reading.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "script/script_types.h"
+
+inline constexpr int32_t kArgStackSize = 256;
+
+struct ScrArgStack {
+    std::array<ScrToken, kArgStackSize> e{};
+    int32_t depth = 0;
+};
+
+// The interpreter's stack, and the stack the fetch helpers work on (normally the former).
+extern ScrArgStack gArgStack;
+extern ScrArgStack* gArgs;
+// The data area that string operands (tag 0x8002, value = offset) point into: the running
+// module's, or the compiler's while it folds.
+extern std::span<const char> gArgStrings;
+
+// Pushes an operand; dropped when the stack is full.
+inline void SCRpushArg(const ScrToken& t) {
+    if (gArgs->depth < kArgStackSize) gArgs->e[size_t(gArgs->depth++)] = t;
+}
+
+// Each fetch takes the cursor's next argument. With no argument left the output keeps its
+// preset and the cursor stays; otherwise the cursor advances even when the argument's tag
+// does not fit (the output then keeps its preset).
+ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out);
+// Copies the text with its terminator, cut to cap - 1 bytes (never half a double-byte
+// character). Text stored in variables ends at the end of the variable table.
+ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap);
+template <size_t N>
+ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
+    return SCRgetStr(c, out, N);
+}
+ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out);
+inline bool SCRhasArg(const ArgCursor& c) { return c.next < c.count; }
+
+void SCRpushInt(int32_t v);
+void SCRpushGlobalRef(int32_t index);
+void SCRpushLocalRef(int32_t index);
+
+// The text that a string operand value names in gArgStrings ("" when outside it), and its
+// length bounded by the end of the area.
+std::span<const char> SCRstringOperand(int32_t value);
+// Switches the stack and string area the helpers use; returns the previous ones.
+struct ScrArgContext {
+    ScrArgStack* args;
+    std::span<const char> strings;
+};
+ScrArgContext SCRuseArgStack(ScrArgStack* s, std::span<const char> strings);

@@ -1,0 +1,461 @@
+// The compiler's expression machinery and its line loop.
+#include "script/compiler.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "common/cp932.h"
+#include "platform/environment.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/slots.h"
+
+std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
+
+namespace {
+
+// A command waiting on the operator stack for its arguments.
+struct Stacked {
+    int32_t index;
+    int32_t firstArg;  // operand depth when it was stacked
+};
+
+class Compiler {
+public:
+    Compiler(std::string_view src, ScrImage& out) : src_(src), out_(out) {}
+    int32_t run();
+
+private:
+    std::string_view src_;
+    ScrImage& out_;
+    size_t readPos_ = 0;
+    size_t lineStart_ = 0;   // value of every command instruction of the line
+    size_t lineTextPos_ = 0;  // where the line's text starts, for error line numbers
+    std::string line_;
+    uint32_t context_ = kCtxStatement;
+    bool textPending_ = false;
+    int32_t blockDepth_ = 0;
+    std::array<Stacked, 256> ops_{};
+    int32_t opDepth_ = 0;
+    ScrArgStack operands_;
+    int32_t flushed_ = 0;
+    int32_t errors_ = 0;
+
+    const ScrCommandEntry& entry(int32_t i) const { return gScrCommands[size_t(i)]; }
+    int32_t special(int32_t id) const { return gScrSpecialIds[size_t(id)]; }
+    char at(size_t i) const { return i < line_.size() ? line_[i] : '\0'; }
+
+    void error(const char* fmt, bool withLine = true);
+    void write(const ScrToken& t) { out_.tokens.push_back(t); }
+    void pushOperand(const ScrToken& t) {
+        if (operands_.depth < kArgStackSize) operands_.e[size_t(operands_.depth++)] = t;
+    }
+    void emitOperand(const ScrToken& t) { pushOperand(t); }
+    bool emitCommand(int32_t index);
+    bool emit(int32_t index) { return emitCommand(index); }
+    bool reduce();
+    void clearStacks() {
+        opDepth_ = 0;
+        operands_.depth = 0;
+        flushed_ = 0;
+    }
+
+    size_t compileRoutine(int32_t index, size_t pos);
+    void emitIndexOperand(int32_t v) { emitOperand(SCRmakeOperand(kTagInt, v)); }
+    void appendCtrl(uint16_t kind, int32_t target) { out_.ctrl.push_back({int16_t(blockDepth_), kind, target}); }
+
+    void compileLine();
+    size_t step(size_t pos);
+    size_t commandAt(size_t pos, bool escapeContext);
+    size_t literal(size_t pos);
+    size_t skipLiteral(size_t pos) {
+        const size_t q = line_.find('"', pos + 1);
+        return q == std::string::npos ? line_.size() : q + 1;
+    }
+    size_t stringLiteral(size_t pos);
+    size_t numberLiteral(size_t pos);
+    size_t copyTextChar(size_t pos);
+    void endRun() { out_.data.push_back('\0'); }
+    void startRun() {
+        emit(special(kSpMsgOut));
+        emitOperand(SCRmakeOperand(kTagString, int32_t(out_.data.size()), kTokString));
+    }
+};
+
+int32_t lineNumberAt(std::string_view s, size_t pos) {
+    int32_t n = 1;
+    for (size_t i = 0; i < pos && i < s.size(); ++i)
+        if (s[i] == '\n') ++n;
+    return n;
+}
+
+void Compiler::error(const char* fmt, bool withLine) {
+    ++errors_;
+    char buf[kLineBufferSize + 128];
+    if (withLine) std::snprintf(buf, sizeof buf, fmt, line_.c_str());
+    else std::snprintf(buf, sizeof buf, "%s", fmt);
+    SYSdebugOut("%s", buf);
+    if (gScrCompileErrorSink) gScrCompileErrorSink(lineNumberAt(src_, lineTextPos_), buf);
+}
+
+// Reduces the top of the operator stack: folds it when it may run now on constants, else
+// writes its pending operands and itself. false after an argument-count error; the entry
+// is then dropped with its arguments, so the statement can still end cleanly.
+bool Compiler::reduce() {
+    const Stacked t = ops_[size_t(opDepth_ - 1)];
+    const ScrCommandEntry& e = entry(t.index);
+    const int32_t d = operands_.depth;
+    const int32_t n = d - t.firstArg;
+    const int32_t base = std::max(0, t.firstArg - e.left);
+    auto pushResults = [&] {
+        for (int32_t r = 0; r < e.results; ++r) pushOperand(SCRmakeOperand(kTagRuntime, 0));
+    };
+    if (n < e.least || n > e.most || n + e.left > 127) {
+        error("Script Compile Error:Invalid right param num.\n", false);
+        --opDepth_;
+        operands_.depth = base;
+        flushed_ = std::min(flushed_, base);
+        pushResults();
+        return false;
+    }
+    bool foldable = !(e.flags & kCmdNoFold) && gScrHandlers[size_t(t.index)] != nullptr;
+    for (int32_t i = base; i < d && foldable; ++i)
+        if (SCRtag(operands_.e[size_t(i)]) & 0x30) foldable = false;
+    --opDepth_;
+    if (foldable) {
+        operands_.depth = base;
+        ArgCursor c{0, int8_t(d - base), int16_t(t.index), 0};
+        const ScrArgContext old = SCRuseArgStack(&operands_, {out_.data.data(), out_.data.size()});
+        gScrHandlers[size_t(t.index)](c);
+        SCRuseArgStack(old.args, old.strings);
+        // Exactly the entry's results stay, whatever the handler pushed.
+        const int32_t want = std::min(base + e.results, kArgStackSize);
+        for (int32_t i = operands_.depth; i < want; ++i) operands_.e[size_t(i)] = SCRmakeOperand(kTagInt, 0);
+        operands_.depth = want;
+        return true;
+    }
+    for (int32_t i = flushed_; i < d; ++i)
+        if (SCRtag(operands_.e[size_t(i)]) != kTagRuntime) write(operands_.e[size_t(i)]);
+    operands_.depth = base;
+    flushed_ = base;
+    if (!(e.flags & kCmdGroupOnly)) write(ScrToken{kTokCommand, uint8_t(n), int16_t(t.index), int32_t(lineStart_)});
+    pushResults();
+    return true;
+}
+
+bool Compiler::emitCommand(int32_t index) {
+    const ScrCommandEntry& e = entry(index);
+    // A failed reduction drops its entry and reducing goes on, so a statement always ends.
+    bool ok = true;
+    while (opDepth_ > 0) {
+        if (e.prec == kClassCommand) break;
+        const ScrCommandEntry& top = entry(ops_[size_t(opDepth_ - 1)].index);
+        if (e.prec != kClassClose) {
+            if (top.prec < e.prec || ((e.flags & kCmdRightAssoc) && top.prec == e.prec)) break;
+        }
+        const bool opener = top.prec == kClassCommand;
+        if (!reduce()) ok = false;
+        if (e.prec == kClassClose && opener) break;
+    }
+    if (!(e.flags & kCmdStacked)) return ok;
+    if (operands_.depth < e.left) {
+        error("Script Compile Error:Invalid left param num.\n", false);
+        return false;
+    }
+    if (e.prec == kClassStatementEnd) {
+        if (!out_.tokens.empty() && !(out_.tokens.back().code == index && !SCRisOperand(out_.tokens.back())))
+            write(ScrToken{kTokCommand, 0, int16_t(index), int32_t(lineStart_)});
+        clearStacks();
+        return ok;
+    }
+    if (opDepth_ < int32_t(ops_.size())) ops_[size_t(opDepth_++)] = {index, operands_.depth};
+    return ok;
+}
+
+size_t Compiler::compileRoutine(int32_t index, size_t pos) {
+    const size_t after = pos + std::strlen(entry(index).name);
+    const int32_t close = special(kSpClose), end = special(kSpStatementEnd);
+    const int32_t nextCtrl = int32_t(out_.ctrl.size());
+    switch (index) {
+        case 125:  // If2
+        case 128: {  // Switch
+            const int32_t p = int32_t(out_.tokens.size());
+            emit(index);
+            emitIndexOperand(nextCtrl);
+            ++blockDepth_;
+            appendCtrl(index == 125 ? kCtrlIf2 : kCtrlSwitch, p);
+            return after;
+        }
+        case 126:  // Else
+        case 127:  // EndIf
+        case 130:  // EndSwitch
+            emit(index);
+            emitIndexOperand(nextCtrl);
+            emit(close);
+            emit(end);
+            appendCtrl(index == 126 ? kCtrlElse : index == 127 ? kCtrlEndIf : kCtrlEndSwitch, int32_t(out_.tokens.size()));
+            if (index != 126) --blockDepth_;
+            return after;
+        case 129: {  // Case: ends the previous case first
+            emit(132);
+            emitIndexOperand(nextCtrl);
+            emit(close);
+            emit(end);
+            const int32_t p = int32_t(out_.tokens.size());
+            emit(index);
+            emitIndexOperand(nextCtrl);
+            appendCtrl(kCtrlCase, p);
+            return after;
+        }
+        case 131:  // Continue
+        case 132:  // Break
+            emit(index);
+            emitIndexOperand(nextCtrl);
+            emit(close);
+            emit(end);
+            return after;
+        default:
+            emit(index);
+            if (entry(index).flags & kCmdNoArgList) emit(close);
+            return after;
+    }
+}
+
+size_t Compiler::stringLiteral(size_t pos) {
+    const int32_t start = int32_t(out_.data.size());
+    ++pos;
+    while (pos < line_.size() && line_[pos] != '"') {
+        const size_t n = gsx::charLen(line_, pos);
+        if (n == 2) {
+            out_.data.push_back(line_[pos]);
+            out_.data.push_back(line_[pos + 1]);
+        } else if (line_[pos] == '\\') {
+            if (pos + 1 >= line_.size()) {
+                ++pos;
+                break;
+            }
+            const char next = line_[pos + 1];
+            out_.data.push_back(next == 'n' ? '\n' : next);
+            pos += 2;
+            continue;
+        } else {
+            out_.data.push_back(line_[pos]);
+        }
+        pos += n;
+    }
+    if (pos < line_.size()) ++pos;  // the closing quote
+    out_.data.push_back('\0');
+    emitOperand(SCRmakeOperand(kTagString, start, kTokString));
+    return pos;
+}
+
+// Like the C library's long conversion with automatic base on a 32-bit long; values past
+// 0x7FFFFFFF take the unsigned conversion, which stops at 0xFFFFFFFF.
+size_t Compiler::numberLiteral(size_t pos) {
+    int base = 10;
+    size_t i = pos;
+    if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X') && std::isxdigit(uint8_t(at(i + 2)))) {
+        base = 16;
+        i += 2;
+    } else if (at(i) == '0') {
+        base = 8;
+    }
+    uint64_t v = 0;
+    for (;; ++i) {
+        const char c = at(i);
+        int dgt;
+        if (c >= '0' && c <= '9') dgt = c - '0';
+        else if (c >= 'a' && c <= 'f') dgt = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') dgt = c - 'A' + 10;
+        else break;
+        if (dgt >= base) break;
+        v = std::min<uint64_t>(v * uint64_t(base) + uint64_t(dgt), 0x100000000ull);
+    }
+    emitOperand(SCRmakeOperand(kTagInt, int32_t(uint32_t(std::min<uint64_t>(v, 0xFFFFFFFFull)))));
+    return i;
+}
+
+size_t Compiler::literal(size_t pos) { return at(pos) == '"' ? stringLiteral(pos) : numberLiteral(pos); }
+
+// Looks the token at pos up and runs its compile routine; the next context follows from
+// whether the entry takes arguments.
+size_t Compiler::commandAt(size_t pos, bool escapeContext) {
+    const int32_t i = SCRfindCommand(context_, line_, pos);
+    if (i < 0) {
+        // At a statement's start the rest of the line is skipped; elsewhere the token.
+        if (context_ == kCtxStatement) {
+            error("Script Compile Error:Undefined command.\n[%s]\n");
+            return line_.size();
+        }
+        error("Script Compile Error:Undefined command or macro.\n[%s]\n");
+        return pos + std::max<size_t>(1, SCRtokenLength(line_, pos));
+    }
+    const size_t after = compileRoutine(i, pos);
+    const bool takesArgs = entry(i).most != 0;
+    if (escapeContext) context_ = takesArgs ? kCtxEscArg : kCtxEscAfterArg;
+    else context_ = takesArgs ? kCtxOperand : kCtxAfterOperand;
+    return after;
+}
+
+size_t Compiler::copyTextChar(size_t pos) {
+    size_t n = gsx::charLen(line_, pos);
+    if (n == 1 && line_[pos] == '#' && pos + 1 < line_.size()) n = 1 + gsx::charLen(line_, pos + 1);
+    out_.data.insert(out_.data.end(), line_.begin() + ptrdiff_t(pos), line_.begin() + ptrdiff_t(pos + n));
+    return pos + n;
+}
+
+size_t Compiler::step(size_t pos) {
+    const char c = at(pos);
+    const bool isLiteral = c == '"' || std::isdigit(uint8_t(c));
+    const int32_t comma = special(kSpComma), close = special(kSpClose);
+    switch (context_) {
+        case kCtxStatement:
+            if (c == ':') {
+                out_.labels.push_back({int32_t(out_.data.size()), int32_t(out_.tokens.size())});
+                const std::string_view rest = std::string_view(line_).substr(pos + 1);
+                const size_t n = SCRidentLength(rest);
+                out_.data.insert(out_.data.end(), rest.begin(), rest.begin() + ptrdiff_t(n));
+                out_.data.push_back('\0');
+                return line_.size();
+            }
+            if (c == '{') {
+                const size_t after = compileRoutine(special(kSpOpenMsg), pos);
+                textPending_ = true;
+                context_ = kCtxOperand;
+                return after;
+            }
+            if (isLiteral) {
+                error("Script Compile Error:Invalid char.\n[%s]\n");
+                return c == '"' ? skipLiteral(pos) : pos + 1;
+            }
+            return commandAt(pos, false);
+        case kCtxAfterOperand:
+        case kCtxOperand:
+            if (c == ':' || c == '{') {
+                error("Script Compile Error:Invalid char.\n[%s]\n");
+                return pos + 1;
+            }
+            if (isLiteral) {
+                if (context_ == kCtxAfterOperand) emit(comma);
+                const size_t after = literal(pos);
+                context_ = kCtxAfterOperand;
+                return after;
+            }
+            return commandAt(pos, false);
+        case kCtxText:
+        case kCtxTextRun: {
+            const bool run = context_ == kCtxTextRun;
+            if (c == '\\') {
+                const int32_t i = SCRfindCommand(context_, line_, pos);
+                if (i >= 0 && gScrCommands[size_t(i)].prec == kClassCommand) {
+                    if (run) {
+                        endRun();
+                        emit(close);
+                    }
+                    const size_t after = compileRoutine(i, pos);
+                    const ScrCommandEntry& e = entry(i);
+                    context_ = (e.flags & kCmdNoArgList) ? kCtxText : e.most != 0 ? kCtxEscArg : kCtxEscAfterArg;
+                    return after;
+                }
+                if (!run) startRun();
+                context_ = kCtxTextRun;
+                return pos + 1 < line_.size() ? copyTextChar(pos + 1) : pos + 1;
+            }
+            if (c == '}') {
+                if (run) {
+                    endRun();
+                    emit(close);
+                    emit(special(kSpCloseMsg));
+                    emit(special(kSpStatementEnd));
+                    context_ = kCtxOperand;
+                } else {
+                    emit(special(kSpCloseMsg));
+                    context_ = kCtxStatement;
+                }
+                return pos + 1;
+            }
+            if (!run) startRun();
+            context_ = kCtxTextRun;
+            return copyTextChar(pos);
+        }
+        case kCtxEscAfterArg:
+        case kCtxEscArg:
+            if (c == ')' || c == ';') {
+                if (context_ == kCtxEscArg) {
+                    error("Script Compile Error:Invalid char.\n[%s]\n");
+                    return pos + 1;
+                }
+                emit(close);
+                context_ = kCtxText;
+                return pos + 1;
+            }
+            if (c == ':' || c == '{') {
+                error("Script Compile Error:Invalid char.\n[%s]\n");
+                return pos + 1;
+            }
+            if (isLiteral) {
+                if (context_ == kCtxEscAfterArg) emit(comma);
+                const size_t after = literal(pos);
+                context_ = kCtxEscAfterArg;
+                return after;
+            }
+            return commandAt(pos, true);
+        default:
+            return line_.size();
+    }
+}
+
+void Compiler::compileLine() {
+    size_t pos = 0;
+    for (;;) {
+        const char c = at(pos);
+        if (textPending_ && (c == '\0' || c == '\r' || c == '\n' || c == '\t' || c == ' ')) {
+            emit(special(kSpClose));
+            textPending_ = false;
+            context_ = kCtxText;
+        }
+        pos = SCRskipBlanks(line_, pos, context_ == kCtxTextRun ? (kSkipTabs | kSkipBreaks | kSkipComments)
+                                                                 : (kSkipSpaces | kSkipTabs | kSkipBreaks | kSkipComments));
+        if (pos >= line_.size()) {
+            if (context_ == kCtxAfterOperand || context_ == kCtxOperand) {
+                emit(special(kSpStatementEnd));
+                context_ = kCtxStatement;
+            } else if (context_ == kCtxEscAfterArg || context_ == kCtxEscArg) {
+                context_ = kCtxText;
+            }
+            return;
+        }
+        const size_t next = step(pos);
+        pos = std::max(next, pos + 1);
+    }
+}
+
+int32_t Compiler::run() {
+    out_ = ScrImage{};
+    context_ = kCtxStatement;
+    for (;;) {
+        lineStart_ = readPos_;
+        bool overflow = false;
+        const size_t before = readPos_;
+        const int32_t kind = SCRreadLine(src_, readPos_, line_, overflow);
+        lineTextPos_ = SCRskipBlanks(src_, before, kSkipSpaces | kSkipTabs | kSkipBreaks | kSkipComments);
+        if (overflow) error("Line Buffer Overflow.\n", false);
+        if (kind == kLineInclude) {
+            error("Script Compile Error:Invalid include exist.\n[%s]\n");
+        } else if (kind != kLineIncdef && kind != kLineDefine) {
+            compileLine();
+        }
+        if (kind == kLineEnd) break;
+    }
+    while (out_.data.size() % 8) out_.data.push_back('\0');
+    return errors_;
+}
+
+}  // namespace
+
+int32_t SCRcompile(int32_t, std::string_view source, ScrImage& out) {
+    Compiler c(source, out);
+    return c.run();
+}

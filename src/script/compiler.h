@@ -1,0 +1,35 @@
+#pragma once
+// The compiler: source text of one script to the sections of its compiled form.
+//
+// Stages: scanning (scan.cpp: lines, blanks, tokens, command lookup), the expression
+// machinery (SCRemit: operator precedence, constant folding through the real handlers,
+// emission in run order) and the line loop with its contexts (compiler.cpp).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "script/compiled_image.h"
+
+// Compiles source into out. Errors go to the debug output and, when set, to
+// gScrCompileErrorSink with the 1-based line number; compiling always goes on to the end.
+// Returns the number of errors.
+int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out);
+
+extern std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
+
+// Scanning routines.
+enum : uint32_t { kSkipCommas = 1, kSkipSpaces = 2, kSkipTabs = 4, kSkipBreaks = 8, kSkipComments = 16 };
+size_t SCRskipBlanks(std::string_view s, size_t pos, uint32_t flags);
+size_t SCRtokenLength(std::string_view s, size_t pos);
+// The entry the token at pos names in the context, or -1.
+int32_t SCRfindCommand(uint32_t context, std::string_view s, size_t pos);
+// Line kinds of SCRreadLine.
+enum : int32_t {
+    kLineEnd = 0, kLineDirective = 0x10000, kLineInclude = 0x10001, kLineIncdef = 0x10002, kLineDefine = 0x10003,
+    kLineLabel = 0x20000, kLineAt = 0x30000, kLineMessage = 0x40000, kLineOther = 0x7FFFFFFF,
+};
+inline constexpr size_t kLineBufferSize = 8192;
+// Reads the line at pos into line (at most 8,191 bytes); pos moves past its line breaks.
+// Sets overflow when the line was cut.
+int32_t SCRreadLine(std::string_view s, size_t& pos, std::string& line, bool& overflow);

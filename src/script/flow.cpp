@@ -1,0 +1,505 @@
+#include "script/flow.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/arith.h"
+#include "common/cp932.h"
+#include "graphics/char_record.h"
+#include "host/host.h"
+#include "platform/environment.h"
+#include "platform/frame_pacer.h"
+#include "platform/random.h"
+#include "script/args.h"
+#include "script/call_stack.h"
+#include "script/handlers.h"
+#include "script/runner.h"
+#include "script/slots.h"
+#include "script/variables.h"
+
+std::array<std::array<CallFrame, kCallFrames>, kCallStackCount> gCallStacks{};
+std::array<int32_t, kCallStackCount> gCallDepth{};
+std::array<ForceJumpEntry, 8> gForceJumps{};
+std::array<ReserveJumpEntry, 51> gReserveJumps{};
+
+namespace {
+
+void messageBox(const char* text) {
+    if (host::installed()) SYSmessageBox(text, "", MB_OK);
+    else SYSdebugOut("%s", text);
+}
+
+template <size_t N>
+void copyText(char (&dst)[N], std::string_view s) {
+    const size_t n = gsx::safeCut(s, N - 1);
+    std::memcpy(dst, s.data(), n);
+    dst[n] = 0;
+}
+
+// "file" with its separators fixed and ".gks" appended; the extension first cut when asked.
+std::string moduleFile(std::string_view file, bool cutExt) {
+    std::string s(file);
+    if (cutExt) {
+        for (size_t i = s.size(); i-- > 0;) {
+            if (s[i] == ':' || s[i] == '\\' || s[i] == '/') break;
+            if (s[i] == '.') {
+                s.resize(i);
+                break;
+            }
+        }
+    }
+    STRpathSeparators(s.data());
+    return s + ".gks";
+}
+
+const ScriptSlot* curSlot() { return SCRslot(gCurModuleSlot); }
+
+void jumpTo(int32_t ip) {
+    gVmStmtStart = ip;
+    if (gCurTask) {
+        if (const ScriptSlot* s = curSlot()) SCRsetModuleName(*gCurTask, s->baseName);
+        gCurTask->moduleSlot = gCurModuleSlot;
+    }
+    gVmFlags |= kVmJump;
+}
+
+int32_t callSlot() { return SCRcallSlotOf(gCurTaskNo); }
+
+// Pushes a frame; false (and nothing written) on a full stack or a name that does not fit.
+bool pushFrame(int32_t stack, std::string_view module, int32_t offset) {
+    if (gCallDepth[size_t(stack)] >= kCallFrames || module.size() > 31) return false;
+    CallFrame& f = gCallStacks[size_t(stack)][size_t(gCallDepth[size_t(stack)])];
+    std::memset(&f, 0, sizeof f);
+    copyText(f.moduleName, module);
+    f.returnOffset = offset;
+    ++gCallDepth[size_t(stack)];
+    return true;
+}
+
+std::string curPath() {
+    const ScriptSlot* s = curSlot();
+    return s ? s->path : std::string();
+}
+
+int32_t getInt(ArgCursor& c, int32_t preset) {
+    SCRgetInt(c, preset);
+    return preset;
+}
+
+std::string getStr(ArgCursor& c) {
+    char buf[260] = {};
+    SCRgetStr(c, buf);
+    return buf;
+}
+
+// The bodies of Call and ExtCall once the overflow check passed. -1: nothing was done.
+int32_t doCall(int32_t stack, std::string_view label) {
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    if (ip < 0) return -1;
+    if (!pushFrame(stack, curPath(), gVmNextIp * 8)) return -1;
+    jumpTo(ip);
+    return ip;
+}
+
+int32_t doExtCall(int32_t stack, std::string_view file, std::string_view label) {
+    const std::string name = moduleFile(file, false);
+    const std::string from = curPath();
+    const int32_t returnOffset = gVmNextIp * 8;
+    int32_t slot = 0;
+    const int32_t ip = SCRfindExtLabel(&slot, -1, name, label, true);
+    if (ip < 0) return -1;
+    if (!pushFrame(stack, from, returnOffset)) return -1;
+    copyText(gCurModuleName, name);
+    gCurModuleSlot = slot;
+    jumpTo(ip);
+    return ip;
+}
+
+void storeValues(ArgCursor& c, int32_t first) {
+    for (int32_t i = 0; SCRhasArg(c); ++i) {
+        int32_t v = 0;
+        SCRgetInt(c, v);
+        SCRsetVar(gsx::wrapAdd(first, i), v);
+    }
+}
+
+}  // namespace
+
+void SCRsetModuleName(CharRec& c, std::string_view name) { copyText(c.moduleName, name); }
+
+int32_t SCRcallSlotOf(int32_t n) {
+    const int32_t i = SCRtaskIndex(n);
+    return i >= 0 ? i : kMainCallSlot;
+}
+
+void SCRcallStacksInit() {
+    for (auto& s : gCallStacks) s = {};
+    gCallDepth.fill(0);
+}
+
+void SCRflowInit() {
+    gForceJumps = {};
+    gReserveJumps = {};
+}
+
+int32_t SCRfirstLabel(int32_t slot) {
+    const ScriptSlot* s = SCRslot(slot);
+    if (!s || s->image.labels.empty() || s->image.labels.front().target < 0) return 0;
+    return s->image.labels.front().target;
+}
+
+int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
+    const ScriptSlot* s = SCRslot(slot);
+    if (!s || !s->inUse()) {
+        if (show) messageBox("Label src_buf not found.\n");
+        return -1;
+    }
+    if (label.empty()) return SCRfirstLabel(slot);
+    const int32_t ip = SCRhashLookup(*s, label);
+    if (ip < 0) {
+        if (show) messageBox("Label label not found.\n");
+        return -1;
+    }
+    return ip;
+}
+
+int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slotArg, std::string_view file, std::string_view label, bool show) {
+    const int32_t slot = SCRloadScript(slotArg, file);
+    if (!slot) {
+        if (show) messageBox("ExtLabel file not found.\n");
+        return -1;
+    }
+    const int32_t ip = SCRfindLabel(slot, label, show);
+    if (ip >= 0 && outSlot) *outSlot = slot;
+    return ip;
+}
+
+int32_t SCRjumpCharExt(int32_t n, std::string_view file, std::string_view label) {
+    CharRec* c = SCRcharAt(n);
+    if (!c) return -1;
+    int32_t slot = 0;
+    const int32_t ip = SCRfindExtLabel(&slot, -1, file, label, true);
+    if (ip < 0) return -1;
+    std::memset(static_cast<void*>(c), 0, sizeof *c);  // every field, not the defaults
+    SCRsetModuleName(*c, file);
+    c->moduleSlot = slot;
+    c->pc = ip + 1;
+    if (n == gCurTaskNo) {
+        copyText(gCurModuleName, file);
+        gCurModuleSlot = slot;
+        gVmStmtStart = ip;
+    }
+    return ip;
+}
+
+int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label) {
+    CharRec* c = SCRcharAt(n);
+    if (!c) return -1;
+    const int32_t stack = SCRcallSlotOf(n);
+    if (gCallDepth[size_t(stack)] >= kCallFrames) return -1;
+    const bool executing = n == gCurTaskNo;
+    const ScriptSlot* from = SCRslot(executing ? gCurModuleSlot : c->moduleSlot);
+    const int32_t returnIp = executing ? gVmNextIp : c->pc - 1;
+    if (!from || returnIp < 0) return -1;
+    const std::string fromPath = from->path;
+    const std::string name = moduleFile(file, true);
+    int32_t slot = 0;
+    const int32_t ip = SCRfindExtLabel(&slot, -1, name, label, true);
+    if (ip < 0) return -1;
+    if (!pushFrame(stack, fromPath, returnIp * 8)) return -1;
+    const ScriptSlot* to = SCRslot(slot);
+    SCRsetModuleName(*c, to ? std::string_view(to->baseName) : std::string_view(name));
+    c->moduleSlot = slot;
+    if (executing) {
+        copyText(gCurModuleName, name);
+        gCurModuleSlot = slot;
+        gVmStmtStart = ip;
+    } else {
+        c->pc = ip + 1;
+    }
+    return ip;
+}
+
+void SCRrunForcedJumps() {
+    const int32_t savedTask = gCurTaskNo;
+    gCurTaskNo = -1;  // no task executes while the engine moves them
+    for (ForceJumpEntry& e : gForceJumps) {
+        if (!(gScriptRequests & e.mask) || (gScriptRequests & kRequestSlotLoad)) continue;
+        const std::string file = e.file, label = e.label;
+        SCRjumpCharExt(e.task, file, label);
+        gScriptRequests &= ~e.mask;
+    }
+    gCurTaskNo = savedTask;
+}
+
+// ---- Commands ----
+
+void CmdConnect(ArgCursor& c) {
+    char file[260] = {};
+    SCRgetStr(c, file, 256);
+    STRpathSeparators(file);
+    copyText(gCurModuleName, file);
+    const std::string name = std::string(file) + ".gks";
+    const int32_t slot = SCRloadScript(-1, name);
+    const ScriptSlot* s = SCRslot(slot);
+    if (!s) return;
+    const int32_t start = SCRfirstLabel(slot);
+    if (gCurTaskNo == kMainTask) {
+        gCurModuleSlot = slot;
+        jumpTo(start);
+        return;
+    }
+    if (CharRec* m = SCRcharAt(kMainTask)) {
+        m->pc = start + 1;
+        SCRsetModuleName(*m, s->baseName);
+        m->moduleSlot = slot;
+        m->msgPos = 0;
+    }
+}
+
+void CmdJump(ArgCursor& c) {
+    const std::string label = getStr(c);
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    if (ip >= 0) jumpTo(ip);
+}
+
+void CmdExtJump(ArgCursor& c) {
+    const std::string file = getStr(c);
+    const std::string label = getStr(c);
+    if (SCRjumpCharExt(gCurTaskNo, file, label) >= 0) gVmFlags |= kVmJump;
+}
+
+void CmdForceJump(ArgCursor& c) {
+    const int32_t mode = getInt(c, 0);
+    const int32_t entry = getInt(c, -1);
+    if (entry < 0 || entry >= int32_t(gForceJumps.size())) return;
+    ForceJumpEntry& e = gForceJumps[size_t(entry)];
+    if (mode == 0) {
+        gScriptRequests |= e.mask;
+    } else if (mode == 1) {
+        e.task = getInt(c, e.task);
+        // Forced jumps always move the main task.
+        e.task = kMainTask;
+        SCRgetStr(c, e.file);
+        SCRgetStr(c, e.label);
+        int32_t mask = int32_t(e.mask);
+        SCRgetInt(c, mask);
+        e.mask = uint32_t(mask);
+        for (int32_t& v : e.values) SCRgetInt(c, v);
+    } else {
+        e = ForceJumpEntry{};
+    }
+}
+
+void CmdCall(ArgCursor& c) {
+    const std::string label = getStr(c);
+    const int32_t stack = callSlot();
+    if (gCallDepth[size_t(stack)] >= kCallFrames) {
+        messageBox("Call stack over.\n");
+        gVmFlags |= kVmAbort;
+        return;
+    }
+    doCall(stack, label);
+}
+
+void CmdExtCall(ArgCursor& c) {
+    const std::string file = getStr(c);
+    const std::string label = getStr(c);
+    const int32_t stack = callSlot();
+    if (gCallDepth[size_t(stack)] >= kCallFrames) {
+        messageBox("Call stack over.\n");
+        gVmFlags |= kVmAbort;
+        return;
+    }
+    doExtCall(stack, file, label);
+}
+
+void CmdCallSub(ArgCursor& c) {
+    const std::string label = getStr(c);
+    const int32_t first = getInt(c, 2100);
+    storeValues(c, first);
+    const int32_t stack = callSlot();
+    if (gCallDepth[size_t(stack)] >= kCallFrames) {
+        SYSdebugOut("CallSub stack overflow in [%s].\n", gCurModuleName);
+        return;
+    }
+    doCall(stack, label);
+}
+
+void CmdExtCallSub(ArgCursor& c) {
+    const std::string file = getStr(c);
+    const std::string label = getStr(c);
+    const int32_t first = getInt(c, 2100);
+    storeValues(c, first);
+    const int32_t stack = callSlot();
+    if (gCallDepth[size_t(stack)] >= kCallFrames) {
+        SYSdebugOut("ExtCallSub stack overflow in [%s].\n", gCurModuleName);
+        return;
+    }
+    doExtCall(stack, file, label);
+}
+
+void CmdReturn(ArgCursor&) {
+    const int32_t stack = callSlot();
+    if (gCallDepth[size_t(stack)] <= 0) {
+        messageBox("Call stack under.\n");
+        gVmFlags |= kVmAbort;
+        return;
+    }
+    const CallFrame f = gCallStacks[size_t(stack)][size_t(--gCallDepth[size_t(stack)])];
+    const std::string name(f.moduleName, strnlen(f.moduleName, sizeof f.moduleName));
+    const int32_t slot = SCRloadScript(-1, name);
+    const ScriptSlot* s = SCRslot(slot);
+    if (!s) return;
+    const int32_t off = f.returnOffset;
+    if (off < 0 || off % 8 || off / 8 > s->tokenCount()) {
+        SYSdebugOut("Return offset %d outside [%s].\n", off, name.c_str());
+        return;
+    }
+    copyText(gCurModuleName, name);
+    gCurModuleSlot = slot;
+    jumpTo(off / 8);
+}
+
+void CmdClrRet(ArgCursor&) { gCallDepth.fill(0); }
+
+void CmdGetLabel(ArgCursor& c) {
+    const std::string label = getStr(c);
+    const int32_t strVar = getInt(c, -1);
+    const int32_t var = getInt(c, -1);
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, false);
+    if (ip >= 0) {
+        const std::string path = curPath();
+        SCRstoreText(strVar, int32_t(path.size() / 4 + 1), path);
+        SCRsetVar(var, ip * 8);
+    } else {
+        SCRsetVar(var, -1);
+    }
+}
+
+void CmdGetExtLabel(ArgCursor& c) {
+    const std::string file = getStr(c);
+    const std::string label = getStr(c);
+    const int32_t var = getInt(c, -1);
+    const int32_t ip = SCRfindExtLabel(nullptr, -1, file, label, false);
+    SCRsetVar(var, ip >= 0 ? ip * 8 : -1);
+}
+
+void CmdCallPop(ArgCursor& c) {
+    const int32_t n = getInt(c, 1);
+    const int32_t depthVar = getInt(c, -1);
+    const int32_t nameVar = getInt(c, -1);
+    const int32_t offVar = getInt(c, -1);
+    const int32_t stack = callSlot();
+    const int32_t d = gCallDepth[size_t(stack)];
+    auto report = [&](int32_t depthValue, int32_t k) {
+        SCRsetVar(depthVar, depthValue);
+        if (k < 0 || k >= kCallFrames) return;
+        const CallFrame& f = gCallStacks[size_t(stack)][size_t(k)];
+        const std::string_view nm(f.moduleName, strnlen(f.moduleName, sizeof f.moduleName));
+        SCRstoreText(nameVar, 8, nm);
+        SCRsetVar(offVar, f.returnOffset);
+    };
+    if (n > 0) {
+        const int32_t nd = n > d ? 0 : d - n;
+        gCallDepth[size_t(stack)] = nd;
+        report(nd, nd);
+    } else if (n == 0) {
+        SCRsetVar(depthVar, d);
+    } else {
+        const int32_t k = -int64_t(n) > d ? 0 : d + n;
+        report(d, k);
+    }
+}
+
+void CmdCallPush(ArgCursor& c) {
+    const std::string file = getStr(c);
+    const int32_t offset = getInt(c, 0);
+    const int32_t slot = SCRloadScript(-1, moduleFile(file, false));
+    const ScriptSlot* s = SCRslot(slot);
+    if (!s) return;
+    if (!pushFrame(callSlot(), s->path, offset)) SYSdebugOut("CallPush stack overflow in [%s].\n", gCurModuleName);
+}
+
+void CmdReserveJump(ArgCursor& c) {
+    const int32_t mode = getInt(c, 0);
+    int32_t task = getInt(c, -1);
+    const std::string file = getStr(c);
+    const std::string label = getStr(c);
+    if (mode == 1 || mode == 2) {
+        if (task == -1) task = kMainTask;
+        ReserveJumpEntry* slot = nullptr;
+        for (auto& e : gReserveJumps)
+            if (e.kind != 0 && e.task == task) {
+                slot = &e;
+                break;
+            }
+        if (!slot)
+            for (auto& e : gReserveJumps)
+                if (e.kind == 0) {
+                    slot = &e;
+                    break;
+                }
+        if (!slot) return;
+        slot->kind = mode;
+        slot->task = task;
+        copyText(slot->file, file.empty() ? std::string_view(gCurModuleName) : std::string_view(file));
+        copyText(slot->label, label);
+    } else if (mode == 0) {
+        if (task == -2) {
+            gReserveJumps = {};
+            return;
+        }
+        if (task == -1) task = kMainTask;
+        for (auto& e : gReserveJumps)
+            if (e.kind != 0 && e.task == task) {
+                e = ReserveJumpEntry{};
+                return;
+            }
+    }
+}
+
+namespace {
+void waitFrames(int32_t n) {
+    if (!gCurTask) return;
+    if (n < 0) {
+        gCurTask->waitTimer = 0;
+        return;
+    }
+    if (gCurTask->waitTimer > 0) gCurTask->waitTimer -= gFramePeriodMs;
+    else gCurTask->waitTimer = gsx::wrapMul(n, gFramePeriodMs);
+    if (gCurTask->waitTimer > 0) gVmFlags |= kVmWait;
+}
+}  // namespace
+
+void CmdWait(ArgCursor& c) {
+    if (SCRreplayGuarded()) return;
+    waitFrames(getInt(c, 0));
+}
+
+void CmdWaitR(ArgCursor& c) {
+    if (SCRreplayGuarded()) return;
+    const int32_t n = getInt(c, 0);
+    for (auto& e : gReserveJumps) {
+        if (e.kind == 0 || e.task != gCurTaskNo) continue;
+        const ReserveJumpEntry r = e;
+        e = ReserveJumpEntry{};
+        const std::string file(r.file, strnlen(r.file, sizeof r.file));
+        const std::string label(r.label, strnlen(r.label, sizeof r.label));
+        int32_t ip = -1;
+        if (r.kind == 1) ip = SCRjumpCharExt(gCurTaskNo, file, label);
+        else if (r.kind == 2) ip = SCRcallCharExt(gCurTaskNo, file, label);
+        else return;
+        if (ip >= 0) gVmFlags |= kVmJump;
+        return;
+    }
+    waitFrames(n);
+}
+
+void CmdIf(ArgCursor& c) {
+    const int32_t cond = getInt(c, 0);
+    const std::string label = getStr(c);
+    if (cond == 0) return;
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    if (ip >= 0) jumpTo(ip);
+}

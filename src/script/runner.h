@@ -1,0 +1,37 @@
+#pragma once
+// The task runner: runs the main task and the character tasks once per logic frame, each
+// until a handler yields, and the globals every handler may read.
+#include <cstdint>
+
+#include "script/runner_services.h"
+#include "script/script_types.h"
+
+struct CharRec;
+
+// The executing task.
+extern int32_t gCurTaskNo;
+extern CharRec* gCurTask;
+// Its current script slot (the slot of the instructions being run).
+extern int32_t gCurModuleSlot;
+// The module most recently entered (Connect, calls, returns, moves of the executing task).
+extern char gCurModuleName[260];
+// Start of the current statement (also a handler's jump target) and the instruction after
+// the current command, as instruction indices in gCurModuleSlot.
+extern int32_t gVmStmtStart;
+extern int32_t gVmNextIp;
+// The answer word of the command being run.
+extern uint32_t gVmFlags;
+// Forced-jump mask bits, 0x1000000 a pending slot load, 0x2000000 an event bit.
+extern uint32_t gScriptRequests;
+// The record being replayed by the message replay, or null.
+extern CharRec* gReplayTask;
+
+inline constexpr uint32_t kRequestSlotLoad = 0x1000000;
+
+// Runs the task from instruction ip of gCurModuleSlot until it yields; returns where it
+// goes on and the final VmFlags in flags.
+int32_t SCRrunTask(int32_t ip, uint32_t& flags);
+// The replay guard: true while the executing task is the one being replayed.
+bool SCRreplayGuarded();
+// Puts the runner, the call stacks, the jumps and the script slots in their start state.
+void SCRrunnerInit();

@@ -1,0 +1,82 @@
+// The loader's only door to files: the resolver and the file layer.
+#include "script/script_files.h"
+
+#include <memory>
+
+#include "common/cp932.h"
+#include "platform/files.h"
+#include "platform/resolver.h"
+
+namespace {
+
+// Splits a game name at '\' and '/' into its parts; empty when it could leave the folder.
+std::optional<std::vector<std::string>> safeParts(std::string_view name) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = gsx::charLen(name, i);
+        const char c = name[i];
+        if (n == 1 && (c == '\\' || c == '/')) {
+            if (cur.empty() && parts.empty()) return std::nullopt;  // absolute
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            if (n == 1 && c == ':') return std::nullopt;  // drive
+            cur.append(name.substr(i, n));
+        }
+        i += n;
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    for (const auto& p : parts)
+        if (p == "..") return std::nullopt;
+    if (parts.empty()) return std::nullopt;
+    return parts;
+}
+
+// Loads the first candidate the resolver finds for a kind, through the archives and the
+// game folder (archive entries unscrambled, FBX unpacked).
+template <class Byte>
+std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind) {
+    std::string path;
+    if (!FPKresolvePath(path, nullptr, name, kind)) return std::nullopt;
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t, FpkFree> block(FPKload(path, 1, 1, 0, &size));
+    if (!block) return std::nullopt;
+    return std::vector<Byte>(reinterpret_cast<const Byte*>(block.get()), reinterpret_cast<const Byte*>(block.get()) + size);
+}
+
+std::string replaceExt(std::string_view name, std::string_view ext) {
+    const size_t sep = gsx::findLastSeparator(name);
+    const size_t dot = gsx::findLastByte(name, '.');
+    std::string s(name);
+    if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) s.resize(dot);
+    return s + std::string(ext);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name) {
+    // Asked for under the compiled extension, so a source lying beside it is not taken for it.
+    return loadResolved<uint8_t>(replaceExt(name, ".gkx"), "ScrBin");
+}
+
+std::optional<std::vector<char>> SCRreadSource(std::string_view name) {
+    return loadResolved<char>(name, "Script");
+}
+
+std::string SCRcompiledPath(std::string_view name) {
+    if (replaceExt(name, "").empty() || replaceExt(name, "").back() == '\\') return {};
+    auto parts = safeParts(replaceExt(name, ".gkx"));
+    if (!parts) return {};
+    std::string s = "ScrBin";
+    for (const auto& p : *parts) s += "\\" + p;
+    return s;
+}
+
+int32_t SCRwriteCompiled(std::string_view name, const std::vector<uint8_t>& bytes) {
+    const std::string rel = SCRcompiledPath(name);
+    if (rel.empty()) return 0;
+    if (!FPKmakeDirs(rel)) return 0;
+    FPKsave(rel, bytes.data(), bytes.size());
+    return gFileError == kFileOk ? 1 : 0;
+}

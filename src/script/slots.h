@@ -1,0 +1,69 @@
+#pragma once
+// Script slots: 31 fixed slots (1..31) and 63 cache slots (-1..-63) kept in most-recently-
+// used order. Every module switch, call, return and external label lookup loads its
+// target through SCRloadScript, which returns the slot at once when it is loaded.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/compiled_image.h"
+
+// Name hash: 4,096 bucket heads (only 0..4013 used), entries pushed at their bucket's head.
+struct ScrNameHash {
+    struct Entry {
+        int32_t next;         // next entry in the bucket, -1 none
+        int32_t nameOffset;   // into the owner's data area
+        int32_t nameLength;
+        int32_t value;
+    };
+    std::vector<Entry> entries;
+    size_t capacity = 0;
+    std::array<int32_t, 4096> heads{};
+    void reset(size_t cap);
+};
+
+// Bucket of the identifier at the start of name (letters without case).
+uint32_t SCRhashName(std::string_view name);
+// Length of the identifier at the start of s: letters, digits, '_' and double-byte pairs.
+size_t SCRidentLength(std::string_view s);
+
+struct ScriptSlot {
+    std::string baseName;  // the requested name cut at its extension; empty when free
+    std::string path;      // the name as requested
+    std::vector<char> source;
+    ScrImage image;
+    ScrNameHash labelHash;
+
+    bool inUse() const { return !baseName.empty(); }
+    std::span<const char> data() const { return {image.data.data(), image.data.size()}; }
+    int32_t tokenCount() const { return int32_t(image.tokens.size()); }
+    // The text at a data offset, bounded by the data area ("" outside it).
+    std::string_view text(int32_t offset) const;
+};
+
+inline constexpr int32_t kFixedSlots = 31;
+inline constexpr int32_t kCacheSlots = 63;
+
+extern std::array<ScriptSlot, kFixedSlots + 1> gScriptSlots;  // [1..31]
+extern std::array<ScriptSlot, kCacheSlots + 1> gScriptCache;  // [1..63] = slots -1..-63
+extern std::array<int32_t, 64> gScriptMru;                    // cache indices, newest first
+
+// The slot record for a number, or null outside 1..31 and -1..-63.
+ScriptSlot* SCRslot(int32_t slot);
+
+int32_t SCRloadScript(int32_t slot, std::string_view name);
+int32_t SCRfindLoadedScript(int32_t slot, std::string_view name);
+int32_t SCRassignSlot(int32_t slot, std::string_view name);
+int32_t SCRpickVictim(int32_t slot, std::string_view name);
+void SCRfreeSlot(int32_t slot);
+void SCRslotsInit();
+
+// The requested name less its extension (the folder part kept).
+std::string SCRbaseName(std::string_view name);
+// Fills a slot's image and label hash from a checked image.
+void SCRsetSlotImage(ScriptSlot& s, ScrImage img);
+// The label target the hash gives for the identifier at the start of label, or -2.
+int32_t SCRhashLookup(const ScriptSlot& s, std::string_view label);

@@ -1,0 +1,76 @@
+// The runtime binary plays game folders of script sources: variables dumped after N frames.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Game {
+    testkit::TempDir dir;
+    void source(const std::string& name, const std::string& text) { testkit::writeFile(dir / name, text); }
+    // Runs the game headless for n frames; the exit status, and the 5,000 variables.
+    int run(int frames, std::vector<int32_t>& vars, std::string* output = nullptr) {
+        const auto dump = dir / "vars.bin";
+        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                        "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
+                                    60);
+        if (output) *output = r.output;
+        const std::string b = testkit::readFile(dump);
+        vars.assign(5000, 0);
+        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
+            vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                              uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+        return r.status;
+    }
+};
+
+const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+TEST(E2eScript, SourcesRunAndCountFrames) {
+    Game g;
+    g.source("_system.gks", std::string(":start\n@1 = (2 + 3) * 4\n@2 = 0\n:tick\n@2 = @2 + 1\nWait 1\nJump \"tick\"\n"));
+    std::vector<int32_t> v;
+    ASSERT_EQ(g.run(10, v), 0);
+    EXPECT_EQ(v[1], 20);
+    // The first frame is the settle run: 62 frames of it, then the counted ones.
+    EXPECT_GE(v[2], 10);
+    EXPECT_TRUE(std::filesystem::exists(g.dir / "ScrBin" / "_system.gkx"));
+    // A second start runs from the compiled file written by the first.
+    std::filesystem::remove(g.dir / "_system.gks");
+    ASSERT_EQ(g.run(3, v), 0);
+    EXPECT_EQ(v[1], 20);
+}
+
+TEST(E2eScript, ModulesCallEachOtherFromTheScriptFolder) {
+    Game g;
+    std::filesystem::create_directories(g.dir / "Script");
+    g.source("_system.gks", std::string(":start\nExtCall \"lib\" \"add\"\n@3 = @1 + @2\n") + kIdle);
+    g.source("Script/lib.gks", ":add\n@1 = 40\n@2 = 2\nReturn\n");
+    std::vector<int32_t> v;
+    ASSERT_EQ(g.run(3, v), 0);
+    EXPECT_EQ(v[3], 42);
+}
+
+TEST(E2eScript, CallStackOverflowEndsTheGame) {
+    Game g;
+    g.source("_system.gks", ":r\n@1 = @1 + 1\nCall \"r\"\n");
+    std::vector<int32_t> v;
+    std::string out;
+    const int status = g.run(1000, v, &out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(v[1], 33);
+}
+
+TEST(E2eScript, AMissingStartScriptFailsTheStart) {
+    Game g;
+    std::vector<int32_t> v;
+    EXPECT_NE(g.run(3, v), 0);
+    EXPECT_FALSE(std::filesystem::exists(g.dir / "ScrBin"));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Compiled scripts: loading, checking, the source fallback, the cache slots and the write-back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/le.h"
+#include "script/compiled_image.h"
+#include "script/compiler.h"
+#include "script/script_files.h"
+#include "script_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> compiled(const std::string& src) {
+    ScrImage img;
+    SCRcompile(0, src, img);
+    return SCRbuildImage(img, gScrSignature);
+}
+
+using Loader = ScriptVm;
+
+TEST_F(Loader, SourceIsCompiledAndWrittenUnderScrBin) {
+    const std::string src = ":start\n@1 = 3\n";
+    source("_system.gks", src);
+    ASSERT_TRUE(SCRloadMainScript("_system.gks"));
+    const auto written = testkit::readFile(game / "ScrBin" / "_system.gkx");
+    const auto want = compiled(src);
+    EXPECT_EQ(written, std::string(want.begin(), want.end()));
+}
+
+TEST_F(Loader, CompiledFileAloneRuns) {
+    const auto bin = compiled("@1 = 41 + 1\n");
+    fs::create_directories(game / "ScrBin");
+    testkit::writeFile(game / "ScrBin" / "_system.gkx", std::string(bin.begin(), bin.end()));
+    frames(1);
+    EXPECT_EQ(var(1), 42);
+}
+
+TEST_F(Loader, SignatureOffByOneIsNotUsed) {
+    auto bin = compiled("@1 = 1\n");
+    gsx::writeLE32(bin.data() + 4, gScrSignature + 1);
+    fs::create_directories(game / "ScrBin");
+    testkit::writeFile(game / "ScrBin" / "_system.gkx", std::string(bin.begin(), bin.end()));
+    source("_system.gks", "@1 = 2\n");
+    frames(1);
+    EXPECT_EQ(var(1), 2);  // compiled again from the source
+}
+
+TEST_F(Loader, NeitherCompiledNorSourceFailsAndWritesNothing) {
+    EXPECT_EQ(SCRloadMainScript("_system.gks"), 0);
+    EXPECT_FALSE(fs::exists(game / "ScrBin"));
+    EXPECT_EQ(SCRloadScript(-1, "other.gks"), 0);
+    EXPECT_EQ(gScriptMru[0], 0);  // the slot taken for it was given back
+}
+
+TEST_F(Loader, NamesCaseAndExtensionShareASlotFoldersDoNot) {
+    source("a.gks", "Wait 1\n");
+    fs::create_directories(game / "sub");
+    source("sub/a.gks", "Wait 2\n");
+    const int32_t s = SCRloadScript(-1, "a.gks");
+    ASSERT_LT(s, 0);
+    fs::remove(game / "a.gks");
+    fs::remove(game / "ScrBin" / "a.gkx");
+    // Already loaded: no file is read.
+    EXPECT_EQ(SCRloadScript(-1, "A.GKS"), s);
+    EXPECT_EQ(SCRloadScript(-1, "a"), s);
+    const int32_t t = SCRloadScript(-1, "sub\\a.gks");
+    EXPECT_NE(t, 0);
+    EXPECT_NE(t, s);
+    EXPECT_EQ(gScriptMru[0], -t);
+    EXPECT_EQ(SCRloadScript(-1, "a.gks"), s);
+    EXPECT_EQ(gScriptMru[0], -s);  // moved to the front
+}
+
+TEST_F(Loader, FullCacheReusesTheLeastRecentlyUsedSlotNoTaskRuns) {
+    source("_system.gks", "Wait 1\n");
+    ASSERT_TRUE(SCRloadMainScript("_system.gks"));  // the main task's slot, used first
+    std::vector<int32_t> slots;
+    for (int i = 1; i < 63; ++i) {
+        source("m" + std::to_string(i) + ".gks", "Wait 1\n");
+        slots.push_back(SCRloadScript(-1, "m" + std::to_string(i) + ".gks"));
+        ASSERT_NE(slots.back(), 0);
+    }
+    source("extra.gks", "Wait 1\n");
+    const int32_t e = SCRloadScript(-1, "extra.gks");
+    // The main task's slot is older but in use: m1's slot is taken.
+    EXPECT_EQ(e, slots[0]);
+    EXPECT_EQ(SCRfindLoadedScript(-1, "m1.gks"), 0);
+    EXPECT_NE(SCRfindLoadedScript(-1, "_system.gks"), 0);
+}
+
+TEST_F(Loader, LabelsByIdentifierWithoutCase) {
+    source("_system.gks", ":First\nWait 1\n:second_2\n@1 = 1\n");
+    ASSERT_TRUE(SCRloadMainScript("_system.gks"));
+    const int32_t s = SCRcharAt(kMainTask)->moduleSlot;
+    const ScriptSlot* slot = SCRslot(s);
+    EXPECT_EQ(SCRhashLookup(*slot, "first"), 0);
+    EXPECT_EQ(SCRhashLookup(*slot, "SECOND_2 trailing"), 3);  // after Wait 1 ;
+    EXPECT_EQ(SCRhashLookup(*slot, "second"), -2);
+}
+
+TEST(CompiledFile, CorruptFilesAreUnusable) {
+    const auto good = compiled(":a\nJump \"a\"\nIf2 1\nEndIf\n");
+    ScrImage img;
+    std::string why;
+    ASSERT_EQ(SCRparseImage(good, gScrSignature, img, why), ScrImageStatus::Ok) << why;
+    struct Mutation {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    } cases[] = {
+        {"shorter than its header", [](auto& f) { f.resize(39); }},
+        {"data area beyond the end", [](auto& f) { gsx::writeLE32(f.data() + 12, 0x10000); }},
+        {"offset wraps", [](auto& f) { gsx::writeLE32(f.data() + 32, 0xFFFFFFF8u); }},
+        {"label table not whole", [](auto& f) { gsx::writeLE32(f.data() + 20, 15); }},
+        {"label target beyond the code", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 12, 0x1000); }},
+        {"label target not an instruction", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 12, 4); }},
+        {"label name outside the data", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 4, 999); }},
+        {"control target beyond the code", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 24) + 4, 0x7FFFFFF8); }},
+        {"command index outside the table", [&](auto& f) { gsx::writeLE16(f.data() + gsx::readLE32(f.data() + 32) + 8 + 2, 408); }},
+        {"string outside the data area", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 32) + 4, 8); }},
+    };
+    for (const auto& m : cases) {
+        auto f = good;
+        m.apply(f);
+        EXPECT_EQ(SCRparseImage(f, gScrSignature, img, why), ScrImageStatus::Corrupt) << m.what;
+    }
+    EXPECT_EQ(SCRparseImage(std::vector<uint8_t>{'G', 'S'}, gScrSignature, img, why), ScrImageStatus::NotCompiled);
+}
+
+TEST_F(Loader, ACorruptFileWithoutSourceIsNeverRun) {
+    auto bin = compiled("@1 = 5\n");
+    gsx::writeLE16(bin.data() + 40 + 8 + 2, 999);
+    fs::create_directories(game / "ScrBin");
+    testkit::writeFile(game / "ScrBin" / "_system.gkx", std::string(bin.begin(), bin.end()));
+    EXPECT_EQ(SCRloadMainScript("_system.gks"), 0);
+    EXPECT_EQ(var(1), 0);
+}
+
+TEST(CompiledFile, CacheIsWrittenOnlyInsideScrBin) {
+    EXPECT_EQ(SCRcompiledPath("a.gks"), "ScrBin\\a.gkx");
+    EXPECT_EQ(SCRcompiledPath("sub\\a.b.gks"), "ScrBin\\sub\\a.b.gkx");
+    EXPECT_EQ(SCRcompiledPath("sub/x"), "ScrBin\\sub\\x.gkx");
+    for (const char* bad : {"..\\a.gks", "sub\\..\\..\\a.gks", "\\abs.gks", "/abs.gks", "C:\\a.gks", "C:a.gks", ""})
+        EXPECT_EQ(SCRcompiledPath(bad), "") << bad;
+}
+
+TEST_F(Loader, WriteBackRefusesNamesOutsideTheFolder) {
+    EXPECT_EQ(SCRwriteCompiled("..\\evil.gks", {1, 2, 3}), 0);
+    EXPECT_FALSE(fs::exists(game.path().parent_path() / "evil.gkx"));
+    EXPECT_EQ(SCRwriteCompiled("deep\\ok.gks", {1, 2, 3}), 1);
+    EXPECT_EQ(testkit::readFile(game / "ScrBin" / "deep" / "ok.gkx"), std::string("\1\2\3"));
+}
+
+}  // namespace

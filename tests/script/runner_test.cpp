@@ -1,0 +1,280 @@
+// The task runner end to end: sources in a scratch game folder, run frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "script/args.h"
+#include "script/call_stack.h"
+#include "script/flow.h"
+#include "script_fixture.h"
+
+namespace {
+
+using Runner = ScriptVm;
+
+const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+// The main task starts at its module's first label.
+std::string main(const std::string& body) { return ":start\n" + body; }
+
+TEST_F(Runner, LoopsAndConditions) {
+    source("_system.gks", main(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 10 \"loop\"\n@2 = 99\n") + kIdle));
+    EXPECT_EQ(frames(3), 3);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(var(1), 10);
+    EXPECT_EQ(var(2), 99);
+}
+
+TEST_F(Runner, WaitYieldsItsFrames) {
+    source("_system.gks", main(std::string("@1 = 1\nWait 2\n@2 = 1\nWait 0\n@3 = 1\nWait -1\n") + kIdle));
+    frames(1);
+    EXPECT_EQ(var(1), 1);
+    EXPECT_EQ(var(2), 0);
+    frames(1);
+    EXPECT_EQ(var(2), 0);
+    frames(1);
+    EXPECT_EQ(var(2), 1);
+    EXPECT_EQ(var(3), 1);  // Wait 0 does not wait
+}
+
+TEST_F(Runner, TheEndOfTheMainModuleEndsTheGame) {
+    source("_system.gks", "@1 = 1\n");
+    EXPECT_EQ(frames(5), 1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(var(1), 1);
+}
+
+TEST_F(Runner, CallsAndReturnsAcrossModules) {
+    source("_system.gks", main(std::string("Call \"local\"\n@1 = @1 + 1\nExtCall \"sub\" \"f\"\n@5 = @5 + 1\n") + kIdle +
+                              ":local\n@3 = 3\nReturn\n"));
+    source("sub.gks", ":f\n@4 = 7\nReturn\n");
+    frames(2);
+    EXPECT_EQ(var(3), 3);
+    EXPECT_EQ(var(1), 1);
+    EXPECT_EQ(var(4), 7);
+    EXPECT_EQ(var(5), 1);
+    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_FALSE(ended);
+}
+
+TEST_F(Runner, ReturnAfterTheCallerWasEvictedAndReloaded) {
+    source("_system.gks", main(std::string("@1 = 1\nExtCall \"sub\" \"f\"\n@5 = @5 + 1\n") + kIdle));
+    source("sub.gks", ":f\nWait 1\nReturn\n");
+    frames(1);  // now waiting inside sub
+    const int32_t old = SCRfindLoadedScript(-1, "_system.gks");
+    ASSERT_NE(old, 0);
+    SCRfreeSlot(old);
+    source("filler.gks", "Wait 1\n");
+    ASSERT_EQ(SCRloadScript(-1, "filler.gks"), old);  // takes the freed slot
+    frames(2);
+    const int32_t now = SCRfindLoadedScript(-1, "_system.gks");
+    EXPECT_NE(now, 0);
+    EXPECT_NE(now, old);
+    EXPECT_EQ(var(5), 1);
+    EXPECT_EQ(var(1), 1);  // resumed after the call, not from the start
+    EXPECT_FALSE(ended);
+}
+
+TEST_F(Runner, CallStackOverflowEndsTheGame) {
+    source("_system.gks", ":r\n@1 = @1 + 1\nCall \"r\"\n");
+    frames(1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(var(1), 33);  // 32 nested calls work, the 33rd does not
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Call stack over.\n"});
+    EXPECT_EQ(gCallDepth[kMainCallSlot], 32);
+}
+
+TEST_F(Runner, ReturnOnAnEmptyStackEndsTheGame) {
+    source("_system.gks", main(std::string("Return\n@1 = 1\n") + kIdle));
+    frames(1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(var(1), 0);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Call stack under.\n"});
+}
+
+TEST_F(Runner, MissingLabelsAndModulesShowTheirBoxAndGoOn) {
+    source("_system.gks", main(std::string("Jump \"nowhere\"\n@1 = 1\nCall \"nowhere\"\n@2 = 1\nExtJump \"nofile\" \"x\"\n@3 = 1\n"
+                                      "ExtCall \"nofile\" \"x\"\n@4 = 1\nCallSub \"nowhere\" 2100 5\n@6 = 1\n") +
+                              kIdle));
+    frames(2);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(var(1) + var(2) + var(3) + var(4) + var(6), 5);
+    EXPECT_EQ(var(2100), 5);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Label label not found.\n", "Label label not found.\n",
+                                                 "ExtLabel file not found.\n", "ExtLabel file not found.\n",
+                                                 "Label label not found.\n"}));
+    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);  // nothing pushed for the failed calls
+}
+
+TEST_F(Runner, CallSubStoresValuesAndAFullStackPushesNothing) {
+    source("_system.gks", main(std::string("CallSub \"f\" 3000 4 5 6\n") + kIdle + ":f\n@7 = @3000 + @3001 + @3002\nReturn\n"));
+    frames(1);
+    EXPECT_EQ(var(7), 15);
+    // On a full stack only the debug output hears of it.
+    gCallDepth[kMainCallSlot] = 32;
+    source("full.gks", std::string("CallSub \"f\" 3000 1\nCallPush \"full\" 0\n@8 = 1\n") + kIdle + ":f\n@9 = 1\nReturn\n");
+    const int32_t s = SCRloadScript(-1, "full.gks");
+    CharRec* m = SCRcharAt(kMainTask);
+    m->moduleSlot = s;
+    m->pc = 1;
+    frames(1);
+    EXPECT_EQ(var(8), 1);
+    EXPECT_EQ(var(9), 0);
+    EXPECT_EQ(gCallDepth[kMainCallSlot], 32);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Runner, CallPopPushAndLabels) {
+    // After an operand "-" subtracts and "@" is not known: such arguments follow a comma.
+    source("_system.gks", main(std::string("GetLabel \"back\" 200 10\nCallPush \"_system\", @10\nCallPop -1, 11, -1, 12\n"
+                                      "CallPop 0 13\nReturn\n@1 = 1\n") +
+                              kIdle + ":back\n@2 = 2\nCallPop 5 14\n" + kIdle));
+    frames(1);
+    EXPECT_EQ(var(11), 1);          // depth, nothing popped
+    EXPECT_EQ(var(12), var(10));    // the most recent frame's offset
+    EXPECT_EQ(var(13), 1);
+    EXPECT_EQ(SCRvarString(200), "_system.gks");
+    EXPECT_EQ(var(1), 0);           // Return went to "back"
+    EXPECT_EQ(var(2), 2);
+    EXPECT_EQ(var(14), 0);
+}
+
+TEST_F(Runner, ForcedJumpsMoveTheMainTaskOnce) {
+    source("_system.gks", main(std::string("ForceJump 1 3, -1, \"other.gks\" \"go\" 4 0 0 0 0 0 0 0 0 0\nForceJump 0 3\n") + kIdle));
+    source("other.gks", std::string(":go\n@7 = @7 + 1\n") + kIdle);
+    frames(1);
+    EXPECT_EQ(gScriptRequests & 4u, 4u);
+    frames(3);
+    EXPECT_EQ(var(7), 1);
+    EXPECT_EQ(gScriptRequests & 4u, 0u);
+    EXPECT_EQ(SCRcharAt(kMainTask)->moduleSlot, SCRfindLoadedScript(-1, "other.gks"));
+    // A forced jump to a module that cannot be loaded changes nothing and is not retried.
+    gForceJumps[2] = {};
+    gForceJumps[2].task = kMainTask;
+    gForceJumps[2].mask = 8;
+    std::strcpy(gForceJumps[2].file, "missing.gks");
+    gScriptRequests |= 8;
+    frames(2);
+    EXPECT_EQ(gScriptRequests & 8u, 0u);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"ExtLabel file not found.\n"});
+}
+
+TEST_F(Runner, ReservedJumpAndCallRunAtWaitR) {
+    source("_system.gks", ":start\nReserveJump 2, -1, \"other\" \"sub\"\nReserveJump 2, -1, \"other\" \"sub2\"\nWaitR 5\n@8 = 1\n"
+                          "ReserveJump 1, -1, \"other\" \"go\"\nWaitR 1\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n");
+    source("other.gks", ":sub\n@9 = 1\nReturn\n:sub2\n@10 = 1\nReturn\n:go\n@11 = 1\n:idle\nWait 1\nJump \"idle\"\n");
+    frames(2);
+    EXPECT_EQ(var(9), 0);   // the second reservation replaced the first
+    EXPECT_EQ(var(10), 1);  // the call came back after WaitR
+    EXPECT_EQ(var(8), 1);
+    EXPECT_EQ(var(11), 1);
+    EXPECT_EQ(var(1), 0);
+}
+
+// Stand-ins for the character commands, built on the task functions.
+void stubCAnime(ArgCursor& c) {
+    int32_t n = -1;
+    char label[256] = {};
+    SCRgetInt(c, n);
+    SCRgetStr(c, label);
+    if (!SCRcharAt(n)) SCRcharAlloc(n);
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    if (ip >= 0) SCRstartChar(n, SCRslot(gCurModuleSlot)->path.c_str(), ip + 1);
+}
+void stubCAStop(ArgCursor& c) {
+    int32_t n = -1, self = -1;
+    SCRgetInt(c, n);
+    SCRgetInt(c, self);
+    SCRstopChar(n);
+    if (self == 1 && gCurTaskNo < kMainTask && (n == -1 || n == gCurTaskNo)) gVmFlags |= kVmStopped;
+}
+
+TEST_F(Runner, CharacterTasksStartRunAndStop) {
+    SCRbindHandler("CAnime", stubCAnime);
+    SCRbindHandler("CAStop", stubCAStop);
+    source("_system.gks", main(std::string("CAnime 3 \"anim\"\nCAnime 4 \"quitter\"\nCAnime 5 \"counter\"\nWait 4\nCAStop 3\n") +
+                              kIdle +
+                              ":anim\n@20 = @20 + 1\n@@0 = @@0 + 1\nWait 1\nJump \"anim\"\n"
+                              ":quitter\n@22 = 1\nCAStop 4 1\n@23 = 1\n"
+                              ":counter\n@21 = @21 + 1\nWait 1\nJump \"counter\"\n"));
+    frames(1);
+    // 4 stopped itself; 5 moved into its list position and still ran this frame.
+    EXPECT_EQ(var(22), 1);
+    EXPECT_EQ(var(23), 0);
+    EXPECT_EQ(var(21), 1);
+    EXPECT_EQ(gTaskCount, 2);
+    frames(9);
+    EXPECT_EQ(var(20), 4);  // ran while the main task's Wait 4 let four frames pass
+    EXPECT_EQ(SCRgetLocal(3, 0), 4);
+    EXPECT_EQ(var(21), 10);
+    EXPECT_EQ(gTaskCount, 1);
+    EXPECT_EQ(SCRcharAt(3)->pc, 0);
+}
+
+TEST_F(Runner, ACharacterTaskAtTheEndOfItsModuleStops) {
+    SCRbindHandler("CAnime", stubCAnime);
+    source("_system.gks", main(std::string("CAnime 7 \"once\"\n") + kIdle + ":once\n@30 = @30 + 1\n"));
+    frames(3);
+    EXPECT_EQ(var(30), 1);
+    EXPECT_EQ(gTaskCount, 0);
+    EXPECT_FALSE(ended);
+}
+
+TEST_F(Runner, ConnectFromACharacterTaskMovesTheMainTask) {
+    SCRbindHandler("CAnime", stubCAnime);
+    source("_system.gks", main(std::string("CAnime 2 \"c\"\n") + kIdle + ":c\nConnect \"next\"\n@31 = 1\n:cidle\nWait 1\nJump \"cidle\"\n"));
+    source("next.gks", main(std::string("@32 = 1\n") + kIdle));
+    frames(3);
+    EXPECT_EQ(var(31), 1);  // the character went on
+    EXPECT_EQ(var(32), 1);  // the main task runs next.gks
+}
+
+int gRepeats = 0;
+int gArgsSeen = 0;
+void stubRepeat(ArgCursor& c) {
+    int32_t v = -1;
+    if (SCRhasArg(c)) ++gArgsSeen;
+    SCRgetInt(c, v);
+    if (++gRepeats < 3) gVmFlags |= kVmRepeat;
+}
+
+TEST_F(Runner, RepeatedStatementsRunAgainAtOnceAndNeverUnderflow) {
+    gRepeats = gArgsSeen = 0;
+    SCRbindHandler("DebugS", stubRepeat);
+    // The operand was computed by + on the same line: the repeats find nothing below them.
+    source("_system.gks", main(std::string("DebugS @1 + 5\n@2 = 1\n") + kIdle));
+    frames(1);
+    EXPECT_EQ(gRepeats, 3);
+    EXPECT_EQ(gArgsSeen, 1);
+    EXPECT_EQ(gArgStack.depth, 0);
+    EXPECT_EQ(var(2), 1);
+}
+
+TEST_F(Runner, NoOpCommandsConsumeTheirArguments) {
+    source("_system.gks", main(std::string("MdlLoad 1 2\nDebugPrintf \"%d\" 3\n@1 = 1\n") + kIdle));
+    frames(1);
+    EXPECT_EQ(var(1), 1);
+    EXPECT_EQ(gArgStack.depth, 0);
+}
+
+TEST_F(Runner, GetIntOnAStringKeepsThePresetAndTheStringFetchIsBounded) {
+    // A string stored in variables, read back through a reference, cut to the buffer.
+    static std::string seen;
+    static int32_t presetSeen;
+    SCRbindHandler("DebugS", [](ArgCursor& c) {
+        int32_t v = 77;
+        SCRgetInt(c, v);
+        presetSeen = v;
+        char small[5];
+        SCRgetStr(c, small);
+        seen = small;
+    });
+    SCRstoreText(4990, 10, "abcdefghijklmnopqrstuvwxyz0123456789");
+    source("_system.gks", main(std::string("@100 = 4990\nDebugS \"s\", @100\n") + kIdle));
+    frames(1);
+    EXPECT_EQ(presetSeen, 77);
+    EXPECT_EQ(seen, "abcd");
+}
+
+}  // namespace
