@@ -1,10 +1,13 @@
 #include "graphics/graphics_state.h"
 
+#include <cstring>
+
 #include "compositor/ext_prm.h"
-#include "graphics/char_rec.h"
+#include "graphics/char_record.h"
 #include "graphics/cursor_draw.h"
 #include "graphics/display_reset.h"
 #include "graphics/draw_list.h"
+#include "graphics/graphics_commands.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/present.h"
@@ -22,4 +25,5 @@ void DXGLresetState() {
     DXGLpresentInit();
     DXGLcursorDrawInit();
     DXGLdisplayResetInit();
+    std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
 }

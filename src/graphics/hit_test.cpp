@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "graphics/char_rec.h"
+#include "graphics/char_record.h"
 #include "graphics/surface.h"
 
 namespace {

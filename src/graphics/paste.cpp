@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/char_rec.h"
+#include "graphics/char_record.h"
 #include "graphics/image_load.h"
 #include "graphics/picture_file.h"
 #include "graphics/rebuild_log.h"

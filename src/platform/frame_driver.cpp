@@ -2,6 +2,7 @@
 
 #include "compositor/blt.h"
 #include "graphics/frame_services.h"
+#include "graphics/graphics_commands.h"
 #include "host/host.h"
 #include "platform/frame_pacer.h"
 #include "platform/frame_timer.h"
@@ -51,6 +52,7 @@ int32_t SYSgameStart() {
     DXGLsetCamera(0.0f, 0.0f, 0.0f, 20.0f, 0.5235988f, 0.7853982f, 0.0f);
     SYSstep("BLTinit");
     BLTinit();
+    DXGLbindCommands();
     SYSstep("showWindow");
     host::display().show(true);
     SYSstep("INPinit");
