@@ -19,7 +19,7 @@ RECT gLastDrawnRect{};
 int32_t gNoDraw = 0;
 int32_t gOverlayHidden = 0;
 int32_t gRedrawAll = 0;
-ClipTable gClipTable{};
+ClipTable gClipTable{{RECT{0, 0, 800, 600}}, 1};
 
 namespace {
 
