@@ -211,7 +211,7 @@ void DXGLclearDirty() {
 }
 
 void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
-    const CharRec* c = charAt(n);
+    CharRec* c = charAt(n);
     if (!c || c->shown == 0 || c->alpha == 0) return;
     target = DXGLmapPage(target);
     const SurfRec* t = DXGLsurf(target);

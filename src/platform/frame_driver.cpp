@@ -4,8 +4,10 @@
 #include "graphics/frame_services.h"
 #include "graphics/graphics_commands.h"
 #include "host/host.h"
+#include "platform/cursor.h"
 #include "platform/frame_pacer.h"
 #include "platform/frame_timer.h"
+#include "platform/input_devices.h"
 #include "platform/input_services.h"
 #include "platform/random.h"
 #include "platform/step_trace.h"
@@ -45,6 +47,7 @@ int32_t SYSgameStart() {
     gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
+    SNDinitManager();
     SYSstep("DXGLinit");
     if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) return 0;
     SYSstep("DXGLsetCamera");
@@ -57,6 +60,7 @@ int32_t SYSgameStart() {
     host::display().show(true);
     SYSstep("INPinit");
     INPinit();
+    INPsetMousePos(400, 300);  // the pointer starts at the centre of the game area
     SYSstep("MOVinit");
     MOVinit();
     SYSstep("INPimeAttach");
@@ -66,7 +70,7 @@ int32_t SYSgameStart() {
     SYSstep("SCRloadMainScript");
     if (!SCRloadMainScript("_system.gks")) return 0;
     SYSstep("seedRandom");
-    SYSseedRandom(uint32_t(SYStimerNow(gFrameTimer)));
+    SYSseedRandom(SYSclockSeed());
     SYSmtSeedTime();
     SYSstep("DXGLloadSurf");
     DXGLloadSurf(998, "cur.fbx", 0, 0);
@@ -77,6 +81,7 @@ int32_t SYSgameStart() {
     SNDloadPcm("SEcmove", 31);
     SNDloadPcm("SEok", 30);
     SNDloadPcm("SEcancel", 29);
+    INPflushAsyncKeys();  // keys pressed while starting do not count as pressed
     gRedrawAll = 1;
     return 1;
 }

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/random.h"
 #include "sound/movie_slots.h"
 
 extern std::array<int32_t, 4> gVoiceChannels;
 extern int32_t gMsgOptions;
 extern int32_t gPageRead;
 
-int32_t SYSrandom(int32_t n);

@@ -33,7 +33,7 @@ int32_t SNDplaySysVoice(int32_t ch, int32_t group, int32_t choice) {
         for (const SysVoiceEntry& e : g)
             if (eligible(e)) total += e.weight;
         if (total <= 0) return 0;
-        int64_t r = SYSrandom(int32_t(std::min<int64_t>(total, INT32_MAX)));
+        int64_t r = int64_t(SYSrandom(uint32_t(std::min<int64_t>(total, INT32_MAX))));
         entry = 0;
         for (int32_t i = 0; i < 16; ++i) {
             if (!eligible(g[size_t(i)])) continue;
