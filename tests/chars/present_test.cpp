@@ -2,7 +2,10 @@
 // drawn marks with the page saved under them.
 #include "chars_fixture.h"
 #include "graphics/cursor_draw.h"
+#include "platform/cursor.h"
+#include "platform/frame_driver.h"
 #include "platform/frame_pacer.h"
+#include "platform/input_state.h"
 
 namespace {
 
@@ -100,6 +103,33 @@ TEST_F(Present, MarksSaveAndPaintBackThePage) {
     EXPECT_EQ(gRedrawAll, 1);
     EXPECT_EQ(gWaitCursorDrawn, 0);
     EXPECT_EQ(gCursorSave[0].saveSurf, 0);
+}
+
+TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
+    solid(998, 32, 32, 0xFF00FF00);
+    const RECT arrow{8, 0, 16, 8};
+    DXGLfillRect(998, &arrow, 0xFFFFFFFF);
+    solid(999, 32, 32, 0);
+    INPcursorInit();
+    gWaitCursorFrames[0][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 2, 2};
+    gCursorShown = 1;
+    gFramesThisPass = 1;
+    gInput.mouseX = 300, gInput.mouseY = 200;
+    const uint32_t under = pixel(1001, 298, 198);
+    gPresentRectCount = 0;
+    EXPECT_EQ(DXGLdrawCursor(0), 1);
+    EXPECT_EQ(pixel(1001, 298, 198), 0xFFFFFFFFu);  // the hot spot lands on the mouse
+    EXPECT_EQ(gPresentRects[0].left, 298);
+    gInput.mouseX = 500;
+    const uint32_t under2 = pixel(1001, 498, 198);
+    EXPECT_EQ(DXGLdrawCursor(0), 1);
+    EXPECT_EQ(pixel(1001, 298, 198), under);  // painted back
+    EXPECT_EQ(pixel(1001, 498, 198), 0xFFFFFFFFu);
+    gCursorShown = 0;
+    EXPECT_EQ(DXGLdrawCursor(0), 0);
+    EXPECT_EQ(pixel(1001, 498, 198), under2);  // the last mark goes: painted back, full redraw next
+    EXPECT_EQ(gRedrawAll, 1);
+    INPcursorInit();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // compaction, the limits on numbers and tasks, and the attribute commands' rules.
 #include "chars_fixture.h"
 #include "graphics/graphics_commands.h"
+#include "platform/input_state.h"
 #include "platform/window.h"
 #include "script/call_stack.h"
 #include "script/command_table.h"
@@ -188,6 +189,20 @@ TEST_F(Tasks, CellTablesFromScriptsAndSurfaceCommands) {
     EXPECT_EQ(DXGLsurf(1000)->width, 800);  // surfaces beyond 999 are not the script's
     EXPECT_EQ(var(12), 1);
     EXPECT_EQ(var(13), 0);
+}
+
+TEST_F(Tasks, MChkChrTestsTheCharacterUnderTheMouse) {
+    source("_system.gks", std::string(":start\nSMake 7 40 40\nSFillR 7, 0, 0, 40, 40, 0xFF0000FF\nCMake 3, 7, 0, 0, 40, 40, 100, 100\n"
+                                      "CMake 4, 7, 0, 0, 40, 40, 300, 100\n:loop\nMChkChr 50 3\nMChkChr 51 4\nMChkChr 52 9\nWait 1\n"
+                                      "Jump \"loop\"\n"));
+    gInput.mouseX = 110, gInput.mouseY = 139;
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ(uint32_t(var(50)), 0xFF0000FFu);
+    EXPECT_EQ(var(51), 0);
+    EXPECT_EQ(var(52), 0);
+    gInput.mouseY = 140;
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ(var(50), 0);
 }
 
 }  // namespace
