@@ -3,6 +3,8 @@
 // compaction, the limits on numbers and tasks, and the attribute commands' rules.
 #include "chars_fixture.h"
 #include "graphics/graphics_commands.h"
+#include "graphics/image_load.h"
+#include "graphics/rebuild_log.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "script/call_stack.h"
@@ -111,7 +113,7 @@ TEST_F(Tasks, SelfStopInTheMiddleOfAFrameRunsTheNextTask) {
 TEST_F(Tasks, TheMainTaskIsNeverFreedAndTheFiftyFirstTaskIsRefused) {
     std::string s = ":start\n";
     for (int n = 0; n < 51; ++n) s += "CMake " + std::to_string(n) + "\nCAnime " + std::to_string(n) + " \"t\"\n";
-    s += "CMake 1500\nCErase 1500\nCAStop 1500\nCMake 1501\nCErase 2000\n@30 = 7\nCallPush\n";
+    s += "CMake 1500\nCMakeZ 1500, 0, 0, 0, 0, 0, 0, 0, 0\nCErase 1500\nCAStop 1500\nCMake 1501\nCErase 2000\n@30 = 7\nCallPush\n";
     source("_system.gks", s + kIdle + ":t\nWait 1\nJump \"t\"\n");
     ASSERT_TRUE(frames(2));
     EXPECT_EQ(var(30), 7);  // the main task went on
@@ -189,6 +191,23 @@ TEST_F(Tasks, CellTablesFromScriptsAndSurfaceCommands) {
     EXPECT_EQ(DXGLsurf(1000)->width, 800);  // surfaces beyond 999 are not the script's
     EXPECT_EQ(var(12), 1);
     EXPECT_EQ(var(13), 0);
+}
+
+TEST_F(Tasks, SurfaceCommandsDropQueuedLoadsAndBoundTheirNames) {
+    testkit::writeFile(dir_ / "Graph" / "p.bmp", std::string("BM"));  // never read: the load is dropped
+    const std::string longName(200, 'n');
+    source("_system.gks", ":start\nLoadPic 5 \"p.bmp\" 0x10000\nLoadPic 6 \"p.bmp\" 0x10000\nSErase 5\nSMake 6 8 8\n"
+                          "LoadPic 7 \"" + longName + "\"\nSMake 8 16 16\nLoadPicAdd 8 0 0 \"abcdefghijklmnopqrstuvwxyz\"\n" +
+                          std::string(kIdle));
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ(DXGLloaderEntry(5).flags, 0u);
+    EXPECT_EQ(DXGLloaderEntry(6).flags, 0u);
+    EXPECT_EQ(gLoaderPending.load(), 0);
+    EXPECT_EQ(DXGLsurf(5), nullptr);
+    EXPECT_EQ(DXGLsurf(6)->width, 8);
+    EXPECT_EQ(std::string(gSurfNameTable[7]), longName.substr(0, 127));
+    EXPECT_EQ(std::string(gSurfNameTable[8], 15), "abcdefghijklmno");
+    EXPECT_EQ(gSurfNameTable[8][15], 0);
 }
 
 TEST_F(Tasks, MChkChrTestsTheCharacterUnderTheMouse) {
