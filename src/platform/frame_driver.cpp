@@ -2,7 +2,6 @@
 
 #include "compositor/blt.h"
 #include "graphics/frame_services.h"
-#include "graphics/graphics_commands.h"
 #include "host/host.h"
 #include "platform/cursor.h"
 #include "platform/frame_pacer.h"
@@ -55,7 +54,6 @@ int32_t SYSgameStart() {
     DXGLsetCamera(0.0f, 0.0f, 0.0f, 20.0f, 0.5235988f, 0.7853982f, 0.0f);
     SYSstep("BLTinit");
     BLTinit();
-    DXGLbindCommands();
     SYSstep("showWindow");
     host::display().show(true);
     SYSstep("INPinit");
@@ -126,6 +124,8 @@ int32_t SYSrunFrames(int32_t frames) {
             gPresentFailed = 0;
             INPresetKeySts(3);
         }
+        // Pictures the loader thread finished go into their slots on this thread.
+        DXGLloaderCollect();
         SYSstep("SYSrunExCmd");
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");
