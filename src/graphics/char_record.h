@@ -31,6 +31,8 @@ int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc);
 // Stops n's task (-1: every character 0..1499); later tasks move down the list with their
 // call stacks.
 void SCRstopChar(int32_t n);
+// Takes list position i out (later tasks and their call stacks move down), whatever it holds.
+void SCRremoveTaskAt(int32_t i);
 // Position of n in the task list, or -1.
 int32_t SCRtaskIndex(int32_t n);
 // Frees every character and empties the task list.

@@ -21,10 +21,8 @@ int32_t SCRtaskIndex(int32_t n) {
     return -1;
 }
 
-namespace {
-
-// Takes list position i out; later tasks move down with their call stacks.
-void removeTask(int32_t i) {
+void SCRremoveTaskAt(int32_t i) {
+    if (i < 0 || i >= gTaskCount) return;
     for (int32_t j = i; j + 1 < gTaskCount; ++j) {
         gTaskList[size_t(j)] = gTaskList[size_t(j + 1)];
         gCallStacks[size_t(j)] = gCallStacks[size_t(j + 1)];
@@ -36,6 +34,8 @@ void removeTask(int32_t i) {
     gCallDepth[size_t(gTaskCount)] = 0;
 }
 
+namespace {
+
 void stopOne(int32_t n) {
     CharRec* c = SCRcharAt(n);
     if (c) {
@@ -44,7 +44,7 @@ void stopOne(int32_t n) {
         c->pc = 0;
     }
     // A listed number whose record is gone leaves the list too.
-    if (const int32_t i = SCRtaskIndex(n); i >= 0) removeTask(i);
+    if (const int32_t i = SCRtaskIndex(n); i >= 0) SCRremoveTaskAt(i);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc) {
     }
     const std::string_view name(moduleName ? moduleName : "");
     const size_t len = gsx::safeCut(name, 31);
-    std::memcpy(c->moduleName, name.data(), len);
+    if (len) std::memcpy(c->moduleName, name.data(), len);
     c->moduleName[len] = 0;
     c->moduleSlot = gCurModuleSlot;
     c->pc = pc;

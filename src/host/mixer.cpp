@@ -329,14 +329,32 @@ void Mixer::mixVoice(Voice& v, int32_t* acc, uint32_t n) {
     }
 }
 
-void Mixer::mixChunk(int16_t* out, uint32_t frames) {
+uint32_t Mixer::framesToNextNotification(uint32_t most) const {
+    for (const Voice& v : voices_) {
+        if (!v.used || !v.playing || v.notifyCount == 0 || v.step == 0) continue;
+        uint32_t end = v.frames;
+        if (v.loopEnd > 0 && v.pos < uint32_t(v.loopEnd)) end = std::min(end, uint32_t(v.loopEnd));
+        for (int32_t i = 0; i < v.notifyCount; ++i)
+            if (v.notifyFrames[size_t(i)] >= v.pos) end = std::min(end, v.notifyFrames[size_t(i)] + 1);
+        // Output frames until the cursor has advanced end - pos frames.
+        const uint64_t need = uint64_t(end - v.pos) << 32;
+        const uint64_t k = need > v.phase ? (need - v.phase + v.step - 1) / v.step : 1;
+        most = uint32_t(std::min<uint64_t>(most, std::max<uint64_t>(k, 1)));
+    }
+    return most;
+}
+
+uint32_t Mixer::mixChunk(int16_t* out, uint32_t frames) {
     std::array<int32_t, 2 * kChunkFrames> acc{};
     {
         std::lock_guard g(lock_);
+        // A stretch ends where a notification comes due, so that it is handled on time.
+        frames = framesToNextNotification(std::min(frames, kChunkFrames));
         for (Voice& v : voices_)
             if (v.used && v.playing) mixVoice(v, acc.data(), frames);
     }
     for (uint32_t i = 0; i < 2 * frames; ++i) out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
+    return frames;
 }
 
 void Mixer::fireDue() {
@@ -376,9 +394,8 @@ void Mixer::settleAll() {
 
 void Mixer::render(int16_t* out, uint32_t frames, bool settle) {
     while (frames > 0) {
-        const uint32_t k = std::min(frames, kChunkFrames);
         if (settle) settleAll();
-        mixChunk(out, k);
+        const uint32_t k = mixChunk(out, frames);
         fireDue();
         out += 2 * k;
         frames -= k;

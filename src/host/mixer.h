@@ -37,9 +37,9 @@ public:
     int32_t counter(int32_t id);
     bool setNotifications(int32_t id, std::span<const uint32_t> byteOffsets, AudioNotifyFn fn, void* user);
 
-    // Mixes the next frames of output (interleaved left, right) in chunks, calling the
-    // notifications that came due after each chunk; with settle, every buffer's
-    // notification callback first gets kAudioSettle before each chunk.
+    // Mixes the next frames of output (interleaved left, right) in stretches that end where
+    // a notification comes due, and calls it there; with settle, every buffer's
+    // notification callback first gets kAudioSettle before each stretch.
     void render(int16_t* out, uint32_t frames, bool settle);
 
     // Gain in 1/65536 for hundredths of a decibel (-10,000 and below: 0).
@@ -70,7 +70,9 @@ private:
 
     Voice* find(int32_t id);
     void updateGains(Voice& v);
-    void mixChunk(int16_t* out, uint32_t frames);
+    // Mixes at most frames (and at most one chunk) up to the next notification; the frames mixed.
+    uint32_t mixChunk(int16_t* out, uint32_t frames);
+    uint32_t framesToNextNotification(uint32_t most) const;
     void mixVoice(Voice& v, int32_t* acc, uint32_t frames);
     uint32_t mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t end);
     void advanceCounter(Voice& v, uint32_t frames);

@@ -46,6 +46,7 @@ int32_t SYSgameStart() {
     gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
+    SNDinitManager();
     SYSstep("DXGLinit");
     if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) return 0;
     SYSstep("DXGLsetCamera");

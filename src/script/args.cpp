@@ -43,7 +43,7 @@ const ScrToken* nextArg(ArgCursor& c) {
 
 }  // namespace
 
-ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out) {
+ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
     const ScrToken* a = nextArg(c);
     if (!a) return c;
     switch (SCRtag(*a)) {
@@ -84,7 +84,7 @@ ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
     if (!found) return c;
     const std::string_view s(text.data(), text.size());
     const size_t n = gsx::safeCut(s, std::min(s.size(), cap - 1));
-    std::memmove(out, s.data(), n);
+    if (n) std::memmove(out, s.data(), n);
     out[n] = 0;
     return c;
 }
@@ -95,7 +95,6 @@ ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
     return c;
 }
 
-void SCRpushInt(int32_t v) { SCRpushArg(SCRmakeOperand(kTagInt, v)); }
 void SCRpushGlobalRef(int32_t index) { SCRpushArg(SCRmakeOperand(kTagGlobal, index)); }
 void SCRpushLocalRef(int32_t index) { SCRpushArg(SCRmakeOperand(kTagLocal, index)); }
 

@@ -34,7 +34,22 @@ inline void SCRpushArg(const ScrToken& t) {
 // Each fetch takes the cursor's next argument. With no argument left the output keeps its
 // preset and the cursor stays; otherwise the cursor advances even when the argument's tag
 // does not fit (the output then keeps its preset).
-ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out);
+ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out);
+// Plain integers and global variables inline; everything else through the slow path.
+inline ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out) {
+    if (c.next < c.count) {
+        const int32_t pos = gArgs->depth + c.next;
+        if (pos >= 0 && pos < kArgStackSize) {
+            const ScrToken& a = gArgs->e[size_t(pos)];
+            if (uint16_t(a.code) == kTagInt) {
+                ++c.next;
+                out = a.value;
+                return c;
+            }
+        }
+    }
+    return SCRgetIntSlow(c, out);
+}
 // Copies the text with its terminator, cut to cap - 1 bytes (never half a double-byte
 // character). Text stored in variables ends at the end of the variable table.
 ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap);
@@ -45,7 +60,7 @@ ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
 ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out);
 inline bool SCRhasArg(const ArgCursor& c) { return c.next < c.count; }
 
-void SCRpushInt(int32_t v);
+inline void SCRpushInt(int32_t v) { SCRpushArg(SCRmakeOperand(kTagInt, v)); }
 void SCRpushGlobalRef(int32_t index);
 void SCRpushLocalRef(int32_t index);
 

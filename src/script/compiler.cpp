@@ -290,7 +290,7 @@ size_t Compiler::commandAt(size_t pos, bool escapeContext) {
             return line_.size();
         }
         error("Script Compile Error:Undefined command or macro.\n[%s]\n");
-        return pos + std::max<size_t>(1, SCRtokenLength(line_, pos));
+        return pos + std::max(gsx::charLen(line_, pos), SCRtokenLength(line_, pos));
     }
     const size_t after = compileRoutine(i, pos);
     const bool takesArgs = entry(i).most != 0;

@@ -32,7 +32,7 @@ void messageBox(const char* text) {
 template <size_t N>
 void copyText(char (&dst)[N], std::string_view s) {
     const size_t n = gsx::safeCut(s, N - 1);
-    std::memcpy(dst, s.data(), n);
+    if (n) std::memcpy(dst, s.data(), n);
     dst[n] = 0;
 }
 
@@ -258,7 +258,9 @@ void CmdConnect(ArgCursor& c) {
 }
 
 void CmdJump(ArgCursor& c) {
-    const std::string label = getStr(c);
+    char label[256];
+    label[0] = 0;
+    SCRgetStr(c, label);
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
     if (ip >= 0) jumpTo(ip);
 }
@@ -466,8 +468,10 @@ void waitFrames(int32_t n) {
         gCurTask->waitTimer = 0;
         return;
     }
-    if (gCurTask->waitTimer > 0) gCurTask->waitTimer -= gFramePeriodMs;
-    else gCurTask->waitTimer = gsx::wrapMul(n, gFramePeriodMs);
+    // The frame's length: halved in fast mode, so a wait lasts as many frames either way.
+    const int32_t period = SYSfastMode() ? gFramePeriodMs / 2 : gFramePeriodMs;
+    if (gCurTask->waitTimer > 0) gCurTask->waitTimer -= period;
+    else gCurTask->waitTimer = gsx::wrapMul(n, period);
     if (gCurTask->waitTimer > 0) gVmFlags |= kVmWait;
 }
 }  // namespace
@@ -498,7 +502,9 @@ void CmdWaitR(ArgCursor& c) {
 
 void CmdIf(ArgCursor& c) {
     const int32_t cond = getInt(c, 0);
-    const std::string label = getStr(c);
+    char label[256];
+    label[0] = 0;
+    SCRgetStr(c, label);
     if (cond == 0) return;
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
     if (ip >= 0) jumpTo(ip);

@@ -1,6 +1,8 @@
 #include "script/runner.h"
+#include "script/room_bindings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/cp932.h"
@@ -103,7 +105,7 @@ int32_t SCRrunTasks() {
         const int32_t no = gTaskList[size_t(i)];
         CharRec* rec = SCRcharAt(no);
         if (!rec || rec->pc == 0) {
-            SCRstopChar(no);
+            SCRremoveTaskAt(i);  // listed without a task: nothing to run
             continue;
         }
         gCurTaskNo = no;
@@ -140,6 +142,7 @@ void SCRrunnerInit() {
 }
 
 int32_t SCRvmInit() {
+    SCRbindRoomHandlers();
     SCRrunnerInit();
     CharRec* m = SCRcharAlloc(kMainTask);
     if (m) m->pc = 0;
@@ -158,6 +161,9 @@ int32_t SCRloadMainScript(const char* name) {
     gCurModuleSlot = s;
     m->moduleSlot = s;
     SCRsetModuleName(*m, slot->baseName);
+    // The start script is the first module entered: page snapshots and ReserveJump's
+    // default file name it until a Connect or call moves on.
+    std::snprintf(gCurModuleName, sizeof gCurModuleName, "%s", name);
     return 1;
 }
 

@@ -36,9 +36,12 @@ std::optional<std::vector<std::string>> safeParts(std::string_view name) {
 // Loads the first candidate the resolver finds for a kind, through the archives and the
 // game folder (archive entries unscrambled, FBX unpacked).
 template <class Byte>
-std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind) {
+std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind, bool needTime) {
     std::string path;
     if (!FPKresolvePath(path, nullptr, name, kind)) return std::nullopt;
+    // A compiled file whose time cannot be read is not used.
+    uint64_t time = 0;
+    if (needTime && !FPKfileTime(time, path)) return std::nullopt;
     uint32_t size = 0;
     std::unique_ptr<uint8_t, FpkFree> block(FPKload(path, 1, 1, 0, &size));
     if (!block) return std::nullopt;
@@ -57,11 +60,11 @@ std::string replaceExt(std::string_view name, std::string_view ext) {
 
 std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name) {
     // Asked for under the compiled extension, so a source lying beside it is not taken for it.
-    return loadResolved<uint8_t>(replaceExt(name, ".gkx"), "ScrBin");
+    return loadResolved<uint8_t>(replaceExt(name, ".gkx"), "ScrBin", true);
 }
 
 std::optional<std::vector<char>> SCRreadSource(std::string_view name) {
-    return loadResolved<char>(name, "Script");
+    return loadResolved<char>(name, "Script", false);
 }
 
 std::string SCRcompiledPath(std::string_view name) {

@@ -28,7 +28,7 @@ size_t SCRidentLength(std::string_view s) {
         const uint8_t c = uint8_t(s[i]);
         if (gsx::isLeadByte(c) && i + 1 < s.size()) {
             i += 2;
-        } else if (std::isalnum(c) || c == '_') {
+        } else if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_') {
             ++i;
         } else {
             break;
@@ -56,12 +56,6 @@ std::string_view ScriptSlot::text(int32_t offset) const {
     const size_t room = image.data.size() - size_t(offset);
     const void* nul = std::memchr(p, 0, room);
     return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
-}
-
-ScriptSlot* SCRslot(int32_t slot) {
-    if (slot >= 1 && slot <= kFixedSlots) return &gScriptSlots[size_t(slot)];
-    if (slot <= -1 && slot >= -kCacheSlots) return &gScriptCache[size_t(-slot)];
-    return nullptr;
 }
 
 std::string SCRbaseName(std::string_view name) {

@@ -52,7 +52,11 @@ extern std::array<ScriptSlot, kCacheSlots + 1> gScriptCache;  // [1..63] = slots
 extern std::array<int32_t, 64> gScriptMru;                    // cache indices, newest first
 
 // The slot record for a number, or null outside 1..31 and -1..-63.
-ScriptSlot* SCRslot(int32_t slot);
+inline ScriptSlot* SCRslot(int32_t slot) {
+    if (slot >= 1 && slot <= kFixedSlots) return &gScriptSlots[size_t(slot)];
+    if (slot <= -1 && slot >= -kCacheSlots) return &gScriptCache[size_t(-slot)];
+    return nullptr;
+}
 
 int32_t SCRloadScript(int32_t slot, std::string_view name);
 int32_t SCRfindLoadedScript(int32_t slot, std::string_view name);

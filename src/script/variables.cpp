@@ -28,7 +28,7 @@ void SCRstoreText(int32_t var, int32_t size, std::string_view text) {
     // Cut by whole characters, so the stored text never ends in half of one.
     const size_t n = gsx::safeCut(text, std::min(room, text.size()));
     uint8_t* b = tableBytes() + size_t(var) * 4;
-    std::memcpy(b, text.data(), n);
+    if (n) std::memcpy(b, text.data(), n);
     b[n] = 0;
 }
 

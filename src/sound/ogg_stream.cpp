@@ -313,12 +313,15 @@ void OggStream::threadMain() {
         prevPos_ = ov_pcm_tell(&vf_);
         pcmPos_ = prevPos_;
         int bitstream = 0;
+        int32_t idleSteps = 0;
         for (;;) {
             if (end_ && pending_ <= 0) break;
             if (!end_) {
                 // pending_ stays below one block plus one step, so a step always fits.
                 long n = ov_read(&vf_, reinterpret_cast<char*>(work_.data() + pending_), kStepBytes, 0, 2, 1, &bitstream);
-                const bool over = n == 0 || (n < 0 && n != OV_HOLE);
+                // A damaged file that keeps giving nothing ends instead of spinning.
+                idleSteps = n > 0 ? 0 : idleSteps + 1;
+                const bool over = n == 0 || (n < 0 && n != OV_HOLE) || idleSteps > 64;
                 int64_t frames = n > 0 ? n / bpf : 0;
                 int64_t p = ov_pcm_tell(&vf_);
                 if (p >= loopEnd_ || over) {

@@ -1,6 +1,6 @@
 #pragma once
-// Where the sound code reads game files. Names are CP932 game names with '\' separators,
-// relative to the game folder.
+// Where the sound code reads game files: names are CP932 game names with '\' separators,
+// found through the file layer (archives first, then loose files under the game folder).
 #include <cstdint>
 #include <string_view>
 #include <vector>

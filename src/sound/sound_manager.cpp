@@ -11,6 +11,8 @@
 #include "sound/dsl.h"
 #include "sound/music.h"
 #include "sound/neighbours.h"
+#include "sound/sound_commands.h"
+#include "sound/sys_voice.h"
 #include "sound/sound_files.h"
 #include "sound/stream_manager.h"
 
@@ -149,6 +151,8 @@ void SNDinitManager() {
     gSndMasterVolumes = {100, 100, 100, 100, 100, 100};
     gSndChannels = {};
     SNDinitMusic();
+    SNDclearSysVoices();
+    SNDbindCommands();
 }
 
 bool SNDisSoundEffect(std::string_view name) {

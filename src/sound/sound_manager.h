@@ -30,7 +30,8 @@ extern SndFormatLevels gSndFormatLevels;
 extern SndMasterVolumes gSndMasterVolumes;
 extern std::array<SndChannelState, 32> gSndChannels;
 
-// Back to the start state: levels 4, masters 100, every channel empty.
+// Back to the start state (levels 4, masters 100, every channel empty, no music, no system
+// voices) with the sound commands bound into the command table. The game start calls it.
 void SNDinitManager();
 
 // A name whose file-name part begins with "SE" (any case) is a sound effect.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "host/audio.h"
 #include "sound/dsl.h"
@@ -195,5 +196,6 @@ void DsStreamSink::onBlockPlayed() {
 // how fast the decode thread happened to be.
 void DsStreamSink::settle() {
     std::unique_lock g(lock_);
-    cv_.wait(g, [&] { return state_ == -1 || !producing_ || free_ == 0; });
+    // Bounded, so that a writer that never comes back cannot hang a headless run.
+    cv_.wait_for(g, std::chrono::seconds(10), [&] { return state_ == -1 || !producing_ || free_ == 0; });
 }

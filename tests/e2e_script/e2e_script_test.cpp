@@ -37,8 +37,8 @@ TEST(E2eScript, SourcesRunAndCountFrames) {
     std::vector<int32_t> v;
     ASSERT_EQ(g.run(10, v), 0);
     EXPECT_EQ(v[1], 20);
-    // The first frame is the settle run: 62 frames of it, then the counted ones.
-    EXPECT_GE(v[2], 10);
+    // The first pass is the settle run of 63 logic frames; each later pass runs one.
+    EXPECT_EQ(v[2], 63 + 9);
     EXPECT_TRUE(std::filesystem::exists(g.dir / "ScrBin" / "_system.gkx"));
     // A second start runs from the compiled file written by the first.
     std::filesystem::remove(g.dir / "_system.gks");
@@ -71,6 +71,32 @@ TEST(E2eScript, AMissingStartScriptFailsTheStart) {
     std::vector<int32_t> v;
     EXPECT_NE(g.run(3, v), 0);
     EXPECT_FALSE(std::filesystem::exists(g.dir / "ScrBin"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Gsxc, CompilesOrReportsWithLines) {
+    testkit::TempDir d;
+    const std::string gsxc = "'" + testkit::builtProgram("gsxc").string() + "' ";
+    testkit::writeFile(d / "ok.gks", ":start\n@1 = 2 + 3\n");
+    auto r = testkit::run(gsxc + "'" + (d / "ok.gks").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string bin = testkit::readFile(d / "ok.gkx");
+    ASSERT_GE(bin.size(), 40u);
+    EXPECT_EQ(bin.substr(0, 4), "GSX1");
+    r = testkit::run(gsxc + "'" + (d / "ok.gks").string() + "' -o '" + (d / "out.bin").string() + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(testkit::readFile(d / "out.bin"), bin);
+
+    testkit::writeFile(d / "bad.gks", "Wait 1\nFoo 2\n@1 = 1 +\n");
+    r = testkit::run(gsxc + "'" + (d / "bad.gks").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("bad.gks:2: Script Compile Error:Undefined command. [Foo 2]"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("bad.gks:3: Script Compile Error:Invalid right param num."), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(d / "bad.gkx"));
+    EXPECT_EQ(testkit::run(gsxc).status, 2);
 }
 
 }  // namespace

@@ -172,6 +172,23 @@ TEST_F(Runner, ReservedJumpAndCallRunAtWaitR) {
     EXPECT_EQ(var(1), 0);
 }
 
+TEST_F(Runner, ExtJumpClearsTheRecordAndCancelledReservationsDoNothing) {
+    source("_system.gks", main(std::string("ReserveJump 1, -1, \"other\" \"go\"\nReserveJump 0, -2\nWaitR 1\n@1 = 1\n"
+                                           "ExtJump \"other.gks\" \"go\"\n@2 = 1\n") + kIdle));
+    source("other.gks", std::string(":go\n@3 = @3 + 1\n") + kIdle);
+    ASSERT_TRUE(SCRloadMainScript("_system.gks"));
+    loaded = true;
+    SCRcharAt(kMainTask)->x = 5;
+    SCRcharAt(kMainTask)->work[2] = 9;
+    frames(3);
+    EXPECT_EQ(var(1), 1);  // WaitR only waited
+    EXPECT_EQ(var(2), 0);
+    EXPECT_EQ(var(3), 1);
+    EXPECT_EQ(SCRcharAt(kMainTask)->x, 0);
+    EXPECT_EQ(SCRcharAt(kMainTask)->work[2], 0);
+    EXPECT_EQ(SCRcharAt(kMainTask)->alpha, 0);  // every field, not the creation defaults
+}
+
 // Stand-ins for the character commands, built on the task functions.
 void stubCAnime(ArgCursor& c) {
     int32_t n = -1;

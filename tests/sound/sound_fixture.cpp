@@ -1,5 +1,6 @@
 #include "sound_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/le.h"
@@ -66,7 +67,9 @@ void SoundTest::TearDown() {
     gModuleDir.clear();
 }
 
-void SoundTest::put(const std::string& name, const std::string& bytes) {
+void SoundTest::put(const std::string& gameName, const std::string& bytes) {
+    std::string name = gameName;
+    std::replace(name.begin(), name.end(), '\\', '/');
     std::filesystem::create_directories((dir_ / name).parent_path());
     testkit::writeFile(dir_ / name, bytes);
 }

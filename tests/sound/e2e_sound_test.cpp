@@ -1,0 +1,64 @@
+// Scripts play sound through the runtime binary; --dump-audio keeps what was heard.
+#include <algorithm>
+
+#include "common/le.h"
+#include "sound_fixture.h"
+
+namespace soundtest {
+namespace {
+
+// Frame where the first frames of want begin in got, or -1.
+int64_t findRun(const std::vector<int16_t>& got, const std::vector<int16_t>& want) {
+    for (size_t i = 0; i + want.size() <= got.size(); i += 2)
+        if (got[i] == want[0] && got[i + 1] == want[1] && got[i + 2] == want[2] && got[i + 3] == want[3]) return int64_t(i / 2);
+    return -1;
+}
+
+TEST(E2eSound, ScriptsPlayWavAndLoopingOggIntoTheDump) {
+    testkit::TempDir dir;
+    std::filesystem::create_directories(dir / "Sound");
+    const auto beep = noise(4410, 21, 12000);
+    testkit::writeFile(dir / "Sound" / "SEbeep.wav", makeWav(16, 2, 44100, beep));
+    const auto sh = testkit::run("cd '" + dir.path().string() + "' && sox -D -n -r 44100 -b 16 -c 2 l.wav synth 0.4 sine 500 vol 0.3 && "
+                                 "oggenc -Q -q 2 -o Sound/loop.ogg l.wav && oggdec -Q -o ref.wav Sound/loop.ogg");
+    ASSERT_EQ(sh.status, 0) << sh.output;
+    const auto ref = readWav16(testkit::readFile(dir / "ref.wav"));
+    ASSERT_FALSE(ref.empty());
+    testkit::writeFile(dir / "_system.gks",
+                       ":start\n"
+                       "PcmPlay 2, \"SEbeep\", -1, -1, 100, 100\n"
+                       "PcmPlay 40, \"SEbeep\", -1, -1, 100, 100\n"
+                       "PcmPlay 3, \"loop\", 0, -1, 100, 100\n"
+                       "PcmGetPos 2, 5\n"
+                       ":idle\nWait 1\nPcmGetPos 2, 6\nJump \"idle\"\n");
+    const auto wav = dir / "out.wav";
+    const auto vars = dir / "vars.bin";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                    "' --headless --frames 120 --dump-audio '" + wav.string() + "' --dump-vars '" +
+                                    vars.string() + "'",
+                                60);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto got = readWav16(testkit::readFile(wav));
+    ASSERT_GT(got.size(), 44100u);
+    // The beep and the first lap of the voice play together from the same frame; the voice
+    // (not "SE") goes on looping alone without a gap.
+    std::vector<int16_t> mixed(beep.size());
+    for (size_t i = 0; i < beep.size(); ++i) mixed[i] = int16_t(std::clamp(beep[i] + ref[i], -32768, 32767));
+    const int64_t at = findRun(got, mixed);
+    ASSERT_GE(at, 0);
+    for (size_t i = 0; i < beep.size(); ++i) ASSERT_EQ(got[size_t(at) * 2 + i], mixed[i]) << i;
+    const size_t frames = ref.size() / 2;
+    for (size_t f = beep.size() / 2; f < 3 * frames && size_t(at) + f < got.size() / 2; ++f) {
+        ASSERT_EQ(got[(size_t(at) + f) * 2], ref[(f % frames) * 2]) << f;
+        ASSERT_EQ(got[(size_t(at) + f) * 2 + 1], ref[(f % frames) * 2 + 1]) << f;
+    }
+    // PcmGetPos: 0 right after the play, -1 once the one-shot has ended.
+    const std::string v = testkit::readFile(vars);
+    ASSERT_EQ(v.size(), 20000u);
+    auto var = [&](size_t i) { return int32_t(gsx::readLE32(reinterpret_cast<const uint8_t*>(v.data()) + 4 * i)); };
+    EXPECT_EQ(var(5), 0);
+    EXPECT_EQ(var(6), -1);
+}
+
+}  // namespace
+}  // namespace soundtest

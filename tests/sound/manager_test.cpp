@@ -1,0 +1,218 @@
+// The script sound manager: name resolution, format levels, masters and the commands.
+#include <cstring>
+
+#include "script/variables.h"
+#include "sound/music.h"
+#include "sound/sys_voice.h"
+#include "sound_fixture.h"
+
+namespace soundtest {
+namespace {
+
+class ManagerTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        tone_ = noise(4410, 7, 16000);
+        put("Sound\\SEa.WAV", makeWav(16, 2, 44100, tone_));
+        put("Sound\\voice1.wav", makeWav(16, 2, 44100, tone_));
+        put("Sound\\odd.xyz", makeWav(16, 2, 44100, tone_));
+        gVarTable.fill(0);
+    }
+    // Checks that channel output from frame at is the tone at the given volume and pan.
+    void expectLevels(uint64_t at, int32_t volume, int32_t pan) {
+        const int32_t mB = std::clamp(volume, 0, 100) * 100 - 10000, p = std::clamp(pan, -100, 100) * 100;
+        const double gl = gainOf(mB) * (p > 0 ? gainOf(-p) : 1.0), gr = gainOf(mB) * (p < 0 ? gainOf(p) : 1.0);
+        for (size_t i = 0; i < 2000; ++i) {
+            ASSERT_NEAR(out()[(at + i) * 2], tone_[i * 2] * gl, 1.0) << volume << "/" << pan << " at " << i;
+            ASSERT_NEAR(out()[(at + i) * 2 + 1], tone_[i * 2 + 1] * gr, 1.0) << volume << "/" << pan << " at " << i;
+        }
+    }
+    std::vector<int16_t> tone_;
+};
+
+TEST_F(ManagerTest, NamesResolveBySoundFolderAndLevel) {
+    char path[260];
+    EXPECT_EQ(SNDresolveSound("SEa", 4, path), kSndWave);
+    EXPECT_STREQ(path, "Sound\\SEa.WAV");
+    put("Sound\\SEa.ogg", testkit::readFile(dir_ / "Sound" / "SEa.WAV"));  // exists, but is not Ogg
+    EXPECT_EQ(SNDresolveSound("SEa", 4, path), kSndOgg);
+    EXPECT_EQ(SNDresolveSound("SEa", 3, path), kSndWave);
+    EXPECT_EQ(SNDresolveSound("SEa.WAV", 4, path), kSndWave);
+    EXPECT_EQ(SNDresolveSound("Sound\\voice1", 4, path), kSndWave);
+    EXPECT_STREQ(path, "Sound\\voice1.WAV");
+    EXPECT_EQ(SNDresolveSound("SEa", 1, path), kSndNone);
+    EXPECT_EQ(SNDresolveSound("missing", 4, path), kSndNone);
+    EXPECT_EQ(SNDresolveSound("", 4, path), kSndNone);
+    EXPECT_TRUE(SNDisSoundEffect("Sound\\se01"));
+    EXPECT_FALSE(SNDisSoundEffect("SE\\voice"));
+    // A name longer than a path is cut, never copied past its record.
+    EXPECT_EQ(SNDresolveSound(std::string(5000, 'a'), 4, path), kSndNone);
+    EXPECT_EQ(SNDplayPcm(std::string(5000, 'S'), 0, -1, -1, 100, 100), kSndNone);
+}
+
+TEST_F(ManagerTest, PlayScalesByTheClassMasters) {
+    // An Ogg that does not decode falls back to the WAV of the same name.
+    put("Sound\\SEa.ogg", "not an ogg file");
+    const uint64_t a = nowFrame();
+    EXPECT_EQ(SNDplayPcm("SEa", 3, -1, 0, 100, 50), kSndWave);
+    EXPECT_STREQ(gSndChannels[3].name, "Sound\\SEa.WAV");
+    EXPECT_EQ(gSndChannels[3].format, kSndWave);
+    advanceMs(200);
+    expectLevels(a, 100, -50);
+    SNDsetVoiceMaster(50, 50);
+    const uint64_t b = nowFrame();
+    EXPECT_EQ(SNDplayPcm("voice1", 4, -1, -1, 80, 80), kSndWave);
+    advanceMs(200);
+    expectLevels(b, 40, 0);
+    EXPECT_EQ(gSndChannels[4].records[kSndWave].left, 80);
+}
+
+TEST_F(ManagerTest, ChannelVolumeRelativeAndStored) {
+    const uint64_t a = nowFrame();
+    ASSERT_EQ(SNDplayPcm("SEa", 3, 0, -1, 80, 80), kSndWave);  // loops
+    SNDsetChannelVolume(3, 50, 50, 1);
+    advanceMs(100);
+    expectLevels(a, 40, 0);
+    EXPECT_EQ(gSndChannels[3].records[kSndWave].left, 80);
+    SNDsetChannelVolume(3, 50, 50, -1);
+    EXPECT_EQ(gSndChannels[3].records[kSndWave].left, 50);
+    SNDsetSeMaster(50, 100);
+    const uint64_t b = nowFrame();
+    DSLstop(3);
+    DSLplay(3, 1);
+    advanceMs(100);
+    expectLevels(b, 50, 25);  // left 25, right 50
+}
+
+TEST_F(ManagerTest, LoadThenPlayLoadedAndStop) {
+    EXPECT_EQ(SNDloadPcm("SEa", 31), kSndWave);
+    uint32_t st = 1;
+    DSLgetStatus(31, &st);
+    EXPECT_EQ(st, 0u);
+    for (int round = 0; round < 2; ++round) {
+        const uint64_t a = nowFrame();
+        EXPECT_EQ(SNDplayLoadedPcm("SEa", 31, -1, -1, 100, 100), kSndWave);
+        advanceMs(150);
+        expectLevels(a, 100, 0);
+    }
+    ASSERT_EQ(SNDplayPcm("SEa", 5, 0, -1, 100, 100), kSndWave);
+    EXPECT_EQ(SNDstopChannel(5), kSndWave);
+    EXPECT_EQ(gSndChannels[5].name[0], 0);
+    EXPECT_EQ(SNDstopChannel(5), kSndNone);
+    EXPECT_EQ(SNDloadPcm("missing", 30), kSndNone);
+    for (int32_t ch : {-1, 32}) {
+        EXPECT_EQ(SNDplayPcm("SEa", ch, -1, -1, 100, 100), 0);
+        EXPECT_EQ(SNDloadPcm("SEa", ch), 0);
+        EXPECT_EQ(SNDplayLoadedPcm("SEa", ch, -1, -1, 100, 100), 0);
+        EXPECT_EQ(SNDstopChannel(ch), 0);
+        EXPECT_EQ(SNDsetChannelVolume(ch, 1, 1, 0), 1);
+    }
+}
+
+TEST_F(ManagerTest, UnknownExtensionAndLevelZero) {
+    EXPECT_EQ(SNDplayPcm("odd.xyz", 2, -1, -1, 100, 100), kSndNone);
+    EXPECT_EQ(gSndChannels[2].name[0], 0);
+    ASSERT_EQ(SNDplayPcm("SEa", 2, 0, -1, 100, 100), kSndWave);
+    gSndFormatLevels.soundEffect = 0;
+    // Resolves, plays nothing, leaves the looping sound alone, but is recorded.
+    EXPECT_EQ(SNDplayPcm("SEa", 2, -1, -1, 100, 100), kSndWave);
+    uint32_t st = 0;
+    DSLgetStatus(2, &st);
+    EXPECT_EQ(st, kDslPlaying);
+}
+
+TEST_F(ManagerTest, PcmStopForms) {
+    struct Case {
+        int32_t arg, kept;
+    } cases[] = {{-1, -1}, {-2, 0}, {-5, 3}, {7, -2}};
+    for (const Case& c : cases) {
+        for (int32_t ch = 0; ch < 32; ++ch) ASSERT_EQ(SNDplayPcm("SEa", ch, 0, -1, 100, 100), kSndWave);
+        SNDcmdPcmStop(c.arg);
+        for (int32_t ch = 0; ch < 32; ++ch) {
+            uint32_t st = 0;
+            DSLgetStatus(ch, &st);
+            const bool stopped = c.kept == -2 ? ch == c.arg : ch != c.kept;
+            EXPECT_EQ(st == 0, stopped) << c.arg << " channel " << ch;
+        }
+    }
+}
+
+TEST_F(ManagerTest, PcmGetPosAndConfig) {
+    SNDcmdPcmGetPos(6, 100);
+    EXPECT_EQ(SCRgetVar(100), -1);
+    ASSERT_EQ(SNDplayPcm("SEa", 6, 0, -1, 100, 100), kSndWave);
+    advanceMs(50);
+    SNDcmdPcmGetPos(6, 100);
+    EXPECT_EQ(SCRgetVar(100), 2205);
+    SNDcmdPcmGetPos(6, -1);
+    SNDcmdPcmGetPos(40, 100);
+    EXPECT_EQ(SCRgetVar(100), 2205);
+    SNDsetFormatLevels(0, 0, 10, 11, 12);
+    EXPECT_EQ(SCRgetVar(10), 4);
+    EXPECT_EQ(SCRgetVar(11), 4);
+    EXPECT_EQ(SCRgetVar(12), 4);
+    // A looping sound effect named in variables 40-49 restarts when its level changes.
+    const char name[] = "Sound\\SEa.WAV";
+    std::memcpy(&gVarTable[40], name, sizeof name);
+    SCRsetVar(45, 8);
+    SCRsetVar(46, 0);
+    SCRsetVar(47, -1);
+    SCRsetVar(48, 100);
+    SCRsetVar(49, 100);
+    SCRsetVar(10, 4);
+    SCRsetVar(11, 3);
+    SCRsetVar(12, 4);
+    SNDsetFormatLevels(1, 0, 10, 11, 12);
+    EXPECT_EQ(gSndFormatLevels.soundEffect, 3);
+    uint32_t st = 0;
+    DSLgetStatus(8, &st);
+    EXPECT_EQ(st, kDslPlaying);
+    EXPECT_STREQ(gSndChannels[8].name, "Sound\\SEa.WAV");
+    SCRsetVar(11, 0);
+    SNDsetFormatLevels(1, 0, 10, 11, 12);
+    DSLgetStatus(8, &st);
+    EXPECT_EQ(st, 0u);
+    // Places outside the table read 0 and take nothing.
+    SNDsetFormatLevels(0, 0, -1, 99999, 12);
+}
+
+TEST_F(ManagerTest, SystemVoices) {
+    SNDdefineSysVoice(3, 1, 1, 1, "SEa");
+    SNDdefineSysVoice(3, 2, 3, 1, "voice1");
+    SNDdefineSysVoice(3, 4, 5, 0, "voice1");  // disabled
+    SNDdefineSysVoice(3, 0, 1, 1, "SEa");
+    SNDdefineSysVoice(3, 16, 1, 1, "SEa");
+    EXPECT_EQ(gSysVoiceTable[3][0].group, 0);
+    EXPECT_EQ(SNDplaySysVoice(7, 3, -2), 0);  // never played
+    int32_t counts[16] = {};
+    for (int i = 0; i < 400; ++i) {
+        const int32_t e = SNDplaySysVoice(7, 3, -1);
+        ASSERT_TRUE(e == 1 || e == 2) << e;
+        ++counts[e];
+    }
+    EXPECT_GT(counts[2], counts[1] * 2);
+    const int32_t last = SNDplaySysVoice(7, 3, -1);
+    EXPECT_EQ(SNDplaySysVoice(7, 3, -2), last);
+    EXPECT_EQ(SNDplaySysVoice(7, 3, -3), last);
+    EXPECT_EQ(SNDplaySysVoice(7, 3, 4), 4);
+    EXPECT_EQ(SNDisChannel7Playing(3), 1);
+    for (int i = 0; i < 30; ++i) advanceMs(10);
+    EXPECT_EQ(SNDisChannel7Playing(3), 0);
+    EXPECT_EQ(SNDplaySysVoice(32, 3, 1), 0);
+    EXPECT_EQ(SNDplaySysVoice(7, 256, 1), 0);
+    EXPECT_EQ(SNDplaySysVoice(7, 3, 9), 0);  // undefined entry: no name resolves
+}
+
+TEST_F(ManagerTest, SndInitRebuildsTheDevice) {
+    ASSERT_EQ(SNDplayPcm("SEa", 1, 0, -1, 100, 100), kSndWave);
+    SNDcmdSndInit();
+    EXPECT_TRUE(DSLcreated());
+    EXPECT_EQ(DSLgetPosition(1), -1);
+    EXPECT_STREQ(gSndChannels[1].name, "Sound\\SEa.WAV");  // kept, though the buffer is gone
+    EXPECT_EQ(SNDplayPcm("SEa", 1, 0, -1, 100, 100), kSndWave);
+    EXPECT_EQ(DSLstreamExists("Sound\\SEa.WAV"), 1);
+}
+
+}  // namespace
+}  // namespace soundtest
