@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/input_commands.h"
 #include "platform/input_frame.h"
 #include "platform/input_services.h"
 #include "platform/input_state.h"
@@ -120,7 +119,6 @@ void INPdevicesInit() {
 }
 
 int32_t INPinit() {
-    INPbindCommands();
     gDev.created = true;
     INPresetRepeat();  // keyboard creation restarts the repeats
     gInput.keys.held.fill(0);
