@@ -249,12 +249,18 @@ void INPpollDevices() {
     gDev.keyDown.fill(0);
     gDev.keyUp.fill(0);
 
-    // 2. Pointer, held inside the clip rectangle in full screen.
+    // 2. Pointer. In full screen the screen is the page: over the bars around the scaled
+    // page the pointer is at the page's nearest edge, as it could never leave a full-screen
+    // page; and it is held inside the clip rectangle when one is set.
     gDev.reportedX = gDev.x;
     gDev.reportedY = gDev.y;
-    if (gFullScreen && gDev.clipOn && gDev.clip.width() > 0 && gDev.clip.height() > 0) {
-        gDev.reportedX = std::clamp(gDev.x, gDev.clip.left, gDev.clip.right - 1);
-        gDev.reportedY = std::clamp(gDev.y, gDev.clip.top, gDev.clip.bottom - 1);
+    if (gFullScreen) {
+        gDev.reportedX = std::clamp(gDev.x, 0, gScreenWidth - 1);
+        gDev.reportedY = std::clamp(gDev.y, 0, gScreenHeight - 1);
+        if (gDev.clipOn && gDev.clip.width() > 0 && gDev.clip.height() > 0) {
+            gDev.reportedX = std::clamp(gDev.reportedX, gDev.clip.left, gDev.clip.right - 1);
+            gDev.reportedY = std::clamp(gDev.reportedY, gDev.clip.top, gDev.clip.bottom - 1);
+        }
     }
 
     // 3. Wheel, from the window's accumulator.
@@ -309,7 +315,7 @@ int32_t INPasyncKeyState(int32_t code) {
 
 void INPflushAsyncKeys() { gDev.asyncPressed.fill(0); }
 
-int32_t INPpointerInside() { return gDev.inside ? 1 : 0; }
+int32_t INPpointerInside() { return (gDev.inside || gFullScreen) ? 1 : 0; }
 
 void INPsetMouseClip(const host::Rect* rect, int32_t enable) {
     if (rect) gDev.clip = *rect;
