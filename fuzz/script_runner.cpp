@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     if (SCRparseImage(std::span<const uint8_t>(data, size), gScrSignature, img, why) != ScrImageStatus::Ok) return 0;
     SCRresetHandlers();
+    gEngineRunning = 1;
+    SCRvmInit();  // binds every room's handlers: count them all
     gReal = gScrHandlers;
     for (auto& h : gScrHandlers)
         if (h) h = counted;
     gSteps = 0;
-    gEngineRunning = 1;
-    SCRvmInit();
     const int32_t s = SCRassignSlot(0, "fuzz.gks");
     SCRsetSlotImage(*SCRslot(s), std::move(img));
     CharRec* m = SCRcharAt(kMainTask);

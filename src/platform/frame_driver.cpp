@@ -124,6 +124,8 @@ int32_t SYSrunFrames(int32_t frames) {
             gPresentFailed = 0;
             INPresetKeySts(3);
         }
+        // Pictures the loader thread finished go into their slots on this thread.
+        DXGLloaderCollect();
         SYSstep("SYSrunExCmd");
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");

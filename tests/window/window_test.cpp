@@ -39,3 +39,33 @@ TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    testkit::TempDir out;
+    const auto gsx = testkit::builtProgram("gsx").string();
+    const auto demo = testkit::builtProgram("demo").string();
+    const auto raw = (out / "audio.raw").string();
+    // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo.
+    const std::string script =
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo + "' >/dev/null 2>&1 & pid=$!\n"
+        "geo=$('" XWIN_PATH "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+        "sleep 2\n"
+        "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH "' close ${geo%% *}; sleep 0.5; done\n"
+        "wait $pid; echo \"exit $?\"\n";
+    const auto r = testkit::run(script, 60);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    const std::string pcm = testkit::readFile(raw);
+    ASSERT_GT(pcm.size(), 44100u * 4u / 2u) << "less than half a second of output";
+    int64_t loud = 0;
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        const int16_t s = int16_t(uint16_t(uint8_t(pcm[i])) | uint16_t(uint8_t(pcm[i + 1])) << 8);
+        if (s > 1000 || s < -1000) ++loud;
+    }
+    EXPECT_GT(loud, 44100) << "the demo's tune should be heard for a good part of its run";
+}
+
+}  // namespace
