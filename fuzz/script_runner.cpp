@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (SCRparseImage(std::span<const uint8_t>(data, size), gScrSignature, img, why) != ScrImageStatus::Ok) return 0;
     SCRresetHandlers();
     gEngineRunning = 1;
-    SCRvmInit();  // binds every room's handlers: count them all
+    SCRvmInit();  // binds every room's handlers: wrap them after it
     gReal = gScrHandlers;
     for (auto& h : gScrHandlers)
         if (h) h = counted;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/char_rec.h"
+#include "graphics/char_record.h"
 #include "graphics/rect.h"
 
 using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,

@@ -5,6 +5,7 @@
 #include "script/call_stack.h"
 #include "script/runner.h"
 
+std::array<std::unique_ptr<CharRec>, kCharCount> gCharTable;
 std::array<int32_t, kMaxCharTasks> gTaskList{};
 int32_t gTaskCount = 0;
 

@@ -1,9 +1,16 @@
 #include "graphics/graphics_state.h"
 
+#include <cstring>
+
 #include "compositor/ext_prm.h"
-#include "graphics/char_rec.h"
+#include "graphics/char_record.h"
+#include "graphics/cursor_draw.h"
+#include "graphics/display_reset.h"
+#include "graphics/draw_list.h"
+#include "graphics/graphics_commands.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
+#include "graphics/present.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 
@@ -14,4 +21,9 @@ void DXGLresetState() {
     DXGLresetRebuildLog();
     for (auto& c : gCharTable) c.reset();
     BLTresetExtPrm();
+    DXGLdrawListInit();
+    DXGLpresentInit();
+    DXGLcursorDrawInit();
+    DXGLdisplayResetInit();
+    std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
 }

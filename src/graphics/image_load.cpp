@@ -285,6 +285,19 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     return 1;
 }
 
+void DXGLdropQueued(int32_t n) {
+    if (!DXGLinRange(n)) return;
+    {
+        std::lock_guard lk(gLoader.mu);
+        LoaderEntry& e = gLoader.queue[size_t(n)];
+        if (e.flags & kSurfAsync) {
+            std::memset(&e, 0, sizeof e);
+            --gLoaderPending;
+        }
+    }
+    ++gSlotGen[size_t(n)];  // a picture already taken for n is stale
+}
+
 void DXGLresetLoader() {
     gLoader.shutdown();
     std::lock_guard lk(gLoader.mu);

@@ -34,6 +34,8 @@ LoaderEntry DXGLloaderEntry(int32_t n);
 // Called by the main thread whenever it creates or frees slot n: a queued picture finished
 // before that no longer belongs in the slot.
 void DXGLslotChanged(int32_t n);
+// Drops slot n's queued request, if any, so that it is never loaded (main thread).
+void DXGLdropQueued(int32_t n);
 // Stops the thread and empties the queue and counters: the start state.
 void DXGLresetLoader();
 

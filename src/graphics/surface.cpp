@@ -5,6 +5,7 @@
 #include <new>
 
 #include "compositor/blt.h"
+#include "graphics/display_reset.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
@@ -207,7 +208,9 @@ int32_t DXGLcopyRectEx(int32_t src, const RECT* srcRect, int32_t dst, const RECT
 
 int32_t DXGLreleaseAll() {
     DXGLcacheClear();
-    for (int32_t n = 0; n < 1000; ++n) gSurfTable[size_t(n)].reset();
+    // A display reset keeps the script surfaces' records; their pixels are backed up.
+    if (!gReinitInProgress)
+        for (int32_t n = 0; n < 1000; ++n) gSurfTable[size_t(n)].reset();
     for (int32_t n : {kConvSurf, kOtherPageSurf, kBackPageSurf, kPrimarySurf}) gSurfTable[size_t(n)].reset();
     // The window stays: a display reset re-creates the surfaces on the same host display.
     gDeviceObjects = false;
@@ -300,14 +303,6 @@ int32_t DXGLrelease() {
     gOwnsDisplay = false;
     gDeviceUp = false;
     return 1;
-}
-
-int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
-    SurfRec* r = DXGLsurf(kBackPageSurf + (page & 1));
-    if (!gDeviceUp || !r || !r->pixels) return 0;
-    host::PageView view{r->pixels, r->width, r->height, r->pitch};
-    count = std::clamp(count, 0, 16);
-    return host::display().present(view, std::span<const RECT>(rects, rects ? size_t(count) : 0), 0, 0) ? 1 : 0;
 }
 
 void DXGLresetSurfaces() {

@@ -9,9 +9,11 @@
 // end, operators, built-in functions, jumps and calls) are bound from the start, so the
 // compiler can fold constants without any init. Every other command runs the empty
 // routine (its arguments are evaluated and dropped) until its room binds it: a room calls
-// SCRbindHandler from its init, for example
+// SCRbindHandler from a binder of its own, for example
 //     SCRbindHandler("LoadPic", CmdLoadPic);
-// SCRresetHandlers() puts the start-up binding back (tests that put stubs in call it).
+// and lists that binder in SCRbindRoomHandlers (script/room_bindings.cpp), which the
+// engine's start (SCRvmInit) runs. SCRresetHandlers() puts the static binding back; tests
+// that put stubs in bind them after SCRvmInit.
 #include <array>
 #include <cstdint>
 #include <string_view>

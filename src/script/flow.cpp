@@ -81,6 +81,10 @@ std::string curPath() {
     return s ? s->path : std::string();
 }
 
+// The name a frame keeps for a slot: as requested, or, when that does not fit the frame's
+// 31 characters, the name without its extension, which loads the same module.
+std::string frameName(const ScriptSlot& s) { return s.path.size() <= 31 ? s.path : s.baseName; }
+
 int32_t getInt(ArgCursor& c, int32_t preset) {
     SCRgetInt(c, preset);
     return preset;
@@ -96,14 +100,16 @@ std::string getStr(ArgCursor& c) {
 int32_t doCall(int32_t stack, std::string_view label) {
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
     if (ip < 0) return -1;
-    if (!pushFrame(stack, curPath(), gVmNextIp * 8)) return -1;
+    const ScriptSlot* from = curSlot();
+    if (!from || !pushFrame(stack, frameName(*from), gVmNextIp * 8)) return -1;
     jumpTo(ip);
     return ip;
 }
 
 int32_t doExtCall(int32_t stack, std::string_view file, std::string_view label) {
     const std::string name = moduleFile(file, false);
-    const std::string from = curPath();
+    const ScriptSlot* fromSlot = curSlot();
+    const std::string from = fromSlot ? frameName(*fromSlot) : std::string();
     const int32_t returnOffset = gVmNextIp * 8;
     int32_t slot = 0;
     const int32_t ip = SCRfindExtLabel(&slot, -1, name, label, true);
@@ -201,7 +207,7 @@ int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label)
     const ScriptSlot* from = SCRslot(executing ? gCurModuleSlot : c->moduleSlot);
     const int32_t returnIp = executing ? gVmNextIp : c->pc - 1;
     if (!from || returnIp < 0) return -1;
-    const std::string fromPath = from->path;
+    const std::string fromPath = frameName(*from);
     const std::string name = moduleFile(file, true);
     int32_t slot = 0;
     const int32_t ip = SCRfindExtLabel(&slot, -1, name, label, true);
@@ -420,7 +426,7 @@ void CmdCallPush(ArgCursor& c) {
     const int32_t slot = SCRloadScript(-1, moduleFile(file, false));
     const ScriptSlot* s = SCRslot(slot);
     if (!s) return;
-    if (!pushFrame(callSlot(), s->path, offset)) SYSdebugOut("CallPush stack overflow in [%s].\n", gCurModuleName);
+    if (!pushFrame(callSlot(), frameName(*s), offset)) SYSdebugOut("CallPush stack overflow in [%s].\n", gCurModuleName);
 }
 
 void CmdReserveJump(ArgCursor& c) {
@@ -443,9 +449,16 @@ void CmdReserveJump(ArgCursor& c) {
                     break;
                 }
         if (!slot) return;
+        // A name that does not fit the entry goes in without its extension, or not at all.
+        std::string name = file.empty() ? std::string(gCurModuleName) : file;
+        if (name.size() > 31) name = SCRbaseName(name);
+        if (name.size() > 31) {
+            SYSdebugOut("ReserveJump file name too long [%s].\n", name.c_str());
+            return;
+        }
         slot->kind = mode;
         slot->task = task;
-        copyText(slot->file, file.empty() ? std::string_view(gCurModuleName) : std::string_view(file));
+        copyText(slot->file, name);
         copyText(slot->label, label);
     } else if (mode == 0) {
         if (task == -2) {

@@ -1,5 +1,6 @@
 #include "script/room_bindings.h"
 
+#include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
 #include "platform/app_info.h"
 #include "platform/input_commands.h"
@@ -12,4 +13,5 @@ void SCRbindRoomHandlers() {
     TBLbindTableCommands();
     INPbindCommands();
     SNDbindCommands();
+    DXGLbindCommands();
 }

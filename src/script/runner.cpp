@@ -59,7 +59,13 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         }
         const ScrToken* code = slot->image.tokens.data();
         gArgStrings = slot->data();
-        while (ip < n && SCRisOperand(code[ip])) SCRpushArg(code[ip++]);
+        {
+            // Operands straight onto the interpreter's stack; beyond 256 they are dropped.
+            int32_t d = gArgStack.depth;
+            for (; ip < n && SCRisOperand(code[ip]); ++ip)
+                if (d < kArgStackSize) gArgStack.e[size_t(d++)] = code[ip];
+            gArgStack.depth = d;
+        }
         if (ip >= n) {
             flags = endOfModule();
             return ip;

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "compositor/ext_prm.h"
-#include "graphics/char_rec.h"
+#include "graphics/char_record.h"
 #include "graphics/graphics_state.h"
 
 namespace {

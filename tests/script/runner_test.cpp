@@ -74,6 +74,16 @@ TEST_F(Runner, ReturnAfterTheCallerWasEvictedAndReloaded) {
     EXPECT_FALSE(ended);
 }
 
+TEST_F(Runner, ACallFromAModuleWithALongNameReturnsToIt) {
+    const std::string longName = "a_module_name_of_30_characters.gks";  // 34 with the extension
+    source("_system.gks", main(std::string("Connect \"a_module_name_of_30_characters\"\n")));
+    source(longName, main(std::string("Call \"f\"\n@1 = @1 + 1\n") + kIdle + ":f\n@2 = 2\nReturn\n"));
+    frames(2);
+    EXPECT_EQ(var(2), 2);
+    EXPECT_EQ(var(1), 1);
+    EXPECT_FALSE(ended);
+}
+
 TEST_F(Runner, CallStackOverflowEndsTheGame) {
     source("_system.gks", ":r\n@1 = @1 + 1\nCall \"r\"\n");
     frames(1);

@@ -1,0 +1,152 @@
+// One drawn frame of a typical scene: a full redraw (background, four characters with
+// per-pixel alpha, a translucent window-sized panel) and a frame in which one small overlay
+// moves over its saved page; each against a memcpy of one 800x600 page, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "compositor/blt.h"
+#include "graphics/char_record.h"
+#include "graphics/draw_list.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/surface.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
+
+namespace {
+
+constexpr size_t kPageBytes = 800 * 600 * 4;
+
+void fill(int32_t n, int32_t w, int32_t h, uint32_t seed, uint32_t alpha) {
+    DXGLcreateSurf(n, w, h, 0);
+    SurfRec* r = DXGLsurf(n);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t a = alpha ? alpha : uint32_t((x * 255) / std::max(w - 1, 1));
+            const uint32_t v = a << 24 | ((uint32_t(x) * seed) & 0xFF) << 16 | ((uint32_t(y) * 3) & 0xFF) << 8 | (seed & 0xFF);
+            std::memcpy(r->pixels + y * r->pitch + x * 4, &v, 4);
+        }
+}
+
+CharRec& make(int32_t n, int32_t surf, int32_t w, int32_t h, int32_t x, int32_t y, int32_t order) {
+    gCharTable[size_t(n)] = std::make_unique<CharRec>();
+    CharRec& c = *gCharTable[size_t(n)];
+    c.sourceSurface = surf, c.srcW = w, c.srcH = h, c.x = x, c.y = y, c.orderKey = order;
+    c.shown = 1, c.changed = 1;
+    return c;
+}
+
+struct Scene {
+    Scene() {
+        host::install(host::makeHeadlessHost());
+        DXGLresetState();
+        DXGLinit(800, 600, 32, 0x300);
+        BLTinit();
+        fill(1, 800, 600, 0x37, 0xFF);
+        for (int32_t i = 0; i < 4; ++i) fill(2 + i, 128, 128, 0x51 + uint32_t(i), 0);
+        fill(6, 800, 600, 0x11, 0x80);
+        fill(7, 32, 32, 0x99, 0xFF);
+        DXGLcreateSurf(8, 32, 32, 0);
+        make(0, 1, 800, 600, 0, 0, -10);
+        for (int32_t i = 0; i < 4; ++i) make(1 + i, 2 + i, 128, 128, 80 + 150 * i, 120 + 40 * i, i).drawFlags = 0x10001;
+        CharRec& panel = make(5, 6, 800, 600, 0, 0, 10);
+        panel.drawFlags = 0x10001;
+        // The mover: an overlay with a follower that keeps the page under it.
+        CharRec& mover = make(6, 7, 32, 32, 100, 500, 20);
+        mover.layerKind = 2;
+        CharRec& save = make(7, 8, 32, 32, 0, 0, 19);
+        save.layerKind = 3, save.leader = 6, save.shown = 0, save.changed = 0;
+    }
+    ~Scene() {
+        DXGLresetState();
+        host::uninstall();
+    }
+};
+
+void frame() {
+    DXGLbuildDrawList();
+    DXGLsortDrawList();
+    const int32_t base = DXGLdrawBaseLayers();
+    gPresentRectCount = 0;
+    const int32_t layers = DXGLdrawLayers(base ? 0x80000000u : 0u);
+    DXGLclearDirty();
+    if (base) DXGLpresent(0, nullptr, 1);
+    else if (layers) DXGLpresent(0, gPresentRects, gPresentRectCount);
+    gRedrawAll = 0;
+}
+
+// Seconds for one memcpy of a page, the best of many (measured once per run).
+double memcpySeconds() {
+    static const double s = [] {
+        std::vector<uint8_t> a(kPageBytes, 1), b(kPageBytes, 2);
+        double best = 1e9;
+        for (int i = 0; i < 200; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            std::memcpy(b.data(), a.data(), kPageBytes);
+            benchmark::DoNotOptimize(b.data());
+            benchmark::ClobberMemory();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return best;
+    }();
+    return s;
+}
+
+void report(benchmark::State& st, double seconds) {
+    const double per = seconds / double(st.iterations());
+    st.counters["ms"] = per * 1e3;
+    st.counters["x_memcpy"] = per / memcpySeconds();
+}
+
+void BM_PageMemcpy(benchmark::State& st) {
+    std::vector<uint8_t> a(kPageBytes, 1), b(kPageBytes, 2);
+    double total = 0;
+    for (auto _ : st) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), kPageBytes);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(st, total);
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(kPageBytes));
+}
+
+void BM_FullFrame(benchmark::State& st) {
+    Scene scene;
+    double total = 0;
+    for (auto _ : st) {
+        const auto t0 = std::chrono::steady_clock::now();
+        gRedrawAll = 1;
+        frame();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(st, total);
+}
+
+void BM_SmallCharacterMoves(benchmark::State& st) {
+    Scene scene;
+    gRedrawAll = 1;
+    frame();
+    int32_t x = 100;
+    double total = 0;
+    for (auto _ : st) {
+        CharRec& m = *gCharTable[6];
+        x = x >= 700 ? 100 : x + 3;
+        m.x = x, m.changed = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(st, total);
+}
+
+BENCHMARK(BM_PageMemcpy)->UseRealTime();
+BENCHMARK(BM_FullFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallCharacterMoves)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The drawn marks: the mouse pointer and a text window's wait mark, painted onto the back
+// page from the cursor pictures in surface 998, with the page under them saved in 999.
+#include <cstdint>
+#include <span>
+
+#include "graphics/rect.h"
+
+// One mark to draw this frame: its cursor kind (0-7, also its save slot), the picture's
+// rectangle in 998 and where it lands on the page.
+struct CursorMark {
+    int32_t kind;
+    RECT picture;
+    RECT page;
+};
+
+// The marks of this frame, wait mark first: fills up to two and returns how many. The
+// pointer and text-window state decide (animation advanced by the frames of this pass).
+int32_t DXGLcursorMarks(std::span<CursorMark, 2> out);
+
+struct CursorSaveSlot {
+    int32_t pictureSurf;
+    RECT picture;
+    int32_t saveSurf;  // 0: free, else 999
+    RECT save;
+    int32_t pageSurf;
+    RECT page;
+};
+extern CursorSaveSlot gCursorSave[8];
+extern int32_t gWaitCursorDrawn;
+
+// full: the base or overlay pass drew this frame. 1 when a mark was drawn.
+int32_t DXGLdrawCursor(uint32_t full);
+// Draws the given marks (the work of DXGLdrawCursor once the marks are known).
+int32_t DXGLdrawMarks(uint32_t full, std::span<const CursorMark> marks);
+void DXGLcursorDrawInit();

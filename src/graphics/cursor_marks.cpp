@@ -1,0 +1,31 @@
+// The marks of a frame from the pointer state: the drawn mouse pointer, when no cursor file
+// gives the system pointer its picture. Text windows' wait marks join here once text windows
+// exist; until then no window has its wait-mark flag set.
+#include "graphics/cursor_draw.h"
+#include "graphics/draw_list.h"
+#include "graphics/surface.h"
+#include "platform/cursor.h"
+#include "platform/frame_driver.h"
+#include "platform/input_state.h"
+#include "text/text_services.h"
+
+int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
+    if (gNoDraw) {
+        if (gCursorHandle) INPupdateCursor(0);
+        return 0;
+    }
+    int32_t count = 0;
+    const bool pictures = DXGLsurf(998) && DXGLsurf(999);
+    if (gCursorHandle) {
+        INPupdateCursor(0);
+        return count;
+    }
+    const bool wanted = gCursorShown || (gCursorMode != 0 && (gCursorHide & 0xFF) == 0 && (gMsgHidden & 0xFF) == 0);
+    if (!wanted || !pictures) return count;
+    const int32_t kind = gWaitCursorKind[0] & 7;
+    const WaitCursorFrame& f = INPadvanceWaitCursor(kind, gFramesThisPass);
+    const int32_t px = INPmouseX() - f.hotX, py = INPmouseY() - f.hotY;
+    out[size_t(count++)] = CursorMark{kind, RECT{f.srcX, f.srcY, f.srcX + f.width, f.srcY + f.height},
+                                      RECT{px, py, px + f.width, py + f.height}};
+    return count;
+}

@@ -1,0 +1,107 @@
+#include "graphics/present.h"
+
+#include <algorithm>
+
+#include "graphics/draw_list.h"
+#include "graphics/surface.h"
+#include "host/host.h"
+#include "platform/frame_pacer.h"
+
+host::Rect gPresentRects[16];
+int32_t gPresentRectCount = 0;
+int32_t gPresentFailed = 0;
+int32_t gScreenShakeX = 0, gScreenShakeY = 0;
+
+namespace {
+
+RECT unite(const RECT& a, const RECT& b) {
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+int32_t fail() {
+    gPresentFailed = 1;
+    return 0;
+}
+
+}  // namespace
+
+void DXGLpresentInit() {
+    for (auto& r : gPresentRects) r = RECT{};
+    gPresentRectCount = 0;
+    gPresentFailed = 0;
+    gScreenShakeX = gScreenShakeY = 0;
+}
+
+void DXGLaddPresentRect(const RECT& r) {
+    if (gPresentRectCount < 16) {
+        gPresentRects[gPresentRectCount++] = r;
+        return;
+    }
+    gPresentRects[15] = unite(gPresentRects[15], r);
+}
+
+void DXGLsetScreenShake(int32_t x, int32_t y) {
+    if (x == gScreenShakeX && y == gScreenShakeY) return;
+    gScreenShakeX = x;
+    gScreenShakeY = y;
+    gRedrawAll = 1;
+}
+
+int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
+    if (gNoDraw) return 0;
+    const int32_t pageN = kBackPageSurf + (page & 1);
+    if (!DXGLisSurfValid(kPrimarySurf) || !DXGLisSurfValid(pageN)) return fail();
+    DXGLlock(kPrimarySurf, 0);
+    DXGLlock(pageN, 0);
+    if (!host::installed() || !host::current().display || !host::display().isOpen()) return fail();
+    SurfRec* pg = DXGLsurf(pageN);
+    const int32_t W = pg->width, H = pg->height;
+    const int32_t sx = std::clamp(gScreenShakeX, -W, W), sy = std::clamp(gScreenShakeY, -H, H);
+
+    const bool bounded = rects && count > 0;
+    RECT U{};
+    if (bounded) {
+        U = rects[0];
+        for (int32_t i = 1; i < std::min(count, 16); ++i) U = unite(U, rects[i]);
+    }
+
+    // Screen rectangles (page coordinates plus the shift) handed to the display, which
+    // paints black whatever of them the shifted page does not cover.
+    RECT out[4];
+    int32_t outCount = 0;
+    RECT S{sx < 0 ? -sx : 0, sy < 0 ? -sy : 0, sx >= 0 ? W - sx : W, sy >= 0 ? H - sy : H};
+    if (!S.empty()) {
+        RECT D{std::max(sx, 0), std::max(sy, 0), 0, 0};
+        D.right = D.left + S.width();
+        D.bottom = D.top + S.height();
+        if (bounded) {
+            if (!DXGLclipRect(&D, &S, &U) || !DXGLclipRect(&S, &D, &U)) return 1;
+        }
+        out[outCount++] = D;
+    }
+    auto band = [&](RECT b) {
+        if (b.empty()) return;
+        if (bounded) b = intersect(b, U);
+        // An empty band is skipped; the other bands may still need their black.
+        if (!b.empty()) out[outCount++] = b;
+    };
+    const int32_t rowsTop = sy >= 0 ? sy : 0, rowsBottom = sy >= 0 ? H : H + sy;
+    const int32_t colsLeft = sx >= 0 ? sx : 0, colsRight = sx >= 0 ? W : W + sx;
+    if (sx != 0) band(sx > 0 ? RECT{0, rowsTop, sx, rowsBottom} : RECT{W + sx, rowsTop, W, rowsBottom});
+    if (sy != 0) band(sy > 0 ? RECT{colsLeft, 0, colsRight, sy} : RECT{colsLeft, H + sy, colsRight, H});
+    if (sx != 0 && sy != 0) {
+        const int32_t cl = sx > 0 ? 0 : W + sx, cr = sx > 0 ? sx : W;
+        const int32_t ct = sy > 0 ? 0 : H + sy, cb = sy > 0 ? sy : H;
+        band(RECT{cl, ct, cr, cb});
+    }
+    if (outCount == 0) return 1;
+    if (gWaitVBlank) host::display().waitVBlank();
+    const host::PageView view{pg->pixels, W, H, pg->pitch};
+    if (!view.pixels) return fail();
+    if (!host::display().present(view, std::span<const RECT>(out, size_t(outCount)), sx, sy)) return fail();
+    return 1;
+}

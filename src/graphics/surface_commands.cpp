@@ -1,0 +1,361 @@
+// The script surface commands, picture names and cell-table definitions.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/arith.h"
+#include "common/cp932.h"
+#include "graphics/cmd_util.h"
+#include "graphics/graphics_commands.h"
+#include "graphics/image_cache.h"
+#include "graphics/image_load.h"
+#include "graphics/paste.h"
+#include "graphics/rebuild_log.h"
+#include "graphics/surface.h"
+#include "platform/random.h"
+#include "platform/resolver.h"
+#include "script/command_table.h"
+#include "script/handlers.h"
+
+using namespace gcmd;
+
+char gSurfNameTable[1000][kSurfNameLen] = {};
+
+namespace {
+
+constexpr int32_t kScriptSurfaces = 1000;
+constexpr int32_t kMaxPendingCells = 4096;
+
+bool isScriptSurface(int32_t n) { return n >= 0 && n < kScriptSurfaces; }
+
+// Keeps the loader away from a slot while it is freed or made again: the slot's queued
+// request is dropped first.
+struct LoaderHold {
+    LoaderHold() { DXGLpauseLoader(1); }
+    ~LoaderHold() { DXGLpauseLoader(0); }
+};
+
+void freeScriptSurface(int32_t n) {
+    DXGLdropQueued(n);
+    DXGLfreeSurf(n);
+}
+
+// The file-name part of a path: what follows its last '\'.
+std::string fileNamePart(const std::string& path) {
+    const size_t sep = gsx::findLastSeparator(path);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+// Writes a name into bytes [at, at + size) of a surface's entry, cut to size - 1 bytes.
+void recordName(int32_t n, size_t at, size_t size, const std::string& name) {
+    if (!isScriptSurface(n) || at + size > size_t(kSurfNameLen)) return;
+    char* e = gSurfNameTable[n] + at;
+    std::memset(e, 0, size);
+    const size_t len = gsx::safeCut(name, size - 1);
+    std::memcpy(e, name.data(), len);
+}
+
+void clearName(int32_t n) {
+    if (isScriptSurface(n)) std::memset(gSurfNameTable[n], 0, kSurfNameLen);
+}
+
+// The sub-slot a pasted picture's name goes into: the layer count less one when listed.
+void recordLayerName(int32_t n, const std::string& file) {
+    int32_t k = 0;
+    const int32_t li = DXGLfindListing(n);
+    if (li >= 0) k = gSurfLayerCount[size_t(li)] - 1;
+    if (k < 0 || k >= kSurfNameLen / 16) return;
+    recordName(n, size_t(k) * 16, 16, fileNamePart(file));
+}
+
+std::string normalised(std::string s) {
+    s.push_back('\0');
+    STRpathSeparators(s.data());
+    return std::string(s.c_str());
+}
+
+void CmdSInit(ArgCursor&) {
+    if (inert()) return;
+    LoaderHold hold;
+    for (int32_t n = 0; n < 994; ++n) freeScriptSurface(n);
+    std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+}
+
+// Whether slot n exists and is not a queued load still in progress.
+bool surfaceReady(int32_t n) {
+    if (n < 0 || n > 1007) return false;
+    DXGLloaderCollect();
+    const SurfRec* r = DXGLsurf(n);
+    if (!r) return false;
+    return !((r->flags & kSurfAsync) && !(r->flags & (kSurfLoaded | kSurfLoadFailed)));
+}
+
+void CmdSChk(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t var = arg(c, -1), n = arg(c, -1);
+    const bool withFile = SCRhasArg(c);
+    const std::string file = withFile ? str(c) : std::string();
+    if (var < 0) return;
+    int32_t result = surfaceReady(n) ? 1 : 0;
+    if (result && withFile) {
+        // The surface holds that file when both names resolve to the same place.
+        std::string a, b;
+        uint32_t fa = 0, fb = 0;
+        const int32_t ra = FPKresolvePath(a, &fa, DXGLsurf(n)->name, "Graph");
+        const int32_t rb = FPKresolvePath(b, &fb, file, "Graph");
+        result = ra && rb && fa == fb && gsx::equalsNoCase(a, b) ? 1 : 0;
+    }
+    SCRsetVar(var, result);
+}
+
+void CmdSMake(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = arg(c, -1), w = arg(c, 0), h = arg(c, 0), kind = arg(c, 0);
+    if (!isScriptSurface(n)) return;
+    const uint32_t flags = kind == 0 ? 0u : (kind == 1 || kind == 2) ? 0x800u : uint32_t(kind);
+    LoaderHold hold;
+    DXGLdropQueued(n);
+    DXGLcreateSurf(n, w, h, flags);
+    clearName(n);
+}
+
+void CmdLoadPic(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = arg(c, -1);
+    const std::string file = normalised(str(c));
+    const int32_t flags = arg(c, 0), step = arg(c, 256);
+    DXGLloadSurf(n, file.c_str(), uint32_t(flags), step);
+    recordName(n, 0, kSurfNameLen, fileNamePart(file));
+}
+
+void CmdSAsyncCtrl(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t mode = arg(c, 0);
+    if (mode == 1) {
+        const int32_t allowance = arg(c, 0);
+        DXGLsetLoaderAllowance(allowance < 0 ? gLoaderPending.load() : allowance);
+    } else if (mode == 2) {
+        const int32_t var = arg(c, -1), n = arg(c, -1);
+        if (var >= 0 && var < kVarCount) SCRsetVar(var, isScriptSurface(n) && DXGLisAsyncDone(n) ? 1 : 0);
+    }
+}
+
+void CmdSSize(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = arg(c, -1), wv = arg(c, -1), hv = arg(c, -1);
+    const SurfRec* r = DXGLsurf(DXGLmapPage(n));
+    if (wv >= 0) SCRsetVar(wv, r ? r->width : 0);
+    if (hv >= 0) SCRsetVar(hv, r ? r->height : 0);
+}
+
+void CmdLoadPicAdd(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = arg(c, -1), x = arg(c, 0), y = arg(c, 0);
+    const std::string file = normalised(str(c));
+    arg(c, 0xFFFFFF);  // read and not used
+    const int32_t flags = arg(c, 0), step = arg(c, 256);
+    DXGLpasteSurf(n, x, y, file.c_str(), uint32_t(flags), 0, step);
+    recordLayerName(n, file);
+}
+
+void CmdLoadPicAddA(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = arg(c, -1), n2 = arg(c, -1), x = arg(c, 0), y = arg(c, 0);
+    const std::string file = normalised(str(c)), file2 = normalised(str(c));
+    const int32_t flags = arg(c, 0), step = arg(c, 256);
+    DXGLpasteMasked(n, n2, x, y, file.c_str(), file2.c_str(), uint32_t(flags), step);
+    recordLayerName(n, file);
+    recordLayerName(n2, file2);
+}
+
+void CmdSMode(ArgCursor& c) {
+    const int32_t n = arg(c, -1), bits = arg(c, 0), op = arg(c, 1);
+    SurfRec* r = DXGLsurf(DXGLmapPage(n));
+    if (!r) return;
+    switch (op) {
+        case 0: r->modeWord &= ~uint32_t(bits); break;
+        case 2: r->modeWord ^= uint32_t(bits); break;
+        case -1: SCRsetVar(bits, int32_t(r->modeWord)); break;
+        default: r->modeWord |= uint32_t(bits); break;
+    }
+}
+
+void CmdSErase(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = arg(c, -1);
+    LoaderHold hold;
+    if (n < 0) {
+        for (int32_t k = 0; k < kScriptSurfaces; ++k) freeScriptSurface(k);
+        std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+    } else if (isScriptSurface(n)) {
+        freeScriptSurface(n);
+        clearName(n);
+    }
+}
+
+void CmdSFillR(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = arg(c, -1), x = arg(c, 0), y = arg(c, 0);
+    int32_t w = arg(c, 0), h = arg(c, 0);
+    const int32_t colour = arg(c, 0);
+    const SurfRec* r = DXGLsurf(DXGLmapPage(n));
+    if (!r) return;
+    if (w < 0) w = gsx::wrapSub(r->width, x);
+    if (h < 0) h = gsx::wrapSub(r->height, y);
+    const RECT rc{x, y, gsx::wrapAdd(x, w), gsx::wrapAdd(y, h)};
+    DXGLfillRect(n, &rc, uint32_t(colour));
+}
+
+void CmdSCopy(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t dst = arg(c, -1), src = arg(c, -1);
+    const SurfRec* d = DXGLsurf(DXGLmapPage(dst));
+    const SurfRec* s = DXGLsurf(DXGLmapPage(src));
+    if (!d || !s) return;
+    const RECT rc{0, 0, std::min(d->width, s->width), std::min(d->height, s->height)};
+    DXGLcopyRectEx(src, &rc, dst, &rc, 0xFFFFFF);
+}
+
+void CmdSCopyR(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t dst = arg(c, -1), dx = arg(c, 0), dy = arg(c, 0), src = arg(c, -1);
+    const int32_t sx = arg(c, 0), sy = arg(c, 0), w = arg(c, 0), h = arg(c, 0);
+    if (!DXGLsurf(DXGLmapPage(dst)) || !DXGLsurf(DXGLmapPage(src))) return;
+    const RECT sr{sx, sy, gsx::wrapAdd(sx, w), gsx::wrapAdd(sy, h)};
+    const RECT dr{dx, dy, gsx::wrapAdd(dx, w), gsx::wrapAdd(dy, h)};
+    DXGLcopyRect(src, &sr, dst, &dr, 0xFFFFFF);
+}
+
+void CmdSCopyRL(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t dst = arg(c, -1), dlane = arg(c, 0), dx = arg(c, 0), dy = arg(c, 0);
+    const int32_t src = arg(c, -1), slane = arg(c, 0), sx = arg(c, 0), sy = arg(c, 0), w = arg(c, 0), h = arg(c, 0);
+    SurfRec* d = DXGLsurf(DXGLmapPage(dst));
+    SurfRec* s = DXGLsurf(DXGLmapPage(src));
+    if (!d || !s || dlane < 0 || dlane >= d->bytesPerPixel || slane < 0 || slane >= s->bytesPerPixel) return;
+    // Clipped to both surfaces (not to the screen's size), each rectangle moving with the other.
+    int64_t x0 = dx, y0 = dy, x1 = int64_t(dx) + w, y1 = int64_t(dy) + h;
+    int64_t offX = int64_t(sx) - dx, offY = int64_t(sy) - dy;
+    x0 = std::max({x0, int64_t(0), -offX});
+    y0 = std::max({y0, int64_t(0), -offY});
+    x1 = std::min({x1, int64_t(d->width), int64_t(s->width) - offX});
+    y1 = std::min({y1, int64_t(d->height), int64_t(s->height) - offY});
+    if (x0 >= x1 || y0 >= y1) return;
+    uint8_t* dp = DXGLlockRec(d, 1);
+    uint8_t* sp = DXGLlockRec(s, 1);
+    if (dp && sp) {
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x)
+                dp[y * d->pitch + x * d->bytesPerPixel + dlane] = sp[(y + offY) * s->pitch + (x + offX) * s->bytesPerPixel + slane];
+    }
+    if (d->isDisplayKind()) DXGLlockRec(d, 0);
+    if (s->isDisplayKind()) DXGLlockRec(s, 0);
+}
+
+struct PendingCells {
+    int32_t surface = -1;
+    std::vector<SurfCell> cells;
+};
+PendingCells gPending;
+
+void CmdCellTSet(ArgCursor& c) {
+    gPending.surface = arg(c, -1);
+    gPending.cells.clear();
+    CmdCall(c);  // the cursor now holds the label
+}
+
+void CmdCellI(ArgCursor& c) {
+    SurfCell e{};
+    e.srcX = arg(c, 0), e.srcY = arg(c, 0), e.srcW = arg(c, 0), e.srcH = arg(c, 0), e.hotX = arg(c, 0), e.hotY = arg(c, 0);
+    if (e.srcW != 0 && e.srcH != 0) {
+        if (int32_t(gPending.cells.size()) < kMaxPendingCells) gPending.cells.push_back(e);
+        return;
+    }
+    gPending.cells.push_back(SurfCell{0, 0, 0, 0, 0, 0});
+    DXGLsetCellTable(gPending.surface, gPending.cells.data(), 1);
+    gPending.cells.clear();
+    gPending.cells.shrink_to_fit();
+    CmdReturn(c);
+}
+
+void CmdCellTReset(ArgCursor& c) {
+    if (inert()) return;
+    DXGLclearCellTable(arg(c, -1));
+}
+
+void CmdSCashCtrl(ArgCursor& c) {
+    const int32_t var = arg(c, -1), mode = arg(c, 0);
+    int32_t result = 0;
+    if (mode == 0) {
+        int32_t s[5];
+        for (int i = 0; i < 5; ++i) s[i] = arg(c, gCacheSettings[size_t(i)]);
+        result = DXGLcacheSetBudget(s[0], s[1], s[2], s[3], s[4]);
+    } else if (mode == 256) {
+        const int32_t k = arg(c, 0);
+        result = k >= 0 && k < 5 ? gCacheSettings[size_t(k)]
+                 : k == 256      ? gCacheBudget
+                 : k == 257      ? int32_t(std::min<int64_t>(gCacheBytes, INT32_MAX))
+                                 : k;
+    } else if (mode == 0xFFFF) {
+        result = DXGLcacheClear();
+    } else {
+        return;
+    }
+    if (var >= 0 && var < kVarCount) SCRsetVar(var, result);
+}
+
+void CmdPartsBuilt(ArgCursor& c) {
+    const int32_t dst = arg(c, -1), x = arg(c, 0), y = arg(c, 0), src = arg(c, -1);
+    const int32_t tx = arg(c, 0), ty = arg(c, 0), tw = arg(c, 0), th = arg(c, 0);
+    const uint32_t mask = uint32_t(arg(c, 0)) & 0xFFFF;
+    const int32_t cols = arg(c, 0), rows = arg(c, 0);
+    if (!DXGLsurf(DXGLmapPage(dst)) || !DXGLsurf(DXGLmapPage(src))) return;
+    // Tiles of the set bits lie side by side in bit order from 0x8000 down.
+    int32_t tileOf[16];
+    for (int32_t b = 0, k = 0; b < 16; ++b) tileOf[b] = (mask & (0x8000u >> b)) ? k++ : -1;
+    const uint32_t rowBits[4] = {0xF000, 0x0F00, 0x00F0, 0x000F};
+    // Rows and columns beyond the surfaces draw nothing, so the counts are bounded.
+    const int32_t maxRepeat = 4096;
+    const int32_t nr = std::clamp(rows, 0, maxRepeat), nc = std::clamp(cols, 0, maxRepeat);
+    int32_t cy = y;
+    for (int32_t i = 0; i <= nr + 2; ++i) {
+        const int32_t pr = i == 0 ? 0 : i == 1 ? 1 : i <= nr + 1 ? 2 : 3;
+        if (!(mask & rowBits[pr])) continue;
+        int32_t cx = x;
+        for (int32_t j = 0; j <= nc + 2; ++j) {
+            const int32_t pc = j == 0 ? 0 : j == 1 ? 1 : j <= nc + 1 ? 2 : 3;
+            const int32_t t = tileOf[pr * 4 + pc];
+            if (t < 0) continue;
+            const RECT sr{tx + t * tw, ty, tx + t * tw + tw, ty + th};
+            const RECT dr{cx, cy, cx + tw, cy + th};
+            DXGLcopyRectEx(src, &sr, dst, &dr, 0xFFFFFF);
+            cx = gsx::wrapAdd(cx, tw);
+        }
+        cy = gsx::wrapAdd(cy, th);
+    }
+}
+
+}  // namespace
+
+void DXGLbindSurfaceCommands() {
+    SCRbindHandler("SInit", CmdSInit);
+    SCRbindHandler("SChk", CmdSChk);
+    SCRbindHandler("SMake", CmdSMake);
+    SCRbindHandler("LoadPic", CmdLoadPic);
+    SCRbindHandler("SAsyncCtrl", CmdSAsyncCtrl);
+    SCRbindHandler("SSize", CmdSSize);
+    SCRbindHandler("LoadPicAdd", CmdLoadPicAdd);
+    SCRbindHandler("LoadPicAddA", CmdLoadPicAddA);
+    SCRbindHandler("SMode", CmdSMode);
+    SCRbindHandler("SErase", CmdSErase);
+    SCRbindHandler("SFillR", CmdSFillR);
+    SCRbindHandler("SCopy", CmdSCopy);
+    SCRbindHandler("SCopyR", CmdSCopyR);
+    SCRbindHandler("SCopyRL", CmdSCopyRL);
+    SCRbindHandler("CellTSet", CmdCellTSet);
+    SCRbindHandler("CellI", CmdCellI);
+    SCRbindHandler("CellTReset", CmdCellTReset);
+    SCRbindHandler("SCashCtrl", CmdSCashCtrl);
+    SCRbindHandler("PartsBuilt", CmdPartsBuilt);
+}

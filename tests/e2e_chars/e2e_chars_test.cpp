@@ -1,0 +1,122 @@
+// Characters on screen through the runtime binary: scripts load pictures, make and animate
+// characters, and the last presented frame is compared pixel for pixel with a golden PNG.
+// GSX_UPDATE_GOLDEN=1 writes the goldens instead (check them by eye before committing).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "testkit/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = testkit::sourceDir() / "tests" / "data" / "chars";
+
+// A game folder with the test pictures and a start script; runs it and returns the frame.
+std::unique_ptr<SurfRec> play(const std::string& script, int frames, std::string& output) {
+    testkit::TempDir dir;
+    fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
+    testkit::writeFile(dir / "_system.gks", script);
+    const auto shot = dir / "frame.png";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                    "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
+                                60);
+    output = r.output;
+    if (r.status != 0) return nullptr;
+    const std::string bytes = testkit::readFile(shot);
+    std::unique_ptr<SurfRec> rec;
+    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, rec);
+    if (std::getenv("GSX_UPDATE_GOLDEN")) fs::copy_file(shot, kData / "golden", fs::copy_options::overwrite_existing);
+    return rec;
+}
+
+void expectGolden(const std::string& name, const std::string& script, int frames) {
+    if (std::getenv("GSX_UPDATE_GOLDEN")) {
+        testkit::TempDir keep;
+        std::string out;
+        auto got = play(script, frames, out);
+        ASSERT_NE(got, nullptr) << out;
+        fs::rename(kData / "golden", kData / (name + ".png"));
+        return;
+    }
+    std::string out;
+    auto got = play(script, frames, out);
+    ASSERT_NE(got, nullptr) << out;
+    const std::string bytes = testkit::readFile(kData / (name + ".png"));
+    std::unique_ptr<SurfRec> want;
+    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, want), 1) << name;
+    ASSERT_EQ(got->width, want->width);
+    ASSERT_EQ(got->height, want->height);
+    int32_t differ = 0, firstX = -1, firstY = -1;
+    for (int32_t y = 0; y < got->height; ++y)
+        for (int32_t x = 0; x < got->width; ++x)
+            if (std::memcmp(got->pixels + y * got->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3) != 0) {
+                if (differ++ == 0) firstX = x, firstY = y;
+            }
+    EXPECT_EQ(differ, 0) << name << ": first differing pixel at " << firstX << "," << firstY;
+}
+
+const std::string kPictures = "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\nLoadPic 4 \"strip\"\n"
+                              "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
+const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+std::string ball(int n, int x, int y, int order = 0) {
+    const std::string s = std::to_string(n);
+    return "CMake " + s + ", 2, 0, 0, 64, 64, " + std::to_string(x) + ", " + std::to_string(y) + ", 0, " +
+           std::to_string(order) + "\nCDrawMode " + s + ", 0x10001\nCShow " + s + ", 1\n";
+}
+std::string box(int n, int x, int y, int order = 0) {
+    const std::string s = std::to_string(n);
+    return "CMake " + s + ", 3, 0, 0, 48, 48, " + std::to_string(x) + ", " + std::to_string(y) + ", 0, " +
+           std::to_string(order) + "\nCShow " + s + ", 1\n";
+}
+
+TEST(E2eChars, DrawModesScalingMirroringAndOrder) {
+    const std::string script = ":start\n" + kPictures +
+        // Plain copy (the alpha byte ignored), per-pixel alpha, colour key, blend, add, subtract.
+        "CMake 1, 2, 0, 0, 64, 64, 40, 40, 0, 0\nCShow 1, 1\n" + ball(2, 140, 40) + box(3, 240, 48) +
+        "CCKey 3, 0xFFFF00FF\n" + box(4, 340, 48) + "CAlpha 4, 128\n" + ball(5, 440, 40) + "CAlphaM 5, 200, 2\n" +
+        ball(6, 540, 40) + "CAlphaM 6, 200, 3\n" +
+        // Tone toward black, toward white, toward a colour.
+        ball(7, 640, 40) + "CTone 7, 100\n" + ball(8, 40, 160) + "CTone 8, 400\n" + ball(9, 140, 160) +
+        "CToneC 9, 0x00FF00, 96\n" +
+        // Scaled, mirrored about a centre hot spot, half size and upside down, with a key.
+        ball(10, 240, 160) + "CReduct 10, 131072\n" + ball(11, 420, 200) + "CSrcC 11, 0, 0, 64, 64, 32, 32\n" +
+        "CReductXY 11, -65536, 65536\n" + box(12, 520, 160) + "CCKey 12, 0xFFFF00FF\nCReductXY 12, 32768, -32768\n" +
+        // Draw order: keys 3, 1, 2 over each other; then a clipped ball.
+        box(13, 40, 300, 3) + box(14, 60, 320, 1) + box(15, 80, 340, 2) + ball(16, 200, 300) +
+        "CClip 16, 200, 300, 232, 364\n" +
+        // A cell of the strip, and the same character drawn onto another surface first.
+        "CMake 17, 4, 64, 0, 32, 32, 300, 320, 0, 0\nCShow 17, 1\n" + kIdle;
+    expectGolden("modes", script, 3);
+}
+
+TEST(E2eChars, TasksMoveAndAnimateCharactersOverFramesWithShake) {
+    const std::string script = ":start\n" + kPictures + ball(1, 0, 100, 2) + "CAnime 1, \"mover\"\n" +
+        "CellTSet 4, \"cells\"\nCMake 2, 4\nCCell 2, 0\nCShow 2, 1\nCPos 2, 400, 300\nCReduct 2, 196608\nCAnime 2, \"cycler\"\n" +
+        box(3, 600, 400, 1) + "CAnime 3, \"fader\"\n" + "ScreenPos 12, -7\n" + kIdle +
+        ":mover\nCPosM 1, 0x30, 3, 2\nWait 1\nJump \"mover\"\n"
+        ":cycler\nCCellA 2, 1, 2\nCCellA 2, 2, 2\nCCellA 2, 3, 2\nCCellA 2, 0, 2\nJump \"cycler\"\n"
+        ":fader\n@@0 = 255\n:fade\nCAlpha 3, @@0\n@@0 = @@0 - 10\nWait 1\nIf @@0 > 60 \"fade\"\nCAStop 3, 1\n"
+        ":cells\nCellI 0, 0, 32, 32, 16, 16\nCellI 32, 0, 32, 32, 16, 16\nCellI 64, 0, 32, 32, 16, 16\n"
+        "CellI 96, 0, 32, 32, 16, 16\nCellI 0, 0, 0, 0, 0, 0\n";
+    expectGolden("motion", script, 24);
+}
+
+TEST(E2eChars, GroupsDecideWhatIsRedrawn) {
+    // 2 and 3 share group 1 with the background; 4 is in group 2 only, so when 2 moves over
+    // it, 4 is not redrawn and the background covers it where 2 was.
+    const std::string script = ":start\n" + kPictures + "CGroup 0, 1, 1\n" + box(2, 100, 100, 1) + "CGroup 2, 1, 1\n" +
+        box(3, 300, 100, 1) + "CGroup 3, 1, 1\n" + box(4, 120, 120, 2) + "CGroup 4, 2, 2\nWait 70\nCPos 2, 140, 110\n" + kIdle;
+    expectGolden("groups", script, 14);
+}
+
+}  // namespace
