@@ -1,5 +1,5 @@
-// The script handlers of the Key, Mouse and cursor commands, bound when the input devices
-// are created. Each does nothing while the task being replayed is the one running.
+// The script handlers of the Key, Mouse and cursor commands. Each does nothing while the
+// task being replayed is the one running.
 #include "platform/input_commands.h"
 
 #include "platform/cursor.h"

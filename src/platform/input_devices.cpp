@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/input_commands.h"
 #include "platform/input_frame.h"
 #include "platform/input_services.h"
 #include "platform/input_state.h"
@@ -120,7 +119,6 @@ void INPdevicesInit() {
 }
 
 int32_t INPinit() {
-    INPbindCommands();
     gDev.created = true;
     INPresetRepeat();  // keyboard creation restarts the repeats
     gInput.keys.held.fill(0);
@@ -251,12 +249,18 @@ void INPpollDevices() {
     gDev.keyDown.fill(0);
     gDev.keyUp.fill(0);
 
-    // 2. Pointer, held inside the clip rectangle in full screen.
+    // 2. Pointer. In full screen the screen is the page: over the bars around the scaled
+    // page the pointer is at the page's nearest edge, as it could never leave a full-screen
+    // page; and it is held inside the clip rectangle when one is set.
     gDev.reportedX = gDev.x;
     gDev.reportedY = gDev.y;
-    if (gFullScreen && gDev.clipOn && gDev.clip.width() > 0 && gDev.clip.height() > 0) {
-        gDev.reportedX = std::clamp(gDev.x, gDev.clip.left, gDev.clip.right - 1);
-        gDev.reportedY = std::clamp(gDev.y, gDev.clip.top, gDev.clip.bottom - 1);
+    if (gFullScreen) {
+        gDev.reportedX = std::clamp(gDev.x, 0, gScreenWidth - 1);
+        gDev.reportedY = std::clamp(gDev.y, 0, gScreenHeight - 1);
+        if (gDev.clipOn && gDev.clip.width() > 0 && gDev.clip.height() > 0) {
+            gDev.reportedX = std::clamp(gDev.reportedX, gDev.clip.left, gDev.clip.right - 1);
+            gDev.reportedY = std::clamp(gDev.reportedY, gDev.clip.top, gDev.clip.bottom - 1);
+        }
     }
 
     // 3. Wheel, from the window's accumulator.
@@ -311,7 +315,7 @@ int32_t INPasyncKeyState(int32_t code) {
 
 void INPflushAsyncKeys() { gDev.asyncPressed.fill(0); }
 
-int32_t INPpointerInside() { return gDev.inside ? 1 : 0; }
+int32_t INPpointerInside() { return (gDev.inside || gFullScreen) ? 1 : 0; }
 
 void INPsetMouseClip(const host::Rect* rect, int32_t enable) {
     if (rect) gDev.clip = *rect;

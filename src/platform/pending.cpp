@@ -1,4 +1,4 @@
-// Stand-ins until the input devices and the popup menus are built.
+// Stand-ins until the input method and the popup menus are built.
 #include "platform/input_services.h"
 
 #include "script/variables.h"

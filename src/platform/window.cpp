@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/cp932.h"
@@ -250,7 +251,8 @@ void SYSwindowProc(const host::Event& e) {
             endOfSwitch(e.value);
             break;
         case EventType::Wheel:
-            gWheelDelta += e.value;
+            // Only the sign is read; the bound keeps a flood of notches from overflowing.
+            gWheelDelta = std::clamp(gWheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
             break;
         case EventType::MouseFocus:
             INPhandleEvent(e);

@@ -134,6 +134,19 @@ TEST_F(Window, TheCloseBoxAsksTheCloseMenuWhichEndsTheGameForNow) {
     EXPECT_EQ(gGameStarted, 1);  // the window itself stays until the next logic frame
 }
 
+TEST_F(Window, DisplayResetKeepsTheCursorAndThePointer) {
+    script("1 mouse 200 150\n");
+    frame();
+    INPloadCursor("_arrow_");
+    SYSresetDisplay();
+    EXPECT_EQ(gCursorHandle, kCursorArrowHandle);
+    EXPECT_STREQ(gCursorPath, "_arrow_");
+    EXPECT_EQ(hh->capture->warpX(), 200);
+    EXPECT_EQ(hh->capture->warpY(), 150);
+    EXPECT_EQ(gModeSwitchPending, 0);
+    EXPECT_EQ(gFullScreen, 0);
+}
+
 TEST_F(Window, ShutdownInFullScreenReturnsToAWindowAndKeepsTheChoice) {
     gFullScreen = 1;
     hh->capture->setFullScreen(true);
@@ -154,6 +167,13 @@ TEST_F(Window, MousePositionIsInPageCoordinatesInFullScreen) {
     EXPECT_EQ(gInput.cursor.screenX, 799);  // the screen is the page
     frame();
     EXPECT_EQ(gInput.mouseX, 0);
+    // Over the bars around the scaled page, and even off the window: the nearest page edge,
+    // and the keys still reach the game.
+    script("4 mouse -30 700\n4 pointer out\n4 key down 0x1C\n");
+    frame();
+    EXPECT_EQ(gInput.mouseX, 0);
+    EXPECT_EQ(gInput.mouseY, 599);
+    EXPECT_EQ(gInput.words.pressed & 0x10, 0x10u);
 }
 
 }  // namespace

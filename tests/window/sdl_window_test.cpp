@@ -248,8 +248,9 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     xdotool("mousemove 160 192");
     EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 100 && gInput.mouseY == 100; }))
         << gInput.mouseX << "," << gInput.mouseY;
-    xdotool("mousemove 640 5");  // over a bar: off the page
-    EXPECT_TRUE(pumpUntil([] { return gInput.mouseY < 0; })) << gInput.mouseY;
+    xdotool("mousemove 800 5");  // over the bar above: the page's top edge
+    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 500 && gInput.mouseY == 0; }))
+        << gInput.mouseX << "," << gInput.mouseY;
 
     SCRsetVar(31, 0);
     xdotool("mousemove 640 512");
