@@ -10,7 +10,7 @@ add_library(gsx_config INTERFACE)
 target_include_directories(gsx_config INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # Exact arithmetic everywhere: the kernels and the calendar must match their formulas bit for bit.
 target_compile_options(gsx_config INTERFACE
-  -Wall -Wextra -Wshadow=local -Wno-unused-parameter
+  -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wno-unused-parameter
   -ffp-contract=off -fno-fast-math)
 target_link_libraries(gsx_config INTERFACE Threads::Threads)
 if(GSX_SANITIZE)

@@ -24,7 +24,7 @@ constexpr int32_t kFxCount = 48;
 extern const std::array<BltKernel, kDrawModeEntries> gDrawModeTable;
 extern const BltKernel* gDrawModeTablePtr;
 // The character being drawn; set by the caller before each kernel call.
-extern const CharRec* gCurDrawChar;
+extern CharRec* gCurDrawChar;
 // The settings record of the plain rectangle copies.
 extern CharRec gPlainCopyChar;
 

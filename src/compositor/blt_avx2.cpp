@@ -25,6 +25,14 @@ struct Avx2 {
     static R mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
     template <int K>
     static R srli16(R a) { return _mm256_srli_epi16(a, K); }
+    template <int K>
+    static R srli32(R a) { return _mm256_srli_epi32(a, K); }
+    template <int K>
+    static R slli32(R a) { return _mm256_slli_epi32(a, K); }
+    static R add32(R a, R b) { return _mm256_add_epi32(a, b); }
+    static R unpacklo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+    static R unpackhi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
+    static R mulhiu16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
     static R add16(R a, R b) { return _mm256_add_epi16(a, b); }
     static R adds16(R a, R b) { return _mm256_adds_epi16(a, b); }
     static R sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
@@ -37,6 +45,10 @@ struct Avx2 {
     static R andnot_(R a, R b) { return _mm256_andnot_si256(a, b); }
     static R or_(R a, R b) { return _mm256_or_si256(a, b); }
     static bool allSet(R a) { return _mm256_movemask_epi8(a) == -1; }
+    // Byte offsets from the row start, eight at a time.
+    static R gather(const uint8_t* base, const int32_t* off) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_loadu_si256(reinterpret_cast<const R*>(off)), 1);
+    }
 };
 
 #include "compositor/blt_simd.h"

@@ -4,23 +4,11 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_clip.h"
 #include "compositor/blt_fast.h"
 #include "graphics/surface.h"
 
 namespace {
-
-struct R64 {
-    int64_t l, t, r, b;
-    bool empty() const { return r <= l || b <= t; }
-};
-
-void clip(R64& adj, R64& rect, int64_t bl, int64_t bt, int64_t br, int64_t bb) {
-    if (rect.l < bl) { adj.l += bl - rect.l; rect.l = bl; }
-    if (rect.t < bt) { adj.t += bt - rect.t; rect.t = bt; }
-    if (rect.r > br) { adj.r += br - rect.r; rect.r = br; }
-    if (rect.b > bb) { adj.b += bb - rect.b; rect.b = bb; }
-}
-void clip(R64& adj, R64& rect, const RECT& b) { clip(adj, rect, b.left, b.top, b.right, b.bottom); }
 
 // One pixel after another, reading each source pixel just before its destination is written:
 // the order that overlapping rectangles of one surface rely on.
@@ -41,35 +29,21 @@ void drawSequential(const blt::Blend& b, uint32_t key, const uint8_t* s, int64_t
 }  // namespace
 
 int32_t BLTdraw(GSX_BLT_ARGS) {
-    if (!srcRect || !dstRect) return 0;
-    R64 S{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
-    R64 D{dstRect->left, dstRect->top, dstRect->left + (S.r - S.l), dstRect->top + (S.b - S.t)};
-    if (srcBounds) {
-        clip(D, S, *srcBounds);
-        if (S.empty()) return 1;
-    }
-    if (dstClip) {
-        clip(S, D, *dstClip);
-        if (D.empty()) return 1;
-    }
-    if (S.empty() || D.empty()) return 1;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
+    blt::R64 S, D;
+    const int32_t early = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
+    if (early >= 0) return early;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
-    uint8_t* sp = DXGLlockRec(src, 1);
-    uint8_t* dp = DXGLlockRec(dst, 1);
-    if (!sp || !dp) return 0;
-    // Whatever the caller's bounds say, nothing outside either surface is read or written.
-    clip(D, S, 0, 0, src->width, src->height);
-    clip(S, D, 0, 0, dst->width, dst->height);
-    if (S.empty() || D.empty()) return 1;
+    uint8_t* sp = src->pixels;
+    uint8_t* dp = dst->pixels;
     const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
     const uint8_t* s0 = sp + S.t * src->pitch + S.l * 4;
     uint8_t* d0 = dp + D.t * dst->pitch + D.l * 4;
     const int32_t w = int32_t(D.r - D.l), h = int32_t(D.b - D.t);
-    // The vector loops read a few pixels ahead; a destination just right of its source on
-    // the same rows must see the pixels this call has already written.
-    if (sp == dp && S.t == D.t && D.l > S.l && D.l - S.l < 8) {
+    // A destination right of its source on the same rows of one surface must see the pixels
+    // this call has already written, which neither the vector loops (they read ahead) nor a
+    // row move (it reads the whole row first) would.
+    if (sp == dp && S.t == D.t && D.l > S.l && D.l - S.l < w) {
         drawSequential(b, colourKey, s0, src->pitch, d0, dst->pitch, w, h);
         return 1;
     }

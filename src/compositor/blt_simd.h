@@ -9,6 +9,7 @@
 template <class V>
 struct Consts {
     typename V::R toneF, toneAdd, q, qd, a1, one, c128, c255, key, alphaMask;
+    typename V::R q2, qd2, c256, one32, even32;  // the doubled weights of the high-byte form
 };
 
 template <class V>
@@ -25,13 +26,67 @@ Consts<V> makeConsts(const blt::Blend& b, uint32_t key) {
     c.c255 = V::set16(255);
     c.key = V::set32(key);
     c.alphaMask = V::set32(0xFF000000u);
+    c.q2 = V::set16(int16_t(2 * q));
+    c.qd2 = V::set16(int16_t(256 - 2 * q));
+    c.c256 = V::set16(256);
+    c.one32 = V::set32(1);
+    c.even32 = V::set32(0xFFFFFFFEu);
     return c;
+}
+
+// Without tone the weights come straight from the packed source: one alpha per pixel,
+// widened to the pixel's four lanes once. Channels sit in the high byte of each lane, so
+// that the weighting is one unsigned high multiply by 2q: (c << 8) * 2q >> 16 = (c * q) >> 7.
+template <class V, bool KEY, bool CW, int M>
+inline typename V::R blendHigh(typename V::R s, typename V::R d, const Consts<V>& c) {
+    using R = typename V::R;
+    const R z = V::zero();
+    R q2lo, q2hi, qd2lo, qd2hi;
+    if constexpr (CW) {
+        q2lo = q2hi = c.q2;
+        qd2lo = qd2hi = c.qd2;
+    } else {
+        R w = V::template srli32<24>(s);
+        if constexpr (M != 0) w = V::template srli16<8>(V::subsu16(V::mullo16(w, c.a1), c.one32));
+        const R q2 = V::and_(V::add32(w, c.one32), c.even32);  // (w + 1) & ~1 = 2q
+        const R x = V::or_(q2, V::template slli32<16>(q2));
+        q2lo = V::unpacklo32(x, x);
+        q2hi = V::unpackhi32(x, x);
+        qd2lo = V::sub16(c.c256, q2lo);
+        qd2hi = V::sub16(c.c256, q2hi);
+    }
+    const R wlo = V::mulhiu16(V::unpacklo8(z, s), q2lo);
+    const R whi = V::mulhiu16(V::unpackhi8(z, s), q2hi);
+    R olo, ohi;
+    if constexpr (M <= 1) {
+        olo = V::add16(wlo, V::mulhiu16(V::unpacklo8(z, d), qd2lo));
+        ohi = V::add16(whi, V::mulhiu16(V::unpackhi8(z, d), qd2hi));
+    } else if constexpr (M == 2) {
+        olo = V::add16(V::unpacklo8(d, z), wlo);
+        ohi = V::add16(V::unpackhi8(d, z), whi);
+    } else {
+        olo = V::sub16(V::unpacklo8(d, z), wlo);
+        ohi = V::sub16(V::unpackhi8(d, z), whi);
+    }
+    R r = V::packus16(olo, ohi);
+    if constexpr (KEY) {
+        const R m = V::cmpeq32(s, c.key);
+        r = V::or_(V::and_(m, d), V::andnot_(m, r));
+    }
+    return r;
 }
 
 // One register of V::N pixels.
 template <class V, bool KEY, bool CW, int M, bool TONE>
 inline typename V::R blendPixels(typename V::R s, typename V::R d, const Consts<V>& c) {
     using R = typename V::R;
+    if constexpr (!TONE && !(CW && M == 0)) return blendHigh<V, KEY, CW, M>(s, d, c);
+    if constexpr (!TONE && CW && M == 0) {
+        // A copy: only the key can keep a destination pixel.
+        if constexpr (!KEY) return s;
+        const R m = V::cmpeq32(s, c.key);
+        return V::or_(V::and_(m, d), V::andnot_(m, s));
+    }
     const R z = V::zero();
     R slo = V::unpacklo8(s, z), shi = V::unpackhi8(s, z);
     if constexpr (TONE) {
@@ -111,28 +166,34 @@ struct GatherSource {
     const uint8_t* row;
     const int32_t* off;
     template <class V>
-    typename V::R load(int32_t i) const {
-        alignas(32) uint32_t t[V::N];
-        for (int k = 0; k < V::N; ++k) std::memcpy(&t[k], row + off[i + k], 4);
-        return V::load(t);
-    }
+    typename V::R load(int32_t i) const { return V::gather(row, off + i); }
     void copy(uint32_t* out, int32_t i, int32_t n) const {
         for (int k = 0; k < n; ++k) std::memcpy(&out[k], row + off[i + k], 4);
     }
 };
 
-template <class V, bool KEY, bool CW, int M, bool TONE, class Src>
-inline void blendRow(const Src& src, uint8_t* d, int32_t n, const Consts<V>& c) {
+// One row. With SC the shortcut tests run; the result is how many registers they settled.
+template <class V, bool KEY, bool CW, int M, bool TONE, bool SC, class Src>
+inline int32_t blendRow(const Src& src, uint8_t* d, int32_t n, const Consts<V>& constants) {
     using R = typename V::R;
-    int32_t i = 0;
+    // A local copy: stores through the pixel pointers could alias the caller's, which would
+    // make the compiler reload every constant after each store.
+    const Consts<V> c = constants;
+    int32_t i = 0, hits = 0;
     for (; i + V::N <= n; i += V::N) {
         const R s = src.template load<V>(i);
         uint8_t* dp = d + size_t(i) * 4;
-        const int sc = shortcut<V, KEY, CW, M, TONE>(s, c);
-        if (sc == 1) continue;
-        if (sc == 2) {
-            V::store(dp, s);
-            continue;
+        if constexpr (SC) {
+            const int sc = shortcut<V, KEY, CW, M, TONE>(s, c);
+            if (sc == 1) {
+                ++hits;
+                continue;
+            }
+            if (sc == 2) {
+                ++hits;
+                V::store(dp, s);
+                continue;
+            }
         }
         V::store(dp, blendPixels<V, KEY, CW, M, TONE>(s, V::load(dp), c));
     }
@@ -144,6 +205,25 @@ inline void blendRow(const Src& src, uint8_t* d, int32_t n, const Consts<V>& c) 
         V::store(td, blendPixels<V, KEY, CW, M, TONE>(V::load(ts), V::load(td), c));
         std::memcpy(d + size_t(i) * 4, td, size_t(r) * 4);
     }
+    return hits;
+}
+
+// Rows one after another. The shortcut tests cost time on pictures where they never hit
+// (noise, photographs): after a row without a hit, the next rows skip them for a while.
+// The result is the same bits either way.
+template <class V, bool KEY, bool CW, int M, bool TONE, class RowSource>
+inline void blendRows(const RowSource& rowSrc, uint8_t* d, int64_t dp, int32_t w, int32_t h, const Consts<V>& c) {
+    constexpr bool kCanShortcut = !CW && !TONE;
+    int32_t skip = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        const auto src = rowSrc(y);
+        if (!kCanShortcut || skip > 0) {
+            blendRow<V, KEY, CW, M, TONE, false>(src, d + y * dp, w, c);
+            --skip;
+        } else if (blendRow<V, KEY, CW, M, TONE, true>(src, d + y * dp, w, c) == 0) {
+            skip = 7;
+        }
+    }
 }
 
 template <class V, int IDX>
@@ -153,7 +233,7 @@ void drawRowsT(const Consts<V>& c, const uint8_t* s, int64_t sp, uint8_t* d, int
     if constexpr (!KEY && CW && M == 0 && !TONE) {
         for (int32_t y = 0; y < h; ++y) std::memmove(d + y * dp, s + y * sp, size_t(w) * 4);
     } else {
-        for (int32_t y = 0; y < h; ++y) blendRow<V, KEY, CW, M, TONE>(ContigSource{s + y * sp}, d + y * dp, w, c);
+        blendRows<V, KEY, CW, M, TONE>([&](int32_t y) { return ContigSource{s + y * sp}; }, d, dp, w, h, c);
     }
 }
 
@@ -162,8 +242,7 @@ void scaledRowsT(const Consts<V>& c, const uint8_t* s, const int64_t* rowOff, co
                  int64_t dp, int32_t w, int32_t h) {
     constexpr bool KEY = IDX & 1, CW = (IDX >> 1) & 1, TONE = (IDX >> 4) & 1;
     constexpr int M = (IDX >> 2) & 3;
-    for (int32_t y = 0; y < h; ++y)
-        blendRow<V, KEY, CW, M, TONE>(GatherSource{s + rowOff[y], colOff}, d + y * dp, w, c);
+    blendRows<V, KEY, CW, M, TONE>([&](int32_t y) { return GatherSource{s + rowOff[y], colOff}; }, d, dp, w, h, c);
 }
 
 template <class V>

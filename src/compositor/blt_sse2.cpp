@@ -24,6 +24,14 @@ struct Sse2 {
     static R mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
     template <int K>
     static R srli16(R a) { return _mm_srli_epi16(a, K); }
+    template <int K>
+    static R srli32(R a) { return _mm_srli_epi32(a, K); }
+    template <int K>
+    static R slli32(R a) { return _mm_slli_epi32(a, K); }
+    static R add32(R a, R b) { return _mm_add_epi32(a, b); }
+    static R unpacklo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
+    static R unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
+    static R mulhiu16(R a, R b) { return _mm_mulhi_epu16(a, b); }
     static R add16(R a, R b) { return _mm_add_epi16(a, b); }
     static R adds16(R a, R b) { return _mm_adds_epi16(a, b); }
     static R sub16(R a, R b) { return _mm_sub_epi16(a, b); }
@@ -36,6 +44,11 @@ struct Sse2 {
     static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
     static R or_(R a, R b) { return _mm_or_si128(a, b); }
     static bool allSet(R a) { return _mm_movemask_epi8(a) == 0xFFFF; }
+    static R gather(const uint8_t* base, const int32_t* off) {
+        int32_t v[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + off[k], 4);
+        return _mm_setr_epi32(v[0], v[1], v[2], v[3]);
+    }
 };
 
 #include "compositor/blt_simd.h"

@@ -1,7 +1,7 @@
 // The draw-mode table and the kernel call's shared state.
 #include "compositor/blt.h"
 
-const CharRec* gCurDrawChar = nullptr;
+CharRec* gCurDrawChar = nullptr;
 CharRec gPlainCopyChar;
 
 namespace {
@@ -9,7 +9,10 @@ constexpr std::array<BltKernel, kDrawModeEntries> makeTable() {
     std::array<BltKernel, kDrawModeEntries> t{};
     for (auto& e : t) e = &BLTdraw;
     for (int i = 8; i < 16; ++i) t[size_t(i)] = &BLTdrawScaled;
-    // Effects without a kernel here draw as an unscaled plain draw.
+    t[kFxEntryBase + 21] = &BLTfxPDiv16;
+    t[kFxEntryBase + 22] = &BLTfxRaster;
+    t[kFxEntryBase + 23] = &BLTfxBlur;
+    t[kFxEntryBase + 29] = &BLTfxNumber;
     return t;
 }
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/le.h"
 
 namespace {
 

@@ -29,3 +29,6 @@ uint8_t* TBLloadLTbl(int32_t n, std::string_view file, int32_t& rows);
 void TBLsetLTblRow(int32_t n, int32_t row, int32_t var);
 // LTblSet2: value in column for rows row .. row + count - 1.
 void TBLsetLTblColumn(int32_t n, int32_t row, int32_t count, int32_t column, int32_t value);
+
+// Binds the palette, line-table and table-free commands into the command table.
+void TBLbindTableCommands();

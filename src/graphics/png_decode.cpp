@@ -22,7 +22,14 @@ constexpr uint32_t kMaxSide = 32767;
 
 png_structp newReader() {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    if (png) png_set_user_limits(png, kMaxSide, kMaxSide);
+    if (!png) return nullptr;
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    // Text and colour-profile chunks are never used; skipping them keeps a hostile file from
+    // making the reader inflate megabytes of them. Other chunks stay small.
+    static const png_byte kSkipped[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                        'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 5);
+    png_set_chunk_malloc_max(png, 1 << 20);
     return png;
 }
 

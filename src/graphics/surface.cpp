@@ -138,11 +138,14 @@ int32_t DXGLfillRect(int32_t n, const RECT* rect, uint32_t colour) {
     a.bottom = std::min(a.bottom, r->height);
     uint8_t* px = DXGLlockRec(r, 1);
     if (!px) return 0;
-    if (r->bytesPerPixel != 4 || a.empty()) return 1;
-    for (int32_t y = a.top; y < a.bottom; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(px + int64_t(y) * r->pitch) + a.left;
-        std::fill(row, row + (a.right - a.left), colour);
+    if (r->bytesPerPixel == 4 && !a.empty()) {
+        for (int32_t y = a.top; y < a.bottom; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(px + int64_t(y) * r->pitch) + a.left;
+            std::fill(row, row + (a.right - a.left), colour);
+        }
     }
+    // The display kind is filled as a blit would: it ends unlocked.
+    if (r->isDisplayKind()) DXGLlockRec(r, 0);
     return 1;
 }
 
@@ -289,6 +292,9 @@ int32_t DXGLinit(int32_t width, int32_t height, int32_t bits, uint32_t flags) {
 }
 
 int32_t DXGLrelease() {
+    // No picture loads once the device is gone: the loader thread ends here, before the
+    // archives it reads from are unmounted.
+    DXGLresetLoader();
     DXGLreleaseAll();
     if (gOwnsDisplay && host::installed() && host::current().display) host::display().destroy();
     gOwnsDisplay = false;

@@ -35,10 +35,24 @@ public:
     virtual void waitVBlank() = 0;
     virtual bool setFullScreen(bool on) = 0;
     virtual bool fullScreen() const = 0;
-    // Outer window position on the desktop.
+    // Outer window position on the desktop (the frame's top-left corner).
     virtual void windowPosition(int32_t& x, int32_t& y) const = 0;
     virtual void setWindowPosition(int32_t x, int32_t y) = 0;
     virtual void desktopSize(int32_t& width, int32_t& height) const = 0;
+    // The desktop without task bars and docks, in desktop coordinates.
+    virtual Rect workArea() const = 0;
+    // The window frame's thickness on each side (0 where the desktop draws none).
+    virtual void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const = 0;
+
+    // The pointer over the client area. createCursor copies an image (B, G, R, A, top row
+    // first, width * 4 bytes a row) and returns its id (> 0), or 0 when the desktop refuses
+    // it; setCursor shows one, or kCursorHidden / kCursorArrow.
+    static constexpr int32_t kCursorHidden = 0, kCursorArrow = -1;
+    virtual int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) = 0;
+    virtual void destroyCursor(int32_t id) = 0;
+    virtual void setCursor(int32_t id) = 0;
+    // Moves the system pointer to a page position (scaled into the window as the page is).
+    virtual void warpPointer(int32_t x, int32_t y) = 0;
     // What the screen shows now (B, G, R, A, top row first); false when there is nothing.
     virtual bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const = 0;
 };

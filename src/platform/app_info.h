@@ -32,3 +32,6 @@ void SYSgetAppInfo(int32_t v, int32_t count, int32_t id);
 // SetAppInfo: entry id from variable v (text stored there, or its value); id 0 re-applies
 // the window caption whatever v is.
 void SYSsetAppInfo(int32_t id, int32_t v);
+
+// Binds GetAppInfo and SetAppInfo into the command table.
+void SYSbindAppInfoCommands();

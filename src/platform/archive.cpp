@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/loose_files.h"
+#include "platform/mount.h"
 #include "platform/path_safety.h"
 
 std::array<ArchiveSlot, kArchiveSlotCount> gArchiveSlots;

@@ -17,8 +17,13 @@ enum class Step { Ok, Done, Corrupt };
 
 // The forward byte-by-byte copy of back references: a distance below the length repeats
 // the bytes just written.
-inline void FPKcopyOverlap(uint8_t* dst, const uint8_t* src, size_t len) {
-    if (size_t(dst - src) >= len) {
+inline void FPKcopyOverlap(uint8_t* dst, const uint8_t* src, size_t len, size_t room) {
+    const size_t dist = size_t(dst - src);
+    if (dist >= 8 && room >= len + 8) {
+        // Eight bytes at a time: each chunk's source was written before the chunk is read.
+        // May write up to 7 bytes past len, inside the output (room counts them).
+        for (size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
+    } else if (dist >= len) {
         std::memcpy(dst, src, len);
     } else if (dst - src == 1) {
         std::memset(dst, *src, len);
@@ -41,7 +46,7 @@ Step literal(FbxDecodeState& st, size_t len) {
 
 Step backRef(FbxDecodeState& st, size_t len, size_t dist) {
     if (dist > st.outPos || st.outSize - st.outPos < len) return Step::Corrupt;
-    FPKcopyOverlap(st.out + st.outPos, st.out + st.outPos - dist, len);
+    FPKcopyOverlap(st.out + st.outPos, st.out + st.outPos - dist, len, st.outSize - st.outPos);
     st.outPos += len;
     return Step::Ok;
 }

@@ -20,7 +20,7 @@
 #include "platform/path_safety.h"
 #include "platform/scrambler.h"
 
-thread_local int32_t gFileError = 0;
+constinit thread_local int32_t gFileError = 0;
 
 namespace {
 
@@ -399,6 +399,9 @@ void FPKsave(std::string_view name, const void* data, size_t size) {
     if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), (dir + "/" + fileName).c_str()) != 0) {
         ::unlink(tmp.c_str());
         gFileError = kFileWriteFailed;
+    } else if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::fsync(dfd);  // the rename itself reaches the disk
+        ::close(dfd);
     }
     FPKforgetFolder(dir);
 }
@@ -469,9 +472,7 @@ std::string_view FPKext(std::string_view path) {
 }
 
 std::string_view FPKfileName(std::string_view path) {
-    size_t found = std::string_view::npos;
-    for (size_t i = 0; i < path.size(); i += gsx::charLen(path, i))
-        if (path[i] == ':' || path[i] == '\\' || path[i] == '/') found = i;
+    const size_t found = gsx::findLastSeparator(path);
     return found == std::string_view::npos ? path : path.substr(found + 1);
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 // The code of the last file-layer call made by the calling thread.
-extern thread_local int32_t gFileError;
+extern constinit thread_local int32_t gFileError;
 
 enum FileErrorCode : int32_t {
     kFileOk = 0,

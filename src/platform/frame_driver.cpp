@@ -3,8 +3,10 @@
 #include "compositor/blt.h"
 #include "graphics/frame_services.h"
 #include "host/host.h"
+#include "platform/cursor.h"
 #include "platform/frame_pacer.h"
 #include "platform/frame_timer.h"
+#include "platform/input_devices.h"
 #include "platform/input_services.h"
 #include "platform/random.h"
 #include "platform/step_trace.h"
@@ -56,6 +58,7 @@ int32_t SYSgameStart() {
     host::display().show(true);
     SYSstep("INPinit");
     INPinit();
+    INPsetMousePos(400, 300);  // the pointer starts at the centre of the game area
     SYSstep("MOVinit");
     MOVinit();
     SYSstep("INPimeAttach");
@@ -76,6 +79,7 @@ int32_t SYSgameStart() {
     SNDloadPcm("SEcmove", 31);
     SNDloadPcm("SEok", 30);
     SNDloadPcm("SEcancel", 29);
+    INPflushAsyncKeys();  // keys pressed while starting do not count as pressed
     gRedrawAll = 1;
     return 1;
 }

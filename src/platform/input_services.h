@@ -8,7 +8,8 @@ int32_t INPreinit();
 int32_t INPshutdown();
 int32_t INPacquire(int32_t on);
 void INPupdateFrame();
-// Clears the given key-status groups (bit 1: group 1, bit 2: group 2).
+// Clears the given key-status groups (bit 1: group 1, the button and mouse-button words;
+// bit 2: group 2, their unfiltered copies; bits 4 and 8: last frame's copies of both).
 void INPresetKeySts(int32_t groups);
 void INPimeAttach();
 void INPimeDetach();
@@ -16,9 +17,14 @@ void INPimeUpdate();
 extern int32_t gImeKeyClear;
 // Runs the queued popup-menu actions; bit 0 of the result: a menu holds the game.
 int32_t SYSrunExCmd();
+// Queues an action on a popup menu (at the front when atFront), and tells whether one is open.
+void SYSexCmdQueue(int32_t menu, int32_t action, int32_t atFront);
+int32_t SYSexMenuIsOpen(int32_t menu);
 
 namespace host {
 struct Event;
 }
 // Keyboard, mouse and controller events from the window, for the input devices.
 void INPhandleEvent(const host::Event& e);
+// Text-input and composition events, for the input-method filter; 1 when it handled one.
+int32_t INPimeMessage(const host::Event& e);

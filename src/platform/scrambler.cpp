@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "common/le.h"
+#include "platform/mount.h"
 #include "platform/scramble_settings.h"
 
 using namespace product;

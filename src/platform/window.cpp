@@ -1,11 +1,16 @@
 #include "platform/window.h"
 
+#include <cstring>
+
 #include "common/cp932.h"
 #include "graphics/frame_services.h"
+#include "graphics/rebuild_log.h"
 #include "host/host.h"
 #include "platform/app_info.h"
+#include "platform/cursor.h"
 #include "platform/frame_driver.h"
 #include "platform/input_services.h"
+#include "platform/input_state.h"
 #include "platform/step_trace.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
@@ -20,6 +25,8 @@ int32_t gWheelDelta = 0;
 int32_t gModeSwitchPending = 0;
 int32_t gScreenWidth = 800, gScreenHeight = 600;
 int32_t gQuitPosted = 0;
+char gSavedCursorPath[260] = {};
+int32_t gSavedMouseX = 0, gSavedMouseY = 0;
 
 namespace {
 
@@ -37,38 +44,84 @@ void shutdownBlock() {
         SYSswitchToWindow();
         SAVsetGlobalFlag(21);  // the next start is full screen again
     }
+    gCursorHandle = 0;
     SYSgameEnd();
     gGameStarted = 0;
 }
 
-void switchDisplay(bool toFull) {
+// The first steps of a switch or a reset: what must survive it is put aside.
+void saveAcrossSwitch(char* cursorPath, size_t size) {
     gModeSwitchPending = 1;
+    gDisplayRebuild = 1;
     MOVpushState();
-    if (!host::display().setFullScreen(toFull)) {
-        MOVpopState();
-        gModeSwitchPending = 0;
-        return;
-    }
+    // The page and the surfaces live in memory and survive the switch as they are.
+    std::strncpy(cursorPath, gCursorPath, size - 1);
+    cursorPath[size - 1] = 0;
+    gSavedMouseX = gInput.cursor.clientX;
+    gSavedMouseY = gInput.cursor.clientY;
+    INPloadCursor(nullptr);
+}
+
+void switchDisplay(bool toFull) {
+    saveAcrossSwitch(gSavedCursorPath, sizeof gSavedCursorPath);
+    // The desktop keeps its mode: full screen is a borderless window over the whole desktop
+    // with the page scaled to fit, so the window stays shown through the switch (hiding it
+    // would lose the focus, and losing the focus in full screen means going back to a window).
+    host::display().setFullScreen(toFull);
     gFullScreen = toFull ? 1 : 0;
+    SYSsetWindowStyle(gFullScreen);
     MOVpopState();
     INPreinit();
     DSLstreamSetOwner();
+    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    host::Event done;
+    done.type = host::EventType::ModeSwitchDone;
+    done.value = gFullScreen;
+    host::events().post(done);
+}
+
+// The end of a switch, when its message comes back.
+void endOfSwitch(int32_t toFull) {
+    if (!gShuttingDown) host::display().show(true);
+    SYSplaceWindow(0);
+    INPloadCursor(gSavedCursorPath);
+    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    INPupdateCursor(1);
     if (!gShuttingDown) {
-        if (toFull) SAVsetGlobalFlag(21);
-        else SAVclearGlobalFlag(21);
-        SCRsetVar(31, 1);
+        if (toFull == 1) SAVsetGlobalFlag(21);
+        else if (toFull == 0) SAVclearGlobalFlag(21);
+        SCRsetVar(31, 1);  // scripts can see that a switch happened
     }
+    gDisplayRebuild = 0;
     if (gGameStarted) DXGLpresentRect(nullptr);
     gModeSwitchPending = 0;
+}
+
+void outerSize(int32_t& w, int32_t& h, int32_t& captionMiddle) {
+    int32_t l, t, r, b;
+    host::display().frameBorders(l, t, r, b);
+    w = gScreenWidth + l + r;
+    h = gScreenHeight + t + b;
+    captionMiddle = t / 2;
+}
+
+void centred(int32_t& x, int32_t& y) {
+    int32_t w, h, c, dw, dh;
+    outerSize(w, h, c);
+    host::display().desktopSize(dw, dh);
+    x = (dw - w) / 2;
+    y = (dh - h) / 2;
 }
 
 }  // namespace
 
 void SYSwindowInit() {
     gGameStarted = gEngineRunning = gShuttingDown = gFullScreen = 0;
-    gAppActive = gWheelDelta = gModeSwitchPending = gQuitPosted = 0;
+    gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = 0;
     gScreenWidth = 800;
     gScreenHeight = 600;
+    gSavedCursorPath[0] = 0;
+    gSavedMouseX = gSavedMouseY = 0;
 }
 
 int32_t SYScreateWindow() {
@@ -76,7 +129,54 @@ int32_t SYScreateWindow() {
     SYSstep("SYScreateWindow");
     if (!host::display().create(gScreenWidth, gScreenHeight, gFullScreen != 0)) return 0;
     host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
+    SYSplaceWindow(0);
+    SYSsetWindowStyle(gFullScreen);
     return 1;
+}
+
+// The desktop draws the frame: a window with a caption, a close box and no sizing, or none
+// over the whole desktop in full screen; nothing to change here.
+int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
+
+int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
+    SAVsetGlobalValue(11, x + 0x10000);
+    SAVsetGlobalValue(12, y + 0x10000);
+    return 1;
+}
+
+int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
+    const int32_t sx = SAVgetGlobalValue(11), sy = SAVgetGlobalValue(12);
+    if (sx == 0 || sy == 0) {
+        centred(x, y);
+        SYSsaveWindowPos(x, y);
+        return 1;
+    }
+    x = sx - 0x10000;
+    y = sy - 0x10000;
+    int32_t w, h, captionMiddle;
+    outerSize(w, h, captionMiddle);
+    const host::Rect wa = host::display().workArea();
+    bool corrected = false;
+    const int32_t midX = x + w / 2, midY = y + captionMiddle;
+    if (midX < wa.left) x = wa.left, corrected = true;
+    else if (midX > wa.right) x = wa.right - w, corrected = true;
+    if (midY < wa.top) y = wa.top, corrected = true;
+    else if (midY > wa.bottom) y = wa.bottom - h, corrected = true;
+    if (corrected) SYSsaveWindowPos(x, y);
+    return 1;
+}
+
+void SYSplaceWindow(int32_t centre) {
+    // In full screen the desktop places the window over itself.
+    if (gFullScreen) return;
+    int32_t x, y;
+    if (centre) {
+        centred(x, y);
+        SYSsaveWindowPos(x, y);
+    } else {
+        SYSfitWindowToWorkArea(x, y);
+    }
+    host::display().setWindowPosition(x, y);
 }
 
 int32_t SYSswitchToWindow() {
@@ -87,14 +187,23 @@ int32_t SYSswitchToWindow() {
 
 int32_t SYSswitchToFullScreen() {
     if (gFullScreen || gModeSwitchPending) return 1;
+    int32_t x, y;
+    host::display().windowPosition(x, y);
+    SYSsaveWindowPos(x, y);
     switchDisplay(true);
     return 1;
 }
 
 int32_t SYSresetDisplay() {
-    gModeSwitchPending = 1;
-    MOVpushState();
+    char path[sizeof gSavedCursorPath];
+    saveAcrossSwitch(path, sizeof path);
+    host::display().setFullScreen(gFullScreen != 0);
+    SYSplaceWindow(0);
     MOVpopState();
+    INPloadCursor(path);
+    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    INPupdateCursor(1);
+    gDisplayRebuild = 0;
     DXGLpresentRect(nullptr);
     gModeSwitchPending = 0;
     return 1;
@@ -105,6 +214,13 @@ void SYSdestroyWindow() {
     postQuit();
 }
 
+void SYScloseBox() {
+    if (SCRgetVar(10) != 0) return;
+    if (MOVanyActive()) MOVclose(-1);
+    if (SYSexMenuIsOpen(1)) SYSexCmdQueue(1, 241, 1);
+    SYSexCmdQueue(1, 1, 1);
+}
+
 void SYSwindowProc(const host::Event& e) {
     using host::EventType;
     switch (e.type) {
@@ -112,40 +228,52 @@ void SYSwindowProc(const host::Event& e) {
             SYSdestroyWindow();
             break;
         case EventType::CloseRequest:
-            // The close box asks the game to end; with no popup menu to confirm it, the
-            // game ends at its next logic frame, as a quit request would.
-            if (SCRgetVar(10) == 0) {
-                if (MOVanyActive()) MOVclose(-1);
-                SCRsetVar(10, 1);
-            }
+            // The close box and the window manager's Close: the close menu, not the end.
+            SYScloseBox();
             break;
         case EventType::Activate:
             gAppActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gFullScreen && !gModeSwitchPending && !gShuttingDown) SYSswitchToWindow();
+            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gShuttingDown) SYSswitchToWindow();
+            break;
+        case EventType::Moved:
+            if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
+                int32_t x, y;
+                host::display().windowPosition(x, y);
+                SYSsaveWindowPos(x, y);
+            }
             break;
         case EventType::Expose:
             if (gEngineRunning) DXGLpresentRect(nullptr);
             break;
+        case EventType::ModeSwitchDone:
+            endOfSwitch(e.value);
+            break;
         case EventType::Wheel:
             gWheelDelta += e.value;
+            break;
+        case EventType::MouseFocus:
             INPhandleEvent(e);
+            if (e.value) INPupdateCursor(1);  // the pointer came in: show the game's
+            break;
+        case EventType::TextInput:
+        case EventType::TextEditing:
+            INPimeMessage(e);
             break;
         case EventType::KeyDown:
+            // The keyboard device sees every key, the system keys included.
+            INPhandleEvent(e);
             if ((e.value & host::ModAlt) && e.key == kKeyReturn) {
+                if (e.button) break;  // held down: one switch per press
                 gEngineRunning = 0;
                 if (gFullScreen) SYSswitchToWindow();
                 else SYSswitchToFullScreen();
                 INPresetKeySts(3);
                 gSettleRequest = 1;
                 gEngineRunning = 1;
-                break;
+            } else if ((e.value & host::ModAlt) && e.key == kKeyF4) {
+                SCRsetVar(10, 1);  // the game ends at the next logic frame
             }
-            if ((e.value & host::ModAlt) && e.key == kKeyF4) {
-                SCRsetVar(10, 1);
-                break;
-            }
-            INPhandleEvent(e);
             break;
         default:
             INPhandleEvent(e);

@@ -1,5 +1,12 @@
-// Stand-in until the per-frame input is built: the pointer rests at (0, 0) with no button
-// down. The input room replaces this body with a read of its state.
+// The built-in functions' view of the per-frame input.
 #include "script/builtin_input.h"
 
-ScrInputView SCRinputView() { return ScrInputView{0, 0, 0, 0, 0}; }
+#include "platform/input_state.h"
+
+ScrInputView SCRinputView() {
+    const auto& k = gInput.keys;
+    // A mouse button's state byte: 0x80 while down or pressed in this frame.
+    const int32_t left = (k.held[kKeyMouse1] | k.down[kKeyMouse1]) & 0x80;
+    const int32_t right = (k.held[kKeyMouse1 + 1] | k.down[kKeyMouse1 + 1]) & 0x80;
+    return ScrInputView{gInput.mouseX, gInput.mouseY, left, right, gInput.words.held};
+}

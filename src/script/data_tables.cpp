@@ -1,5 +1,7 @@
 #include "script/data_tables.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -7,6 +9,7 @@
 
 #include "common/le.h"
 #include "common/number_text.h"
+#include "graphics/char_record.h"
 #include "graphics/data_table_pool.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -16,6 +19,11 @@
 namespace {
 
 enum class Field : uint8_t { Int, Float, Text };
+
+// Bounds that no real table comes near; a text beyond them stops being read there, as a
+// failed allocation would stop it.
+constexpr int64_t kMaxTextField = 65536;
+constexpr size_t kMaxTableWords = size_t(64) << 20;  // 256 MiB of records
 
 struct FieldDef {
     Field kind;
@@ -37,7 +45,7 @@ std::vector<FieldDef> parseFormat(std::string_view f) {
             size_t j = i + 1;
             int64_t n = 0;
             while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
-                if (n < (1 << 20)) n = n * 10 + (f[j] - '0');
+                n = std::min<int64_t>(n * 10 + (f[j] - '0'), kMaxTextField);
                 ++j;
             }
             if (j < f.size() && (f[j] == 's' || f[j] == 'S')) {
@@ -216,7 +224,9 @@ TableText TBLparseText(std::span<const uint8_t> text, std::string_view format) {
     };
     auto push = [&]() -> bool {
         try {
-            if (out.words.size() == out.words.capacity()) out.words.reserve(out.words.size() + 4096 * rec.size());
+            if (out.words.size() + rec.size() > kMaxTableWords) return false;
+            if (out.words.size() + rec.size() > out.words.capacity())
+                out.words.reserve(std::min(out.words.size() + 4096 * rec.size(), kMaxTableWords));
             out.words.insert(out.words.end(), rec.begin(), rec.end());
         } catch (const std::bad_alloc&) {
             return false;
@@ -292,13 +302,16 @@ uint8_t* TBLloadText(int32_t n, std::string_view file, int32_t id, std::string_v
     }
     // Whole rows of the last dimension: the last record is repeated to fill the row.
     const size_t recWords = size_t(t.recordBytes / 4);
-    while (uint64_t(count) % h != 0) {
+    const uint64_t pad = (h - uint64_t(count) % h) % h;
+    if ((uint64_t(count) + pad) * recWords > kMaxTableWords) return nullptr;
+    if (pad > 0) {
+        const std::vector<uint32_t> last(t.words.end() - long(recWords), t.words.end());
         try {
-            t.words.insert(t.words.end(), t.words.end() - long(recWords), t.words.end());
+            for (uint64_t i = 0; i < pad; ++i) t.words.insert(t.words.end(), last.begin(), last.end());
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        ++count;
+        count += int64_t(pad);
     }
     if (uint64_t(count) / h > 0x7FFFFFFFull) return nullptr;
     const int32_t last = int32_t(uint64_t(count) / h);
@@ -352,4 +365,57 @@ int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t 
         ++copied;
     }
     return copied;
+}
+
+void TBLwriteCurve(int32_t n, int32_t kind, int32_t start, int32_t count, std::span<const int32_t> args) {
+    TableView v;
+    if (!viewTable(n, v) || args.empty()) return;
+    const CharRec* ch = SCRcharAt(args[0]);
+    if (!ch) return;
+    auto arg = [&](size_t i) { return i < args.size() ? args[i] : 0; };
+    const int32_t N = count / 4;
+    if (N <= 0) return;
+    const float A = float(arg(1)) * 0.01f;
+    const float halfPi = 1.5707963f, quarterPi = 0.78539816f, root2 = 1.4142135f;
+    const uint64_t pairs = v.recordCount * uint64_t(v.recordBytes) / 8;
+    auto put = [&](int64_t pair, float value) {
+        if (pair < 0 || uint64_t(pair) >= pairs) return;
+        uint8_t* p = v.records + size_t(pair) * 8;
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        gsx::writeLE32(p, bits);
+        gsx::writeLE32(p + 4, 0);
+    };
+    float scale = A;
+    if (kind != 16 && kind != 32) {
+        const int32_t lo = arg(2), hi = arg(3);
+        const int64_t ext[4] = {ch->hotX, ch->hotY, int64_t(ch->srcW) - ch->hotX, int64_t(ch->srcH) - ch->hotY};
+        int64_t largest = ext[0], smallest = ext[0];
+        for (int64_t e : ext) {
+            largest = std::max(largest, e);
+            smallest = std::min(smallest, e);
+        }
+        // An extent of 0 cannot be scaled to a size: the plain factor stays.
+        if (largest != 0 && A * float(largest) > float(hi)) scale = float(hi) / float(largest);
+        else if (smallest != 0 && A * float(smallest) < float(lo)) scale = float(lo) / float(smallest);
+    }
+    const float q = 1.0f / (A + root2);
+    const int32_t r = arg(2);
+    const float B = float(arg(2)) * 0.01f;
+    for (int32_t pass = 0; pass < 4; ++pass) {
+        for (int32_t k = 0; k < N; ++k) {
+            float value = scale;
+            if (kind == 16) {
+                value = A;
+                int32_t t = -1;
+                if (k < r) t = k;
+                else if (k >= N - r) t = N - k;
+                if (t >= 0 && r > 0) value = ((1.0f - q) * std::sin(float(t) * halfPi / float(r)) + q) * A;
+            } else if (kind == 32) {
+                const float x = float(k) * halfPi / float(N);
+                value = ((1.0f - std::cos(4.0f * x)) * B * 0.5f + 1.0f) * (root2 * (A + 1.0f) * std::cos(x - quarterPi)) - 1.0f;
+            }
+            put(int64_t(start) + int64_t(pass) * N + k, value);
+        }
+    }
 }

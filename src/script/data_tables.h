@@ -37,3 +37,9 @@ int32_t TBLrecordBytes(int32_t n);
 // firstWord) and the variables (from firstVar); the number of words copied.
 int32_t TBLcopyToVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices);
 int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices);
+
+// Sub-command 0x8000: curve values into the table's records taken as 8-byte pairs
+// (single-precision value, 0), from pair start: 4 passes of count / 4 pairs. args are the
+// kind's own arguments (character, a, then r, or b, or lo and hi). Nothing is written past
+// the table or when the character does not exist.
+void TBLwriteCurve(int32_t n, int32_t kind, int32_t start, int32_t count, std::span<const int32_t> args);

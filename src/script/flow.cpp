@@ -466,8 +466,10 @@ void waitFrames(int32_t n) {
         gCurTask->waitTimer = 0;
         return;
     }
-    if (gCurTask->waitTimer > 0) gCurTask->waitTimer -= gFramePeriodMs;
-    else gCurTask->waitTimer = gsx::wrapMul(n, gFramePeriodMs);
+    // The frame's length: halved in fast mode, so a wait lasts as many frames either way.
+    const int32_t period = SYSfastMode() ? gFramePeriodMs / 2 : gFramePeriodMs;
+    if (gCurTask->waitTimer > 0) gCurTask->waitTimer -= period;
+    else gCurTask->waitTimer = gsx::wrapMul(n, period);
     if (gCurTask->waitTimer > 0) gVmFlags |= kVmWait;
 }
 }  // namespace

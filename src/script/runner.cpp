@@ -1,4 +1,5 @@
 #include "script/runner.h"
+#include "script/room_bindings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,6 +141,7 @@ void SCRrunnerInit() {
 }
 
 int32_t SCRvmInit() {
+    SCRbindRoomHandlers();
     SCRrunnerInit();
     CharRec* m = SCRcharAlloc(kMainTask);
     if (m) m->pc = 0;

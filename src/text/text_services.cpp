@@ -7,6 +7,14 @@ uint32_t gCursorHide = 0;
 int32_t gConfigTextCode = 0;
 int32_t gNoSmoothText = 0;
 
+namespace {
+constexpr MsgKeyMasks kDefaultMsgKeyMasks = {
+    {0, 0xA010, 0xA010, 0x400000, 0x8000, 0, 0, 0xA03F, 0x2000, 0xA03F}, {0x110000, 0x110000, 0x120000, 0x140000}, 0xCF};
+}
+MsgKeyMasks gMsgKeyMasks = kDefaultMsgKeyMasks;
+void TXTmsgKeyMasksInit() { gMsgKeyMasks = kDefaultMsgKeyMasks; }
+
 void MNUupdateFrame() {}
+void MNUrefreshInputFrame() {}
 void TXTinitFonts() {}
 void TXTdeleteFonts() {}

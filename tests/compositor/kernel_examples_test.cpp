@@ -173,6 +173,9 @@ TEST_P(Kernels, CopyRectWithKey) {
     EXPECT_EQ(px(2, 3, 0), 0xAAAAAAAAu);
     const RECT outside{10, 10, 12, 12};
     EXPECT_EQ(DXGLcopyRect(1, &outside, 2, &r, 0xFFFFFF), 0);
+    // Without bounds the kernel does the clipping: nothing to draw, which it answers with 1.
+    EXPECT_EQ(DXGLcopyRectEx(1, &outside, 2, &r, 0xFFFFFF), 1);
+    EXPECT_EQ(px(2, 1, 0), 0x0000FF00u);
 }
 
 INSTANTIATE_TEST_SUITE_P(FastAndReference, Kernels, ::testing::Values(false, true),

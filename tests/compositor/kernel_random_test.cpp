@@ -129,15 +129,15 @@ TEST_P(Random, ScaledMatchesReference) {
 
 TEST_P(Random, OneSurfaceOverlapsMatchReference) {
     Rng r(91);
-    for (int i = 0; i < 2000; ++i) {
-        const int32_t w = r.in(1, 30), h = r.in(1, 6);
+    for (int i = 0; i < 4000; ++i) {
+        const int32_t w = r.in(1, 80), h = r.in(1, 6);
         DXGLcreateSurf(kDst, w, h, 0);
         fillRandom(r, kDst);
         copySurface(kDst, kDstRef);
         CharRec c = randomChar(r, i & 63);
         int32_t toneAdd[4] = {r.in(-50, 50), r.in(-50, 50), r.in(-50, 50), 0};
         const RECT sr = randomRect(r, w, h, (i & 1) != 0);
-        const RECT dr{sr.left + r.in(-9, 9), sr.top + r.in(-1, 1), 0, 0};
+        const RECT dr{sr.left + r.in(-40, 40), sr.top + r.in(-1, 1), 0, 0};
         RECT dr2 = dr;
         dr2.right = dr.left + r.in(1, 2 * w);
         dr2.bottom = dr.top + r.in(1, 2 * h);

@@ -9,6 +9,10 @@
 #include "host/headless/headless_host.h"
 #include "platform/fbx.h"
 
+// Under AddressSanitizer an impossible allocation must fail as it does without it, so that
+// the failed-reallocation test can see the null.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 using Files = GameFolder;

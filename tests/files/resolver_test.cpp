@@ -3,7 +3,11 @@
 #include <filesystem>
 
 #include "files_fixture.h"
+#include "platform/fbx.h"
 #include "platform/resolver.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -116,15 +120,29 @@ TEST_F(Resolver, NamesOutsideTheGameFolderAreRefused) {
     EXPECT_EQ(FPKresolvePath(out, &flags, "x", "Graph"), 1);
 }
 
-TEST_F(Resolver, WorksFromTwoThreadsAtOnce) {
-    for (int i = 0; i < 50; ++i) testkit::writeFile(dir / ("Graph/p" + std::to_string(i) + ".png"), std::to_string(i));
+// The main thread and the loader resolve and load at once: loose files, scrambled FBX entries
+// of an archive, and misses, each thread with its own error code.
+TEST_F(Resolver, ResolvesAndLoadsFromTwoThreadsAtOnce) {
+    std::vector<PackItem> packed;
+    for (int i = 0; i < 50; ++i) {
+        testkit::writeFile(dir / ("Graph/p" + std::to_string(i) + ".png"), "loose " + std::to_string(i));
+        const std::string text = "packed " + std::to_string(i);
+        packed.push_back({"a" + std::to_string(i) + ".fbx", FBXencode(std::vector<uint8_t>(text.begin(), text.end())), true});
+    }
+    writeArchive("ZN4P_Grp.fpk", std::move(packed), "Graph\\");
+    ASSERT_EQ(SYSmountArchives(), 1);
     std::atomic<int> wrong{0};
     auto work = [&] {
-        for (int round = 0; round < 20; ++round)
+        for (int round = 0; round < 10; ++round)
             for (int i = 0; i < 50; ++i) {
+                const std::string n = std::to_string(i);
                 std::string out;
                 uint32_t flags = 0;
-                if (!FPKresolvePath(out, &flags, "p" + std::to_string(i), "Graph") || out != "Graph\\p" + std::to_string(i) + ".PNG") ++wrong;
+                if (!FPKresolvePath(out, &flags, "p" + n, "Graph") || out != "Graph\\p" + n + ".PNG" || load(out) != "loose " + n) ++wrong;
+                if (!FPKresolvePath(out, &flags, "a" + n, "Graph") || out != "Graph\\a" + n + ".FBX" || flags != 0x10300 ||
+                    load(out) != "packed " + n || gFileError != 0)
+                    ++wrong;
+                if (FPKresolvePath(out, &flags, "none" + n, "Graph") || !load("none").empty() || gFileError != kFileOpenFailed) ++wrong;
             }
     };
     std::thread a(work), b(work);

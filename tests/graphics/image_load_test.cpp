@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "graphics/graphics_state.h"
@@ -129,6 +130,39 @@ TEST_F(Loading, SynchronousLoadAfterAQueuedOneWins) {
     DXGLloaderCollect();
     EXPECT_EQ(DXGLsurf(9)->width, 3);
     EXPECT_EQ(DXGLsurf(9)->flags & kSurfAsync, 0u);
+}
+
+TEST_F(Loading, InterleavedRequestsEndWithTheLastOne) {
+    // Queued loads, synchronous loads and frees of the same slots, while the thread runs:
+    // every slot ends with what the main thread asked for last.
+    DXGLsetLoaderAllowance(1 << 20);
+    std::mt19937 g(3);
+    enum Last { None, Bg, Face, Freed };
+    Last last[12] = {};
+    for (int i = 0; i < 300; ++i) {
+        const int32_t n = int32_t(g() % 12);
+        const bool bg = g() & 1;
+        switch (g() % 4) {
+            case 0:
+            case 1: ASSERT_EQ(DXGLloadSurf(n, bg ? "bg" : "face", kSurfAsync, 0), 1); last[n] = bg ? Bg : Face; break;
+            case 2: ASSERT_EQ(DXGLloadSurf(n, bg ? "bg" : "face", 0, 0), 1); last[n] = bg ? Bg : Face; break;
+            default: DXGLfreeSurf(n); last[n] = Freed; break;
+        }
+        if (i % 50 == 0) DXGLloaderCollect();
+    }
+    for (int i = 0; i < 2000 && gLoaderPending > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    DXGLpauseLoader(1);  // between requests: everything taken has been handed over
+    DXGLloaderCollect();
+    DXGLpauseLoader(0);
+    for (int32_t n = 0; n < 12; ++n) {
+        const SurfRec* r = DXGLsurf(n);
+        if (last[n] == Freed || last[n] == None) {
+            EXPECT_EQ(r, nullptr) << n;
+        } else {
+            ASSERT_NE(r, nullptr) << n;
+            EXPECT_EQ(r->width, last[n] == Bg ? 6 : 3) << n;
+        }
+    }
 }
 
 TEST_F(Loading, PauseHandshake) {

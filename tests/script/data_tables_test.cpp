@@ -131,6 +131,16 @@ TEST_F(DataTables, CopiesBetweenRecordsAndVariablesStayInBounds) {
     EXPECT_EQ(TBLcopyToVars(5, 0, 0, 3, idx), 0);
 }
 
+TEST_F(DataTables, HugeShapesAreRefusedNotFilled) {
+    write("one.txt", "1\n");
+    int32_t dims[2] = {1000000000, -1};
+    EXPECT_EQ(TBLloadText(7, "one.txt", 0, "%d", dims), nullptr);  // would pad with a billion copies
+    const std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>("x\ny\n"), 4);
+    const TableText t = TBLparseText(text, "%99999999s");
+    EXPECT_EQ(t.recordBytes, 65536);  // a text field's size is bounded
+    EXPECT_EQ(t.recordCount(), 2);
+}
+
 TEST_F(DataTables, MissingFileAndEmptyTextGiveNoTable) {
     int32_t dims[1] = {-1};
     EXPECT_EQ(TBLloadText(6, "nothing.txt", 0, "%d", dims), nullptr);

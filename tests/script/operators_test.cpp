@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/input_state.h"
 #include "script/compiler.h"
 #include "script_fixture.h"
 
@@ -132,8 +133,10 @@ TEST_F(Operators, RandomAndInputFunctionsAreNeverFolded) {
         if (!SCRisOperand(t) && (t.code == 39 || t.code == 35 || t.code == 41)) ++commands;
     EXPECT_EQ(commands, 3);
     source("_system.gks", "@1 = %AINBOX(0, 0, 10, 10)\n@2 = %AINBOX(0x7FFFFFFF, 0, 0x7FFFFFFF, 10)\n@3 = %MouseX + 5\n");
+    gInput.mouseX = 0;  // the pointer at (0, 0)
+    gInput.mouseY = 0;
     frames(1);
-    EXPECT_EQ(var(1), 1);  // the pointer rests at (0, 0)
+    EXPECT_EQ(var(1), 1);
     EXPECT_EQ(var(2), 0);
     EXPECT_EQ(var(3), 5);
 }

@@ -23,6 +23,28 @@ bool CaptureDisplay::present(const PageView& page, std::span<const Rect> rects, 
     return true;
 }
 
+int32_t CaptureDisplay::createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) {
+    if (!bgra || width <= 0 || height <= 0 || width > 256 || height > 256) return 0;
+    CursorShape s{width, height, hotX, hotY, std::vector<uint8_t>(bgra, bgra + size_t(width) * size_t(height) * 4)};
+    shapes_.push_back(std::move(s));
+    return int32_t(shapes_.size());
+}
+
+void CaptureDisplay::destroyCursor(int32_t id) {
+    if (id >= 1 && size_t(id) <= shapes_.size()) shapes_[size_t(id) - 1].bgra.clear();
+}
+
+const CaptureDisplay::CursorShape* CaptureDisplay::cursorShape(int32_t id) const {
+    if (id < 1 || size_t(id) > shapes_.size() || shapes_[size_t(id) - 1].bgra.empty()) return nullptr;
+    return &shapes_[size_t(id) - 1];
+}
+
+int32_t CaptureDisplay::liveCursors() const {
+    int32_t n = 0;
+    for (const auto& s : shapes_) n += !s.bgra.empty();
+    return n;
+}
+
 bool ScriptedEvents::poll(Event& out) {
     if (queue_.empty()) return false;
     out = std::move(queue_.front());

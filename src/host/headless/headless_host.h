@@ -47,6 +47,12 @@ public:
     void windowPosition(int32_t& x, int32_t& y) const override { x = posX_; y = posY_; }
     void setWindowPosition(int32_t x, int32_t y) override { posX_ = x; posY_ = y; }
     void desktopSize(int32_t& width, int32_t& height) const override { width = 1920; height = 1080; }
+    Rect workArea() const override { return workArea_; }
+    void frameBorders(int32_t& l, int32_t& t, int32_t& r, int32_t& b) const override { l = r = b = 2; t = 24; }
+    int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
+    void destroyCursor(int32_t id) override;
+    void setCursor(int32_t id) override { cursor_ = id; ++cursorSets_; }
+    void warpPointer(int32_t x, int32_t y) override { warpX_ = x; warpY_ = y; ++warps_; }
     bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
         pixels = screen_;
         width = width_;
@@ -62,8 +68,27 @@ public:
     int32_t vblankWaits() const { return vblankWaits_; }
     const std::string& title() const { return title_; }
     bool created() const { return created_; }
+    void setWorkArea(const Rect& r) { workArea_ = r; }
+
+    // The pointer: the cursor shown (kCursorHidden, kCursorArrow or an id) and the images made.
+    struct CursorShape {
+        int32_t width, height, hotX, hotY;
+        std::vector<uint8_t> bgra;
+    };
+    int32_t cursor() const { return cursor_; }
+    int32_t cursorSets() const { return cursorSets_; }
+    // The image of a live cursor id, or null.
+    const CursorShape* cursorShape(int32_t id) const;
+    int32_t liveCursors() const;
+    int32_t warps() const { return warps_; }
+    int32_t warpX() const { return warpX_; }
+    int32_t warpY() const { return warpY_; }
 
 private:
+    std::vector<CursorShape> shapes_;  // by id - 1; an empty image marks a destroyed id
+    int32_t cursor_ = kCursorArrow, cursorSets_ = 0;
+    int32_t warpX_ = 0, warpY_ = 0, warps_ = 0;
+    Rect workArea_{0, 0, 1920, 1040};
     std::vector<uint8_t> screen_;
     int32_t width_ = 0, height_ = 0;
     bool created_ = false, visible_ = false, full_ = false;

@@ -44,6 +44,8 @@ bool buttonByName(const std::string& w, int32_t& b) {
     if (w == "left") b = 0;
     else if (w == "right") b = 1;
     else if (w == "middle") b = 2;
+    else if (w == "x1") b = 3;
+    else if (w == "x2") b = 4;
     else return false;
     return true;
 }
@@ -91,6 +93,13 @@ std::string parseLine(HeadlessHost& h, const std::string& line) {
         e.y = int32_t(b);
     } else if (what == "button" && w.size() == 4 && buttonByName(w[2], e.button) && downUp(w[3], e.value)) {
         e.type = EventType::MouseButton;
+    } else if (what == "pointer" && w.size() == 3 && (w[2] == "in" || w[2] == "out")) {
+        e.type = EventType::MouseFocus;
+        e.value = w[2] == "in";
+    } else if (what == "joy" && w.size() == 4 && num(2, a) && (w[3] == "plug" || w[3] == "unplug")) {
+        e.type = EventType::JoyDevice;
+        e.device = int32_t(a);
+        e.value = w[3] == "plug";
     } else if (what == "wheel" && w.size() == 3 && num(2, a)) {
         e.type = EventType::Wheel;
         e.value = int32_t(a);

@@ -37,6 +37,8 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
 }
 
 void SdlDisplay::destroy() {
+    for (auto& [id, c] : cursors_) SDL_FreeCursor(c);
+    cursors_.clear();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -87,13 +89,78 @@ bool SdlDisplay::setFullScreen(bool on) {
 
 bool SdlDisplay::fullScreen() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP); }
 
+// SDL places the client area; the engine thinks in the frame's corner.
 void SdlDisplay::windowPosition(int32_t& x, int32_t& y) const {
     x = y = 0;
-    if (window_) SDL_GetWindowPosition(window_, &x, &y);
+    if (!window_) return;
+    SDL_GetWindowPosition(window_, &x, &y);
+    int32_t l, t, r, b;
+    frameBorders(l, t, r, b);
+    x -= l;
+    y -= t;
 }
 
 void SdlDisplay::setWindowPosition(int32_t x, int32_t y) {
-    if (window_) SDL_SetWindowPosition(window_, x, y);
+    if (!window_) return;
+    int32_t l, t, r, b;
+    frameBorders(l, t, r, b);
+    SDL_SetWindowPosition(window_, x + l, y + t);
+}
+
+Rect SdlDisplay::workArea() const {
+    SDL_Rect u;
+    const int idx = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetDisplayUsableBounds(idx < 0 ? 0 : idx, &u) != 0) {
+        int32_t w, h;
+        desktopSize(w, h);
+        return Rect{0, 0, w, h};
+    }
+    return Rect{u.x, u.y, u.x + u.w, u.y + u.h};
+}
+
+void SdlDisplay::frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
+    left = top = right = bottom = 0;
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) left = top = right = bottom = 0;
+}
+
+int32_t SdlDisplay::createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) {
+    if (!bgra || width <= 0 || height <= 0 || width > 256 || height > 256) return 0;
+    // B, G, R, A bytes are ARGB8888 words on this little-endian layout.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bgra), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return 0;
+    SDL_Cursor* c = SDL_CreateColorCursor(s, std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
+    SDL_FreeSurface(s);
+    if (!c) return 0;
+    const int32_t id = nextCursor_++;
+    cursors_[id] = c;
+    return id;
+}
+
+void SdlDisplay::destroyCursor(int32_t id) {
+    auto it = cursors_.find(id);
+    if (it == cursors_.end()) return;
+    if (SDL_GetCursor() == it->second) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(it->second);
+    cursors_.erase(it);
+}
+
+void SdlDisplay::setCursor(int32_t id) {
+    if (id == kCursorHidden) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    auto it = cursors_.find(id);
+    SDL_SetCursor(it != cursors_.end() ? it->second : SDL_GetDefaultCursor());
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlDisplay::warpPointer(int32_t x, int32_t y) {
+    if (!window_ || !renderer_) return;
+    int wx = x, wy = y;
+    SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
 void SdlDisplay::desktopSize(int32_t& w, int32_t& h) const {

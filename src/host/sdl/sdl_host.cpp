@@ -7,6 +7,7 @@ namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
+        events.reset();
         audio.reset();
         dialogs.reset();
         display.reset();
@@ -24,6 +25,9 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
+    // Controllers are optional: without them the game still plays from keyboard and mouse.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     auto h = std::make_unique<SdlHost>();
     auto d = std::make_unique<SdlDisplay>();
     h->dialogs = std::make_unique<SdlDialogs>(d.get());

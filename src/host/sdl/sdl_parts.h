@@ -2,6 +2,7 @@
 // The pieces the SDL backend is assembled from. Only src/host/sdl includes this.
 #include <SDL.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,12 @@ public:
     void windowPosition(int32_t& x, int32_t& y) const override;
     void setWindowPosition(int32_t x, int32_t y) override;
     void desktopSize(int32_t& width, int32_t& height) const override;
+    Rect workArea() const override;
+    void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const override;
+    int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
+    void destroyCursor(int32_t id) override;
+    void setCursor(int32_t id) override;
+    void warpPointer(int32_t x, int32_t y) override;
     bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
         pixels = screen_;
         width = width_;
@@ -52,17 +59,33 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::vector<uint8_t> screen_;  // what the screen shows, kept between presents
     int32_t width_ = 0, height_ = 0;
+    std::map<int32_t, SDL_Cursor*> cursors_;
+    int32_t nextCursor_ = 1;
 };
 
 class SdlEvents final : public Events {
 public:
+    ~SdlEvents() override;
     bool poll(Event& out) override;
     bool pending() override;
     void post(const Event& e) override { posted_.push_back(e); }
 
 private:
+    // An open game controller or joystick, in the order they came.
+    struct Pad {
+        SDL_JoystickID id = -1;
+        SDL_GameController* controller = nullptr;  // mapped pads
+        SDL_Joystick* joystick = nullptr;          // others, read raw
+        int32_t stick[4] = {32768, 32768, 32768, 32768};
+        int32_t dpadX = 0, dpadY = 0;  // -1, 0, 1
+        bool trigger[2] = {false, false};
+    };
     bool translate(const SDL_Event& in, Event& out);
+    bool translatePad(const SDL_Event& in, Event& out);
+    int32_t padIndex(SDL_JoystickID id) const;
+    bool axisEvent(int32_t pad, int32_t axis, Event& out);
     std::vector<Event> posted_;
+    std::vector<Pad> pads_;
 };
 
 // The audio device; SDL's audio part is initialised when the device opens.

@@ -1,0 +1,190 @@
+#include "script/blocks.h"
+
+#include <string>
+
+#include "graphics/char_record.h"
+#include "platform/frame_pacer.h"
+#include "platform/frame_timer.h"
+#include "platform/resolver.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/flow.h"
+#include "script/runner.h"
+#include "script/slots.h"
+#include "script/variables.h"
+
+int32_t gSwitchValue = 0;
+
+namespace {
+
+int32_t argInt(ArgCursor& c, int32_t preset = 0) {
+    SCRgetInt(c, preset);
+    return preset;
+}
+
+std::string argStr(ArgCursor& c) {
+    char buf[260] = {};
+    SCRgetStr(c, buf);
+    return buf;
+}
+
+const std::vector<CtrlEntry>* ctrlTable() {
+    const ScriptSlot* s = SCRslot(gCurModuleSlot);
+    return s ? &s->image.ctrl : nullptr;
+}
+
+void jumpTo(int32_t ip) {
+    gVmStmtStart = ip;
+    if (gCurTask) {
+        if (const ScriptSlot* s = SCRslot(gCurModuleSlot)) SCRsetModuleName(*gCurTask, s->baseName);
+        gCurTask->moduleSlot = gCurModuleSlot;
+    }
+    gVmFlags |= kVmJump;
+}
+
+// Jumps to the first entry from `from` on (forward) whose kind is in kinds and whose depth
+// is depth; nothing when there is none.
+void jumpForward(const std::vector<CtrlEntry>& t, int64_t from, uint16_t kinds, int32_t depth) {
+    for (int64_t i = std::max<int64_t>(from, 0); i < int64_t(t.size()); ++i) {
+        const CtrlEntry& e = t[size_t(i)];
+        if ((e.kind & kinds) && e.depth == depth) {
+            if (e.target >= 0) jumpTo(e.target);
+            return;
+        }
+    }
+}
+
+// The depth of the block a Continue or Break stands in. Its index names the next control
+// entry; when that entry opens a nested block, the Break belongs one level up.
+bool ownDepth(const std::vector<CtrlEntry>& t, int32_t c, int32_t& depth) {
+    if (c < 0 || size_t(c) >= t.size()) return false;
+    const CtrlEntry& e = t[size_t(c)];
+    depth = (e.kind & (kCtrlIf2 | kCtrlSwitch)) ? e.depth - 1 : e.depth;
+    return true;
+}
+
+}  // namespace
+
+void CmdIf2(ArgCursor& c) {
+    const int32_t idx = argInt(c, -1);
+    const int32_t cond = argInt(c);
+    const auto* t = ctrlTable();
+    if (cond != 0 || !t || idx < 0 || size_t(idx) >= t->size()) return;
+    jumpForward(*t, int64_t(idx) + 1, kCtrlElse | kCtrlEndIf, (*t)[size_t(idx)].depth);
+}
+
+void CmdElse(ArgCursor& c) {
+    const int32_t idx = argInt(c, -1);
+    const auto* t = ctrlTable();
+    if (!t || idx < 0 || size_t(idx) >= t->size()) return;
+    jumpForward(*t, int64_t(idx) + 1, kCtrlEndIf, (*t)[size_t(idx)].depth);
+}
+
+void CmdSwitch(ArgCursor& c) {
+    const int32_t idx = argInt(c, -1);
+    gSwitchValue = argInt(c);
+    const auto* t = ctrlTable();
+    if (!t || idx < 0 || size_t(idx) >= t->size()) return;
+    jumpForward(*t, int64_t(idx) + 1, kCtrlCase | kCtrlEndSwitch, (*t)[size_t(idx)].depth);
+}
+
+void CmdCase(ArgCursor& c) {
+    const int32_t idx = argInt(c, -1);
+    const int32_t value = argInt(c);
+    const auto* t = ctrlTable();
+    if (value == gSwitchValue || !t || idx < 0 || size_t(idx) >= t->size()) return;
+    jumpForward(*t, int64_t(idx) + 1, kCtrlCase | kCtrlEndSwitch, (*t)[size_t(idx)].depth);
+}
+
+void CmdContinue(ArgCursor& c) {
+    const int32_t idx = argInt(c, -1);
+    const auto* t = ctrlTable();
+    int32_t depth = 0;
+    if (!t || !ownDepth(*t, idx, depth)) return;
+    for (int64_t i = int64_t(idx) - 1; i >= 0; --i) {
+        const CtrlEntry& e = (*t)[size_t(i)];
+        if ((e.kind & (kCtrlIf2 | kCtrlSwitch)) && e.depth == depth) {
+            if (e.target >= 0) jumpTo(e.target);
+            return;
+        }
+    }
+}
+
+void CmdBreak(ArgCursor& c) {
+    const int32_t idx = argInt(c, -1);
+    const auto* t = ctrlTable();
+    int32_t depth = 0;
+    if (!t || !ownDepth(*t, idx, depth)) return;
+    // From the entry itself on: it may be this block's own end.
+    jumpForward(*t, idx, kCtrlEndIf | kCtrlEndSwitch, depth);
+}
+
+void CmdOn(ArgCursor& c) {
+    const int32_t n = argInt(c, -1);
+    std::string label;
+    for (int32_t i = 0; SCRhasArg(c); ++i) {
+        std::string l = argStr(c);
+        if (i == n) label = std::move(l);
+    }
+    if (n < 0 || label.empty()) return;
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    if (ip >= 0) jumpTo(ip);
+}
+
+void CmdLoop(ArgCursor& c) {
+    const int32_t count = argInt(c);
+    const std::string label = argStr(c);
+    if (!gCurTask) return;
+    CharRec& t = *gCurTask;
+    if (count < 0) {
+        t.loopCount = 0;
+        return;
+    }
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    if (ip < 0) return;
+    const int32_t site = ip * 8;
+    // A loop runs while its count is above 0, so a finished or cancelled loop restarts even
+    // when its label is the module's very first instruction (site 0 = no loop).
+    if (site != t.loopSite || t.loopCount <= 0) {
+        t.loopSite = site;
+        t.loopCount = count;
+    }
+    if (t.loopCount > 0) --t.loopCount;
+    if (t.loopCount <= 0) {
+        t.loopSite = 0;
+        return;
+    }
+    jumpTo(ip);
+}
+
+void CmdDebugT(ArgCursor& c) {
+    if (SCRreplayGuarded()) return;
+    static FrameTimer timer;
+    static bool started = false;
+    if (!started) {
+        SYStimerInit(timer);
+        started = true;
+    }
+    const int32_t var = argInt(c, -1);
+    if (var < 0 || var >= kVarCount) return;
+    const double ms = SYStimerElapsed(timer, 0.001);
+    SCRsetVar(var, ms >= 2147483647.0 ? INT32_MAX : int32_t(ms));
+}
+
+void CmdSkipReset(ArgCursor&) {
+    if (SCRreplayGuarded()) return;
+    SYSpaceReset(SYStimerNow(gFrameTimer), true);
+}
+
+void CmdFileExist(ArgCursor& c) {
+    if (SCRreplayGuarded()) return;
+    const int32_t var = argInt(c, -1);
+    const int32_t mode = argInt(c);
+    const std::string kind = argStr(c);
+    const std::string file = argStr(c);
+    if (var < 0 || var >= kVarCount) return;
+    std::string path;
+    uint32_t flags = 0;
+    const bool found = FPKresolvePath(path, &flags, file, kind) != 0;
+    SCRsetVar(var, mode == 1 ? (found ? int32_t(flags) : 0) : (found ? 1 : 0));
+}

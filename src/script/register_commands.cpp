@@ -1,0 +1,273 @@
+// The register commands and the free-form data-table command as script handlers.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/cp932.h"
+#include "graphics/char_record.h"
+#include "script/args.h"
+#include "script/blocks.h"
+#include "script/command_table.h"
+#include "script/data_tables.h"
+#include "script/registers.h"
+#include "script/runner.h"
+#include "script/variables.h"
+#include "common/arith.h"
+
+namespace {
+
+int32_t argInt(ArgCursor& c, int32_t preset = 0) {
+    SCRgetInt(c, preset);
+    return preset;
+}
+
+std::string argStr(ArgCursor& c, size_t cap = 1024) {
+    std::vector<char> buf(cap, 0);
+    SCRgetStr(c, buf.data(), buf.size());
+    return buf.data();
+}
+
+// Bytes a text area (var, size) holds for text, the terminator left out; 0 when none.
+size_t areaRoom(int32_t var, int32_t size) {
+    if (var < 0 || var >= kVarCount || size <= 0) return 0;
+    return std::min<size_t>(size_t(size), size_t(kVarCount - var)) * 4 - 1;
+}
+
+bool intTag(uint16_t t) {
+    return t == kTagInt || t == kTagFloat || t == kTagGlobal || t == kTagGlobalFloat || t == kTagLocal || t == kTagLocalFloat;
+}
+bool strTag(uint16_t t) { return t == kTagString || intTag(t); }
+
+uint16_t peekTag(const ArgCursor& c) {
+    ArgCursor copy = c;
+    ScrToken t{};
+    t.code = int16_t(kTagRuntime);
+    SCRgetArg(copy, t);
+    return SCRtag(t);
+}
+
+// RegPrintf's formatting: each conversion with the literal text after it is one piece.
+std::string printfPieces(ArgCursor& c, std::string_view fmt) {
+    std::string out;
+    size_t pos = std::min(fmt.find('%'), fmt.size());
+    out.append(fmt.substr(0, pos));
+    while (pos < fmt.size()) {
+        size_t j = pos + 1;
+        std::string spec = "%";
+        while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '#' || fmt[j] == '0')) spec += fmt[j++];
+        auto digits = [&]() {
+            int64_t n = 0;
+            bool any = false;
+            while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') {
+                n = std::min<int64_t>(n * 10 + (fmt[j++] - '0'), 1023);
+                any = true;
+            }
+            if (any) spec += std::to_string(n);
+        };
+        digits();
+        if (j < fmt.size() && fmt[j] == '.') {
+            spec += fmt[j++];
+            digits();
+        }
+        const char letter = j < fmt.size() ? fmt[j++] : '\0';
+        const size_t litEnd = std::min(fmt.find('%', j), fmt.size());
+        const std::string_view literal = fmt.substr(j, litEnd - j);
+        char buf[1100];
+        buf[0] = 0;
+        bool keep = false;
+        if (letter == '%') {
+            keep = true;
+            buf[0] = '%';
+            buf[1] = 0;
+        } else if (std::string_view("diuxXc").find(letter) != std::string_view::npos && letter) {
+            if (SCRhasArg(c)) {
+                const bool fits = intTag(peekTag(c));
+                const int32_t v = argInt(c);
+                if (fits) {
+                    keep = true;
+                    const std::string f = spec + (letter == 'i' ? 'd' : letter);
+                    if (letter == 'd' || letter == 'i' || letter == 'c') std::snprintf(buf, sizeof buf, f.c_str(), int(v));
+                    else std::snprintf(buf, sizeof buf, f.c_str(), unsigned(uint32_t(v)));
+                }
+            }
+        } else if (letter == 's') {
+            if (SCRhasArg(c)) {
+                const bool fits = strTag(peekTag(c));
+                const std::string s = argStr(c);
+                if (fits) {
+                    keep = true;
+                    std::snprintf(buf, sizeof buf, (spec + 's').c_str(), s.c_str());
+                }
+            }
+        }
+        if (keep) {
+            out.append(buf);
+            out.append(literal);
+        }
+        pos = litEnd;
+        if (out.size() >= 1023) break;
+    }
+    if (out.size() > 1023) out.resize(gsx::safeCut(out, 1023));
+    return out;
+}
+
+
+// RegCalc's operands: kind 0 a global variable, 1 a work register of the executing task,
+// 2 a task-local variable, 3 the argument itself.
+bool readOperand(int32_t kind, int32_t arg, int32_t& v) {
+    switch (kind) {
+        case 0:
+            if (arg < 0 || arg >= kVarCount) return false;
+            v = SCRgetVar(arg);
+            return true;
+        case 1:
+            if (!gCurTask || arg < 0 || arg > 3) return false;
+            v = gCurTask->work[arg];
+            return true;
+        case 2:
+            if (arg < 0 || arg >= kLocalCount) return false;
+            v = SCRgetLocal(gCurTaskNo, arg);
+            return true;
+        case 3:
+            v = arg;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void writeOperand(int32_t kind, int32_t arg, int32_t v) {
+    if (kind == 0) SCRsetVar(arg, v);
+    else if (kind == 1 && gCurTask && arg >= 0 && arg <= 3) gCurTask->work[arg] = v;
+    else if (kind == 2) SCRsetLocal(gCurTaskNo, arg, v);
+}
+
+std::vector<int32_t> restInts(ArgCursor& c, int32_t most) {
+    std::vector<int32_t> v;
+    while (SCRhasArg(c) && int32_t(v.size()) < most) v.push_back(argInt(c));
+    return v;
+}
+
+}  // namespace
+
+void CmdRegSet(ArgCursor& c) {
+    const int32_t first = argInt(c);
+    for (int32_t i = 0; SCRhasArg(c); ++i) SCRsetVar(gsx::wrapAdd(first, i), argInt(c));
+}
+
+void CmdRegSetStr(ArgCursor& c) {
+    const int32_t var = argInt(c, -1), size = argInt(c);
+    SCRstoreText(var, size, argStr(c));
+}
+
+void CmdRegSetNum(ArgCursor& c) {
+    const int32_t var = argInt(c, -1), size = argInt(c), full = argInt(c), width = argInt(c), radix = argInt(c, 10),
+                  sign = argInt(c), value = argInt(c);
+    SCRstoreText(var, size, REGformatNumber(full, width, radix, sign, value));
+}
+
+void CmdRegLoad(ArgCursor& c) {
+    const int32_t var = argInt(c, -1), count = argInt(c);
+    const std::string file = argStr(c, 260);
+    const int64_t bytes = count <= 0 ? 0 : std::min<int64_t>(int64_t(count) * 4, INT32_MAX);
+    SCRloadDataFile(var, int32_t(bytes), file, 0);
+}
+
+void CmdRegPrintf(ArgCursor& c) {
+    const int32_t var = argInt(c, -1), size = argInt(c);
+    const std::string fmt = argStr(c);
+    SCRstoreText(var, size, printfPieces(c, fmt));
+}
+
+void CmdRegCopy(ArgCursor& c) {
+    const int32_t dst = argInt(c), src = argInt(c), count = argInt(c);
+    REGcopy(dst, src, count);
+}
+
+void CmdRegFill(ArgCursor& c) {
+    const int32_t dst = argInt(c), count = argInt(c), value = argInt(c);
+    REGfill(dst, count, value);
+}
+
+void CmdRegStrLen(ArgCursor& c) {
+    const int32_t var = argInt(c, -1), strvar = argInt(c, -1);
+    REGstrLen(var, strvar);
+}
+
+void CmdRegStrCut(ArgCursor& c) {
+    const int32_t dst = argInt(c, -1), size = argInt(c), src = argInt(c, -1), mode = argInt(c), start = argInt(c),
+                  length = argInt(c);
+    const size_t room = areaRoom(dst, size);
+    if (room == 0 && (dst < 0 || dst >= kVarCount || size <= 0)) return;
+    SCRstoreText(dst, size, REGcutText(SCRvarString(src), mode, start, length, room));
+}
+
+void CmdRegCalc(ArgCursor& c) {
+    const int32_t dst = argInt(c), src = argInt(c);
+    const uint32_t flags = uint32_t(argInt(c));
+    const int32_t dk = int32_t((flags >> 24) & 0xF), sk = int32_t((flags >> 16) & 0xF);
+    int32_t d = 0, s = 0;
+    if (!readOperand(dk, dst, d) || !readOperand(sk, src, s)) return;
+    if (REGcalc(flags, d, s) && dk != 3) writeOperand(dk, dst, d);
+}
+
+void CmdFreeDBCtrl(ArgCursor& c) {
+    const int32_t resultVar = argInt(c, -1), table = argInt(c, -1), sub = argInt(c, -1);
+    int32_t result = -1;
+    auto product = [](const std::vector<int32_t>& d) {
+        int64_t p = 1;
+        for (int32_t x : d) p = std::min<int64_t>(p * x, INT32_MAX);
+        return int32_t(p);
+    };
+    switch (sub) {
+        case 0: {
+            const int32_t id = argInt(c), bytes = argInt(c), count = argInt(c);
+            std::vector<int32_t> dims = restInts(c, std::max(count, 0));
+            result = (count >= 1 && int32_t(dims.size()) == count && TBLalloc(table, id, bytes, dims)) ? product(dims) : 0;
+            break;
+        }
+        case 1: {
+            const std::string file = argStr(c, 260);
+            const int32_t id = argInt(c);
+            const std::string format = argStr(c);
+            const int32_t count = argInt(c);
+            std::vector<int32_t> dims = restInts(c, std::max(count, 0));
+            result = (count >= 1 && int32_t(dims.size()) == count && TBLloadText(table, file, id, format, dims)) ? product(dims) : 0;
+            break;
+        }
+        case 256:
+        case 257: {
+            const int32_t first = argInt(c), word = argInt(c), count = argInt(c);
+            const std::vector<int32_t> idx = restInts(c, 127);
+            result = sub == 256 ? TBLcopyToVars(table, first, word, count, idx) : TBLcopyFromVars(table, first, word, count, idx);
+            break;
+        }
+        case 0x8000: {
+            const int32_t kind = argInt(c), start = argInt(c), count = argInt(c);
+            TBLwriteCurve(table, kind, start, count, restInts(c, 4));
+            break;
+        }
+        case 0xFFFF:
+            TBLfree(table);
+            break;
+        default:
+            break;
+    }
+    if (resultVar >= 0 && resultVar < kVarCount) SCRsetVar(resultVar, result);
+}
+
+void SCRbindBlockAndRegisterCommands() {
+    static const struct {
+        const char* name;
+        ScrHandler fn;
+    } bindings[] = {
+        {"If2", CmdIf2},         {"Else", CmdElse},         {"Switch", CmdSwitch},       {"Case", CmdCase},
+        {"Continue", CmdContinue}, {"Break", CmdBreak},     {"On", CmdOn},               {"Loop", CmdLoop},
+        {"DebugT", CmdDebugT},   {"SkipReset", CmdSkipReset}, {"FileExist", CmdFileExist},
+        {"RegSet", CmdRegSet},   {"RegSetStr", CmdRegSetStr}, {"RegSetNum", CmdRegSetNum}, {"RegLoad", CmdRegLoad},
+        {"RegPrintf", CmdRegPrintf}, {"RegCopy", CmdRegCopy}, {"RegFill", CmdRegFill},   {"RegStrLen", CmdRegStrLen},
+        {"RegStrCut", CmdRegStrCut}, {"RegCalc", CmdRegCalc}, {"FreeDBCtrl", CmdFreeDBCtrl},
+    };
+    for (const auto& b : bindings) SCRbindHandler(b.name, b.fn);
+}

@@ -1,0 +1,65 @@
+// The extended-draw parameter blocks and the shared operation codes.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "compositor/ext_prm.h"
+#include "graphics/char_rec.h"
+#include "graphics/graphics_state.h"
+
+namespace {
+
+class ExtPrm : public ::testing::Test {
+protected:
+    void SetUp() override { DXGLresetState(); }
+    void TearDown() override { DXGLresetState(); }
+};
+
+TEST_F(ExtPrm, ClaimingAndFreeing) {
+    const int32_t a = BLTallocExtPrm(7);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(BLTallocExtPrm(7), a);
+    BLTopExtPrm(a, 5, 1234, 0);
+    EXPECT_EQ(BLTfreeExtPrm(a), 0);
+    // A new owner gets the lowest free block with what the last owner left in it.
+    const int32_t b = BLTallocExtPrm(9);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(BLTopExtPrm(b, 5, 0, 255), 1234);
+    // Character 0 owns its block: another character never receives the same one.
+    const int32_t z = BLTallocExtPrm(0);
+    EXPECT_NE(z, 0);
+    EXPECT_NE(BLTallocExtPrm(3), z);
+    EXPECT_EQ(BLTallocExtPrm(0), z);
+    EXPECT_EQ(BLTfreeExtPrm(0), 0);
+    EXPECT_EQ(BLTopExtPrm(0, 1, 5, 0), 0);
+}
+
+TEST_F(ExtPrm, SweepFreesBlocksOfMissingCharacters) {
+    gCharTable[4] = std::make_unique<CharRec>();
+    const int32_t kept = BLTallocExtPrm(4);
+    const int32_t gone = BLTallocExtPrm(5);
+    BLTsweepExtPrm();
+    EXPECT_TRUE(gExtPrmOwned[size_t(kept)]);
+    EXPECT_FALSE(gExtPrmOwned[size_t(gone)]);
+    EXPECT_EQ(gExtPrmBlocks[size_t(gone)].owner, 0);
+}
+
+TEST_F(ExtPrm, OperationCodes) {
+    struct Case {
+        int32_t x, value, op, want;
+    } cases[] = {
+        {0xFF, 0x0F, 2, 0xF0}, {-7, 3, 20, -1}, {-7, 2, 19, -3}, {-7, 2, 35, -3}, {5, 9, 0, 9},
+        {0x0F, 0xF0, 1, 0xFF}, {0x3C, 0x0F, 3, 0x0C}, {0x3C, 0x0F, 4, 0x33}, {INT_MAX, 1, 16, INT_MIN},
+        {INT_MIN, 1, 17, INT_MAX}, {0x10000, 0x10000, 18, 0}, {6, 7, 34, 42}, {5, 0, 19, 0}, {5, 0, 20, 0},
+        {INT_MIN, -1, 19, INT_MIN}, {42, 9, 255, 42}, {42, 9, 5, 42},
+    };
+    const int32_t n = BLTallocExtPrm(1);
+    for (const auto& c : cases) {
+        BLTopExtPrm(n, 18, c.x, 0);
+        EXPECT_EQ(BLTopExtPrm(n, 18, c.value, c.op), c.want) << c.x << " op " << c.op << " " << c.value;
+    }
+    EXPECT_EQ(BLTopExtPrm(n, 19, 5, 0), 0);  // outside p0-p18: nothing written
+    EXPECT_EQ(BLTopExtPrm(n, -1, 5, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The input commands and functions in scripts, through the runtime binary with scripted
+// input: the key status, KeyJump, the pointer, MPos.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+std::vector<int32_t> runGame(const testkit::TempDir& dir, const std::string& script, const std::string& input,
+                             int frames, std::string& output) {
+    testkit::writeFile(dir / "_system.gks", script);
+    testkit::writeFile(dir / "input.txt", input);
+    const auto dump = dir / "vars.bin";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                    "' --headless --frames " + std::to_string(frames) + " --input '" +
+                                    (dir / "input.txt").string() + "' --dump-vars '" + dump.string() + "'",
+                                60);
+    output = r.output + " status " + std::to_string(r.status);
+    const std::string b = testkit::readFile(dump);
+    std::vector<int32_t> v(5000, 0);
+    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
+        v[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    return v;
+}
+
+TEST(InputScripts, KeyStatusKeyJumpAndThePointer) {
+    testkit::TempDir dir;
+    std::string out;
+    const auto v = runGame(dir,
+                           ":tick\n"
+                           "KeyStsGet 0 101\n"
+                           "@102 = %MouseX\n@103 = %MouseY\n"
+                           "@105 = @105 | @101\n"
+                           "@107 = @107 | %PADALL\n"
+                           "@108 = %MouseBL\n"
+                           "KeyJump 0x10 0 \"hit\"\n"
+                           "Wait 1\nJump \"tick\"\n"
+                           ":hit\n@106 = @106 + 1\nWait 1\nJump \"tick\"\n",
+                           "3 mouse 123 45\n3 key down 0x1C\n5 key up 0x1C\n6 button left down\n", 7, out);
+    EXPECT_EQ(v[102], 123) << out;
+    EXPECT_EQ(v[103], 45);
+    EXPECT_EQ(uint32_t(v[105]), 0x8010110u);  // Return's buttons and the left button's
+    EXPECT_EQ(uint32_t(v[107]), 0x8010110u);
+    EXPECT_EQ(v[106], 2);                     // decide pressed twice: Return, then the click
+    EXPECT_EQ(v[108], 0x80);                  // the left button is down
+}
+
+TEST(InputScripts, MPosMovesThePointerTheScriptsRead) {
+    testkit::TempDir dir;
+    std::string out;
+    const auto v = runGame(dir, ":start\nMPos 10 20\nWait 1\n@1 = %MouseX\n@2 = %MouseY\n:idle\nWait 1\nJump \"idle\"\n",
+                           "", 3, out);
+    EXPECT_EQ(v[1], 10) << out;
+    EXPECT_EQ(v[2], 20);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// The window procedure and the pointer on the SDL backend under a real X server: Alt+Return
+// through the keyboard, the page scaled with its aspect kept, the pointer mapped back to page
+// coordinates, and cursor files made by icotool, still and animated, on the screen.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../input/cursor_bytes.h"
+#include "host/sdl/sdl_host.h"
+#include "platform/app_info.h"
+#include "platform/cursor.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/input_frame.h"
+#include "platform/input_services.h"
+#include "platform/input_state.h"
+#include "platform/window.h"
+#include "save/progress_state.h"
+#include "script/variables.h"
+#include "testkit/testkit.h"
+
+// X last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace {
+
+constexpr const char* kTitle = "gsx-sdl-window-test";
+
+bool onPath(const char* program) {
+    return testkit::run(std::string("command -v ") + program + " >/dev/null", 10).status == 0;
+}
+
+// A private X server with a window manager, as on a desktop (full screen is the window
+// manager's business), so that this test neither needs nor disturbs the shared one.
+class PrivateDesktop {
+public:
+    bool start(std::string& why) {
+        if (!onPath("Xvfb") || !onPath("openbox") || !onPath("xdotool")) return why = "needs Xvfb, openbox and xdotool", false;
+        int fds[2];
+        if (pipe(fds) != 0) return why = "pipe", false;
+        xvfb_ = fork();
+        if (xvfb_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return why = "Xvfb did not start", false;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        wm_ = fork();
+        if (wm_ == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ready once the window manager announces itself on the root window.
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) return why = "cannot open the private display", false;
+        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        bool ready = false;
+        for (int i = 0; i < 100 && !ready; ++i) {
+            Atom type;
+            int format;
+            unsigned long n, left;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n, &left,
+                                   &data) == Success && data) {
+                ready = n > 0;
+                XFree(data);
+            }
+            if (!ready) usleep(100000);
+        }
+        XCloseDisplay(d);
+        if (!ready) return why = "the window manager did not start", false;
+        return true;
+    }
+    ~PrivateDesktop() {
+        for (pid_t pid : {wm_, xvfb_}) {
+            if (pid <= 0) continue;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t xvfb_ = -1, wm_ = -1;
+};
+
+Window findWindow(Display* d, Window w) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        const bool match = std::string(name) == kTitle;
+        XFree(name);
+        XWindowAttributes a;
+        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) found = findWindow(d, kids[i]);
+        if (kids) XFree(kids);
+    }
+    return found;
+}
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!desktop.start(why)) GTEST_SKIP() << why;
+        x = XOpenDisplay(nullptr);
+        ASSERT_NE(x, nullptr);
+        std::string error;
+        auto h = host::makeSdlHost(error);
+        ASSERT_TRUE(h) << error;
+        host::install(std::move(h));
+        ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
+        FPKinitFiles();
+        SAVprogressInit();
+        SAVsetGlobalFlag(11);
+        SYSwindowInit();
+        INPinputInit();
+        INPcursorInit();
+        gVarTable.fill(0);
+        gAppTitle = kTitle;
+        ASSERT_TRUE(SYScreateWindow());
+        host::display().show(true);
+        INPinit();
+        gGameStarted = gEngineRunning = 1;
+        pumpUntil([&] { return (win = findWindow(x, DefaultRootWindow(x))) != 0; });
+        ASSERT_NE(win, 0u);
+    }
+    void TearDown() override {
+        if (host::installed()) {
+            INPcursorInit();
+            host::display().destroy();
+            host::uninstall();
+        }
+        if (x) XCloseDisplay(x);
+    }
+    // Runs the window procedure over the host's events, with an input frame every 16 ms,
+    // until done() holds or 5 seconds pass.
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            host::Event e;
+            while (host::events().poll(e)) SYSwindowProc(e);
+            INPupdateFrame();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return false;
+    }
+    void pumpFor(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        pumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    }
+    void xdotool(const std::string& args) {
+        const auto r = testkit::run("xdotool " + args, 20);
+        ASSERT_EQ(r.status, 0) << args << ": " << r.output;
+    }
+    void size(int& w, int& h) {
+        XWindowAttributes a;
+        XGetWindowAttributes(x, win, &a);
+        w = a.width;
+        h = a.height;
+    }
+    // A page white all over but for a red 20 x 20 square at its top-left corner.
+    void presentPage() {
+        std::vector<uint8_t> px(800 * 600 * 4, 0xFF);
+        for (int yy = 0; yy < 20; ++yy)
+            for (int xx = 0; xx < 20; ++xx) {
+                uint8_t* p = px.data() + (size_t(yy) * 800 + size_t(xx)) * 4;
+                p[0] = 0;
+                p[1] = 0;
+            }
+        host::PageView page{px.data(), 800, 600, 800 * 4};
+        host::display().present(page, {}, 0, 0);
+    }
+    uint32_t screenPixel(int sx, int sy) {
+        XImage* img = XGetImage(x, DefaultRootWindow(x), sx, sy, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0xDEAD;
+        const uint32_t p = uint32_t(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(img);
+        return p;
+    }
+
+    PrivateDesktop desktop;
+    testkit::TempDir game;
+    Display* x = nullptr;
+    Window win = 0;
+};
+
+TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
+    int w, h;
+    size(w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    xdotool("windowactivate --sync " + std::to_string(win));
+    xdotool("mousemove --window " + std::to_string(win) + " 400 300");
+    xdotool("key alt+Return");
+    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 1 && gModeSwitchPending == 0; }));
+    EXPECT_EQ(SAVgetGlobalFlag(21), 1);
+    EXPECT_EQ(SCRgetVar(31), 1);
+    pumpUntil([&] {
+        size(w, h);
+        return w == 1280;
+    });
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 1024);
+    // 1280 x 1024 holds the page at 1.6 times: 1280 x 960 with 32-pixel bars above and below.
+    presentPage();
+    pumpFor(200);
+    EXPECT_EQ(screenPixel(640, 10), 0x000000u);
+    EXPECT_EQ(screenPixel(640, 1014), 0x000000u);
+    EXPECT_EQ(screenPixel(640, 512), 0xFFFFFFu);
+    EXPECT_EQ(screenPixel(10, 42), 0xFF0000u);   // the red corner, scaled
+    EXPECT_EQ(screenPixel(40, 42), 0xFFFFFFu);
+    EXPECT_EQ(screenPixel(10, 70), 0xFFFFFFu);
+    // The pointer comes back in page coordinates.
+    xdotool("mousemove 640 512");
+    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 400 && gInput.mouseY == 300; }))
+        << gInput.mouseX << "," << gInput.mouseY;
+    xdotool("mousemove 160 192");
+    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 100 && gInput.mouseY == 100; }))
+        << gInput.mouseX << "," << gInput.mouseY;
+    xdotool("mousemove 640 5");  // over a bar: off the page
+    EXPECT_TRUE(pumpUntil([] { return gInput.mouseY < 0; })) << gInput.mouseY;
+
+    SCRsetVar(31, 0);
+    xdotool("mousemove 640 512");
+    xdotool("key alt+Return");
+    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 0 && gModeSwitchPending == 0; }));
+    EXPECT_EQ(SAVgetGlobalFlag(21), 0);
+    EXPECT_EQ(SCRgetVar(31), 1);
+    pumpUntil([&] {
+        size(w, h);
+        return w == 800;
+    });
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+}
+
+TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = win;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, win, False, NoEventMask, &e);
+    XFlush(x);
+    EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1; }));
+    EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
+}
+
+struct ShownCursor {
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    uint32_t centre = 0;  // A R G B of the middle pixel
+};
+
+ShownCursor shownCursor(Display* d) {
+    ShownCursor s;
+    XFixesCursorImage* c = XFixesGetCursorImage(d);
+    if (!c) return s;
+    s.width = c->width;
+    s.height = c->height;
+    s.hotX = c->xhot;
+    s.hotY = c->yhot;
+    if (c->width && c->height) s.centre = uint32_t(c->pixels[(c->height / 2) * c->width + c->width / 2]);
+    XFree(c);
+    return s;
+}
+
+TEST_F(SdlWindow, CursorFilesMadeByIcotoolLoadAndAnAnimatedOneAnimates) {
+    int event, error;
+    if (!XFixesQueryExtension(x, &event, &error)) GTEST_SKIP() << "no XFixes";
+    const auto r = testkit::run(
+        "cd '" + game.path().string() + "' && mkdir -p Cursor && "
+        "convert -size 32x32 xc:'#ff0000' red.png && convert -size 32x32 xc:'#0000ff' blue.png && "
+        "icotool -c --cursor -X 3 -Y 5 -o Cursor/red.cur red.png && "
+        "icotool -c --cursor -b 32 -X 7 -Y 9 -o blue.cur blue.png && "
+        "convert -size 32x32 xc:'#00ff00' green.png && icotool -c --cursor -X 1 -Y 2 -o rawgreen.cur -r green.png",
+        30);
+    ASSERT_EQ(r.status, 0) << r.output;
+    xdotool("mousemove --window " + std::to_string(win) + " 400 300");
+    pumpFor(100);
+
+    struct Case {
+        const char* name;
+        int hotX, hotY;
+        uint32_t colour;
+    };
+    const Case cases[] = {{"red", 3, 5, 0xFFFF0000}, {"blue", 7, 9, 0xFF0000FF}, {"rawgreen", 1, 2, 0xFF00FF00}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        INPmouseCmd(255, c.name);
+        ASSERT_EQ(gCursorHandle, 1) << gCursorPath;
+        ShownCursor s;
+        EXPECT_TRUE(pumpUntil([&] {
+            s = shownCursor(x);
+            return s.centre == c.colour;
+        })) << std::hex << s.centre;
+        EXPECT_EQ(s.width, 32);
+        EXPECT_EQ(s.hotX, c.hotX);
+        EXPECT_EQ(s.hotY, c.hotY);
+    }
+
+    // An animated cursor built from the two files: red, then blue, 6 jiffies (100 ms) each.
+    const std::string red = testkit::readFile(game / "Cursor" / "red.cur"), blue = testkit::readFile(game / "blue.cur");
+    testkit::writeFile(game / "busy.ani", cursorbytes::ani({red, blue}, 6));
+    FPKresetFileCache();
+    INPmouseCmd(255, "busy");
+    ASSERT_EQ(gCursorHandle, 1);
+    std::vector<uint32_t> seen;
+    pumpUntil([&] {
+        const uint32_t c = shownCursor(x).centre;
+        if (seen.empty() || seen.back() != c) seen.push_back(c);
+        return seen.size() >= 4;
+    });
+    ASSERT_GE(seen.size(), 4u);
+    std::set<uint32_t> colours(seen.begin(), seen.end());
+    EXPECT_TRUE(colours.count(0xFFFF0000));
+    EXPECT_TRUE(colours.count(0xFF0000FF));
+}
+
+}  // namespace
