@@ -7,6 +7,10 @@
 #include "sound/ogg_memory.h"
 #include "sound/ogg_stream.h"
 
+// libvorbisfile 1.3.7 loses a few bytes of its serial-number list on some broken headers;
+// that is the library's, not ours, and would hide our own leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> image(data, size);
     int32_t channels = 0, rate = 0;
