@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "graphics/display_reset.h"
 #include "graphics/frame_services.h"
 #include "graphics/rebuild_log.h"
 #include "host/host.h"
@@ -198,6 +199,8 @@ int32_t SYSswitchToFullScreen() {
 int32_t SYSresetDisplay() {
     char path[sizeof gSavedCursorPath];
     saveAcrossSwitch(path, sizeof path);
+    // A lost screen is made again in the same mode; every surface keeps its pixels.
+    DXGLresetDevice(gScreenWidth, gScreenHeight, 32, gFullScreen ? 0x304 : 0x300);
     host::display().setFullScreen(gFullScreen != 0);
     SYSplaceWindow(0);
     MOVpopState();
