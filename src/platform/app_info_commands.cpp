@@ -6,20 +6,16 @@
 
 namespace {
 
-int32_t argInt(ArgCursor& c, int32_t preset) {
-    SCRgetInt(c, preset);
-    return preset;
-}
 
 void CmdGetAppInfo(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t v = argInt(c, -1), count = argInt(c, 0), id = argInt(c, -1);
+    const int32_t v = SCRargInt(c, -1), count = SCRargInt(c, 0), id = SCRargInt(c, -1);
     SYSgetAppInfo(v, count, id);
 }
 
 void CmdSetAppInfo(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t id = argInt(c, -1), v = argInt(c, -1);
+    const int32_t id = SCRargInt(c, -1), v = SCRargInt(c, -1);
     SYSsetAppInfo(id, v);
 }
 

@@ -89,6 +89,13 @@ ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
     return c;
 }
 
+std::string SCRargStr(ArgCursor& c, size_t cap) {
+    std::string buf(cap ? cap : 1, '\0');
+    SCRgetStr(c, buf.data(), buf.size());
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
 ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
     const ScrToken* a = nextArg(c);
     if (a) out = *a;

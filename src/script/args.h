@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "script/script_types.h"
 
@@ -59,6 +60,13 @@ ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
 }
 ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out);
 inline bool SCRhasArg(const ArgCursor& c) { return c.next < c.count; }
+// The next argument as an integer, or preset when there is none (or its tag does not fit).
+inline int32_t SCRargInt(ArgCursor& c, int32_t preset = 0) {
+    SCRgetInt(c, preset);
+    return preset;
+}
+// The next argument as text of at most cap - 1 bytes ("" when there is none).
+std::string SCRargStr(ArgCursor& c, size_t cap = 260);
 
 inline void SCRpushInt(int32_t v) { SCRpushArg(SCRmakeOperand(kTagInt, v)); }
 void SCRpushGlobalRef(int32_t index);

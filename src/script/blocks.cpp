@@ -17,16 +17,7 @@ int32_t gSwitchValue = 0;
 
 namespace {
 
-int32_t argInt(ArgCursor& c, int32_t preset = 0) {
-    SCRgetInt(c, preset);
-    return preset;
-}
 
-std::string argStr(ArgCursor& c) {
-    char buf[260] = {};
-    SCRgetStr(c, buf);
-    return buf;
-}
 
 const std::vector<CtrlEntry>* ctrlTable() {
     const ScriptSlot* s = SCRslot(gCurModuleSlot);
@@ -66,38 +57,38 @@ bool ownDepth(const std::vector<CtrlEntry>& t, int32_t c, int32_t& depth) {
 }  // namespace
 
 void CmdIf2(ArgCursor& c) {
-    const int32_t idx = argInt(c, -1);
-    const int32_t cond = argInt(c);
+    const int32_t idx = SCRargInt(c, -1);
+    const int32_t cond = SCRargInt(c);
     const auto* t = ctrlTable();
     if (cond != 0 || !t || idx < 0 || size_t(idx) >= t->size()) return;
     jumpForward(*t, int64_t(idx) + 1, kCtrlElse | kCtrlEndIf, (*t)[size_t(idx)].depth);
 }
 
 void CmdElse(ArgCursor& c) {
-    const int32_t idx = argInt(c, -1);
+    const int32_t idx = SCRargInt(c, -1);
     const auto* t = ctrlTable();
     if (!t || idx < 0 || size_t(idx) >= t->size()) return;
     jumpForward(*t, int64_t(idx) + 1, kCtrlEndIf, (*t)[size_t(idx)].depth);
 }
 
 void CmdSwitch(ArgCursor& c) {
-    const int32_t idx = argInt(c, -1);
-    gSwitchValue = argInt(c);
+    const int32_t idx = SCRargInt(c, -1);
+    gSwitchValue = SCRargInt(c);
     const auto* t = ctrlTable();
     if (!t || idx < 0 || size_t(idx) >= t->size()) return;
     jumpForward(*t, int64_t(idx) + 1, kCtrlCase | kCtrlEndSwitch, (*t)[size_t(idx)].depth);
 }
 
 void CmdCase(ArgCursor& c) {
-    const int32_t idx = argInt(c, -1);
-    const int32_t value = argInt(c);
+    const int32_t idx = SCRargInt(c, -1);
+    const int32_t value = SCRargInt(c);
     const auto* t = ctrlTable();
     if (value == gSwitchValue || !t || idx < 0 || size_t(idx) >= t->size()) return;
     jumpForward(*t, int64_t(idx) + 1, kCtrlCase | kCtrlEndSwitch, (*t)[size_t(idx)].depth);
 }
 
 void CmdContinue(ArgCursor& c) {
-    const int32_t idx = argInt(c, -1);
+    const int32_t idx = SCRargInt(c, -1);
     const auto* t = ctrlTable();
     int32_t depth = 0;
     if (!t || !ownDepth(*t, idx, depth)) return;
@@ -111,7 +102,7 @@ void CmdContinue(ArgCursor& c) {
 }
 
 void CmdBreak(ArgCursor& c) {
-    const int32_t idx = argInt(c, -1);
+    const int32_t idx = SCRargInt(c, -1);
     const auto* t = ctrlTable();
     int32_t depth = 0;
     if (!t || !ownDepth(*t, idx, depth)) return;
@@ -120,10 +111,10 @@ void CmdBreak(ArgCursor& c) {
 }
 
 void CmdOn(ArgCursor& c) {
-    const int32_t n = argInt(c, -1);
+    const int32_t n = SCRargInt(c, -1);
     std::string label;
     for (int32_t i = 0; SCRhasArg(c); ++i) {
-        std::string l = argStr(c);
+        std::string l = SCRargStr(c);
         if (i == n) label = std::move(l);
     }
     if (n < 0 || label.empty()) return;
@@ -132,8 +123,8 @@ void CmdOn(ArgCursor& c) {
 }
 
 void CmdLoop(ArgCursor& c) {
-    const int32_t count = argInt(c);
-    const std::string label = argStr(c);
+    const int32_t count = SCRargInt(c);
+    const std::string label = SCRargStr(c);
     if (!gCurTask) return;
     CharRec& t = *gCurTask;
     if (count < 0) {
@@ -165,7 +156,7 @@ void CmdDebugT(ArgCursor& c) {
         SYStimerInit(timer);
         started = true;
     }
-    const int32_t var = argInt(c, -1);
+    const int32_t var = SCRargInt(c, -1);
     if (var < 0 || var >= kVarCount) return;
     const double ms = SYStimerElapsed(timer, 0.001);
     SCRsetVar(var, ms >= 2147483647.0 ? INT32_MAX : int32_t(ms));
@@ -178,10 +169,10 @@ void CmdSkipReset(ArgCursor&) {
 
 void CmdFileExist(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t var = argInt(c, -1);
-    const int32_t mode = argInt(c);
-    const std::string kind = argStr(c);
-    const std::string file = argStr(c);
+    const int32_t var = SCRargInt(c, -1);
+    const int32_t mode = SCRargInt(c);
+    const std::string kind = SCRargStr(c);
+    const std::string file = SCRargStr(c);
     if (var < 0 || var >= kVarCount) return;
     std::string path;
     uint32_t flags = 0;

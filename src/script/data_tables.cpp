@@ -333,24 +333,12 @@ int32_t TBLrecordBytes(int32_t n) {
     return viewTable(n, v) ? v.recordBytes : 0;
 }
 
-int32_t TBLcopyToVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices) {
-    TableView v;
-    if (!viewTable(n, v)) return 0;
-    const uint8_t* r = recordAt(v, indices);
-    if (!r) return 0;
-    const int32_t recWords = v.recordBytes / 4;
-    int32_t copied = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int64_t var = int64_t(firstVar) + i, word = int64_t(firstWord) + i;
-        if (var < 0 || word < 0) continue;
-        if (var >= kVarCount || word >= recWords) break;
-        SCRsetVar(int32_t(var), gsx::readLE32s(r + 4 * word));
-        ++copied;
-    }
-    return copied;
-}
+namespace {
 
-int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices) {
+// Copies count words between the indexed record (from word firstWord) and the variables
+// (from firstVar): steps at a negative position are skipped, the copy stops at the first
+// variable past the table or word past the record.
+int32_t copyRecord(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices, bool toVars) {
     TableView v;
     if (!viewTable(n, v)) return 0;
     uint8_t* r = recordAt(v, indices);
@@ -361,10 +349,21 @@ int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t 
         const int64_t var = int64_t(firstVar) + i, word = int64_t(firstWord) + i;
         if (var < 0 || word < 0) continue;
         if (var >= kVarCount || word >= recWords) break;
-        gsx::writeLE32(r + 4 * word, uint32_t(SCRgetVar(int32_t(var))));
+        if (toVars) SCRsetVar(int32_t(var), gsx::readLE32s(r + 4 * word));
+        else gsx::writeLE32(r + 4 * word, uint32_t(SCRgetVar(int32_t(var))));
         ++copied;
     }
     return copied;
+}
+
+}  // namespace
+
+int32_t TBLcopyToVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices) {
+    return copyRecord(n, firstVar, firstWord, count, indices, true);
+}
+
+int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices) {
+    return copyRecord(n, firstVar, firstWord, count, indices, false);
 }
 
 void TBLwriteCurve(int32_t n, int32_t kind, int32_t start, int32_t count, std::span<const int32_t> args) {

@@ -17,16 +17,7 @@
 
 namespace {
 
-int32_t argInt(ArgCursor& c, int32_t preset = 0) {
-    SCRgetInt(c, preset);
-    return preset;
-}
 
-std::string argStr(ArgCursor& c, size_t cap = 1024) {
-    std::vector<char> buf(cap, 0);
-    SCRgetStr(c, buf.data(), buf.size());
-    return buf.data();
-}
 
 // Bytes a text area (var, size) holds for text, the terminator left out; 0 when none.
 size_t areaRoom(int32_t var, int32_t size) {
@@ -83,7 +74,7 @@ std::string printfPieces(ArgCursor& c, std::string_view fmt) {
         } else if (std::string_view("diuxXc").find(letter) != std::string_view::npos && letter) {
             if (SCRhasArg(c)) {
                 const bool fits = intTag(peekTag(c));
-                const int32_t v = argInt(c);
+                const int32_t v = SCRargInt(c);
                 if (fits) {
                     keep = true;
                     const std::string f = spec + (letter == 'i' ? 'd' : letter);
@@ -94,7 +85,7 @@ std::string printfPieces(ArgCursor& c, std::string_view fmt) {
         } else if (letter == 's') {
             if (SCRhasArg(c)) {
                 const bool fits = strTag(peekTag(c));
-                const std::string s = argStr(c);
+                const std::string s = SCRargStr(c, 1024);
                 if (fits) {
                     keep = true;
                     std::snprintf(buf, sizeof buf, (spec + 's').c_str(), s.c_str());
@@ -145,67 +136,67 @@ void writeOperand(int32_t kind, int32_t arg, int32_t v) {
 
 std::vector<int32_t> restInts(ArgCursor& c, int32_t most) {
     std::vector<int32_t> v;
-    while (SCRhasArg(c) && int32_t(v.size()) < most) v.push_back(argInt(c));
+    while (SCRhasArg(c) && int32_t(v.size()) < most) v.push_back(SCRargInt(c));
     return v;
 }
 
 }  // namespace
 
 void CmdRegSet(ArgCursor& c) {
-    const int32_t first = argInt(c);
-    for (int32_t i = 0; SCRhasArg(c); ++i) SCRsetVar(gsx::wrapAdd(first, i), argInt(c));
+    const int32_t first = SCRargInt(c);
+    for (int32_t i = 0; SCRhasArg(c); ++i) SCRsetVar(gsx::wrapAdd(first, i), SCRargInt(c));
 }
 
 void CmdRegSetStr(ArgCursor& c) {
-    const int32_t var = argInt(c, -1), size = argInt(c);
-    SCRstoreText(var, size, argStr(c));
+    const int32_t var = SCRargInt(c, -1), size = SCRargInt(c);
+    SCRstoreText(var, size, SCRargStr(c, 1024));
 }
 
 void CmdRegSetNum(ArgCursor& c) {
-    const int32_t var = argInt(c, -1), size = argInt(c), full = argInt(c), width = argInt(c), radix = argInt(c, 10),
-                  sign = argInt(c), value = argInt(c);
+    const int32_t var = SCRargInt(c, -1), size = SCRargInt(c), full = SCRargInt(c), width = SCRargInt(c), radix = SCRargInt(c, 10),
+                  sign = SCRargInt(c), value = SCRargInt(c);
     SCRstoreText(var, size, REGformatNumber(full, width, radix, sign, value));
 }
 
 void CmdRegLoad(ArgCursor& c) {
-    const int32_t var = argInt(c, -1), count = argInt(c);
-    const std::string file = argStr(c, 260);
+    const int32_t var = SCRargInt(c, -1), count = SCRargInt(c);
+    const std::string file = SCRargStr(c, 260);
     const int64_t bytes = count <= 0 ? 0 : std::min<int64_t>(int64_t(count) * 4, INT32_MAX);
     SCRloadDataFile(var, int32_t(bytes), file, 0);
 }
 
 void CmdRegPrintf(ArgCursor& c) {
-    const int32_t var = argInt(c, -1), size = argInt(c);
-    const std::string fmt = argStr(c);
+    const int32_t var = SCRargInt(c, -1), size = SCRargInt(c);
+    const std::string fmt = SCRargStr(c, 1024);
     SCRstoreText(var, size, printfPieces(c, fmt));
 }
 
 void CmdRegCopy(ArgCursor& c) {
-    const int32_t dst = argInt(c), src = argInt(c), count = argInt(c);
+    const int32_t dst = SCRargInt(c), src = SCRargInt(c), count = SCRargInt(c);
     REGcopy(dst, src, count);
 }
 
 void CmdRegFill(ArgCursor& c) {
-    const int32_t dst = argInt(c), count = argInt(c), value = argInt(c);
+    const int32_t dst = SCRargInt(c), count = SCRargInt(c), value = SCRargInt(c);
     REGfill(dst, count, value);
 }
 
 void CmdRegStrLen(ArgCursor& c) {
-    const int32_t var = argInt(c, -1), strvar = argInt(c, -1);
+    const int32_t var = SCRargInt(c, -1), strvar = SCRargInt(c, -1);
     REGstrLen(var, strvar);
 }
 
 void CmdRegStrCut(ArgCursor& c) {
-    const int32_t dst = argInt(c, -1), size = argInt(c), src = argInt(c, -1), mode = argInt(c), start = argInt(c),
-                  length = argInt(c);
+    const int32_t dst = SCRargInt(c, -1), size = SCRargInt(c), src = SCRargInt(c, -1), mode = SCRargInt(c), start = SCRargInt(c),
+                  length = SCRargInt(c);
     const size_t room = areaRoom(dst, size);
     if (room == 0 && (dst < 0 || dst >= kVarCount || size <= 0)) return;
     SCRstoreText(dst, size, REGcutText(SCRvarString(src), mode, start, length, room));
 }
 
 void CmdRegCalc(ArgCursor& c) {
-    const int32_t dst = argInt(c), src = argInt(c);
-    const uint32_t flags = uint32_t(argInt(c));
+    const int32_t dst = SCRargInt(c), src = SCRargInt(c);
+    const uint32_t flags = uint32_t(SCRargInt(c));
     const int32_t dk = int32_t((flags >> 24) & 0xF), sk = int32_t((flags >> 16) & 0xF);
     int32_t d = 0, s = 0;
     if (!readOperand(dk, dst, d) || !readOperand(sk, src, s)) return;
@@ -213,7 +204,7 @@ void CmdRegCalc(ArgCursor& c) {
 }
 
 void CmdFreeDBCtrl(ArgCursor& c) {
-    const int32_t resultVar = argInt(c, -1), table = argInt(c, -1), sub = argInt(c, -1);
+    const int32_t resultVar = SCRargInt(c, -1), table = SCRargInt(c, -1), sub = SCRargInt(c, -1);
     int32_t result = -1;
     auto product = [](const std::vector<int32_t>& d) {
         int64_t p = 1;
@@ -222,29 +213,29 @@ void CmdFreeDBCtrl(ArgCursor& c) {
     };
     switch (sub) {
         case 0: {
-            const int32_t id = argInt(c), bytes = argInt(c), count = argInt(c);
+            const int32_t id = SCRargInt(c), bytes = SCRargInt(c), count = SCRargInt(c);
             std::vector<int32_t> dims = restInts(c, std::max(count, 0));
             result = (count >= 1 && int32_t(dims.size()) == count && TBLalloc(table, id, bytes, dims)) ? product(dims) : 0;
             break;
         }
         case 1: {
-            const std::string file = argStr(c, 260);
-            const int32_t id = argInt(c);
-            const std::string format = argStr(c);
-            const int32_t count = argInt(c);
+            const std::string file = SCRargStr(c, 260);
+            const int32_t id = SCRargInt(c);
+            const std::string format = SCRargStr(c, 1024);
+            const int32_t count = SCRargInt(c);
             std::vector<int32_t> dims = restInts(c, std::max(count, 0));
             result = (count >= 1 && int32_t(dims.size()) == count && TBLloadText(table, file, id, format, dims)) ? product(dims) : 0;
             break;
         }
         case 256:
         case 257: {
-            const int32_t first = argInt(c), word = argInt(c), count = argInt(c);
+            const int32_t first = SCRargInt(c), word = SCRargInt(c), count = SCRargInt(c);
             const std::vector<int32_t> idx = restInts(c, 127);
             result = sub == 256 ? TBLcopyToVars(table, first, word, count, idx) : TBLcopyFromVars(table, first, word, count, idx);
             break;
         }
         case 0x8000: {
-            const int32_t kind = argInt(c), start = argInt(c), count = argInt(c);
+            const int32_t kind = SCRargInt(c), start = SCRargInt(c), count = SCRargInt(c);
             TBLwriteCurve(table, kind, start, count, restInts(c, 4));
             break;
         }
