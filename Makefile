@@ -8,4 +8,4 @@ run:
 test:
 	@scripts/test
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz
