@@ -12,38 +12,33 @@
 
 namespace {
 
-int32_t getInt(ArgCursor& c, int32_t preset = 0) {
-    int32_t v = preset;
-    SCRgetInt(c, v);
-    return v;
-}
 
 void CmdKeyJump(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const uint32_t mask = uint32_t(getInt(c));
-    const int32_t kind = getInt(c);
+    const uint32_t mask = uint32_t(SCRargInt(c));
+    const int32_t kind = SCRargInt(c);
     // The label argument is next: the jump command takes it from here.
     if (INPkeyJumpDue(mask, kind)) CmdJump(c);
 }
 
 void CmdKeyStsGet(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t kind = getInt(c);
-    const int32_t var = getInt(c, -1);
+    const int32_t kind = SCRargInt(c);
+    const int32_t var = SCRargInt(c, -1);
     SCRsetVar(var, int32_t(INPkeyStsGet(kind)));
 }
 
 void CmdKeyStsSet(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t kind = getInt(c);
-    const int32_t value = getInt(c);
-    const int32_t op = getInt(c);
+    const int32_t kind = SCRargInt(c);
+    const int32_t value = SCRargInt(c);
+    const int32_t op = SCRargInt(c);
     INPkeyStsSet(kind, uint32_t(value), op);
 }
 
 void CmdKeyMouse(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    INPkeyMouse(getInt(c));
+    INPkeyMouse(SCRargInt(c));
 }
 
 void CmdKeyReset(ArgCursor&) {
@@ -53,7 +48,7 @@ void CmdKeyReset(ArgCursor&) {
 
 void CmdMouse(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t value = getInt(c);
+    const int32_t value = SCRargInt(c);
     char file[260] = {};
     const bool hasFile = SCRhasArg(c);
     if (hasFile) SCRgetStr(c, file);
@@ -62,13 +57,13 @@ void CmdMouse(ArgCursor& c) {
 
 void CmdMPos(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t x = getInt(c), y = getInt(c);
+    const int32_t x = SCRargInt(c), y = SCRargInt(c);
     INPmPos(x, y);
 }
 
 void CmdMClip(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t x = getInt(c), y = getInt(c), w = getInt(c), h = getInt(c);
+    const int32_t x = SCRargInt(c), y = SCRargInt(c), w = SCRargInt(c), h = SCRargInt(c);
     INPmClip(x, y, w, h);
 }
 
@@ -79,8 +74,8 @@ void CmdMouseReset(ArgCursor&) {
 
 void CmdCurCtrl(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    getInt(c);  // not used
-    const int32_t sub = getInt(c);
+    SCRargInt(c);  // not used
+    const int32_t sub = SCRargInt(c);
     if (sub == 0x101) {
         char file[260] = {};
         SCRgetStr(c, file);
@@ -89,7 +84,7 @@ void CmdCurCtrl(ArgCursor& c) {
     }
     int32_t args[10] = {};
     size_t n = 0;
-    while (n < 10 && SCRhasArg(c)) args[n++] = getInt(c);
+    while (n < 10 && SCRhasArg(c)) args[n++] = SCRargInt(c);
     INPcurCtrl(sub, std::span<const int32_t>(args, n), nullptr);
 }
 

@@ -85,16 +85,7 @@ std::string curPath() {
 // 31 characters, the name without its extension, which loads the same module.
 std::string frameName(const ScriptSlot& s) { return s.path.size() <= 31 ? s.path : s.baseName; }
 
-int32_t getInt(ArgCursor& c, int32_t preset) {
-    SCRgetInt(c, preset);
-    return preset;
-}
 
-std::string getStr(ArgCursor& c) {
-    char buf[260] = {};
-    SCRgetStr(c, buf);
-    return buf;
-}
 
 // The bodies of Call and ExtCall once the overflow check passed. -1: nothing was done.
 int32_t doCall(int32_t stack, std::string_view label) {
@@ -272,20 +263,20 @@ void CmdJump(ArgCursor& c) {
 }
 
 void CmdExtJump(ArgCursor& c) {
-    const std::string file = getStr(c);
-    const std::string label = getStr(c);
+    const std::string file = SCRargStr(c);
+    const std::string label = SCRargStr(c);
     if (SCRjumpCharExt(gCurTaskNo, file, label) >= 0) gVmFlags |= kVmJump;
 }
 
 void CmdForceJump(ArgCursor& c) {
-    const int32_t mode = getInt(c, 0);
-    const int32_t entry = getInt(c, -1);
+    const int32_t mode = SCRargInt(c, 0);
+    const int32_t entry = SCRargInt(c, -1);
     if (entry < 0 || entry >= int32_t(gForceJumps.size())) return;
     ForceJumpEntry& e = gForceJumps[size_t(entry)];
     if (mode == 0) {
         gScriptRequests |= e.mask;
     } else if (mode == 1) {
-        e.task = getInt(c, e.task);
+        e.task = SCRargInt(c, e.task);
         // Forced jumps always move the main task.
         e.task = kMainTask;
         SCRgetStr(c, e.file);
@@ -300,7 +291,7 @@ void CmdForceJump(ArgCursor& c) {
 }
 
 void CmdCall(ArgCursor& c) {
-    const std::string label = getStr(c);
+    const std::string label = SCRargStr(c);
     const int32_t stack = callSlot();
     if (gCallDepth[size_t(stack)] >= kCallFrames) {
         messageBox("Call stack over.\n");
@@ -311,8 +302,8 @@ void CmdCall(ArgCursor& c) {
 }
 
 void CmdExtCall(ArgCursor& c) {
-    const std::string file = getStr(c);
-    const std::string label = getStr(c);
+    const std::string file = SCRargStr(c);
+    const std::string label = SCRargStr(c);
     const int32_t stack = callSlot();
     if (gCallDepth[size_t(stack)] >= kCallFrames) {
         messageBox("Call stack over.\n");
@@ -323,8 +314,8 @@ void CmdExtCall(ArgCursor& c) {
 }
 
 void CmdCallSub(ArgCursor& c) {
-    const std::string label = getStr(c);
-    const int32_t first = getInt(c, 2100);
+    const std::string label = SCRargStr(c);
+    const int32_t first = SCRargInt(c, 2100);
     storeValues(c, first);
     const int32_t stack = callSlot();
     if (gCallDepth[size_t(stack)] >= kCallFrames) {
@@ -335,9 +326,9 @@ void CmdCallSub(ArgCursor& c) {
 }
 
 void CmdExtCallSub(ArgCursor& c) {
-    const std::string file = getStr(c);
-    const std::string label = getStr(c);
-    const int32_t first = getInt(c, 2100);
+    const std::string file = SCRargStr(c);
+    const std::string label = SCRargStr(c);
+    const int32_t first = SCRargInt(c, 2100);
     storeValues(c, first);
     const int32_t stack = callSlot();
     if (gCallDepth[size_t(stack)] >= kCallFrames) {
@@ -372,9 +363,9 @@ void CmdReturn(ArgCursor&) {
 void CmdClrRet(ArgCursor&) { gCallDepth.fill(0); }
 
 void CmdGetLabel(ArgCursor& c) {
-    const std::string label = getStr(c);
-    const int32_t strVar = getInt(c, -1);
-    const int32_t var = getInt(c, -1);
+    const std::string label = SCRargStr(c);
+    const int32_t strVar = SCRargInt(c, -1);
+    const int32_t var = SCRargInt(c, -1);
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, false);
     if (ip >= 0) {
         const std::string path = curPath();
@@ -386,18 +377,18 @@ void CmdGetLabel(ArgCursor& c) {
 }
 
 void CmdGetExtLabel(ArgCursor& c) {
-    const std::string file = getStr(c);
-    const std::string label = getStr(c);
-    const int32_t var = getInt(c, -1);
+    const std::string file = SCRargStr(c);
+    const std::string label = SCRargStr(c);
+    const int32_t var = SCRargInt(c, -1);
     const int32_t ip = SCRfindExtLabel(nullptr, -1, file, label, false);
     SCRsetVar(var, ip >= 0 ? ip * 8 : -1);
 }
 
 void CmdCallPop(ArgCursor& c) {
-    const int32_t n = getInt(c, 1);
-    const int32_t depthVar = getInt(c, -1);
-    const int32_t nameVar = getInt(c, -1);
-    const int32_t offVar = getInt(c, -1);
+    const int32_t n = SCRargInt(c, 1);
+    const int32_t depthVar = SCRargInt(c, -1);
+    const int32_t nameVar = SCRargInt(c, -1);
+    const int32_t offVar = SCRargInt(c, -1);
     const int32_t stack = callSlot();
     const int32_t d = gCallDepth[size_t(stack)];
     auto report = [&](int32_t depthValue, int32_t k) {
@@ -421,8 +412,8 @@ void CmdCallPop(ArgCursor& c) {
 }
 
 void CmdCallPush(ArgCursor& c) {
-    const std::string file = getStr(c);
-    const int32_t offset = getInt(c, 0);
+    const std::string file = SCRargStr(c);
+    const int32_t offset = SCRargInt(c, 0);
     const int32_t slot = SCRloadScript(-1, moduleFile(file, false));
     const ScriptSlot* s = SCRslot(slot);
     if (!s) return;
@@ -430,10 +421,10 @@ void CmdCallPush(ArgCursor& c) {
 }
 
 void CmdReserveJump(ArgCursor& c) {
-    const int32_t mode = getInt(c, 0);
-    int32_t task = getInt(c, -1);
-    const std::string file = getStr(c);
-    const std::string label = getStr(c);
+    const int32_t mode = SCRargInt(c, 0);
+    int32_t task = SCRargInt(c, -1);
+    const std::string file = SCRargStr(c);
+    const std::string label = SCRargStr(c);
     if (mode == 1 || mode == 2) {
         if (task == -1) task = kMainTask;
         ReserveJumpEntry* slot = nullptr;
@@ -491,12 +482,12 @@ void waitFrames(int32_t n) {
 
 void CmdWait(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    waitFrames(getInt(c, 0));
+    waitFrames(SCRargInt(c, 0));
 }
 
 void CmdWaitR(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
-    const int32_t n = getInt(c, 0);
+    const int32_t n = SCRargInt(c, 0);
     for (auto& e : gReserveJumps) {
         if (e.kind == 0 || e.task != gCurTaskNo) continue;
         const ReserveJumpEntry r = e;
@@ -514,7 +505,7 @@ void CmdWaitR(ArgCursor& c) {
 }
 
 void CmdIf(ArgCursor& c) {
-    const int32_t cond = getInt(c, 0);
+    const int32_t cond = SCRargInt(c, 0);
     char label[256];
     label[0] = 0;
     SCRgetStr(c, label);

@@ -181,29 +181,21 @@ void OggStream::applyLoopEnd(int32_t a) {
     if (sink_) sink_->DSLsinkSetRange(loopStart_, loopEnd_);
 }
 
+bool OggStream::threadRunning() {
+    std::lock_guard g(msgLock_);
+    return running_;
+}
+
+// A running decode thread takes loop points as commands; otherwise they apply at once.
 int32_t OggStream::DSLoggSetLoopStart(int32_t frame) {
-    bool running;
-    {
-        std::lock_guard g(msgLock_);
-        running = running_;
-    }
-    if (running)
-        DSLoggSendMsg(kMsgLoopStart, frame);
-    else
-        applyLoopStart(frame);
+    if (threadRunning()) DSLoggSendMsg(kMsgLoopStart, frame);
+    else applyLoopStart(frame);
     return 1;
 }
 
 int32_t OggStream::DSLoggSetLoopEnd(int32_t frame) {
-    bool running;
-    {
-        std::lock_guard g(msgLock_);
-        running = running_;
-    }
-    if (running)
-        DSLoggSendMsg(kMsgLoopEnd, frame);
-    else
-        applyLoopEnd(frame);
+    if (threadRunning()) DSLoggSendMsg(kMsgLoopEnd, frame);
+    else applyLoopEnd(frame);
     return 1;
 }
 

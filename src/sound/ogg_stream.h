@@ -102,6 +102,7 @@ private:
     };
 
     int32_t DSLoggSendMsg(int32_t id, int32_t value);
+    bool threadRunning();
     void applyLoopStart(int32_t a);
     void applyLoopEnd(int32_t a);
     void threadMain();

@@ -11,11 +11,6 @@
 
 namespace {
 
-int32_t getInt(ArgCursor& c, int32_t preset = 0) {
-    int32_t v = preset;
-    SCRgetInt(c, v);
-    return v;
-}
 
 struct PlayArgs {
     int32_t channel;
@@ -25,12 +20,12 @@ struct PlayArgs {
 
 PlayArgs getPlayArgs(ArgCursor& c) {
     PlayArgs a{};
-    a.channel = getInt(c, -1);
+    a.channel = SCRargInt(c, -1);
     SCRgetStr(c, a.name);
-    a.loopStart = getInt(c, -1);
-    a.loopEnd = getInt(c, -1);
-    a.left = getInt(c, 100);
-    a.right = getInt(c, 100);
+    a.loopStart = SCRargInt(c, -1);
+    a.loopEnd = SCRargInt(c, -1);
+    a.left = SCRargInt(c, 100);
+    a.right = SCRargInt(c, 100);
     return a;
 }
 
@@ -42,7 +37,7 @@ void CmdSndInit(ArgCursor&) {
 }
 
 void CmdConfig(ArgCursor& c) {
-    const int32_t mode = getInt(c), ignored = getInt(c), pv = getInt(c, -1), ps = getInt(c, -1), pm = getInt(c, -1);
+    const int32_t mode = SCRargInt(c), ignored = SCRargInt(c), pv = SCRargInt(c, -1), ps = SCRargInt(c, -1), pm = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
     SNDsetFormatLevels(mode, ignored, pv, ps, pm);
 }
@@ -54,7 +49,7 @@ void CmdPcmPlay(ArgCursor& c) {
 }
 
 void CmdPcmLoad(ArgCursor& c) {
-    const int32_t ch = getInt(c, -1);
+    const int32_t ch = SCRargInt(c, -1);
     char name[260] = {};
     SCRgetStr(c, name);
     if (SCRreplayGuarded()) return;
@@ -69,61 +64,61 @@ void CmdPcmLPlay(ArgCursor& c) {
 
 void CmdPcmStop(ArgCursor& c) {
     // Without an argument nothing is named: no channel, no "all".
-    const int32_t ch = getInt(c, 32);
+    const int32_t ch = SCRargInt(c, 32);
     if (SCRreplayGuarded()) return;
     SNDcmdPcmStop(ch);
 }
 
 void CmdPcmVol(ArgCursor& c) {
-    const int32_t ch = getInt(c, -1), l = getInt(c, 100), r = getInt(c, 100), mode = getInt(c);
+    const int32_t ch = SCRargInt(c, -1), l = SCRargInt(c, 100), r = SCRargInt(c, 100), mode = SCRargInt(c);
     if (SCRreplayGuarded()) return;
     SNDsetChannelVolume(ch, l, r, mode);
 }
 
 void CmdPcmGetPos(ArgCursor& c) {
-    const int32_t ch = getInt(c, -1), var = getInt(c, -1);
+    const int32_t ch = SCRargInt(c, -1), var = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
     SNDcmdPcmGetPos(ch, var);
 }
 
 void CmdSeMVol(ArgCursor& c) {
-    const int32_t l = getInt(c, 100), r = getInt(c, 100);
+    const int32_t l = SCRargInt(c, 100), r = SCRargInt(c, 100);
     if (SCRreplayGuarded()) return;
     SNDsetSeMaster(l, r);
 }
 
 void CmdVoiceMVol(ArgCursor& c) {
-    const int32_t l = getInt(c, 100), r = getInt(c, 100);
+    const int32_t l = SCRargInt(c, 100), r = SCRargInt(c, 100);
     if (SCRreplayGuarded()) return;
     SNDsetVoiceMaster(l, r);
 }
 
 void CmdBgmMVol(ArgCursor& c) {
-    const int32_t l = getInt(c, 100), r = getInt(c, 100);
+    const int32_t l = SCRargInt(c, 100), r = SCRargInt(c, 100);
     if (SCRreplayGuarded()) return;
     SNDsetBgmMaster(l, r);
 }
 
 void CmdSysVoice(ArgCursor& c) {
-    const int32_t sub = getInt(c, -1);
+    const int32_t sub = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
     switch (sub) {
         case 0: SNDclearSysVoices(); break;
         case 1: {
-            const int32_t group = getInt(c), entry = getInt(c), weight = getInt(c), flags = getInt(c);
+            const int32_t group = SCRargInt(c), entry = SCRargInt(c), weight = SCRargInt(c), flags = SCRargInt(c);
             char name[260] = {};
             SCRgetStr(c, name);
             SNDdefineSysVoice(group, entry, weight, flags, name);
             break;
         }
         case 16: {
-            const int32_t ch = getInt(c, -1), group = getInt(c), choice = getInt(c), var = getInt(c, -1);
+            const int32_t ch = SCRargInt(c, -1), group = SCRargInt(c), choice = SCRargInt(c), var = SCRargInt(c, -1);
             SCRsetVar(var, SNDplaySysVoice(ch, group, choice));
             break;
         }
         case 17: {
-            const int32_t var = getInt(c, -1);
-            getInt(c);  // a channel, read and unused
+            const int32_t var = SCRargInt(c, -1);
+            SCRargInt(c);  // a channel, read and unused
             SCRsetVar(var, SNDisChannel7Playing(0));
             break;
         }

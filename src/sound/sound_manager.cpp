@@ -11,7 +11,6 @@
 #include "sound/dsl.h"
 #include "sound/music.h"
 #include "sound/neighbours.h"
-#include "sound/sound_commands.h"
 #include "sound/sys_voice.h"
 #include "sound/sound_files.h"
 #include "sound/stream_manager.h"
@@ -152,7 +151,6 @@ void SNDinitManager() {
     gSndChannels = {};
     SNDinitMusic();
     SNDclearSysVoices();
-    SNDbindCommands();
 }
 
 bool SNDisSoundEffect(std::string_view name) {
@@ -176,6 +174,25 @@ int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260])
     return typeOfExt(SNDext(path));
 }
 
+namespace {
+
+// Plays the wave buffer a channel holds with its loop points and levels.
+bool startWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t l, int32_t r) {
+    prepareBuffer(ch, loopStart, loopEnd);
+    applyLevels(ch, l, r);
+    return DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
+}
+
+// Records the name and format a channel now holds; its record of that format is returned.
+SndPlayRecord& recordChannel(int32_t ch, const char* path, int32_t t) {
+    SndChannelState& s = gSndChannels[size_t(ch)];
+    SNDcopyName(s.name, path);
+    s.format = t;
+    return s.records[size_t(t)];
+}
+
+}  // namespace
+
 int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
     if (!validCh(ch)) return 0;
     const SoundClass k = classOf(name);
@@ -195,21 +212,14 @@ int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t
     }
     if (!played && t == kSndWave && k.level >= 3) {
         SNDstopChannel(ch);
-        if (DSLloadTable(ch, path)) {
-            prepareBuffer(ch, loopStart, loopEnd);
-            applyLevels(ch, l, r);
-            played = DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
-        }
+        if (DSLloadTable(ch, path)) played = startWave(ch, loopStart, loopEnd, l, r);
         if (!played) {
             SNDreplaceExt(path, "MID");
             t = kSndMidi;
         }
     }
     if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
-    SndChannelState& s = gSndChannels[size_t(ch)];
-    SNDcopyName(s.name, path);
-    s.format = t;
-    s.records[size_t(t)] = {ch, loopStart, loopEnd, left, right};
+    recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
     return t;
 }
 
@@ -235,10 +245,7 @@ int32_t SNDloadPcm(std::string_view name, int32_t ch) {
         }
     }
     if (!loaded) t = fallThroughUnplayable(t, k.level, ch, path);
-    SndChannelState& s = gSndChannels[size_t(ch)];
-    SNDcopyName(s.name, path);
-    s.format = t;
-    s.records[size_t(t)].channel = ch;
+    recordChannel(ch, path, t).channel = ch;
     return t;
 }
 
@@ -254,19 +261,14 @@ int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, i
     bool played = false;
     if (t == kSndWave && k.level >= 3) {
         SNDstopChannel(ch);
-        prepareBuffer(ch, loopStart, loopEnd);
-        applyLevels(ch, l, r);
-        played = DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
+        played = startWave(ch, loopStart, loopEnd, l, r);
         if (!played) {
             SNDreplaceExt(path, "MID");
             t = kSndMidi;
         }
     }
     if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
-    SndChannelState& s = gSndChannels[size_t(ch)];
-    SNDcopyName(s.name, path);
-    s.format = t;
-    s.records[size_t(t)] = {ch, loopStart, loopEnd, left, right};
+    recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
     return t;
 }
 
