@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/char_record.h"
-#include "graphics/rect.h"
+#include "common/char_record.h"
+#include "compositor/rect.h"
 
 using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,
                               int32_t srcSurf, const RECT* srcRect, const RECT* srcBounds, const int32_t* srcFactors,

@@ -9,7 +9,7 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
-#include "graphics/surface.h"
+#include "compositor/surface_record.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
-#include "graphics/data_table_pool.h"
-#include "graphics/surface.h"
+#include "script/data_table_pool.h"
+#include "compositor/surface_record.h"
 
 int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
     const CharRec* c = gCurDrawChar;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "compositor/blt.h"
-#include "graphics/data_table_pool.h"
-#include "graphics/surface.h"
+#include "script/data_table_pool.h"
+#include "compositor/surface_record.h"
 
 int32_t BLTfxRaster(GSX_BLT_ARGS) {
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "script/args.h"
 #include "script/runner.h"
 #include "script/script_types.h"

@@ -7,7 +7,7 @@
 
 #include "compositor/blt.h"
 #include "compositor/ext_prm.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
 

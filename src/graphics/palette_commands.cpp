@@ -1,7 +1,7 @@
 // The palette, line-table and table-free commands as script handlers.
 #include <string>
 
-#include "graphics/data_table_pool.h"
+#include "script/data_table_pool.h"
 #include "graphics/palette_tables.h"
 #include "script/args.h"
 #include "script/command_table.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "graphics/image_load.h"
 #include "graphics/picture_file.h"
 #include "graphics/rebuild_log.h"

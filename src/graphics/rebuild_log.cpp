@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "graphics/graphics_hooks.h"
 
 std::array<int32_t, kSurfListings> gSurfLayerCount;
 std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
@@ -21,7 +22,7 @@ void writeLayer(int32_t listing, int32_t layer, int32_t key, const SurfLayerRec&
 
 int32_t DXGLfindListing(int32_t n) {
     for (int32_t i = 0; i < kSurfListings; ++i)
-        if (gISurfSet[size_t(i)] == n + 1) return i;
+        if (gGraphicsHooks.surfListing(i) == n + 1) return i;
     return -1;
 }
 
@@ -57,11 +58,12 @@ int32_t DXGLinfoFileKey(const char* resolvedName) {
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) base.resize(dot);
     for (int32_t k = 0; k < kInfoFiles; ++k) {
-        if (gIFileKeys[size_t(k)] == 0) continue;
-        const auto& entry = gIFileNames[size_t(k)];
-        const size_t len = strnlen(entry.data(), entry.size());
+        const int32_t key = gGraphicsHooks.infoFileKey(k);
+        if (key == 0) continue;
+        const char* entry = gGraphicsHooks.infoFileName(k);
+        const size_t len = strnlen(entry, 32);
         if (base.size() > len) continue;
-        if (gsx::equalsNoCase(std::string_view(entry.data(), base.size()), base)) return gIFileKeys[size_t(k)];
+        if (gsx::equalsNoCase(std::string_view(entry, base.size()), base)) return key;
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The surface rebuild log: how each surface listed in gISurfSet was built, so that a saved
+// The surface rebuild log: how each surface listed in the save room's gISurfSet was built, so that a saved
 // page can rebuild it. Layer j of listing i lives at position i * 4 + j.
 #include <array>
 #include <cstdint>
@@ -11,17 +11,14 @@ static_assert(sizeof(SurfLayerRec) == 24);
 
 constexpr int32_t kSurfListings = 80;
 constexpr int32_t kSurfLayers = 4;
-// Written by the snapshot code: 0 free, else a surface number + 1.
-extern std::array<int32_t, kSurfListings> gISurfSet;
 extern std::array<int32_t, kSurfListings> gSurfLayerCount;
 extern std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
 extern std::array<SurfLayerRec, kSurfListings * kSurfLayers> gSurfRebuildLog;
 extern int32_t gDisplayRebuild;  // set during display switches: nothing is recorded
 
-// The info-file table: a picture's base name picks the key that the log records.
+// The info-file table (the save room's, read through gGraphicsHooks): a picture's base name
+// picks the key that the log records.
 constexpr int32_t kInfoFiles = 1024;
-extern std::array<int32_t, kInfoFiles> gIFileKeys;
-extern std::array<std::array<char, 32>, kInfoFiles> gIFileNames;
 
 // Listing index of surface n, or -1.
 int32_t DXGLfindListing(int32_t n);

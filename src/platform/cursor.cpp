@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "graphics/image_load.h"
 #include "host/host.h"
 #include "platform/cursor_file.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/input_devices.h"
 #include "platform/input_state.h"
-#include "platform/window.h"
-#include "save/progress_state.h"
-#include "text/text_services.h"
+#include "platform/window_state.h"
+#include "platform/platform_hooks.h"
 
 int32_t gCursorHandle = 0;
 char gCursorPath[32] = {};
@@ -144,7 +142,7 @@ void INPloadCursor(const char* name) {
         return;
     }
     const std::string_view given(name);
-    std::string candidate = withExtension(given, SAVgetGlobalFlag(11) ? "ANI" : "OVL");
+    std::string candidate = withExtension(given, gPlatformHooks.globalFlag(11) ? "ANI" : "OVL");
     std::string found;
     int32_t where = 0;
     for (;;) {
@@ -184,7 +182,7 @@ void INPupdateCursor(int32_t force) {
     // The window manager owns the frame and shows its own pointer there.
     const int32_t overFrame = 0;
     const int32_t shown =
-        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gCursorHide & 0xFF) == 0 && gMsgHidden == 0));
+        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gPlatformHooks.cursorHide() & 0xFF) == 0 && gPlatformHooks.msgHidden() == 0));
     if (!force && shown == gLastShown && overFrame == gLastOverFrame && !(shown && frameChanged)) return;
     gLastShown = shown;
     gLastOverFrame = overFrame;
@@ -256,8 +254,8 @@ void INPcurCtrl(int32_t sub, std::span<const int32_t> a, const char* file) {
         case 0x101:
             INPmouseReset();
             if (file) {
-                DXGLloadSurf(998, file, 0, 0);
-                DXGLloadSurf(999, file, 0, 0);
+                gPlatformHooks.loadSurf(998, file, 0, 0);
+                gPlatformHooks.loadSurf(999, file, 0, 0);
             }
             INPupdateCursor(1);
             return;

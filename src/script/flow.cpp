@@ -5,7 +5,7 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "host/host.h"
 #include "platform/environment.h"
 #include "platform/frame_pacer.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "platform/environment.h"
 #include "script/command_table.h"
 #include "script/compiler.h"

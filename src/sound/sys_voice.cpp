@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/random.h"
 #include "sound/dsl.h"
-#include "sound/neighbours.h"
 #include "sound/sound_manager.h"
 
 std::array<std::array<SysVoiceEntry, 16>, 256> gSysVoiceTable{};

@@ -5,6 +5,7 @@
 #include "graphics/image_load.h"
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
+#include "save/picture_tables.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
+#include "save/picture_tables.h"
 #include "graphics/surface.h"
 #include "picture_files.h"
 #include "platform/environment.h"

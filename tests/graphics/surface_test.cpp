@@ -5,6 +5,7 @@
 
 #include "graphics/graphics_state.h"
 #include "graphics/rebuild_log.h"
+#include "save/picture_tables.h"
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 

@@ -1,6 +1,6 @@
 // The script handlers of the Key, Mouse and cursor commands. Each does nothing while the
 // task being replayed is the one running.
-#include "platform/input_commands.h"
+#include "script/input_commands.h"
 
 #include "platform/cursor.h"
 #include "platform/key_commands.h"

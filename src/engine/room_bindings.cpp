@@ -1,13 +1,13 @@
-#include "script/room_bindings.h"
+#include "engine/room_bindings.h"
 
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
-#include "platform/app_info.h"
-#include "platform/input_commands.h"
+#include "script/app_info_commands.h"
 #include "script/blocks.h"
+#include "script/input_commands.h"
 #include "sound/sound_commands.h"
 
-void SCRbindRoomHandlers() {
+void ENGbindRoomHandlers() {
     SCRbindBlockAndRegisterCommands();
     SYSbindAppInfoCommands();
     TBLbindTableCommands();

@@ -1,4 +1,4 @@
-#include "graphics/data_table_pool.h"
+#include "script/data_table_pool.h"
 
 #include <new>
 

@@ -2,11 +2,11 @@
 // Game start, the per-frame driver and shutdown.
 #include <cstdint>
 
-extern int32_t gFramesThisPass;
+#include "platform/window_state.h"
+
 extern int32_t gSettleRequest;
 extern int32_t gSettleFrames;
 extern int32_t gAppActivePrev;
-extern int32_t gFramePresented;
 extern int32_t gSoundReady;
 extern int32_t gExitVoiceGroup;
 

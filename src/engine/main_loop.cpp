@@ -1,15 +1,16 @@
-#include "platform/main_loop.h"
+#include "engine/main_loop.h"
 
+#include "engine/frame_driver.h"
+#include "engine/hooks.h"
+#include "engine/window.h"
 #include "host/host.h"
 #include "platform/app_info.h"
 #include "platform/environment.h"
-#include "platform/frame_driver.h"
 #include "platform/frame_pacer.h"
 #include "platform/frame_timer.h"
 #include "platform/instance_lock.h"
 #include "platform/mount.h"
 #include "platform/step_trace.h"
-#include "platform/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "text/text_services.h"
@@ -28,6 +29,7 @@ int32_t finish(int32_t code) {
 
 int32_t WinMain(const LaunchOptions& options) {
     if (!SYSacquireInstanceLock(options.lockName)) return kExitAnotherInstance;
+    ENGinstallHooks();
     SYStimerInit(gFrameTimer);
     SYSstep("SYSinitEnvironment");
     if (!SYSinitEnvironment(options.gameFolder)) return finish(kExitEnvironmentFailed);

@@ -3,19 +3,17 @@
 // activation and the system keys mean.
 #include <cstdint>
 
+#include "platform/window_state.h"
+
 namespace host {
 struct Event;
 }
 
 extern int32_t gGameStarted;
-extern int32_t gEngineRunning;
 extern int32_t gShuttingDown;
-extern int32_t gFullScreen;
 extern int32_t gAppActive;
-extern int32_t gWheelDelta;  // the wheel accumulator: the input poll reads and clears it
 // 1 from the start of a display switch or reset until its end has been handled.
 extern int32_t gModeSwitchPending;
-extern int32_t gScreenWidth, gScreenHeight;
 // Set once the window asked the main loop to end; the loop then leaves with the normal end.
 extern int32_t gQuitPosted;
 // The cursor file and the pointer's client position, kept across a switch.

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "script/call_stack.h"
 #include "script/runner.h"
 

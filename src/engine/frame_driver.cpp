@@ -1,6 +1,8 @@
-#include "platform/frame_driver.h"
+#include "engine/frame_driver.h"
 
 #include "compositor/blt.h"
+#include "engine/ex_menus.h"
+#include "engine/window.h"
 #include "graphics/frame_services.h"
 #include "host/host.h"
 #include "platform/cursor.h"
@@ -10,18 +12,15 @@
 #include "platform/input_services.h"
 #include "platform/random.h"
 #include "platform/step_trace.h"
-#include "platform/window.h"
 #include "save/progress_state.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
 #include "text/text_services.h"
 
-int32_t gFramesThisPass = 0;
 int32_t gSettleRequest = 1;
 int32_t gSettleFrames = 0;
 int32_t gAppActivePrev = 0;
-int32_t gFramePresented = 0;
 int32_t gSoundReady = 0;
 int32_t gExitVoiceGroup = 0;
 

@@ -1,16 +1,17 @@
-#include "platform/window.h"
+#include "engine/window.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/cp932.h"
+#include "engine/ex_menus.h"
+#include "engine/frame_driver.h"
 #include "graphics/display_reset.h"
 #include "graphics/frame_services.h"
 #include "graphics/rebuild_log.h"
 #include "host/host.h"
 #include "platform/app_info.h"
 #include "platform/cursor.h"
-#include "platform/frame_driver.h"
 #include "platform/input_services.h"
 #include "platform/input_state.h"
 #include "platform/step_trace.h"
@@ -19,13 +20,9 @@
 #include "sound/sound_services.h"
 
 int32_t gGameStarted = 0;
-int32_t gEngineRunning = 0;
 int32_t gShuttingDown = 0;
-int32_t gFullScreen = 0;
 int32_t gAppActive = 0;
-int32_t gWheelDelta = 0;
 int32_t gModeSwitchPending = 0;
-int32_t gScreenWidth = 800, gScreenHeight = 600;
 int32_t gQuitPosted = 0;
 char gSavedCursorPath[260] = {};
 int32_t gSavedMouseX = 0, gSavedMouseY = 0;
