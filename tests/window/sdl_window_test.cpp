@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "../input/cursor_bytes.h"
+#include "platform/input/cursor_bytes.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/app_info.h"
 #include "platform/cursor.h"

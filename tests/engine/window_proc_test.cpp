@@ -1,6 +1,6 @@
 // The window procedure on the headless host: placement, the display switches, closing,
 // activation and the system keys.
-#include "input_fixture.h"
+#include "platform/input/input_fixture.h"
 #include "engine/frame_driver.h"
 
 namespace {
