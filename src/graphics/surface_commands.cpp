@@ -13,8 +13,8 @@
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
-#include "platform/random.h"
-#include "platform/resolver.h"
+#include "platform/system/random.h"
+#include "platform/files/resolver.h"
 #include "script/command_table.h"
 #include "script/handlers.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "common/cp932.h"
-#include "platform/files.h"
-#include "platform/resolver.h"
+#include "platform/files/files.h"
+#include "platform/files/resolver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "host/audio.h"
 #include "host/host.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "sound/sound_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "sound/dsl.h"
 #include "sound/sound_manager.h"
 

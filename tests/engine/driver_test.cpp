@@ -9,9 +9,9 @@
 
 #include "host/headless/headless_host.h"
 #include "engine/frame_driver.h"
-#include "platform/frame_pacer.h"
+#include "platform/system/frame_pacer.h"
 #include "engine/main_loop.h"
-#include "platform/step_trace.h"
+#include "platform/system/step_trace.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"

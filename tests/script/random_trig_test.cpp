@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/random.h"
+#include "platform/system/random.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "testkit/testkit.h"
 
 namespace charsfx {

@@ -2,10 +2,10 @@
 // drawn marks with the page saved under them.
 #include "chars_fixture.h"
 #include "graphics/cursor_draw.h"
-#include "platform/cursor.h"
+#include "platform/input/cursor.h"
 #include "engine/frame_driver.h"
-#include "platform/frame_pacer.h"
-#include "platform/input_state.h"
+#include "platform/system/frame_pacer.h"
+#include "platform/input/input_state.h"
 
 namespace {
 

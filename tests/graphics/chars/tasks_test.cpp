@@ -5,7 +5,7 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
-#include "platform/input_state.h"
+#include "platform/input/input_state.h"
 #include "engine/window.h"
 #include "script/call_stack.h"
 #include "script/command_table.h"

@@ -2,7 +2,7 @@
 
 #include "common/le.h"
 #include "files_fixture.h"
-#include "platform/archive.h"
+#include "platform/files/archive.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/le.h"
-#include "platform/fbx.h"
+#include "platform/files/fbx.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "files_fixture.h"
 #include "host/headless/headless_host.h"
-#include "platform/fbx.h"
+#include "platform/files/fbx.h"
 
 // Under AddressSanitizer an impossible allocation must fail as it does without it, so that
 // the failed-reallocation test can see the null.

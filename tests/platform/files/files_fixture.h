@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/archive.h"
-#include "platform/archive_write.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/scrambler.h"
+#include "platform/files/archive.h"
+#include "platform/files/archive_write.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/scrambler.h"
 #include "testkit/testkit.h"
 
 class GameFolder : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files_fixture.h"
-#include "platform/fbx.h"
+#include "platform/files/fbx.h"
 
 namespace {
 

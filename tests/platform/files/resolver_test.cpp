@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "files_fixture.h"
-#include "platform/fbx.h"
-#include "platform/resolver.h"
+#include "platform/files/fbx.h"
+#include "platform/files/resolver.h"
 
 #include <atomic>
 #include <thread>

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/le.h"
-#include "platform/scramble_settings.h"
-#include "platform/scrambler.h"
+#include "platform/files/scramble_settings.h"
+#include "platform/files/scrambler.h"
 
 namespace {
 

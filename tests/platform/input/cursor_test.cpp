@@ -4,9 +4,9 @@
 
 #include "cursor_bytes.h"
 #include "input_fixture.h"
-#include "platform/cursor_file.h"
-#include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/input/cursor_file.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
 #include "testkit/testkit.h"
 
 namespace {

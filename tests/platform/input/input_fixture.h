@@ -6,10 +6,10 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
-#include "platform/cursor.h"
-#include "platform/input_frame.h"
-#include "platform/input_services.h"
-#include "platform/input_state.h"
+#include "platform/input/cursor.h"
+#include "platform/input/input_frame.h"
+#include "platform/input/input_services.h"
+#include "platform/input/input_state.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"

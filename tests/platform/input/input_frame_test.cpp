@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "input_fixture.h"
-#include "platform/input_devices.h"
-#include "platform/key_map.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/key_map.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The skip and auto keys with the default message key masks, the Key commands and the
 // pointer moved by keys.
 #include "input_fixture.h"
-#include "platform/key_commands.h"
+#include "platform/input/key_commands.h"
 
 namespace {
 

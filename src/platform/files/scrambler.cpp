@@ -1,11 +1,11 @@
-#include "platform/scrambler.h"
+#include "platform/files/scrambler.h"
 
 #include <chrono>
 #include <ctime>
 
 #include "common/le.h"
-#include "platform/mount.h"
-#include "platform/scramble_settings.h"
+#include "platform/files/mount.h"
+#include "platform/files/scramble_settings.h"
 
 using namespace product;
 

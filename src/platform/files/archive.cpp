@@ -1,4 +1,4 @@
-#include "platform/archive.h"
+#include "platform/files/archive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 
 #include "common/cp932.h"
 #include "common/le.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/loose_files.h"
-#include "platform/mount.h"
-#include "platform/path_safety.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/mount.h"
+#include "platform/files/path_safety.h"
 
 std::array<ArchiveSlot, kArchiveSlotCount> gArchiveSlots;
 int32_t gMountedSlots = 0;

@@ -1,4 +1,4 @@
-#include "platform/step_trace.h"
+#include "platform/system/step_trace.h"
 
 namespace {
 std::function<void(std::string_view)> gStepSink;

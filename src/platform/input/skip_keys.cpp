@@ -1,7 +1,7 @@
 // The keyboard side of the skip and auto modes: which keys start, hold and stop skipping
 // and auto mode, by the message key masks. The first rule that acts ends the frame's step.
-#include "platform/input_frame.h"
-#include "platform/input_state.h"
+#include "platform/input/input_frame.h"
+#include "platform/input/input_state.h"
 #include "platform/platform_hooks.h"
 
 namespace {

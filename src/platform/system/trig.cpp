@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/random.h"
+#include "platform/system/random.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/archive_write.h"
+#include "platform/files/archive_write.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/le.h"
-#include "platform/archive.h"
-#include "platform/scrambler.h"
+#include "platform/files/archive.h"
+#include "platform/files/scrambler.h"
 
 std::vector<uint8_t> FPKbuildArchive(std::vector<PackItem> items, std::string_view prefix, std::string* error) {
     const auto refuse = [&](std::string why) {

@@ -1,14 +1,14 @@
-#include "platform/input_devices.h"
+#include "platform/input/input_devices.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "host/host.h"
-#include "platform/input_frame.h"
-#include "platform/input_services.h"
-#include "platform/input_state.h"
-#include "platform/window_state.h"
+#include "platform/input/input_frame.h"
+#include "platform/input/input_services.h"
+#include "platform/input/input_state.h"
+#include "platform/system/window_state.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/key_map.h"
+#include "platform/input/key_map.h"
 
 #include <cstddef>
 
-#include "platform/input_devices.h"
-#include "platform/input_frame.h"
-#include "platform/input_state.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/input_frame.h"
+#include "platform/input/input_state.h"
 
 namespace {
 

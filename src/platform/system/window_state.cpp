@@ -1,4 +1,4 @@
-#include "platform/window_state.h"
+#include "platform/system/window_state.h"
 
 int32_t gEngineRunning = 0;
 int32_t gFullScreen = 0;

@@ -1,13 +1,13 @@
-#include "platform/input_frame.h"
+#include "platform/input/input_frame.h"
 
 #include <algorithm>
 
-#include "platform/cursor.h"
-#include "platform/input_devices.h"
-#include "platform/input_services.h"
-#include "platform/input_state.h"
-#include "platform/key_map.h"
-#include "platform/window_state.h"
+#include "platform/input/cursor.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/input_services.h"
+#include "platform/input/input_state.h"
+#include "platform/input/key_map.h"
+#include "platform/system/window_state.h"
 #include "platform/platform_hooks.h"
 
 InputState gInput;

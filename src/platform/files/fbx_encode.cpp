@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/le.h"
-#include "platform/fbx.h"
+#include "platform/files/fbx.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/frame_timer.h"
+#include "platform/system/frame_timer.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "common/cp932.h"
 #include "host/host.h"
-#include "platform/app_info.h"
+#include "platform/system/app_info.h"
 
 int32_t gOsVersion = 0;
 std::string gModuleDir;

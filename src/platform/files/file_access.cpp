@@ -11,14 +11,14 @@
 
 #include "common/cp932.h"
 #include "host/host.h"
-#include "platform/app_info.h"
-#include "platform/archive.h"
-#include "platform/environment.h"
-#include "platform/fbx.h"
-#include "platform/files.h"
-#include "platform/loose_files.h"
-#include "platform/path_safety.h"
-#include "platform/scrambler.h"
+#include "platform/system/app_info.h"
+#include "platform/files/archive.h"
+#include "platform/system/environment.h"
+#include "platform/files/fbx.h"
+#include "platform/files/files.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/path_safety.h"
+#include "platform/files/scrambler.h"
 
 constinit thread_local int32_t gFileError = 0;
 

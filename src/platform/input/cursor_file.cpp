@@ -1,4 +1,4 @@
-#include "platform/cursor_file.h"
+#include "platform/input/cursor_file.h"
 
 #include <png.h>
 

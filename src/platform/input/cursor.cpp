@@ -1,4 +1,4 @@
-#include "platform/cursor.h"
+#include "platform/input/cursor.h"
 
 #include <cstring>
 #include <memory>
@@ -7,12 +7,12 @@
 
 #include "common/cp932.h"
 #include "host/host.h"
-#include "platform/cursor_file.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/input_devices.h"
-#include "platform/input_state.h"
-#include "platform/window_state.h"
+#include "platform/input/cursor_file.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/input_state.h"
+#include "platform/system/window_state.h"
 #include "platform/platform_hooks.h"
 
 int32_t gCursorHandle = 0;

@@ -1,8 +1,8 @@
-#include "platform/key_commands.h"
+#include "platform/input/key_commands.h"
 
-#include "platform/input_frame.h"
-#include "platform/input_services.h"
-#include "platform/input_state.h"
+#include "platform/input/input_frame.h"
+#include "platform/input/input_services.h"
+#include "platform/input/input_state.h"
 #include "platform/platform_hooks.h"
 
 int32_t INPkeyJumpDue(uint32_t mask, int32_t kind) {

@@ -1,4 +1,4 @@
-#include "platform/frame_pacer.h"
+#include "platform/system/frame_pacer.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "platform/loose_files.h"
+#include "platform/files/loose_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 
 namespace {
 

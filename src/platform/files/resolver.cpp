@@ -1,13 +1,13 @@
-#include "platform/resolver.h"
+#include "platform/files/resolver.h"
 
 #include <cstring>
 #include <vector>
 
 #include "common/cp932.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/loose_files.h"
-#include "platform/path_safety.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/path_safety.h"
 
 const std::array<ResourceKindRow, 47> gResourceKindTable = {{
     {"Script", "", nullptr},      {"Script", "Script\\", nullptr}, {"Script", "Script\\", ".FBX"},

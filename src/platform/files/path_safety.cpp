@@ -1,4 +1,4 @@
-#include "platform/path_safety.h"
+#include "platform/files/path_safety.h"
 
 #include "common/cp932.h"
 
