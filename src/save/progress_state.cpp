@@ -26,9 +26,6 @@ void SAVprogressInit() {
     gValues.fill(0);
 }
 
-// The global save file itself comes with the save subsystem; until then there is none.
-int32_t SAVreadGlobal() { return 0; }
-
 int32_t SAVgetGlobalFlag(int32_t bit) {
     if (bit < 0 || bit >= kGlobalFlagCount) return 0;
     return (gFlags[size_t(bit >> 3)] >> (bit & 7)) & 1;
