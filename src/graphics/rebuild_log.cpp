@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "common/path.h"
 
 std::array<int32_t, kSurfListings> gSurfLayerCount;
 std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
@@ -52,10 +53,7 @@ void DXGLlogResetCount(int32_t n) {
 
 int32_t DXGLinfoFileKey(const char* resolvedName) {
     // The base name: everything before the dot that starts the extension.
-    std::string base = resolvedName ? resolvedName : "";
-    const size_t sep = gsx::findLastSeparator(base);
-    const size_t dot = base.rfind('.');
-    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) base.resize(dot);
+    const std::string_view base = gsx::withoutExtension(resolvedName ? resolvedName : "");
     for (int32_t k = 0; k < kInfoFiles; ++k) {
         if (gIFileKeys[size_t(k)] == 0) continue;
         const auto& entry = gIFileNames[size_t(k)];

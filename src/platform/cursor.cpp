@@ -63,9 +63,7 @@ void forget() {
 }
 
 void setPath(std::string_view p) {
-    const size_t n = gsx::safeCut(p, sizeof gCursorPath - 1);
-    std::memcpy(gCursorPath, p.data(), n);
-    gCursorPath[n] = 0;
+    gsx::copyText(gCursorPath, p);
 }
 
 std::string withExtension(std::string_view name, const char* ext) {

@@ -57,8 +57,7 @@ void saveAcrossSwitch(char* cursorPath, size_t size) {
     gDisplayRebuild = 1;
     MOVpushState();
     // The page and the surfaces live in memory and survive the switch as they are.
-    std::strncpy(cursorPath, gCursorPath, size - 1);
-    cursorPath[size - 1] = 0;
+    gsx::copyText(cursorPath, size, gCursorPath);
     gSavedMouseX = gInput.cursor.clientX;
     gSavedMouseY = gInput.cursor.clientY;
     INPloadCursor(nullptr);
