@@ -142,7 +142,7 @@ void INPloadCursor(const char* name) {
         return;
     }
     const std::string_view given(name);
-    std::string candidate = withExtension(given, SAVgetGlobalFlag(11) ? "ANI" : "OVL");
+    std::string candidate = withExtension(given, SAVgetGlobalFlag(kGlobalFlagCursorAni) ? "ANI" : "OVL");
     std::string found;
     int32_t where = 0;
     for (;;) {

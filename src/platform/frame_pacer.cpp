@@ -23,7 +23,7 @@ void SYSpacerInit() {
     gLogicFramesRun = gLogicMs = gRenderMs = 0;
 }
 
-bool SYSfastMode() { return (gScriptModeFlags & 0x400) != 0 && SCRgetVar(150) == 0; }
+bool SYSfastMode() { return (gScriptModeFlags & 0x400) != 0 && SCRgetVar(kVarNoFastSkip) == 0; }
 
 void SYSpaceReset(int32_t now, bool clearRing) {
     gPaceLastTick = now;

@@ -10,6 +10,23 @@
 inline constexpr int32_t kVarCount = 5000;
 extern std::array<int32_t, kVarCount> gVarTable;
 
+// Variables with a meaning to the engine itself.
+inline constexpr int32_t kVarTextCode = 8;          // the configured font code (global value 31 at start)
+inline constexpr int32_t kVarSmoothText = 9;        // smoothed text 1, plain 0 (global value 32 at start)
+inline constexpr int32_t kVarGameEnd = 10;          // 1 ends the game at the next logic frame
+inline constexpr int32_t kVarStartCleared = 11;     // cleared by every start
+inline constexpr int32_t kVarDisplaySwitched = 31;  // set by a switch between window and full screen
+// The looping sound effect a level change or a restore replays: its name inline in 40-44,
+// then channel, loop start, loop end, left and right volume.
+inline constexpr int32_t kVarLoopSeName = 40;
+inline constexpr int32_t kVarLoopSeNameVars = 5;
+inline constexpr int32_t kVarLoopSeChannel = 45;
+inline constexpr int32_t kVarLoopSeLoopStart = 46;
+inline constexpr int32_t kVarLoopSeLoopEnd = 47;
+inline constexpr int32_t kVarLoopSeLeft = 48;
+inline constexpr int32_t kVarLoopSeRight = 49;
+inline constexpr int32_t kVarNoFastSkip = 150;  // not 0: a skip neither runs fast nor stops by key
+
 // Bounded access: indices outside 0..4999 read 0 and write nothing.
 inline int32_t SCRgetVar(int32_t i) { return (i >= 0 && i < kVarCount) ? gVarTable[std::size_t(i)] : 0; }
 inline void SCRsetVar(int32_t i, int32_t v) {

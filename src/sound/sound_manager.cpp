@@ -103,13 +103,13 @@ int32_t fallThroughUnplayable(int32_t t, int32_t level, int32_t ch, char (&path)
 }
 
 std::string nameFromVariables() {
-    // Variables 40 to 44 hold the name inline: at most 20 bytes, ended by a zero byte.
-    char raw[21] = {};
-    for (int32_t i = 0; i < 5; ++i) {
-        const uint32_t v = uint32_t(SCRgetVar(40 + i));
+    // The name is held inline: at most 20 bytes, ended by a zero byte.
+    char raw[kVarLoopSeNameVars * 4 + 1] = {};
+    for (int32_t i = 0; i < kVarLoopSeNameVars; ++i) {
+        const uint32_t v = uint32_t(SCRgetVar(kVarLoopSeName + i));
         for (int32_t b = 0; b < 4; ++b) raw[i * 4 + b] = char((v >> (8 * b)) & 0xFF);
     }
-    return std::string(raw, ::strnlen(raw, 20));
+    return std::string(raw, ::strnlen(raw, sizeof raw - 1));
 }
 
 }  // namespace
@@ -401,13 +401,14 @@ void SNDsetFormatLevels(int32_t mode, int32_t, int32_t voiceVar, int32_t seVar, 
     if (gSndFormatLevels.soundEffect != oldSe) {
         const std::string name = nameFromVariables();
         const std::string_view ext = gsx::extensionOf(name);
-        const int32_t ch = SCRgetVar(45);
+        const int32_t ch = SCRgetVar(kVarLoopSeChannel);
         if (gsx::equalsNoCase(ext, "ogg"))
             DSLstreamStop(ch);
         else if (gsx::equalsNoCase(ext, "WAV"))
             DSLstop(ch);
         if (gSndFormatLevels.soundEffect != 0)
-            SNDplayPcm(name, ch, SCRgetVar(46), SCRgetVar(47), SCRgetVar(48), SCRgetVar(49));
+            SNDplayPcm(name, ch, SCRgetVar(kVarLoopSeLoopStart), SCRgetVar(kVarLoopSeLoopEnd), SCRgetVar(kVarLoopSeLeft),
+                       SCRgetVar(kVarLoopSeRight));
     }
     if (gSndFormatLevels.music != oldMusic) reopenMusic(gSndFormatLevels.music);
 }
