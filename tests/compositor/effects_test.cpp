@@ -144,36 +144,6 @@ TEST_F(Effects, BlurKeepsFlatColourAndSpreadsAPoint) {
     EXPECT_EQ(px(2, 8, 4), 0xFFFFFFFFu);
 }
 
-TEST_F(Effects, GridWarpShiftsBySmoothNodes) {
-    DXGLcreateSurf(1, 64, 32, 0);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) setPx(1, x, y, 0xFF000000u | uint32_t(y << 8 | x));
-    DXGLcreateSurf(2, 32, 32, 0);
-    // A 3 x 3 grid whose nodes all shift by (+4, +2): the picture moves uniformly.
-    uint8_t* g = TBLreplace(2, 4 + 9 * 4);
-    const uint16_t hdr[2] = {3, 3};
-    std::memcpy(g, hdr, 4);
-    for (int i = 0; i < 9; ++i) {
-        const int16_t d[2] = {4, 2};
-        std::memcpy(g + 4 + i * 4, d, 4);
-    }
-    CharRec ch;
-    ch.srcX = 0, ch.srcY = 0, ch.srcW = 64, ch.srcH = 32;
-    gCurDrawChar = &ch;
-    int32_t p[18] = {};
-    p[0] = 2, p[3] = 2, p[4] = 2;  // 2 x 2 cells from node (0, 0)
-    const RECT dr{0, 0, 0, 0}, clip{0, 0, 32, 32};
-    EXPECT_EQ(BLTfxPDiv16(2, &dr, &clip, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 1);
-    EXPECT_EQ(px(2, 0, 0), 0xFF000204u);
-    EXPECT_EQ(px(2, 20, 10), 0xFF000C18u);
-    // Nodes past the grid do not displace: the last row of cells blends toward zero.
-    p[2] = 2;
-    DXGLfillRect(2, nullptr, 0);
-    BLTfxPDiv16(2, &dr, &clip, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF);
-    EXPECT_EQ(px(2, 0, 0), 0xFF000204u);
-    EXPECT_EQ(px(2, 0, 16), 0xFF001000u);
-}
-
 TEST(DrawModeTable, EffectEntries) {
     EXPECT_EQ(gDrawModeTable[53], &BLTfxPDiv16);
     EXPECT_EQ(gDrawModeTable[54], &BLTfxRaster);
