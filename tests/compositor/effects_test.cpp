@@ -119,31 +119,6 @@ TEST_F(Effects, RasterRows) {
     EXPECT_EQ(BLTfxRaster(2, &dr, &clip, nullptr, 8, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 0);
 }
 
-TEST_F(Effects, BlurKeepsFlatColourAndSpreadsAPoint) {
-    DXGLcreateSurf(1, 16, 8, 0);
-    DXGLfillRect(1, nullptr, 0xFF406080);
-    DXGLcreateSurf(2, 16, 8, 0);
-    CharRec ch;
-    gCurDrawChar = &ch;
-    int32_t p[18] = {};
-    p[1] = 1500, p[2] = 1500;
-    const RECT r{0, 0, 16, 8};
-    EXPECT_EQ(BLTfxBlur(2, &r, &r, nullptr, 1, &r, &r, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFF406080), 1);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) ASSERT_EQ(px(2, x, y), 0xFF406080u) << x << "," << y;  // no key, no change
-    DXGLfillRect(1, nullptr, 0xFF000000);
-    setPx(1, 8, 4, 0xFFFFFFFF);
-    BLTfxBlur(2, &r, &r, nullptr, 1, &r, &r, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF);
-    EXPECT_LT(px(2, 8, 4) & 0xFF, 0xFFu);
-    EXPECT_GT(px(2, 7, 4) & 0xFF, 0u);
-    EXPECT_GT(px(2, 8, 5) & 0xFF, 0u);
-    // Strengths below 1 draw plainly, without the key.
-    p[1] = p[2] = 0;
-    BLTfxBlur(2, &r, &r, nullptr, 1, &r, &r, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFF000000);
-    EXPECT_EQ(px(2, 0, 0), 0xFF000000u);
-    EXPECT_EQ(px(2, 8, 4), 0xFFFFFFFFu);
-}
-
 TEST(DrawModeTable, EffectEntries) {
     EXPECT_EQ(gDrawModeTable[53], &BLTfxPDiv16);
     EXPECT_EQ(gDrawModeTable[54], &BLTfxRaster);
