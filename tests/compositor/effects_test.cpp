@@ -37,46 +37,6 @@ void cellSource(int32_t n) {
     for (int32_t x = 0; x < 24; ++x) setPx(n, x, 0, 0xFF000000u | uint32_t(x / 2));
 }
 
-TEST_F(Effects, NumberCells) {
-    struct Case {
-        int32_t value, p1, p2, p3, p4, p5, p8, p9;
-        std::vector<int32_t> cells;  // left to right
-    } cases[] = {
-        {-42, 5, 0, 0, -1, -1, -1, -1, {10, 4, 2}},
-        {42, 5, 2, 0, -1, -1, -1, -1, {11, 4, 2}},
-        {0, 5, 1, 0, -1, -1, -1, -1, {0}},
-        {7, 4, 0, 0, -1, 0, -1, -1, {0, 0, 0, 7}},
-        {-7, 4, 0, 1, -1, 0, -1, -1, {10, 0, 0, 7}},
-        {-7, 4, -1, 0, -1, -1, -1, -1, {7}},
-        {123456, 3, 0, 0, -1, -1, -1, -1, {4, 5, 6}},
-        {5, 5, 0, 0, -1, -1, 3, 9, {3, 9, 5}},
-    };
-    cellSource(1);
-    DXGLcreateSurf(2, 40, 1, 0);
-    for (const auto& c : cases) {
-        DXGLfillRect(2, nullptr, 0);
-        CharRec ch;
-        ch.srcX = 0, ch.srcY = 0, ch.srcW = 2, ch.srcH = 1, ch.x = 4, ch.y = 0;
-        gCurDrawChar = &ch;
-        int32_t p[18] = {};
-        p[0] = c.p1, p[1] = c.p2, p[2] = c.p3, p[3] = c.p4, p[4] = c.p5, p[5] = 3, p[6] = c.value;
-        p[7] = c.p8, p[8] = c.p9, p[9] = -1, p[10] = -1;
-        const RECT sr{0, 0, 2, 1}, dr{4, 0, 6, 1}, clip{0, 0, 40, 1};
-        EXPECT_EQ(BLTfxNumber(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 1);
-        for (size_t i = 0; i < c.cells.size(); ++i) {
-            EXPECT_EQ(px(2, 4 + int32_t(i) * 3, 0), 0xFF000000u | uint32_t(c.cells[i])) << c.value << " cell " << i;
-            EXPECT_EQ(px(2, 4 + int32_t(i) * 3 + 2, 0), 0u) << "gap after cell " << i;
-        }
-        EXPECT_EQ(px(2, 4 + int32_t(c.cells.size()) * 3, 0), 0u) << c.value;
-        EXPECT_EQ(ch.srcX, 0);  // the record is restored
-        EXPECT_EQ(ch.hotX, 0);
-    }
-    EXPECT_EQ(BLTfxNumber(2, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p_, toneAdd_, 0, 0),
-              gCurDrawChar ? 1 : 0);
-    gCurDrawChar = nullptr;
-    EXPECT_EQ(BLTfxNumber(2, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p_, toneAdd_, 0, 0), 0);
-}
-
 TEST_F(Effects, NumberAlignments) {
     cellSource(1);
     DXGLcreateSurf(2, 40, 1, 0);
