@@ -2,6 +2,7 @@
 #include <string>
 
 #include "graphics/data_table_pool.h"
+#include "graphics/grid_tables.h"
 #include "graphics/palette_tables.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -83,4 +84,5 @@ void TBLbindTableCommands() {
     SCRbindHandler("LTblSet2", CmdLTblSet2);
     SCRbindHandler("PDiv16Free", CmdDataFreeHandler);
     SCRbindHandler("RstExFree", CmdDataFreeHandler);
+    TBLbindGridCommands();
 }
