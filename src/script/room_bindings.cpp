@@ -4,6 +4,7 @@
 #include "graphics/palette_tables.h"
 #include "platform/app_info.h"
 #include "platform/input_commands.h"
+#include "save/mode_flags.h"
 #include "script/blocks.h"
 #include "sound/sound_commands.h"
 
@@ -14,4 +15,5 @@ void SCRbindRoomHandlers() {
     INPbindCommands();
     SNDbindCommands();
     DXGLbindCommands();
+    SAVbindModeCommands();
 }
