@@ -81,23 +81,27 @@ public:
         Font font;
         font.face = of;
         if (FT_New_Size(of->face, &font.size) != 0) return 0;
+        // Scales as fractions of font units: the cell height over the Windows ascent plus
+        // descent (or, for a negative height, over the em), the width over the average width.
         const int32_t cell = std::clamp(r.height == 0 ? 16 : r.height, -4096, 4096);
-        const int32_t cellUnits = std::max(1, of->winAscent + of->winDescent);
-        const int32_t ppemY = cell < 0 ? -cell : std::max(1, scaleRound(cell, of->upem, cellUnits));
-        const int32_t ppemX = r.width > 0 ? std::max(1, scaleRound(std::min(r.width, 4096), of->upem, of->avgWidth)) : ppemY;
+        int64_t yNum = cell, yDen = std::max(1, of->winAscent + of->winDescent);
+        if (cell < 0) yNum = -cell, yDen = of->upem;
+        int64_t xNum = yNum, xDen = yDen;
+        if (r.width > 0) xNum = std::min(r.width, 4096), xDen = of->avgWidth;
         FT_Activate_Size(font.size);
-        if (FT_Set_Pixel_Sizes(of->face, FT_UInt(ppemX), FT_UInt(ppemY)) != 0) {
+        const auto size26 = [&](int64_t num, int64_t den) { return FT_F26Dot6(std::max<int64_t>(1, scaleRound(num * 64, of->upem, den))); };
+        if (FT_Set_Char_Size(of->face, size26(xNum, xDen), size26(yNum, yDen), 72, 72) != 0) {
             FT_Done_Size(font.size);
             return 0;
         }
         font.embolden = r.weight >= 600 && of->weightClass < 600;
         font.oblique = r.italic != 0 && !of->italic;
         FontMetrics& m = font.metrics;
-        m.ascent = scaleRound(of->winAscent, ppemY, of->upem);
-        m.descent = scaleRound(of->winDescent, ppemY, of->upem);
+        m.ascent = scaleRound(of->winAscent, yNum, yDen);
+        m.descent = scaleRound(of->winDescent, yNum, yDen);
         m.height = m.ascent + m.descent;
-        m.aveCharWidth = scaleRound(of->avgWidth, ppemX, of->upem);
-        m.maxCharWidth = scaleRound(of->maxAdvance, ppemX, of->upem) + (font.embolden ? 1 : 0);
+        m.aveCharWidth = scaleRound(of->avgWidth, xNum, xDen);
+        m.maxCharWidth = scaleRound(of->maxAdvance, xNum, xDen) + (font.embolden ? 1 : 0);
         const int32_t id = nextId_++;
         fonts_.emplace(id, std::move(font));
         return id;

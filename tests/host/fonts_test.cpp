@@ -125,14 +125,14 @@ TEST_F(FontsTest, OpaqueBackgroundFillsAdvanceByCellHeight) {
     const int32_t id = make(kGothic, 20, 10);
     host::FontMetrics m;
     ASSERT_TRUE(fonts->metrics(id, m));
-    EXPECT_EQ(m.height, 21);  // 19 pixels a em: ascent 16.7 and descent 3.7, each rounded
+    EXPECT_EQ(m.height, 20);  // ascent 16.4 and descent 3.6, each rounded
     Surface s(64, 40, 0);
     fonts->drawA(id, "-", s.target(), 5, 4, {1, true, 2});
-    EXPECT_EQ(s.count(1) + s.count(2), 10 * 21);
+    EXPECT_EQ(s.count(1) + s.count(2), 10 * 20);
     EXPECT_NE(s.at(5, 4), 0u);
-    EXPECT_NE(s.at(14, 24), 0u);
+    EXPECT_NE(s.at(14, 23), 0u);
     EXPECT_EQ(s.at(15, 4), 0u);
-    EXPECT_EQ(s.at(5, 25), 0u);
+    EXPECT_EQ(s.at(5, 24), 0u);
 }
 
 TEST_F(FontsTest, Cp932IsNotShiftJis) {

@@ -13,8 +13,8 @@ for path in sys.argv[1:]:
     adv_max = t['hhea'].advanceWidthMax
     cell = os2.usWinAscent + os2.usWinDescent
     for h, w in [(12, 6), (16, 8), (20, 10), (24, 12), (40, 20), (17, 0), (33, 9)]:
-        py = max(1, rnd(h, upem, cell))
-        px = max(1, rnd(w, upem, os2.xAvgCharWidth)) if w > 0 else py
-        asc = rnd(os2.usWinAscent, py, upem)
-        desc = rnd(os2.usWinDescent, py, upem)
-        print(path, h, w, asc + desc, asc, rnd(os2.xAvgCharWidth, px, upem), rnd(adv_max, px, upem))
+        ynum, yden = h, cell
+        xnum, xden = (w, os2.xAvgCharWidth) if w > 0 else (ynum, yden)
+        asc = rnd(os2.usWinAscent, ynum, yden)
+        desc = rnd(os2.usWinDescent, ynum, yden)
+        print(path, h, w, asc + desc, asc, rnd(os2.xAvgCharWidth, xnum, xden), rnd(adv_max, xnum, xden))
