@@ -7,6 +7,7 @@
 #include "save/mode_flags.h"
 #include "script/blocks.h"
 #include "sound/sound_commands.h"
+#include "text/text_commands.h"
 
 void SCRbindRoomHandlers() {
     SCRbindBlockAndRegisterCommands();
@@ -16,4 +17,5 @@ void SCRbindRoomHandlers() {
     SNDbindCommands();
     DXGLbindCommands();
     SAVbindModeCommands();
+    TXTbindCommands();
 }

@@ -178,6 +178,7 @@ int32_t SCRloadMainScript(const char* name) {
 }
 
 void SCRvmExit() {
+    TXTunloadGlyphPic();
     TXTdeleteFonts();
     SCRcharFree(kMainTask);
 }

@@ -16,5 +16,3 @@ void TXTmsgKeyMasksInit() { gMsgKeyMasks = kDefaultMsgKeyMasks; }
 
 void MNUupdateFrame() {}
 void MNUrefreshInputFrame() {}
-void TXTinitFonts() {}
-void TXTdeleteFonts() {}
