@@ -2,10 +2,12 @@
 
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
+#include "save/mode_flags.h"
 #include "script/app_info_commands.h"
 #include "script/blocks.h"
 #include "script/input_commands.h"
 #include "sound/sound_commands.h"
+#include "text/text_commands.h"
 
 void ENGbindRoomHandlers() {
     SCRbindBlockAndRegisterCommands();
@@ -14,4 +16,6 @@ void ENGbindRoomHandlers() {
     INPbindCommands();
     SNDbindCommands();
     DXGLbindCommands();
+    SAVbindModeCommands();
+    TXTbindCommands();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/arith.h"
+#include "compositor/blt.h"
 #include "graphics/cmd_util.h"
 #include "graphics/draw_list.h"
 #include "graphics/graphics_commands.h"
@@ -88,8 +89,8 @@ void CmdCAdjMsg(ArgCursor& c) {
     CharRec* r = SCRcharAt(SCRargInt(c, -1));
     const int32_t cx = SCRargInt(c, 0), cy = SCRargInt(c, 0);
     if (!r) return;
-    // The doubled-resolution text factor; the text-quality word is the text room's (clear).
-    const int32_t f = 2;
+    // Double-resolution text doubles the offsets too, unless text is drawn at normal size.
+    const int32_t f = gTextQuality != 0 ? 1 : 2;
     r->srcX = gsx::wrapAdd(cx, gsx::wrapMul(gsx::wrapSub(r->srcX, cx), f));
     r->srcY = gsx::wrapAdd(cy, gsx::wrapMul(gsx::wrapSub(r->srcY, cy), f));
     r->srcW = gsx::wrapMul(r->srcW, 2);
