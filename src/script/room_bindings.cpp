@@ -5,6 +5,7 @@
 #include "platform/app_info.h"
 #include "platform/input_commands.h"
 #include "script/blocks.h"
+#include "simulation/evt_sched.h"
 #include "sound/sound_commands.h"
 
 void SCRbindRoomHandlers() {
@@ -14,4 +15,5 @@ void SCRbindRoomHandlers() {
     INPbindCommands();
     SNDbindCommands();
     DXGLbindCommands();
+    SLGbindCommands();
 }

@@ -1,0 +1,4 @@
+#include "script/command_table.h"
+#include "simulation/evt_sched.h"
+
+void SLGbindCommands() { SCRbindHandler("EvtCtrl", CmdEvtCtrl); }
