@@ -178,3 +178,31 @@ TEST(E2eMap, AClickChoosesThePointedEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo game's map page: C opens it, pointing opens Aki's portrait, a click chooses and
+// the page returns to the scene.
+TEST(E2eMap, TheDemoMapPage) {
+    testkit::TempDir out;
+    const auto vars = out / "vars.bin", shot = out / "frame.png";
+    testkit::writeFile(out / "input.txt",
+                       "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n");
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" +
+                                testkit::builtProgram("demo").string() + "' --headless --frames 40 --input '" +
+                                (out / "input.txt").string() + "' --dump-vars '" + vars.string() + "' --dump-frame '" +
+                                shot.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string b = testkit::readFile(vars);
+    ASSERT_EQ(b.size(), 20000u);
+    auto word = [&](size_t i) {
+        return int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    };
+    EXPECT_EQ(word(310), 0x2100);
+    EXPECT_EQ(word(320), 0);  // "meet Aki"
+    EXPECT_EQ(word(321), 1);
+    EXPECT_EQ(word(330), 7);  // back in the scene, every character shown again
+}
+
+}  // namespace
