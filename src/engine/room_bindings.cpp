@@ -6,6 +6,7 @@
 #include "script/app_info_commands.h"
 #include "script/blocks.h"
 #include "script/input_commands.h"
+#include "simulation/evt_sched.h"
 #include "sound/sound_commands.h"
 #include "text/text_commands.h"
 
@@ -18,4 +19,5 @@ void ENGbindRoomHandlers() {
     DXGLbindCommands();
     SAVbindModeCommands();
     TXTbindCommands();
+    SLGbindCommands();
 }
