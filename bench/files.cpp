@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/archive.h"
-#include "platform/archive_write.h"
-#include "platform/environment.h"
-#include "platform/fbx.h"
-#include "platform/files.h"
-#include "platform/resolver.h"
+#include "platform/files/archive.h"
+#include "platform/files/archive_write.h"
+#include "platform/system/environment.h"
+#include "platform/files/fbx.h"
+#include "platform/files/files.h"
+#include "platform/files/resolver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "engine/hooks.h"
 #include "engine/window.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "script/char_table.h"
 #include "script/compiler.h"
 #include "script/runner.h"

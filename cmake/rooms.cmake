@@ -63,9 +63,10 @@ function(gsx_room_link_check lib below)
   set_target_properties(${lib}_link_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/link-check)
 endfunction()
 
-# gsx_tests(room dir): one GoogleTest program from every test source in that folder.
+# gsx_tests(name dir): one GoogleTest program from the test sources in that folder (not its
+# sub-folders).
 function(gsx_tests room dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()

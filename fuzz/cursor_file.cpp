@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cursor_file.h"
+#include "platform/input/cursor_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CursorFile f;

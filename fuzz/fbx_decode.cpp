@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/fbx.h"
+#include "platform/files/fbx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> image(data, size);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/archive.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/scrambler.h"
+#include "platform/files/archive.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/scrambler.h"
 
 namespace {
 const std::string& folder() {

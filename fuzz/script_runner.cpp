@@ -11,7 +11,7 @@
 
 #include "engine/hooks.h"
 #include "engine/window.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "script/char_table.h"
 #include "script/args.h"
 #include "script/command_table.h"

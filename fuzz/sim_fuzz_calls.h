@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "script/args.h"
 #include "script/script_types.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/scrambler.h"
+#include "platform/files/scrambler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SYSsetupScramblerKeys();

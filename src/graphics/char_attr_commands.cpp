@@ -9,7 +9,7 @@
 #include "graphics/draw_list.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/paste.h"
-#include "platform/frame_pacer.h"
+#include "platform/system/frame_pacer.h"
 #include "script/command_table.h"
 
 using namespace gcmd;

@@ -5,6 +5,7 @@
 #include "graphics/cmd_util.h"
 #include "graphics/graphics_commands.h"
 #include "common/path.h"
+#include "platform/system/random.h"
 #include "script/command_table.h"
 #include "script/flow.h"
 #include "script/slots.h"

@@ -10,7 +10,7 @@
 #include "graphics/hit_test.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
-#include "platform/window_state.h"
+#include "platform/system/window_state.h"
 #include "script/builtin_input.h"
 #include "script/command_table.h"
 

@@ -5,9 +5,9 @@
 #include "graphics/draw_list.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/surface.h"
-#include "platform/cursor.h"
-#include "platform/window_state.h"
-#include "platform/input_state.h"
+#include "platform/input/cursor.h"
+#include "platform/system/window_state.h"
+#include "platform/input/input_state.h"
 
 int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
     if (gNoDraw) {

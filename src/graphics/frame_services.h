@@ -1,5 +1,5 @@
 #pragma once
-// What the platform calls of the graphics subsystem: the device, the draw pass and the present.
+// What the engine calls of the graphics subsystem: the device, the draw pass and the present.
 #include <cstdint>
 
 #include "graphics/cursor_draw.h"

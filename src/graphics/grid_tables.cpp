@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "script/data_table_pool.h"
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "script/args.h"
 #include "script/command_table.h"
 

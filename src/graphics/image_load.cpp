@@ -15,7 +15,7 @@
 #include "graphics/png_decode.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 
 std::atomic<int32_t> gLoaderPending{0};
 std::atomic<int32_t> gLoaderAllowance{0};

@@ -7,9 +7,9 @@
 #include "common/le.h"
 #include "common/number_text.h"
 #include "script/data_table_pool.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/resolver.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/resolver.h"
 #include "script/variables.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "graphics/image_load.h"
 #include "graphics/picture_file.h"
 #include "graphics/rebuild_log.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "graphics/picture_file.h"
 
-#include "platform/files.h"
-#include "platform/resolver.h"
+#include "platform/files/files.h"
+#include "platform/files/resolver.h"
 
 bool DXGLresolvePicture(const std::string& name, std::string& resolved) {
     char out[260];

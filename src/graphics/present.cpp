@@ -5,7 +5,7 @@
 #include "graphics/draw_list.h"
 #include "graphics/surface.h"
 #include "host/host.h"
-#include "platform/frame_pacer.h"
+#include "platform/system/frame_pacer.h"
 
 host::Rect gPresentRects[16];
 int32_t gPresentRectCount = 0;

@@ -14,7 +14,8 @@
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
-#include "platform/resolver.h"
+#include "platform/files/resolver.h"
+#include "platform/system/random.h"
 #include "script/command_table.h"
 #include "script/handlers.h"
 

@@ -1,5 +1,5 @@
 // Stand-ins until the input method is built.
-#include "platform/input_services.h"
+#include "platform/input/input_services.h"
 
 int32_t gImeKeyClear = 0;
 void INPimeAttach() {}

@@ -5,7 +5,7 @@
 // gPlatformHooks at start; until then each hook does what a game without those rooms sees.
 #include <cstdint>
 
-#include "platform/msg_key_masks.h"
+#include "platform/input/msg_key_masks.h"
 
 struct PlatformHooks {
     int32_t (*getVar)(int32_t i);

@@ -1,6 +1,6 @@
 #include "save/mode_flags.h"
 
-#include "platform/input_state.h"
+#include "platform/input/input_state.h"
 #include "save/progress_state.h"
 #include "script/args.h"
 #include "script/command_table.h"

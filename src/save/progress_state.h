@@ -1,6 +1,6 @@
 #pragma once
-// The progress words that the platform reads and writes: the script mode word, the global
-// flags and values, and the present request of a page end.
+// The progress words that the engine (and input, through its hooks) reads and writes: the
+// script mode word, the global flags and values, and the present request of a page end.
 #include <cstdint>
 
 #include "common/well_known.h"

@@ -1,7 +1,7 @@
 // GetAppInfo and SetAppInfo as script handlers (both keep still during a message replay).
 #include "script/app_info_commands.h"
 
-#include "platform/app_info.h"
+#include "platform/system/app_info.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"

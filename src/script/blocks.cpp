@@ -3,9 +3,9 @@
 #include <string>
 
 #include "script/char_table.h"
-#include "platform/frame_pacer.h"
-#include "platform/frame_timer.h"
-#include "platform/resolver.h"
+#include "platform/system/frame_pacer.h"
+#include "platform/system/frame_timer.h"
+#include "platform/files/resolver.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/flow.h"

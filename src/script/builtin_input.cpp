@@ -1,7 +1,7 @@
 // The built-in functions' view of the per-frame input.
 #include "script/builtin_input.h"
 
-#include "platform/input_state.h"
+#include "platform/input/input_state.h"
 
 ScrInputView SCRinputView() {
     const auto& k = gInput.keys;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/slots.h"

@@ -2,8 +2,8 @@
 // task being replayed is the one running.
 #include "script/input_commands.h"
 
-#include "platform/cursor.h"
-#include "platform/key_commands.h"
+#include "platform/input/cursor.h"
+#include "platform/input/key_commands.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/handlers.h"

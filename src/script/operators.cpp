@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/arith.h"
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "script/args.h"
 #include "script/builtin_input.h"
 #include "script/handlers.h"

@@ -5,9 +5,9 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/resolver.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/resolver.h"
 #include "script/variables.h"
 
 std::string REGformatNumber(int32_t fullWidth, int32_t width, int32_t radix, int32_t isSigned, int32_t value) {

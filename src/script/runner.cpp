@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/cp932.h"
-#include "platform/environment.h"
-#include "platform/window_state.h"
+#include "platform/system/environment.h"
+#include "platform/system/window_state.h"
 #include "script/args.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"

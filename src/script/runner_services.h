@@ -1,5 +1,5 @@
 #pragma once
-// The script engine's entry points as the platform calls them.
+// The script engine's entry points as the engine calls them.
 #include <cstdint>
 
 int32_t SCRvmInit();

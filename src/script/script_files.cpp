@@ -5,8 +5,8 @@
 
 #include "common/cp932.h"
 #include "common/path.h"
-#include "platform/files.h"
-#include "platform/resolver.h"
+#include "platform/files/files.h"
+#include "platform/files/resolver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "common/cp932.h"
 #include "common/path.h"
 #include "script/char_table.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
 #include "script/runner.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/cp932.h"
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"

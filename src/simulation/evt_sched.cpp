@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "simulation/sim_vars.h"
 
 std::array<EvtPlace, kEvtPlaceMax> gEvtPlaces{};

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "simulation/calendar.h"
 #include "simulation/plan_file.h"
 

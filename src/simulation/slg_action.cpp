@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "simulation/sim_vars.h"
 
 SlgState gSlg;

@@ -10,7 +10,7 @@
 #include "common/cp932.h"
 #include "host/audio.h"
 #include "host/host.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "sound/sound_files.h"
 
 namespace {

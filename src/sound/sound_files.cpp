@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 bool SNDreadFile(std::string_view name, std::vector<uint8_t>& out) {
     uint32_t size = 0;

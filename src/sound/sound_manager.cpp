@@ -7,7 +7,7 @@
 #include "common/arith.h"
 #include "common/cp932.h"
 #include "common/path.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "script/variables.h"
 #include "sound/dsl.h"
 #include "sound/music.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the platform calls of the sound and movie subsystem at start, per frame and at the end.
+// What the engine calls of the sound and movie subsystem at start, per frame and at the end.
 #include <cstdint>
 
 #include "sound/dsl.h"

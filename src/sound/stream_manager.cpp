@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/app_info.h"
-#include "platform/environment.h"
+#include "platform/system/app_info.h"
+#include "platform/system/environment.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
 #include "sound/stream_sink.h"

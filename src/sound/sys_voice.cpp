@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/cp932.h"
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "sound/dsl.h"
 #include "sound/sound_manager.h"
 

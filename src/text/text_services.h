@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/msg_key_masks.h"
+#include "platform/input/msg_key_masks.h"
 
 extern int32_t gMsgHidden;
 extern uint32_t gCursorHide;

@@ -188,8 +188,12 @@ TEST(E2eMap, TheDemoMapPage) {
     const auto vars = out / "vars.bin", shot = out / "frame.png";
     testkit::writeFile(out / "input.txt",
                        "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n");
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" +
-                                testkit::builtProgram("demo").string() + "' --headless --frames 40 --input '" +
+    // A copy of the demo game: one headless instance runs per game folder, and the demo's own
+    // test may be running the built folder at the same time.
+    const auto game = out / "demo";
+    fs::copy(testkit::builtProgram("demo"), game, fs::copy_options::recursive);
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + game.string() +
+                                "' --headless --frames 40 --input '" +
                                 (out / "input.txt").string() + "' --dump-vars '" + vars.string() + "' --dump-frame '" +
                                 shot.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;

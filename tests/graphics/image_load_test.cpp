@@ -14,7 +14,7 @@
 #include "save/picture_tables.h"
 #include "graphics/surface.h"
 #include "picture_files.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "testkit/testkit.h"
 
 namespace {

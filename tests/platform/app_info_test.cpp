@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/app_info.h"
+#include "platform/system/app_info.h"
 #include "script/app_info_commands.h"
 #include "script/variables.h"
 

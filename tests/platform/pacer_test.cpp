@@ -1,7 +1,7 @@
 // Frame pacing: the lateness ring, catch-up counts, the cap, the guard and the sleep.
 #include <gtest/gtest.h>
 
-#include "platform/frame_pacer.h"
+#include "platform/system/frame_pacer.h"
 
 namespace {
 

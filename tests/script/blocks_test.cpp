@@ -2,8 +2,8 @@
 #include "script/script_fixture.h"
 
 #include "save/progress_state.h"
-#include "platform/app_info.h"
-#include "platform/frame_pacer.h"
+#include "platform/system/app_info.h"
+#include "platform/system/frame_pacer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "common/le.h"
 #include "script/data_table_pool.h"
-#include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
 #include "script/data_tables.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"

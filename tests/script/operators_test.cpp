@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/input_state.h"
+#include "platform/input/input_state.h"
 #include "script/compiler.h"
 #include "script_fixture.h"
 

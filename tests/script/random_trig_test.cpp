@@ -6,7 +6,7 @@
 #include <random>
 
 #include "common/path.h"
-#include "platform/random.h"
+#include "platform/system/random.h"
 
 namespace {
 

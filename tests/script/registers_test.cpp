@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
 #include "script/registers.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"

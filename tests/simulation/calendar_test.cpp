@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
 #include "simulation/cal_astro.h"
 #include "simulation/cal_clock.h"
 #include "simulation/calendar.h"

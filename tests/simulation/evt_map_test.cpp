@@ -6,8 +6,8 @@
 #include "script/char_table.h"
 #include "graphics/paste.h"
 #include "graphics/surface.h"
-#include "platform/input_state.h"
-#include "platform/random.h"
+#include "platform/input/input_state.h"
+#include "platform/system/random.h"
 #include "sim_fixture.h"
 #include "simulation/evt_map.h"
 

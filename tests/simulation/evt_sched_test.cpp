@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "platform/archive.h"
-#include "platform/archive_write.h"
-#include "platform/environment.h"
-#include "platform/fbx.h"
-#include "platform/files.h"
-#include "platform/scrambler.h"
+#include "platform/files/archive.h"
+#include "platform/files/archive_write.h"
+#include "platform/system/environment.h"
+#include "platform/files/fbx.h"
+#include "platform/files/files.h"
+#include "platform/files/scrambler.h"
 #include "simulation/calendar.h"
 #include "testkit/testkit.h"
 

@@ -9,7 +9,7 @@
 #include "script/char_table.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/command_table.h"

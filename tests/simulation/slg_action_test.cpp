@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/random.h"
+#include "platform/system/random.h"
 #include "sim_fixture.h"
 #include "simulation/slg_action.h"
 

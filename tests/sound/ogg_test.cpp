@@ -3,7 +3,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/app_info.h"
+#include "platform/system/app_info.h"
 #include "sound/ogg_memory.h"
 #include "sound/ogg_stream.h"
 #include "sound/stream_sink.h"

@@ -10,7 +10,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/host.h"
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "sound/dsl.h"
 #include "sound/sound_manager.h"
 #include "sound/stream_manager.h"

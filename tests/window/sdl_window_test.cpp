@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "../input/cursor_bytes.h"
+#include "platform/input/cursor_bytes.h"
 #include "host/sdl/sdl_host.h"
-#include "platform/app_info.h"
-#include "platform/cursor.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "platform/input_frame.h"
-#include "platform/input_services.h"
-#include "platform/input_state.h"
+#include "platform/system/app_info.h"
+#include "platform/input/cursor.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/input/input_frame.h"
+#include "platform/input/input_services.h"
+#include "platform/input/input_state.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"

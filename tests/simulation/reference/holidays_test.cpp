@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "platform/environment.h"
-#include "platform/files.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
 #include "reference_data.h"
 #include "simulation/calendar.h"
 #include "testkit/testkit.h"

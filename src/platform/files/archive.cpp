@@ -1,0 +1,255 @@
+#include "platform/files/archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "common/cp932.h"
+#include "common/le.h"
+#include "platform/system/environment.h"
+#include "platform/files/files.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/mount.h"
+#include "platform/files/path_safety.h"
+
+std::array<ArchiveSlot, kArchiveSlotCount> gArchiveSlots;
+int32_t gMountedSlots = 0;
+
+namespace {
+
+inline uint8_t lower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c; }
+
+int32_t compareNoCase(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t x = lower(uint8_t(a[i])), y = lower(uint8_t(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Where one mounted archive lies in the file, for checking what nests inside it.
+struct Extent {
+    uint64_t base, size, dirEnd;
+};
+
+class ArchiveFile {
+public:
+    explicit ArchiveFile(int fd) : fd_(fd) {}
+    ~ArchiveFile() { ::close(fd_); }
+    bool readAt(uint64_t pos, void* dst, size_t n) const {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, static_cast<uint8_t*>(dst) + got, n - got, off_t(pos + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            got += size_t(r);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+int32_t fail(int32_t code, const char* what, std::string_view path) {
+    gFileError = code;
+    SYSdebugOut("FPKmount:%s:[%.*s]\n", what, int(path.size()), path.data());
+    return 0;
+}
+
+// Reads one archive's header and directory (the archive occupies [base, base + size) of the
+// file) into a slot. Every size and offset is checked before use.
+int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, const std::string& hostPath,
+                   std::string_view prefixBase, uint64_t base, uint64_t size, Extent& extent) {
+    FPKunmount(slotNo);
+    uint8_t head[kArchiveHeaderMax];
+    if (size < 12 || !f.readAt(base, head, 12)) return fail(kArchiveReadError, "short header", path);
+    if (std::memcmp(head, kArchiveMagic, 4) != 0 || std::memcmp(head + 4, kArchiveVersion, 4) != 0)
+        return fail(kArchiveBadHeader, "not an archive", path);
+    const uint32_t headerSize = gsx::readLE32(head + 8);
+    if (headerSize <= kArchiveHeaderMin || headerSize > kArchiveHeaderMax) return fail(kArchiveBadHeader, "bad header size", path);
+    if (headerSize > size || !f.readAt(base + 12, head + 12, headerSize - 12)) return fail(kArchiveReadError, "short header", path);
+    const uint32_t count = gsx::readLE32(head + 12);
+    const uint32_t spare = gsx::readLE32(head + 16);
+    const char* prefixField = reinterpret_cast<const char*>(head + 20);
+    const size_t prefixLen = strnlen(prefixField, headerSize - 20);
+    if (prefixLen == headerSize - 20) return fail(kArchiveBadHeader, "unterminated prefix", path);
+    if (prefixBase.size() + prefixLen > kArchivePrefixMax) return fail(kArchiveBadHeader, "prefix too long", path);
+
+    const uint64_t dirEnd = uint64_t(headerSize) + uint64_t(count) * sizeof(ArchiveEntry);
+    if (dirEnd > size) return fail(kArchiveReadError, "directory past the end", path);
+    std::vector<ArchiveEntry> entries;
+    try {
+        entries.resize(count);
+    } catch (const std::bad_alloc&) {
+        return fail(kArchiveNoMemory, "no memory for the directory", path);
+    }
+    std::vector<uint8_t> raw(size_t(count) * sizeof(ArchiveEntry));
+    if (!f.readAt(base + headerSize, raw.data(), raw.size())) return fail(kArchiveReadError, "short directory", path);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = raw.data() + size_t(i) * sizeof(ArchiveEntry);
+        ArchiveEntry& e = entries[i];
+        e.flags = gsx::readLE32(p);
+        e.offset = gsx::readLE32(p + 4);
+        e.size = gsx::readLE32(p + 8);
+        std::memcpy(e.name, p + 12, sizeof e.name);
+        if (uint64_t(e.offset) + e.size > size || base + e.offset > UINT32_MAX)
+            return fail(kArchiveEntryRange, "entry outside the archive", path);
+        e.offset = uint32_t(base + e.offset);
+        // Lookups bisect: an unsorted directory would hide names.
+        if (i > 0 && FPKcompareNames(FPKentryName(entries[i - 1]), FPKentryName(e)) > 0)
+            return fail(kArchiveUnsorted, "directory not sorted", path);
+    }
+    ArchiveSlot& slot = gArchiveSlots[size_t(slotNo)];
+    slot.path = std::string(path);
+    slot.hostPath = hostPath;
+    slot.prefix = std::string(prefixBase) + std::string(prefixField, prefixLen);
+    slot.entryCount = count;
+    slot.spare = spare;
+    slot.entries = std::move(entries);
+    slot.foldedPrefix = slot.prefix;
+    for (char& c : slot.foldedPrefix) c = char(lower(uint8_t(c)));
+    slot.foldedNames.resize(size_t(count) * 12);
+    slot.nameLengths.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string_view n = FPKentryName(slot.entries[i]);
+        slot.nameLengths[i] = uint8_t(n.size());
+        for (size_t k = 0; k < 12; ++k) slot.foldedNames[size_t(i) * 12 + k] = char(k < n.size() ? lower(uint8_t(n[k])) : 0);
+    }
+    extent = {base, size, base + dirEnd};
+    return 1;
+}
+
+bool findArchiveFile(std::string_view path, int32_t useAltFolder, std::string& hostPath) {
+    std::vector<std::string_view> parts;
+    if (path.size() > 259 || !FPKsplitSafe(path, parts)) return false;
+    if (FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, hostPath)) return true;
+    return useAltFolder && !gAltDir.empty() && FPKfindLoose(gAltDir, parts, LooseKind::File, hostPath);
+}
+
+}  // namespace
+
+int32_t FPKcompareNames(std::string_view a, std::string_view b) { return compareNoCase(a, b); }
+
+std::string_view FPKentryName(const ArchiveEntry& e) { return {e.name, strnlen(e.name, sizeof e.name)}; }
+
+int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot) {
+    gFileError = kFileOk;
+    if (firstSlot < 0 || firstSlot >= kArchiveSlotCount) return fail(kArchiveNoSlot, "no free slot", path);
+    std::string hostPath;
+    if (!findArchiveFile(path, useAltFolder, hostPath)) return fail(kArchiveNotFound, "not found", path);
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(kArchiveNotFound, "cannot open", path);
+    ArchiveFile f(fd);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(kArchiveNotFound, "not a file", path);
+
+    std::vector<Extent> extents(1);
+    const std::string_view folder = path.substr(0, path.size() - FPKfileName(path).size());
+    int32_t last = firstSlot;
+    // A mount that fails part-way must leave nothing of it searchable.
+    auto undo = [&](int32_t upTo) {
+        for (int32_t s = firstSlot; s <= upTo; ++s) FPKunmount(s);
+        return 0;
+    };
+    if (!FPKreadDir(f, firstSlot, path, hostPath, folder, 0, uint64_t(st.st_size), extents[0])) return undo(firstSlot);
+
+    // Breadth first: nested archives fill the slots after their container, in directory order.
+    for (int32_t s = firstSlot; s <= last; ++s) {
+        const Extent outer = extents[size_t(s - firstSlot)];
+        for (uint32_t i = 0; i < gArchiveSlots[size_t(s)].entryCount; ++i) {
+            const ArchiveEntry e = gArchiveSlots[size_t(s)].entries[i];
+            if (!gsx::equalsNoCase(FPKext(FPKentryName(e)), "FPK")) continue;
+            // The nested archive must lie after its container's directory, so each level is
+            // smaller than the one holding it and the descent ends.
+            if (e.offset < outer.dirEnd) {
+                const int32_t code = kArchiveSelfNest;
+                undo(last);
+                return fail(code, "entry nests its own archive", path);
+            }
+            if (last + 1 >= kArchiveSlotCount) {
+                undo(last);
+                return fail(kArchiveNoSlot, "nested archives need a slot beyond 63", path);
+            }
+            ++last;
+            extents.emplace_back();
+            const std::string prefix = gArchiveSlots[size_t(s)].prefix;
+            if (!FPKreadDir(f, last, path, hostPath, prefix, e.offset, e.size, extents.back())) {
+                const int32_t code = gFileError;
+                undo(last);
+                gFileError = code;
+                return 0;
+            }
+        }
+    }
+    return last - firstSlot + 1;
+}
+
+namespace {
+// Unsigned byte order of a folded name against the folded query.
+inline int32_t compareFolded(const char* key, size_t keyLen, std::string_view q) {
+    const int c = std::memcmp(key, q.data(), std::min(keyLen, q.size()));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return keyLen == q.size() ? 0 : (keyLen < q.size() ? -1 : 1);
+}
+}  // namespace
+
+int32_t FPKlookup(std::string_view name, uint32_t* index, int32_t slotNo) {
+    if (slotNo < 0 || slotNo >= kArchiveSlotCount) return 0;
+    const ArchiveSlot& slot = gArchiveSlots[size_t(slotNo)];
+    if (slot.entryCount == 0 || slot.entries.empty()) return 0;
+    // Every key starts with the slot's prefix: the name must too, then the bisection compares
+    // only the rest with the entries' names.
+    const std::string& p = slot.foldedPrefix;
+    if (name.size() < p.size()) return 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (lower(uint8_t(name[i])) != uint8_t(p[i])) return 0;
+    const std::string_view rest = name.substr(p.size());
+    if (rest.size() > 12) return 0;
+    char q[12];
+    for (size_t i = 0; i < rest.size(); ++i) q[i] = char(lower(uint8_t(rest[i])));
+    const std::string_view query(q, rest.size());
+    const auto cmp = [&](uint32_t i) { return compareFolded(&slot.foldedNames[size_t(i) * 12], slot.nameLengths[i], query); };
+    uint32_t lo = 0, hi = slot.entryCount - 1, mid = hi / 2;
+    while (lo < hi) {
+        const int32_t c = cmp(mid);
+        if (c == 0) break;
+        if (c < 0) lo = mid + 1;
+        else hi = mid;
+        mid = lo + (hi - lo) / 2;
+    }
+    if (cmp(mid) != 0) return 0;
+    if (index) *index = mid;
+    return 1;
+}
+
+void FPKunmount(int32_t slotNo) {
+    if (slotNo < 0 || slotNo >= kArchiveSlotCount) return;
+    gArchiveSlots[size_t(slotNo)] = ArchiveSlot{};
+}
+
+void FPKunmountAll() {
+    for (int32_t s = 0; s < kArchiveSlotCount; ++s) FPKunmount(s);
+}
+
+int32_t SYSmountArchives() {
+    static constexpr const char* kAddOns[] = {"ZN4P_AD9.fpk", "ZN4P_AD8.fpk", "ZN4P_AD7.fpk", "ZN4P_AD6.fpk", "ZN4P_AD5.fpk",
+                                              "ZN4P_AD4.fpk", "ZN4P_AD3.fpk", "ZN4P_AD2.fpk", "ZN4P_AD1.fpk"};
+    static constexpr const char* kBase[] = {"ZN4P_Sys.fpk", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk", "ZN4P_Vo1.fpk", "ZN4P_Bgm.fpk"};
+    gMountedSlots = 0;
+    // Every pack is optional; once the 64 slots are used the rest are skipped.
+    for (const char* p : kAddOns)
+        if (gMountedSlots < kArchiveSlotCount) gMountedSlots += FPKmount(p, 0, gMountedSlots);
+    for (const char* p : kBase)
+        if (gMountedSlots < kArchiveSlotCount) gMountedSlots += FPKmount(p, 1, gMountedSlots);
+    gFileError = kFileOk;
+    return gMountedSlots;
+}
+
+void SYSunmountArchives() { FPKunmountAll(); }

@@ -1,0 +1,162 @@
+#include "platform/files/loose_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "common/cp932.h"
+#include "platform/system/environment.h"
+
+namespace {
+
+struct Listing {
+    struct Entry {
+        std::string name;
+        bool folder;
+    };
+    std::unordered_map<std::string, Entry> byFolded;  // ASCII letters lower-cased
+    timespec mtime{};
+    bool racy = false;  // the folder changed in the clock tick of the scan: a miss rescans
+};
+
+std::mutex gCacheMutex;
+std::unordered_map<std::string, std::shared_ptr<const Listing>> gCache;
+
+std::string fold(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return r;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool notBefore(const timespec& a, const timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+std::shared_ptr<const Listing> scan(const std::string& dir, const timespec& mtime) {
+    // The coarse clock is the one the file system stamps with: a change after the scan within
+    // the same tick leaves the folder's time unchanged, so such a listing is not trusted on a miss.
+    timespec start{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    auto l = std::make_shared<Listing>();
+    l->mtime = mtime;
+    l->racy = notBefore(mtime, start);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return nullptr;
+    while (dirent* e = readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st {};
+            folder = stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        // Two names that differ only in case: keep the smaller, so the choice is stable.
+        auto [it, fresh] = l->byFolded.try_emplace(fold(n), Listing::Entry{std::string(n), folder});
+        if (!fresh && std::string_view(it->second.name) > n) it->second = {std::string(n), folder};
+    }
+    closedir(d);
+    return l;
+}
+
+// The listings already checked in this thread's open scope.
+thread_local int tScopeDepth = 0;
+thread_local std::vector<std::pair<std::string, std::shared_ptr<const Listing>>> tScoped;
+
+void rememberInScope(const std::string& dir, const std::shared_ptr<const Listing>& l) {
+    if (tScopeDepth == 0) return;
+    for (auto& [d, cached] : tScoped)
+        if (d == dir) {
+            cached = l;
+            return;
+        }
+    tScoped.emplace_back(dir, l);
+}
+
+std::shared_ptr<const Listing> checkedListing(const std::string& dir, bool rescan) {
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::lock_guard lock(gCacheMutex);
+        gCache.erase(dir);
+        return nullptr;
+    }
+    std::lock_guard lock(gCacheMutex);
+    auto it = gCache.find(dir);
+    if (it != gCache.end() && !rescan && sameTime(it->second->mtime, st.st_mtim)) return it->second;
+    auto l = scan(dir, st.st_mtim);
+    if (l) gCache[dir] = l;
+    else gCache.erase(dir);
+    return l;
+}
+
+std::shared_ptr<const Listing> listing(const std::string& dir, bool rescan) {
+    if (tScopeDepth > 0 && !rescan)
+        for (const auto& [d, l] : tScoped)
+            if (d == dir) return l;
+    auto l = checkedListing(dir, rescan);
+    rememberInScope(dir, l);
+    return l;
+}
+
+bool kindMatches(bool folder, LooseKind kind) {
+    return kind == LooseKind::Any || (kind == LooseKind::Folder) == folder;
+}
+
+}  // namespace
+
+std::string FPKhostName(std::string_view component) {
+    for (const char c : component)
+        if (uint8_t(c) >= 0x80) return gsx::cp932ToUtf8(component);
+    return std::string(component);
+}
+
+std::string FPKfindInFolder(const std::string& hostDir, std::string_view component, LooseKind kind) {
+    const std::string key = fold(FPKhostName(component));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto l = listing(hostDir, attempt == 1);
+        if (!l) return {};
+        auto it = l->byFolded.find(key);
+        if (it != l->byFolded.end() && kindMatches(it->second.folder, kind)) return it->second.name;
+        if (!l->racy) return {};
+    }
+    return {};
+}
+
+bool FPKfindLoose(const std::string& root, const std::vector<std::string_view>& components, LooseKind kind,
+                  std::string& hostPath) {
+    std::string path = root;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        const std::string name = FPKfindInFolder(path, components[i], last ? kind : LooseKind::Folder);
+        if (name.empty()) return false;
+        path += '/';
+        path += name;
+    }
+    hostPath = std::move(path);
+    return !components.empty();
+}
+
+LooseScope::LooseScope() { ++tScopeDepth; }
+LooseScope::~LooseScope() {
+    if (--tScopeDepth == 0) tScoped.clear();
+}
+
+void FPKforgetFolder(const std::string& hostDir) {
+    std::erase_if(tScoped, [&](const auto& e) { return e.first == hostDir; });
+    std::lock_guard lock(gCacheMutex);
+    gCache.erase(hostDir);
+}
+
+void FPKforgetAllFolders() {
+    tScoped.clear();
+    std::lock_guard lock(gCacheMutex);
+    gCache.clear();
+}
+
+std::string FPKgameRoot() { return gModuleDir.empty() ? std::string(".") : gModuleDir; }

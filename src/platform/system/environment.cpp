@@ -1,0 +1,65 @@
+#include "platform/system/environment.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/cp932.h"
+#include "host/host.h"
+#include "platform/system/app_info.h"
+
+int32_t gOsVersion = 0;
+std::string gModuleDir;
+std::string gAltDir;
+int32_t gDesktopWidth = 0, gDesktopHeight = 0;
+
+int32_t SYSclearSearchDirs() {
+    gAltDir.clear();
+    return 1;
+}
+
+int32_t SYSinitEnvironment(const std::string& gameFolder) {
+    gOsVersion = 0x30501;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(gameFolder, ec);
+    if (ec || !std::filesystem::is_directory(p, ec)) return 0;
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    gModuleDir = s;  // any length: nothing is cut
+    if (!SYSclearSearchDirs()) return 0;
+    if (host::installed()) host::display().desktopSize(gDesktopWidth, gDesktopHeight);
+    return 1;
+}
+
+void SYSdebugOut(const char* format, ...) {
+    static const bool print = std::getenv("GSX_DEBUG_OUT") != nullptr;
+    if (!print) return;
+    va_list ap;
+    va_start(ap, format);
+    std::vfprintf(stderr, format, ap);
+    va_end(ap);
+}
+
+int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t type) {
+    using host::Buttons;
+    Buttons b = Buttons::Ok;
+    switch (type & 0xF) {
+        case MB_OKCANCEL: b = Buttons::OkCancel; break;
+        case MB_ABORTRETRYIGNORE: b = Buttons::AbortRetryIgnore; break;
+        case MB_YESNOCANCEL: b = Buttons::YesNoCancel; break;
+        case MB_YESNO: b = Buttons::YesNo; break;
+        case MB_RETRYCANCEL: b = Buttons::RetryCancel; break;
+        default: break;
+    }
+    host::Icon icon = host::Icon::None;
+    switch (type & 0xF0) {
+        case MB_ICONERROR: icon = host::Icon::Error; break;
+        case MB_ICONQUESTION: icon = host::Icon::Question; break;
+        case MB_ICONWARNING: icon = host::Icon::Warning; break;
+        case MB_ICONINFORMATION: icon = host::Icon::Information; break;
+        default: break;
+    }
+    const std::string cap = gsx::cp932ToUtf8(caption.empty() ? std::string_view(gAppTitle) : caption);
+    return host::dialogs().messageBox(gsx::cp932ToUtf8(text), cap, b, icon);
+}

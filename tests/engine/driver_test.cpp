@@ -1,0 +1,171 @@
+// Start-up, the per-frame driver and shutdown on the headless host, checked from the log of
+// the steps they take.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "engine/frame_driver.h"
+#include "platform/system/frame_pacer.h"
+#include "engine/main_loop.h"
+#include "platform/system/step_trace.h"
+#include "engine/window.h"
+#include "save/progress_state.h"
+#include "script/variables.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SYSpacerInit();
+        SYSdriverInit();
+        SYSwindowInit();
+        SAVprogressInit();
+        gVarTable.fill(0);
+        // The start script: one frame's wait at a time, for ever.
+        testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
+        auto h = host::makeHeadlessHost();
+        hh = h.get();
+        host::install(std::move(h));
+        SYSsetStepSink([this](std::string_view s) {
+            if (s == "present" || s == "SCRrunTasks" || s == "draw") log.push_back(std::string(s) + "@" + std::to_string(pass));
+            else log.emplace_back(s);
+        });
+    }
+    void TearDown() override {
+        SYSsetStepSink(nullptr);
+        host::uninstall();
+    }
+    // Runs the game for at most maxPasses passes; onPass runs before each pass.
+    int32_t runGame(int64_t maxPasses, std::function<void(int64_t)> onPass = nullptr) {
+        LaunchOptions o;
+        o.gameFolder = game.path().string();
+        o.lockName = "gsx-driver-test-" + std::to_string(getpid());
+        o.drainEventsBeforePass = true;
+        o.beforePass = [&](int64_t p) {
+            pass = p;
+            if (p > maxPasses) return false;
+            hh->scripted->beginPass(p);
+            if (onPass) onPass(p);
+            return true;
+        };
+        return WinMain(o);
+    }
+    size_t count(const std::string& s) const { return size_t(std::count(log.begin(), log.end(), s)); }
+    size_t indexOf(const std::string& s) const { return size_t(std::find(log.begin(), log.end(), s) - log.begin()); }
+
+    testkit::TempDir game;
+    host::HeadlessHost* hh = nullptr;
+    std::vector<std::string> log;
+    int64_t pass = 0;
+};
+
+TEST_F(Driver, StartsAndEndsInOrder) {
+    EXPECT_EQ(runGame(3), kExitNormal);
+    const std::vector<std::string> start = {"SYSinitEnvironment", "scramblerKeys", "mountArchives", "appInfo",
+                                            "SAVreadGlobal", "SYScreateWindow", "SYSgameStart", "DSLcreate",
+                                            "DSLstreamInit", "DXGLinit", "DXGLsetCamera", "BLTinit", "showWindow",
+                                            "INPinit", "MOVinit", "INPimeAttach", "SCRvmInit", "SCRloadMainScript",
+                                            "seedRandom", "DXGLloadSurf", "DXGLcreateSurf", "SNDloadPcm"};
+    ASSERT_GE(log.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + long(start.size())), start);
+    const std::vector<std::string> end = {"shutdown", "SCRvmExit", "INPimeDetach", "MOVreleaseAll", "DXGLrelease",
+                                          "DSLstreamExit", "DSLrelease", "INPshutdown", "FPKunmountAll"};
+    ASSERT_GE(log.size(), end.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - long(end.size()), log.end()), end);
+    EXPECT_FALSE(hh->capture->created());
+    EXPECT_EQ(count("shutdown"), 1u);
+}
+
+TEST_F(Driver, FirstPassSettlesWith63LogicFramesThenOneAPass) {
+    runGame(4);
+    EXPECT_EQ(count("SCRrunTasks@1"), 63u);
+    EXPECT_EQ(count("SCRrunTasks@2"), 1u);
+    EXPECT_EQ(count("SCRrunTasks@4"), 1u);
+    // Each logic frame polls input, runs the popup menus, the tasks and the updates in order.
+    const size_t i = indexOf("INPupdateFrame");
+    ASSERT_LT(i + 5, log.size());
+    EXPECT_EQ(log[i + 1], "SYSrunExCmd");
+    EXPECT_EQ(log[i + 2], "SCRrunTasks@1");
+    EXPECT_EQ(log[i + 3], "MNUupdateFrame");
+    EXPECT_EQ(log[i + 4], "CHIPupdateAll");
+    EXPECT_EQ(log[i + 5], "ADBupdate");
+}
+
+TEST_F(Driver, PresentsOnlyWhatWasDrawn) {
+    runGame(5);
+    // The first pass redraws the whole page; nothing changes afterwards.
+    EXPECT_EQ(count("present@1"), 1u);
+    for (int p = 2; p <= 5; ++p) {
+        EXPECT_EQ(count("draw@" + std::to_string(p)), 1u);
+        EXPECT_EQ(count("present@" + std::to_string(p)), 0u);
+    }
+    EXPECT_EQ(hh->capture->presentCount(), 1);
+}
+
+TEST_F(Driver, VariableTenEndsTheGameAtTheNextLogicFrame) {
+    const int32_t code = runGame(100, [](int64_t p) {
+        if (p == 5) SCRsetVar(10, 1);
+    });
+    EXPECT_EQ(code, kExitNormal);
+    EXPECT_EQ(count("SCRrunTasks@5"), 0u);
+    EXPECT_EQ(count("draw@5"), 0u);
+    EXPECT_EQ(count("SCRrunTasks@4"), 1u);
+    EXPECT_EQ(count("shutdown"), 1u);
+}
+
+TEST_F(Driver, CloseRequestEndsTheGame) {
+    host::Event close;
+    close.type = host::EventType::CloseRequest;
+    hh->scripted->schedule(7, close);
+    EXPECT_EQ(runGame(100), kExitNormal);
+    EXPECT_EQ(SCRgetVar(10), 1);
+    EXPECT_EQ(count("SCRrunTasks@7"), 0u);
+    EXPECT_EQ(count("SCRrunTasks@6"), 1u);
+}
+
+TEST_F(Driver, ReturningToTheForegroundSettlesAgain) {
+    host::Event e;
+    e.type = host::EventType::Activate;
+    e.value = 0;
+    hh->scripted->schedule(3, e);
+    e.value = 1;
+    hh->scripted->schedule(5, e);
+    runGame(6);
+    EXPECT_EQ(count("SCRrunTasks@4"), 1u);
+    EXPECT_EQ(count("SCRrunTasks@5"), 63u);
+    EXPECT_EQ(count("SCRrunTasks@6"), 1u);
+}
+
+TEST_F(Driver, LatePassCatchesUpAndAPresentRequestCutsIt) {
+    // The clock jumps 40 ms during pass 3: pass 4 starts 24 ms late, so n = (24 + 8) / 16 = 2
+    // and 3 logic frames are due.
+    hh->scripted->scheduleAdvance(3, 40);
+    runGame(5);
+    EXPECT_EQ(count("SCRrunTasks@4"), 3u);
+    EXPECT_EQ(count("SCRrunTasks@5"), 1u);
+
+    log.clear();
+    SetUp();
+    hh->scripted->scheduleAdvance(3, 40);
+    runGame(5, [](int64_t p) {
+        if (p == 4) gPresentRequest = 1;
+    });
+    EXPECT_EQ(count("SCRrunTasks@4"), 1u);
+    EXPECT_EQ(count("present@4"), 0u);
+    EXPECT_EQ(gPresentRequest, 0);
+}
+
+TEST_F(Driver, AMissingGameFolderFailsTheEnvironmentProbe) {
+    LaunchOptions o;
+    o.gameFolder = (game / "missing").string();
+    o.lockName = "gsx-driver-test-" + std::to_string(getpid());
+    EXPECT_EQ(WinMain(o), kExitEnvironmentFailed);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The window procedure on the headless host: placement, the display switches, closing,
+// activation and the system keys.
+#include "platform/input/input_fixture.h"
+#include "engine/frame_driver.h"
+
+namespace {
+
+class Window : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        gGameStarted = 1;
+        gEngineRunning = 1;
+    }
+    // The window as the headless desktop frames it: 2-pixel sides, a 24-pixel caption.
+    static constexpr int kOuterW = 804, kOuterH = 626;
+};
+
+TEST_F(Window, FirstPlacementCentresAndRemembersThePosition) {
+    SYSplaceWindow(0);
+    const int x = (1920 - kOuterW) / 2, y = (1080 - kOuterH) / 2;
+    EXPECT_EQ(SAVgetGlobalValue(11), x + 0x10000);
+    EXPECT_EQ(SAVgetGlobalValue(12), y + 0x10000);
+    int32_t px, py;
+    hh->capture->windowPosition(px, py);
+    EXPECT_EQ(px, x);
+    EXPECT_EQ(py, y);
+}
+
+TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
+    struct Case {
+        int x, y;    // remembered
+        int wx, wy;  // placed
+    };
+    const Case cases[] = {
+        {100, 200, 100, 200},                  // inside: kept
+        {-300, 50, -300, 50},                  // partly off, middle still on the desktop: kept
+        {-500, 50, 0, 50},                     // middle off the left edge
+        {1600, 50, 1920 - kOuterW, 50},        // middle off the right edge
+        {100, -20, 100, 0},                    // caption above the top
+        {100, 1030, 100, 1040 - kOuterH},      // caption below the work area (the task bar)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        SYSsaveWindowPos(c.x, c.y);
+        SYSplaceWindow(0);
+        int32_t px, py;
+        hh->capture->windowPosition(px, py);
+        EXPECT_EQ(px, c.wx);
+        EXPECT_EQ(py, c.wy);
+        EXPECT_EQ(SAVgetGlobalValue(11), c.wx + 0x10000);
+        EXPECT_EQ(SAVgetGlobalValue(12), c.wy + 0x10000);
+    }
+}
+
+TEST_F(Window, MovingTheWindowRemembersWhereItWent) {
+    hh->capture->setWindowPosition(321, 123);
+    script("1 activate 1\n");  // any pass
+    host::Event moved;
+    moved.type = host::EventType::Moved;
+    SYSwindowProc(moved);
+    EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
+    EXPECT_EQ(SAVgetGlobalValue(12), 123 + 0x10000);
+    gFullScreen = 1;  // not in full screen
+    hh->capture->setWindowPosition(0, 0);
+    SYSwindowProc(moved);
+    EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
+}
+
+TEST_F(Window, AltReturnSwitchesToFullScreenAndBack) {
+    hh->capture->setWindowPosition(300, 200);
+    script("1 mouse 120 80\n2 key down 0x1C alt\n2 key up 0x1C alt\n5 key down 0x1C alt\n");
+    frame();
+    gSettleRequest = 0;
+    frame();  // the switch, and its end message handled in the same pass
+    EXPECT_EQ(gFullScreen, 1);
+    EXPECT_TRUE(hh->capture->fullScreen());
+    EXPECT_EQ(gModeSwitchPending, 0);
+    EXPECT_EQ(SAVgetGlobalFlag(21), 1);
+    EXPECT_EQ(SCRgetVar(31), 1);
+    EXPECT_EQ(gSettleRequest, 1);
+    EXPECT_EQ(gEngineRunning, 1);
+    EXPECT_EQ(SAVgetGlobalValue(11), 300 + 0x10000);  // the window's place, kept for the way back
+    EXPECT_EQ(hh->capture->warpX(), 120);            // the pointer stays where it was on the page
+    EXPECT_EQ(hh->capture->warpY(), 80);
+    SCRsetVar(31, 0);
+    frames(3);
+    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_FALSE(hh->capture->fullScreen());
+    EXPECT_EQ(SAVgetGlobalFlag(21), 0);
+    EXPECT_EQ(SCRgetVar(31), 1);
+    int32_t px, py;
+    hh->capture->windowPosition(px, py);
+    EXPECT_EQ(px, 300);
+    EXPECT_EQ(py, 200);
+}
+
+TEST_F(Window, HoldingAltReturnSwitchesOnce) {
+    script("1 key down 0x1C alt\n");
+    frame();
+    host::Event again;
+    again.type = host::EventType::KeyDown;
+    again.key = 0x1C;
+    again.value = host::ModAlt;
+    again.button = 1;  // the keyboard's repeat
+    SYSwindowProc(again);
+    frame();
+    EXPECT_EQ(gFullScreen, 1);
+}
+
+TEST_F(Window, LosingTheForegroundInFullScreenGoesToAWindowAndStaysThere) {
+    script("1 key down 0x1C alt\n1 key up 0x1C\n3 activate 0\n5 activate 1\n");
+    frame();
+    ASSERT_EQ(gFullScreen, 1);
+    frames(2);
+    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(SAVgetGlobalFlag(21), 0);
+    frames(3);
+    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gAppActive, 1);
+}
+
+TEST_F(Window, AltF4EndsTheGameAtTheNextFrame) {
+    script("1 key down 0x3E alt\n");
+    frame();
+    EXPECT_EQ(SCRgetVar(10), 1);
+    EXPECT_EQ(gQuitPosted, 0);  // no close: the frame driver ends the game
+}
+
+TEST_F(Window, TheCloseBoxAsksTheCloseMenuWhichEndsTheGameForNow) {
+    script("1 close\n");
+    frame();
+    EXPECT_EQ(SCRgetVar(10), 1);
+    EXPECT_EQ(gGameStarted, 1);  // the window itself stays until the next logic frame
+}
+
+TEST_F(Window, DisplayResetKeepsTheCursorAndThePointer) {
+    script("1 mouse 200 150\n");
+    frame();
+    INPloadCursor("_arrow_");
+    SYSresetDisplay();
+    EXPECT_EQ(gCursorHandle, kCursorArrowHandle);
+    EXPECT_STREQ(gCursorPath, "_arrow_");
+    EXPECT_EQ(hh->capture->warpX(), 200);
+    EXPECT_EQ(hh->capture->warpY(), 150);
+    EXPECT_EQ(gModeSwitchPending, 0);
+    EXPECT_EQ(gFullScreen, 0);
+}
+
+TEST_F(Window, ShutdownInFullScreenReturnsToAWindowAndKeepsTheChoice) {
+    gFullScreen = 1;
+    hh->capture->setFullScreen(true);
+    SYSdestroyWindow();
+    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_FALSE(hh->capture->fullScreen());
+    EXPECT_EQ(SAVgetGlobalFlag(21), 1);
+    EXPECT_EQ(gGameStarted, 0);
+    EXPECT_EQ(gQuitPosted, 1);
+}
+
+TEST_F(Window, MousePositionIsInPageCoordinatesInFullScreen) {
+    script("1 key down 0x1C alt\n1 key up 0x1C\n2 mouse 799 599\n3 mouse 0 0\n");
+    frames(2);
+    ASSERT_EQ(gFullScreen, 1);
+    EXPECT_EQ(gInput.mouseX, 799);
+    EXPECT_EQ(gInput.mouseY, 599);
+    EXPECT_EQ(gInput.cursor.screenX, 799);  // the screen is the page
+    frame();
+    EXPECT_EQ(gInput.mouseX, 0);
+    // Over the bars around the scaled page, and even off the window: the nearest page edge,
+    // and the keys still reach the game.
+    script("4 mouse -30 700\n4 pointer out\n4 key down 0x1C\n");
+    frame();
+    EXPECT_EQ(gInput.mouseX, 0);
+    EXPECT_EQ(gInput.mouseY, 599);
+    EXPECT_EQ(gInput.words.pressed & 0x10, 0x10u);
+}
+
+}  // namespace

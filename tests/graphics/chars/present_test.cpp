@@ -1,0 +1,135 @@
+// The present: whole page, changed rectangles, the shake offset with its black bands; and the
+// drawn marks with the page saved under them.
+#include "chars_fixture.h"
+#include "graphics/cursor_draw.h"
+#include "platform/input/cursor.h"
+#include "engine/frame_driver.h"
+#include "platform/system/frame_pacer.h"
+#include "platform/input/input_state.h"
+
+namespace {
+
+class Present : public charsfx::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        pattern(1001, 800, 600, 0x77);
+    }
+    // The screen shows page pixel (x - sx, y - sy), or black where that is off the page.
+    void expectShifted(int32_t sx, int32_t sy) {
+        for (int32_t y = 0; y < 600; y += 7) {
+            for (int32_t x = 0; x < 800; ++x) {
+                const int32_t px = x - sx, py = y - sy;
+                const uint32_t want = (px < 0 || py < 0 || px >= 800 || py >= 600) ? 0xFF000000u : pixel(1001, px, py);
+                ASSERT_EQ(screenPixel(x, y), want) << x << "," << y << " shake " << sx << "," << sy;
+            }
+        }
+    }
+};
+
+TEST_F(Present, WholePageAndShakeBands) {
+    ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
+    expectShifted(0, 0);
+    for (auto [sx, sy] : {std::pair{5, 0}, {-3, -4}, {0, 9}, {12, -6}}) {
+        DXGLsetScreenShake(sx, sy);
+        EXPECT_EQ(gRedrawAll, 1);  // a new offset repaints the page
+        gRedrawAll = 0;
+        ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
+        expectShifted(sx, sy);
+    }
+}
+
+TEST_F(Present, OnlyTheBoundOfTheChangedRectanglesReachesTheScreen) {
+    ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
+    DXGLfillRect(1001, nullptr, 0xFF123456);
+    const RECT rs[2] = {{10, 10, 20, 20}, {40, 30, 50, 35}};
+    ASSERT_EQ(DXGLpresent(0, rs, 2), 1);
+    EXPECT_EQ(screenPixel(10, 10), 0xFF123456u);
+    EXPECT_EQ(screenPixel(45, 12), 0xFF123456u);  // inside the bound of the two
+    EXPECT_EQ(screenPixel(49, 34), 0xFF123456u);
+    EXPECT_NE(screenPixel(50, 34), 0xFF123456u);
+    EXPECT_NE(screenPixel(9, 10), 0xFF123456u);
+    // Rectangles wholly outside the shifted page: nothing shown, still a success.
+    DXGLsetScreenShake(-100, 0);
+    const RECT off{750, 0, 790, 10};
+    const auto before = screen();
+    EXPECT_EQ(DXGLpresent(0, &off, 1), 1);
+    EXPECT_EQ(before, screen());
+}
+
+TEST_F(Present, WaitsForTheVerticalBlankAndFailsWithoutPages) {
+    gWaitVBlank = 1;
+    const int32_t waits = hh_->capture->vblankWaits();
+    ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
+    EXPECT_EQ(hh_->capture->vblankWaits(), waits + 1);
+    gNoDraw = 1;
+    EXPECT_EQ(DXGLpresent(0, nullptr, 1), 0);
+    EXPECT_EQ(gPresentFailed, 0);
+    gNoDraw = 0;
+    DXGLfreeSurf(1001);
+    EXPECT_EQ(DXGLpresent(0, nullptr, 1), 0);
+    EXPECT_EQ(gPresentFailed, 1);
+}
+
+TEST_F(Present, SeventeenthRectangleWidensTheLast) {
+    for (int32_t i = 0; i < 17; ++i) DXGLaddPresentRect(RECT{i, i, i + 1, i + 1});
+    EXPECT_EQ(gPresentRectCount, 16);
+    EXPECT_EQ(gPresentRects[15].left, 15);
+    EXPECT_EQ(gPresentRects[15].right, 17);
+}
+
+TEST_F(Present, MarksSaveAndPaintBackThePage) {
+    solid(998, 32, 32, 0xFF00FF00);  // keyed green
+    const RECT red{0, 0, 8, 8};
+    DXGLfillRect(998, &red, 0xFFFF0000);
+    solid(999, 32, 32, 0);
+    const uint32_t under = pixel(1001, 102, 52), keyed = pixel(1001, 110, 60);
+    const CursorMark m{0, {0, 0, 16, 16}, {100, 50, 116, 66}};
+    gPresentRectCount = 0;
+    EXPECT_EQ(DXGLdrawMarks(0, std::span(&m, 1)), 1);
+    EXPECT_EQ(pixel(1001, 102, 52), 0xFFFF0000u);             // drawn
+    EXPECT_EQ(pixel(1001, 110, 60), keyed);                   // green is transparent
+    EXPECT_EQ(pixel(999, 2, 2), under);                       // the page saved under it
+    EXPECT_EQ(gPresentRectCount, 1);
+    EXPECT_EQ(gWaitCursorDrawn, 1);
+    // Next frame, the mark moves: the old place is painted back first.
+    const CursorMark m2{0, {0, 0, 16, 16}, {300, 300, 316, 316}};
+    gPresentRectCount = 0;
+    EXPECT_EQ(DXGLdrawMarks(0, std::span(&m2, 1)), 1);
+    EXPECT_EQ(pixel(1001, 102, 52), under);
+    EXPECT_EQ(gPresentRectCount, 2);
+    // The mark goes away: painted back, and the next frame is a full redraw.
+    EXPECT_EQ(DXGLdrawMarks(0, {}), 0);
+    EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(gWaitCursorDrawn, 0);
+    EXPECT_EQ(gCursorSave[0].saveSurf, 0);
+}
+
+TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
+    solid(998, 32, 32, 0xFF00FF00);
+    const RECT arrow{8, 0, 16, 8};
+    DXGLfillRect(998, &arrow, 0xFFFFFFFF);
+    solid(999, 32, 32, 0);
+    INPcursorInit();
+    gWaitCursorFrames[0][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 2, 2};
+    gCursorShown = 1;
+    gFramesThisPass = 1;
+    gInput.mouseX = 300, gInput.mouseY = 200;
+    const uint32_t under = pixel(1001, 298, 198);
+    gPresentRectCount = 0;
+    EXPECT_EQ(DXGLdrawCursor(0), 1);
+    EXPECT_EQ(pixel(1001, 298, 198), 0xFFFFFFFFu);  // the hot spot lands on the mouse
+    EXPECT_EQ(gPresentRects[0].left, 298);
+    gInput.mouseX = 500;
+    const uint32_t under2 = pixel(1001, 498, 198);
+    EXPECT_EQ(DXGLdrawCursor(0), 1);
+    EXPECT_EQ(pixel(1001, 298, 198), under);  // painted back
+    EXPECT_EQ(pixel(1001, 498, 198), 0xFFFFFFFFu);
+    gCursorShown = 0;
+    EXPECT_EQ(DXGLdrawCursor(0), 0);
+    EXPECT_EQ(pixel(1001, 498, 198), under2);  // the last mark goes: painted back, full redraw next
+    EXPECT_EQ(gRedrawAll, 1);
+    INPcursorInit();
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "files_fixture.h"
+#include "platform/files/fbx.h"
+
+namespace {
+
+using Gsxpack = GameFolder;
+
+std::string tool() { return testkit::builtProgram("gsxpack").string(); }
+
+// Packs nested, scrambled and FBX entries with the tool; the game reads them back.
+TEST_F(Gsxpack, PacksWhatTheGameReads) {
+    const auto src = dir / "src";
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "row " + std::to_string(i % 17) + ";";
+    testkit::writeFile(src / "inner/deep.txt", "deep");
+    testkit::writeFile(src / "inner/key.txt", "secret");
+    testkit::writeFile(src / "top/plain.txt", "plain");
+    testkit::writeFile(src / "big.txt", big);
+    auto r = testkit::run(tool() + " fbx " + (src / "big.txt").string() + " " + (src / "top/BIG.FBX").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = testkit::run(tool() + " create " + (src / "top/inner.fpk").string() + " --prefix 'Graph\\' --scramble key.txt " + (src / "inner").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = testkit::run(tool() + " create " + (dir / "ZN4P_Sys.fpk").string() + " --scramble BIG.FBX " + (src / "top").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    ASSERT_EQ(SYSmountArchives(), 2);
+    EXPECT_EQ(load("plain.txt"), "plain");
+    EXPECT_EQ(load("big.fbx"), big);
+    EXPECT_EQ(load("graph\\deep.txt"), "deep");
+    EXPECT_EQ(load("Graph\\key.txt"), "secret");
+    FileOpenInfo info;
+    ASSERT_EQ(FPKexists("Graph\\key.txt", 1, 0, &info), 1);
+    EXPECT_EQ(info.scrambled, 1);
+
+    r = testkit::run(tool() + " list " + (dir / "ZN4P_Sys.fpk").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("slot 1: 2 entries, prefix 'Graph\\'"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("S"), std::string::npos);
+    EXPECT_NE(r.output.find("Graph\\key.txt"), std::string::npos) << r.output;
+
+    r = testkit::run(tool() + " unfbx " + (src / "top/BIG.FBX").string() + " " + (src / "back.txt").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(testkit::readFile(src / "back.txt"), big);
+}
+
+TEST_F(Gsxpack, UsageAndErrors) {
+    auto r = testkit::run(tool() + " --help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("gsxpack create OUT.fpk"), std::string::npos);
+    EXPECT_EQ(testkit::run(tool()).status, 2);
+    EXPECT_EQ(testkit::run(tool() + " frobnicate").status, 2);
+    testkit::writeFile(dir / "a_very_long_name.txt", "x");
+    r = testkit::run(tool() + " create " + (dir / "o.fpk").string() + " " + (dir / "a_very_long_name.txt").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("12 bytes"), std::string::npos) << r.output;
+    testkit::writeFile(dir / "ok.txt", "x");
+    r = testkit::run(tool() + " create " + (dir / "o.fpk").string() + " --scramble nope.txt " + (dir / "ok.txt").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("nope.txt"), std::string::npos) << r.output;
+    testkit::writeFile(dir / "bad.fpk", "FPK");
+    r = testkit::run(tool() + " list " + (dir / "bad.fpk").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("error 241"), std::string::npos) << r.output;
+}
+
+}  // namespace
