@@ -185,11 +185,14 @@ namespace {
 // the page returns to the scene.
 TEST(E2eMap, TheDemoMapPage) {
     testkit::TempDir out;
+    // A copy of its own: one headless instance runs per game folder, and the demo's own test
+    // may be running the built folder.
+    fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
     const auto vars = out / "vars.bin", shot = out / "frame.png";
     testkit::writeFile(out / "input.txt",
                        "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n");
     const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" +
-                                testkit::builtProgram("demo").string() + "' --headless --frames 40 --input '" +
+                                (out / "game").string() + "' --headless --frames 40 --input '" +
                                 (out / "input.txt").string() + "' --dump-vars '" + vars.string() + "' --dump-frame '" +
                                 shot.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
