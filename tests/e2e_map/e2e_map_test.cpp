@@ -185,15 +185,14 @@ namespace {
 // the page returns to the scene.
 TEST(E2eMap, TheDemoMapPage) {
     testkit::TempDir out;
+    // A copy of its own: one headless instance runs per game folder, and the demo's own test
+    // may be running the built folder.
+    fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
     const auto vars = out / "vars.bin", shot = out / "frame.png";
     testkit::writeFile(out / "input.txt",
                        "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n");
-    // A copy of the demo game: one headless instance runs per game folder, and the demo's own
-    // test may be running the built folder at the same time.
-    const auto game = out / "demo";
-    fs::copy(testkit::builtProgram("demo"), game, fs::copy_options::recursive);
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + game.string() +
-                                "' --headless --frames 40 --input '" +
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" +
+                                (out / "game").string() + "' --headless --frames 40 --input '" +
                                 (out / "input.txt").string() + "' --dump-vars '" + vars.string() + "' --dump-frame '" +
                                 shot.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -207,6 +206,61 @@ TEST(E2eMap, TheDemoMapPage) {
     EXPECT_EQ(word(320), 0);  // "meet Aki"
     EXPECT_EQ(word(321), 1);
     EXPECT_EQ(word(330), 7);  // back in the scene, every character shown again
+}
+
+}  // namespace
+
+namespace {
+
+std::string squareWav(int frames) {
+    std::string pcm;
+    for (int i = 0; i < frames; ++i) {
+        const int16_t v = (i / 50) % 2 ? 8000 : -8000;
+        for (int ch = 0; ch < 2; ++ch) pcm.push_back(char(v & 0xFF)), pcm.push_back(char((v >> 8) & 0xFF));
+    }
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + le32(uint32_t(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(44100) +
+           le32(44100 * 4) + le16(4) + le16(16) + "data" + le32(uint32_t(pcm.size())) + pcm;
+}
+
+// Sounds heard in a 44.1 kHz stereo 16-bit WAV dump: runs of sound after a silence.
+int onsets(const std::string& wav) {
+    int n = 0, quiet = 100000;
+    for (size_t i = 44; i + 3 < wav.size(); i += 4) {
+        const bool loud = wav[i] != 0 || wav[i + 1] != 0;
+        if (loud && quiet > 2000) ++n;
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return n;
+}
+
+// "SEcmove" on channel 31 each time a portrait starts to open.
+TEST(E2eMap, TheCursorSoundPlaysOncePerPortraitOpened) {
+    struct Case {
+        std::string input;
+        int sounds;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"2 mouse 240 220\n", 1},
+        {"2 mouse 240 220\n20 mouse 570 190\n", 2},
+    };
+    for (const Case& k : cases) {
+        testkit::TempDir dir;
+        fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
+        fs::create_directories(dir / "Sound");
+        testkit::writeFile(dir / "Sound" / "SEcmove.wav", squareWav(2205));
+        testkit::writeFile(dir / "_system.gks", std::string(":start\n@5 = 3\n") + kMapScript);
+        testkit::writeFile(dir / "input.txt", k.input);
+        const auto wav = dir / "out.wav";
+        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                        "' --headless --frames 40 --input '" + (dir / "input.txt").string() +
+                                        "' --dump-audio '" + wav.string() + "'",
+                                    60);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(onsets(testkit::readFile(wav)), k.sounds) << k.input;
+    }
 }
 
 }  // namespace

@@ -75,6 +75,26 @@ TEST_F(Slg, EveryAvailabilityBit) {
         {"no partner result", [](SlgAction& a) { a.flags = int32_t(kSlgPartnerGood); }, 0x1000},
         {"a partner with a good score",
          [](SlgAction& a) { a.flags = int32_t(kSlgPartnerGood), SCRsetVar(kRes2 + 2, -1), SCRsetVar(kRes2 + 9, 45 << 4); }, 0},
+        {"row 2's place rule: no place in row 2",
+         [](SlgAction& a) { a.flags = int32_t(kSlgPlaceOfRow2), SCRsetVar(kRes1 + 6, 3); }, 0x20},
+        {"row 2's place rule: a different place there, and the action's own",
+         [](SlgAction& a) { a.flags = int32_t(kSlgPlaceOfRow2), a.place = 4, SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4); },
+         0},
+        {"row 1's place rule: the action's place is not row 1's",
+         [](SlgAction& a) { a.flags = int32_t(kSlgPlaceOfRow1), a.place = 4, SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4); },
+         0x20},
+        {"only the first place rule counts",
+         [](SlgAction& a) { a.flags = int32_t(kSlgSamePlace | kSlgPlaceOfRow2), SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 3); },
+         0},
+        {"a partner with a poor score wanted, a good one there",
+         [](SlgAction& a) { a.flags = int32_t(kSlgPartnerPoor), SCRsetVar(kRes2 + 2, 5), SCRsetVar(kRes2 + 9, 45 << 4); }, 0x1000},
+        {"own result present and row 2 good",
+         [](SlgAction& a) { a.flags = int32_t(kSlgOwnGood), SCRsetVar(kRes1 + 2, 5), SCRsetVar(kRes2 + 9, 40 << 4); }, 0},
+        {"own result with a negative sum",
+         [](SlgAction& a) {
+             a.flags = int32_t(kSlgOwnPoor), SCRsetVar(kRes1 + 2, 5), SCRsetVar(kRes1 + 7, -1), SCRsetVar(kRes2 + 9, 3 << 4);
+         },
+         0x1000},
         {"tested value 0 below its lower limit", [](SlgAction& a) { a.lowerLimits[0] = 5, SCRsetVar(kStats, 4); }, 0x8000},
         {"tested value 8 reads the fifth word",
          [](SlgAction& a) { a.flags = int32_t(kSlgCheckFifthWord), a.upperLimits[8] = 5, SCRsetVar(kCheck8 + 4, 6); }, 0x8000u << 8},
@@ -216,6 +236,51 @@ TEST_F(Slg, OutcomeLimitsAndProtections) {
     SCRsetVar(kMoney, 5);
     SLGapplyOutcome(2, 0x8000);
     EXPECT_EQ(var(kMoney), 5);
+}
+
+TEST_F(Slg, StrainChangesOnJointActionsAndAsFractions) {
+    SlgAction& a = plain();
+    a.attributes[2] = 1;  // joint
+    a.changes[13] = -6;
+    SCRsetVar(kRes1, 0), SCRsetVar(kRes1 + 5, 1);  // row 1's last roll: record 0, row 1
+    SCRsetVar(kRes2 + 2, 7), SCRsetVar(kRes2 + 7, 0);  // row 2's result is there
+    SCRsetVar(kActor1 + 1, 1000);
+    struct Case {
+        int32_t score, strain, want;
+    };
+    // Scores of 40 or more halve the cost, 10 or less double it, between them it stays.
+    const Case cases[] = {{45, 500, 500 - 30}, {5, 500, 500 - 120}, {20, 500, 500 - 60}, {5, 50, 0}};
+    for (const Case& k : cases) {
+        SCRsetVar(kRes1 + 9, 7 | k.score << 4);
+        SCRsetVar(kActor1 + 8, k.strain);
+        SLGapplyOutcome(1, 0x80000000u | 0x2000);
+        EXPECT_EQ(var(kActor1 + 8), k.want) << k.score;
+    }
+    // As a fraction of the maximum: -6 gives back (9,999 + 60,000) / 10,000 = 6.
+    a.flags = int32_t(kSlgFracStrain1);
+    SCRsetVar(kActor1 + 8, 100);
+    SLGapplyOutcome(1, 0x2000);
+    EXPECT_EQ(var(kActor1 + 8), 106);
+    a.changes[13] = 3;  // -30,000 / 10,000
+    SLGapplyOutcome(1, 0x2000);
+    EXPECT_EQ(var(kActor1 + 8), 103);
+}
+
+TEST_F(Slg, Sub64RollsTheWantedEligibleAction) {
+    plain(1), plain(2).requirementMask = 2, plain(3), plain(4);
+    gSlg.actions[1].flags = 0;
+    SCRsetVar(kWanted, 1);
+    run("SLGPrmCtrl 64, 1, 1, 1, 0x80000000, 0\n@1 = @100\n");
+    EXPECT_EQ(var(1), 1);
+    EXPECT_EQ(var(kRes1), 2);  // record 1 is unavailable: the second eligible one is record 2
+    // Record 2 already in the second bitset: the counter still counts it, record 3 is next.
+    SCRsetVar(kSecond, 1 << 2);
+    SCRsetVar(kWanted, 2);
+    run("SLGPrmCtrl 64, 1, 1, 1, 0x80000000, 0\n@1 = @100\n");
+    EXPECT_EQ(var(kRes1), 3);
+    SCRsetVar(kWanted, 9);
+    run("SLGPrmCtrl 64, 1, 1, 1, 0x80000000, 0\n@1 = @100\n");
+    EXPECT_EQ(var(1), 0);
 }
 
 TEST_F(Slg, ThroughScripts) {
