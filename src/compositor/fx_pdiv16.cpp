@@ -37,6 +37,24 @@ void nodePoint(const Job& g, int64_t k, int64_t j, int64_t& sx, int64_t& sy) {
     sy = g.baseY + 16 * j + d[1];
 }
 
+// n pixels of one cell from out[0], the sample point (px, py) stepped by sx and sy. With Inside
+// the caller has found the whole run within the readable source, so no sample is tested.
+template <bool Key, bool Const, int M, bool Tone, bool Inside>
+void drawRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* out, int64_t n, int64_t& px, int64_t& py,
+             GridStep& sx, GridStep& sy) {
+    for (int64_t i = 0; i < n; ++i) {
+        bool take = true;
+        if constexpr (!Inside) take = uint64_t(px - g.rl) < uint64_t(g.rw) && uint64_t(py - g.rt) < uint64_t(g.rh);
+        if (take) {
+            uint32_t s;
+            std::memcpy(&s, g.src + py * g.srcPitch + px * 4, 4);
+            if (!Key || s != key) out[i] = gridPixel<Const, M, Tone>(b, s, out[i]);
+        }
+        GRIDadvance(sx, px);
+        GRIDadvance(sy, py);
+    }
+}
+
 template <bool Key, bool Const, int M, bool Tone>
 void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* colX, const int64_t* colY, int64_t y) {
     // Cells wholly left of the clip are passed over: a cell ends exactly on the next column's point.
@@ -52,16 +70,15 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
             GRIDadvance(sx, px);
             GRIDadvance(sy, py);
         }
-        for (; x < stop; ++x) {
-            const int64_t u = px - g.rl, v = py - g.rt;
-            if (uint64_t(u) < uint64_t(g.rw) && uint64_t(v) < uint64_t(g.rh)) {
-                uint32_t s;
-                std::memcpy(&s, g.src + py * g.srcPitch + px * 4, 4);
-                if (!Key || s != key) out[x] = gridPixel<Const, M, Tone>(b, s, out[x]);
-            }
-            GRIDadvance(sx, px);
-            GRIDadvance(sy, py);
-        }
+        // The samples of a cell lie between its two column points.
+        auto in = [&g](int64_t qx, int64_t qy) {
+            return uint64_t(qx - g.rl) < uint64_t(g.rw) && uint64_t(qy - g.rt) < uint64_t(g.rh);
+        };
+        if (in(px, py) && in(colX[k + 1], colY[k + 1]))
+            drawRun<Key, Const, M, Tone, true>(g, b, key, out + x, stop - x, px, py, sx, sy);
+        else
+            drawRun<Key, Const, M, Tone, false>(g, b, key, out + x, stop - x, px, py, sx, sy);
+        x = stop;
     }
 }
 
