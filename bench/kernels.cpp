@@ -160,13 +160,18 @@ void BM_GridWarpCopy(benchmark::State& state) { gridWarp(state, CharRec{}, kSrc)
 void BM_GridWarpAlpha(benchmark::State& state) { gridWarp(state, perPixelAlpha(), kSprite); }
 
 // pixman's nearest-filtered transformed composite of the same area: a slight scale, so that
-// every pixel goes through the transformed fetch.
-void pixmanNearest(benchmark::State& state, pixman_op_t op, int32_t from) {
+// every pixel goes through the transformed fetch, or a turn of a few degrees, so that each row
+// reads across source rows as a warp does.
+void pixmanNearest(benchmark::State& state, pixman_op_t op, int32_t from, bool turned = false) {
     setUp();
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(from, 1)), W * 4);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(0.97), pixman_double_to_fixed(0.97));
+    if (turned) {
+        pixman_transform_init_rotate(&t, pixman_double_to_fixed(0.9962), pixman_double_to_fixed(0.0872));  // 5 degrees
+        pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(30), pixman_int_to_fixed(-30));
+    }
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
     for (auto _ : state) {
@@ -179,6 +184,8 @@ void pixmanNearest(benchmark::State& state, pixman_op_t op, int32_t from) {
 }
 void BM_PixmanNearestSrc(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_SRC, kSrc); }
 void BM_PixmanNearestOver(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_OVER, kSprite); }
+void BM_PixmanNearestSrcTurned(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_SRC, kSrc, true); }
+void BM_PixmanNearestOverTurned(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_OVER, kSprite, true); }
 
 // Every row shifted by a few pixels and read from a row nearby, all drawn, copied plainly.
 void BM_RasterCopy(benchmark::State& state) {
@@ -279,8 +286,10 @@ void BM_NumberCellsAsPlainDraws(benchmark::State& state) {
 
 BENCHMARK(BM_GridWarpCopy);
 BENCHMARK(BM_PixmanNearestSrc);
+BENCHMARK(BM_PixmanNearestSrcTurned);
 BENCHMARK(BM_GridWarpAlpha);
 BENCHMARK(BM_PixmanNearestOver);
+BENCHMARK(BM_PixmanNearestOverTurned);
 BENCHMARK(BM_RasterCopy);
 BENCHMARK(BM_BlurTwoWay2000);
 BENCHMARK(BM_PixmanBoxBlur41);
