@@ -7,6 +7,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "compositor/grid_step.h"
 #include "compositor/grid_pixel.h"
 #include "graphics/data_table_pool.h"
@@ -53,19 +54,15 @@ void drawSteppedRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* o
     }
 }
 
-// The same run for a cell whose corners, and so all its samples, lie in the readable source.
-// After i steps a GridStep has moved its value by exactly d * i / 16 rounded toward zero, which
-// one running sum per axis gives directly: u = i * d * 4096 (plus 65,535 for a negative d, so that
-// the shift rounds toward zero), the offset u >> 16.
-template <bool Key, bool Const, int M, bool Tone>
-void drawInsideRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* out, int64_t n, int64_t i0,
-                   const uint8_t* corner, int64_t dX, int64_t dY) {
+// The samples of n pixels of a cell whose corners, and so all its samples, lie in the readable
+// source. After i steps a GridStep has moved its value by exactly d * i / 16 rounded toward zero,
+// which one running sum per axis gives directly: u = i * d * 4096 (plus 65,535 for a negative d,
+// so that the shift rounds toward zero), the offset u >> 16.
+void gatherRun(const Job& g, uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY) {
     int64_t ux = (dX < 0 ? 65535 : 0) + i0 * dX * 4096, uy = (dY < 0 ? 65535 : 0) + i0 * dY * 4096;
     const int64_t fx = dX * 4096, fy = dY * 4096, pitch = g.srcPitch;
     for (int64_t i = 0; i < n; ++i) {
-        uint32_t s;
-        std::memcpy(&s, corner + (ux >> 16) * 4 + (uy >> 16) * pitch, 4);
-        if (!Key || s != key) out[i] = gridPixel<Const, M, Tone>(b, s, out[i]);
+        std::memcpy(&to[i], corner + (ux >> 16) * 4 + (uy >> 16) * pitch, 4);
         ux += fx;
         uy += fy;
     }
@@ -79,20 +76,33 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
     auto in = [&g](int64_t qx, int64_t qy) {
         return uint64_t(qx - g.rl) < uint64_t(g.rw) && uint64_t(qy - g.rt) < uint64_t(g.rh);
     };
+    // Runs of cells inside the source are gathered and composed by the plain kernel's row loop;
+    // a surface drawn onto itself keeps the one-pixel-after-another order instead.
+    std::array<uint32_t, 16 * (kMaxCols - 1)> span;
+    int64_t spanX = 0, spanN = 0;
+    auto flush = [&] {
+        if (spanN) blt::drawRows()(b, key, reinterpret_cast<const uint8_t*>(span.data()), 0,
+                                   reinterpret_cast<uint8_t*>(out + spanX), 0, int32_t(spanN), 1);
+        spanN = 0;
+    };
     for (int64_t x = g.x0 + 16 * k; k < g.cols - 1 && x < g.xEnd; ++k, x += 16) {
         const int64_t px = colX[k], py = colY[k], dX = colX[k + 1] - px, dY = colY[k + 1] - py;
         const int64_t i0 = std::max<int64_t>(0, g.cl - x), n = std::min(x + 16, g.xEnd) - x - i0;
         if (n <= 0) continue;
         // The samples of a cell lie between its two column points.
-        if (in(px, py) && in(px + dX, py + dY)) {
-            drawInsideRun<Key, Const, M, Tone>(g, b, key, out + x + i0, n, i0, g.src + py * g.srcPitch + px * 4, dX, dY);
+        if (g.src != g.dst && in(px, py) && in(px + dX, py + dY)) {
+            if (spanN == 0) spanX = x + i0;
+            gatherRun(g, span.data() + spanN, n, i0, g.src + py * g.srcPitch + px * 4, dX, dY);
+            spanN += n;
             continue;
         }
+        flush();
         GridStep sx = GRIDmakeStep(dX), sy = GRIDmakeStep(dY);
         int64_t qx = px, qy = py;
         for (int64_t i = 0; i < i0; ++i) GRIDadvance(sx, qx), GRIDadvance(sy, qy);
         drawSteppedRun<Key, Const, M, Tone>(g, b, key, out + x + i0, n, qx, qy, sx, sy);
     }
+    flush();
 }
 
 template <bool Key, bool Const, int M, bool Tone>
