@@ -51,18 +51,14 @@ void smoothRow(const uint8_t* s, int64_t w, int32_t p2, int32_t p3, Px4* ltr, Px
     // Both ways: each pass reads its pre-run ahead of the column it stores.
     const int64_t n = std::min<int64_t>(BlurRunTable[size_t(a)], w - 1);
     const int64_t m = std::min<int64_t>(BlurRunTable[size_t(b)], w - 1);
+    // Past the row's ends each pass repeats the end pixel.
     Px4 r = start(s);
-    for (int64_t j = 0; j < w; ++j) filterStep(r, s + std::min(j + n, w - 1) * 4, a), ltr[j] = r;
+    int64_t j = 0;
+    for (; j + n < w; ++j) filterStep(r, s + (j + n) * 4, a), ltr[j] = r;
+    for (; j < w; ++j) filterStep(r, s + (w - 1) * 4, a), ltr[j] = r;
     r = start(s + (w - 1) * 4);
-    for (int64_t j = w - 1; j >= 0; --j) filterStep(r, s + std::max<int64_t>(j - m, 0) * 4, b), rtl[j] = r;
-}
-
-// The smoothed channels of column j: one pass's value, or the two passes averaged.
-inline Px4 smoothed(const Px4* ltr, const Px4* rtl, int64_t j, int mode) {
-    Px4 c;
-    for (int i = 0; i < 4; ++i)
-        c.v[i] = mode == 3 ? (ltr[j].v[i] + rtl[j].v[i]) >> 12 : (mode == 1 ? ltr : rtl)[j].v[i] >> 11;
-    return c;
+    for (j = w - 1; j - m >= 0; --j) filterStep(r, s + (j - m) * 4, b), rtl[j] = r;
+    for (; j >= 0; --j) filterStep(r, s, b), rtl[j] = r;
 }
 
 struct BlurBlend {
@@ -73,29 +69,53 @@ struct BlurBlend {
 };
 
 inline int32_t sat16(int32_t v) { return std::clamp(v, -32768, 32767); }
-inline int32_t term(int32_t c, int32_t w) {
-    if (w == 0) return 0;
-    if (w == 255) return c;
-    return (c * ((w + 1) >> 1)) >> 7;
+// A lane weighted by w (0-255): 0 at w = 0 and the lane itself at w = 255 fall out of the one
+// formula, since (0 + 1) >> 1 is 0 and (255 + 1) >> 1 is 128.
+inline int32_t term(int32_t c, int32_t w) { return (c * ((w + 1) >> 1)) >> 7; }
+
+// One row's composition: Mode 1 left to right, 2 right to left, 3 both; M the blend.
+template <int Mode, int M, bool Tone, bool Opaque>
+void composeRow(const BlurBlend& k, const Px4* ltr, const Px4* rtl, uint32_t* d, int64_t w) {
+    for (int64_t j = 0; j < w; ++j) {
+        int32_t l[4];
+        for (int i = 0; i < 4; ++i) {
+            if constexpr (Mode == 3) l[i] = (ltr[j].v[i] + rtl[j].v[i]) >> 12;
+            else l[i] = (Mode == 1 ? ltr : rtl)[j].v[i] >> 11;
+        }
+        if constexpr (Opaque) l[3] = 255;
+        if constexpr (Tone) {
+            for (int i = 0; i < 3; ++i) l[i] = (l[i] * k.tf) >> 7;
+            for (int i = 0; i < 4; ++i) l[i] = sat16(l[i] + k.add[i]);
+        }
+        // A tone add that pushes the alpha lane out of 0-255 must not wrap the weight round.
+        int32_t a;
+        if constexpr (Tone) a = (std::clamp(l[3], 0, 255) * (k.alpha + 1)) >> 8;
+        else a = (l[3] * (k.alpha + 1)) >> 8;
+        const int32_t dw = M >= 2 ? 255 : 255 - a;
+        const uint32_t q = d[j];
+        uint32_t out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int32_t sv = term(l[i], a), e = term(int32_t(q >> (8 * i) & 0xFF), dw);
+            int32_t v = M == 3 ? e - sv : e + sv;
+            if constexpr (Tone) v = sat16(v);
+            out |= uint32_t(std::clamp(v, 0, 255)) << (8 * i);
+        }
+        d[j] = out;
+    }
 }
 
-inline uint32_t composeBlur(const BlurBlend& k, const Px4& c, uint32_t d) {
-    int32_t l[4] = {c.v[0], c.v[1], c.v[2], k.opaque ? 255 : c.v[3]};
-    if (k.tone) {
-        for (int i = 0; i < 3; ++i) l[i] = (l[i] * k.tf) >> 7;
-        for (int i = 0; i < 4; ++i) l[i] = sat16(l[i] + k.add[i]);
-    }
-    // A tone add that pushes the alpha lane out of 0-255 must not wrap the weight round.
-    const int32_t a = (std::clamp(l[3], 0, 255) * (k.alpha + 1)) >> 8;
-    const int32_t dw = k.m >= 2 ? 255 : 255 - a;
-    uint32_t out = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int32_t s = term(l[i], a), e = term(int32_t(d >> (8 * i) & 0xFF), dw);
-        const int32_t v = sat16(k.m == 3 ? e - s : e + s);
-        out |= uint32_t(std::clamp(v, 0, 255)) << (8 * i);
-    }
-    return out;
+using ComposeRow = void (*)(const BlurBlend&, const Px4*, const Px4*, uint32_t*, int64_t);
+
+template <int I>
+constexpr ComposeRow composeAt() {
+    return &composeRow<1 + (I & 3) % 3, (I >> 2) & 3, (I & 16) != 0, (I & 32) != 0>;
 }
+template <int... I>
+constexpr std::array<ComposeRow, sizeof...(I)> makeComposers(std::integer_sequence<int, I...>) {
+    return {composeAt<I>()...};
+}
+// Index: bits 0-1 the mode less one (0 to 2), bits 2-3 the blend, bit 4 tone, bit 5 opaque.
+constexpr auto kComposers = makeComposers(std::make_integer_sequence<int, 64>{});
 
 }  // namespace
 
@@ -142,11 +162,13 @@ int32_t BLTfxBlur(GSX_BLT_ARGS) {
     std::unique_ptr<Px4[]> rtl(new (std::nothrow) Px4[size_t(w)]());
     if (!ltr || !rtl) return 0;
     const int mode = (p2 > 0 ? 1 : 0) | (p3 > 0 ? 2 : 0);
+    const ComposeRow compose =
+        kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
     for (int64_t y = 0; y < D.b - D.t; ++y) {
         const uint8_t* s = sp + (S.t + y) * src->pitch + S.l * 4;
         uint32_t* d = reinterpret_cast<uint32_t*>(dp + (D.t + y) * dst->pitch) + D.l;
         smoothRow(s, w, p2, p3, ltr.get(), rtl.get());
-        for (int64_t j = 0; j < w; ++j) d[j] = composeBlur(k, smoothed(ltr.get(), rtl.get(), j, mode), d[j]);
+        compose(k, ltr.get(), rtl.get(), d, w);
     }
     return 1;
 }

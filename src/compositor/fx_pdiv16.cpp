@@ -7,8 +7,9 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
-#include "compositor/grid_pixel.h"
+#include "compositor/blt_fast.h"
 #include "compositor/grid_step.h"
+#include "compositor/grid_pixel.h"
 #include "script/data_table_pool.h"
 #include "compositor/surface_record.h"
 
@@ -37,32 +38,71 @@ void nodePoint(const Job& g, int64_t k, int64_t j, int64_t& sx, int64_t& sy) {
     sy = g.baseY + 16 * j + d[1];
 }
 
+// n pixels of one cell from out[0], the sample point (px, py) stepped by sx and sy and tested
+// against the readable source at every pixel.
+template <bool Key, bool Const, int M, bool Tone>
+void drawSteppedRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* out, int64_t n, int64_t px,
+                    int64_t py, GridStep& sx, GridStep& sy) {
+    for (int64_t i = 0; i < n; ++i) {
+        if (uint64_t(px - g.rl) < uint64_t(g.rw) && uint64_t(py - g.rt) < uint64_t(g.rh)) {
+            uint32_t s;
+            std::memcpy(&s, g.src + py * g.srcPitch + px * 4, 4);
+            if (!Key || s != key) out[i] = gridPixel<Const, M, Tone>(b, s, out[i]);
+        }
+        GRIDadvance(sx, px);
+        GRIDadvance(sy, py);
+    }
+}
+
+// The samples of n pixels of a cell whose corners, and so all its samples, lie in the readable
+// source. After i steps a GridStep has moved its value by exactly d * i / 16 rounded toward zero,
+// which one running sum per axis gives directly: u = i * d * 4096 (plus 65,535 for a negative d,
+// so that the shift rounds toward zero), the offset u >> 16.
+void gatherRun(const Job& g, uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY) {
+    int64_t ux = (dX < 0 ? 65535 : 0) + i0 * dX * 4096, uy = (dY < 0 ? 65535 : 0) + i0 * dY * 4096;
+    const int64_t fx = dX * 4096, fy = dY * 4096, pitch = g.srcPitch;
+    for (int64_t i = 0; i < n; ++i) {
+        std::memcpy(&to[i], corner + (ux >> 16) * 4 + (uy >> 16) * pitch, 4);
+        ux += fx;
+        uy += fy;
+    }
+}
+
 template <bool Key, bool Const, int M, bool Tone>
 void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* colX, const int64_t* colY, int64_t y) {
     // Cells wholly left of the clip are passed over: a cell ends exactly on the next column's point.
     int64_t k = g.cl > g.x0 ? std::min((g.cl - g.x0) / 16, g.cols - 1) : 0;
-    int64_t x = g.x0 + 16 * k;
-    int64_t px = colX[k], py = colY[k];
     uint32_t* out = reinterpret_cast<uint32_t*>(g.dst + y * g.dstPitch);
-    for (; k < g.cols - 1 && x < g.xEnd; ++k) {
-        GridStep sx = GRIDmakeStep(colX[k + 1] - colX[k]);
-        GridStep sy = GRIDmakeStep(colY[k + 1] - colY[k]);
-        const int64_t stop = std::min(x + 16, g.xEnd);
-        for (; x < stop && x < g.cl; ++x) {
-            GRIDadvance(sx, px);
-            GRIDadvance(sy, py);
+    auto in = [&g](int64_t qx, int64_t qy) {
+        return uint64_t(qx - g.rl) < uint64_t(g.rw) && uint64_t(qy - g.rt) < uint64_t(g.rh);
+    };
+    // Runs of cells inside the source are gathered and composed by the plain kernel's row loop;
+    // a surface drawn onto itself keeps the one-pixel-after-another order instead.
+    std::array<uint32_t, 16 * (kMaxCols - 1)> span;
+    int64_t spanX = 0, spanN = 0;
+    auto flush = [&] {
+        if (spanN) blt::drawRows()(b, key, reinterpret_cast<const uint8_t*>(span.data()), 0,
+                                   reinterpret_cast<uint8_t*>(out + spanX), 0, int32_t(spanN), 1);
+        spanN = 0;
+    };
+    for (int64_t x = g.x0 + 16 * k; k < g.cols - 1 && x < g.xEnd; ++k, x += 16) {
+        const int64_t px = colX[k], py = colY[k], dX = colX[k + 1] - px, dY = colY[k + 1] - py;
+        const int64_t i0 = std::max<int64_t>(0, g.cl - x), n = std::min(x + 16, g.xEnd) - x - i0;
+        if (n <= 0) continue;
+        // The samples of a cell lie between its two column points.
+        if (g.src != g.dst && in(px, py) && in(px + dX, py + dY)) {
+            if (spanN == 0) spanX = x + i0;
+            gatherRun(g, span.data() + spanN, n, i0, g.src + py * g.srcPitch + px * 4, dX, dY);
+            spanN += n;
+            continue;
         }
-        for (; x < stop; ++x) {
-            const int64_t u = px - g.rl, v = py - g.rt;
-            if (uint64_t(u) < uint64_t(g.rw) && uint64_t(v) < uint64_t(g.rh)) {
-                uint32_t s;
-                std::memcpy(&s, g.src + py * g.srcPitch + px * 4, 4);
-                if (!Key || s != key) out[x] = gridPixel<Const, M, Tone>(b, s, out[x]);
-            }
-            GRIDadvance(sx, px);
-            GRIDadvance(sy, py);
-        }
+        flush();
+        GridStep sx = GRIDmakeStep(dX), sy = GRIDmakeStep(dY);
+        int64_t qx = px, qy = py;
+        for (int64_t i = 0; i < i0; ++i) GRIDadvance(sx, qx), GRIDadvance(sy, qy);
+        drawSteppedRun<Key, Const, M, Tone>(g, b, key, out + x + i0, n, qx, qy, sx, sy);
     }
+    flush();
 }
 
 template <bool Key, bool Const, int M, bool Tone>

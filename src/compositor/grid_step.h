@@ -17,14 +17,11 @@ inline GridStep GRIDmakeStep(int64_t d) {
     return GridStep{s, s * (m >> 4), (m & 15) * 4096, 0};
 }
 
-// One step of the value v; returns how far v moved.
-inline int64_t GRIDadvance(GridStep& st, int64_t& v) {
-    int64_t moved = st.whole;
+// One step of the value v: whole, and sign more when the accumulator reaches 65,536 (which is
+// then taken off). The accumulator stays below 2 * 65,536, so its bit 16 is the carry.
+inline void GRIDadvance(GridStep& st, int64_t& v) {
     st.acc += st.frac;
-    if (st.acc >= 65536) {
-        moved += st.sign;
-        st.acc -= 65536;
-    }
-    v += moved;
-    return moved;
+    const int64_t carry = st.acc >> 16;
+    st.acc &= 0xFFFF;
+    v += st.whole + (st.sign & -carry);
 }

@@ -163,12 +163,17 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         clip.right = clip.left + r.in(0, dw + 10), clip.bottom = clip.top + r.in(0, dh + 10);
         if (r.in(0, 2) == 0) clip = RECT{0, 0, dw, dh};
         const RECT* clipP = r.in(0, 6) == 0 ? nullptr : &clip;
-        const int32_t got = draw(dr, clipP, key);
-        const int32_t want = gridRef(kRef, &dr, clipP, kSrc, p, toneAdd, key);
+        // Now and then the source is the destination itself, read and written in one pass.
+        const bool same = r.in(0, 7) == 0;
+        if (same) fxt::copySurface(kSrc, kRef), fxt::copySurface(kSrc, kBefore);
+        const int32_t got = same ? BLTfxPDiv16(kSrc, &dr, clipP, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p,
+                                               toneAdd, 0, key)
+                                 : draw(dr, clipP, key);
+        const int32_t want = gridRef(kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
         ASSERT_EQ(got, want) << "case " << i;
-        ASSERT_EQ(fxt::firstDifference(kDst, kRef), -1)
+        ASSERT_EQ(fxt::firstDifference(same ? kSrc : kDst, kRef), -1)
             << "case " << i << " combo " << combo << " window " << p[1] << "," << p[2] << " " << p[3] << "x" << p[4];
-        drawn += fxt::firstDifference(kDst, kBefore) != -1;
+        drawn += fxt::firstDifference(same ? kSrc : kDst, kBefore) != -1;
     }
     EXPECT_GT(drawn, 1500);  // most cases draw something
 }

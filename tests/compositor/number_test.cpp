@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "compositor/blt.h"
+#include "compositor/blt_reference.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
 
@@ -14,7 +16,74 @@ namespace {
 using fxt::px;
 using fxt::setPx;
 
-constexpr int32_t kSrc = 1, kDst = 2, kCellW = 2, kPitch = 3;
+constexpr int32_t kSrc = 1, kDst = 2, kRef = 3, kBefore = 4, kCellW = 2, kPitch = 3;
+
+// The number display as its steps read, in single precision, each cell through the reference
+// kernels. Script values here stay small, so nothing needs to saturate.
+int32_t numberRef(int32_t dst, const RECT& dstRect, const RECT* clip, int32_t src, const RECT& srcRect, const int32_t* p,
+                  const int32_t* toneAdd, uint32_t key) {
+    CharRec* c = gCurDrawChar;
+    if (!c) return 0;
+    auto P = [p](int k) { return p[k - 1]; };
+    const int32_t v = P(7);
+    int32_t sign = -1;
+    if (P(2) == -1) sign = -1;
+    else if (P(2) == 1) sign = v < 0 ? 10 : v > 0 ? 11 : -1;
+    else if (P(2) == 2) sign = v < 0 ? 10 : 11;
+    else sign = v < 0 ? 10 : -1;
+    std::vector<int32_t> list;  // from the right
+    if (P(11) >= 0) list.push_back(P(11));
+    if (P(10) >= 0) list.push_back(P(10));
+    uint32_t mag = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+    do list.push_back(int32_t(mag % 10)), mag /= 10;
+    while (mag);
+    if (P(9) >= 0) list.push_back(P(9));
+    if (sign >= 0 && P(3) == 0) list.push_back(sign);
+    if (P(5) >= 0) {
+        if (sign >= 0 && P(3) == 1) {
+            while (int32_t(list.size()) < P(1) - 1) list.push_back(P(5));
+            list.push_back(sign);
+        } else {
+            while (int32_t(list.size()) < P(1)) list.push_back(P(5));
+        }
+    } else if (sign >= 0 && P(3) == 1) {
+        list.push_back(sign);
+    }
+    if (P(8) >= 0) list.push_back(P(8));
+    if (int32_t(list.size()) > P(1)) list.resize(size_t(std::max(P(1), 0)));
+    if (list.size() > 20) list.resize(20);  // the room of the cell list
+    const int32_t n = int32_t(list.size());
+    if (n <= 0) return 1;
+    float o;
+    if (P(4) == -1) o = 0.0f;
+    else if (P(4) == 1) o = -(float((n - 1) * P(6)) * 0.5f);
+    else o = float((1 - n) * P(6));
+    const CharRec saved = *c;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const int32_t io = int32_t(o);
+        c->srcX = saved.srcX + list[size_t(i)] * saved.srcW;
+        c->hotX = saved.hotX - io;
+        o = o + float(P(6));
+        RECT sr = srcRect, dr = dstRect;
+        const int32_t w = saved.srcW, hx = c->hotX, x = c->x;
+        const double k = c->scaleX;
+        if (c->scaleX == 1.0f && c->scaleY == 1.0f) {
+            sr.left = c->srcX, sr.right = c->srcX + w, dr.left = x - hx, dr.right = dr.left + w;
+            BLTdrawRef(dst, &dr, clip, nullptr, src, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, key);
+            continue;
+        }
+        if (k >= 0) {
+            sr.left = c->srcX, sr.right = c->srcX + w;
+            dr.left = x - int32_t(std::trunc(hx * k)), dr.right = dr.left + int32_t(std::trunc(w * k));
+        } else {
+            sr.left = c->srcX + w - 1, sr.right = sr.left - w;
+            dr.left = x + int32_t(std::trunc((w - hx) * k)) - 1, dr.right = dr.left - int32_t(std::trunc(w * k));
+        }
+        BLTdrawScaledRef(dst, &dr, clip, nullptr, src, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, key);
+    }
+    *c = saved;
+    return 1;
+}
 
 class Number : public ::testing::Test {
 protected:
@@ -51,6 +120,45 @@ protected:
     int32_t toneAdd[4] = {};
     CharRec ch;
 };
+
+TEST_F(Number, MatchesStepReferenceOnRandomCases) {
+    fxt::Rng r(2204);
+    const float scales[] = {1.0f, 1.0f, 1.0f, 2.0f, 0.5f, -1.0f, -2.0f, 1.5f};
+    int drawn = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const int32_t w = r.in(1, 5), h = r.in(1, 3);
+        DXGLcreateSurf(kSrc, 24 * w, h, 0);
+        fxt::fillRandom(r, kSrc);
+        DXGLcreateSurf(kDst, 90, 8, 0);
+        fxt::fillRandom(r, kDst);
+        fxt::copySurface(kDst, kRef);
+        fxt::copySurface(kDst, kBefore);
+        ch = CharRec{};
+        ch.srcX = r.in(0, 1) * w, ch.srcY = 0, ch.srcW = w, ch.srcH = h;
+        ch.x = r.in(-10, 100), ch.hotX = r.in(-4, 4);
+        ch.scaleX = scales[r.in(0, 7)], ch.scaleY = r.in(0, 3) == 0 ? 2.0f : 1.0f;
+        ch.drawFlags = r.in(0, 1) ? 0x10003 : 0x10001;
+        ch.alphaMode = r.in(0, 3), ch.alpha = r.in(0, 255), ch.tone = r.in(0, 3) ? 255 : r.in(0, 254);
+        gCurDrawChar = &ch;
+        for (auto& a : toneAdd) a = r.in(-40, 40);
+        const uint32_t key = r.in(0, 3) == 0 ? px(kSrc, r.in(0, 24 * w - 1), 0) : 0xFFFFFF;
+        auto cell = [&r] { return r.in(0, 2) == 0 ? -1 : r.in(0, 25); };
+        p[0] = r.in(-2, 24), p[1] = r.in(-2, 3), p[2] = r.in(-1, 2), p[3] = r.in(-2, 2), p[4] = cell();
+        p[5] = r.in(-6, 9);
+        p[6] = r.in(0, 4) == 0 ? int32_t(r.bits()) : r.in(-2000, 2000);
+        p[7] = cell(), p[8] = cell(), p[9] = cell(), p[10] = cell();
+        const int32_t top = r.in(-2, 4);
+        const RECT sr{ch.srcX, 0, ch.srcX + w, h}, dr{0, top, 0, top + int32_t(h * ch.scaleY)};
+        RECT clip{r.in(0, 20), 0, r.in(50, 90), r.in(4, 8)};
+        const CharRec before = ch;
+        ASSERT_EQ(BLTfxNumber(kDst, &dr, &clip, nullptr, kSrc, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, key),
+                  numberRef(kRef, dr, &clip, kSrc, sr, p, toneAdd, key));
+        ASSERT_EQ(std::memcmp(&ch, &before, sizeof ch), 0) << "case " << i;
+        ASSERT_EQ(fxt::firstDifference(kDst, kRef), -1) << "case " << i << " value " << p[6] << " p1 " << p[0];
+        drawn += fxt::firstDifference(kDst, kBefore) != -1;
+    }
+    EXPECT_GT(drawn, 2000);
+}
 
 TEST_F(Number, CellLists) {
     struct Case {
