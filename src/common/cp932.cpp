@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 
 namespace gsx {
@@ -37,16 +36,6 @@ size_t safeCut(std::string_view s, size_t n) {
         i += l;
     }
     return i;
-}
-
-size_t copyText(char* dst, size_t cap, std::string_view src) {
-    if (!dst || cap == 0) return 0;
-    const size_t nul = src.find('\0');
-    if (nul != std::string_view::npos) src = src.substr(0, nul);
-    const size_t n = safeCut(src, cap - 1);
-    if (n) std::memmove(dst, src.data(), n);
-    dst[n] = 0;
-    return n;
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {

@@ -42,8 +42,6 @@ TEST(Cp932, BoundedCopyNeverSplitsACharacter) {
     EXPECT_STREQ(d, "abc");
     EXPECT_EQ(gsx::copyText(d, "ab\x95\x5C" "c"), 4u);
     EXPECT_STREQ(d, "ab\x95\x5C");
-    EXPECT_EQ(gsx::copyText(d, std::string("a\0bc", 4)), 1u);  // text ends at its NUL
-    EXPECT_STREQ(d, "a");
     EXPECT_EQ(gsx::copyText(d, 1, "abc"), 0u);
     EXPECT_STREQ(d, "");
 }

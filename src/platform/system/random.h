@@ -6,6 +6,10 @@
 // from a quarter-wave table; lengths from SYSatan2Dist are 24.8 fixed point.
 #include <cstdint>
 
+// STRpathSeparators, the path-separator fix named with these string helpers, is one of the
+// path helpers of common/path.h.
+#include "common/path.h"
+
 extern uint32_t gRandState;
 
 // The clock value both generators are seeded from at game start.
