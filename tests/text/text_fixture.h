@@ -62,6 +62,44 @@ private:
     std::string strings_;
 };
 
+// Slot 0 takes the Gothic face, slot 1 the Mincho face; size entry 0 is 20 x 10, 1 is 24 x 12
+// and 2 is 12 x 6; codes 24, 25 (Mincho), 18 and 9 use them (their default cells fit).
+inline void usualFonts() {
+    Call().i(0).i(0x100).run(CmdFontCtrl);
+    Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
+    Call().i(0).i(0x111).i(1).i(1).run(CmdFontCtrl);
+    Call().i(0).i(0x112).i(0).s("\x83\x53\x83\x56\x83\x62\x83\x4E").run(CmdFontCtrl);
+    Call().i(0).i(0x112).i(1).s("\x96\xBE\x92\xA9").run(CmdFontCtrl);
+    Call().i(0).i(0x121).i(0).i(20).i(10).i(400).run(CmdFontCtrl);
+    Call().i(0).i(0x121).i(1).i(24).i(12).i(400).run(CmdFontCtrl);
+    Call().i(0).i(0x131).i(24).i(0).i(0).run(CmdFontCtrl);
+    Call().i(0).i(0x131).i(25).i(1).i(0).run(CmdFontCtrl);
+    Call().i(0).i(0x131).i(18).i(0).i(1).run(CmdFontCtrl);
+    Call().i(0).i(0x121).i(2).i(12).i(6).i(400).run(CmdFontCtrl);
+    Call().i(0).i(0x131).i(9).i(0).i(2).run(CmdFontCtrl);
+    Call().i(0).i(0).run(CmdFontCtrl);
+}
+
+// Window id with character id showing a w x h surface filled with its colour key at (x, y),
+// made current; TSet with the code and text colour 1.
+inline TextWindow& window(int32_t id, int32_t surf, int32_t w, int32_t h, int32_t code, int32_t x = 0, int32_t y = 0,
+                          int32_t flags = 0) {
+    CharRec& c = *(gCharTable[size_t(id)] = std::make_unique<CharRec>());
+    EXPECT_EQ(DXGLcreateSurf(surf, w, h, kSurfDib), 1);
+    DXGLfillRect(surf, nullptr, 0xFF00FF00);
+    c.sourceSurface = surf;
+    c.srcW = w;
+    c.srcH = h;
+    c.x = x;
+    c.y = y;
+    c.colourKey = 0xFF00FF00;
+    c.shown = 1;
+    Call().i(id).i(code).i(0).i(0).i(0).i(1).i(0).i(flags).run(CmdTSet);
+    gCurWindow = &TXTfindWindow(id);
+    gCurWindowId = id;
+    return *gCurWindow;
+}
+
 class Text : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,40 +121,10 @@ protected:
         host::uninstall();
     }
 
-    // Slot 0 takes the Gothic face, slot 1 the Mincho face; size entry 0 is 20 x 10 and 1 is
-    // 24 x 12; codes 24 and 18 use them (their default cells fit the fonts).
-    static void usualFonts() {
-        Call().i(0).i(0x100).run(CmdFontCtrl);
-        Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
-        Call().i(0).i(0x111).i(1).i(1).run(CmdFontCtrl);
-        Call().i(0).i(0x112).i(0).s("\x83\x53\x83\x56\x83\x62\x83\x4E").run(CmdFontCtrl);
-        Call().i(0).i(0x112).i(1).s("\x96\xBE\x92\xA9").run(CmdFontCtrl);
-        Call().i(0).i(0x121).i(0).i(20).i(10).i(400).run(CmdFontCtrl);
-        Call().i(0).i(0x121).i(1).i(24).i(12).i(400).run(CmdFontCtrl);
-        Call().i(0).i(0x131).i(24).i(0).i(0).run(CmdFontCtrl);
-        Call().i(0).i(0x131).i(25).i(1).i(0).run(CmdFontCtrl);
-        Call().i(0).i(0x131).i(18).i(0).i(1).run(CmdFontCtrl);
-        Call().i(0).i(0).run(CmdFontCtrl);
-    }
-
-    // Window id with character id showing a w x h surface filled with its colour key at (x, y),
-    // made current; TSet with the code and text colour 1.
+    static void usualFonts() { textfx::usualFonts(); }
     static TextWindow& window(int32_t id, int32_t surf, int32_t w, int32_t h, int32_t code, int32_t x = 0, int32_t y = 0,
                               int32_t flags = 0) {
-        CharRec& c = *(gCharTable[size_t(id)] = std::make_unique<CharRec>());
-        EXPECT_EQ(DXGLcreateSurf(surf, w, h, kSurfDib), 1);
-        DXGLfillRect(surf, nullptr, 0xFF00FF00);
-        c.sourceSurface = surf;
-        c.srcW = w;
-        c.srcH = h;
-        c.x = x;
-        c.y = y;
-        c.colourKey = 0xFF00FF00;
-        c.shown = 1;
-        Call().i(id).i(code).i(0).i(0).i(0).i(1).i(0).i(flags).run(CmdTSet);
-        gCurWindow = &TXTfindWindow(id);
-        gCurWindowId = id;
-        return *gCurWindow;
+        return textfx::window(id, surf, w, h, code, x, y, flags);
     }
 
     static uint32_t pixel(int32_t surf, int32_t x, int32_t y) {
