@@ -149,8 +149,8 @@ TEST_F(Fonts, RealFacesBuildPairsAndMinchoTakesANarrowerWidth) {
     EXPECT_LE(m.maxCharWidth, 40);
     EXPECT_LT(m.aveCharWidth, 20);
     EXPECT_EQ(m.height, 40);
-    EXPECT_EQ(gFontHandles[0][2].normal, 0);  // size entries left zero make no font
-    EXPECT_EQ(gFontFaceChoice[0][2], 0);      // ... though the face is chosen
+    EXPECT_EQ(gFontHandles[0][3].normal, 0);  // size entries left zero make no font
+    EXPECT_EQ(gFontFaceChoice[0][3], 0);      // ... though the face is chosen
     EXPECT_EQ(gFontHandles[2][0].normal, 0);
 }
 
