@@ -1,6 +1,9 @@
 // The text drawers on the IPA faces: units and advances, shadows, backgrounds, marks,
 // glyphs, extents and name plates, each checked against the fonts drawing the expected
 // characters at the expected places.
+#include <filesystem>
+
+#include "platform/environment.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -330,6 +333,28 @@ TEST_F(Glyphs, GlyphPictureReloadsAndUnloads) {
     Call().i(0).i(0x200).i(50).s(std::string(400, 'n')).run(CmdFontCtrl);
     EXPECT_EQ(std::strlen(gGlyphPicFile.data()), 259u);
     EXPECT_EQ(TXTfindGlyph("g", 0, 0), -1);  // a new set starts empty
+}
+
+TEST_F(Glyphs, NewSetReplacesTheSurfacesPictureAndDrawingReloadsIt) {
+    testkit::TempDir game;
+    std::filesystem::create_directories(game / "Graph");
+    std::filesystem::copy_file(testkit::sourceDir() / "tests/data/chars/Graph/ball.png", game / "Graph" / "ball.png");
+    const std::string savedDir = gModuleDir;
+    gModuleDir = game.path().string();
+    ASSERT_EQ(DXGLcreateSurf(50, 4, 4, 0), 1);
+    Call().i(0).i(0x200).i(50).s("ball").run(CmdFontCtrl);
+    ASSERT_NE(DXGLsurf(50), nullptr);
+    const int32_t w = DXGLsurf(50)->width;
+    EXPECT_GT(w, 4);
+    Call().i(0).i(0x220).i(0).s("b").i(0).i(2).run(CmdFontCtrl);
+    Call().i(0).i(0x221).i(0).i(0).i(0).i(0).run(CmdFontCtrl);
+    Call().i(0).i(0x2FF).run(CmdFontCtrl);
+    EXPECT_EQ(DXGLsurf(50), nullptr);
+    window(3, 10, 100, 40, 24);
+    TXTdrawA("#b");
+    ASSERT_NE(DXGLsurf(50), nullptr);  // loaded again by the glyph drawn
+    EXPECT_EQ(DXGLsurf(50)->width, w);
+    gModuleDir = savedDir;
 }
 
 class NamePlates : public Draw {
