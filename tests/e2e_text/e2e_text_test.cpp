@@ -83,8 +83,13 @@ const std::string kFontSetUp =
     "TSet 1, 24, 0, 0, 0, 1, 0, 1\nFontCtrl 0, 0x200, 5, \"none\"\nFontCtrl 0, 0x2FF\n";
 
 TEST(E2eText, FontsSetUpWithAndWithoutFaces) {
-    for (const char* conf : {"ipa", "none"}) {
-        testkit::pinFonts(conf);
+    // The IPA faces; no font folder; a font folder without fonts.
+    testkit::TempDir empty;
+    testkit::writeFile(empty / "fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + empty.path().string() +
+                                                 "</dir></fontconfig>");
+    for (const char* conf : {"ipa", "none", ""}) {
+        if (*conf) testkit::pinFonts(conf);
+        else setenv("FONTCONFIG_FILE", (empty / "fonts.conf").c_str(), 1);
         Game g;
         std::vector<int32_t> v;
         std::string out;
