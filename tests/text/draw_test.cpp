@@ -46,14 +46,14 @@ protected:
 };
 
 TEST_F(Draw, UnitsAndAdvances) {
-    struct Piece {
+    struct Drawn {
         std::string bytes;
         int32_t dx;
     };
     struct Case {
         std::string text;
         int32_t scale, cellW, advance, cells;
-        std::vector<Piece> drawn;
+        std::vector<Drawn> drawn;
     } cases[] = {
         {"A", 1, 20, 10, 1, {{"A", 0}}},
         {"\x82\xA0", 1, 20, 20, 2, {{"\x82\xA0", 0}}},
@@ -82,7 +82,7 @@ TEST_F(Draw, UnitsAndAdvances) {
         w.column = 2;
         gMsgRect = gTextExtents = {};
         refStart(10);
-        for (const Piece& p : c.drawn) ref(font(24, c.scale == 2), p.bytes, 16 + p.dx, 20, 0x00102030);
+        for (const Drawn& p : c.drawn) ref(font(24, c.scale == 2), p.bytes, 16 + p.dx, 20, 0x00102030);
         TXTdrawA(c.text);
         EXPECT_EQ(w.penX, 11 + c.advance);
         EXPECT_EQ(w.penY, 13);
