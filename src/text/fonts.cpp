@@ -1,6 +1,7 @@
 #include "text/fonts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -139,7 +140,9 @@ void TXTcreateFontPair(const FontDesc& d, int32_t slot, int32_t size) {
     releaseFont(pair.twice);
     const int32_t h = d.height, w = d.width;
     if (h < 1 || w < 1 || !d.faceName || !*d.faceName) return;
-    if (int64_t(4) * w < 2048) pair.twice = fitWidth(d, 2 * h, 2 * w + 12, 2, 4 * w);
+    // Heights past what a font can be are the host's to clamp; doubling must not overflow.
+    const int32_t h2 = int32_t(std::min<int64_t>(int64_t(2) * h, INT32_MAX));
+    if (int64_t(4) * w < 2048) pair.twice = fitWidth(d, h2, 2 * w + 12, 2, 4 * w);
     if (int64_t(2) * w < 1024) pair.normal = fitWidth(d, h, w + 6, 1, 2 * w);
 }
 

@@ -51,8 +51,8 @@ void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t 
         const FaceBlock& f = A.face;
         const bool known = speaker >= 0 && speaker < kSpeakers;
         if (flags & 0x10) {
-            w.penX = s * f.plateX[k];
-            w.penY = s * f.plateY[k];
+            w.penX = int32_t(int64_t(s) * f.plateX[k]);
+            w.penY = int32_t(int64_t(s) * f.plateY[k]);
             int32_t tc = f.nameColour[k];
             if (tc < 0 && known && gSpeakerColours[size_t(speaker)][0] >= 0) tc = gSpeakerColours[size_t(speaker)][0];
             int32_t sc = signedByte(f.nameShadow[k], 0);

@@ -145,7 +145,7 @@ struct Drawer {
             const int32_t a = wrapMul(s, gsx::safeDiv(wrapAdd(wrapMul(W, u.cells), 1), 2));
             if (!mark.empty()) {
                 const bool bg = paintBg && w.rubyStyle.background != -1;
-                const int32_t mx = wrapAdd(x, gsx::safeDiv(a - MW, 2));
+                const int32_t mx = wrapAdd(x, gsx::safeDiv(gsx::wrapSub(a, MW), 2));
                 draw(markFont, Text(mark), mx, wrapAdd(y, -MH), {ink(markColour), bg, ink(w.rubyStyle.background)});
             }
             if (u.glyph >= 0) {

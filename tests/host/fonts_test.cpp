@@ -50,6 +50,22 @@ TEST_F(FontsTest, ListsTheFixedPitchJapaneseFacesByTheirJapaneseNames) {
     EXPECT_NE(faces[0].file.find("ipag.ttf"), std::string::npos);
 }
 
+TEST_F(FontsTest, AFaceUnderTwoPathsIsListedOnce) {
+    // /usr/share/fonts/truetype holds links to the IPA faces beside faces without Japanese.
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "fonts.conf",
+                       "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype</dir>"
+                       "<dir>/usr/share/fonts/opentype/ipafont-gothic</dir><dir>/usr/share/fonts/opentype/ipafont-mincho</dir>"
+                       "</fontconfig>");
+    setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    const auto faces = host::makeFreeTypeFonts()->enumerate();
+    testkit::pinFonts("ipa");
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0].name, kGothic);
+    EXPECT_NE(faces[0].file.find("/opentype/"), std::string::npos);  // the first path in byte order
+    EXPECT_EQ(faces[1].name, kMincho);
+}
+
 TEST_F(FontsTest, NoFaceWithoutFontFolders) {
     testkit::pinFonts("none");
     auto none = host::makeFreeTypeFonts();
