@@ -4,7 +4,7 @@
 #include "platform/text_escape.h"
 #include "save/mode_flags.h"
 #include "script/command_table.h"
-#include "script/room_bindings.h"
+#include "engine/room_bindings.h"
 #include "text/text_fixture.h"
 #include "text/text_services.h"
 
@@ -70,7 +70,7 @@ TEST_F(Services, ReplayTargetAndScale) {
 }
 
 TEST_F(Services, CAdjMsgDoublesOffsetsUnlessTextIsAtNormalSize) {
-    SCRbindRoomHandlers();
+    ENGbindRoomHandlers();
     const ScrHandler h = gScrHandlers[size_t(SCRcommandIndex("CAdjMsg"))];
     CharRec& c = *(gCharTable[4] = std::make_unique<CharRec>());
     for (int32_t quality : {0, 1}) {
