@@ -40,4 +40,11 @@ void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t heigh
     }
 }
 
+const std::vector<uint8_t>& ShownScreen::compose(const std::vector<uint8_t>& screen, int32_t width, int32_t height) {
+    if (!fn_ || screen.empty()) return screen;
+    shown_ = screen;
+    fn_(user_, shown_.data(), width, height);
+    return shown_;
+}
+
 }  // namespace host

@@ -101,6 +101,8 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost() {
     h->audioOut = a.get();
     h->vclock->setOnAdvance([out = a.get()] { out->catchUp(); });
     h->audio = std::move(a);
+    h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);
+    attachMovies(*h);
     return h;
 }
 

@@ -7,6 +7,8 @@ namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
+        if (display) display->setOverlay(nullptr, nullptr);
+        movies.reset();
         events.reset();
         audio.reset();
         dialogs.reset();
@@ -36,6 +38,8 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->events = std::make_unique<SdlEvents>();
     h->textInput = std::make_unique<TextInput>();
     h->audio = makeSdlAudio();
+    h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);
+    attachMovies(*h);
     return h;
 }
 
