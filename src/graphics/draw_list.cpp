@@ -8,6 +8,7 @@
 #include "compositor/blt.h"
 #include "compositor/ext_prm.h"
 #include "graphics/char_record.h"
+#include "graphics/movie_lock.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
 
@@ -17,6 +18,7 @@ int32_t gOverlayCount = 0;
 uint32_t gDirtyGroups = 0;
 RECT gLastDrawnRect{};
 int32_t gNoDraw = 0;
+MovieLockHooks gMovieLockHooks{[](int32_t) { return -1; }, [](int32_t) {}, [](int32_t) {}};
 int32_t gOverlayHidden = 0;
 int32_t gRedrawAll = 0;
 ClipTable gClipTable{{RECT{0, 0, 800, 600}}, 1};
@@ -281,6 +283,8 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
 
     gLastDrawnRect = dst;
     gCurDrawChar = c;
+    const int32_t movieSlot = gMovieLockHooks.findBySurface(c->sourceSurface);
+    if (movieSlot >= 0) gMovieLockHooks.lock(movieSlot);
     if (c->extMode != 0) {
         // Only effects that the table holds are drawn; the setter keeps extMode in range.
         const int32_t entry = 31 + c->extMode;
@@ -294,5 +298,6 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
         gDrawModeTablePtr[bits](target, &dst, &tclip, df, srcN, &src, s ? &sbounds : nullptr, sf, 0, 0, 0,
                                 nullptr, toneAdd, 0, c->colourKey);
     }
+    if (movieSlot >= 0) gMovieLockHooks.unlock(movieSlot);
     gCurDrawChar = nullptr;
 }

@@ -23,8 +23,7 @@ Host& current() {
 
 void attachMovies(Host& h) {
     if (!h.display || !h.movies) return;
-    h.display->setOverlay([](void* user, uint8_t* bgra, int32_t w, int32_t ht) { static_cast<Movies*>(user)->drawOver(bgra, w, ht); },
-                          h.movies.get());
+    h.display->setOverlay(h.movies.get());
 }
 
 bool installed() { return gHost != nullptr; }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display.h"
 #include "host/types.h"
 
 namespace host {
@@ -36,7 +37,7 @@ public:
     virtual bool hasAudio() const = 0;
     // True once picture and sound have both played to their end (no waiting).
     virtual bool completed() = 0;
-    // Hundredths of a decibel (-10,000 to 0) and pan (-10,000 left only to 10,000 right only).
+    // Hundredths of a decibel (-10,000 to 0) and pan (as the mixer's: positive attenuates the left).
     virtual void setVolume(int32_t mB) = 0;
     virtual void setPan(int32_t pan) = 0;
     // Brings the picture up to the current position; true when it changed.
@@ -53,7 +54,7 @@ struct MovieLayer {
     float alpha = 1;
 };
 
-class Movies {
+class Movies : public ScreenOverlay {
 public:
     static constexpr int32_t kWindows = 8;
     // Pictures wider or taller than this, or larger in all, are refused.
@@ -71,7 +72,8 @@ public:
     void hideWindow(int32_t n);
     bool anyWindow() const;
     // Draws every shown window over a page-sized screen (B, G, R, A), clipped to it.
-    void drawOver(uint8_t* bgra, int32_t width, int32_t height);
+    void drawOver(uint8_t* bgra, int32_t width, int32_t height) override;
+    bool active() const override { return anyWindow(); }
 
     // Where the debug lines of the movie code go (FFmpeg's own log included); none by default.
     using LogFn = void (*)(const char* line);

@@ -41,9 +41,10 @@ void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t heigh
 }
 
 const std::vector<uint8_t>& ShownScreen::compose(const std::vector<uint8_t>& screen, int32_t width, int32_t height) {
-    if (!fn_ || screen.empty()) return screen;
+    composed_ = overlay_ && overlay_->active() && !screen.empty();
+    if (!composed_) return screen;
     shown_ = screen;
-    fn_(user_, shown_.data(), width, height);
+    overlay_->drawOver(shown_.data(), width, height);
     return shown_;
 }
 

@@ -13,18 +13,17 @@ namespace host {
 void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t height, const PageView& page,
                       std::span<const Rect> rects, int32_t shiftX, int32_t shiftY);
 
-// The screen as shown: the page copy, with the overlay drawn over a copy of it when there is one.
+// The screen as shown: the page copy, or a copy of it with the overlay drawn over it while
+// the overlay is active; taken each time the screen is shown.
 class ShownScreen {
 public:
-    void setOverlay(Display::OverlayFn fn, void* user) {
-        fn_ = fn;
-        user_ = user;
-    }
+    void setOverlay(ScreenOverlay* o) { overlay_ = o; }
     const std::vector<uint8_t>& compose(const std::vector<uint8_t>& screen, int32_t width, int32_t height);
+    const std::vector<uint8_t>& last(const std::vector<uint8_t>& screen) const { return composed_ ? shown_ : screen; }
 
 private:
-    Display::OverlayFn fn_ = nullptr;
-    void* user_ = nullptr;
+    ScreenOverlay* overlay_ = nullptr;
+    bool composed_ = false;
     std::vector<uint8_t> shown_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/app_info.h"
 #include "platform/input_commands.h"
 #include "script/blocks.h"
+#include "sound/movie_commands.h"
 #include "sound/sound_commands.h"
 
 void SCRbindRoomHandlers() {
@@ -13,5 +14,6 @@ void SCRbindRoomHandlers() {
     TBLbindTableCommands();
     INPbindCommands();
     SNDbindCommands();
+    MOVbindCommands();
     DXGLbindCommands();
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/random.h"
-#include "sound/movie_slots.h"
+#include "sound/movie_layer.h"
 
 extern std::array<int32_t, 4> gVoiceChannels;
 extern int32_t gMsgOptions;

@@ -20,6 +20,7 @@ bool CaptureDisplay::present(const PageView& page, std::span<const Rect> rects, 
     if (!created_ || !page.pixels) return false;
     ++presents_;
     copyPageToScreen(screen_, width_, height_, page, rects, shiftX, shiftY);
+    shown_.compose(screen_, width_, height_);
     return true;
 }
 

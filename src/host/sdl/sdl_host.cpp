@@ -7,7 +7,7 @@ namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
-        if (display) display->setOverlay(nullptr, nullptr);
+        if (display) display->setOverlay(nullptr);
         movies.reset();
         events.reset();
         audio.reset();

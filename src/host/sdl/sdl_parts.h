@@ -46,12 +46,12 @@ public:
     void setCursor(int32_t id) override;
     void warpPointer(int32_t x, int32_t y) override;
     bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
-        pixels = shown_.compose(screen_, width_, height_);
+        pixels = shown_.last(screen_);
         width = width_;
         height = height_;
         return !screen_.empty();
     }
-    void setOverlay(OverlayFn fn, void* user) override { shown_.setOverlay(fn, user); }
+    void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
     void refresh() override { repaint(); }
     SDL_Window* window() const { return window_; }
 
@@ -61,7 +61,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::vector<uint8_t> screen_;  // the presented page, kept between presents
-    mutable ShownScreen shown_;    // and with the movies over it
+    ShownScreen shown_;            // and with the movies over it
     int32_t width_ = 0, height_ = 0;
     std::map<int32_t, SDL_Cursor*> cursors_;
     int32_t nextCursor_ = 1;
