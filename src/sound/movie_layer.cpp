@@ -265,8 +265,13 @@ int32_t MOVpause(int32_t s, int32_t on) {
     if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 0;
     MovieSlot& m = gMovieSlots[size_t(s)];
     if (on && m.playing && !m.paused) {
-        eachSource(s, [](host::MovieSource& src) { src.pause(); });
+        // The picture held is the one of the moment paused.
+        eachSource(s, [](host::MovieSource& src) {
+            src.pause();
+            src.update();
+        });
         m.paused = 1;
+        if (m.windowShown) refreshScreen();
     } else if (!on && m.playing && m.paused) {
         eachSource(s, [](host::MovieSource& src) { src.run(); });
         m.paused = 0;
@@ -365,6 +370,7 @@ int32_t MOVpopState() {
         eachSource(s, [&](host::MovieSource& src) { src.seek(v.savedPosition); });
         if (v.pausedWhenSaved) MOVpause(s, 1);
         m.positionSaved = 0;
+        refreshScreen();  // the picture of the saved position, also when paused
     }
     saved = {};
     return 1;

@@ -1,6 +1,7 @@
 #include "host/ffmpeg/ffmpeg_input.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -24,6 +25,7 @@ void logLine(void* avcl, int level, const char* fmt, va_list vl) {
     char line[1024];
     int prefix = 1;
     av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &prefix);
+    for (size_t n = std::strlen(line); n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'); --n) line[n - 1] = 0;
     Movies::log("ffmpeg: %s", line);
 }
 }  // namespace

@@ -40,6 +40,7 @@ public:
         running_ = true;
         runStartMs_ = clock_.nowMs();
         if (audio_track_) audio_track_->play();
+        update();  // the first picture shows at once
     }
     void pause() override {
         if (!running_) return;

@@ -13,6 +13,7 @@ bool CaptureDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     full_ = fullScreen;
     screen_.assign(size_t(width) * size_t(height) * 4, 0);
     created_ = true;
+    shown_.compose(screen_, width_, height_);
     return true;
 }
 
