@@ -63,8 +63,12 @@ void Movies::drawOver(uint8_t* screen, int32_t width, int32_t height) {
         if (w.layers.empty() || w.rect.empty()) continue;
         const Rect shown = clipTo(w.rect, width, height);
         if (shown.empty()) continue;
-        fillBlack(screen, width, shown);
         const double W = w.rect.width(), H = w.rect.height();
+        // Black under the sources, unless the first one covers the window opaquely.
+        const MovieLayer& first = w.layers.front();
+        const bool covered = first.source && first.source->hasVideo() && first.alpha >= 1 && first.left <= 0 && first.top <= 0 &&
+                             first.right >= 1 && first.bottom >= 1;
+        if (!covered) fillBlack(screen, width, shown);
         for (const MovieLayer& l : w.layers) {
             if (!l.source || !(l.alpha > 0)) continue;
             const Rect dest{w.rect.left + int32_t(std::lround(l.left * W)), w.rect.top + int32_t(std::lround(l.top * H)),
@@ -83,8 +87,7 @@ void Movies::drawOver(uint8_t* screen, int32_t width, int32_t height) {
                 uint8_t* d = screen + (size_t(y) * size_t(width) + size_t(c.left)) * 4;
                 const size_t n = size_t(c.width());
                 if (a == 256) {
-                    std::memcpy(d, s, n * 4);
-                    for (size_t i = 0; i < n; ++i) d[i * 4 + 3] = 0xFF;
+                    std::memcpy(d, s, n * 4);  // converted pictures are opaque
                     continue;
                 }
                 for (size_t i = 0; i < n * 4; i += 4) {
