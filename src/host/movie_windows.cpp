@@ -24,6 +24,10 @@ void fillBlack(uint8_t* screen, int32_t width, const Rect& r) {
     }
 }
 
+// Window and source rectangles come from scripts: kept where their sums cannot overflow.
+constexpr int64_t kFar = 1 << 20;
+int32_t near(double v) { return int32_t(std::clamp<double>(std::round(v), -double(kFar), double(kFar))); }
+
 Rect clipTo(const Rect& r, int32_t width, int32_t height) {
     return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
 }
@@ -44,7 +48,7 @@ void Movies::log(const char* format, ...) {
 
 void Movies::setWindow(int32_t n, const Rect& rect, std::span<const MovieLayer> layers) {
     if (n < 0 || n >= kWindows) return;
-    windows_[n].rect = rect;
+    windows_[n].rect = Rect{near(rect.left), near(rect.top), near(rect.right), near(rect.bottom)};
     windows_[n].layers.assign(layers.begin(), layers.end());
 }
 
@@ -71,8 +75,8 @@ void Movies::drawOver(uint8_t* screen, int32_t width, int32_t height) {
         if (!covered) fillBlack(screen, width, shown);
         for (const MovieLayer& l : w.layers) {
             if (!l.source || !(l.alpha > 0)) continue;
-            const Rect dest{w.rect.left + int32_t(std::lround(l.left * W)), w.rect.top + int32_t(std::lround(l.top * H)),
-                            w.rect.left + int32_t(std::lround(l.right * W)), w.rect.top + int32_t(std::lround(l.bottom * H))};
+            const Rect dest{near(w.rect.left + double(l.left) * W), near(w.rect.top + double(l.top) * H),
+                            near(w.rect.left + double(l.right) * W), near(w.rect.top + double(l.bottom) * H)};
             if (dest.empty()) continue;
             const Rect c = clipTo(Rect{std::max(dest.left, shown.left), std::max(dest.top, shown.top),
                                        std::min(dest.right, shown.right), std::min(dest.bottom, shown.bottom)},

@@ -3,6 +3,7 @@
 #include "sound/movie_layer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,8 @@ void showWindow(int32_t s) {
         const MovieRectF& r = m.rects[size_t(k)];
         layers[size_t(n++)] = host::MovieLayer{src, r.left, r.top, r.right, r.bottom, m.alphas[size_t(k)]};
     }
-    movies->setWindow(s, host::Rect{m.x, m.y, m.x + w, m.y + h}, {layers.data(), size_t(n)});
+    auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    movies->setWindow(s, host::Rect{m.x, m.y, edge(int64_t(m.x) + w), edge(int64_t(m.y) + h)}, {layers.data(), size_t(n)});
 }
 
 template <typename F>

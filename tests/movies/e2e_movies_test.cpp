@@ -136,33 +136,42 @@ TEST_F(E2eMovies, ALoopingMovieRestartsAndAClickClosesIt) {
     expectPageAround(clicked.frame, pg, 0, 0, 0, 0);
 }
 
-TEST_F(E2eMovies, TwoSourcesInOneSlotTheSecondAtHalfAlpha) {
+TEST_F(E2eMovies, TwoSourcesInOneSlotTheSecondAtOneOverG) {
     makeMovie("Movie/a.wmv", 2, "-c:v wmv2 -q:v 2 -c:a wmav2");
     makeMovie("Movie/c.mpg", 2, kMpeg, "160x120", false, "color=c=red");
-    script("MovieS 16, 3, \"a\", 5, 100, 50, 320, 240, 1, 0\n"
-           "MovieS 16, 3, \"c\", 0, 160, 0, 160, 120, 1, 2\n"
-           "MovieS 128, 3, \"\", 20\nMovieS 32, 3\nMovieS 128, 3, \"\", 21\n" + kIdle);
-    GameRun r = run(40);
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.vars[20], 0);
-    EXPECT_EQ(r.vars[21], 1);
     const auto frames = ffmpegFrames("Movie/a.wmv", 320, 240);
-    // The first source's lower half is its own picture.
-    int32_t n = -1;
-    for (size_t k = 0; k < frames.size() && n < 0; ++k) {
-        Picture lower{320, 120, {frames[k].bgra.begin() + 320 * 120 * 4, frames[k].bgra.end()}};
-        if (maxDiffAt(r.frame, 100, 170, lower) <= 3) n = int32_t(k);
-    }
-    ASSERT_GE(n, 0);
     const auto red = ffmpegFrames("Movie/c.mpg", 160, 120);
-    int32_t worst = 0;
-    for (int32_t y = 0; y < 120; ++y)
-        for (int32_t x = 0; x < 160; ++x)
-            for (int k = 0; k < 3; ++k) {
-                const int32_t want = (int32_t(frames[size_t(n)].at(160 + x, y)[k]) + red[0].at(x, y)[k]) / 2;
-                worst = std::max(worst, std::abs(int32_t(r.frame.at(260 + x, 50 + y)[k]) - want));
-            }
-    EXPECT_LE(worst, 3);
+    // g 2 is alpha 0.5; g 0 and g below 0 are kept to 1 and 0.
+    const struct {
+        int g;
+        int weight;  // of the second source, in 256ths
+    } cases[] = {{2, 128}, {0, 256}, {-2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.g);
+        script("MovieS 16, 3, \"a\", 5, 100, 50, 320, 240, 1, 0\n"
+               "MovieS 16, 3, \"c\", 0, 160, 0, 160, 120, 1, " + std::to_string(c.g) + "\n"
+               "MovieS 128, 3, \"\", 20\nMovieS 32, 3\nMovieS 128, 3, \"\", 21\n" + kIdle);
+        GameRun r = run(40);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[20], 0);  // waits for sub-command 32
+        EXPECT_EQ(r.vars[21], 1);
+        // The first source's lower half is its own picture.
+        int32_t n = -1;
+        for (size_t k = 0; k < frames.size() && n < 0; ++k) {
+            Picture lower{320, 120, {frames[k].bgra.begin() + 320 * 120 * 4, frames[k].bgra.end()}};
+            if (maxDiffAt(r.frame, 100, 170, lower) <= 3) n = int32_t(k);
+        }
+        ASSERT_GE(n, 0);
+        int32_t worst = 0;
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 160; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t under = frames[size_t(n)].at(160 + x, y)[k], over = red[0].at(x, y)[k];
+                    const int32_t want = under + (((over - under) * c.weight) >> 8);
+                    worst = std::max(worst, std::abs(int32_t(r.frame.at(260 + x, 50 + y)[k]) - want));
+                }
+        EXPECT_LE(worst, 3);
+    }
 }
 
 TEST_F(E2eMovies, ArchivedMoviesPlayFromCopiesThatGoWithTheirSlot) {
