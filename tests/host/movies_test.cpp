@@ -204,7 +204,8 @@ TEST_F(MoviesTest, FilesThatAreNotMoviesGiveAReasonOrPlayWhatDecodes) {
     testkit::writeFile(dir_ / "empty.mpg", "");
     testkit::writeFile(dir_ / "cut.mpg", good.substr(0, good.size() / 3));
     shell("convert -size 32x32 xc:red pic.png && cp pic.png pic.mpg");
-    for (const char* name : {"noise.mpg", "empty.mpg", "pic.mpg", "missing.mpg"}) {
+    make("huge.avi", "4200x16", 0.2, "-c:v mpeg4", true, false);  // wider than pictures may be
+    for (const char* name : {"noise.mpg", "empty.mpg", "pic.mpg", "missing.mpg", "huge.avi"}) {
         SCOPED_TRACE(name);
         std::string error;
         EXPECT_FALSE(open(name, &error));
