@@ -7,6 +7,7 @@
 #include "script/blocks.h"
 #include "script/input_commands.h"
 #include "simulation/evt_sched.h"
+#include "sound/movie_commands.h"
 #include "sound/sound_commands.h"
 #include "text/text_commands.h"
 
@@ -16,6 +17,7 @@ void ENGbindRoomHandlers() {
     TBLbindTableCommands();
     INPbindCommands();
     SNDbindCommands();
+    MOVbindCommands();
     DXGLbindCommands();
     SAVbindModeCommands();
     TXTbindCommands();

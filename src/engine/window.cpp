@@ -234,7 +234,8 @@ void SYSwindowProc(const host::Event& e) {
         case EventType::Activate:
             gAppActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gShuttingDown) SYSswitchToWindow();
+            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing && !gShuttingDown)
+                SYSswitchToWindow();
             break;
         case EventType::Moved:
             if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {

@@ -8,6 +8,7 @@
 #include "compositor/blt.h"
 #include "compositor/ext_prm.h"
 #include "script/char_table.h"
+#include "graphics/movie_lock.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
 
@@ -17,6 +18,7 @@ int32_t gOverlayCount = 0;
 uint32_t gDirtyGroups = 0;
 RECT gLastDrawnRect{};
 int32_t gNoDraw = 0;
+MovieLockHooks gMovieLockHooks{[](int32_t) { return -1; }, [](int32_t) {}, [](int32_t) {}};
 int32_t gOverlayHidden = 0;
 int32_t gRedrawAll = 0;
 ClipTable gClipTable{{RECT{0, 0, 800, 600}}, 1};
@@ -315,6 +317,10 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
     const LayerFactors f = layerFactors(*c);
     gLastDrawnRect = dst;
     gCurDrawChar = c;
+    // A movie's picture is read under its slot's lock: the movie thread writes it.
+    const int32_t movieSlot = gMovieLockHooks.findBySurface(c->sourceSurface);
+    if (movieSlot >= 0) gMovieLockHooks.lock(movieSlot);
     dispatchLayer(*c, target, dst, tclip, src, srcN, s ? &sbounds : nullptr, f);
+    if (movieSlot >= 0) gMovieLockHooks.unlock(movieSlot);
     gCurDrawChar = nullptr;
 }

@@ -34,6 +34,9 @@ Host& current();
 bool installed();
 void uninstall();
 
+// Draws the host's movie windows over its display's screen (both backends call it).
+void attachMovies(Host& h);
+
 inline Clock& clock() { return *current().clock; }
 inline Display& display() { return *current().display; }
 inline Events& events() { return *current().events; }

@@ -11,7 +11,7 @@
 #include "script/variables.h"
 #include "sound/dsl.h"
 #include "sound/music.h"
-#include "sound/movie_slots.h"
+#include "sound/movie_layer.h"
 #include "sound/sound_hooks.h"
 #include "sound/sys_voice.h"
 #include "sound/sound_files.h"

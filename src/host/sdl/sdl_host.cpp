@@ -7,6 +7,8 @@ namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
+        if (display) display->setOverlay(nullptr);
+        movies.reset();
         fonts.reset();
         events.reset();
         audio.reset();
@@ -38,6 +40,8 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->textInput = std::make_unique<TextInput>();
     h->audio = makeSdlAudio();
     h->fonts = makeFreeTypeFonts();
+    h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);
+    attachMovies(*h);
     return h;
 }
 
