@@ -1,15 +1,19 @@
 // The compositing kernels on 800x600 pictures, beside pixman's OVER of the same pixels and a
-// memcpy of the same bytes, in megapixels per second.
+// memcpy of the same bytes, in megapixels per second; and the effect kernels (grid warp, raster
+// table, blur, number display) each beside the peer that does comparable work.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
+#include "script/data_table_pool.h"
 #include "graphics/graphics_state.h"
+#include "platform/system/random.h"
 #include "graphics/surface.h"
 
 namespace {
@@ -119,5 +123,177 @@ BENCHMARK(BM_PixmanOver);
 BENCHMARK(BM_BltAlphaSprite)->Arg(0)->Arg(1);
 BENCHMARK(BM_PixmanOverSprite);
 BENCHMARK(BM_Memcpy);
+
+// --- Effect kernels -------------------------------------------------------------------------
+
+constexpr int32_t kGridTable = 2, kRasterTable = 3, kCells = 4;
+constexpr int32_t kGridCols = W / 16, kGridRows = (H + 15) / 16;
+
+// A wavy grid over the whole page: each node displaced by up to 9 pixels.
+void makeBenchGrid() {
+    uint8_t* g = TBLreplace(kGridTable, uint32_t(4 + (kGridCols + 1) * (kGridRows + 1) * 4));
+    const uint16_t hdr[2] = {uint16_t(kGridCols + 1), uint16_t(kGridRows + 1)};
+    std::memcpy(g, hdr, 4);
+    for (int32_t r = 0; r <= kGridRows; ++r)
+        for (int32_t c = 0; c <= kGridCols; ++c) {
+            const int16_t d[2] = {int16_t((SYScos16(c * 3000 + r * 5000) * 9) >> 16),
+                                  int16_t((SYSsin16(c * 4000 + r * 2000) * 9) >> 16)};
+            std::memcpy(g + 4 + (r * (kGridCols + 1) + c) * 4, d, 4);
+        }
+}
+
+void gridWarp(benchmark::State& state, CharRec c, int32_t from) {
+    setUp();
+    makeBenchGrid();
+    c.srcW = W, c.srcH = H;
+    int32_t p[18] = {kGridTable, 0, 0, kGridCols, kGridRows, 0, 0};
+    int32_t toneAdd[4] = {};
+    const RECT dr{0, 0, W, H}, clip{0, 0, W, H};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        BLTfxPDiv16(kDst, &dr, &clip, nullptr, from, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+void BM_GridWarpCopy(benchmark::State& state) { gridWarp(state, CharRec{}, kSrc); }
+void BM_GridWarpAlpha(benchmark::State& state) { gridWarp(state, perPixelAlpha(), kSprite); }
+
+// pixman's nearest-filtered transformed composite of the same area: a slight scale, so that
+// every pixel goes through the transformed fetch, or a turn of a few degrees, so that each row
+// reads across source rows as a warp does.
+void pixmanNearest(benchmark::State& state, pixman_op_t op, int32_t from, bool turned = false) {
+    setUp();
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(from, 1)), W * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.97), pixman_double_to_fixed(0.97));
+    if (turned) {
+        pixman_transform_init_rotate(&t, pixman_double_to_fixed(0.9962), pixman_double_to_fixed(0.0872));  // 5 degrees
+        pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(30), pixman_int_to_fixed(-30));
+    }
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    rate(state, int64_t(W) * H);
+}
+void BM_PixmanNearestSrc(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_SRC, kSrc); }
+void BM_PixmanNearestOver(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_OVER, kSprite); }
+void BM_PixmanNearestSrcTurned(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_SRC, kSrc, true); }
+void BM_PixmanNearestOverTurned(benchmark::State& state) { pixmanNearest(state, PIXMAN_OP_OVER, kSprite, true); }
+
+// Every row shifted by a few pixels and read from a row nearby, all drawn, copied plainly.
+void BM_RasterCopy(benchmark::State& state) {
+    setUp();
+    uint8_t* t = TBLreplace(kRasterTable, H * 6);
+    for (int32_t r = 0; r < H; ++r) {
+        const int16_t e[3] = {int16_t((SYSsin16(r * 1500) * 12) >> 16), int16_t((SYSsin16(r * 4000) * 3) >> 16), 0};
+        std::memcpy(t + r * 6, e, 6);
+    }
+    CharRec c;
+    int32_t p[18] = {kRasterTable, 0, 0, 0, 0, 0};
+    int32_t toneAdd[4] = {};
+    const RECT full{0, 0, W, H};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        BLTfxRaster(kDst, &full, &full, nullptr, kSrc, &full, &full, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+
+// Both ways at strength 2000 (a smear of some 40 pixels), composed with the per-pixel alpha.
+void BM_BlurTwoWay2000(benchmark::State& state) {
+    setUp();
+    CharRec c = perPixelAlpha();
+    int32_t p[18] = {0, 2000, 2000};
+    int32_t toneAdd[4] = {};
+    const RECT full{0, 0, W, H};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        BLTfxBlur(kDst, &full, &full, nullptr, kSprite, &full, &full, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+
+// pixman's separable convolution with a 41-pixel box along the rows and one tap down the
+// columns, composited OVER: a horizontal blur of comparable reach.
+void BM_PixmanBoxBlur41(benchmark::State& state) {
+    setUp();
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSprite, 1)), W * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    int n = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &n, pixman_int_to_fixed(41), pixman_int_to_fixed(1), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 0, 0);
+    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+    free(params);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    rate(state, int64_t(W) * H);
+}
+
+// Ten cells of 80 x 600 cover the page: the number 1234567890 through the effect, and the same
+// ten cells as ten plain draws.
+void numberSetUp() {
+    setUp();
+    if (DXGLisSurfValid(kCells)) return;
+    DXGLcreateSurf(kCells, 12 * 80, H, 0);
+    std::mt19937 g(7);
+    uint32_t* p = reinterpret_cast<uint32_t*>(DXGLlock(kCells, 1));
+    for (int32_t i = 0; i < 12 * 80 * H; ++i) p[i] = g();
+}
+void BM_NumberTenCells(benchmark::State& state) {
+    numberSetUp();
+    CharRec c = perPixelAlpha();
+    c.srcW = 80, c.srcH = H, c.x = W - 80;
+    int32_t p[18] = {10, 0, 0, 0, -1, 80, 1234567890, -1, -1, -1, -1};
+    int32_t toneAdd[4] = {};
+    const RECT sr{0, 0, 80, H}, dr{W - 80, 0, W, H}, clip{0, 0, W, H};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        BLTfxNumber(kDst, &dr, &clip, nullptr, kCells, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+void BM_NumberCellsAsPlainDraws(benchmark::State& state) {
+    numberSetUp();
+    CharRec c = perPixelAlpha();
+    int32_t toneAdd[4] = {};
+    const RECT clip{0, 0, W, H};
+    const int32_t digits[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < 10; ++i) {
+            const RECT sr{digits[i] * 80, 0, digits[i] * 80 + 80, H}, dr{i * 80, 0, i * 80 + 80, H};
+            BLTdraw(kDst, &dr, &clip, nullptr, kCells, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0, 0xFFFFFF);
+        }
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+
+BENCHMARK(BM_GridWarpCopy);
+BENCHMARK(BM_PixmanNearestSrc);
+BENCHMARK(BM_PixmanNearestSrcTurned);
+BENCHMARK(BM_GridWarpAlpha);
+BENCHMARK(BM_PixmanNearestOver);
+BENCHMARK(BM_PixmanNearestOverTurned);
+BENCHMARK(BM_RasterCopy);
+BENCHMARK(BM_BlurTwoWay2000);
+BENCHMARK(BM_PixmanBoxBlur41);
+BENCHMARK(BM_NumberTenCells);
+BENCHMARK(BM_NumberCellsAsPlainDraws);
 
 }  // namespace

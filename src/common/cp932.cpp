@@ -62,7 +62,7 @@ std::string convert(const char* to, const char* from, std::string_view s) {
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) {
         // No converter: keep ASCII, mark the rest.
-        for (unsigned char c : s) out.push_back(c < 0x80 ? char(c) : '?');
+        for (const char c : s) out.push_back(uint8_t(c) < 0x80 ? c : '?');
         return out;
     }
     std::string in(s);

@@ -4,6 +4,7 @@
 // separator or escape must step over whole characters.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,20 @@ size_t findLastByte(std::string_view s, char c);
 size_t findLastSeparator(std::string_view s);
 // Cuts s to at most n bytes without leaving half a double-byte character.
 size_t safeCut(std::string_view s, size_t n);
+// Copies the text src into dst[0, cap) with a terminator, cut by whole characters to at most
+// cap - 1 bytes; returns the bytes copied. dst may overlap src.
+// Inline: jumps and argument fetches copy names on every statement.
+inline size_t copyText(char* dst, size_t cap, std::string_view src) {
+    if (!dst || cap == 0) return 0;
+    const size_t n = src.size() < cap ? src.size() : safeCut(src, cap - 1);
+    if (n) std::memmove(dst, src.data(), n);
+    dst[n] = 0;
+    return n;
+}
+template <size_t N>
+size_t copyText(char (&dst)[N], std::string_view src) {
+    return copyText(dst, N, src);
+}
 // ASCII case-insensitive comparison that leaves double-byte characters alone.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

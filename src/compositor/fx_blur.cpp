@@ -1,87 +1,174 @@
-// Effect 23: the source blurred by a first-order recursive filter run forward and backward
-// along the rows (strength p2) and the columns (strength p3), then blended as the plain
-// kernel blends; the colour key does not apply.
+// Effect 23: the source rows blurred by first-order recursive filters in fixed point with
+// 11 fraction bits, left to right (strength p2), right to left (p3) or both ways averaged,
+// then composed with the character's alpha, blend and tone; the colour key does not apply.
+#include "compositor/fx_blur.h"
+
 #include <algorithm>
-#include <array>
+#include <cmath>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
 #include "compositor/surface_record.h"
 
+std::array<int32_t, 2048> BlurRunTable{};
+int32_t gBlurRunReady = 0;
+
+void BLTfillBlurRunTable() {
+    BlurRunTable[0] = 0;
+    for (int32_t u = 1; u < 2048; ++u)
+        BlurRunTable[size_t(u)] = int32_t(std::trunc(std::log(2.0 / 3.0) / std::log(u / 2048.0))) / 2;
+    gBlurRunReady = 999999;
+}
+
 namespace {
 
-// The share of each new sample per strength k of 2048, in 1/65536: (2048 - k) / 2048.
-const std::array<int32_t, 2048>& blurRunTable() {
-    static const std::array<int32_t, 2048> t = [] {
-        std::array<int32_t, 2048> a{};
-        for (int32_t k = 0; k < 2048; ++k) a[size_t(k)] = (2048 - k) << 5;
-        return a;
-    }();
-    return t;
+struct Px4 {
+    int32_t v[4];
+};
+
+// r = ((a * r) >> 11) + x * (2048 - a), each channel.
+inline void filterStep(Px4& r, const uint8_t* x, int32_t a) {
+    for (int i = 0; i < 4; ++i) r.v[i] = ((a * r.v[i]) >> 11) + int32_t(x[i]) * (2048 - a);
+}
+inline Px4 start(const uint8_t* x) { return Px4{{x[0] * 2048, x[1] * 2048, x[2] * 2048, x[3] * 2048}}; }
+
+// The passes over one row of w source pixels, into the work rows.
+void smoothRow(const uint8_t* s, int64_t w, int32_t p2, int32_t p3, Px4* ltr, Px4* rtl) {
+    const int32_t a = std::min(p2, 2047), b = std::min(p3, 2047);
+    if (p2 > 0 && p3 <= 0) {
+        Px4 r = start(s);
+        for (int64_t j = 0; j < w; ++j) filterStep(r, s + j * 4, a), ltr[j] = r;
+        return;
+    }
+    if (p2 <= 0) {
+        Px4 r = start(s + (w - 1) * 4);
+        for (int64_t j = w - 1; j >= 0; --j) filterStep(r, s + j * 4, b), rtl[j] = r;
+        return;
+    }
+    // Both ways: each pass reads its pre-run ahead of the column it stores.
+    const int64_t n = std::min<int64_t>(BlurRunTable[size_t(a)], w - 1);
+    const int64_t m = std::min<int64_t>(BlurRunTable[size_t(b)], w - 1);
+    // Past the row's ends each pass repeats the end pixel.
+    Px4 r = start(s);
+    int64_t j = 0;
+    for (; j + n < w; ++j) filterStep(r, s + (j + n) * 4, a), ltr[j] = r;
+    for (; j < w; ++j) filterStep(r, s + (w - 1) * 4, a), ltr[j] = r;
+    r = start(s + (w - 1) * 4);
+    for (j = w - 1; j - m >= 0; --j) filterStep(r, s + (j - m) * 4, b), rtl[j] = r;
+    for (; j >= 0; --j) filterStep(r, s, b), rtl[j] = r;
 }
 
-// One pass over n values (8 fractional bits) spaced `stride` apart, in place.
-void run(int32_t* v, int64_t n, int64_t stride, int32_t feed) {
-    if (n <= 0) return;
-    int64_t acc = v[0];
-    for (int64_t i = 0; i < n; ++i) {
-        acc += ((int64_t(v[i * stride]) - acc) * feed) >> 16;
-        v[i * stride] = int32_t(acc);
-    }
-    acc = v[(n - 1) * stride];
-    for (int64_t i = n - 1; i >= 0; --i) {
-        acc += ((int64_t(v[i * stride]) - acc) * feed) >> 16;
-        v[i * stride] = int32_t(acc);
+struct BlurBlend {
+    int32_t alpha, m;
+    bool tone, opaque;
+    int32_t tf;
+    int32_t add[4];
+};
+
+inline int32_t sat16(int32_t v) { return std::clamp(v, -32768, 32767); }
+// A lane weighted by w (0-255): 0 at w = 0 and the lane itself at w = 255 fall out of the one
+// formula, since (0 + 1) >> 1 is 0 and (255 + 1) >> 1 is 128.
+inline int32_t term(int32_t c, int32_t w) { return (c * ((w + 1) >> 1)) >> 7; }
+
+// One row's composition: Mode 1 left to right, 2 right to left, 3 both; M the blend.
+template <int Mode, int M, bool Tone, bool Opaque>
+void composeRow(const BlurBlend& k, const Px4* ltr, const Px4* rtl, uint32_t* d, int64_t w) {
+    for (int64_t j = 0; j < w; ++j) {
+        int32_t l[4];
+        for (int i = 0; i < 4; ++i) {
+            if constexpr (Mode == 3) l[i] = (ltr[j].v[i] + rtl[j].v[i]) >> 12;
+            else l[i] = (Mode == 1 ? ltr : rtl)[j].v[i] >> 11;
+        }
+        if constexpr (Opaque) l[3] = 255;
+        if constexpr (Tone) {
+            for (int i = 0; i < 3; ++i) l[i] = (l[i] * k.tf) >> 7;
+            for (int i = 0; i < 4; ++i) l[i] = sat16(l[i] + k.add[i]);
+        }
+        // A tone add that pushes the alpha lane out of 0-255 must not wrap the weight round.
+        int32_t a;
+        if constexpr (Tone) a = (std::clamp(l[3], 0, 255) * (k.alpha + 1)) >> 8;
+        else a = (l[3] * (k.alpha + 1)) >> 8;
+        const int32_t dw = M >= 2 ? 255 : 255 - a;
+        const uint32_t q = d[j];
+        uint32_t out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int32_t sv = term(l[i], a), e = term(int32_t(q >> (8 * i) & 0xFF), dw);
+            int32_t v = M == 3 ? e - sv : e + sv;
+            if constexpr (Tone) v = sat16(v);
+            out |= uint32_t(std::clamp(v, 0, 255)) << (8 * i);
+        }
+        d[j] = out;
     }
 }
+
+using ComposeRow = void (*)(const BlurBlend&, const Px4*, const Px4*, uint32_t*, int64_t);
+
+template <int I>
+constexpr ComposeRow composeAt() {
+    return &composeRow<1 + (I & 3) % 3, (I >> 2) & 3, (I & 16) != 0, (I & 32) != 0>;
+}
+template <int... I>
+constexpr std::array<ComposeRow, sizeof...(I)> makeComposers(std::integer_sequence<int, I...>) {
+    return {composeAt<I>()...};
+}
+// Index: bits 0-1 the mode less one (0 to 2), bits 2-3 the blend, bit 4 tone, bit 5 opaque.
+constexpr auto kComposers = makeComposers(std::make_integer_sequence<int, 64>{});
 
 }  // namespace
 
 int32_t BLTfxBlur(GSX_BLT_ARGS) {
-    const int32_t ph = fxParams ? fxParams[1] : 0, pv = fxParams ? fxParams[2] : 0;
-    if (ph < 1 && pv < 1)
-        return BLTdraw(dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, 0, 0,
-                       fxParams, toneAdd, 0, 0xFFFFFF);
-    blt::R64 S, D;
-    const int32_t early = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
-    if (early >= 0) return early;
+    const int32_t p2 = fxParams ? fxParams[1] : 0, p3 = fxParams ? fxParams[2] : 0;
+    if (p2 <= 0 && p3 <= 0)
+        return BLTdraw(dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf,
+                       reserved1, reserved2, fxParams, toneAdd, reserved3, 0xFFFFFF);
+    (void)colourKey;
+    if (!gBlurRunReady) BLTfillBlurRunTable();
+    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
-    const int64_t w = D.r - D.l, h = D.b - D.t;
-    std::vector<int32_t> work;
-    try {
-        work.resize(size_t(w * h * 4));
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    for (int64_t y = 0; y < h; ++y) {
-        const uint8_t* s = src->pixels + (S.t + y) * src->pitch + S.l * 4;
-        for (int64_t i = 0; i < w * 4; ++i) work[size_t(y * w * 4 + i)] = int32_t(s[i]) << 8;
-    }
-    const auto& table = blurRunTable();
-    if (ph >= 1) {
-        const int32_t feed = table[size_t(std::min(ph, 2047))];
-        for (int64_t y = 0; y < h; ++y)
-            for (int lane = 0; lane < 4; ++lane) run(&work[size_t(y * w * 4 + lane)], w, 4, feed);
-    }
-    if (pv >= 1) {
-        const int32_t feed = table[size_t(std::min(pv, 2047))];
-        for (int64_t x = 0; x < w * 4; ++x) run(&work[size_t(x)], h, w * 4, feed);
-    }
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
-    for (int64_t y = 0; y < h; ++y) {
-        uint32_t* d = reinterpret_cast<uint32_t*>(dst->pixels + (D.t + y) * dst->pitch) + D.l;
-        for (int64_t x = 0; x < w; ++x) {
-            uint32_t p = 0;
-            for (int lane = 0; lane < 4; ++lane) {
-                const int32_t v = std::clamp((work[size_t((y * w + x) * 4 + lane)] + 128) >> 8, 0, 255);
-                p |= uint32_t(v) << (8 * lane);
-            }
-            d[x] = blt::pixelStep(b, p, d[x]);
-        }
+    if (!srcRect || !dstRect) return 1;
+    // The source at its own size from the destination's corner; a mirrored rectangle is empty.
+    blt::R64 S{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
+    blt::R64 D{dstRect->left, dstRect->top, dstRect->left + (S.r - S.l), dstRect->top + (S.b - S.t)};
+    if (S.empty()) return 1;
+    // Without bounds or a clip the surfaces stand in; reads and writes never leave them.
+    if (srcBounds) blt::clip(D, S, *srcBounds);
+    blt::clip(D, S, 0, 0, src->width, src->height);
+    if (S.empty()) return 1;
+    if (dstClip) blt::clip(S, D, *dstClip);
+    blt::clip(S, D, 0, 0, dst->width, dst->height);
+    if (D.empty() || S.empty()) return 1;
+    const uint8_t* sp = DXGLlockRec(src, 1);
+    uint8_t* dp = DXGLlockRec(dst, 1);
+    if (!sp || !dp) return 1;
+
+    BlurBlend k{};
+    const CharRec* c = gCurDrawChar;
+    k.alpha = c ? std::clamp(c->alpha, 0, 255) : 255;
+    const int32_t tone = c ? std::clamp(c->tone, 0, 255) : 255;
+    k.m = c ? c->alphaMode : 0;
+    k.opaque = c && (c->drawFlags & 0x2) != 0;
+    if (k.m == 1 && k.alpha == 255) k.m = 0;
+    if (k.m < 1 || k.m > 3) k.m = 0, k.alpha = 255;
+    k.tone = tone < 255;
+    k.tf = (tone + 1) >> 1;
+    for (int i = 0; i < 4; ++i) k.add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
+
+    const int64_t w = D.r - D.l;
+    std::unique_ptr<Px4[]> ltr(new (std::nothrow) Px4[size_t(w)]());
+    std::unique_ptr<Px4[]> rtl(new (std::nothrow) Px4[size_t(w)]());
+    if (!ltr || !rtl) return 0;
+    const int mode = (p2 > 0 ? 1 : 0) | (p3 > 0 ? 2 : 0);
+    const ComposeRow compose =
+        kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
+    for (int64_t y = 0; y < D.b - D.t; ++y) {
+        const uint8_t* s = sp + (S.t + y) * src->pitch + S.l * 4;
+        uint32_t* d = reinterpret_cast<uint32_t*>(dp + (D.t + y) * dst->pitch) + D.l;
+        smoothRow(s, w, p2, p3, ltr.get(), rtl.get());
+        compose(k, ltr.get(), rtl.get(), d, w);
     }
     return 1;
 }

@@ -1,48 +1,55 @@
 // Effect 29: an integer drawn as a row of cells cut from the character's source (digits
 // 0-9, then minus and plus), each cell through the plain or the scaled kernel.
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "compositor/blt.h"
 
 namespace {
 
-int32_t truncToInt(double v) { return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)); }
+constexpr int32_t kMaxCells = 20;
 
-// The cells from left to right.
-std::vector<int32_t> numberCells(const int32_t* p) {
-    auto P = [p](int k) { return p[k - 1]; };
-    const int32_t limit = std::clamp(P(1), 0, 20);
-    std::vector<int32_t> r;  // built from the right
-    auto pad = [&r, &P](int32_t to) {
-        if (P(5) < 0) return;
-        while (int32_t(r.size()) < to) r.push_back(P(5));
-    };
-    if (P(11) >= 0) r.push_back(P(11));
-    if (P(10) >= 0) r.push_back(P(10));
-    const int64_t v = P(7);
-    uint64_t mag = uint64_t(v < 0 ? -v : v);
+// Script values may push positions past 32 bits; they stop at the ends of the range.
+int32_t sat32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t sat32(double v) {
+    if (std::isnan(v)) return 0;
+    return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
+}
+
+// The cell list, filled from the right end of the row leftwards: it holds the rightmost 20
+// cells and counts every cell that the row would have.
+struct CellList {
+    std::array<int32_t, kMaxCells> cell{};
+    int32_t kept = 0;
+    int64_t count = 0;
+    void add(int32_t c, int64_t times = 1) {
+        if (times <= 0) return;
+        for (int64_t i = 0; i < times && kept < kMaxCells; ++i) cell[size_t(kept++)] = c;
+        count += times;
+    }
+};
+
+CellList numberCells(const int32_t* fx) {
+    auto P = [fx](int k) { return fx[k - 1]; };
+    const int32_t v = P(7);
+    int32_t sign = -1;  // 10 minus, 11 plus
+    if (v < 0) sign = P(2) == -1 ? -1 : 10;
+    else if (P(2) == 2 || (P(2) == 1 && v > 0)) sign = 11;
+    CellList r;
+    if (P(11) >= 0) r.add(P(11));
+    if (P(10) >= 0) r.add(P(10));
+    uint32_t mag = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
     do {
-        r.push_back(int32_t(mag % 10));
+        r.add(int32_t(mag % 10));
         mag /= 10;
     } while (mag);
-    if (P(9) >= 0) r.push_back(P(9));
-    int32_t sign = -1;
-    if (v < 0) {
-        if (P(2) != -1) sign = 10;
-    } else if (P(2) == 2 || (P(2) == 1 && v != 0)) {
-        sign = 11;
-    }
-    if (P(3) == 0 && sign >= 0) r.push_back(sign);
-    if (P(3) == 1) {
-        pad(limit - 1);
-        if (sign >= 0) r.push_back(sign);
-    }
-    pad(limit);
-    if (P(8) >= 0) r.push_back(P(8));
-    if (int32_t(r.size()) > limit) r.resize(size_t(limit));  // keeps the rightmost
-    std::reverse(r.begin(), r.end());
+    if (P(9) >= 0) r.add(P(9));
+    if (sign >= 0 && P(3) == 0) r.add(sign);
+    const bool signAtEnd = sign >= 0 && P(3) == 1;
+    if (P(5) >= 0) r.add(P(5), int64_t(P(1)) - (signAtEnd ? 1 : 0) - r.count);
+    if (signAtEnd) r.add(sign);
+    if (P(8) >= 0) r.add(P(8));
     return r;
 }
 
@@ -52,44 +59,43 @@ int32_t BLTfxNumber(GSX_BLT_ARGS) {
     CharRec* c = gCurDrawChar;
     if (!c) return 0;
     if (!fxParams || !srcRect || !dstRect) return 1;
-    const std::vector<int32_t> cells = numberCells(fxParams);
-    const int64_t n = int64_t(cells.size());
-    const int64_t step = fxParams[5];
-    int64_t first = 0;  // offset of the first cell from the character's position
-    if (fxParams[3] == -1) first = 0;
-    else if (fxParams[3] == 1) first = -((n - 1) * step / 2);
-    else first = -(n - 1) * step;
-    const int32_t srcX0 = c->srcX, hotX0 = c->hotX;
-    const bool plain = c->scaleX == 1.0f && c->scaleY == 1.0f;
-    const double s = c->scaleX;
-    for (int64_t i = 0; i < n; ++i) {
-        c->srcX = int32_t(int64_t(srcX0) + int64_t(cells[size_t(i)]) * c->srcW);
-        c->hotX = int32_t(int64_t(hotX0) - (first + i * step));
+    const CellList cells = numberCells(fxParams);
+    const int32_t n = int32_t(std::min<int64_t>({cells.count, fxParams[0], kMaxCells}));
+    if (n <= 0) return 1;
+    const int32_t step = fxParams[5];
+    float o = 0.0f;
+    if (fxParams[3] == 1) o = float(-(double(n - 1) * step * 0.5));
+    else if (fxParams[3] != -1) o = float(double(1 - n) * step);
+    const CharRec saved = *c;
+    const int64_t w = saved.srcW;
+    const bool plain = saved.scaleX == 1.0f && saved.scaleY == 1.0f;
+    const double s = saved.scaleX;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const int32_t io = sat32(double(o));
+        c->srcX = sat32(int64_t(saved.srcX) + int64_t(cells.cell[size_t(i)]) * w);
+        c->hotX = sat32(int64_t(saved.hotX) - io);
+        o = float(double(o) + step);
+        const int64_t sx = c->srcX, hx = c->hotX, x = c->x;
         RECT sr = *srcRect, dr = *dstRect;
         if (plain) {
-            sr.left = c->srcX;
-            sr.right = c->srcX + c->srcW;
-            dr.left = c->x - c->hotX;
-            dr.right = dr.left + c->srcW;
-            BLTdraw(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, srcBounds, srcFactors, fxSurf, 0, 0, fxParams,
-                    toneAdd, 0, colourKey);
-        } else {
-            if (s >= 0) {
-                sr.left = c->srcX;
-                sr.right = c->srcX + c->srcW;
-                dr.left = c->x - truncToInt(c->hotX * s);
-                dr.right = dr.left + truncToInt(c->srcW * s);
-            } else {
-                sr.left = c->srcX + c->srcW - 1;
-                sr.right = sr.left - c->srcW;
-                dr.left = truncToInt((double(c->srcW) - c->hotX) * s) + c->x - 1;
-                dr.right = dr.left - truncToInt(c->srcW * s);
-            }
-            BLTdrawScaled(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, srcBounds, srcFactors, fxSurf, 0, 0,
-                          fxParams, toneAdd, 0, colourKey);
+            sr.left = int32_t(sx), sr.right = sat32(sx + w);
+            dr.left = sat32(x - hx), dr.right = sat32(int64_t(dr.left) + w);
+            BLTdraw(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, srcBounds, srcFactors, fxSurf, reserved1,
+                    reserved2, fxParams, toneAdd, reserved3, colourKey);
+            continue;
         }
+        if (s >= 0) {
+            sr.left = int32_t(sx), sr.right = sat32(sx + w);
+            dr.left = sat32(double(x) - std::trunc(double(hx) * s));
+            dr.right = sat32(double(dr.left) + std::trunc(double(w) * s));
+        } else {
+            sr.left = sat32(sx + w - 1), sr.right = sat32(int64_t(sr.left) - w);
+            dr.left = sat32(double(x) + std::trunc(double(w - hx) * s) - 1);
+            dr.right = sat32(double(dr.left) - std::trunc(double(w) * s));
+        }
+        BLTdrawScaled(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, srcBounds, srcFactors, fxSurf, reserved1,
+                      reserved2, fxParams, toneAdd, reserved3, colourKey);
     }
-    c->srcX = srcX0;
-    c->hotX = hotX0;
+    *c = saved;
     return 1;
 }

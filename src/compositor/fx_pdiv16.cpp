@@ -1,75 +1,205 @@
-// Effect 21: the character's source warped through a grid of 16 x 16-pixel cells. Each
-// destination pixel reads the source displaced by the grid's nodes, interpolated across its
-// cell from the four corner nodes.
+// Effect 21: the character's source warped through a mesh of 16 x 16-pixel cells. Every node
+// of the window names a source point; inside a cell each destination pixel's source point is
+// stepped from the cell's corners in sixteenths, and the pixel takes that one source pixel.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
+#include "compositor/grid_step.h"
+#include "compositor/grid_pixel.h"
 #include "script/data_table_pool.h"
 #include "compositor/surface_record.h"
 
-int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
-    const CharRec* c = gCurDrawChar;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 1;
-    if (!c || !dstRect || !fxParams) return 1;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
-    if (!DXGLlockRec(src, 1) || !DXGLlockRec(dst, 1)) return 1;
-    const DataTableSlot* t = TBLslot(fxParams[0]);
-    const uint8_t* grid = t ? t->data() : nullptr;
-    int32_t cols = 0, rows = 0;
-    if (grid && t->size >= 4) {
-        uint16_t hdr[2];
-        std::memcpy(hdr, grid, 4);
-        cols = hdr[0];
-        rows = hdr[1];
-        if (int64_t(cols) * rows * 4 + 4 > int64_t(t->size)) cols = rows = 0;  // a grid cut short has no nodes
+namespace {
+
+constexpr int32_t kMaxCols = 256;  // node columns of one destination row
+
+struct Job {
+    const uint8_t* nodes;  // the window's first node
+    int64_t nodeStride;    // bytes from one node row to the next
+    int64_t baseX, baseY;  // source corner plus the offsets p6, p7
+    int64_t cols, cellRows;
+    int64_t x0, y0, xEnd, yEnd;  // the window's corner; its right and bottom cut at the clip
+    int64_t cl, ct;
+    int64_t rl, rt, rw, rh;  // the readable source: the character's rectangle inside the surface
+    const uint8_t* src;
+    int64_t srcPitch;
+    uint8_t* dst;
+    int64_t dstPitch;
+};
+
+void nodePoint(const Job& g, int64_t k, int64_t j, int64_t& sx, int64_t& sy) {
+    int16_t d[2];
+    std::memcpy(d, g.nodes + j * g.nodeStride + k * 4, 4);
+    sx = g.baseX + 16 * k + d[0];
+    sy = g.baseY + 16 * j + d[1];
+}
+
+// n pixels of one cell from out[0], the sample point (px, py) stepped by sx and sy and tested
+// against the readable source at every pixel.
+template <bool Key, bool Const, int M, bool Tone>
+void drawSteppedRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* out, int64_t n, int64_t px,
+                    int64_t py, GridStep& sx, GridStep& sy) {
+    for (int64_t i = 0; i < n; ++i) {
+        if (uint64_t(px - g.rl) < uint64_t(g.rw) && uint64_t(py - g.rt) < uint64_t(g.rh)) {
+            uint32_t s;
+            std::memcpy(&s, g.src + py * g.srcPitch + px * 4, 4);
+            if (!Key || s != key) out[i] = gridPixel<Const, M, Tone>(b, s, out[i]);
+        }
+        GRIDadvance(sx, px);
+        GRIDadvance(sy, py);
     }
-    // A node outside the grid does not displace.
-    auto node = [&](int64_t col, int64_t row, int16_t out[2]) {
-        out[0] = out[1] = 0;
-        if (col < 0 || row < 0 || col >= cols || row >= rows) return;
-        std::memcpy(out, grid + 4 + (row * cols + col) * 4, 4);
+}
+
+// The samples of n pixels of a cell whose corners, and so all its samples, lie in the readable
+// source. After i steps a GridStep has moved its value by exactly d * i / 16 rounded toward zero,
+// which one running sum per axis gives directly: u = i * d * 4096 (plus 65,535 for a negative d,
+// so that the shift rounds toward zero), the offset u >> 16.
+void gatherRun(const Job& g, uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY) {
+    int64_t ux = (dX < 0 ? 65535 : 0) + i0 * dX * 4096, uy = (dY < 0 ? 65535 : 0) + i0 * dY * 4096;
+    const int64_t fx = dX * 4096, fy = dY * 4096, pitch = g.srcPitch;
+    for (int64_t i = 0; i < n; ++i) {
+        std::memcpy(&to[i], corner + (ux >> 16) * 4 + (uy >> 16) * pitch, 4);
+        ux += fx;
+        uy += fy;
+    }
+}
+
+template <bool Key, bool Const, int M, bool Tone>
+void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* colX, const int64_t* colY, int64_t y) {
+    // Cells wholly left of the clip are passed over: a cell ends exactly on the next column's point.
+    int64_t k = g.cl > g.x0 ? std::min((g.cl - g.x0) / 16, g.cols - 1) : 0;
+    uint32_t* out = reinterpret_cast<uint32_t*>(g.dst + y * g.dstPitch);
+    auto in = [&g](int64_t qx, int64_t qy) {
+        return uint64_t(qx - g.rl) < uint64_t(g.rw) && uint64_t(qy - g.rt) < uint64_t(g.rh);
     };
-    RECT clip = dstClip ? *dstClip : RECT{0, 0, dst->width, dst->height};
-    const int64_t cl = std::max<int64_t>(clip.left, 0), ct = std::max<int64_t>(clip.top, 0);
-    const int64_t cr = std::min<int64_t>(clip.right, dst->width), cb = std::min<int64_t>(clip.bottom, dst->height);
-    const int64_t areaW = int64_t(fxParams[3]) * 16, areaH = int64_t(fxParams[4]) * 16;
-    const int64_t sx0 = int64_t(c->srcX) + fxParams[5], sy0 = int64_t(c->srcY) + fxParams[6];
-    // Only the character's own source rectangle, inside the surface, is read.
-    const int64_t rl = std::max<int64_t>(c->srcX, 0), rt = std::max<int64_t>(c->srcY, 0);
-    const int64_t rr = std::min<int64_t>(int64_t(c->srcX) + c->srcW, src->width);
-    const int64_t rb = std::min<int64_t>(int64_t(c->srcY) + c->srcH, src->height);
-    const blt::Blend b = blt::decode(c, toneAdd);
-    // Only the part of the area inside the clip is walked.
-    const int64_t v0 = std::max<int64_t>(0, ct - dstRect->top), v1 = std::min(areaH, cb - dstRect->top);
-    const int64_t u0 = std::max<int64_t>(0, cl - dstRect->left), u1 = std::min(areaW, cr - dstRect->left);
-    for (int64_t v = v0; v < v1; ++v) {
-        const int64_t y = int64_t(dstRect->top) + v;
-        const int64_t cy = v / 16, fy = v % 16;
-        for (int64_t u = u0; u < u1; ++u) {
-            const int64_t x = int64_t(dstRect->left) + u;
-            const int64_t cx = u / 16, fx = u % 16;
-            int16_t n00[2], n10[2], n01[2], n11[2];
-            node(fxParams[1] + cx, fxParams[2] + cy, n00);
-            node(fxParams[1] + cx + 1, fxParams[2] + cy, n10);
-            node(fxParams[1] + cx, fxParams[2] + cy + 1, n01);
-            node(fxParams[1] + cx + 1, fxParams[2] + cy + 1, n11);
-            int64_t disp[2];
-            for (int k = 0; k < 2; ++k)
-                disp[k] = (n00[k] * (16 - fx) * (16 - fy) + n10[k] * fx * (16 - fy) + n01[k] * (16 - fx) * fy +
-                           n11[k] * fx * fy) >> 8;
-            const int64_t sx = sx0 + u + disp[0], sy = sy0 + v + disp[1];
-            if (sx < rl || sx >= rr || sy < rt || sy >= rb) continue;
-            uint32_t s, d;
-            std::memcpy(&s, src->pixels + sy * src->pitch + sx * 4, 4);
-            if (colourKey != 0xFFFFFF && s == colourKey) continue;
-            uint8_t* at = dst->pixels + y * dst->pitch + x * 4;
-            std::memcpy(&d, at, 4);
-            d = blt::pixelStep(b, s, d);
-            std::memcpy(at, &d, 4);
+    // Runs of cells inside the source are gathered and composed by the plain kernel's row loop;
+    // a surface drawn onto itself keeps the one-pixel-after-another order instead.
+    std::array<uint32_t, 16 * (kMaxCols - 1)> span;
+    int64_t spanX = 0, spanN = 0;
+    auto flush = [&] {
+        if (spanN) blt::drawRows()(b, key, reinterpret_cast<const uint8_t*>(span.data()), 0,
+                                   reinterpret_cast<uint8_t*>(out + spanX), 0, int32_t(spanN), 1);
+        spanN = 0;
+    };
+    for (int64_t x = g.x0 + 16 * k; k < g.cols - 1 && x < g.xEnd; ++k, x += 16) {
+        const int64_t px = colX[k], py = colY[k], dX = colX[k + 1] - px, dY = colY[k + 1] - py;
+        const int64_t i0 = std::max<int64_t>(0, g.cl - x), n = std::min(x + 16, g.xEnd) - x - i0;
+        if (n <= 0) continue;
+        // The samples of a cell lie between its two column points.
+        if (g.src != g.dst && in(px, py) && in(px + dX, py + dY)) {
+            if (spanN == 0) spanX = x + i0;
+            gatherRun(g, span.data() + spanN, n, i0, g.src + py * g.srcPitch + px * 4, dX, dY);
+            spanN += n;
+            continue;
+        }
+        flush();
+        GridStep sx = GRIDmakeStep(dX), sy = GRIDmakeStep(dY);
+        int64_t qx = px, qy = py;
+        for (int64_t i = 0; i < i0; ++i) GRIDadvance(sx, qx), GRIDadvance(sy, qy);
+        drawSteppedRun<Key, Const, M, Tone>(g, b, key, out + x + i0, n, qx, qy, sx, sy);
+    }
+    flush();
+}
+
+template <bool Key, bool Const, int M, bool Tone>
+void drawGrid(const Job& g, const blt::Blend& b, uint32_t key) {
+    std::array<int64_t, kMaxCols> colX, colY;
+    std::array<GridStep, kMaxCols> stepX, stepY;
+    for (int64_t k = 0; k < g.cols; ++k) nodePoint(g, k, 0, colX[size_t(k)], colY[size_t(k)]);
+    int64_t y = g.y0;
+    for (int64_t j = 0; j < g.cellRows; ++j) {
+        if (y >= g.yEnd) return;
+        if (y + 16 <= g.ct) {
+            // A cell row above the clip: its columns end exactly on the next node row.
+            for (int64_t k = 0; k < g.cols; ++k) nodePoint(g, k, j + 1, colX[size_t(k)], colY[size_t(k)]);
+            y += 16;
+            continue;
+        }
+        for (int64_t k = 0; k < g.cols; ++k) {
+            int64_t nx, ny;
+            nodePoint(g, k, j + 1, nx, ny);
+            stepX[size_t(k)] = GRIDmakeStep(nx - colX[size_t(k)]);
+            stepY[size_t(k)] = GRIDmakeStep(ny - colY[size_t(k)]);
+        }
+        for (int r = 0; r < 16; ++r) {
+            if (y >= g.ct) drawRow<Key, Const, M, Tone>(g, b, key, colX.data(), colY.data(), y);
+            for (int64_t k = 0; k < g.cols; ++k) {
+                GRIDadvance(stepX[size_t(k)], colX[size_t(k)]);
+                GRIDadvance(stepY[size_t(k)], colY[size_t(k)]);
+            }
+            if (++y >= g.yEnd) return;
         }
     }
+}
+
+using GridLoop = void (*)(const Job&, const blt::Blend&, uint32_t);
+
+template <int I>
+constexpr GridLoop loopAt() {
+    return &drawGrid<(I & 1) != 0, (I & 2) != 0, (I >> 2) & 3, (I & 16) != 0>;
+}
+template <int... I>
+constexpr std::array<GridLoop, sizeof...(I)> makeLoops(std::integer_sequence<int, I...>) {
+    return {loopAt<I>()...};
+}
+// Index: bit 0 colour key, bit 1 source alpha ignored, bits 2-3 blend, bit 4 tone.
+constexpr auto kLoops = makeLoops(std::make_integer_sequence<int, 32>{});
+
+}  // namespace
+
+int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
+    (void)dstFactors, (void)srcRect, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1,
+        (void)reserved2, (void)reserved3;
+    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(srcSurf);
+    SurfRec* dst = DXGLsurf(dstSurf);
+    const uint8_t* sp = DXGLlockRec(src, 1);
+    uint8_t* dp = DXGLlockRec(dst, 1);
+    const CharRec* c = gCurDrawChar;
+    if (!sp || !dp || !c || !dstRect || !fxParams) return 1;
+    const int64_t p2 = fxParams[1], p3 = fxParams[2], p4 = fxParams[3], p5 = fxParams[4];
+    if (p4 < 1 || p5 < 1 || p4 > kMaxCols - 1) return 1;
+    // The grid: a header of two u16 and then its nodes, addressed by linear index only.
+    const DataTableSlot* t = TBLslot(fxParams[0]);
+    if (!t || !t->data() || t->size < 4) return 1;
+    uint16_t hdr[2];
+    std::memcpy(hdr, t->data(), 4);
+    const int64_t gridW = hdr[0], count = int64_t(hdr[0]) * hdr[1];
+    if (4 + count * 4 > int64_t(t->size)) return 1;
+    const int64_t first = p3 * gridW + p2, last = (p3 + p5) * gridW + p2 + p4;
+    if (first < 0 || last >= count) return 1;
+
+    Job g{};
+    g.nodes = t->data() + 4 + first * 4;
+    g.nodeStride = gridW * 4;
+    g.baseX = int64_t(c->srcX) + fxParams[5];
+    g.baseY = int64_t(c->srcY) + fxParams[6];
+    g.cols = p4 + 1;
+    g.cellRows = p5;
+    g.x0 = dstRect->left;
+    g.y0 = dstRect->top;
+    // Without a clip, or with one reaching past the surface, the surface bounds the writes.
+    int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;
+    if (dstClip) {
+        cl = std::max<int64_t>(cl, dstClip->left), ct = std::max<int64_t>(ct, dstClip->top);
+        cr = std::min<int64_t>(cr, dstClip->right), cb = std::min<int64_t>(cb, dstClip->bottom);
+    }
+    g.cl = cl, g.ct = ct;
+    g.xEnd = std::min(g.x0 + 16 * p4, cr);
+    g.yEnd = std::min(g.y0 + 16 * p5, cb);
+    g.rl = std::max<int64_t>(c->srcX, 0), g.rt = std::max<int64_t>(c->srcY, 0);
+    g.rw = std::min<int64_t>(int64_t(c->srcX) + c->srcW, src->width) - g.rl;
+    g.rh = std::min<int64_t>(int64_t(c->srcY) + c->srcH, src->height) - g.rt;
+    if (g.rw <= 0 || g.rh <= 0 || g.xEnd <= std::max(g.x0, cl) || g.yEnd <= std::max(g.y0, ct)) return 1;
+    g.src = sp, g.srcPitch = src->pitch, g.dst = dp, g.dstPitch = dst->pitch;
+
+    const blt::Blend b = blt::decode(c, toneAdd);
+    const bool key = colourKey != 0xFFFFFF;
+    const int index = (key ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0);
+    kLoops[size_t(index)](g, b, colourKey);
     return 1;
 }

@@ -1,5 +1,5 @@
 // Effect 22: each destination row takes the next entry of a raster table (dx, dy, key) and
-// is drawn, shifted, or left out by its key.
+// is drawn, shifted, or left out by its key. The rows ride on the plain kernel.
 #include <algorithm>
 #include <cstring>
 
@@ -8,16 +8,22 @@
 #include "compositor/surface_record.h"
 
 int32_t BLTfxRaster(GSX_BLT_ARGS) {
+    (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(srcSurf);
+    SurfRec* dst = DXGLsurf(dstSurf);
+    DXGLlockRec(src, 1);
+    DXGLlockRec(dst, 1);
     if (!srcRect || !dstRect || !fxParams) return 1;
     const DataTableSlot* t = TBLslot(fxParams[0]);
     const uint8_t* table = t ? t->data() : nullptr;
     const int64_t entries = table ? t->size / 6 : 0;
+    // The source rows stay within the bounds; the columns only within the surface.
     const RECT bounds = srcBounds ? *srcBounds : *srcRect;
     if (bounds.bottom <= bounds.top) return 1;
     const int64_t rows = int64_t(srcRect->bottom) - srcRect->top;
-    // Rows that land outside the clip and the surface draw nothing; they are not walked.
-    const SurfRec* dst = DXGLsurf(dstSurf);
+    // Rows that land outside the clip and the surface draw nothing; they are not walked, and
+    // row j keeps entry p2 + j whichever rows are.
     int64_t ct = 0, cb = dst->height;
     if (dstClip) {
         ct = std::max<int64_t>(ct, dstClip->top);
@@ -25,7 +31,7 @@ int32_t BLTfxRaster(GSX_BLT_ARGS) {
     }
     const int64_t j0 = std::max<int64_t>(0, ct - dstRect->top), j1 = std::min(rows, cb - dstRect->top);
     for (int64_t j = j0; j < j1; ++j) {
-        // Rows past either end of the table read as an entry of zeros.
+        // An entry outside the table reads as zeros.
         int16_t e[3] = {0, 0, 0};
         const int64_t at = int64_t(fxParams[1]) + j;
         if (at >= 0 && at < entries) std::memcpy(e, table + at * 6, 6);
@@ -36,7 +42,7 @@ int32_t BLTfxRaster(GSX_BLT_ARGS) {
         const int64_t sy = std::clamp<int64_t>(srcRect->top + j - dy, bounds.top, int64_t(bounds.bottom) - 1);
         const RECT sr{srcRect->left, int32_t(sy), srcRect->right, int32_t(sy) + 1};
         const RECT dr{int32_t(int64_t(dstRect->left) + dx), int32_t(dstRect->top + j), 0, 0};
-        BLTdraw(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, &bounds, srcFactors, 0, 0, 0, nullptr, toneAdd, 0,
+        BLTdraw(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
                 colourKey);
     }
     return 1;

@@ -95,7 +95,7 @@ int32_t SYSrunFrames(int32_t frames) {
     int32_t remaining = frames;
     while (remaining > 0) {
         --remaining;
-        if (SCRgetVar(10) == 1) {
+        if (SCRgetVar(kVarGameEnd) == 1) {
             gShuttingDown = 1;
             SYSdestroyWindow();
             SYStimerExit(timer);
@@ -181,7 +181,7 @@ int32_t SYSrunFrames(int32_t frames) {
 void SYSgameEnd() {
     if (gExitVoiceGroup != 0) {
         int32_t group = gExitVoiceGroup;
-        int32_t entry = SAVgetGlobalValue(27);
+        int32_t entry = SAVgetGlobalValue(kGlobalValueVoiceEntry);
         if (entry == 1) {
             if (group > 0) {
                 entry = -1;

@@ -29,7 +29,11 @@ void ENGinstallHooks() {
     s.bindHandlers = ENGbindRoomHandlers;
     s.performLoad = SAVperformLoad;
     s.initFonts = TXTinitFonts;
-    s.deleteFonts = TXTdeleteFonts;
+    // Glyph pictures borrow a surface, so they go before the fonts.
+    s.deleteFonts = [] {
+        TXTunloadGlyphPic();
+        TXTdeleteFonts();
+    };
     s.modeFlags = [] { return gScriptModeFlags; };
 
     GraphicsHooks& g = gGraphicsHooks;

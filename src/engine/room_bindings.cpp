@@ -2,10 +2,14 @@
 
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
+#include "save/mode_flags.h"
 #include "script/app_info_commands.h"
 #include "script/blocks.h"
 #include "script/input_commands.h"
+#include "simulation/evt_sched.h"
+#include "sound/movie_commands.h"
 #include "sound/sound_commands.h"
+#include "text/text_commands.h"
 
 void ENGbindRoomHandlers() {
     SCRbindBlockAndRegisterCommands();
@@ -13,5 +17,9 @@ void ENGbindRoomHandlers() {
     TBLbindTableCommands();
     INPbindCommands();
     SNDbindCommands();
+    MOVbindCommands();
     DXGLbindCommands();
+    SAVbindModeCommands();
+    TXTbindCommands();
+    SLGbindCommands();
 }

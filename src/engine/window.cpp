@@ -41,7 +41,7 @@ void shutdownBlock() {
     gShuttingDown = 1;
     if (gFullScreen) {
         SYSswitchToWindow();
-        SAVsetGlobalFlag(21);  // the next start is full screen again
+        SAVsetGlobalFlag(kGlobalFlagFullScreen);  // the next start is full screen again
     }
     gCursorHandle = 0;
     SYSgameEnd();
@@ -54,8 +54,7 @@ void saveAcrossSwitch(char* cursorPath, size_t size) {
     gDisplayRebuild = 1;
     MOVpushState();
     // The page and the surfaces live in memory and survive the switch as they are.
-    std::strncpy(cursorPath, gCursorPath, size - 1);
-    cursorPath[size - 1] = 0;
+    gsx::copyText(cursorPath, size, gCursorPath);
     gSavedMouseX = gInput.cursor.clientX;
     gSavedMouseY = gInput.cursor.clientY;
     INPloadCursor(nullptr);
@@ -87,9 +86,9 @@ void endOfSwitch(int32_t toFull) {
     INPsetMousePos(gSavedMouseX, gSavedMouseY);
     INPupdateCursor(1);
     if (!gShuttingDown) {
-        if (toFull == 1) SAVsetGlobalFlag(21);
-        else if (toFull == 0) SAVclearGlobalFlag(21);
-        SCRsetVar(31, 1);  // scripts can see that a switch happened
+        if (toFull == 1) SAVsetGlobalFlag(kGlobalFlagFullScreen);
+        else if (toFull == 0) SAVclearGlobalFlag(kGlobalFlagFullScreen);
+        SCRsetVar(kVarDisplaySwitched, 1);  // scripts can see that a switch happened
     }
     gDisplayRebuild = 0;
     if (gGameStarted) DXGLpresentRect(nullptr);
@@ -138,13 +137,13 @@ int32_t SYScreateWindow() {
 int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
 
 int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
-    SAVsetGlobalValue(11, x + 0x10000);
-    SAVsetGlobalValue(12, y + 0x10000);
+    SAVsetGlobalValue(kGlobalValueWindowX, x + 0x10000);
+    SAVsetGlobalValue(kGlobalValueWindowY, y + 0x10000);
     return 1;
 }
 
 int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
-    const int32_t sx = SAVgetGlobalValue(11), sy = SAVgetGlobalValue(12);
+    const int32_t sx = SAVgetGlobalValue(kGlobalValueWindowX), sy = SAVgetGlobalValue(kGlobalValueWindowY);
     if (sx == 0 || sy == 0) {
         centred(x, y);
         SYSsaveWindowPos(x, y);
@@ -216,7 +215,7 @@ void SYSdestroyWindow() {
 }
 
 void SYScloseBox() {
-    if (SCRgetVar(10) != 0) return;
+    if (SCRgetVar(kVarGameEnd) != 0) return;
     if (MOVanyActive()) MOVclose(-1);
     if (SYSexMenuIsOpen(1)) SYSexCmdQueue(1, 241, 1);
     SYSexCmdQueue(1, 1, 1);
@@ -235,7 +234,8 @@ void SYSwindowProc(const host::Event& e) {
         case EventType::Activate:
             gAppActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gShuttingDown) SYSswitchToWindow();
+            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing && !gShuttingDown)
+                SYSswitchToWindow();
             break;
         case EventType::Moved:
             if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
@@ -274,7 +274,7 @@ void SYSwindowProc(const host::Event& e) {
                 gSettleRequest = 1;
                 gEngineRunning = 1;
             } else if ((e.value & host::ModAlt) && e.key == kKeyF4) {
-                SCRsetVar(10, 1);  // the game ends at the next logic frame
+                SCRsetVar(kVarGameEnd, 1);  // the game ends at the next logic frame
             }
             break;
         default:

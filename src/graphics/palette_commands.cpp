@@ -1,6 +1,7 @@
 // The palette, line-table and table-free commands as script handlers.
 #include <string>
 
+#include "graphics/grid_tables.h"
 #include "script/data_table_pool.h"
 #include "graphics/palette_tables.h"
 #include "script/args.h"
@@ -83,4 +84,5 @@ void TBLbindTableCommands() {
     SCRbindHandler("LTblSet2", CmdLTblSet2);
     SCRbindHandler("PDiv16Free", CmdDataFreeHandler);
     SCRbindHandler("RstExFree", CmdDataFreeHandler);
+    TBLbindGridCommands();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/cp932.h"
 #include "compositor/blt.h"
 #include "graphics/display_reset.h"
 #include "graphics/image_cache.h"
@@ -80,7 +81,7 @@ int32_t DXGLnewSurfSlot(int32_t n) {
 
 void DXGLsetRecName(SurfRec& rec, const char* name) {
     std::memset(rec.name, 0, sizeof rec.name);
-    if (name) std::strncpy(rec.name, name, sizeof rec.name - 1);
+    if (name) gsx::copyText(rec.name, name);
 }
 
 void DXGLsetSurfName(int32_t n, const char* name) {

@@ -17,6 +17,14 @@ struct PageView {
     int32_t pitch = 0;  // bytes per row
 };
 
+class ScreenOverlay {
+public:
+    virtual ~ScreenOverlay() = default;
+    virtual bool active() const = 0;
+    // Draws over a page-sized screen (B, G, R, A), clipped to it.
+    virtual void drawOver(uint8_t* bgra, int32_t width, int32_t height) = 0;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -53,8 +61,14 @@ public:
     virtual void setCursor(int32_t id) = 0;
     // Moves the system pointer to a page position (scaled into the window as the page is).
     virtual void warpPointer(int32_t x, int32_t y) = 0;
-    // What the screen shows now (B, G, R, A, top row first); false when there is nothing.
+    // What the screen shows now (B, G, R, A, top row first): as last shown, the overlay
+    // included; false when there is nothing.
     virtual bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const = 0;
+
+    // Something drawn over the presented page each time the screen is shown (the movie
+    // windows); the page under it stays as presented. refresh shows the screen again.
+    virtual void setOverlay(ScreenOverlay* overlay) = 0;
+    virtual void refresh() = 0;
 };
 
 }  // namespace host

@@ -21,6 +21,11 @@ Host& current() {
     return *gHost;
 }
 
+void attachMovies(Host& h) {
+    if (!h.display || !h.movies) return;
+    h.display->setOverlay(h.movies.get());
+}
+
 bool installed() { return gHost != nullptr; }
 void uninstall() { gHost.reset(); }
 

@@ -21,7 +21,7 @@ struct Host {
     std::unique_ptr<Events> events;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Audio> audio;        // may be null: no sound device
-    std::unique_ptr<Fonts> fonts;        // may be null until the text subsystem needs it
+    std::unique_ptr<Fonts> fonts;        // may be null: text draws nothing
     std::unique_ptr<Movies> movies;      // may be null: no movie support
     std::unique_ptr<TextInput> textInput;
     virtual ~Host() = default;
@@ -33,6 +33,9 @@ Host& install(std::unique_ptr<Host> h);
 Host& current();
 bool installed();
 void uninstall();
+
+// Draws the host's movie windows over its display's screen (both backends call it).
+void attachMovies(Host& h);
 
 inline Clock& clock() { return *current().clock; }
 inline Display& display() { return *current().display; }

@@ -40,4 +40,12 @@ void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t heigh
     }
 }
 
+const std::vector<uint8_t>& ShownScreen::compose(const std::vector<uint8_t>& screen, int32_t width, int32_t height) {
+    composed_ = overlay_ && overlay_->active() && !screen.empty();
+    if (!composed_) return screen;
+    shown_ = screen;
+    overlay_->drawOver(shown_.data(), width, height);
+    return shown_;
+}
+
 }  // namespace host

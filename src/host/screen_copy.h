@@ -13,4 +13,18 @@ namespace host {
 void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t height, const PageView& page,
                       std::span<const Rect> rects, int32_t shiftX, int32_t shiftY);
 
+// The screen as shown: the page copy, or a copy of it with the overlay drawn over it while
+// the overlay is active; taken each time the screen is shown.
+class ShownScreen {
+public:
+    void setOverlay(ScreenOverlay* o) { overlay_ = o; }
+    const std::vector<uint8_t>& compose(const std::vector<uint8_t>& screen, int32_t width, int32_t height);
+    const std::vector<uint8_t>& last(const std::vector<uint8_t>& screen) const { return composed_ ? shown_ : screen; }
+
+private:
+    ScreenOverlay* overlay_ = nullptr;
+    bool composed_ = false;
+    std::vector<uint8_t> shown_;
+};
+
 }  // namespace host

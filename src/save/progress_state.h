@@ -3,6 +3,8 @@
 // script mode word, the global flags and values, and the present request of a page end.
 #include <cstdint>
 
+#include "common/well_known.h"
+
 extern uint32_t gScriptModeFlags;
 extern int32_t gGlobalSaveOn;
 extern int32_t gPresentRequest;

@@ -65,9 +65,7 @@ int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc) {
         i = gTaskCount;
     }
     const std::string_view name(moduleName ? moduleName : "");
-    const size_t len = gsx::safeCut(name, 31);
-    if (len) std::memcpy(c->moduleName, name.data(), len);
-    c->moduleName[len] = 0;
+    gsx::copyText(c->moduleName, sizeof c->moduleName, name);
     c->moduleSlot = gCurModuleSlot;
     c->pc = pc;
     gCallStacks[size_t(i)] = {};

@@ -15,22 +15,16 @@
 namespace {
 
 // Operands that are not numbers read as 0.
-int32_t arg(ArgCursor& c) {
-    int32_t v = 0;
-    SCRgetInt(c, v);
-    return v;
-}
-
 template <class F>
 void unary(ArgCursor& c, F f) {
-    const int32_t a = arg(c);
+    const int32_t a = SCRargInt(c);
     SCRpushInt(f(a));
 }
 
 template <class F>
 void binary(ArgCursor& c, F f) {
-    const int32_t a = arg(c);
-    const int32_t b = arg(c);
+    const int32_t a = SCRargInt(c);
+    const int32_t b = SCRargInt(c);
     SCRpushInt(f(a, b));
 }
 
@@ -50,8 +44,8 @@ void OpIdentity(ArgCursor& c) { unary(c, [](int32_t a) { return a; }); }
 void OpNot(ArgCursor& c) { unary(c, [](int32_t a) { return ~a; }); }
 void OpLogNot(ArgCursor& c) { unary(c, [](int32_t a) { return a == 0 ? 1 : 0; }); }
 void OpNeg(ArgCursor& c) { unary(c, gsx::wrapNeg); }
-void OpGlobalRef(ArgCursor& c) { SCRpushGlobalRef(arg(c)); }
-void OpLocalRef(ArgCursor& c) { SCRpushLocalRef(arg(c)); }
+void OpGlobalRef(ArgCursor& c) { SCRpushGlobalRef(SCRargInt(c)); }
+void OpLocalRef(ArgCursor& c) { SCRpushLocalRef(SCRargInt(c)); }
 
 void OpMul(ArgCursor& c) { binary(c, gsx::wrapMul); }
 void OpDiv(ArgCursor& c) { binary(c, gsx::safeDiv); }
@@ -75,7 +69,7 @@ void OpLogOr(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t
 void OpAssign(ArgCursor& c) {
     ScrToken target{0, 0, int16_t(kTagRuntime), 0};
     SCRgetArg(c, target);
-    const int32_t v = arg(c);
+    const int32_t v = SCRargInt(c);
     const float f = float(v);
     int32_t fbits;
     std::memcpy(&fbits, &f, 4);
@@ -93,11 +87,11 @@ void FnMouseX(ArgCursor&) { SCRpushInt(SCRinputView().mouseX); }
 void FnMouseY(ArgCursor&) { SCRpushInt(SCRinputView().mouseY); }
 void FnMouseBL(ArgCursor&) { SCRpushInt(SCRinputView().mouseBL); }
 void FnMouseBR(ArgCursor&) { SCRpushInt(SCRinputView().mouseBR); }
-void FnRandom(ArgCursor& c) { SCRpushInt(int32_t(SYSrandom(uint32_t(arg(c))))); }
-void FnRandom2(ArgCursor& c) { SCRpushInt(int32_t(SYSmtRandom(uint32_t(arg(c))))); }
+void FnRandom(ArgCursor& c) { SCRpushInt(int32_t(SYSrandom(uint32_t(SCRargInt(c))))); }
+void FnRandom2(ArgCursor& c) { SCRpushInt(int32_t(SYSmtRandom(uint32_t(SCRargInt(c))))); }
 
 void FnAINBOX(ArgCursor& c) {
-    const int32_t x = arg(c), y = arg(c), w = arg(c), h = arg(c);
+    const int32_t x = SCRargInt(c), y = SCRargInt(c), w = SCRargInt(c), h = SCRargInt(c);
     const ScrInputView in = SCRinputView();
     // Compared in 64 bits: x + w must not wrap.
     const bool inside = int64_t(x) <= in.mouseX && int64_t(in.mouseX) < int64_t(x) + w && int64_t(y) <= in.mouseY &&

@@ -24,6 +24,8 @@ int32_t gVmNextIp = 0;
 uint32_t gVmFlags = 0;
 uint32_t gScriptRequests = 0;
 CharRec* gReplayTask = nullptr;
+int32_t gReplayTarget = -1;
+int32_t gReplayCount = 0;
 
 bool SCRreplayGuarded() { return (gScriptHooks.modeFlags() & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
@@ -135,6 +137,8 @@ void SCRrunnerInit() {
     gVmFlags = 0;
     gScriptRequests = 0;
     gReplayTask = nullptr;
+    gReplayTarget = -1;
+    gReplayCount = 0;
     gArgStack.depth = 0;
     gArgs = &gArgStack;
     gArgStrings = {};

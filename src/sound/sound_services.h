@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "sound/dsl.h"
-#include "sound/movie_slots.h"
+#include "sound/movie_layer.h"
 #include "sound/sound_manager.h"
 #include "sound/stream_manager.h"
 #include "sound/sys_voice.h"

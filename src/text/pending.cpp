@@ -14,5 +14,3 @@ void TXTmsgKeyMasksInit() { gMsgKeyMasks = kDefaultMsgKeyMasks; }
 
 void MNUupdateFrame() {}
 void MNUrefreshInputFrame() {}
-void TXTinitFonts() {}
-void TXTdeleteFonts() {}

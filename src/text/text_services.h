@@ -23,5 +23,7 @@ void MNUupdateFrame();
 // KeyReset: refills the menu layer's copy of the input from the current input state, or
 // clears it when the menu layer blocks the refresh.
 void MNUrefreshInputFrame();
+// The font builder at the engine's start; the glyph picture and the fonts at its shutdown.
 void TXTinitFonts();
+void TXTunloadGlyphPic();
 void TXTdeleteFonts();

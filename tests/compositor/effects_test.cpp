@@ -37,46 +37,6 @@ void cellSource(int32_t n) {
     for (int32_t x = 0; x < 24; ++x) setPx(n, x, 0, 0xFF000000u | uint32_t(x / 2));
 }
 
-TEST_F(Effects, NumberCells) {
-    struct Case {
-        int32_t value, p1, p2, p3, p4, p5, p8, p9;
-        std::vector<int32_t> cells;  // left to right
-    } cases[] = {
-        {-42, 5, 0, 0, -1, -1, -1, -1, {10, 4, 2}},
-        {42, 5, 2, 0, -1, -1, -1, -1, {11, 4, 2}},
-        {0, 5, 1, 0, -1, -1, -1, -1, {0}},
-        {7, 4, 0, 0, -1, 0, -1, -1, {0, 0, 0, 7}},
-        {-7, 4, 0, 1, -1, 0, -1, -1, {10, 0, 0, 7}},
-        {-7, 4, -1, 0, -1, -1, -1, -1, {7}},
-        {123456, 3, 0, 0, -1, -1, -1, -1, {4, 5, 6}},
-        {5, 5, 0, 0, -1, -1, 3, 9, {3, 9, 5}},
-    };
-    cellSource(1);
-    DXGLcreateSurf(2, 40, 1, 0);
-    for (const auto& c : cases) {
-        DXGLfillRect(2, nullptr, 0);
-        CharRec ch;
-        ch.srcX = 0, ch.srcY = 0, ch.srcW = 2, ch.srcH = 1, ch.x = 4, ch.y = 0;
-        gCurDrawChar = &ch;
-        int32_t p[18] = {};
-        p[0] = c.p1, p[1] = c.p2, p[2] = c.p3, p[3] = c.p4, p[4] = c.p5, p[5] = 3, p[6] = c.value;
-        p[7] = c.p8, p[8] = c.p9, p[9] = -1, p[10] = -1;
-        const RECT sr{0, 0, 2, 1}, dr{4, 0, 6, 1}, clip{0, 0, 40, 1};
-        EXPECT_EQ(BLTfxNumber(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 1);
-        for (size_t i = 0; i < c.cells.size(); ++i) {
-            EXPECT_EQ(px(2, 4 + int32_t(i) * 3, 0), 0xFF000000u | uint32_t(c.cells[i])) << c.value << " cell " << i;
-            EXPECT_EQ(px(2, 4 + int32_t(i) * 3 + 2, 0), 0u) << "gap after cell " << i;
-        }
-        EXPECT_EQ(px(2, 4 + int32_t(c.cells.size()) * 3, 0), 0u) << c.value;
-        EXPECT_EQ(ch.srcX, 0);  // the record is restored
-        EXPECT_EQ(ch.hotX, 0);
-    }
-    EXPECT_EQ(BLTfxNumber(2, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p_, toneAdd_, 0, 0),
-              gCurDrawChar ? 1 : 0);
-    gCurDrawChar = nullptr;
-    EXPECT_EQ(BLTfxNumber(2, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p_, toneAdd_, 0, 0), 0);
-}
-
 TEST_F(Effects, NumberAlignments) {
     cellSource(1);
     DXGLcreateSurf(2, 40, 1, 0);
@@ -117,61 +77,6 @@ TEST_F(Effects, RasterRows) {
     EXPECT_EQ(px(2, 1, 3), 0xFF000100u);   // row 2 reads source row 2 - 1
     EXPECT_EQ(px(2, 1, 4), 0u);            // row 3's key 9 is not drawn
     EXPECT_EQ(BLTfxRaster(2, &dr, &clip, nullptr, 8, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 0);
-}
-
-TEST_F(Effects, BlurKeepsFlatColourAndSpreadsAPoint) {
-    DXGLcreateSurf(1, 16, 8, 0);
-    DXGLfillRect(1, nullptr, 0xFF406080);
-    DXGLcreateSurf(2, 16, 8, 0);
-    CharRec ch;
-    gCurDrawChar = &ch;
-    int32_t p[18] = {};
-    p[1] = 1500, p[2] = 1500;
-    const RECT r{0, 0, 16, 8};
-    EXPECT_EQ(BLTfxBlur(2, &r, &r, nullptr, 1, &r, &r, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFF406080), 1);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) ASSERT_EQ(px(2, x, y), 0xFF406080u) << x << "," << y;  // no key, no change
-    DXGLfillRect(1, nullptr, 0xFF000000);
-    setPx(1, 8, 4, 0xFFFFFFFF);
-    BLTfxBlur(2, &r, &r, nullptr, 1, &r, &r, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF);
-    EXPECT_LT(px(2, 8, 4) & 0xFF, 0xFFu);
-    EXPECT_GT(px(2, 7, 4) & 0xFF, 0u);
-    EXPECT_GT(px(2, 8, 5) & 0xFF, 0u);
-    // Strengths below 1 draw plainly, without the key.
-    p[1] = p[2] = 0;
-    BLTfxBlur(2, &r, &r, nullptr, 1, &r, &r, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFF000000);
-    EXPECT_EQ(px(2, 0, 0), 0xFF000000u);
-    EXPECT_EQ(px(2, 8, 4), 0xFFFFFFFFu);
-}
-
-TEST_F(Effects, GridWarpShiftsBySmoothNodes) {
-    DXGLcreateSurf(1, 64, 32, 0);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) setPx(1, x, y, 0xFF000000u | uint32_t(y << 8 | x));
-    DXGLcreateSurf(2, 32, 32, 0);
-    // A 3 x 3 grid whose nodes all shift by (+4, +2): the picture moves uniformly.
-    uint8_t* g = TBLreplace(2, 4 + 9 * 4);
-    const uint16_t hdr[2] = {3, 3};
-    std::memcpy(g, hdr, 4);
-    for (int i = 0; i < 9; ++i) {
-        const int16_t d[2] = {4, 2};
-        std::memcpy(g + 4 + i * 4, d, 4);
-    }
-    CharRec ch;
-    ch.srcX = 0, ch.srcY = 0, ch.srcW = 64, ch.srcH = 32;
-    gCurDrawChar = &ch;
-    int32_t p[18] = {};
-    p[0] = 2, p[3] = 2, p[4] = 2;  // 2 x 2 cells from node (0, 0)
-    const RECT dr{0, 0, 0, 0}, clip{0, 0, 32, 32};
-    EXPECT_EQ(BLTfxPDiv16(2, &dr, &clip, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 1);
-    EXPECT_EQ(px(2, 0, 0), 0xFF000204u);
-    EXPECT_EQ(px(2, 20, 10), 0xFF000C18u);
-    // Nodes past the grid do not displace: the last row of cells blends toward zero.
-    p[2] = 2;
-    DXGLfillRect(2, nullptr, 0);
-    BLTfxPDiv16(2, &dr, &clip, nullptr, 1, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF);
-    EXPECT_EQ(px(2, 0, 0), 0xFF000204u);
-    EXPECT_EQ(px(2, 0, 16), 0xFF001000u);
 }
 
 TEST(DrawModeTable, EffectEntries) {

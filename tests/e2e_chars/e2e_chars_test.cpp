@@ -119,4 +119,41 @@ TEST(E2eChars, GroupsDecideWhatIsRedrawn) {
     expectGolden("groups", script, 14);
 }
 
+TEST(E2eChars, EffectKernelsAnimatedOverFrames) {
+    // Grid warp (21), raster table (22), blur (23) and number display (29), animated by a loop
+    // that rebuilds the grid, moves the raster's first entry and changes strengths and values.
+    const std::string script = ":start\n" + kPictures + "LoadPic 5 \"digits\"\nLoadPic 6 \"checker\"\n"
+        // A checker board through a 17 x 13-node grid turning in circles.
+        "PDiv16Alloc 2, 17, 13\nCMake 1, 6, 0, 0, 256, 192, 40, 40, 0, 0\nCExtDraw 1, 21\n"
+        "CExtPrm 1, 1, 2\nCExtPrm 1, 4, 16\nCExtPrm 1, 5, 12\nCShow 1, 1\n"
+        // A raster table of 220 rows: sine shifts, a few rows moved up and down, every fifth band left out.
+        "RstExAlloc 3, 220\n@@3 = 0\n:rows\n"
+        "RstExSet 3, @@3, %SinMul(@@3 * 1500, 12), %SinMul(@@3 * 4000, 3), (@@3 / 6) % 5 == 4\n"
+        "@@3 = @@3 + 1\nIf @@3 < 220 \"rows\"\n"
+        "CMake 2, 6, 20, 20, 200, 150, 340, 40, 0, 0\nCExtDraw 2, 22\nCExtPrm 2, 1, 3\nCShow 2, 1\n"
+        // Blurs: both ways, one way with a key that is not applied, one way the other way blended and toned.
+        "CMake 3, 2, 0, 0, 64, 64, 580, 40, 0, 0\nCDrawMode 3, 0x10001\nCExtDraw 3, 23\nCExtPrm 3, 3, 1900\nCShow 3, 1\n"
+        "CMake 4, 3, 0, 0, 48, 48, 680, 48, 0, 0\nCCKey 4, 0xFFFF00FF\nCExtDraw 4, 23\nCExtPrm 4, 2, 2000\nCShow 4, 1\n"
+        "CMake 5, 1, 0, 300, 200, 100, 580, 140, 0, 0\nCAlphaM 5, 160, 1\nCTone 5, 150\nCExtDraw 5, 23\n"
+        "CExtPrm 5, 3, 1990\nCShow 5, 1\n"
+        // Numbers: right aligned with a plus sign at the left of a dotted field; centred with an odd
+        // spacing; scaled by 1.5 and left aligned.
+        "CMake 6, 5, 0, 0, 16, 24, 500, 300, 0, 0\nCDrawMode 6, 0x10001\nCExtDraw 6, 29\n"
+        "CExtPrm 6, 1, 8\nCExtPrm 6, 2, 1\nCExtPrm 6, 3, 1\nCExtPrm 6, 5, 12\nCExtPrm 6, 6, 18\n"
+        "CExtPrm 6, 8, -1\nCExtPrm 6, 9, -1\nCExtPrm 6, 10, -1\nCExtPrm 6, 11, -1\nCShow 6, 1\n"
+        "CMake 7, 5, 0, 0, 16, 24, 400, 360, 0, 0\nCDrawMode 7, 0x10001\nCExtDraw 7, 29\n"
+        "CExtPrm 7, 1, 12\nCExtPrm 7, 4, 1\nCExtPrm 7, 5, -1\nCExtPrm 7, 6, 17\nCExtPrm 7, 7, -2147483648\n"
+        "CExtPrm 7, 8, -1\nCExtPrm 7, 9, -1\nCExtPrm 7, 10, -1\nCExtPrm 7, 11, -1\nCShow 7, 1\n"
+        "CMake 8, 5, 0, 0, 16, 24, 300, 420, 0, 0\nCDrawMode 8, 0x10001\nCReduct 8, 98304\nCExtDraw 8, 29\n"
+        "CExtPrm 8, 1, 6\nCExtPrm 8, 4, -1\nCExtPrm 8, 5, -1\nCExtPrm 8, 6, 20\nCExtPrm 8, 8, 10\n"
+        "CExtPrm 8, 9, -1\nCExtPrm 8, 10, 11\nCExtPrm 8, 11, -1\nCShow 8, 1\n"
+        "@@0 = 0\n:frame\n@@1 = 0\n:row\n@@2 = 0\n:col\n"
+        "PDiv16Set 2, @@2, @@1, 16, 0, 0, @@2 * 5000 + @@1 * 7000 + @@0 * 4000, 7\n"
+        "@@2 = @@2 + 1\nIf @@2 < 17 \"col\"\n@@1 = @@1 + 1\nIf @@1 < 13 \"row\"\n"
+        "CExtPrm 2, 2, @@0 * 7\nCExtPrm 3, 2, 1200 + @@0 * 150\nCExtPrm 6, 7, @@0 * 1234 - 3000\n"
+        "CExtPrm 8, 7, @@0 * 37\n"
+        "@@0 = @@0 + 1\nWait 1\nIf @@0 < 6 \"frame\"\n" + kIdle;
+    expectGolden("effects", script, 5);
+}
+
 }  // namespace

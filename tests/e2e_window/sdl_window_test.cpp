@@ -30,6 +30,7 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
+#include "text/text_scene.h"
 
 // X last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -348,6 +349,34 @@ TEST_F(SdlWindow, CursorFilesMadeByIcotoolLoadAndAnAnimatedOneAnimates) {
     std::set<uint32_t> colours(seen.begin(), seen.end());
     EXPECT_TRUE(colours.count(0xFFFF0000));
     EXPECT_TRUE(colours.count(0xFF0000FF));
+}
+
+// The text scene composed by the engine and shown by the SDL backend: the window shows the
+// pixels of the headless golden.
+TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
+    testkit::pinFonts("ipa");
+    ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
+    BLTinit();
+    SCRrunnerInit();
+    TXTtextInit();
+    textfx::buildTextScene();
+    ASSERT_EQ(DXGLpresent(gBackPage, nullptr, 1), 1);
+    pumpFor(300);
+    const auto want = textfx::goldenRgb();
+    ASSERT_EQ(want.size(), size_t(textfx::kSceneW * textfx::kSceneH * 3));
+    XImage* img = XGetImage(x, win, 0, 0, textfx::kSceneW, textfx::kSceneH, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    int32_t differ = 0, fx = -1, fy = -1;
+    for (int32_t yy = 0; yy < textfx::kSceneH; ++yy)
+        for (int32_t xx = 0; xx < textfx::kSceneW; ++xx) {
+            const uint32_t p = uint32_t(XGetPixel(img, xx, yy)) & 0xFFFFFF;
+            const uint8_t* w = &want[size_t(yy * textfx::kSceneW + xx) * 3];
+            if (p != (uint32_t(w[0]) << 16 | uint32_t(w[1]) << 8 | w[2]) && differ++ == 0) fx = xx, fy = yy;
+        }
+    XDestroyImage(img);
+    EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
+    TXTtextInit();
+    SCRrunnerInit();
 }
 
 }  // namespace

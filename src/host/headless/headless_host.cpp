@@ -13,6 +13,7 @@ bool CaptureDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     full_ = fullScreen;
     screen_.assign(size_t(width) * size_t(height) * 4, 0);
     created_ = true;
+    shown_.compose(screen_, width_, height_);
     return true;
 }
 
@@ -20,6 +21,7 @@ bool CaptureDisplay::present(const PageView& page, std::span<const Rect> rects, 
     if (!created_ || !page.pixels) return false;
     ++presents_;
     copyPageToScreen(screen_, width_, height_, page, rects, shiftX, shiftY);
+    shown_.compose(screen_, width_, height_);
     return true;
 }
 
@@ -97,10 +99,13 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost() {
     h->events = std::move(e);
     h->dialogs = std::move(q);
     h->textInput = std::make_unique<TextInput>();
+    h->fonts = makeFreeTypeFonts();
     auto a = std::make_unique<HeadlessAudio>(*h->clock);
     h->audioOut = a.get();
     h->vclock->setOnAdvance([out = a.get()] { out->catchUp(); });
     h->audio = std::move(a);
+    h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);
+    attachMovies(*h);
     return h;
 }
 

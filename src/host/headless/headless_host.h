@@ -10,6 +10,7 @@
 
 #include "host/headless/headless_audio.h"
 #include "host/host.h"
+#include "host/screen_copy.h"
 
 namespace host {
 
@@ -54,13 +55,19 @@ public:
     void setCursor(int32_t id) override { cursor_ = id; ++cursorSets_; }
     void warpPointer(int32_t x, int32_t y) override { warpX_ = x; warpY_ = y; ++warps_; }
     bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
-        pixels = screen_;
+        pixels = shown_.last(screen_);
         width = width_;
         height = height_;
         return !screen_.empty();
     }
+    void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
+    void refresh() override {
+        ++refreshes_;
+        shown_.compose(screen_, width_, height_);
+    }
+    int32_t refreshCount() const { return refreshes_; }
 
-    // The screen as presented so far: width x height pixels, B G R A, top row first.
+    // The page as presented so far (without the overlay): width x height pixels, B G R A, top row first.
     const std::vector<uint8_t>& screen() const { return screen_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -90,6 +97,8 @@ private:
     int32_t warpX_ = 0, warpY_ = 0, warps_ = 0;
     Rect workArea_{0, 0, 1920, 1040};
     std::vector<uint8_t> screen_;
+    ShownScreen shown_;
+    int32_t refreshes_ = 0;
     int32_t width_ = 0, height_ = 0;
     bool created_ = false, visible_ = false, full_ = false;
     int32_t posX_ = 0, posY_ = 0;

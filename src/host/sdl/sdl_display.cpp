@@ -72,7 +72,8 @@ bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int3
 
 void SdlDisplay::repaint() {
     if (!renderer_) return;
-    SDL_UpdateTexture(texture_, nullptr, screen_.data(), width_ * 4);
+    const std::vector<uint8_t>& shown = shown_.compose(screen_, width_, height_);
+    SDL_UpdateTexture(texture_, nullptr, shown.data(), width_ * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

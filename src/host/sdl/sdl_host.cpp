@@ -7,6 +7,9 @@ namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
+        if (display) display->setOverlay(nullptr);
+        movies.reset();
+        fonts.reset();
         events.reset();
         audio.reset();
         dialogs.reset();
@@ -36,6 +39,9 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->events = std::make_unique<SdlEvents>();
     h->textInput = std::make_unique<TextInput>();
     h->audio = makeSdlAudio();
+    h->fonts = makeFreeTypeFonts();
+    h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);
+    attachMovies(*h);
     return h;
 }
 

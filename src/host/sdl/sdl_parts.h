@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/screen_copy.h"
 
 namespace host {
 
@@ -45,11 +46,13 @@ public:
     void setCursor(int32_t id) override;
     void warpPointer(int32_t x, int32_t y) override;
     bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
-        pixels = screen_;
+        pixels = shown_.last(screen_);
         width = width_;
         height = height_;
         return !screen_.empty();
     }
+    void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
+    void refresh() override { repaint(); }
     SDL_Window* window() const { return window_; }
 
 private:
@@ -57,7 +60,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::vector<uint8_t> screen_;  // what the screen shows, kept between presents
+    std::vector<uint8_t> screen_;  // the presented page, kept between presents
+    ShownScreen shown_;            // and with the movies over it
     int32_t width_ = 0, height_ = 0;
     std::map<int32_t, SDL_Cursor*> cursors_;
     int32_t nextCursor_ = 1;

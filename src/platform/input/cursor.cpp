@@ -13,6 +13,7 @@
 #include "platform/input/input_devices.h"
 #include "platform/input/input_state.h"
 #include "platform/system/window_state.h"
+#include "common/well_known.h"
 #include "platform/platform_hooks.h"
 
 int32_t gCursorHandle = 0;
@@ -61,9 +62,7 @@ void forget() {
 }
 
 void setPath(std::string_view p) {
-    const size_t n = gsx::safeCut(p, sizeof gCursorPath - 1);
-    std::memcpy(gCursorPath, p.data(), n);
-    gCursorPath[n] = 0;
+    gsx::copyText(gCursorPath, p);
 }
 
 std::string withExtension(std::string_view name, const char* ext) {
@@ -142,7 +141,7 @@ void INPloadCursor(const char* name) {
         return;
     }
     const std::string_view given(name);
-    std::string candidate = withExtension(given, gPlatformHooks.globalFlag(11) ? "ANI" : "OVL");
+    std::string candidate = withExtension(given, gPlatformHooks.globalFlag(kGlobalFlagCursorAni) ? "ANI" : "OVL");
     std::string found;
     int32_t where = 0;
     for (;;) {

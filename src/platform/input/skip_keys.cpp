@@ -2,6 +2,7 @@
 // and auto mode, by the message key masks. The first rule that acts ends the frame's step.
 #include "platform/input/input_frame.h"
 #include "platform/input/input_state.h"
+#include "common/well_known.h"
 #include "platform/platform_hooks.h"
 
 namespace {
@@ -31,11 +32,11 @@ void INPskipAutoKeys(uint32_t a) {
     const uint32_t status = k.status;
     const uint32_t held = gInput.words.held, released = gInput.words.released;
     const bool quiet = (gPlatformHooks.msgHidden() & 0xFF) == 0 && ((gPlatformHooks.cursorHide() >> 16) & 0xFF) == 0;
-    const bool var150 = gPlatformHooks.getVar(150) == 0;
+    const bool keysMayStop = gPlatformHooks.getVar(kVarNoFastSkip) == 0;
     const bool skipKeys = (m & 0x100) && !(m & 0x200);
 
     // Skip stop by key, unless a skip-start or auto key is in use this frame.
-    if ((m & 0x400) && !(m & 0x1000) && (status & 0x8) && var150 && !(m & 0x8) && (a & k.mask[7])) {
+    if ((m & 0x400) && !(m & 0x1000) && (status & 0x8) && keysMayStop && !(m & 0x8) && (a & k.mask[7])) {
         const bool skipStartInUse = skipKeys && !(m & 0x4) && (status & 0x4) && quiet &&
                                     ((held | released) & (k.mask[4] | k.mask[5] | k.mask[6]));
         const bool autoInUse = (m & 0x1000000) && (m & 0x4000000) && !(m & 0x2000000) && (status & 0x40) && quiet &&
@@ -72,7 +73,7 @@ void INPskipAutoKeys(uint32_t a) {
         }
     }
     // Auto stop by key.
-    if ((m & 0x4000000) && !(m & 0x10000000) && !(m & (0x4 | 0x8)) && (status & 0x80) && var150 && (a & k.mask[9])) {
+    if ((m & 0x4000000) && !(m & 0x10000000) && !(m & (0x4 | 0x8)) && (status & 0x80) && keysMayStop && (a & k.mask[9])) {
         setBits(0x10000000);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "common/well_known.h"
 #include "platform/platform_hooks.h"
 
 int32_t gFramePeriodMs = 16;
@@ -24,7 +25,7 @@ void SYSpacerInit() {
     gLogicFramesRun = gLogicMs = gRenderMs = 0;
 }
 
-bool SYSfastMode() { return (gPlatformHooks.modeFlags() & 0x400) != 0 && gPlatformHooks.getVar(150) == 0; }
+bool SYSfastMode() { return (gPlatformHooks.modeFlags() & 0x400) != 0 && gPlatformHooks.getVar(kVarNoFastSkip) == 0; }
 
 void SYSpaceReset(int32_t now, bool clearRing) {
     gPaceLastTick = now;

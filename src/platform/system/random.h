@@ -6,6 +6,10 @@
 // from a quarter-wave table; lengths from SYSatan2Dist are 24.8 fixed point.
 #include <cstdint>
 
+// STRpathSeparators, the path-separator fix named with these string helpers, is one of the
+// path helpers of common/path.h.
+#include "common/path.h"
+
 extern uint32_t gRandState;
 
 // The clock value both generators are seeded from at game start.
@@ -30,5 +34,3 @@ int32_t SYSsin16(int32_t angle);
 // output may be null. Never loops or overflows, whatever x and y.
 void SYSatan2Dist(int32_t* angle, int32_t* length, int32_t x, int32_t y);
 
-// Every ':' and '/' becomes '\'. Changes the text in place (up to its NUL).
-void STRpathSeparators(char* path);

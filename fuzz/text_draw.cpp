@@ -1,0 +1,104 @@
+// Arbitrary bytes through the three text drawers, with shadows, marks, backgrounds, glyphs
+// and double resolution chosen by the first bytes: drawing stays inside the surfaces.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "compositor/blt.h"
+#include "common/char_record.h"
+#include "script/char_table.h"
+#include "graphics/graphics_state.h"
+#include "graphics/surface.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
+#include "script/runner.h"
+#include "text/fonts.h"
+#include "text/glyphs.h"
+#include "text/palettes.h"
+#include "text/speakers.h"
+#include "text/text_commands.h"
+#include "text/text_draw.h"
+#include "text/text_window.h"
+
+namespace {
+
+void setUp() {
+    host::install(host::makeHeadlessHost());
+    DXGLresetState();
+    DXGLinit(800, 600, 32, 0x300);
+    BLTinit();
+    SCRrunnerInit();
+    TXTtextInit();
+    gFontSlotEnabled[0] = 1;
+    std::strcpy(gFontNameParts[0][0].data(), "IPA");
+    gFontSizes[0] = FontSize{20, 10, {400}};
+    gFontSizes[1] = FontSize{12, 6, {700}};
+    gFontCodeMap[24] = {0, 0};
+    gFontCodeMap[9] = {0, 1};
+    TXTinitFonts();
+    for (int i = 0; i < 256; ++i) gTextPalettes[0][size_t(i)] = uint32_t(i * 0x010203);
+    DXGLcreateSurf(40, 16, 16, 0);
+    DXGLfillRect(40, nullptr, 0xFFFF0000);
+    gGlyphPicSurface = 40;
+    gGlyphChars[0] = GlyphChar{"a", 0, 2};
+    gGlyphChars[1] = GlyphChar{"\x82", 1, 3};
+    for (auto& g : gGlyphMap)
+        for (auto& z : g) z.fill(-1);
+    gGlyphMap[0][0].fill(0);
+    gGlyphMap[1][0].fill(1);
+    for (auto& v : gGlyphCells[0]) v = {0, 0, 8, 8, 0, 0};
+    for (auto& v : gGlyphCells[1]) v = {2, 2, 30, 30, -5, 9};
+    SCRcharAlloc(kMainTask);
+    gCurTask = SCRcharAt(kMainTask);
+}
+
+int32_t s16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = (setUp(), true);
+    (void)ready;
+    if (size < 12) return 0;
+    const uint8_t mode = data[0];
+    CharRec& c = *(gCharTable[3] = std::make_unique<CharRec>());
+    const int32_t w = 1 + (data[1] & 0x7F) * 4, h = 1 + (data[2] & 0x3F) * 4;
+    DXGLcreateSurf(11, w, h, (mode & 0x40) ? kSurfHeap : kSurfDib);
+    c.sourceSurface = (mode & 0x80) ? 12 : 11;  // sometimes a surface that does not exist
+    c.srcX = s16(data + 3) % 64;
+    c.srcY = s16(data + 5) % 64;
+    c.extMode = (mode & 0x4) ? 18 : 0;
+    TextWindow& t = gTextWindows[0];
+    t = TextWindow{};
+    t.id = 3;
+    t.code = (mode & 0x8) ? 24 : int8_t(data[7]);
+    t.cur = {10, 20, int32_t(data[8] % 50) - 5, 20};
+    t.flags = mode & 1;
+    t.style = {data[9], (mode & 0x2) ? int32_t(data[10]) - 2 : -1, int8_t(data[10]), 0, 0, int8_t(data[11]) % 90,
+               int8_t(data[11] >> 1) % 90};
+    t.rubyCode = 9;
+    t.rubyCellW = data[8] % 30;
+    t.rubyLineH = data[9] % 30;
+    t.rubyStyle = t.style;
+    if (mode & 0x10) std::memcpy(t.mark, "\x81\x45", 3);
+    t.penX = s16(data + 3);
+    t.penY = s16(data + 5);
+    gCurWindow = &t;
+    gCurWindowId = 3;
+    const std::string text(reinterpret_cast<const char*>(data + 12), size - 12);
+    if ((mode & 0x20) == 0) {
+        TXTdrawA(text);
+        TXTdrawW(std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2));
+    } else {
+        std::memset(gSpeakerNames[0].data(), 0, sizeof gSpeakerNames[0]);
+        for (size_t i = 0; i < 8 && i * 31 < text.size(); ++i)
+            std::memcpy(gSpeakerNames[0][i].data(), text.data() + i * 31, std::min<size_t>(31, text.size() - i * 31));
+        t.face.nameCellW[data[7] & 1] = data[8] % 40;
+        t.face.plateW[data[7] & 1] = s16(data + 9);
+        TXTdrawNamePlate(0, data[7] % 10, data[11] % 2 ? 0 : 200, int32_t(uint32_t(data[10]) * 0x10101), s16(data + 3),
+                         s16(data + 5), int8_t(data[7]), data[9], data[10], data[11], 1, 2);
+    }
+    if (gCharTable[kMainTask].get() != gCurTask) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "host/ffmpeg/video_track.h"
+
+#include <utility>
+
+#include "host/movies.h"
+
+namespace host::ff {
+
+VideoTrack::~VideoTrack() {
+    if (sws_) sws_freeContext(sws_);
+}
+
+bool VideoTrack::open(const std::string& path, std::string& error) {
+    path_ = path;
+    if (!in_.open(path, AVMEDIA_TYPE_VIDEO, error)) return false;
+    dec_ = in_.openDecoder(error);
+    if (!dec_) return false;
+    pkt_.reset(av_packet_alloc());
+    cur_.reset(av_frame_alloc());
+    next_.reset(av_frame_alloc());
+    if (!pkt_ || !cur_ || !next_) {
+        error = "out of memory";
+        return false;
+    }
+    width_ = in_.stream()->codecpar->width;
+    height_ = in_.stream()->codecpar->height;
+    AVRational rate = in_.stream()->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = in_.stream()->r_frame_rate;
+    frameDur_ = (rate.num > 0 && rate.den > 0) ? av_rescale_q(1, av_inv_q(rate), k100ns) : 400000;
+    if (frameDur_ <= 0) frameDur_ = 400000;
+    decodeNext();
+    if (!haveNext_) {
+        error = "no picture decodes";
+        return false;
+    }
+    return true;
+}
+
+bool VideoTrack::restart() {
+    std::string error;
+    const int64_t origin = in_.origin100ns();
+    haveCur_ = haveNext_ = eof_ = drained_ = converted_ = false;
+    if (!in_.open(path_, AVMEDIA_TYPE_VIDEO, error)) return false;
+    in_.setOrigin100ns(origin);
+    dec_ = in_.openDecoder(error);
+    return dec_ != nullptr;
+}
+
+bool VideoTrack::decodeNext() {
+    haveNext_ = false;
+    if (eof_ || !dec_) return false;
+    for (;;) {
+        const int r = avcodec_receive_frame(dec_.get(), next_.get());
+        if (r == 0) {
+            const int64_t ts = next_->best_effort_timestamp;
+            nextTime_ = ts != AV_NOPTS_VALUE ? in_.to100ns(ts) : (haveCur_ ? curTime_ + frameDur_ : 0);
+            haveNext_ = true;
+            return true;
+        }
+        if (r != AVERROR(EAGAIN)) break;  // the end, or a decoder that cannot go on
+        if (in_.read(pkt_.get())) {
+            avcodec_send_packet(dec_.get(), pkt_.get());  // a damaged packet is skipped
+            av_packet_unref(pkt_.get());
+        } else if (!drained_) {
+            drained_ = true;
+            avcodec_send_packet(dec_.get(), nullptr);
+        } else {
+            break;
+        }
+    }
+    eof_ = true;
+    endTime_ = haveCur_ ? curTime_ + frameDur_ : 0;
+    return false;
+}
+
+bool VideoTrack::advanceTo(int64_t t) {
+    bool changed = false;
+    while (haveNext_ && nextTime_ <= t) {
+        std::swap(cur_, next_);
+        curTime_ = nextTime_;
+        haveCur_ = true;
+        converted_ = false;
+        changed = true;
+        decodeNext();
+    }
+    return changed;
+}
+
+void VideoTrack::seek(int64_t t) {
+    if (t > 0 && in_.seek(t)) {
+        avcodec_flush_buffers(dec_.get());
+        haveCur_ = haveNext_ = eof_ = drained_ = converted_ = false;
+        decodeNext();
+        // A key frame after t (a file that seeks loosely): decode from the start instead.
+        if (haveNext_ && nextTime_ > t) {
+            if (!restart()) return;
+            decodeNext();
+        }
+    } else {
+        if (!restart()) return;
+        decodeNext();
+    }
+    advanceTo(t);
+}
+
+const uint8_t* VideoTrack::picture(int32_t w, int32_t h) {
+    if (!haveCur_ || w <= 0 || h <= 0 || w > Movies::kMaxSide || h > Movies::kMaxSide) return nullptr;
+    const AVFrame* f = cur_.get();
+    if (f->width <= 0 || f->height <= 0 || !f->data[0]) return nullptr;
+    if (converted_ && w == outW_ && h == outH_) return rgb_.data();
+    if (!sws_ || f->width != srcW_ || f->height != srcH_ || f->format != srcFmt_ || w != outW_ || h != outH_) {
+        sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA,
+                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!sws_) return nullptr;
+        srcW_ = f->width;
+        srcH_ = f->height;
+        srcFmt_ = f->format;
+        outW_ = w;
+        outH_ = h;
+        rgb_.assign(size_t(w) * size_t(h) * 4, 0);
+    }
+    uint8_t* dst[4] = {rgb_.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {w * 4, 0, 0, 0};
+    sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
+    converted_ = true;
+    return rgb_.data();
+}
+
+}  // namespace host::ff

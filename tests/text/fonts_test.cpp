@@ -1,0 +1,209 @@
+// Font slots, choice, the width trials and FontCtrl's sub-codes, on the IPA faces and on
+// an injected face list.
+#include "text/text_fixture.h"
+
+namespace {
+
+using textfx::Call;
+using textfx::kGothic;
+using textfx::kMincho;
+
+// Faces as a test lists them; every font reports the widest character it is told to.
+class FakeFonts final : public host::Fonts {
+public:
+    std::vector<host::FontFace> faces;
+    int32_t widest = 0;  // 0: twice the width argument
+    std::vector<host::FontRequest> made;
+    std::vector<host::FontFace> enumerate() override { return faces; }
+    int32_t create(const host::FontRequest& r) override {
+        made.push_back(r);
+        return int32_t(made.size());
+    }
+    void release(int32_t) override {}
+    bool metrics(int32_t id, host::FontMetrics& m) override {
+        const host::FontRequest& r = made[size_t(id - 1)];
+        m.height = r.height;
+        m.ascent = r.height;
+        m.aveCharWidth = r.width;
+        m.maxCharWidth = widest ? widest : 2 * r.width;
+        return true;
+    }
+    int32_t drawA(int32_t, std::string_view, const host::FontTarget&, int32_t, int32_t, const host::TextPaint&) override { return 0; }
+    int32_t drawW(int32_t, std::u16string_view, const host::FontTarget&, int32_t, int32_t, const host::TextPaint&) override { return 0; }
+};
+
+class Fonts : public textfx::Text {
+protected:
+    FakeFonts& fake(std::initializer_list<const char*> names) {
+        auto f = std::make_unique<FakeFonts>();
+        for (const char* n : names) f->faces.push_back({n, 128, 0x31, "", 0});
+        FakeFonts& r = *f;
+        hh_->fonts = std::move(f);
+        return r;
+    }
+    static void parts(int32_t sub, int32_t slot, std::initializer_list<const char*> p) {
+        Call c;
+        c.i(0).i(sub).i(slot);
+        for (const char* s : p) c.s(s);
+        c.run(CmdFontCtrl);
+    }
+    static FontDesc choose(int32_t slot, int32_t size, int32_t& index) {
+        FontDesc d{};
+        index = TXTchooseFont(d, slot, size);
+        return d;
+    }
+};
+
+TEST_F(Fonts, ChoiceByPartPositionThenListOrder) {
+    fake({"Serif-One", "Sans-Mono", "Sans-Bold-Mono", "Mono-Serif"});
+    TXTenumFonts();
+    ASSERT_EQ(gFontCount, 4);
+    Call().i(0).i(0x121).i(3).i(20).i(10).i(400).i(700).i(900).run(CmdFontCtrl);
+    Call().i(0).i(0x114).i(1).i(0x1000002).run(CmdFontCtrl);
+    Call().i(0).i(0x111).i(2).i(1).run(CmdFontCtrl);
+    int32_t f = 0;
+    choose(2, 3, f);
+    EXPECT_EQ(f, -1);  // an enabled slot without wanted parts finds nothing
+    parts(0x112, 2, {"Bold", "Sans"});
+    FontDesc d = choose(2, 3, f);
+    EXPECT_EQ(f, 2);  // part 0 beats a face found earlier only through part 1
+    EXPECT_EQ(d.weight, 400);
+    parts(0x113, 2, {"Bold"});
+    d = choose(2, 3, f);
+    EXPECT_EQ(f, 1);  // excluded: the search goes on with part 1
+    EXPECT_EQ(d.weight, 700);  // style word and weight of the matching part's position
+    EXPECT_EQ(d.orientation, 1800);
+    EXPECT_EQ(d.italic, 1);
+    EXPECT_EQ(d.height, 20);
+    EXPECT_EQ(d.cellWidth, 10);
+    EXPECT_EQ(d.outPrecision, 7);
+    EXPECT_EQ(d.clipPrecision, 32);
+    EXPECT_EQ(d.quality, 2);
+    EXPECT_EQ(std::string(d.faceName), "Sans-Mono");
+    Call().i(0).i(0x111).i(2).i(0).run(CmdFontCtrl);
+    choose(2, 3, f);
+    EXPECT_EQ(f, -1);  // disabled
+    Call().i(0).i(0x111).i(2).i(1).run(CmdFontCtrl);
+    Call().i(0).i(0x121).i(3).i(20).i(-1).run(CmdFontCtrl);
+    choose(2, 3, f);
+    EXPECT_EQ(f, -1);  // unusable size entry
+}
+
+TEST_F(Fonts, NamePartsStopAtTheFirstEmptyOneAndAreCutOnACharacter) {
+    parts(0x112, 2, {"One", "Two", "Three"});
+    parts(0x112, 2, {"Four", "", "Five"});
+    EXPECT_STREQ(gFontNameParts[2][0].data(), "Four");
+    for (int p = 1; p < 16; ++p) EXPECT_EQ(gFontNameParts[2][size_t(p)][0], 0) << p;
+    std::string longPart(126, 'a');
+    longPart += "\x82\xA0";  // a double-byte character across the 127th byte
+    parts(0x113, 2, {longPart.c_str()});
+    EXPECT_EQ(std::string(gFontNameParts[2][16].data()), std::string(126, 'a'));
+    parts(0x112, 16, {"Nope"});
+    EXPECT_EQ(gFontNameParts[0][0][0], 0);
+}
+
+TEST_F(Fonts, CodeMapSubCodes) {
+    Call().i(0).i(0x100).run(CmdFontCtrl);
+    EXPECT_EQ(gFontCodeMap[5].slot, -1);
+    EXPECT_EQ(gFontFallback[3][7], -1);
+    Call().i(0).i(0x133).i(0).i(39).i(0).i(1).i(1).i(3).i(0).i(1).i(3).i(13).run(CmdFontCtrl);
+    for (int32_t c = 0; c < 39; ++c) {
+        EXPECT_EQ(gFontCodeMap[size_t(c)].slot, c % 3) << c;
+        EXPECT_EQ(gFontCodeMap[size_t(c)].size, c / 3) << c;
+    }
+    EXPECT_EQ(gFontCodeMap[39].slot, -1);
+    // Zero divisors follow the division rule; codes outside 0-63 are skipped.
+    Call().i(0).i(0x133).i(62).i(5).i(7).i(1).i(0).i(5).i(9).i(1).i(1).i(0).run(CmdFontCtrl);
+    EXPECT_EQ(gFontCodeMap[62].slot, 0);
+    EXPECT_EQ(gFontCodeMap[63].size, 0);
+    Call().i(0).i(0x132).i(-1).i(3).i(1).i(2).i(3).i(4).i(5).i(6).run(CmdFontCtrl);
+    EXPECT_EQ(gFontCodeMap[0].slot, 3);  // the pair of code -1 was read and skipped
+    EXPECT_EQ(gFontCodeMap[1].size, 6);
+    Call().i(0).i(0x132).i(10).i(2).i(7).run(CmdFontCtrl);
+    EXPECT_EQ(gFontCodeMap[10].slot, 7);
+    EXPECT_EQ(gFontCodeMap[10].size, -1);
+    EXPECT_EQ(gFontCodeMap[11].slot, -1);
+    Call().i(0).i(0x131).i(64).i(1).i(1).run(CmdFontCtrl);
+    Call().i(0).i(0x132).i(-2000000000).i(2000000000).run(CmdFontCtrl);  // no hang
+    Call().i(0).i(0x133).i(-1000000000).i(1000000064).i(0).i(1).i(1).i(16).i(0).i(1).i(1).i(32).run(CmdFontCtrl);
+    EXPECT_EQ(gFontCodeMap[63].slot, (1000000000 + 63) % 16);
+}
+
+TEST_F(Fonts, RealFacesBuildPairsAndMinchoTakesANarrowerWidth) {
+    usualFonts();
+    EXPECT_EQ(gFontCount, 2);
+    EXPECT_EQ(std::string(gFontList[0].faceName), kGothic);
+    EXPECT_EQ(gFontFaceChoice[0][0], 0);
+    EXPECT_EQ(gFontFaceChoice[1][0], 1);
+    EXPECT_EQ(gFontFallbackUsed[1][0], -1);
+    host::Fonts& f = *host::current().fonts;
+    host::FontMetrics m;
+    ASSERT_TRUE(f.metrics(gFontHandles[0][0].normal, m));
+    EXPECT_EQ(m.aveCharWidth, 10);  // the Gothic face's widest glyph is twice its average
+    EXPECT_LE(m.maxCharWidth, 20);
+    EXPECT_EQ(m.height, 20);
+    ASSERT_TRUE(f.metrics(gFontHandles[1][0].normal, m));
+    EXPECT_LT(m.aveCharWidth, 10);  // Mincho's widest glyph is wider: the trials go below
+    EXPECT_LE(m.maxCharWidth, 20);
+    ASSERT_TRUE(f.metrics(gFontHandles[1][0].twice, m));
+    EXPECT_LE(m.maxCharWidth, 40);
+    EXPECT_LT(m.aveCharWidth, 20);
+    EXPECT_EQ(m.height, 40);
+    EXPECT_EQ(gFontHandles[0][3].normal, 0);  // size entries left zero make no font
+    EXPECT_EQ(gFontFaceChoice[0][3], 0);      // ... though the face is chosen
+    EXPECT_EQ(gFontHandles[2][0].normal, 0);
+}
+
+TEST_F(Fonts, FallbacksEndAtZeroAndFontsGoToTheAskingSlot) {
+    usualFonts();
+    Call().i(0).i(0x111).i(2).i(1).run(CmdFontCtrl);
+    parts(0x112, 2, {"NoSuchFace"});
+    Call().i(0).i(0x115).i(2).i(3).i(0).i(1).run(CmdFontCtrl);
+    Call().i(0).i(0).run(CmdFontCtrl);
+    EXPECT_EQ(gFontFaceChoice[2][0], -1);  // 3 finds nothing and 0 ends the list
+    Call().i(0).i(0x115).i(2).i(3).i(99).i(1).run(CmdFontCtrl);
+    Call().i(0).i(0).run(CmdFontCtrl);
+    EXPECT_EQ(gFontFaceChoice[2][0], 1);
+    EXPECT_EQ(gFontFallbackUsed[2][0], 2);
+    EXPECT_NE(gFontHandles[2][0].normal, 0);
+    Call().i(0).i(0xFFFF).run(CmdFontCtrl);
+    EXPECT_EQ(gFontHandles[2][0].normal, 0);
+    EXPECT_EQ(gFontCount, 0);
+}
+
+TEST_F(Fonts, WidthTrialsStopAtOne) {
+    FakeFonts& f = fake({"Wide"});
+    f.widest = 1000;
+    TXTenumFonts();
+    FontDesc d{};
+    d.height = 20;
+    d.width = 10;
+    d.faceName = gFontList[0].faceName;
+    TXTcreateFontPair(d, 0, 0);
+    ASSERT_FALSE(f.made.empty());
+    EXPECT_EQ(f.made.back().width, 1);
+    EXPECT_EQ(f.made.front().width, 32);  // the double-size trials start at 2W + 12
+    EXPECT_EQ(f.made.front().height, 40);
+    EXPECT_EQ(f.made.size(), size_t(17 + 16));  // 32, 30 .. 2, 1 and 16, 15 .. 1
+    EXPECT_NE(gFontHandles[0][0].normal, 0);
+    f.made.clear();
+    f.widest = 0;
+    d.width = 512;
+    TXTcreateFontPair(d, 0, 0);
+    EXPECT_TRUE(f.made.empty());  // too wide for either font
+    EXPECT_EQ(gFontHandles[0][0].normal, 0);
+    EXPECT_EQ(gFontHandles[0][0].twice, 0);
+}
+
+TEST_F(Fonts, ReplayedTaskChangesNothing) {
+    gScriptModeFlags |= 0x2;
+    gCurTask = gReplayTask = SCRcharAlloc(kMainTask);
+    Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
+    EXPECT_EQ(gFontSlotEnabled[0], 0);
+    gScriptModeFlags &= ~0x2u;
+    Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
+    EXPECT_EQ(gFontSlotEnabled[0], 1);
+    gCurTask = gReplayTask = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Text windows: TSet, finding by id, code resolution and the default cell sizes.
+#include "text/text_fixture.h"
+
+namespace {
+
+using textfx::Call;
+
+class Windows : public textfx::Text {};
+
+void tset(int32_t id, int32_t code, int32_t colour, int32_t flags) {
+    Call().i(id).i(code).i(3).i(4).i(5).i(colour).i(99).i(flags).run(CmdTSet);
+}
+
+TEST_F(Windows, TSetDefinesAndRedefinesKeepingThePen) {
+    tset(7, 13, 2, 1);
+    TextWindow& w = TXTfindWindow(7);
+    EXPECT_EQ(&w, &gTextWindows[0]);
+    EXPECT_EQ(w.cur.charW, 8);
+    EXPECT_EQ(w.cur.cellW, 8);
+    EXPECT_EQ(w.cur.charH, 16);
+    EXPECT_EQ(w.cur.lineH, 16);
+    EXPECT_EQ(w.tsetAB[0], 3);
+    EXPECT_EQ(w.tsetAB[1], 4);
+    EXPECT_EQ(w.choiceLineH, 5);
+    const TextStyle want{2, -1, 0, -1, -1, 0, 0};
+    EXPECT_EQ(std::memcmp(&w.style, &want, sizeof want), 0);
+    EXPECT_EQ(std::memcmp(&w.declStyle, &want, sizeof want), 0);
+    EXPECT_EQ(w.flags, 1);
+    w.penX = 40;
+    w.decl.cellW = 30;
+    w.face.plateX[1] = 9;
+    tset(7, 13, 3, 0);
+    EXPECT_EQ(&TXTfindWindow(7), &w);
+    EXPECT_EQ(w.penX, 40);
+    EXPECT_EQ(w.cur.cellW, 30);  // a declared size stands
+    EXPECT_EQ(w.face.plateX[1], 9);
+    tset(9, 0, 1, 0);
+    EXPECT_EQ(&TXTfindWindow(9), &gTextWindows[1]);
+    EXPECT_EQ(&TXTfindWindow(12345), &gTextWindows[0]);  // not found: record 0
+}
+
+TEST_F(Windows, FullTableChangesNothing) {
+    for (int32_t id = 1; id <= kTextWindows; ++id) tset(id, 0, 0, 0);
+    tset(100, 0, 0, 0);
+    for (const TextWindow& w : gTextWindows) EXPECT_NE(w.id, 100);
+    tset(5, 24, 0, 0);
+    EXPECT_EQ(TXTfindWindow(5).code, 24);
+}
+
+TEST_F(Windows, CodesAndDefaultSizes) {
+    gDefaultTextCode = 12;
+    struct Case {
+        int32_t code, resolved, height, width;
+    } cases[] = {
+        {-3, 15, 20, 10}, {-1, 12, 16, 8}, {-2, 12, 16, 8}, {-6, 18, 24, 12}, {13, 13, 16, 8},
+        {0, 0, 6, 3},     {38, 38, 120, 60}, {39, 39, 120, 60}, {63, 63, 120, 60},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TXTresolveCode(c.code), c.resolved) << c.code;
+        const CellSize d = TXTdefaultCellSize(TXTresolveCode(c.code));
+        EXPECT_EQ(d.height, c.height) << c.code;
+        EXPECT_EQ(d.width, c.width) << c.code;
+    }
+    tset(4, -3, 0, 0);
+    EXPECT_EQ(TXTfindWindow(4).code, 15);
+    EXPECT_EQ(TXTfindWindow(4).declCode, -3);
+}
+
+TEST_F(Windows, ReplayedTaskReadsAndDoesNothing) {
+    gScriptModeFlags |= 0x2;
+    gCurTask = gReplayTask = SCRcharAlloc(kMainTask);
+    tset(3, 0, 0, 0);
+    EXPECT_EQ(gTextWindows[0].id, 0);
+    gScriptModeFlags &= ~0x2u;
+    gCurTask = gReplayTask = nullptr;
+}
+
+}  // namespace
