@@ -11,10 +11,10 @@
 
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
-#include "graphics/data_table_pool.h"
 #include "graphics/graphics_state.h"
-#include "platform/random.h"
 #include "graphics/surface.h"
+#include "platform/random.h"
+#include "script/data_table_pool.h"
 
 namespace {
 

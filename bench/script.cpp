@@ -7,9 +7,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics/char_record.h"
+#include "engine/hooks.h"
+#include "engine/window.h"
 #include "platform/environment.h"
-#include "platform/window.h"
+#include "script/char_table.h"
 #include "script/compiler.h"
 #include "script/runner.h"
 #include "script/slots.h"
@@ -41,6 +42,7 @@ struct Game {
         std::ofstream(dir / "_system.gks") << loopSource();
         SYSinitEnvironment(dir.string());
         gEngineRunning = 1;
+        ENGinstallHooks();
         SCRvmInit();
         SCRloadMainScript("_system.gks");
         const ScriptSlot* s = SCRslot(SCRcharAt(kMainTask)->moduleSlot);

@@ -26,26 +26,41 @@ if(GSX_FUZZ)
   target_link_options(gsx_config INTERFACE -fsanitize=address,undefined)
 endif()
 
-set_property(GLOBAL PROPERTY GSX_ROOMS "")
+# The rooms, lowest first. Each room links only the rooms before it, so a call from a lower
+# room to a higher one (a back-edge) fails to link: the engine fills the lower room's hooks
+# instead. README.md and src/README.md give the same order.
+set(GSX_ROOM_ORDER common host platform script compositor graphics sound text save simulation engine app)
 
-# gsx_room(name [LIBS libs...]): one static library from every source under this folder.
+# gsx_room(name [LIBS libs...] [SOURCES files...]): one static library from every source under
+# this folder (or the given sources), linked to the room just below it and so to every lower room.
 function(gsx_room name)
-  cmake_parse_arguments(R "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  if(NOT srcs)
-    return()
+  cmake_parse_arguments(R "" "" "LIBS;SOURCES" ${ARGN})
+  if(R_SOURCES)
+    set(srcs ${R_SOURCES})
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  list(FIND GSX_ROOM_ORDER ${name} at)
+  if(at LESS 0)
+    message(FATAL_ERROR "room ${name} is not in GSX_ROOM_ORDER")
+  endif()
+  set(below "")
+  if(at GREATER 0)
+    math(EXPR prev "${at} - 1")
+    list(GET GSX_ROOM_ORDER ${prev} below_name)
+    set(below gsx_${below_name})
   endif()
   add_library(gsx_${name} STATIC ${srcs})
-  target_link_libraries(gsx_${name} PUBLIC gsx_config ${R_LIBS})
-  set_property(GLOBAL APPEND PROPERTY GSX_ROOMS gsx_${name})
+  target_link_libraries(gsx_${name} PUBLIC gsx_config ${below} ${R_LIBS})
+  gsx_room_link_check(gsx_${name} "${below}")
 endfunction()
 
-# gsx_engine: every room, linked as one group since the rooms call each other.
-function(gsx_make_engine)
-  get_property(rooms GLOBAL PROPERTY GSX_ROOMS)
-  list(JOIN rooms "," joined)
-  add_library(gsx_engine INTERFACE)
-  target_link_libraries(gsx_engine INTERFACE "$<LINK_GROUP:RESCAN,${joined}>" gsx_config)
+# A room's whole library linked against the rooms below it alone: any symbol it needs from a
+# higher room is left undefined and the build stops there, whichever objects the game uses.
+function(gsx_room_link_check lib below)
+  add_executable(${lib}_link_check ${PROJECT_SOURCE_DIR}/cmake/link_check_main.cpp)
+  target_link_libraries(${lib}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>" ${below})
+  set_target_properties(${lib}_link_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/link-check)
 endfunction()
 
 # gsx_tests(room dir): one GoogleTest program from every test source in that folder.
@@ -55,6 +70,6 @@ function(gsx_tests room dir)
     return()
   endif()
   add_executable(test_${room} ${srcs})
-  target_link_libraries(test_${room} PRIVATE gsx_engine gsx_testkit GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${room} PRIVATE gsx_all gsx_testkit GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${room} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

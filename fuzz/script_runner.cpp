@@ -9,9 +9,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics/char_record.h"
+#include "engine/hooks.h"
+#include "engine/window.h"
 #include "platform/environment.h"
-#include "platform/window.h"
+#include "script/char_table.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
@@ -33,6 +34,7 @@ void setUp() {
     const auto dir = std::filesystem::temp_directory_path() / ("gsx-fuzz-runner-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     SYSinitEnvironment(dir.string());
+    ENGinstallHooks();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // The process exit status for each engine exit code (a POSIX status has 8 bits).
 #include <cstdint>
 
-#include "platform/main_loop.h"
+#include "engine/main_loop.h"
 
 enum : int {
     kStatusNormal = 0,

@@ -13,7 +13,7 @@
 #include "host/host.h"
 #include "host/png_write.h"
 #include "host/sdl/sdl_host.h"
-#include "platform/main_loop.h"
+#include "engine/main_loop.h"
 #include "script/variables.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace gsx {
@@ -38,6 +39,16 @@ size_t safeCut(std::string_view s, size_t n) {
     return i;
 }
 
+size_t copyText(char* dst, size_t cap, std::string_view src) {
+    if (!dst || cap == 0) return 0;
+    const size_t nul = src.find('\0');
+    if (nul != std::string_view::npos) src = src.substr(0, nul);
+    const size_t n = safeCut(src, cap - 1);
+    if (n) std::memmove(dst, src.data(), n);
+    dst[n] = 0;
+    return n;
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size();) {
@@ -62,7 +73,7 @@ std::string convert(const char* to, const char* from, std::string_view s) {
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) {
         // No converter: keep ASCII, mark the rest.
-        for (unsigned char c : s) out.push_back(c < 0x80 ? char(c) : '?');
+        for (const char c : s) out.push_back(uint8_t(c) < 0x80 ? c : '?');
         return out;
     }
     std::string in(s);

@@ -25,6 +25,13 @@ size_t findLastByte(std::string_view s, char c);
 size_t findLastSeparator(std::string_view s);
 // Cuts s to at most n bytes without leaving half a double-byte character.
 size_t safeCut(std::string_view s, size_t n);
+// Copies src up to its first NUL into dst[0, cap) as a terminated text, cut by whole
+// characters to at most cap - 1 bytes; returns the bytes copied. dst may overlap src.
+size_t copyText(char* dst, size_t cap, std::string_view src);
+template <size_t N>
+size_t copyText(char (&dst)[N], std::string_view src) {
+    return copyText(dst, N, src);
+}
 // ASCII case-insensitive comparison that leaves double-byte characters alone.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/char_record.h"
+#include "common/char_record.h"
 
 namespace blt {
 

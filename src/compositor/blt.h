@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/char_record.h"
-#include "graphics/rect.h"
+#include "common/char_record.h"
+#include "compositor/rect.h"
 
 using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,
                               int32_t srcSurf, const RECT* srcRect, const RECT* srcBounds, const int32_t* srcFactors,
@@ -34,11 +34,20 @@ int32_t BLTinit();
 int32_t BLTdraw(GSX_BLT_ARGS);
 int32_t BLTdrawScaled(GSX_BLT_ARGS);
 
-// Effect kernels built here: 21 grid warp, 22 raster table, 23 blur, 29 number display.
+// Effect kernels built here: 17 half size, 21 grid warp, 22 raster table, 23 blur, 29 number
+// display.
+int32_t BLTfxHalf(GSX_BLT_ARGS);
 int32_t BLTfxPDiv16(GSX_BLT_ARGS);
 int32_t BLTfxRaster(GSX_BLT_ARGS);
 int32_t BLTfxBlur(GSX_BLT_ARGS);
 int32_t BLTfxNumber(GSX_BLT_ARGS);
+
+// The text-quality word: non-zero while text is drawn at normal size, so the half-size effect
+// copies instead of averaging. The text room's message-window commands set it.
+extern int32_t gTextQuality;
+// One pixel of the half-size effect: the 2x2 block (alpha forced to 255, key pixels left out)
+// averaged with the destination pixel standing in for the left-out ones.
+uint32_t BLThalfPixel(const uint32_t block[4], uint32_t dst, uint32_t colourKey);
 
 // 16.16 fixed-point stepper of the scaled, rotation and line kernels.
 struct BltStep {

@@ -2,8 +2,8 @@
 // The plain kernel's clipping, shared with the effects that clip as it does.
 #include <cstdint>
 
-#include "graphics/rect.h"
-#include "graphics/surface.h"
+#include "compositor/rect.h"
+#include "compositor/surface_record.h"
 
 namespace blt {
 

@@ -6,7 +6,7 @@
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
 #include "compositor/blt_fast.h"
-#include "graphics/surface.h"
+#include "compositor/surface_record.h"
 
 namespace {
 

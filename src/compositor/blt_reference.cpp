@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "compositor/blend.h"
-#include "graphics/surface.h"
+#include "compositor/surface_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
-#include "graphics/surface.h"
+#include "compositor/surface_record.h"
 
 void BLTmakeStep(BltStep* step, int32_t a, int32_t b) {
     *step = BltStep{0, 0, 0, 0};

@@ -1,7 +1,7 @@
 #include "compositor/ext_prm.h"
 
 #include "common/arith.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 
 std::array<ExtPrmBlock, kExtPrmBlocks + 1> gExtPrmBlocks{};
 std::array<bool, kExtPrmBlocks + 1> gExtPrmOwned{};

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "compositor/blt.h"
-#include "graphics/data_table_pool.h"
-#include "graphics/surface.h"
+#include "script/data_table_pool.h"
+#include "compositor/surface_record.h"
 
 int32_t BLTfxRaster(GSX_BLT_ARGS) {
     (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;

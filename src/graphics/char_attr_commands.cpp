@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kKeep = int32_t(0x80000000u);
 
 // Fetches the character number and looks it up: null when it does not exist.
-CharRec* target(ArgCursor& c) { return SCRcharAt(arg(c, -1)); }
+CharRec* target(ArgCursor& c) { return SCRcharAt(SCRargInt(c, -1)); }
 
 void markIfShownPositive(CharRec& r) {
     if (r.shown > 0) r.changed = 1;
@@ -31,9 +31,9 @@ float ratioOf(int32_t num, int32_t den, float current) { return num != 0 && den 
 void CmdCPos(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t x = arg(c, r ? r->x : 0), y = arg(c, r ? r->y : 0), z = arg(c, r ? r->z : 0);
-    const int32_t order = arg(c, r ? r->orderKey : 0);
-    const int32_t num = arg(c, 0), den = arg(c, 0);
+    const int32_t x = SCRargInt(c, r ? r->x : 0), y = SCRargInt(c, r ? r->y : 0), z = SCRargInt(c, r ? r->z : 0);
+    const int32_t order = SCRargInt(c, r ? r->orderKey : 0);
+    const int32_t num = SCRargInt(c, 0), den = SCRargInt(c, 0);
     if (!r) return;
     const float ratio = ratioOf(num, den, r->ratio);
     if (x == r->x && y == r->y && z == r->z && order == r->orderKey && ratio == r->ratio) return;
@@ -44,7 +44,7 @@ void CmdCPos(ArgCursor& c) {
 void CmdCDrawMode(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t bits = arg(c, 0), op = arg(c, 0);
+    const int32_t bits = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (!r) return;
     markIfShownPositive(*r);
     switch (op) {
@@ -62,14 +62,14 @@ void CmdCDrawMode(ArgCursor& c) {
 void CmdChangeZ(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t z = arg(c, 0);
+    const int32_t z = SCRargInt(c, 0);
     if (r) r->z = z;
 }
 
 void CmdCPosZ(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t x = arg(c, 0), y = arg(c, 0), z = arg(c, 0);
+    const int32_t x = SCRargInt(c, 0), y = SCRargInt(c, 0), z = SCRargInt(c, 0);
     if (!r || (x == r->x && y == r->y && z == r->z)) return;
     if (r->shown) r->changed = 1;
     r->x = x, r->y = y, r->z = z;
@@ -78,10 +78,10 @@ void CmdCPosZ(ArgCursor& c) {
 void CmdCPosM(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const uint32_t flags = uint32_t(arg(c, 0));
-    const int32_t x = arg(c, r ? r->x : 0), y = arg(c, r ? r->y : 0), z = arg(c, r ? r->z : 0);
-    const int32_t order = arg(c, r ? r->orderKey : 0);
-    const int32_t num = arg(c, 0), den = arg(c, 0);
+    const uint32_t flags = uint32_t(SCRargInt(c, 0));
+    const int32_t x = SCRargInt(c, r ? r->x : 0), y = SCRargInt(c, r ? r->y : 0), z = SCRargInt(c, r ? r->z : 0);
+    const int32_t order = SCRargInt(c, r ? r->orderKey : 0);
+    const int32_t num = SCRargInt(c, 0), den = SCRargInt(c, 0);
     if (!r) return;
     if (flags & 0x1) r->x = x;
     if (flags & 0x2) r->y = y;
@@ -104,21 +104,21 @@ void setIfDifferent(CharRec& r, int32_t& field, int32_t v) {
 void CmdCDrawSurf(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t s = arg(c, 0);
+    const int32_t s = SCRargInt(c, 0);
     if (r) setIfDifferent(*r, r->targetSurface, s);
 }
 
 void CmdCSurf(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t s = arg(c, 0);
+    const int32_t s = SCRargInt(c, 0);
     if (r) setIfDifferent(*r, r->sourceSurface, s);
 }
 
 void CmdCGroup(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t m1 = arg(c, -1), m2 = arg(c, -1);
+    const int32_t m1 = SCRargInt(c, -1), m2 = SCRargInt(c, -1);
     if (r) r->groupMask1 = uint32_t(m1), r->groupMask2 = uint32_t(m2);
 }
 
@@ -142,7 +142,7 @@ void applySrcC(CharRec& r, const int32_t (&v)[6]) {
 void CmdCSrc(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t sx = arg(c, 0), sy = arg(c, 0), sw = arg(c, 0), sh = arg(c, 0);
+    const int32_t sx = SCRargInt(c, 0), sy = SCRargInt(c, 0), sw = SCRargInt(c, 0), sh = SCRargInt(c, 0);
     if (r) applySrc(*r, sx, sy, sw, sh);
 }
 
@@ -150,7 +150,7 @@ void CmdCSrcC(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
     int32_t v[6];
-    for (auto& e : v) e = arg(c, kKeep);
+    for (auto& e : v) e = SCRargInt(c, kKeep);
     if (r) applySrcC(*r, v);
 }
 
@@ -162,7 +162,7 @@ void setScales(CharRec& r, float x, float y, float z) {
 void CmdCReduct(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t num = arg(c, 65536), den = arg(c, 65536);
+    const int32_t num = SCRargInt(c, 65536), den = SCRargInt(c, 65536);
     // A zero denominator would make an infinite scale: the scale stays.
     if (!r || den == 0) return;
     const float s = float(num) / float(den);
@@ -177,8 +177,8 @@ int32_t scaleWord(float s) {
 void CmdCReductXY(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t sx = arg(c, r ? scaleWord(r->scaleX) : 0), sy = arg(c, r ? scaleWord(r->scaleY) : 0);
-    const int32_t sz = arg(c, r ? scaleWord(r->scaleZ) : 0), den = arg(c, 65536);
+    const int32_t sx = SCRargInt(c, r ? scaleWord(r->scaleX) : 0), sy = SCRargInt(c, r ? scaleWord(r->scaleY) : 0);
+    const int32_t sz = SCRargInt(c, r ? scaleWord(r->scaleZ) : 0), den = SCRargInt(c, 65536);
     if (!r || den == 0) return;
     setScales(*r, float(sx) / float(den), float(sy) / float(den), float(sz) / float(den));
 }
@@ -186,7 +186,7 @@ void CmdCReductXY(ArgCursor& c) {
 void CmdCTone(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t level = arg(c, 255);
+    const int32_t level = SCRargInt(c, 255);
     if (!r) return;
     if (level < 256) r->tone = level, r->toneColour = 0;
     else r->tone = 511 - level, r->toneColour = 0xFFFFFF;
@@ -196,7 +196,7 @@ void CmdCTone(ArgCursor& c) {
 void CmdCToneC(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t colour = arg(c, 0), level = arg(c, 255);
+    const int32_t colour = SCRargInt(c, 0), level = SCRargInt(c, 255);
     if (!r) return;
     r->toneColour = uint32_t(colour), r->tone = level, r->changed = 1;
 }
@@ -204,7 +204,7 @@ void CmdCToneC(ArgCursor& c) {
 void CmdCMove(ArgCursor& c) {
     if (inert() || !SCRhasArg(c)) return;
     CharRec* r = target(c);
-    const int32_t dx = arg(c, 0), dy = arg(c, 0);
+    const int32_t dx = SCRargInt(c, 0), dy = SCRargInt(c, 0);
     if (!r || (dx == 0 && dy == 0)) return;
     r->x = gsx::wrapAdd(r->x, dx), r->y = gsx::wrapAdd(r->y, dy);
     if (r->shown) r->changed = 1;
@@ -213,14 +213,14 @@ void CmdCMove(ArgCursor& c) {
 void CmdCAlpha(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t a = arg(c, 256);
+    const int32_t a = SCRargInt(c, 256);
     if (r) r->alpha = a, r->alphaMode = 1, r->changed = 1;
 }
 
 void CmdCAlphaM(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t a = arg(c, 256), mode = arg(c, 0);
+    const int32_t a = SCRargInt(c, 256), mode = SCRargInt(c, 0);
     if (!r) return;
     if (mode >= 1 && mode <= 3) r->alpha = a, r->alphaMode = mode;
     else r->alpha = 256, r->alphaMode = 0;
@@ -230,7 +230,7 @@ void CmdCAlphaM(ArgCursor& c) {
 void CmdCCKey(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t key = arg(c, 0xFFFFFF);
+    const int32_t key = SCRargInt(c, 0xFFFFFF);
     if (r) r->colourKey = uint32_t(key);
 }
 
@@ -257,7 +257,7 @@ void timed(CharRec& r, int32_t frames, Apply apply, int kind) {
 void CmdCSrcA(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t frames = arg(c, 0), sx = arg(c, 0), sy = arg(c, 0), sw = arg(c, 0), sh = arg(c, 0);
+    const int32_t frames = SCRargInt(c, 0), sx = SCRargInt(c, 0), sy = SCRargInt(c, 0), sw = SCRargInt(c, 0), sh = SCRargInt(c, 0);
     if (!r) return;
     if (frames < 0) {
         r->waitTimer = 0;
@@ -270,8 +270,8 @@ void CmdCSrcAC(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
     int32_t v[6];
-    for (auto& e : v) e = arg(c, kKeep);
-    const int32_t frames = arg(c, 0);
+    for (auto& e : v) e = SCRargInt(c, kKeep);
+    const int32_t frames = SCRargInt(c, 0);
     if (!r) return;
     if (frames < 0) {
         r->waitTimer = 0;
@@ -282,28 +282,28 @@ void CmdCSrcAC(ArgCursor& c) {
 
 void CmdCCell(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), cell = arg(c, 0), surface = arg(c, -1);
+    const int32_t n = SCRargInt(c, -1), cell = SCRargInt(c, 0), surface = SCRargInt(c, -1);
     DXGLselectCell(n, cell, surface);
 }
 
 void CmdCCellA(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), cell = arg(c, 0), frames = arg(c, 0);
+    const int32_t n = SCRargInt(c, -1), cell = SCRargInt(c, 0), frames = SCRargInt(c, 0);
     CharRec* r = SCRcharAt(n);
     if (r) timed(*r, frames, [&] { DXGLselectCell(n, cell, -1); }, 2);
 }
 
 void CmdCClip(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1);
+    const int32_t n = SCRargInt(c, -1);
     RECT rc;
-    rc.left = arg(c, 0), rc.top = arg(c, 0), rc.right = arg(c, 800), rc.bottom = arg(c, 600);
+    rc.left = SCRargInt(c, 0), rc.top = SCRargInt(c, 0), rc.right = SCRargInt(c, 800), rc.bottom = SCRargInt(c, 600);
     if (SCRcharAt(n)) CHRsetClip(n, rc);
 }
 
 void CmdCExtDraw(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), effect = arg(c, -1);
+    const int32_t n = SCRargInt(c, -1), effect = SCRargInt(c, -1);
     CharRec* r = SCRcharAt(n);
     if (effect == -1) {
         if (!r) {
@@ -327,7 +327,7 @@ void CmdCExtDraw(ArgCursor& c) {
 void CmdCExtPrm(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t param = arg(c, 0), value = arg(c, 0), op = arg(c, 0);
+    const int32_t param = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (!r) return;
     if (op == 255) {
         const ExtPrmBlock* b = BLTextPrm(r->extBlock);
@@ -341,7 +341,7 @@ void CmdCExtPrm(ArgCursor& c) {
 void CmdCOvl(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t mode = arg(c, 0), leader = arg(c, 0);
+    const int32_t mode = SCRargInt(c, 0), leader = SCRargInt(c, 0);
     if (!r) return;
     if (mode == 0) r->layerKind = 0;
     else if (mode == 1) r->layerKind = 2;

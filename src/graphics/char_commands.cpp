@@ -4,7 +4,7 @@
 
 #include "graphics/cmd_util.h"
 #include "graphics/graphics_commands.h"
-#include "platform/random.h"
+#include "common/path.h"
 #include "script/command_table.h"
 #include "script/flow.h"
 #include "script/slots.h"
@@ -25,22 +25,22 @@ void CmdCInit(ArgCursor&) {
 
 void CmdCChk(ArgCursor& c) {
     if (inert()) return;
-    const int32_t var = arg(c, -1), n = arg(c, -1);
+    const int32_t var = SCRargInt(c, -1), n = SCRargInt(c, -1);
     if (var < 0) return;
     SCRsetVar(var, n < 0 ? gCurTaskNo : (SCRcharAt(n) ? n : -1));
 }
 
 void CmdCAChk(ArgCursor& c) {
     if (inert()) return;
-    const int32_t var = arg(c, -1), n = arg(c, -1);
+    const int32_t var = SCRargInt(c, -1), n = SCRargInt(c, -1);
     if (var < 0) return;
     SCRsetVar(var, SCRcharAt(n) && SCRtaskIndex(n) >= 0 ? 1 : 0);
 }
 
 void CmdCAnime(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1);
-    const std::string label = str(c);
+    const int32_t n = SCRargInt(c, -1);
+    const std::string label = SCRargStr(c, 1024);
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
     const ScriptSlot* s = SCRslot(gCurModuleSlot);
     if (ip < 0 || !s) return;
@@ -49,15 +49,15 @@ void CmdCAnime(ArgCursor& c) {
 
 void CmdCExtAnime(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1);
-    const std::string file = str(c), label = str(c);
+    const int32_t n = SCRargInt(c, -1);
+    const std::string file = SCRargStr(c, 1024), label = SCRargStr(c, 1024);
     SCRstartCharExt(n, file.c_str(), label.c_str(), false);
 }
 
 void CmdCAStop(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1);
-    arg(c, -1);  // the "self" word: the executing task's pass ends whenever it was stopped
+    const int32_t n = SCRargInt(c, -1);
+    SCRargInt(c, -1);  // the "self" word: the executing task's pass ends whenever it was stopped
     if (n != -1 && !isSprite(n)) return;
     const bool self = isCharTask() && (n == -1 || n == gCurTaskNo) && SCRtaskIndex(gCurTaskNo) >= 0;
     SCRstopChar(n);
@@ -65,9 +65,9 @@ void CmdCAStop(ArgCursor& c) {
 }
 
 void makeChar(ArgCursor& c, bool withOrder) {
-    const int32_t n = arg(c, -1);
+    const int32_t n = SCRargInt(c, -1);
     int32_t v[9] = {};
-    for (int32_t i = 0; i < (withOrder ? 9 : 8); ++i) v[i] = arg(c, 0);
+    for (int32_t i = 0; i < (withOrder ? 9 : 8); ++i) v[i] = SCRargInt(c, 0);
     if (!isSprite(n)) return;
     const bool self = n == gCurTaskNo;
     CharRec* r = SCRcharAlloc(n);
@@ -94,7 +94,7 @@ void CmdCMakeZ(ArgCursor& c) {
 
 void CmdCErase(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1);
+    const int32_t n = SCRargInt(c, -1);
     if (n >= kMainTask) return;
     const bool self = isCharTask() && (n < 0 || n == gCurTaskNo);
     if (n < 0)
@@ -106,19 +106,19 @@ void CmdCErase(ArgCursor& c) {
 
 void CmdCUpdate(ArgCursor& c) {
     if (inert()) return;
-    if (CharRec* r = SCRcharAt(arg(c, -1))) r->changed = 1;
+    if (CharRec* r = SCRcharAt(SCRargInt(c, -1))) r->changed = 1;
 }
 
 void CmdCShow(ArgCursor& c) {
     if (inert()) return;
-    CharRec* r = SCRcharAt(arg(c, -1));
-    const int32_t show = arg(c, 0);
+    CharRec* r = SCRcharAt(SCRargInt(c, -1));
+    const int32_t show = SCRargInt(c, 0);
     if (r && r->shown != show) r->shown = show, r->changed = 1;
 }
 
 void CmdCShowGroup(ArgCursor& c) {
     if (inert()) return;
-    const int32_t kind = arg(c, 0), mask = arg(c, 0), show = arg(c, 0), push = arg(c, 0);
+    const int32_t kind = SCRargInt(c, 0), mask = SCRargInt(c, 0), show = SCRargInt(c, 0), push = SCRargInt(c, 0);
     CHRshowGroup(kind, uint32_t(mask), show, push);
 }
 
@@ -144,19 +144,9 @@ int32_t CHRshowGroup(int32_t kind, uint32_t mask, int32_t show, int32_t push) {
 }
 
 int32_t SCRstartCharExt(int32_t n, const char* file, const char* label, bool reportErrors) {
-    std::string name = file ? file : "";
-    // Cut the extension: scanning back, a '.' cuts, ':' or '\' ends the scan.
-    for (size_t i = name.size(); i-- > 0;) {
-        if (name[i] == '.') {
-            name.resize(i);
-            break;
-        }
-        if (name[i] == ':' || name[i] == '\\') break;
-    }
-    std::string buf = name;
-    buf.push_back('\0');
-    STRpathSeparators(buf.data());
-    name = std::string(buf.c_str()) + ".gks";
+    std::string name(gsx::withoutExtension(file ? file : ""));
+    STRpathSeparators(name.data());
+    name += ".gks";
     int32_t slot = 0;
     const int32_t ip = SCRfindExtLabel(&slot, -1, name, label ? label : "", reportErrors);
     if (ip < 0) return -1;

@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "common/arith.h"
+#include "compositor/blt.h"
 #include "graphics/cmd_util.h"
 #include "graphics/draw_list.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/hit_test.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
-#include "platform/frame_driver.h"
+#include "platform/window_state.h"
 #include "script/builtin_input.h"
 #include "script/command_table.h"
 
@@ -39,8 +40,8 @@ void registerOp(int32_t& r, int32_t v, int32_t op) {
 }
 
 void CmdCCopy(ArgCursor& c) {
-    CharRec* d = SCRcharAt(arg(c, -1));
-    const CharRec* s = SCRcharAt(arg(c, -1));
+    CharRec* d = SCRcharAt(SCRargInt(c, -1));
+    const CharRec* s = SCRcharAt(SCRargInt(c, -1));
     if (!d || !s || d == s) return;
     // targetSurface through the words after scaleZ, and tone through the words after work.
     auto* db = reinterpret_cast<unsigned char*>(d);
@@ -51,8 +52,8 @@ void CmdCCopy(ArgCursor& c) {
 }
 
 void CmdCCopyReg(ArgCursor& c) {
-    const int32_t var = arg(c, -1);
-    const CharRec* r = SCRcharAt(arg(c, -1));
+    const int32_t var = SCRargInt(c, -1);
+    const CharRec* r = SCRcharAt(SCRargInt(c, -1));
     if (!r || var < 0 || var + 33 >= kVarCount) return;
     int32_t words[62];
     std::memcpy(words, r, sizeof words);
@@ -64,8 +65,8 @@ void CmdCCopyReg(ArgCursor& c) {
 
 void CmdCWrk(ArgCursor& c) {
     if (inert()) return;
-    int32_t n = arg(c, -1);
-    const int32_t reg = arg(c, 0), value = arg(c, 0), op = arg(c, 0);
+    int32_t n = SCRargInt(c, -1);
+    const int32_t reg = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (n < 0) n = gCurTaskNo;
     CharRec* r = SCRcharAt(n);
     if (!r || reg < 0 || reg > 3) return;
@@ -74,8 +75,8 @@ void CmdCWrk(ArgCursor& c) {
 
 void CmdCLWrk(ArgCursor& c) {
     if (inert()) return;
-    int32_t n = arg(c, -1);
-    const int32_t index = arg(c, 0), value = arg(c, 0), op = arg(c, 0);
+    int32_t n = SCRargInt(c, -1);
+    const int32_t index = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (n < 0) n = gCurTaskNo;
     if (n > kMainTask || index < 0 || index >= kLocalCount) return;
     int32_t r = SCRgetLocal(n, index);
@@ -85,11 +86,11 @@ void CmdCLWrk(ArgCursor& c) {
 
 void CmdCAdjMsg(ArgCursor& c) {
     if (inert()) return;
-    CharRec* r = SCRcharAt(arg(c, -1));
-    const int32_t cx = arg(c, 0), cy = arg(c, 0);
+    CharRec* r = SCRcharAt(SCRargInt(c, -1));
+    const int32_t cx = SCRargInt(c, 0), cy = SCRargInt(c, 0);
     if (!r) return;
-    // The doubled-resolution text factor; the text-quality word is the text room's (clear).
-    const int32_t f = 2;
+    // Double-resolution text doubles the offsets too, unless text is drawn at normal size.
+    const int32_t f = gTextQuality != 0 ? 1 : 2;
     r->srcX = gsx::wrapAdd(cx, gsx::wrapMul(gsx::wrapSub(r->srcX, cx), f));
     r->srcY = gsx::wrapAdd(cy, gsx::wrapMul(gsx::wrapSub(r->srcY, cy), f));
     r->srcW = gsx::wrapMul(r->srcW, 2);
@@ -98,7 +99,7 @@ void CmdCAdjMsg(ArgCursor& c) {
 
 void CmdWrite(ArgCursor& c) {
     if (inert()) return;
-    const int32_t surface = arg(c, 1001), n = arg(c, -1);
+    const int32_t surface = SCRargInt(c, 1001), n = SCRargInt(c, -1);
     DXGLdrawLayer(surface, n, nullptr);
 }
 
@@ -111,7 +112,7 @@ void CmdDispOff(ArgCursor&) {
 
 void CmdScreenPos(ArgCursor& c) {
     if (inert()) return;
-    const int32_t x = arg(c, 0), y = arg(c, 0);
+    const int32_t x = SCRargInt(c, 0), y = SCRargInt(c, 0);
     DXGLsetScreenShake(x, y);
 }
 
@@ -119,7 +120,7 @@ void CmdScreenClip(ArgCursor&) {}
 
 void CmdMChkChr(ArgCursor& c) {
     if (inert()) return;
-    const int32_t var = arg(c, -1), n = arg(c, -1);
+    const int32_t var = SCRargInt(c, -1), n = SCRargInt(c, -1);
     SCRsetVar(var, int32_t(CHRhitTest(n)));
 }
 
@@ -129,14 +130,14 @@ void CmdRedrawWait(ArgCursor&) {
 }
 
 void CmdOvlCtrl(ArgCursor& c) {
-    const int32_t on = arg(c, 1);
+    const int32_t on = SCRargInt(c, 1);
     gOverlayHidden = on == 0 ? 1 : 0;
     gRedrawAll = 1;
 }
 
 void CmdRedrawAll(ArgCursor&) { gRedrawAll = 1; }
 
-void CmdForceNoDraw(ArgCursor& c) { gNoDraw = arg(c, 0); }
+void CmdForceNoDraw(ArgCursor& c) { gNoDraw = SCRargInt(c, 0); }
 
 }  // namespace
 

@@ -1,10 +1,9 @@
 #pragma once
-// What the graphics room's command handlers share: argument fetch with presets, the
-// executing task, and the character and surface lookups.
+// What the graphics room's command handlers share beside the argument fetches of
+// script/args.h: the executing task's state and the replay guard.
 #include <cstdint>
-#include <string>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "script/args.h"
 #include "script/runner.h"
 #include "script/script_types.h"
@@ -12,15 +11,6 @@
 
 namespace gcmd {
 
-inline int32_t arg(ArgCursor& c, int32_t preset = 0) {
-    SCRgetInt(c, preset);
-    return preset;
-}
-inline std::string str(ArgCursor& c) {
-    char buf[1024] = {};
-    SCRgetStr(c, buf);
-    return buf;
-}
 // The handler does nothing while the executing task is the one being replayed.
 inline bool inert() { return SCRreplayGuarded(); }
 inline void wait() { gVmFlags |= kVmWait; }

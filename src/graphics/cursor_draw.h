@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "graphics/rect.h"
+#include "compositor/rect.h"
 
 // One mark to draw this frame: its cursor kind (0-7, also its save slot), the picture's
 // rectangle in 998 and where it lands on the page.

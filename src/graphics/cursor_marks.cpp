@@ -3,11 +3,11 @@
 // exist; until then no window has its wait-mark flag set.
 #include "graphics/cursor_draw.h"
 #include "graphics/draw_list.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/surface.h"
 #include "platform/cursor.h"
-#include "platform/frame_driver.h"
+#include "platform/window_state.h"
 #include "platform/input_state.h"
-#include "text/text_services.h"
 
 int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
     if (gNoDraw) {
@@ -20,7 +20,7 @@ int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
         INPupdateCursor(0);
         return count;
     }
-    const bool wanted = gCursorShown || (gCursorMode != 0 && (gCursorHide & 0xFF) == 0 && (gMsgHidden & 0xFF) == 0);
+    const bool wanted = gCursorShown || (gCursorMode != 0 && (gGraphicsHooks.cursorHide() & 0xFF) == 0 && (gGraphicsHooks.msgHidden() & 0xFF) == 0);
     if (!wanted || !pictures) return count;
     const int32_t kind = gWaitCursorKind[0] & 7;
     const WaitCursorFrame& f = INPadvanceWaitCursor(kind, gFramesThisPass);

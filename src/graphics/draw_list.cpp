@@ -7,7 +7,7 @@
 
 #include "compositor/blt.h"
 #include "compositor/ext_prm.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
 
@@ -210,6 +210,90 @@ void DXGLclearDirty() {
     }
 }
 
+namespace {
+
+bool isUnitScale(float k) { return std::bit_cast<uint32_t>(k) == 0x3F800000u; }
+
+// One axis of a scaled draw; a mirrored axis (k < 0) walks the source from its far edge.
+void scaledAxis(int32_t srcPos, int32_t srcLen, int32_t hot, int32_t pos, float k, int32_t& sl, int32_t& sr,
+                int32_t& dl, int32_t& dr) {
+    if (k >= 0) {
+        sl = srcPos;
+        sr = wrapAdd(srcPos, srcLen);
+        dl = wrapAdd(pos, -int64_t(trunc32(double(hot) * k)));
+        dr = wrapAdd(dl, trunc32(double(srcLen) * k));
+    } else {
+        sl = wrapAdd(srcPos, int64_t(srcLen) - 1);
+        sr = wrapAdd(sl, -int64_t(srcLen));
+        dl = wrapAdd(wrapAdd(trunc32((double(srcLen) - hot) * k), pos), -1);
+        dr = wrapAdd(dl, -int64_t(trunc32(double(srcLen) * k)));
+    }
+}
+
+// The source rectangle a character shows and where it lands on its target.
+void layerRects(const CharRec& c, RECT& src, RECT& dst) {
+    if (isUnitScale(c.scaleX) && isUnitScale(c.scaleY)) {
+        src = RECT{c.srcX, c.srcY, wrapAdd(c.srcX, c.srcW), wrapAdd(c.srcY, c.srcH)};
+        const int32_t l = wrapAdd(c.x, -int64_t(c.hotX)), t = wrapAdd(c.y, -int64_t(c.hotY));
+        dst = RECT{l, t, wrapAdd(l, c.srcW), wrapAdd(t, c.srcH)};
+        return;
+    }
+    scaledAxis(c.srcX, c.srcW, c.hotX, c.x, c.scaleX, src.left, src.right, dst.left, dst.right);
+    scaledAxis(c.srcY, c.srcH, c.hotY, c.y, c.scaleY, src.top, src.bottom, dst.top, dst.bottom);
+}
+
+struct LayerFactors {
+    int32_t src[4] = {255, 255, 255, 0};
+    int32_t dst[4] = {0, 0, 0, 0};
+    int32_t toneAdd[4] = {0, 0, 0, 0};
+};
+
+// The factor quads and tone add of a character's blend and tone settings.
+LayerFactors layerFactors(const CharRec& c) {
+    LayerFactors f;
+    const int32_t a = c.alpha, tn = c.tone;
+    const bool scaled = !isUnitScale(c.scaleX) || !isUnitScale(c.scaleY);
+    switch (c.alphaMode) {
+        case 1:
+            if (a < 255) {
+                for (int i = 0; i < 4; ++i) f.src[i] = a, f.dst[i] = 255 - a;
+            } else if (scaled) {
+                for (int i = 0; i < 4; ++i) f.src[i] = 255, f.dst[i] = 0;
+            }
+            break;
+        case 2:
+        case 3:
+            for (int i = 0; i < 4; ++i) f.src[i] = c.alphaMode == 2 ? a : -a, f.dst[i] = 255;
+            break;
+        default: break;
+    }
+    if (tn != 255) {
+        for (int i = 0; i < 3; ++i) f.src[i] = int32_t(int64_t(f.src[i]) * tn / 255);
+        const uint32_t rest = uint32_t(255 - int64_t(tn));
+        for (int i = 0; i < 3; ++i) f.toneAdd[i] = int32_t(((c.toneColour >> (8 * i)) & 0xFF) * rest / 255u);
+    }
+    return f;
+}
+
+// One kernel call: the effect's entry when the character has one, else the plain draw's.
+void dispatchLayer(const CharRec& c, int32_t target, const RECT& dst, const RECT& clip, const RECT& src, int32_t srcN,
+                   const RECT* sbounds, const LayerFactors& f) {
+    if (c.extMode != 0) {
+        // Only effects that the table holds are drawn; the setter keeps extMode in range.
+        const int32_t entry = 31 + c.extMode;
+        if (entry < kFxEntryBase || entry >= kDrawModeEntries) return;
+        static const int32_t noParams[18] = {};
+        const ExtPrmBlock* b = BLTextPrm(c.extBlock);
+        gDrawModeTablePtr[entry](target, &dst, &clip, f.dst, srcN, &src, sbounds, f.src, b ? b->p[0] : 0, 0, 0,
+                                 b ? &b->p[1] : noParams, f.toneAdd, 0, c.colourKey);
+        return;
+    }
+    gDrawModeTablePtr[BLTplainIndex(c)](target, &dst, &clip, f.dst, srcN, &src, sbounds, f.src, 0, 0, 0, nullptr,
+                                        f.toneAdd, 0, c.colourKey);
+}
+
+}  // namespace
+
 void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
     CharRec* c = charAt(n);
     if (!c || c->shown == 0 || c->alpha == 0) return;
@@ -223,76 +307,14 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
     const int32_t srcN = DXGLmapPage(c->sourceSurface);
     const SurfRec* s = DXGLsurf(srcN);
     const RECT sbounds = s ? RECT{0, 0, s->width, s->height} : RECT{};
+    // Adding or subtracting nothing or less draws nothing.
+    if ((c->alphaMode == 2 || c->alphaMode == 3) && c->alpha <= 0) return;
 
-    RECT src, dst;
-    int32_t bits = 0;
-    const bool unscaled = std::bit_cast<uint32_t>(c->scaleX) == 0x3F800000u && std::bit_cast<uint32_t>(c->scaleY) == 0x3F800000u;
-    if (unscaled) {
-        src = RECT{c->srcX, c->srcY, wrapAdd(c->srcX, c->srcW), wrapAdd(c->srcY, c->srcH)};
-        const int32_t l = wrapAdd(c->x, -int64_t(c->hotX)), tp = wrapAdd(c->y, -int64_t(c->hotY));
-        dst = RECT{l, tp, wrapAdd(l, c->srcW), wrapAdd(tp, c->srcH)};
-    } else {
-        bits = 8;
-        auto axis = [](int32_t sxy, int32_t sw, int32_t hot, int32_t pos, float k, int32_t& sl, int32_t& sr, int32_t& dl,
-                       int32_t& dr) {
-            if (k >= 0) {
-                sl = sxy;
-                sr = wrapAdd(sxy, sw);
-                dl = wrapAdd(pos, -int64_t(trunc32(double(hot) * k)));
-                dr = wrapAdd(dl, trunc32(double(sw) * k));
-            } else {
-                sl = wrapAdd(sxy, int64_t(sw) - 1);
-                sr = wrapAdd(sl, -int64_t(sw));
-                dl = wrapAdd(wrapAdd(trunc32((double(sw) - hot) * k), pos), -1);
-                dr = wrapAdd(dl, -int64_t(trunc32(double(sw) * k)));
-            }
-        };
-        axis(c->srcX, c->srcW, c->hotX, c->x, c->scaleX, src.left, src.right, dst.left, dst.right);
-        axis(c->srcY, c->srcH, c->hotY, c->y, c->scaleY, src.top, src.bottom, dst.top, dst.bottom);
-    }
-
-    int32_t sf[4] = {255, 255, 255, 0}, df[4] = {0, 0, 0, 0}, toneAdd[4] = {0, 0, 0, 0};
-    const int32_t a = c->alpha, tn = c->tone;
-    switch (c->alphaMode) {
-        case 1:
-            if (a < 255) {
-                for (int i = 0; i < 4; ++i) sf[i] = a, df[i] = 255 - a;
-                bits |= 6;
-            } else if (!unscaled) {
-                for (int i = 0; i < 4; ++i) sf[i] = 255, df[i] = 0;
-                bits |= 6;
-            }
-            break;
-        case 2:
-        case 3:
-            if (a <= 0) return;
-            for (int i = 0; i < 4; ++i) sf[i] = c->alphaMode == 2 ? a : -a, df[i] = 255;
-            bits |= 6;
-            break;
-        default: break;
-    }
-    if (tn != 255) {
-        bits |= 4;
-        for (int i = 0; i < 3; ++i) sf[i] = int32_t(int64_t(sf[i]) * tn / 255);
-        const uint32_t rest = uint32_t(255 - int64_t(tn));
-        for (int i = 0; i < 3; ++i) toneAdd[i] = int32_t(((c->toneColour >> (8 * i)) & 0xFF) * rest / 255u);
-    }
-    if (c->colourKey != 0xFFFFFF) bits |= 1;
-
+    RECT src{}, dst{};
+    layerRects(*c, src, dst);
+    const LayerFactors f = layerFactors(*c);
     gLastDrawnRect = dst;
     gCurDrawChar = c;
-    if (c->extMode != 0) {
-        // Only effects that the table holds are drawn; the setter keeps extMode in range.
-        const int32_t entry = 31 + c->extMode;
-        if (entry >= kFxEntryBase && entry < kDrawModeEntries) {
-            static const int32_t noParams[18] = {};
-            const ExtPrmBlock* b = BLTextPrm(c->extBlock);
-            gDrawModeTablePtr[entry](target, &dst, &tclip, df, srcN, &src, s ? &sbounds : nullptr, sf,
-                                     b ? b->p[0] : 0, 0, 0, b ? &b->p[1] : noParams, toneAdd, 0, c->colourKey);
-        }
-    } else {
-        gDrawModeTablePtr[bits](target, &dst, &tclip, df, srcN, &src, s ? &sbounds : nullptr, sf, 0, 0, 0,
-                                nullptr, toneAdd, 0, c->colourKey);
-    }
+    dispatchLayer(*c, target, dst, tclip, src, srcN, s ? &sbounds : nullptr, f);
     gCurDrawChar = nullptr;
 }

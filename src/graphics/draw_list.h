@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/rect.h"
+#include "compositor/rect.h"
 
 constexpr int32_t kDrawListMax = 1500;
 extern std::array<int32_t, kDrawListMax> gDrawList;

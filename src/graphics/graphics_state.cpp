@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "compositor/ext_prm.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "graphics/cursor_draw.h"
 #include "graphics/display_reset.h"
 #include "graphics/draw_list.h"

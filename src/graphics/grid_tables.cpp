@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/data_table_pool.h"
+#include "script/data_table_pool.h"
 #include "platform/random.h"
 #include "script/args.h"
 #include "script/command_table.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "graphics/surface.h"
 
 namespace {

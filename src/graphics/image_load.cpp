@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cp932.h"
 #include "graphics/bmp.h"
 #include "graphics/image_cache.h"
 #include "graphics/picture_file.h"
@@ -232,7 +233,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
             std::lock_guard lk(gLoader.mu);
             LoaderEntry& e = gLoader.queue[size_t(n)];
             std::memset(&e, 0, sizeof e);
-            std::strncpy(e.name, name, sizeof e.name - 1);
+            gsx::copyText(e.name, name);
             e.flags = flags;
             gLoader.queuedGen[size_t(n)] = gSlotGen[size_t(n)];
             ++gLoaderPending;

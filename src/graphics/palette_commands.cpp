@@ -1,8 +1,8 @@
 // The palette, line-table and table-free commands as script handlers.
 #include <string>
 
-#include "graphics/data_table_pool.h"
 #include "graphics/grid_tables.h"
+#include "script/data_table_pool.h"
 #include "graphics/palette_tables.h"
 #include "script/args.h"
 #include "script/command_table.h"

@@ -6,7 +6,7 @@
 
 #include "common/le.h"
 #include "common/number_text.h"
-#include "graphics/data_table_pool.h"
+#include "script/data_table_pool.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/resolver.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "graphics/image_load.h"
 #include "graphics/picture_file.h"
 #include "graphics/rebuild_log.h"
@@ -49,7 +49,7 @@ void logLayer(int32_t listing, int32_t key, const SurfLayerRec& rec) {
         ++gSurfLayerCount[size_t(listing)];
     } else {
         gSurfLayerKeys[at] = 0;
-        gSurfRebuildLog[at] = SurfLayerRec{0, 0, 0, 0xFFFFFF, 0, 0};
+        gSurfRebuildLog[at] = kEmptySurfLayer;
     }
 }
 
@@ -102,7 +102,8 @@ int32_t DXGLpasteSurf(int32_t n, int32_t x, int32_t y, const char* name, uint32_
     DXGLsetSurfName(n, nullptr);
     if (listing >= 0)
         logLayer(listing, DXGLinfoFileKey(resolved.c_str()),
-                 SurfLayerRec{packed(x, pic->width), packed(y, pic->height), int32_t(flags), 0xFFFFFF, 0, 0});
+                 SurfLayerRec{.xWidth = packed(x, pic->width), .yHeight = packed(y, pic->height),
+                              .flags = int32_t(flags), .param = 0xFFFFFF, .maskListing = 0, .maskKey = 0});
     return 1;
 }
 
@@ -153,7 +154,8 @@ int32_t DXGLpasteMasked(int32_t n, int32_t mask, int32_t x, int32_t y, const cha
             const int32_t k1 = DXGLinfoFileKey(resolved.c_str()), k2 = DXGLinfoFileKey(maskResolved.c_str());
             const bool both = k1 != 0 && k2 != 0;
             logLayer(li, both ? k1 : 0,
-                     SurfLayerRec{packed(x, pic->width), packed(y, pic->height), int32_t(flags), 0xFFFFFF, lm, k2});
+                     SurfLayerRec{.xWidth = packed(x, pic->width), .yHeight = packed(y, pic->height),
+                                  .flags = int32_t(flags), .param = 0xFFFFFF, .maskListing = lm, .maskKey = k2});
         }
     }
     return 1;

@@ -6,3 +6,9 @@ void DXGLsetFov(float) {}
 void DXGLsetCamera(float, float, float, float, float, float, float) {}
 void CHIPupdateAll() {}
 void ADBupdate(int32_t) {}
+
+// The display's records stay empty until it is built.
+#include "graphics/auto_display.h"
+
+std::array<AutoDBSlot, kAutoDBSlots> gAutoDBSlots{};
+std::array<AutoDBStep, kAutoDBSteps> gAutoDBSteps{};

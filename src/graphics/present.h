@@ -2,7 +2,7 @@
 // The present: the changed part of the back page to the screen, shifted by the shake offset.
 #include <cstdint>
 
-#include "graphics/rect.h"
+#include "compositor/rect.h"
 #include "host/types.h"
 
 extern host::Rect gPresentRects[16];

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "common/path.h"
+#include "graphics/graphics_hooks.h"
 
 std::array<int32_t, kSurfListings> gSurfLayerCount;
 std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
@@ -10,7 +12,11 @@ std::array<SurfLayerRec, kSurfListings * kSurfLayers> gSurfRebuildLog;
 int32_t gDisplayRebuild = 0;
 
 namespace {
-constexpr SurfLayerRec kEmptyLayer{0, 0, 0, 0xFFFFFF, 0, 0};
+// The entry of a blank surface or a picture load: its size and flags.
+SurfLayerRec sizedLayer(int32_t width, int32_t height, uint32_t flags) {
+    return SurfLayerRec{.xWidth = width & 0xFFFF, .yHeight = height & 0xFFFF, .flags = int32_t(flags),
+                        .param = 0xFFFFFF, .maskListing = 0, .maskKey = 0};
+}
 
 void writeLayer(int32_t listing, int32_t layer, int32_t key, const SurfLayerRec& rec) {
     const size_t at = size_t(listing) * kSurfLayers + size_t(layer);
@@ -21,7 +27,7 @@ void writeLayer(int32_t listing, int32_t layer, int32_t key, const SurfLayerRec&
 
 int32_t DXGLfindListing(int32_t n) {
     for (int32_t i = 0; i < kSurfListings; ++i)
-        if (gISurfSet[size_t(i)] == n + 1) return i;
+        if (gGraphicsHooks.surfListing(i) == n + 1) return i;
     return -1;
 }
 
@@ -32,7 +38,7 @@ void DXGLlogCreated(int32_t n, int32_t width, int32_t height, uint32_t flags) {
     int32_t& count = gSurfLayerCount[size_t(i)];
     // A fifth layer is not recorded; a count from outside the range records nothing.
     if (count < 0 || count >= kSurfLayers) return;
-    writeLayer(i, count, 0, SurfLayerRec{width & 0xFFFF, height & 0xFFFF, int32_t(flags), 0xFFFFFF, 0, 0});
+    writeLayer(i, count, 0, sizedLayer(width, height, flags));
     ++count;
 }
 
@@ -41,7 +47,7 @@ void DXGLlogFreed(int32_t n) {
     const int32_t i = DXGLfindListing(n);
     if (i < 0) return;
     gSurfLayerCount[size_t(i)] = 0;
-    writeLayer(i, 0, 0, kEmptyLayer);
+    writeLayer(i, 0, 0, kEmptySurfLayer);
 }
 
 void DXGLlogResetCount(int32_t n) {
@@ -52,16 +58,14 @@ void DXGLlogResetCount(int32_t n) {
 
 int32_t DXGLinfoFileKey(const char* resolvedName) {
     // The base name: everything before the dot that starts the extension.
-    std::string base = resolvedName ? resolvedName : "";
-    const size_t sep = gsx::findLastSeparator(base);
-    const size_t dot = base.rfind('.');
-    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) base.resize(dot);
+    const std::string_view base = gsx::withoutExtension(resolvedName ? resolvedName : "");
     for (int32_t k = 0; k < kInfoFiles; ++k) {
-        if (gIFileKeys[size_t(k)] == 0) continue;
-        const auto& entry = gIFileNames[size_t(k)];
-        const size_t len = strnlen(entry.data(), entry.size());
+        const int32_t key = gGraphicsHooks.infoFileKey(k);
+        if (key == 0) continue;
+        const char* entry = gGraphicsHooks.infoFileName(k);
+        const size_t len = strnlen(entry, 32);
         if (base.size() > len) continue;
-        if (gsx::equalsNoCase(std::string_view(entry.data(), base.size()), base)) return gIFileKeys[size_t(k)];
+        if (gsx::equalsNoCase(std::string_view(entry, base.size()), base)) return key;
     }
     return 0;
 }
@@ -72,10 +76,10 @@ void DXGLlogLoad(int32_t n, const char* resolvedName, int32_t width, int32_t hei
     if (i < 0) return;
     const int32_t key = DXGLinfoFileKey(resolvedName);
     if (key != 0) {
-        writeLayer(i, 0, key, SurfLayerRec{width & 0xFFFF, height & 0xFFFF, int32_t(flags), 0xFFFFFF, 0, 0});
+        writeLayer(i, 0, key, sizedLayer(width, height, flags));
         gSurfLayerCount[size_t(i)] = 1;
     } else {
-        writeLayer(i, 0, 0, kEmptyLayer);
+        writeLayer(i, 0, 0, kEmptySurfLayer);
         gSurfLayerCount[size_t(i)] = 0;
     }
 }

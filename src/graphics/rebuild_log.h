@@ -1,27 +1,36 @@
 #pragma once
-// The surface rebuild log: how each surface listed in gISurfSet was built, so that a saved
+// The surface rebuild log: how each surface listed in the save room's gISurfSet was built, so that a saved
 // page can rebuild it. Layer j of listing i lives at position i * 4 + j.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+// One layer, six words as the page save stores them.
 struct SurfLayerRec {
-    int32_t a, b, c, d, e, f;
+    int32_t xWidth;       // x in the low 16 bits, the picture's width above; a blank or loaded surface: its width
+    int32_t yHeight;      // likewise y and height
+    int32_t flags;        // the surface or load flags; a colour filter: its strength and mode
+    int32_t param;        // colour key or paste parameter; a colour filter: curve 0
+    int32_t maskListing;  // a masked paste: the mask source's listing; a colour filter: curve 1
+    int32_t maskKey;      // a masked paste: the mask file's info-file key; a colour filter: curve 2
 };
-static_assert(sizeof(SurfLayerRec) == 24);
+static_assert(std::is_standard_layout_v<SurfLayerRec> && sizeof(SurfLayerRec) == 24);
+static_assert(offsetof(SurfLayerRec, flags) == 8 && offsetof(SurfLayerRec, param) == 12);
+static_assert(offsetof(SurfLayerRec, maskListing) == 16 && offsetof(SurfLayerRec, maskKey) == 20);
+// A cleared layer.
+inline constexpr SurfLayerRec kEmptySurfLayer{0, 0, 0, 0xFFFFFF, 0, 0};
 
 constexpr int32_t kSurfListings = 80;
 constexpr int32_t kSurfLayers = 4;
-// Written by the snapshot code: 0 free, else a surface number + 1.
-extern std::array<int32_t, kSurfListings> gISurfSet;
 extern std::array<int32_t, kSurfListings> gSurfLayerCount;
 extern std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
 extern std::array<SurfLayerRec, kSurfListings * kSurfLayers> gSurfRebuildLog;
 extern int32_t gDisplayRebuild;  // set during display switches: nothing is recorded
 
-// The info-file table: a picture's base name picks the key that the log records.
+// The info-file table (the save room's, read through gGraphicsHooks): a picture's base name
+// picks the key that the log records.
 constexpr int32_t kInfoFiles = 1024;
-extern std::array<int32_t, kInfoFiles> gIFileKeys;
-extern std::array<std::array<char, 32>, kInfoFiles> gIFileNames;
 
 // Listing index of surface n, or -1.
 int32_t DXGLfindListing(int32_t n);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/cp932.h"
 #include "compositor/blt.h"
 #include "graphics/display_reset.h"
 #include "graphics/image_cache.h"
@@ -11,7 +12,6 @@
 #include "graphics/rebuild_log.h"
 #include "host/host.h"
 
-std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
 DisplayMode gDisplayMode;
 std::array<DisplayModeRec, kModeTableSize> gModeTable;
 int32_t gModeCount = -1;
@@ -21,10 +21,6 @@ namespace {
 bool gDeviceUp = false;     // DXGLinit brought the display mode up
 bool gOwnsDisplay = false;  // ... and had to create the host display itself
 bool gDeviceObjects = false;  // DXGLcreateDevice ran
-}
-
-SurfRec::~SurfRec() {
-    if ((cellFlags & 0x80000000u) && cells) delete[] cells;
 }
 
 std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32_t flags) {
@@ -83,39 +79,14 @@ int32_t DXGLnewSurfSlot(int32_t n) {
     return 1;
 }
 
-int32_t DXGLisSurfValid(int32_t n) {
-    const SurfRec* r = DXGLsurf(n);
-    if (!r) return 0;
-    if (r->flags & kSurfHeap) return r->pixels != nullptr;
-    if (r->flags & kSurfDib) return r->pixels != nullptr && r->bitmap;
-    return r->ddSurface;
-}
-
 void DXGLsetRecName(SurfRec& rec, const char* name) {
     std::memset(rec.name, 0, sizeof rec.name);
-    if (name) std::strncpy(rec.name, name, sizeof rec.name - 1);
+    if (name) gsx::copyText(rec.name, name);
 }
 
 void DXGLsetSurfName(int32_t n, const char* name) {
     if (SurfRec* r = DXGLsurf(n)) DXGLsetRecName(*r, name);
 }
-
-uint8_t* DXGLlockRec(SurfRec* rec, int32_t on) {
-    if (!rec) return nullptr;
-    if (!rec->isDisplayKind()) return rec->pixels;
-    if (on) {
-        if (!rec->locked && rec->ddSurface && rec->memory) {
-            rec->pixels = rec->memory.get();
-            rec->locked = true;
-        }
-        return rec->locked ? rec->pixels : nullptr;
-    }
-    rec->locked = false;
-    rec->pixels = nullptr;
-    return nullptr;
-}
-
-uint8_t* DXGLlock(int32_t n, int32_t on) { return DXGLlockRec(DXGLsurf(n), on); }
 
 int32_t DXGLmapPage(int32_t n) {
     switch (n) {

@@ -6,6 +6,7 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
+#include "common/path.h"
 #include "graphics/cmd_util.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/image_cache.h"
@@ -13,7 +14,6 @@
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
-#include "platform/random.h"
 #include "platform/resolver.h"
 #include "script/command_table.h"
 #include "script/handlers.h"
@@ -41,19 +41,12 @@ void freeScriptSurface(int32_t n) {
     DXGLfreeSurf(n);
 }
 
-// The file-name part of a path: what follows its last '\'.
-std::string fileNamePart(const std::string& path) {
-    const size_t sep = gsx::findLastSeparator(path);
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
 // Writes a name into bytes [at, at + size) of a surface's entry, cut to size - 1 bytes.
-void recordName(int32_t n, size_t at, size_t size, const std::string& name) {
+void recordName(int32_t n, size_t at, size_t size, std::string_view name) {
     if (!isScriptSurface(n) || at + size > size_t(kSurfNameLen)) return;
     char* e = gSurfNameTable[n] + at;
     std::memset(e, 0, size);
-    const size_t len = gsx::safeCut(name, size - 1);
-    std::memcpy(e, name.data(), len);
+    gsx::copyText(e, size, name);
 }
 
 void clearName(int32_t n) {
@@ -66,7 +59,7 @@ void recordLayerName(int32_t n, const std::string& file) {
     const int32_t li = DXGLfindListing(n);
     if (li >= 0) k = gSurfLayerCount[size_t(li)] - 1;
     if (k < 0 || k >= kSurfNameLen / 16) return;
-    recordName(n, size_t(k) * 16, 16, fileNamePart(file));
+    recordName(n, size_t(k) * 16, 16, gsx::fileNamePart(file));
 }
 
 std::string normalised(std::string s) {
@@ -93,9 +86,9 @@ bool surfaceReady(int32_t n) {
 
 void CmdSChk(ArgCursor& c) {
     if (inert()) return;
-    const int32_t var = arg(c, -1), n = arg(c, -1);
+    const int32_t var = SCRargInt(c, -1), n = SCRargInt(c, -1);
     const bool withFile = SCRhasArg(c);
-    const std::string file = withFile ? str(c) : std::string();
+    const std::string file = withFile ? SCRargStr(c, 1024) : std::string();
     if (var < 0) return;
     int32_t result = surfaceReady(n) ? 1 : 0;
     if (result && withFile) {
@@ -111,7 +104,7 @@ void CmdSChk(ArgCursor& c) {
 
 void CmdSMake(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), w = arg(c, 0), h = arg(c, 0), kind = arg(c, 0);
+    const int32_t n = SCRargInt(c, -1), w = SCRargInt(c, 0), h = SCRargInt(c, 0), kind = SCRargInt(c, 0);
     if (!isScriptSurface(n)) return;
     const uint32_t flags = kind == 0 ? 0u : (kind == 1 || kind == 2) ? 0x800u : uint32_t(kind);
     LoaderHold hold;
@@ -122,28 +115,28 @@ void CmdSMake(ArgCursor& c) {
 
 void CmdLoadPic(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1);
-    const std::string file = normalised(str(c));
-    const int32_t flags = arg(c, 0), step = arg(c, 256);
+    const int32_t n = SCRargInt(c, -1);
+    const std::string file = normalised(SCRargStr(c, 1024));
+    const int32_t flags = SCRargInt(c, 0), step = SCRargInt(c, 256);
     DXGLloadSurf(n, file.c_str(), uint32_t(flags), step);
-    recordName(n, 0, kSurfNameLen, fileNamePart(file));
+    recordName(n, 0, kSurfNameLen, gsx::fileNamePart(file));
 }
 
 void CmdSAsyncCtrl(ArgCursor& c) {
     if (inert()) return;
-    const int32_t mode = arg(c, 0);
+    const int32_t mode = SCRargInt(c, 0);
     if (mode == 1) {
-        const int32_t allowance = arg(c, 0);
+        const int32_t allowance = SCRargInt(c, 0);
         DXGLsetLoaderAllowance(allowance < 0 ? gLoaderPending.load() : allowance);
     } else if (mode == 2) {
-        const int32_t var = arg(c, -1), n = arg(c, -1);
+        const int32_t var = SCRargInt(c, -1), n = SCRargInt(c, -1);
         if (var >= 0 && var < kVarCount) SCRsetVar(var, isScriptSurface(n) && DXGLisAsyncDone(n) ? 1 : 0);
     }
 }
 
 void CmdSSize(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), wv = arg(c, -1), hv = arg(c, -1);
+    const int32_t n = SCRargInt(c, -1), wv = SCRargInt(c, -1), hv = SCRargInt(c, -1);
     const SurfRec* r = DXGLsurf(DXGLmapPage(n));
     if (wv >= 0) SCRsetVar(wv, r ? r->width : 0);
     if (hv >= 0) SCRsetVar(hv, r ? r->height : 0);
@@ -151,26 +144,26 @@ void CmdSSize(ArgCursor& c) {
 
 void CmdLoadPicAdd(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), x = arg(c, 0), y = arg(c, 0);
-    const std::string file = normalised(str(c));
-    arg(c, 0xFFFFFF);  // read and not used
-    const int32_t flags = arg(c, 0), step = arg(c, 256);
+    const int32_t n = SCRargInt(c, -1), x = SCRargInt(c, 0), y = SCRargInt(c, 0);
+    const std::string file = normalised(SCRargStr(c, 1024));
+    SCRargInt(c, 0xFFFFFF);  // read and not used
+    const int32_t flags = SCRargInt(c, 0), step = SCRargInt(c, 256);
     DXGLpasteSurf(n, x, y, file.c_str(), uint32_t(flags), 0, step);
     recordLayerName(n, file);
 }
 
 void CmdLoadPicAddA(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), n2 = arg(c, -1), x = arg(c, 0), y = arg(c, 0);
-    const std::string file = normalised(str(c)), file2 = normalised(str(c));
-    const int32_t flags = arg(c, 0), step = arg(c, 256);
+    const int32_t n = SCRargInt(c, -1), n2 = SCRargInt(c, -1), x = SCRargInt(c, 0), y = SCRargInt(c, 0);
+    const std::string file = normalised(SCRargStr(c, 1024)), file2 = normalised(SCRargStr(c, 1024));
+    const int32_t flags = SCRargInt(c, 0), step = SCRargInt(c, 256);
     DXGLpasteMasked(n, n2, x, y, file.c_str(), file2.c_str(), uint32_t(flags), step);
     recordLayerName(n, file);
     recordLayerName(n2, file2);
 }
 
 void CmdSMode(ArgCursor& c) {
-    const int32_t n = arg(c, -1), bits = arg(c, 0), op = arg(c, 1);
+    const int32_t n = SCRargInt(c, -1), bits = SCRargInt(c, 0), op = SCRargInt(c, 1);
     SurfRec* r = DXGLsurf(DXGLmapPage(n));
     if (!r) return;
     switch (op) {
@@ -183,7 +176,7 @@ void CmdSMode(ArgCursor& c) {
 
 void CmdSErase(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1);
+    const int32_t n = SCRargInt(c, -1);
     LoaderHold hold;
     if (n < 0) {
         for (int32_t k = 0; k < kScriptSurfaces; ++k) freeScriptSurface(k);
@@ -196,9 +189,9 @@ void CmdSErase(ArgCursor& c) {
 
 void CmdSFillR(ArgCursor& c) {
     if (inert()) return;
-    const int32_t n = arg(c, -1), x = arg(c, 0), y = arg(c, 0);
-    int32_t w = arg(c, 0), h = arg(c, 0);
-    const int32_t colour = arg(c, 0);
+    const int32_t n = SCRargInt(c, -1), x = SCRargInt(c, 0), y = SCRargInt(c, 0);
+    int32_t w = SCRargInt(c, 0), h = SCRargInt(c, 0);
+    const int32_t colour = SCRargInt(c, 0);
     const SurfRec* r = DXGLsurf(DXGLmapPage(n));
     if (!r) return;
     if (w < 0) w = gsx::wrapSub(r->width, x);
@@ -209,7 +202,7 @@ void CmdSFillR(ArgCursor& c) {
 
 void CmdSCopy(ArgCursor& c) {
     if (inert()) return;
-    const int32_t dst = arg(c, -1), src = arg(c, -1);
+    const int32_t dst = SCRargInt(c, -1), src = SCRargInt(c, -1);
     const SurfRec* d = DXGLsurf(DXGLmapPage(dst));
     const SurfRec* s = DXGLsurf(DXGLmapPage(src));
     if (!d || !s) return;
@@ -219,8 +212,8 @@ void CmdSCopy(ArgCursor& c) {
 
 void CmdSCopyR(ArgCursor& c) {
     if (inert()) return;
-    const int32_t dst = arg(c, -1), dx = arg(c, 0), dy = arg(c, 0), src = arg(c, -1);
-    const int32_t sx = arg(c, 0), sy = arg(c, 0), w = arg(c, 0), h = arg(c, 0);
+    const int32_t dst = SCRargInt(c, -1), dx = SCRargInt(c, 0), dy = SCRargInt(c, 0), src = SCRargInt(c, -1);
+    const int32_t sx = SCRargInt(c, 0), sy = SCRargInt(c, 0), w = SCRargInt(c, 0), h = SCRargInt(c, 0);
     if (!DXGLsurf(DXGLmapPage(dst)) || !DXGLsurf(DXGLmapPage(src))) return;
     const RECT sr{sx, sy, gsx::wrapAdd(sx, w), gsx::wrapAdd(sy, h)};
     const RECT dr{dx, dy, gsx::wrapAdd(dx, w), gsx::wrapAdd(dy, h)};
@@ -229,8 +222,8 @@ void CmdSCopyR(ArgCursor& c) {
 
 void CmdSCopyRL(ArgCursor& c) {
     if (inert()) return;
-    const int32_t dst = arg(c, -1), dlane = arg(c, 0), dx = arg(c, 0), dy = arg(c, 0);
-    const int32_t src = arg(c, -1), slane = arg(c, 0), sx = arg(c, 0), sy = arg(c, 0), w = arg(c, 0), h = arg(c, 0);
+    const int32_t dst = SCRargInt(c, -1), dlane = SCRargInt(c, 0), dx = SCRargInt(c, 0), dy = SCRargInt(c, 0);
+    const int32_t src = SCRargInt(c, -1), slane = SCRargInt(c, 0), sx = SCRargInt(c, 0), sy = SCRargInt(c, 0), w = SCRargInt(c, 0), h = SCRargInt(c, 0);
     SurfRec* d = DXGLsurf(DXGLmapPage(dst));
     SurfRec* s = DXGLsurf(DXGLmapPage(src));
     if (!d || !s || dlane < 0 || dlane >= d->bytesPerPixel || slane < 0 || slane >= s->bytesPerPixel) return;
@@ -260,14 +253,14 @@ struct PendingCells {
 PendingCells gPending;
 
 void CmdCellTSet(ArgCursor& c) {
-    gPending.surface = arg(c, -1);
+    gPending.surface = SCRargInt(c, -1);
     gPending.cells.clear();
     CmdCall(c);  // the cursor now holds the label
 }
 
 void CmdCellI(ArgCursor& c) {
     SurfCell e{};
-    e.srcX = arg(c, 0), e.srcY = arg(c, 0), e.srcW = arg(c, 0), e.srcH = arg(c, 0), e.hotX = arg(c, 0), e.hotY = arg(c, 0);
+    e.srcX = SCRargInt(c, 0), e.srcY = SCRargInt(c, 0), e.srcW = SCRargInt(c, 0), e.srcH = SCRargInt(c, 0), e.hotX = SCRargInt(c, 0), e.hotY = SCRargInt(c, 0);
     if (e.srcW != 0 && e.srcH != 0) {
         if (int32_t(gPending.cells.size()) < kMaxPendingCells) gPending.cells.push_back(e);
         return;
@@ -281,18 +274,18 @@ void CmdCellI(ArgCursor& c) {
 
 void CmdCellTReset(ArgCursor& c) {
     if (inert()) return;
-    DXGLclearCellTable(arg(c, -1));
+    DXGLclearCellTable(SCRargInt(c, -1));
 }
 
 void CmdSCashCtrl(ArgCursor& c) {
-    const int32_t var = arg(c, -1), mode = arg(c, 0);
+    const int32_t var = SCRargInt(c, -1), mode = SCRargInt(c, 0);
     int32_t result = 0;
     if (mode == 0) {
         int32_t s[5];
-        for (int i = 0; i < 5; ++i) s[i] = arg(c, gCacheSettings[size_t(i)]);
+        for (int i = 0; i < 5; ++i) s[i] = SCRargInt(c, gCacheSettings[size_t(i)]);
         result = DXGLcacheSetBudget(s[0], s[1], s[2], s[3], s[4]);
     } else if (mode == 256) {
-        const int32_t k = arg(c, 0);
+        const int32_t k = SCRargInt(c, 0);
         result = k >= 0 && k < 5 ? gCacheSettings[size_t(k)]
                  : k == 256      ? gCacheBudget
                  : k == 257      ? int32_t(std::min<int64_t>(gCacheBytes, INT32_MAX))
@@ -306,10 +299,10 @@ void CmdSCashCtrl(ArgCursor& c) {
 }
 
 void CmdPartsBuilt(ArgCursor& c) {
-    const int32_t dst = arg(c, -1), x = arg(c, 0), y = arg(c, 0), src = arg(c, -1);
-    const int32_t tx = arg(c, 0), ty = arg(c, 0), tw = arg(c, 0), th = arg(c, 0);
-    const uint32_t mask = uint32_t(arg(c, 0)) & 0xFFFF;
-    const int32_t cols = arg(c, 0), rows = arg(c, 0);
+    const int32_t dst = SCRargInt(c, -1), x = SCRargInt(c, 0), y = SCRargInt(c, 0), src = SCRargInt(c, -1);
+    const int32_t tx = SCRargInt(c, 0), ty = SCRargInt(c, 0), tw = SCRargInt(c, 0), th = SCRargInt(c, 0);
+    const uint32_t mask = uint32_t(SCRargInt(c, 0)) & 0xFFFF;
+    const int32_t cols = SCRargInt(c, 0), rows = SCRargInt(c, 0);
     if (!DXGLsurf(DXGLmapPage(dst)) || !DXGLsurf(DXGLmapPage(src))) return;
     // Tiles of the set bits lie side by side in bit order from 0x8000 down.
     int32_t tileOf[16];

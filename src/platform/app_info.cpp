@@ -4,7 +4,6 @@
 
 #include "common/cp932.h"
 #include "host/host.h"
-#include "script/variables.h"
 
 std::string gAppTitle = product::kTitle;
 
@@ -68,18 +67,14 @@ int32_t SYSappInfoInt(int32_t id) {
     return (i >= 0 && !isStringId(id)) ? gInts[size_t(i)] : 0;
 }
 
-void SYSgetAppInfo(int32_t v, int32_t count, int32_t id) {
-    if (v < 0 || count <= 0) return;
-    const int32_t kind = SYSappInfoKind(id);
-    if (kind == 1) SCRstoreText(v, count, SYSappInfoString(id));
-    else if (kind == 2) SCRsetVar(v, SYSappInfoInt(id));
+void SYSsetAppInfoString(int32_t id, std::string_view s) {
+    if (SYSappInfoKind(id) == 1) setString(id, s);
 }
 
-void SYSsetAppInfo(int32_t id, int32_t v) {
-    if (v >= 0) {
-        const int32_t kind = SYSappInfoKind(id);
-        if (kind == 1) setString(id, SCRvarString(v));
-        else if (kind == 2) setInt(id, SCRgetVar(v));
-    }
-    if (id == 0 && host::installed()) host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
+void SYSsetAppInfoInt(int32_t id, int32_t v) {
+    if (SYSappInfoKind(id) == 2) setInt(id, v);
+}
+
+void SYSapplyAppTitle() {
+    if (host::installed()) host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
 }

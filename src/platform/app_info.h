@@ -26,12 +26,8 @@ void SYSinitAppInfo();
 int32_t SYSappInfoKind(int32_t id);
 std::string SYSappInfoString(int32_t id);
 int32_t SYSappInfoInt(int32_t id);
-// GetAppInfo: a string entry into the text stored from variable v (count variables at most),
-// an integer entry into variable v.
-void SYSgetAppInfo(int32_t v, int32_t count, int32_t id);
-// SetAppInfo: entry id from variable v (text stored there, or its value); id 0 re-applies
-// the window caption whatever v is.
-void SYSsetAppInfo(int32_t id, int32_t v);
-
-// Binds GetAppInfo and SetAppInfo into the command table.
-void SYSbindAppInfoCommands();
+// Changes a string (or integer) entry; nothing for an id of the other kind or none.
+void SYSsetAppInfoString(int32_t id, std::string_view s);
+void SYSsetAppInfoInt(int32_t id, int32_t v);
+// Shows entry 0 as the window caption.
+void SYSapplyAppTitle();

@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "graphics/image_load.h"
 #include "host/host.h"
 #include "platform/cursor_file.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/input_devices.h"
 #include "platform/input_state.h"
-#include "platform/window.h"
-#include "save/progress_state.h"
-#include "text/text_services.h"
+#include "platform/window_state.h"
+#include "common/well_known.h"
+#include "platform/platform_hooks.h"
 
 int32_t gCursorHandle = 0;
 char gCursorPath[32] = {};
@@ -63,9 +62,7 @@ void forget() {
 }
 
 void setPath(std::string_view p) {
-    const size_t n = gsx::safeCut(p, sizeof gCursorPath - 1);
-    std::memcpy(gCursorPath, p.data(), n);
-    gCursorPath[n] = 0;
+    gsx::copyText(gCursorPath, p);
 }
 
 std::string withExtension(std::string_view name, const char* ext) {
@@ -144,7 +141,7 @@ void INPloadCursor(const char* name) {
         return;
     }
     const std::string_view given(name);
-    std::string candidate = withExtension(given, SAVgetGlobalFlag(11) ? "ANI" : "OVL");
+    std::string candidate = withExtension(given, gPlatformHooks.globalFlag(kGlobalFlagCursorAni) ? "ANI" : "OVL");
     std::string found;
     int32_t where = 0;
     for (;;) {
@@ -184,7 +181,7 @@ void INPupdateCursor(int32_t force) {
     // The window manager owns the frame and shows its own pointer there.
     const int32_t overFrame = 0;
     const int32_t shown =
-        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gCursorHide & 0xFF) == 0 && gMsgHidden == 0));
+        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gPlatformHooks.cursorHide() & 0xFF) == 0 && gPlatformHooks.msgHidden() == 0));
     if (!force && shown == gLastShown && overFrame == gLastOverFrame && !(shown && frameChanged)) return;
     gLastShown = shown;
     gLastOverFrame = overFrame;
@@ -256,8 +253,8 @@ void INPcurCtrl(int32_t sub, std::span<const int32_t> a, const char* file) {
         case 0x101:
             INPmouseReset();
             if (file) {
-                DXGLloadSurf(998, file, 0, 0);
-                DXGLloadSurf(999, file, 0, 0);
+                gPlatformHooks.loadSurf(998, file, 0, 0);
+                gPlatformHooks.loadSurf(999, file, 0, 0);
             }
             INPupdateCursor(1);
             return;

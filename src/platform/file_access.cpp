@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/cp932.h"
+#include "common/path.h"
 #include "host/host.h"
 #include "platform/app_info.h"
 #include "platform/archive.h"
@@ -472,8 +473,7 @@ std::string_view FPKext(std::string_view path) {
 }
 
 std::string_view FPKfileName(std::string_view path) {
-    const size_t found = gsx::findLastSeparator(path);
-    return found == std::string_view::npos ? path : path.substr(found + 1);
+    return gsx::fileNamePart(path);
 }
 
 // ---- heap helper

@@ -1,7 +1,9 @@
 #include "platform/frame_pacer.h"
 
-#include "save/progress_state.h"
-#include "script/variables.h"
+#include <cstddef>
+
+#include "common/well_known.h"
+#include "platform/platform_hooks.h"
 
 int32_t gFramePeriodMs = 16;
 int32_t gFrameCap = 8;
@@ -23,7 +25,7 @@ void SYSpacerInit() {
     gLogicFramesRun = gLogicMs = gRenderMs = 0;
 }
 
-bool SYSfastMode() { return (gScriptModeFlags & 0x400) != 0 && SCRgetVar(150) == 0; }
+bool SYSfastMode() { return (gPlatformHooks.modeFlags() & 0x400) != 0 && gPlatformHooks.getVar(kVarNoFastSkip) == 0; }
 
 void SYSpaceReset(int32_t now, bool clearRing) {
     gPaceLastTick = now;

@@ -8,7 +8,7 @@
 #include "platform/input_frame.h"
 #include "platform/input_services.h"
 #include "platform/input_state.h"
-#include "platform/window.h"
+#include "platform/window_state.h"
 
 namespace {
 

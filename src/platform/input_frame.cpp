@@ -7,10 +7,8 @@
 #include "platform/input_services.h"
 #include "platform/input_state.h"
 #include "platform/key_map.h"
-#include "platform/window.h"
-#include "save/progress_state.h"
-#include "script/variables.h"
-#include "text/text_services.h"
+#include "platform/window_state.h"
+#include "platform/platform_hooks.h"
 
 InputState gInput;
 
@@ -174,14 +172,14 @@ void INPupdateFrame() {
     // The skip and auto keys; the no-wait bit lasts while a key of an enabled mask is down.
     const uint32_t a = INPasyncButtonMask(0xFFFFFFFFu, 0x8001);
     INPskipAutoKeys(a);
-    if (gScriptModeFlags & 0x8) {
-        const MsgKeyMasks& k = gMsgKeyMasks;
+    if (gPlatformHooks.modeFlags() & 0x8) {
+        const MsgKeyMasks& k = gPlatformHooks.keyMasks();
         uint32_t enabled = 0;
         if (k.status & 0x4) enabled |= k.mask[4] | k.mask[5] | k.mask[6];
         if (k.status & 0x40) enabled |= k.mask[8];
         if (k.status & 0x8) enabled |= k.mask[7];
         if (k.status & 0x80) enabled |= k.mask[9];
-        if ((a & enabled) == 0) gScriptModeFlags &= ~0x8u;
+        if ((a & enabled) == 0) gPlatformHooks.clearModeBits(0x8);
     }
 
     if (s.keyMouse != 0) movePointerByKeys();

@@ -1,5 +1,5 @@
 #pragma once
-// Input devices, the per-frame input, the input method and the engine-run popup menus as
+// Input devices, the per-frame input and the input method as
 // the frame driver calls them.
 #include <cstdint>
 
@@ -15,11 +15,6 @@ void INPimeAttach();
 void INPimeDetach();
 void INPimeUpdate();
 extern int32_t gImeKeyClear;
-// Runs the queued popup-menu actions; bit 0 of the result: a menu holds the game.
-int32_t SYSrunExCmd();
-// Queues an action on a popup menu (at the front when atFront), and tells whether one is open.
-void SYSexCmdQueue(int32_t menu, int32_t action, int32_t atFront);
-int32_t SYSexMenuIsOpen(int32_t menu);
 
 namespace host {
 struct Event;

@@ -3,7 +3,7 @@
 #include "platform/input_frame.h"
 #include "platform/input_services.h"
 #include "platform/input_state.h"
-#include "text/text_services.h"
+#include "platform/platform_hooks.h"
 
 int32_t INPkeyJumpDue(uint32_t mask, int32_t kind) {
     const uint32_t w = kind == 0 ? gInput.words.pressed : gInput.words.held;
@@ -49,5 +49,5 @@ void INPkeyMouse(int32_t value) { gInput.keyMouse = value; }
 void INPkeyReset() {
     INPresetRepeat();
     INPresetKeySts(1 | 2 | 4 | 8);
-    MNUrefreshInputFrame();
+    gPlatformHooks.refreshMenuInput();
 }

@@ -111,8 +111,8 @@ bool kindMatches(bool folder, LooseKind kind) {
 }  // namespace
 
 std::string FPKhostName(std::string_view component) {
-    for (unsigned char c : component)
-        if (c >= 0x80) return gsx::cp932ToUtf8(component);
+    for (const char c : component)
+        if (uint8_t(c) >= 0x80) return gsx::cp932ToUtf8(component);
     return std::string(component);
 }
 

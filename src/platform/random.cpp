@@ -72,8 +72,3 @@ uint32_t SYSmtRandom(uint32_t n) {
     return n == 0 ? 0 : v % n;
 }
 
-void STRpathSeparators(char* path) {
-    if (!path) return;
-    for (char* p = path; *p; ++p)
-        if (*p == ':' || *p == '/') *p = '\\';
-}

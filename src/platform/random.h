@@ -30,5 +30,3 @@ int32_t SYSsin16(int32_t angle);
 // output may be null. Never loops or overflows, whatever x and y.
 void SYSatan2Dist(int32_t* angle, int32_t* length, int32_t x, int32_t y);
 
-// Every ':' and '/' becomes '\'. Changes the text in place (up to its NUL).
-void STRpathSeparators(char* path);

@@ -127,8 +127,6 @@ int32_t FPKresolve(char* out, size_t size, uint32_t* flags, std::string_view nam
     if (!out || size == 0) return 0;
     std::string path;
     const int32_t r = FPKresolvePath(path, flags, name, kind, request);
-    const size_t n = gsx::safeCut(path, size - 1);
-    std::memcpy(out, path.data(), n);
-    out[n] = '\0';
+    gsx::copyText(out, size, path);
     return r;
 }

@@ -2,14 +2,13 @@
 // and auto mode, by the message key masks. The first rule that acts ends the frame's step.
 #include "platform/input_frame.h"
 #include "platform/input_state.h"
-#include "save/progress_state.h"
-#include "script/variables.h"
-#include "text/text_services.h"
+#include "common/well_known.h"
+#include "platform/platform_hooks.h"
 
 namespace {
 
-void setBits(uint32_t b) { SAVsetModeFlags(b, 1); }
-void clearBits(uint32_t b) { SAVsetModeFlags(b, 2); }
+void setBits(uint32_t b) { gPlatformHooks.setModeFlags(b, 1); }
+void clearBits(uint32_t b) { gPlatformHooks.setModeFlags(b, 2); }
 
 // A mask's fixed action word, on the skip-filter bits and mode bit 0x200000.
 void applyAction(uint32_t action) {
@@ -28,16 +27,16 @@ void applyAction(uint32_t action) {
 }  // namespace
 
 void INPskipAutoKeys(uint32_t a) {
-    const uint32_t m = gScriptModeFlags;
-    const MsgKeyMasks& k = gMsgKeyMasks;
+    const uint32_t m = gPlatformHooks.modeFlags();
+    const MsgKeyMasks& k = gPlatformHooks.keyMasks();
     const uint32_t status = k.status;
     const uint32_t held = gInput.words.held, released = gInput.words.released;
-    const bool quiet = (gMsgHidden & 0xFF) == 0 && ((gCursorHide >> 16) & 0xFF) == 0;
-    const bool var150 = SCRgetVar(150) == 0;
+    const bool quiet = (gPlatformHooks.msgHidden() & 0xFF) == 0 && ((gPlatformHooks.cursorHide() >> 16) & 0xFF) == 0;
+    const bool keysMayStop = gPlatformHooks.getVar(kVarNoFastSkip) == 0;
     const bool skipKeys = (m & 0x100) && !(m & 0x200);
 
     // Skip stop by key, unless a skip-start or auto key is in use this frame.
-    if ((m & 0x400) && !(m & 0x1000) && (status & 0x8) && var150 && !(m & 0x8) && (a & k.mask[7])) {
+    if ((m & 0x400) && !(m & 0x1000) && (status & 0x8) && keysMayStop && !(m & 0x8) && (a & k.mask[7])) {
         const bool skipStartInUse = skipKeys && !(m & 0x4) && (status & 0x4) && quiet &&
                                     ((held | released) & (k.mask[4] | k.mask[5] | k.mask[6]));
         const bool autoInUse = (m & 0x1000000) && (m & 0x4000000) && !(m & 0x2000000) && (status & 0x40) && quiet &&
@@ -74,7 +73,7 @@ void INPskipAutoKeys(uint32_t a) {
         }
     }
     // Auto stop by key.
-    if ((m & 0x4000000) && !(m & 0x10000000) && !(m & (0x4 | 0x8)) && (status & 0x80) && var150 && (a & k.mask[9])) {
+    if ((m & 0x4000000) && !(m & 0x10000000) && !(m & (0x4 | 0x8)) && (status & 0x80) && keysMayStop && (a & k.mask[9])) {
         setBits(0x10000000);
         return;
     }

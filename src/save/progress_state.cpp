@@ -1,11 +1,13 @@
 #include "save/progress_state.h"
 
+#include "save/mode_flags.h"
+
 #include <array>
 #include <cstddef>
 
 using std::size_t;
 
-uint32_t gScriptModeFlags = 0;
+uint32_t gScriptModeFlags = kModeFlagsStart;
 int32_t gGlobalSaveOn = 0;
 int32_t gPresentRequest = 0;
 int32_t gSkipPresentInterval = 0;
@@ -17,7 +19,8 @@ std::array<int32_t, kGlobalValueCount> gValues{};
 }  // namespace
 
 void SAVprogressInit() {
-    gScriptModeFlags = 0;
+    gScriptModeFlags = kModeFlagsStart;
+    gGblPageMode = 0;
     gGlobalSaveOn = 0;
     gPresentRequest = 0;
     gSkipPresentInterval = 0;

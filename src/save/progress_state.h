@@ -3,11 +3,15 @@
 // flags and values, and the present request of a page end.
 #include <cstdint>
 
+#include "common/well_known.h"
+
 extern uint32_t gScriptModeFlags;
 extern int32_t gGlobalSaveOn;
 extern int32_t gPresentRequest;
 extern int32_t gSkipPresentInterval;
 extern int32_t gPageHookMask;
+// 1 when the current page was read before (the read marks).
+extern int32_t gPageRead;
 
 inline constexpr int32_t kGlobalFlagCount = 3200;
 inline constexpr int32_t kGlobalValueCount = 400;

@@ -83,9 +83,7 @@ ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
     }
     if (!found) return c;
     const std::string_view s(text.data(), text.size());
-    const size_t n = gsx::safeCut(s, std::min(s.size(), cap - 1));
-    if (n) std::memmove(out, s.data(), n);
-    out[n] = 0;
+    gsx::copyText(out, cap, s);
     return c;
 }
 

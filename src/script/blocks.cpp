@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "platform/frame_pacer.h"
 #include "platform/frame_timer.h"
 #include "platform/resolver.h"

@@ -10,11 +10,30 @@ const std::array<ScrCommandEntry, kScrCommandCount> gScrCommands = {{
 
 namespace {
 
+// Every line of the table carries its index: the lines are in index order, one per entry.
+constexpr bool linesInOrder() {
+    constexpr int32_t indices[] = {
+#define GSX_CMD(i, name, w0, w1, w2, w3, w4, w5, w6, w7) i,
+#include "script/command_table.inc"
+#undef GSX_CMD
+    };
+    if (std::size(indices) != size_t(kScrCommandCount)) return false;
+    for (size_t i = 0; i < std::size(indices); ++i)
+        if (indices[i] != int32_t(i)) return false;
+    return true;
+}
+static_assert(linesInOrder());
+// Compiled scripts name these entries by index: moving one changes the compiled format.
+static_assert(kScrStatementEnd == 3 && kScrClose == 6 && kScrEscSemicolon == 8 && kScrComma == 9);
+static_assert(kScrOpPlus == 10 && kScrOpAdd == 19 && kScrOpSub == 20 && kScrOpAssign == 34);
+static_assert(kScrFnMouseX == 35 && kScrFnBitSHR == 51 && kScrConnect == 106 && kScrIf == 123);
+static_assert(kScrIf2 == 125 && kScrSwitch == 128 && kScrCase == 129 && kScrBreak == 132);
+
 constexpr std::array<ScrHandler, kScrCommandCount> defaultHandlers() {
     std::array<ScrHandler, kScrCommandCount> h{};
     for (auto& f : h) f = SCRemptyRoutine;
     // Entries that only make the compiler reduce have no handler at all.
-    h[6] = h[7] = h[8] = h[9] = nullptr;
+    h[kScrClose] = h[kScrCloseIndex] = h[kScrEscSemicolon] = h[kScrComma] = nullptr;
     for (const auto& b : kScriptHandlerBindings) h[size_t(b.index)] = b.fn;
     return h;
 }

@@ -11,8 +11,8 @@
 // routine (its arguments are evaluated and dropped) until its room binds it: a room calls
 // SCRbindHandler from a binder of its own, for example
 //     SCRbindHandler("LoadPic", CmdLoadPic);
-// and lists that binder in SCRbindRoomHandlers (script/room_bindings.cpp), which the
-// engine's start (SCRvmInit) runs. SCRresetHandlers() puts the static binding back; tests
+// and lists that binder in ENGbindRoomHandlers (engine/room_bindings.cpp), which the
+// engine's start (SCRvmInit) runs through gScriptHooks. SCRresetHandlers() puts the static binding back; tests
 // that put stubs in bind them after SCRvmInit.
 #include <array>
 #include <cstdint>
@@ -60,6 +60,100 @@ struct ScrCommandEntry {
 };
 
 extern const std::array<ScrCommandEntry, kScrCommandCount> gScrCommands;
+
+// The entries' names in index order, for the lookups below.
+inline constexpr std::array<std::string_view, kScrCommandCount> kScrCommandNames = {{
+#define GSX_CMD(i, name, w0, w1, w2, w3, w4, w5, w6, w7) name,
+#include "script/command_table.inc"
+#undef GSX_CMD
+}};
+
+// Index of the nth entry (from 0) named exactly name, at compile time: a name the table
+// does not hold does not compile.
+consteval int32_t SCRcmd(std::string_view name, int32_t nth = 0) {
+    for (int32_t i = 0; i < kScrCommandCount; ++i)
+        if (kScrCommandNames[size_t(i)] == name && nth-- == 0) return i;
+    throw "no such command";
+}
+
+// The entries that the compiler and the script room's own binding name.
+enum ScrCmdIndex : int32_t {
+    kScrStatementEnd = SCRcmd(";"),
+    kScrParen = SCRcmd("("),
+    kScrIndex = SCRcmd("["),
+    kScrClose = SCRcmd(")"),
+    kScrCloseIndex = SCRcmd("]"),
+    kScrEscSemicolon = SCRcmd(";", 1),
+    kScrComma = SCRcmd(","),
+    kScrOpPlus = SCRcmd("+"),
+    kScrOpNot = SCRcmd("~"),
+    kScrOpLogNot = SCRcmd("!"),
+    kScrOpNeg = SCRcmd("-"),
+    kScrOpLocalRef = SCRcmd("@@"),
+    kScrOpGlobalRef = SCRcmd("@"),
+    kScrOpMul = SCRcmd("*"),
+    kScrOpDiv = SCRcmd("/"),
+    kScrOpMod = SCRcmd("%"),
+    kScrOpAdd = SCRcmd("+", 1),
+    kScrOpSub = SCRcmd("-", 1),
+    kScrOpShl = SCRcmd("<<"),
+    kScrOpShr = SCRcmd(">>"),
+    kScrOpLe = SCRcmd("<="),
+    kScrOpLt = SCRcmd("<"),
+    kScrOpGe = SCRcmd(">="),
+    kScrOpGt = SCRcmd(">"),
+    kScrOpEq = SCRcmd("=="),
+    kScrOpNe = SCRcmd("!="),
+    kScrOpAnd = SCRcmd("&"),
+    kScrOpXor = SCRcmd("^"),
+    kScrOpOr = SCRcmd("|"),
+    kScrOpLogAnd = SCRcmd("&&"),
+    kScrOpLogOr = SCRcmd("||"),
+    kScrOpAssign = SCRcmd("="),
+    kScrFnMouseX = SCRcmd("%MouseX"),
+    kScrFnMouseY = SCRcmd("%MouseY"),
+    kScrFnMouseBL = SCRcmd("%MouseBL"),
+    kScrFnMouseBR = SCRcmd("%MouseBR"),
+    kScrFnRandom = SCRcmd("%Random("),
+    kScrFnRandom2 = SCRcmd("%Random2("),
+    kScrFnAINBOX = SCRcmd("%AINBOX("),
+    kScrFnFileFlag = SCRcmd("%FileFlag"),
+    kScrFnPADALL = SCRcmd("%PADALL"),
+    kScrFnBitMask = SCRcmd("%BitMask("),
+    kScrFnSinMul = SCRcmd("%SinMul("),
+    kScrFnCosMul = SCRcmd("%CosMul("),
+    kScrFnAng = SCRcmd("%Ang("),
+    kScrFnDist = SCRcmd("%Dist("),
+    kScrFnSqrt = SCRcmd("%Sqrt("),
+    kScrFnBitSHL = SCRcmd("%BitSHL("),
+    kScrFnBitSHR = SCRcmd("%BitSHR("),
+    kScrConnect = SCRcmd("Connect"),
+    kScrJump = SCRcmd("Jump"),
+    kScrExtJump = SCRcmd("ExtJump"),
+    kScrForceJump = SCRcmd("ForceJump"),
+    kScrCall = SCRcmd("Call"),
+    kScrExtCall = SCRcmd("ExtCall"),
+    kScrReturn = SCRcmd("Return"),
+    kScrClrRet = SCRcmd("ClrRet"),
+    kScrGetLabel = SCRcmd("GetLabel"),
+    kScrGetExtLabel = SCRcmd("GetExtLabel"),
+    kScrCallSub = SCRcmd("CallSub"),
+    kScrExtCallSub = SCRcmd("ExtCallSub"),
+    kScrCallPop = SCRcmd("CallPop"),
+    kScrCallPush = SCRcmd("CallPush"),
+    kScrReserveJump = SCRcmd("ReserveJump"),
+    kScrWait = SCRcmd("Wait"),
+    kScrWaitR = SCRcmd("WaitR"),
+    kScrIf = SCRcmd("If"),
+    kScrIf2 = SCRcmd("If2"),
+    kScrElse = SCRcmd("Else"),
+    kScrEndIf = SCRcmd("EndIf"),
+    kScrSwitch = SCRcmd("Switch"),
+    kScrCase = SCRcmd("Case"),
+    kScrEndSwitch = SCRcmd("EndSwitch"),
+    kScrContinue = SCRcmd("Continue"),
+    kScrBreak = SCRcmd("Break"),
+};
 extern std::array<ScrHandler, kScrCommandCount> gScrHandlers;
 // Entry index of each special id (0 MsgOut ... 20 IPageStart).
 extern const std::array<int32_t, kScrSpecialIdCount> gScrSpecialIds;

@@ -179,27 +179,28 @@ size_t Compiler::compileRoutine(int32_t index, size_t pos) {
     const int32_t close = special(kSpClose), end = special(kSpStatementEnd);
     const int32_t nextCtrl = int32_t(out_.ctrl.size());
     switch (index) {
-        case 125:  // If2
-        case 128: {  // Switch
+        case kScrIf2:
+        case kScrSwitch: {
             const int32_t p = int32_t(out_.tokens.size());
             emit(index);
             emitIndexOperand(nextCtrl);
             ++blockDepth_;
-            appendCtrl(index == 125 ? kCtrlIf2 : kCtrlSwitch, p);
+            appendCtrl(index == kScrIf2 ? kCtrlIf2 : kCtrlSwitch, p);
             return after;
         }
-        case 126:  // Else
-        case 127:  // EndIf
-        case 130:  // EndSwitch
+        case kScrElse:
+        case kScrEndIf:
+        case kScrEndSwitch:
             emit(index);
             emitIndexOperand(nextCtrl);
             emit(close);
             emit(end);
-            appendCtrl(index == 126 ? kCtrlElse : index == 127 ? kCtrlEndIf : kCtrlEndSwitch, int32_t(out_.tokens.size()));
-            if (index != 126) --blockDepth_;
+            appendCtrl(index == kScrElse ? kCtrlElse : index == kScrEndIf ? kCtrlEndIf : kCtrlEndSwitch,
+                       int32_t(out_.tokens.size()));
+            if (index != kScrElse) --blockDepth_;
             return after;
-        case 129: {  // Case: ends the previous case first
-            emit(132);
+        case kScrCase: {  // ends the previous case first
+            emit(kScrBreak);
             emitIndexOperand(nextCtrl);
             emit(close);
             emit(end);
@@ -209,8 +210,8 @@ size_t Compiler::compileRoutine(int32_t index, size_t pos) {
             appendCtrl(kCtrlCase, p);
             return after;
         }
-        case 131:  // Continue
-        case 132:  // Break
+        case kScrContinue:
+        case kScrBreak:
             emit(index);
             emitIndexOperand(nextCtrl);
             emit(close);

@@ -9,8 +9,8 @@
 
 #include "common/le.h"
 #include "common/number_text.h"
-#include "graphics/char_record.h"
-#include "graphics/data_table_pool.h"
+#include "script/char_table.h"
+#include "script/data_table_pool.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/resolver.h"

@@ -5,11 +5,11 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
-#include "graphics/char_record.h"
+#include "common/path.h"
+#include "script/char_table.h"
 #include "host/host.h"
 #include "platform/environment.h"
 #include "platform/frame_pacer.h"
-#include "platform/random.h"
 #include "script/args.h"
 #include "script/call_stack.h"
 #include "script/handlers.h"
@@ -29,25 +29,9 @@ void messageBox(const char* text) {
     else SYSdebugOut("%s", text);
 }
 
-template <size_t N>
-void copyText(char (&dst)[N], std::string_view s) {
-    const size_t n = gsx::safeCut(s, N - 1);
-    if (n) std::memcpy(dst, s.data(), n);
-    dst[n] = 0;
-}
-
 // "file" with its separators fixed and ".gks" appended; the extension first cut when asked.
 std::string moduleFile(std::string_view file, bool cutExt) {
-    std::string s(file);
-    if (cutExt) {
-        for (size_t i = s.size(); i-- > 0;) {
-            if (s[i] == ':' || s[i] == '\\' || s[i] == '/') break;
-            if (s[i] == '.') {
-                s.resize(i);
-                break;
-            }
-        }
-    }
+    std::string s(cutExt ? gsx::withoutExtension(file) : file);
     STRpathSeparators(s.data());
     return s + ".gks";
 }
@@ -70,7 +54,7 @@ bool pushFrame(int32_t stack, std::string_view module, int32_t offset) {
     if (gCallDepth[size_t(stack)] >= kCallFrames || module.size() > 31) return false;
     CallFrame& f = gCallStacks[size_t(stack)][size_t(gCallDepth[size_t(stack)])];
     std::memset(&f, 0, sizeof f);
-    copyText(f.moduleName, module);
+    gsx::copyText(f.moduleName, module);
     f.returnOffset = offset;
     ++gCallDepth[size_t(stack)];
     return true;
@@ -106,7 +90,7 @@ int32_t doExtCall(int32_t stack, std::string_view file, std::string_view label) 
     const int32_t ip = SCRfindExtLabel(&slot, -1, name, label, true);
     if (ip < 0) return -1;
     if (!pushFrame(stack, from, returnOffset)) return -1;
-    copyText(gCurModuleName, name);
+    gsx::copyText(gCurModuleName, name);
     gCurModuleSlot = slot;
     jumpTo(ip);
     return ip;
@@ -122,7 +106,7 @@ void storeValues(ArgCursor& c, int32_t first) {
 
 }  // namespace
 
-void SCRsetModuleName(CharRec& c, std::string_view name) { copyText(c.moduleName, name); }
+void SCRsetModuleName(CharRec& c, std::string_view name) { gsx::copyText(c.moduleName, name); }
 
 int32_t SCRcallSlotOf(int32_t n) {
     const int32_t i = SCRtaskIndex(n);
@@ -182,7 +166,7 @@ int32_t SCRjumpCharExt(int32_t n, std::string_view file, std::string_view label)
     c->moduleSlot = slot;
     c->pc = ip + 1;
     if (n == gCurTaskNo) {
-        copyText(gCurModuleName, file);
+        gsx::copyText(gCurModuleName, file);
         gCurModuleSlot = slot;
         gVmStmtStart = ip;
     }
@@ -208,7 +192,7 @@ int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label)
     SCRsetModuleName(*c, to ? std::string_view(to->baseName) : std::string_view(name));
     c->moduleSlot = slot;
     if (executing) {
-        copyText(gCurModuleName, name);
+        gsx::copyText(gCurModuleName, name);
         gCurModuleSlot = slot;
         gVmStmtStart = ip;
     } else {
@@ -235,7 +219,7 @@ void CmdConnect(ArgCursor& c) {
     char file[260] = {};
     SCRgetStr(c, file, 256);
     STRpathSeparators(file);
-    copyText(gCurModuleName, file);
+    gsx::copyText(gCurModuleName, file);
     const std::string name = std::string(file) + ".gks";
     const int32_t slot = SCRloadScript(-1, name);
     const ScriptSlot* s = SCRslot(slot);
@@ -355,7 +339,7 @@ void CmdReturn(ArgCursor&) {
         SYSdebugOut("Return offset %d outside [%s].\n", off, name.c_str());
         return;
     }
-    copyText(gCurModuleName, name);
+    gsx::copyText(gCurModuleName, name);
     gCurModuleSlot = slot;
     jumpTo(off / 8);
 }
@@ -449,8 +433,8 @@ void CmdReserveJump(ArgCursor& c) {
         }
         slot->kind = mode;
         slot->task = task;
-        copyText(slot->file, name);
-        copyText(slot->label, label);
+        gsx::copyText(slot->file, name);
+        gsx::copyText(slot->label, label);
     } else if (mode == 0) {
         if (task == -2) {
             gReserveJumps = {};

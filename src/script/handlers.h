@@ -2,6 +2,7 @@
 // The script engine's own command handlers and their binding by index.
 #include <cstdint>
 
+#include "script/command_table.h"
 #include "script/script_types.h"
 
 // Statement end, operators and built-in functions (operators.cpp).
@@ -74,16 +75,25 @@ struct ScrHandlerBinding {
 };
 
 inline constexpr ScrHandlerBinding kScriptHandlerBindings[] = {
-    {3, OpStatementEnd}, {4, OpIdentity}, {5, OpAdd},      {10, OpIdentity}, {11, OpNot},      {12, OpLogNot},
-    {13, OpNeg},         {14, OpLocalRef}, {15, OpGlobalRef}, {16, OpMul},   {17, OpDiv},      {18, OpMod},
-    {19, OpAdd},         {20, OpSub},     {21, OpShl},     {22, OpShr},      {23, OpLe},       {24, OpLt},
-    {25, OpGe},          {26, OpGt},      {27, OpEq},      {28, OpNe},       {29, OpAnd},      {30, OpXor},
-    {31, OpOr},          {32, OpLogAnd},  {33, OpLogOr},   {34, OpAssign},   {35, FnMouseX},   {36, FnMouseY},
-    {37, FnMouseBL},     {38, FnMouseBR}, {39, FnRandom},  {40, FnRandom2},  {41, FnAINBOX},   {42, FnFileFlag},
-    {43, FnPADALL},      {44, FnBitMask}, {45, FnSinMul},  {46, FnCosMul},   {47, FnAng},      {48, FnDist},
-    {49, FnSqrt},        {50, OpShl},     {51, FnBitSHR},
-    {106, CmdConnect},   {107, CmdJump},  {108, CmdExtJump}, {109, CmdForceJump}, {110, CmdCall}, {111, CmdExtCall},
-    {112, CmdReturn},    {113, CmdClrRet}, {114, CmdGetLabel}, {115, CmdGetExtLabel}, {116, CmdCallSub},
-    {117, CmdExtCallSub}, {118, CmdCallPop}, {119, CmdCallPush}, {120, CmdReserveJump}, {121, CmdWait},
-    {122, CmdWaitR},     {123, CmdIf},
+    {kScrStatementEnd, OpStatementEnd}, {kScrParen, OpIdentity},   {kScrIndex, OpAdd},
+    {kScrOpPlus, OpIdentity},           {kScrOpNot, OpNot},        {kScrOpLogNot, OpLogNot},
+    {kScrOpNeg, OpNeg},                 {kScrOpLocalRef, OpLocalRef}, {kScrOpGlobalRef, OpGlobalRef},
+    {kScrOpMul, OpMul},                 {kScrOpDiv, OpDiv},        {kScrOpMod, OpMod},
+    {kScrOpAdd, OpAdd},                 {kScrOpSub, OpSub},        {kScrOpShl, OpShl},
+    {kScrOpShr, OpShr},                 {kScrOpLe, OpLe},          {kScrOpLt, OpLt},
+    {kScrOpGe, OpGe},                   {kScrOpGt, OpGt},          {kScrOpEq, OpEq},
+    {kScrOpNe, OpNe},                   {kScrOpAnd, OpAnd},        {kScrOpXor, OpXor},
+    {kScrOpOr, OpOr},                   {kScrOpLogAnd, OpLogAnd},  {kScrOpLogOr, OpLogOr},
+    {kScrOpAssign, OpAssign},           {kScrFnMouseX, FnMouseX},  {kScrFnMouseY, FnMouseY},
+    {kScrFnMouseBL, FnMouseBL},         {kScrFnMouseBR, FnMouseBR}, {kScrFnRandom, FnRandom},
+    {kScrFnRandom2, FnRandom2},         {kScrFnAINBOX, FnAINBOX},  {kScrFnFileFlag, FnFileFlag},
+    {kScrFnPADALL, FnPADALL},           {kScrFnBitMask, FnBitMask}, {kScrFnSinMul, FnSinMul},
+    {kScrFnCosMul, FnCosMul},           {kScrFnAng, FnAng},        {kScrFnDist, FnDist},
+    {kScrFnSqrt, FnSqrt},               {kScrFnBitSHL, OpShl},     {kScrFnBitSHR, FnBitSHR},
+    {kScrConnect, CmdConnect},          {kScrJump, CmdJump},       {kScrExtJump, CmdExtJump},
+    {kScrForceJump, CmdForceJump},      {kScrCall, CmdCall},       {kScrExtCall, CmdExtCall},
+    {kScrReturn, CmdReturn},            {kScrClrRet, CmdClrRet},   {kScrGetLabel, CmdGetLabel},
+    {kScrGetExtLabel, CmdGetExtLabel},  {kScrCallSub, CmdCallSub}, {kScrExtCallSub, CmdExtCallSub},
+    {kScrCallPop, CmdCallPop},          {kScrCallPush, CmdCallPush}, {kScrReserveJump, CmdReserveJump},
+    {kScrWait, CmdWait},                {kScrWaitR, CmdWaitR},     {kScrIf, CmdIf},
 };

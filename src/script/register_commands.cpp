@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "script/args.h"
 #include "script/blocks.h"
 #include "script/command_table.h"

@@ -1,22 +1,19 @@
 #include "script/runner.h"
-#include "script/room_bindings.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "common/cp932.h"
-#include "graphics/char_record.h"
 #include "platform/environment.h"
-#include "platform/window.h"
-#include "save/snapshot_services.h"
-#include "save/progress_state.h"
+#include "platform/window_state.h"
 #include "script/args.h"
 #include "script/call_stack.h"
+#include "script/char_table.h"
 #include "script/command_table.h"
 #include "script/flow.h"
+#include "script/script_hooks.h"
 #include "script/slots.h"
-#include "text/text_services.h"
 
 int32_t gCurTaskNo = kMainTask;
 CharRec* gCurTask = nullptr;
@@ -27,8 +24,10 @@ int32_t gVmNextIp = 0;
 uint32_t gVmFlags = 0;
 uint32_t gScriptRequests = 0;
 CharRec* gReplayTask = nullptr;
+int32_t gReplayTarget = -1;
+int32_t gReplayCount = 0;
 
-bool SCRreplayGuarded() { return (gScriptModeFlags & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
+bool SCRreplayGuarded() { return (gScriptHooks.modeFlags() & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
 namespace {
 
@@ -92,7 +91,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
 }
 
 int32_t SCRrunTasks() {
-    if (gScriptRequests & kRequestSlotLoad) SAVperformLoad();
+    if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
 
     gCurTaskNo = kMainTask;
@@ -138,6 +137,8 @@ void SCRrunnerInit() {
     gVmFlags = 0;
     gScriptRequests = 0;
     gReplayTask = nullptr;
+    gReplayTarget = -1;
+    gReplayCount = 0;
     gArgStack.depth = 0;
     gArgs = &gArgStack;
     gArgStrings = {};
@@ -148,11 +149,11 @@ void SCRrunnerInit() {
 }
 
 int32_t SCRvmInit() {
-    SCRbindRoomHandlers();
+    gScriptHooks.bindHandlers();
     SCRrunnerInit();
     CharRec* m = SCRcharAlloc(kMainTask);
     if (m) m->pc = 0;
-    TXTinitFonts();
+    gScriptHooks.initFonts();
     return m ? 1 : 0;
 }
 
@@ -174,6 +175,6 @@ int32_t SCRloadMainScript(const char* name) {
 }
 
 void SCRvmExit() {
-    TXTdeleteFonts();
+    gScriptHooks.deleteFonts();
     SCRcharFree(kMainTask);
 }

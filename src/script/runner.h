@@ -23,8 +23,12 @@ extern int32_t gVmNextIp;
 extern uint32_t gVmFlags;
 // Forced-jump mask bits, 0x1000000 a pending slot load, 0x2000000 an event bit.
 extern uint32_t gScriptRequests;
-// The record being replayed by the message replay, or null.
+// The record being replayed by the message replay, or null; the message that the replay
+// aims at (-1 none) and the count of messages replayed so far. The save room's replay
+// writes them.
 extern CharRec* gReplayTask;
+extern int32_t gReplayTarget;
+extern int32_t gReplayCount;
 
 inline constexpr uint32_t kRequestSlotLoad = 0x1000000;
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/cp932.h"
+#include "common/path.h"
 #include "platform/files.h"
 #include "platform/resolver.h"
 
@@ -48,19 +49,11 @@ std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string
     return std::vector<Byte>(reinterpret_cast<const Byte*>(block.get()), reinterpret_cast<const Byte*>(block.get()) + size);
 }
 
-std::string replaceExt(std::string_view name, std::string_view ext) {
-    const size_t sep = gsx::findLastSeparator(name);
-    const size_t dot = gsx::findLastByte(name, '.');
-    std::string s(name);
-    if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) s.resize(dot);
-    return s + std::string(ext);
-}
-
 }  // namespace
 
 std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name) {
     // Asked for under the compiled extension, so a source lying beside it is not taken for it.
-    return loadResolved<uint8_t>(replaceExt(name, ".gkx"), "ScrBin", true);
+    return loadResolved<uint8_t>(gsx::replaceExtension(name, ".gkx"), "ScrBin", true);
 }
 
 std::optional<std::vector<char>> SCRreadSource(std::string_view name) {
@@ -68,8 +61,8 @@ std::optional<std::vector<char>> SCRreadSource(std::string_view name) {
 }
 
 std::string SCRcompiledPath(std::string_view name) {
-    if (replaceExt(name, "").empty() || replaceExt(name, "").back() == '\\') return {};
-    auto parts = safeParts(replaceExt(name, ".gkx"));
+    if (gsx::withoutExtension(name).empty() || gsx::withoutExtension(name).back() == '\\') return {};
+    auto parts = safeParts(gsx::replaceExtension(name, ".gkx"));
     if (!parts) return {};
     std::string s = "ScrBin";
     for (const auto& p : *parts) s += "\\" + p;

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "common/cp932.h"
-#include "graphics/char_record.h"
+#include "common/path.h"
+#include "script/char_table.h"
 #include "platform/environment.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
@@ -59,9 +60,8 @@ std::string_view ScriptSlot::text(int32_t offset) const {
 }
 
 std::string SCRbaseName(std::string_view name) {
-    const size_t sep = gsx::findLastSeparator(name);
-    const size_t from = sep == std::string_view::npos ? 0 : sep + 1;
-    const size_t dot = gsx::findByte(name, '.', from);
+    // Up to the first '.' of the file-name part, so "a.b.gks" names module "a".
+    const size_t dot = gsx::findByte(name, '.', gsx::fileNameStart(name));
     return std::string(name.substr(0, dot == std::string_view::npos ? name.size() : dot));
 }
 

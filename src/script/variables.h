@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/well_known.h"
+
 inline constexpr int32_t kVarCount = 5000;
 extern std::array<int32_t, kVarCount> gVarTable;
 

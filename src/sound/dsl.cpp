@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp932.h"
 #include "host/audio.h"
 #include "host/host.h"
 #include "platform/environment.h"
@@ -40,12 +41,6 @@ constexpr PrimaryEntry kPrimaryFormats[] = {
 
 bool valid(int32_t ch) { return ch >= 0 && ch < kDslChannels; }
 DslChannel& rec(int32_t ch) { return gDslChannels[size_t(ch)]; }
-
-void copyName(char (&dst)[260], std::string_view src) {
-    const size_t n = std::min(src.size(), sizeof dst - 1);
-    std::memcpy(dst, src.data(), n);
-    dst[n] = 0;
-}
 
 host::PcmFormat pcmOf(const WaveFormat& f) { return {f.channels, f.bitsPerSample, int32_t(f.samplesPerSec)}; }
 
@@ -152,7 +147,7 @@ int32_t DSLloadTable(int32_t ch, std::string_view fileName) {
     {
         std::lock_guard g(gDslLock);
         old = detachLocked(rec(ch));
-        copyName(rec(ch).fileName, fileName);
+        gsx::copyText(rec(ch).fileName, fileName);
     }
     if (old) gDsl.audio->releaseBuffer(old);
     const std::string name = rec(ch).fileName;
@@ -312,7 +307,7 @@ void DSLsetLoopPoints(int32_t ch, int32_t start, int32_t end) {
 void DSLsetFileName(int32_t ch, std::string_view name) {
     if (!valid(ch)) return;
     std::lock_guard g(gDslLock);
-    copyName(rec(ch).fileName, name);
+    gsx::copyText(rec(ch).fileName, name);
 }
 
 void DSLsetChannelFormat(int32_t ch, const WaveFormat& format, uint32_t dataLength) {

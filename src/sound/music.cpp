@@ -6,6 +6,7 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
+#include "common/path.h"
 #include "sound/dsl.h"
 #include "sound/stream_manager.h"
 
@@ -16,7 +17,7 @@ void SNDinitMusic() { gMusic = MusicState{}; }
 int32_t SNDmusicChannel() { return gMusic.records[size_t(std::clamp(gMusic.format, 0, 4))].channel; }
 
 int32_t SNDstopMusic(int32_t) {
-    const std::string_view ext = SNDext(gMusic.path);
+    const std::string_view ext = gsx::extensionOf(gMusic.path);
     int32_t stopped = kSndNone;
     if (gsx::equalsNoCase(ext, "ogg")) {
         DSLstreamStop(gMusic.records[kSndOgg].channel);

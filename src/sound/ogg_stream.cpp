@@ -35,14 +35,14 @@ int32_t OggStream::DSLoggExists(std::string_view name) { return SNDfileExists(na
 
 int32_t OggStream::DSLoggSetSink(StreamSink* sink) {
     std::lock_guard g(msgLock_);
-    if (state_ != 0 || running_) return 0;
+    if (state_ != kOggStopped || running_) return 0;
     sink_ = sink;
     return 1;
 }
 
 int32_t OggStream::DSLoggSetCallback(StreamCallback cb, void* user) {
     std::lock_guard g(msgLock_);
-    if (state_ != 0 || running_) return 0;
+    if (state_ != kOggStopped || running_) return 0;
     cb_ = cb;
     user_ = user;
     return 1;
@@ -87,7 +87,7 @@ int32_t OggStream::DSLoggClose() {
 int32_t OggStream::DSLoggStart() {
     {
         std::lock_guard g(msgLock_);
-        if (state_ != 0 || running_ || !sink_ || !cb_) return 0;
+        if (state_ != kOggStopped || running_ || !sink_ || !cb_) return 0;
     }
     joinThread();
     if (!vfOpen_) return 0;
@@ -98,7 +98,7 @@ int32_t OggStream::DSLoggStart() {
     jumpOffset_ = jumpTarget_ = -1;
     sinkOpened_ = sinkFailed_ = end_ = seeked_ = false;
     // Playing from here on, so that commands sent before the thread runs are queued for it.
-    state_ = 1;
+    state_ = kOggPlaying;
     {
         std::lock_guard g(msgLock_);
         running_ = true;
@@ -108,7 +108,7 @@ int32_t OggStream::DSLoggStart() {
     } catch (const std::system_error&) {
         std::lock_guard g(msgLock_);
         running_ = false;
-        state_ = 0;
+        state_ = kOggStopped;
         return 0;
     }
     return 1;
@@ -136,30 +136,30 @@ int32_t OggStream::DSLoggStopWait() {
         std::lock_guard g(msgLock_);
         running = running_;
     }
-    if (state_ != 0 && running) DSLoggSendMsg(kMsgStop, 0);
+    if (state_ != kOggStopped && running) DSLoggSendMsg(kMsgStop, 0);
     joinThread();
     return 1;
 }
 
 int32_t OggStream::DSLoggPause() {
-    if (state_ == 1) DSLoggSendMsg(kMsgPause, 0);
+    if (state_ == kOggPlaying) DSLoggSendMsg(kMsgPause, 0);
     return 1;
 }
 
 int32_t OggStream::DSLoggResume() {
-    if (state_ == 2) DSLoggSendMsg(kMsgResume, 0);
+    if (state_ == kOggPaused) DSLoggSendMsg(kMsgResume, 0);
     return 1;
 }
 
 int32_t OggStream::DSLoggGetPcmPos() {
     const int32_t s = state_;
-    if (s != 1 && s != 2) return -1;
+    if (s != kOggPlaying && s != kOggPaused) return -1;
     return int32_t(std::min<int64_t>(pcmPos_.load(), INT32_MAX));
 }
 
 int32_t OggStream::DSLoggSeek(int32_t frame) {
     const int32_t s = state_;
-    if (s != 1 && s != 2) return 0;
+    if (s != kOggPlaying && s != kOggPaused) return 0;
     DSLoggSendMsg(kMsgSeek, frame);
     return 1;
 }
@@ -210,23 +210,23 @@ void OggStream::handle(const Msg& m) {
                 sink_->DSLsinkStop();
                 sink_->DSLsinkRelease();
             }
-            state_ = 0;
-            callback(2, 0);
+            state_ = kOggStopped;
+            callback(kStreamProgress, 0);
             break;
         case kMsgPause:
-            if (state_ == 1) {
+            if (state_ == kOggPlaying) {
                 if (sink_) sink_->DSLsinkPause();
-                state_ = 2;
+                state_ = kOggPaused;
             }
             break;
         case kMsgResume:
-            if (state_ == 2) {
+            if (state_ == kOggPaused) {
                 if (sink_) sink_->DSLsinkResume();
-                state_ = 1;
+                state_ = kOggPlaying;
             }
             break;
         case kMsgSeek: {
-            if (!vfOpen_ || state_ == 0) break;
+            if (!vfOpen_ || state_ == kOggStopped) break;
             const int32_t f = std::max(m.value, 0);
             if (sink_) sink_->DSLsinkStop();
             bytesDecoded_ = 0;
@@ -238,7 +238,7 @@ void OggStream::handle(const Msg& m) {
             samplePos_ = int32_t(std::max<int64_t>(prevPos_, 0));
             end_ = false;
             seeked_ = true;
-            callback(2, f);
+            callback(kStreamProgress, f);
             break;
         }
         case kMsgLoopStart: applyLoopStart(m.value); break;
@@ -247,18 +247,38 @@ void OggStream::handle(const Msg& m) {
     }
 }
 
+bool OggStream::handleNext(std::unique_lock<std::mutex>& g) {
+    if (queue_.empty()) return false;
+    const Msg m = queue_.front();
+    queue_.pop_front();
+    g.unlock();
+    handle(m);
+    g.lock();
+    handled_ = m.seq;
+    msgCv_.notify_all();
+    return true;
+}
+
 void OggStream::handleQueued(bool wait) {
     std::unique_lock g(msgLock_);
     if (wait) msgCv_.wait(g, [&] { return !queue_.empty(); });
-    while (!queue_.empty()) {
-        const Msg m = queue_.front();
-        queue_.pop_front();
-        g.unlock();
-        handle(m);
-        g.lock();
-        handled_ = m.seq;
-        msgCv_.notify_all();
+    while (handleNext(g)) {
     }
+}
+
+void OggStream::retireCommands() {
+    std::unique_lock g(msgLock_);
+    while (handleNext(g)) {
+    }
+    running_ = false;
+    msgCv_.notify_all();
+}
+
+// Commands between steps; a pause holds the thread here. False once stopped.
+bool OggStream::serviceCommands() {
+    handleQueued(false);
+    while (state_ == kOggPaused) handleQueued(true);
+    return state_ != kOggStopped;
 }
 
 void OggStream::sendBlock(int32_t r, int32_t bpf) {
@@ -278,7 +298,7 @@ void OggStream::sendBlock(int32_t r, int32_t bpf) {
                                               jumpHere ? jumpOffset_ : -1, jumpHere ? jumpTarget_ : -1);
         if (w != -1) break;
         handleQueued(false);
-        if (state_ == 0 || seeked_) return;
+        if (state_ == kOggStopped || seeked_) return;
     }
     pending_ -= r;
     samplePos_ += r / bpf;
@@ -293,108 +313,109 @@ void OggStream::sendBlock(int32_t r, int32_t bpf) {
     std::memmove(work_.data(), work_.data() + r, size_t(pending_));
 }
 
+// Only the frames up to the loop end count, measured from where this step began, so a seek
+// or a loop shorter than a step never overruns. Then back to the loop start, or the end.
+int64_t OggStream::cutAtLoopEnd(int32_t bpf, bool over, int64_t pos, int64_t& frames) {
+    frames = std::clamp<int64_t>(int64_t(loopEnd_) - prevPos_, 0, frames);
+    const bool loop = loopStart_ >= 0 && loopStart_ < loopEnd_ && !(over && frames == 0 && prevPos_ <= loopStart_);
+    jumpOffset_ = pending_ + int32_t(frames) * bpf;
+    if (!loop) {
+        end_ = true;
+        jumpTarget_ = -1;
+        return pos;
+    }
+    ov_pcm_seek(&vf_, loopStart_);
+    jumpTarget_ = loopStart_;
+    return ov_pcm_tell(&vf_);
+}
+
+void OggStream::decodeStep(Run& run) {
+    // pending_ stays below one block plus one step, so a step always fits.
+    const long n = ov_read(&vf_, reinterpret_cast<char*>(work_.data() + pending_), kStepBytes, 0, 2, 1, &run.bitstream);
+    // A damaged file that keeps giving nothing ends instead of spinning.
+    run.idleSteps = n > 0 ? 0 : run.idleSteps + 1;
+    const bool over = n == 0 || (n < 0 && n != OV_HOLE) || run.idleSteps > 64;
+    int64_t frames = n > 0 ? n / run.bpf : 0;
+    int64_t p = ov_pcm_tell(&vf_);
+    if (p >= loopEnd_ || over) p = cutAtLoopEnd(run.bpf, over, p, frames);
+    const int32_t b = int32_t(frames) * run.bpf;
+    pending_ += b;
+    bytesDecoded_ += b;
+    prevPos_ = p;
+    pcmPos_ = p;
+}
+
+// A full block, or what is left at the end, goes to the sink.
+OggStream::Next OggStream::sendFullBlock(const Run& run) {
+    if (!end_ && pending_ < kBlockBytes) return Next::Go;
+    const int32_t r = std::min(pending_, kBlockBytes);
+    if (r > 0) sendBlock(r, run.bpf);
+    if (sinkFailed_ || state_ == kOggStopped) return Next::Stop;
+    if (seeked_) {
+        seeked_ = false;
+        return Next::Again;
+    }
+    return Next::Go;
+}
+
+void OggStream::reportSecond(Run& run) {
+    const int64_t s = bytesDecoded_ / run.bps;
+    if (s == run.lastSecond) return;
+    callback(kStreamProgress, 0);
+    run.lastSecond = s;
+}
+
+void OggStream::playLoop(Run& run) {
+    callback(kStreamProgress, 0);
+    ov_pcm_seek(&vf_, 0);
+    prevPos_ = ov_pcm_tell(&vf_);
+    pcmPos_ = prevPos_;
+    for (;;) {
+        if (end_ && pending_ <= 0) return;
+        if (!end_) decodeStep(run);
+        const Next next = sendFullBlock(run);
+        if (next == Next::Stop) return;
+        if (next == Next::Again) continue;
+        reportSecond(run);
+        if (!serviceCommands()) return;
+        seeked_ = false;
+    }
+}
+
+// Silent blocks push every block of real sound through before the release.
+void OggStream::drainSink() {
+    std::fill(work_.begin(), work_.begin() + kBlockBytes, 0);
+    const std::span<const uint8_t> silence(work_.data(), size_t(kBlockBytes));
+    const int32_t count = sink_->DSLsinkBlockCount() + 1;
+    for (int32_t i = 0; i < count && state_ != kOggStopped; ++i) {
+        while (sink_->DSLsinkWrite(silence, samplePos_, -1, -1) == -1) {
+            handleQueued(false);
+            if (state_ == kOggStopped) break;
+        }
+    }
+}
+
+// Played out (or failed) rather than stopped: drain, release and tell the owner.
+void OggStream::finishPlay() {
+    if (state_ == kOggStopped) return;
+    if (end_ && !sinkFailed_) drainSink();
+    if (state_ == kOggStopped) return;
+    sink_->DSLsinkRelease();
+    state_ = kOggStopped;
+    callback(kStreamProgress, 0);
+    callback(kStreamEnded, 0);
+}
+
 void OggStream::threadMain() {
     const vorbis_info* vi = ov_info(&vf_, -1);
-    const int32_t channels = vi ? vi->channels : 0;
-    const int32_t bpf = channels * 2;
-    const int64_t bps = vi ? int64_t(vi->rate) * bpf : 0;
-    if (bpf > 0 && bps > 0) {
-        int64_t lastSecond = 0;
-        callback(2, 0);
-        ov_pcm_seek(&vf_, 0);
-        prevPos_ = ov_pcm_tell(&vf_);
-        pcmPos_ = prevPos_;
-        int bitstream = 0;
-        int32_t idleSteps = 0;
-        for (;;) {
-            if (end_ && pending_ <= 0) break;
-            if (!end_) {
-                // pending_ stays below one block plus one step, so a step always fits.
-                long n = ov_read(&vf_, reinterpret_cast<char*>(work_.data() + pending_), kStepBytes, 0, 2, 1, &bitstream);
-                // A damaged file that keeps giving nothing ends instead of spinning.
-                idleSteps = n > 0 ? 0 : idleSteps + 1;
-                const bool over = n == 0 || (n < 0 && n != OV_HOLE) || idleSteps > 64;
-                int64_t frames = n > 0 ? n / bpf : 0;
-                int64_t p = ov_pcm_tell(&vf_);
-                if (p >= loopEnd_ || over) {
-                    // Only the frames up to the loop end count, measured from where this
-                    // step began, so a seek or a loop shorter than a step never overruns.
-                    frames = std::clamp<int64_t>(int64_t(loopEnd_) - prevPos_, 0, frames);
-                    const bool loop = loopStart_ >= 0 && loopStart_ < loopEnd_ && !(over && frames == 0 && prevPos_ <= loopStart_);
-                    jumpOffset_ = pending_ + int32_t(frames) * bpf;
-                    if (loop) {
-                        ov_pcm_seek(&vf_, loopStart_);
-                        p = ov_pcm_tell(&vf_);
-                        jumpTarget_ = loopStart_;
-                    } else {
-                        end_ = true;
-                        jumpTarget_ = -1;
-                    }
-                }
-                const int32_t b = int32_t(frames) * bpf;
-                pending_ += b;
-                bytesDecoded_ += b;
-                prevPos_ = p;
-                pcmPos_ = p;
-            }
-            if (end_ || pending_ >= kBlockBytes) {
-                const int32_t r = std::min(pending_, kBlockBytes);
-                if (r > 0) sendBlock(r, bpf);
-                if (sinkFailed_ || state_ == 0) break;
-                if (seeked_) {
-                    seeked_ = false;
-                    continue;
-                }
-            }
-            const int64_t s = bytesDecoded_ / bps;
-            if (s != lastSecond) {
-                callback(2, 0);
-                lastSecond = s;
-            }
-            handleQueued(false);
-            while (state_ == 2) handleQueued(true);
-            if (state_ == 0) break;
-            seeked_ = false;
-        }
-    }
-    if (state_ != 0) {
-        if (end_ && !sinkFailed_) {
-            // Silent blocks push every block of real sound through before the release.
-            std::fill(work_.begin(), work_.begin() + kBlockBytes, 0);
-            const int32_t count = sink_->DSLsinkBlockCount() + 1;
-            for (int32_t i = 0; i < count && state_ != 0; ++i) {
-                while (sink_->DSLsinkWrite(std::span<const uint8_t>(work_.data(), size_t(kBlockBytes)), samplePos_, -1, -1) == -1) {
-                    handleQueued(false);
-                    if (state_ == 0) break;
-                }
-            }
-        }
-        if (state_ != 0) {
-            sink_->DSLsinkRelease();
-            state_ = 0;
-            callback(2, 0);
-            callback(1, 0);
-        }
-    }
-    ov_clear(&vf_);
-    std::memset(&vf_, 0, sizeof vf_);
-    vfOpen_ = false;
+    Run run;
+    run.bpf = (vi ? vi->channels : 0) * 2;
+    run.bps = vi ? int64_t(vi->rate) * run.bpf : 0;
+    if (run.bpf > 0 && run.bps > 0) playLoop(run);
+    finishPlay();
+    closeDecoder();
     pcmPos_ = -1;
-    for (;;) {
-        std::unique_lock g(msgLock_);
-        if (queue_.empty()) {
-            running_ = false;
-            msgCv_.notify_all();
-            return;
-        }
-        const Msg m = queue_.front();
-        queue_.pop_front();
-        g.unlock();
-        handle(m);
-        g.lock();
-        handled_ = m.seq;
-        msgCv_.notify_all();
-    }
+    retireCommands();
 }
 
 int32_t OggStream::DSLoggDecodeToChannel(int32_t ch) {

@@ -21,8 +21,12 @@ class Display;
 }
 class StreamSink;
 
-// Notification: event 2 with value 0 started, stopped or one more second decoded; event 2
-// with a value the new frame after a seek; event 1 played to the end.
+// What DSLoggGetState reports.
+enum OggState : int32_t { kOggStopped = 0, kOggPlaying = 1, kOggPaused = 2 };
+
+// Notification: kStreamProgress with value 0 started, stopped or one more second decoded,
+// with a value the new frame after a seek; kStreamEnded played to the end.
+enum StreamEvent : int32_t { kStreamEnded = 1, kStreamProgress = 2 };
 using StreamCallback = int32_t (*)(int32_t event, int32_t value, void* user);
 
 class StreamSource {
@@ -101,15 +105,38 @@ private:
         uint64_t seq;
     };
 
+    // What one run of the decode thread keeps between its steps.
+    struct Run {
+        int32_t bpf = 0;  // bytes per frame
+        int64_t bps = 0;  // bytes per second
+        int bitstream = 0;
+        int32_t idleSteps = 0;
+        int64_t lastSecond = 0;
+    };
+    enum class Next { Go, Again, Stop };
+
     int32_t DSLoggSendMsg(int32_t id, int32_t value);
     bool threadRunning();
     void applyLoopStart(int32_t a);
     void applyLoopEnd(int32_t a);
     void threadMain();
+    // The decode thread's parts: decoding, loop points, sending, draining, commands.
+    void playLoop(Run& run);
+    void decodeStep(Run& run);
+    int64_t cutAtLoopEnd(int32_t bpf, bool over, int64_t pos, int64_t& frames);
+    Next sendFullBlock(const Run& run);
+    void sendBlock(int32_t bytes, int32_t bpf);
+    void reportSecond(Run& run);
+    void finishPlay();
+    void drainSink();
+    bool serviceCommands();
     void handle(const Msg& m);
+    // Handles the first queued command outside the lock; false when there is none.
+    bool handleNext(std::unique_lock<std::mutex>& g);
     // Handles every queued command; with wait, first waits for one.
     void handleQueued(bool wait);
-    void sendBlock(int32_t bytes, int32_t bpf);
+    // The thread's last act: every command left is handled, then it stops taking them.
+    void retireCommands();
     void callback(int32_t event, int32_t value);
     void closeDecoder();
     void joinThread();
@@ -118,7 +145,7 @@ private:
     OggMemorySource source_;
     OggVorbis_File vf_;
     bool vfOpen_ = false;
-    std::atomic<int32_t> state_{0};
+    std::atomic<int32_t> state_{kOggStopped};
     StreamCallback cb_ = nullptr;
     void* user_ = nullptr;
     StreamSink* sink_ = nullptr;

@@ -6,11 +6,13 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
+#include "common/path.h"
 #include "platform/environment.h"
 #include "script/variables.h"
 #include "sound/dsl.h"
 #include "sound/music.h"
-#include "sound/neighbours.h"
+#include "sound/movie_slots.h"
+#include "sound/sound_hooks.h"
 #include "sound/sys_voice.h"
 #include "sound/sound_files.h"
 #include "sound/stream_manager.h"
@@ -35,7 +37,7 @@ SoundClass classOf(std::string_view name) {
     return {gSndFormatLevels.voice, gSndMasterVolumes[0], gSndMasterVolumes[1], 0x4000000};
 }
 
-bool hasFolder(std::string_view name) { return gsx::findLastSeparator(name) != std::string_view::npos; }
+bool hasFolder(std::string_view name) { return gsx::fileNameStart(name) > 0; }
 
 int32_t typeOfExt(std::string_view ext) {
     if (gsx::equalsNoCase(ext, "ogg")) return kSndOgg;
@@ -48,8 +50,8 @@ int32_t typeOfExt(std::string_view ext) {
 // One attempt of the resolution: the path as it is when it has an extension and exists,
 // else with "ogg", "WAV" and "MID" as the level allows.
 bool attempt(std::string_view candidate, int32_t level, char (&path)[260]) {
-    SNDcopyName(path, candidate);
-    if (!SNDext(path).empty() && SNDfileExists(path)) return true;
+    gsx::copyText(path, candidate);
+    if (!gsx::extensionOf(path).empty() && SNDfileExists(path)) return true;
     if (level == 0 || level >= 4) {
         SNDreplaceExt(path, "ogg");
         if (DSLstreamExists(path)) return true;
@@ -102,45 +104,24 @@ int32_t fallThroughUnplayable(int32_t t, int32_t level, int32_t ch, char (&path)
 }
 
 std::string nameFromVariables() {
-    // Variables 40 to 44 hold the name inline: at most 20 bytes, ended by a zero byte.
-    char raw[21] = {};
-    for (int32_t i = 0; i < 5; ++i) {
-        const uint32_t v = uint32_t(SCRgetVar(40 + i));
+    // The name is held inline: at most 20 bytes, ended by a zero byte.
+    char raw[kVarLoopSeNameVars * 4 + 1] = {};
+    for (int32_t i = 0; i < kVarLoopSeNameVars; ++i) {
+        const uint32_t v = uint32_t(SCRgetVar(kVarLoopSeName + i));
         for (int32_t b = 0; b < 4; ++b) raw[i * 4 + b] = char((v >> (8 * b)) & 0xFF);
     }
-    return std::string(raw, ::strnlen(raw, 20));
+    return std::string(raw, ::strnlen(raw, sizeof raw - 1));
 }
 
 }  // namespace
 
-void SNDcopyName(char (&dst)[260], std::string_view src) {
-    // Names from scripts may be any length: a bounded copy, never half a character.
-    const size_t nul = src.find('\0');
-    if (nul != std::string_view::npos) src = src.substr(0, nul);
-    const size_t n = gsx::safeCut(src, sizeof dst - 1);
-    std::memcpy(dst, src.data(), n);
-    dst[n] = 0;
-}
-
-std::string_view SNDext(std::string_view path) {
-    const size_t sep = gsx::findLastSeparator(path);
-    const size_t from = sep == std::string_view::npos ? 0 : sep + 1;
-    const size_t dot = gsx::findLastByte(path.substr(from), '.');
-    if (dot == std::string_view::npos) return {};
-    return path.substr(from + dot + 1);
-}
-
 void SNDreplaceExt(char (&path)[260], std::string_view ext) {
-    std::string_view p(path);
-    const size_t sep = gsx::findLastSeparator(p);
-    const size_t from = sep == std::string_view::npos ? 0 : sep + 1;
-    const size_t dot = gsx::findLastByte(p.substr(from), '.');
-    std::string s(p.substr(0, dot == std::string_view::npos ? p.size() : from + dot));
+    std::string s(gsx::withoutExtension(path));
     if (!ext.empty()) {
         s += '.';
         s += ext;
     }
-    SNDcopyName(path, s);
+    gsx::copyText(path, s);
 }
 
 int32_t SNDscale(int32_t master, int32_t value) { return gsx::safeDiv(gsx::wrapMul(master, value), 100); }
@@ -154,14 +135,13 @@ void SNDinitManager() {
 }
 
 bool SNDisSoundEffect(std::string_view name) {
-    const size_t sep = gsx::findLastSeparator(name);
-    const std::string_view file = sep == std::string_view::npos ? name : name.substr(sep + 1);
+    const std::string_view file = gsx::fileNamePart(name);
     return file.size() >= 2 && (file[0] == 'S' || file[0] == 's') && (file[1] == 'E' || file[1] == 'e');
 }
 
 int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260]) {
     char given[260];
-    SNDcopyName(given, name);
+    gsx::copyText(given, name);
     const std::string_view n(given);
     bool found = false;
     if (!hasFolder(n)) found = attempt(std::string("Sound\\") + std::string(n), level, path);
@@ -171,7 +151,7 @@ int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260])
         path[0] = 0;
         return kSndNone;
     }
-    return typeOfExt(SNDext(path));
+    return typeOfExt(gsx::extensionOf(path));
 }
 
 namespace {
@@ -186,7 +166,7 @@ bool startWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t l, int32_
 // Records the name and format a channel now holds; its record of that format is returned.
 SndPlayRecord& recordChannel(int32_t ch, const char* path, int32_t t) {
     SndChannelState& s = gSndChannels[size_t(ch)];
-    SNDcopyName(s.name, path);
+    gsx::copyText(s.name, path);
     s.format = t;
     return s.records[size_t(t)];
 }
@@ -352,9 +332,9 @@ namespace {
 void reopenMusic(int32_t newLevel) {
     if (newLevel < 0 || newLevel > 4) return;
     char path[260];
-    SNDcopyName(path, gMusic.path);
+    gsx::copyText(path, gMusic.path);
     const std::string oldPath = path;
-    const std::string_view ext = SNDext(path);
+    const std::string_view ext = gsx::extensionOf(path);
     if (gsx::equalsNoCase(ext, "ogg"))
         DSLstreamStop(gMusic.records[kSndOgg].channel);
     else if (gsx::equalsNoCase(ext, "WAV"))
@@ -368,11 +348,11 @@ void reopenMusic(int32_t newLevel) {
             SNDreplaceExt(path, "WAV");
             found = SNDfileExists(path);
         }
-        SNDcopyName(path, oldPath);
+        gsx::copyText(path, oldPath);
     } else if (newLevel == 3) {
         SNDreplaceExt(path, "WAV");
         found = SNDfileExists(path);
-        SNDcopyName(path, oldPath);
+        gsx::copyText(path, oldPath);
     }
     if (!found && newLevel != 0 && !oldPath.empty()) SYSdebugOut("Sound Load Error:[%s]\n", oldPath.c_str());
     int32_t step = newLevel;
@@ -401,7 +381,7 @@ void reopenMusic(int32_t newLevel) {
         SNDreplaceExt(path, "");
     }
     if (step == 0) SNDreplaceExt(path, "");
-    SNDcopyName(gMusic.path, path);
+    gsx::copyText(gMusic.path, path);
 }
 
 }  // namespace
@@ -421,31 +401,33 @@ void SNDsetFormatLevels(int32_t mode, int32_t, int32_t voiceVar, int32_t seVar, 
     gSndFormatLevels.music = SCRgetVar(musicVar);
     if (gSndFormatLevels.soundEffect != oldSe) {
         const std::string name = nameFromVariables();
-        const std::string_view ext = SNDext(name);
-        const int32_t ch = SCRgetVar(45);
+        const std::string_view ext = gsx::extensionOf(name);
+        const int32_t ch = SCRgetVar(kVarLoopSeChannel);
         if (gsx::equalsNoCase(ext, "ogg"))
             DSLstreamStop(ch);
         else if (gsx::equalsNoCase(ext, "WAV"))
             DSLstop(ch);
         if (gSndFormatLevels.soundEffect != 0)
-            SNDplayPcm(name, ch, SCRgetVar(46), SCRgetVar(47), SCRgetVar(48), SCRgetVar(49));
+            SNDplayPcm(name, ch, SCRgetVar(kVarLoopSeLoopStart), SCRgetVar(kVarLoopSeLoopEnd), SCRgetVar(kVarLoopSeLeft),
+                       SCRgetVar(kVarLoopSeRight));
     }
     if (gSndFormatLevels.music != oldMusic) reopenMusic(gSndFormatLevels.music);
 }
 
 int32_t SNDisVoicePlaying(int32_t slot) {
-    const int32_t bit = gPageRead ? 0x2 : 0x1;
-    if (!(gMsgOptions & bit)) return 0;
+    const int32_t bit = gSoundHooks.pageRead() ? 0x2 : 0x1;
+    if (!(gSoundHooks.msgOptions() & bit)) return 0;
+    const std::array<int32_t, 4>& voiceChannels = gSoundHooks.voiceChannels();
     uint32_t st = 0;
     if (slot < 0) {
-        for (int32_t ch : gVoiceChannels) {
+        for (int32_t ch : voiceChannels) {
             DSLgetStatus(ch, &st);
             if (st & kDslPlaying) return 1;
         }
         return 0;
     }
-    if (slot >= int32_t(gVoiceChannels.size())) return 0;
-    DSLgetStatus(gVoiceChannels[size_t(slot)], &st);
+    if (slot >= int32_t(voiceChannels.size())) return 0;
+    DSLgetStatus(voiceChannels[size_t(slot)], &st);
     return (st & kDslPlaying) ? 1 : 0;
 }
 

@@ -62,6 +62,3 @@ void SNDcmdPcmGetPos(int32_t ch, int32_t var);
 int32_t SNDscale(int32_t master, int32_t value);
 // The path with its extension replaced ('.' kept; an empty extension drops it).
 void SNDreplaceExt(char (&path)[260], std::string_view ext);
-// The extension of a path's last name part ("" when it has none).
-std::string_view SNDext(std::string_view path);
-void SNDcopyName(char (&dst)[260], std::string_view src);

@@ -122,7 +122,7 @@ int32_t DSLstreamPlay(int32_t n, std::string_view name, int32_t loopStart, int32
     // waits on the real clock, not the host's, so a headless run's time does not depend on
     // how fast that thread was; after five seconds the stream is left to itself.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!sink.DSLsinkPlaying() && s.DSLoggGetState() != 0 && std::chrono::steady_clock::now() < until)
+    while (!sink.DSLsinkPlaying() && s.DSLoggGetState() != kOggStopped && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     sink.DSLsinkSetLR(left, right);
     DSLsetFileName(n, name);

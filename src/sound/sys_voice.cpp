@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/cp932.h"
+#include "platform/random.h"
 #include "sound/dsl.h"
-#include "sound/neighbours.h"
 #include "sound/sound_manager.h"
 
 std::array<std::array<SysVoiceEntry, 16>, 256> gSysVoiceTable{};
@@ -18,7 +19,7 @@ void SNDdefineSysVoice(int32_t group, int32_t entry, int32_t weight, int32_t fla
     e.entry = entry;
     e.weight = weight;
     e.flags = flags;
-    SNDcopyName(e.fileName, fileName);
+    gsx::copyText(e.fileName, fileName);
 }
 
 int32_t SNDplaySysVoice(int32_t ch, int32_t group, int32_t choice) {

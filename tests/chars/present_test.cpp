@@ -3,7 +3,7 @@
 #include "chars_fixture.h"
 #include "graphics/cursor_draw.h"
 #include "platform/cursor.h"
-#include "platform/frame_driver.h"
+#include "engine/frame_driver.h"
 #include "platform/frame_pacer.h"
 #include "platform/input_state.h"
 

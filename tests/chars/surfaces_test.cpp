@@ -5,6 +5,7 @@
 #include "graphics/image_load.h"
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
+#include "save/picture_tables.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ TEST_F(Surfaces, PasteComposesInsideTheSurfaceOnly) {
     EXPECT_EQ(DXGLsurf(4)->name[0], 0);
     EXPECT_EQ(gSurfLayerCount[0], 2);
     EXPECT_EQ(gSurfLayerKeys[1], 77);
-    EXPECT_EQ(gSurfRebuildLog[1].a, 20 + 20 * 65536);
-    EXPECT_EQ(gSurfRebuildLog[1].c, 5);
+    EXPECT_EQ(gSurfRebuildLog[1].xWidth, 20 + 20 * 65536);
+    EXPECT_EQ(gSurfRebuildLog[1].flags, 5);
     // A paste onto an empty slot loads the picture; a missing picture changes nothing.
     ASSERT_EQ(DXGLpasteSurf(9, 3, 3, "half.png", 0, 0, 256), 1);
     EXPECT_EQ(DXGLsurf(9)->width, 20);

@@ -6,7 +6,7 @@
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
 #include "platform/input_state.h"
-#include "platform/window.h"
+#include "engine/window.h"
 #include "script/call_stack.h"
 #include "script/command_table.h"
 #include "script/runner.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "compositor/blt.h"
-#include "graphics/data_table_pool.h"
+#include "script/data_table_pool.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
 

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "compositor/ext_prm.h"
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "graphics/graphics_state.h"
 
 namespace {

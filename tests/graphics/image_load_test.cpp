@@ -11,6 +11,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
+#include "save/picture_tables.h"
 #include "graphics/surface.h"
 #include "picture_files.h"
 #include "platform/environment.h"
@@ -188,8 +189,8 @@ TEST_F(Loading, ListedSlotRecordsItsPicture) {
     ASSERT_EQ(DXGLloadSurf(4, "bg", 0, 0), 1);
     EXPECT_EQ(gSurfLayerCount[0], 1);
     EXPECT_EQ(gSurfLayerKeys[0], 42);
-    EXPECT_EQ(gSurfRebuildLog[0].a, 6);
-    EXPECT_EQ(gSurfRebuildLog[0].c, int32_t(kSurfDib));
+    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 6);
+    EXPECT_EQ(gSurfRebuildLog[0].flags, int32_t(kSurfDib));
     ASSERT_EQ(DXGLloadSurf(4, "face", 0, 0), 1);  // not in the info-file table
     EXPECT_EQ(gSurfLayerCount[0], 0);
     gISurfSet.fill(0);

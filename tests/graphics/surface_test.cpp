@@ -5,6 +5,7 @@
 
 #include "graphics/graphics_state.h"
 #include "graphics/rebuild_log.h"
+#include "save/picture_tables.h"
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 
@@ -89,17 +90,17 @@ TEST_F(Surfaces, RebuildLogLayers) {
     gISurfSet[4] = 12 + 1;
     for (int i = 0; i < 5; ++i) DXGLlogCreated(12, 640 + i, 480, kSurfDib);
     EXPECT_EQ(gSurfLayerCount[4], 4);  // the fifth is not recorded
-    EXPECT_EQ(gSurfRebuildLog[4 * 4 + 3].a, 643);
+    EXPECT_EQ(gSurfRebuildLog[4 * 4 + 3].xWidth, 643);
     ASSERT_EQ(DXGLcreateSurf(12, 4, 2, 0), 1);  // the slot was empty: a fifth layer, dropped
     EXPECT_EQ(gSurfLayerCount[4], 4);
     ASSERT_EQ(DXGLcreateSurf(12, 0x12345, 2, 0), 1);  // freeing the old surface restarts the log
     EXPECT_EQ(gSurfLayerCount[4], 1);
-    EXPECT_EQ(gSurfRebuildLog[16].a, 0x2345);
-    EXPECT_EQ(gSurfRebuildLog[16].c, int32_t(kSurfDib));
-    EXPECT_EQ(gSurfRebuildLog[16].d, 0xFFFFFF);
+    EXPECT_EQ(gSurfRebuildLog[16].xWidth, 0x2345);
+    EXPECT_EQ(gSurfRebuildLog[16].flags, int32_t(kSurfDib));
+    EXPECT_EQ(gSurfRebuildLog[16].param, 0xFFFFFF);
     DXGLfreeSurf(12);
     EXPECT_EQ(gSurfLayerCount[4], 0);
-    EXPECT_EQ(gSurfRebuildLog[16].a, 0);
+    EXPECT_EQ(gSurfRebuildLog[16].xWidth, 0);
     gDisplayRebuild = 1;
     DXGLcreateSurf(12, 2, 2, 0);
     EXPECT_EQ(gSurfLayerCount[4], 0);

@@ -10,7 +10,7 @@
 #include "platform/input_frame.h"
 #include "platform/input_services.h"
 #include "platform/input_state.h"
-#include "platform/window.h"
+#include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "text/text_services.h"

@@ -56,6 +56,8 @@ TEST_F(SkipKeys, NoStopWhileTheSkipKeyItselfIsInUse) {
 }
 
 TEST_F(SkipKeys, NothingWithoutTheEnableBitOrWhileTheMessageWindowIsHidden) {
+    EXPECT_EQ(gScriptModeFlags, 0x01000100u);  // the start value enables the skip and auto keys
+    gScriptModeFlags = 0;
     script("1 key down 0xCF\n2 key up 0xCF\n");
     frames(2);
     EXPECT_EQ(gScriptModeFlags & 0x400, 0u);

@@ -1,7 +1,7 @@
 // The window procedure on the headless host: placement, the display switches, closing,
 // activation and the system keys.
 #include "input_fixture.h"
-#include "platform/frame_driver.h"
+#include "engine/frame_driver.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app_info.h"
+#include "script/app_info_commands.h"
 #include "script/variables.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "platform/frame_driver.h"
+#include "engine/frame_driver.h"
 #include "platform/frame_pacer.h"
-#include "platform/main_loop.h"
+#include "engine/main_loop.h"
 #include "platform/step_trace.h"
-#include "platform/window.h"
+#include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "script/args.h"
 #include "script/runner.h"
 #include "script/variables.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/le.h"
-#include "graphics/data_table_pool.h"
+#include "script/data_table_pool.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "script/data_tables.h"

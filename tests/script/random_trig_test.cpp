@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/path.h"
 #include "platform/random.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/char_record.h"
+#include "script/char_table.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/environment.h"
-#include "platform/window.h"
+#include "engine/window.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/slots.h"

@@ -1,4 +1,4 @@
-// Writes the calendar's reference data from the pinned npm packages:
+// Writes the calendar's reference tables from the pinned npm packages (make_references.sh runs it):
 //   holidays.txt   "YYYY-MM-DD" for each national holiday of 1980-2030 (@holiday-jp/holiday_jp)
 //   new_moons.txt  each new moon of 1900-2100, as days since J2000.0 in universal time
 //   chuki.txt      each major solar term (longitude a multiple of 30) of 1900-2100: "lon ut"

@@ -51,6 +51,18 @@ TEST_F(ManagerTest, NamesResolveBySoundFolderAndLevel) {
     EXPECT_EQ(SNDplayPcm(std::string(5000, 'S'), 0, -1, -1, 100, 100), kSndNone);
 }
 
+TEST_F(ManagerTest, ChannelNamesAreCutByWholeCharacters) {
+    // 258 bytes then a double-byte character: only 259 fit, so the whole character goes.
+    const std::string name = std::string(258, 'a') + "\x95\x5C";
+    DSLsetFileName(5, name);
+    ASSERT_NE(DSLchannel(5), nullptr);
+    EXPECT_EQ(std::string(DSLchannel(5)->fileName), std::string(258, 'a'));
+    DSLsetFileName(5, std::string(257, 'a') + "\x95\x5C");
+    EXPECT_EQ(std::string(DSLchannel(5)->fileName), std::string(257, 'a') + "\x95\x5C");
+    EXPECT_EQ(DSLloadTable(6, name), 0);
+    EXPECT_EQ(std::string(DSLchannel(6)->fileName), std::string(258, 'a'));
+}
+
 TEST_F(ManagerTest, PlayScalesByTheClassMasters) {
     // An Ogg that does not decode falls back to the WAV of the same name.
     put("Sound\\SEa.ogg", "not an ogg file");

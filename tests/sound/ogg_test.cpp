@@ -200,7 +200,7 @@ TEST_F(OggTest, SeekPauseAndResumeOnTheDecodeThread) {
     expectOutput(at, 22050, [](uint64_t i) { return 30000 + i; });
     // Pause: what is queued plays out, then silence; resume goes on from the next frame.
     s.DSLoggPause();
-    EXPECT_EQ(s.DSLoggGetState(), 2);
+    EXPECT_EQ(s.DSLoggGetState(), kOggPaused);
     for (int i = 0; i < 400; ++i) advanceMs(10);
     uint64_t last = at;
     for (uint64_t i = at; i < nowFrame(); ++i)
@@ -208,13 +208,13 @@ TEST_F(OggTest, SeekPauseAndResumeOnTheDecodeThread) {
     ASSERT_LT(last + 1000, nowFrame());
     const uint64_t next = (30000 + (last - at) + 1) % frames_;
     s.DSLoggResume();
-    EXPECT_EQ(s.DSLoggGetState(), 1);
+    EXPECT_EQ(s.DSLoggGetState(), kOggPlaying);
     while (!sink.DSLsinkPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const uint64_t again = nowFrame();
     advanceMs(300);
     expectOutput(again, 8000, [&](uint64_t i) { return (next + i) % frames_; });
     EXPECT_EQ(s.DSLoggStopWait(), 1);
-    EXPECT_EQ(s.DSLoggGetState(), 0);
+    EXPECT_EQ(s.DSLoggGetState(), kOggStopped);
     EXPECT_EQ(s.DSLoggGetPcmPos(), -1);
     EXPECT_EQ(s.DSLoggClose(), 1);
     EXPECT_EQ(s.DSLoggClose(), 0);

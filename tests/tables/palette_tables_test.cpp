@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/le.h"
-#include "graphics/data_table_pool.h"
+#include "script/data_table_pool.h"
 #include "graphics/palette_tables.h"
 #include "platform/environment.h"
 #include "platform/files.h"

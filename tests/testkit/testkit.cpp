@@ -68,4 +68,9 @@ RunResult run(const std::string& commandLine, int timeoutSeconds) {
     return r;
 }
 
+void pinFonts(const std::string& name) {
+    const std::string conf = (sourceDir() / "tests" / "data" / "fonts" / (name + ".conf")).string();
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+}
+
 }  // namespace testkit

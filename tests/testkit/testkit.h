@@ -32,6 +32,10 @@ struct RunResult {
     int status = -1;  // exit status, or 128 + signal
     std::string output;  // stdout and stderr together
 };
+// Points fontconfig at tests/data/fonts/NAME.conf ("ipa": the two IPA faces only, "none": no
+// face at all) for every font list made from now on in this process and its children.
+void pinFonts(const std::string& name);
+
 // Runs a command line through /bin/sh, waiting at most timeoutSeconds.
 RunResult run(const std::string& commandLine, int timeoutSeconds = 60);
 

@@ -26,7 +26,7 @@
 #include "platform/input_frame.h"
 #include "platform/input_services.h"
 #include "platform/input_state.h"
-#include "platform/window.h"
+#include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"

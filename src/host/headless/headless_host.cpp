@@ -97,6 +97,7 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost() {
     h->events = std::move(e);
     h->dialogs = std::move(q);
     h->textInput = std::make_unique<TextInput>();
+    h->fonts = makeFreeTypeFonts();
     auto a = std::make_unique<HeadlessAudio>(*h->clock);
     h->audioOut = a.get();
     h->vclock->setOnAdvance([out = a.get()] { out->catchUp(); });

@@ -7,6 +7,7 @@ namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
+        fonts.reset();
         events.reset();
         audio.reset();
         dialogs.reset();
@@ -36,6 +37,7 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->events = std::make_unique<SdlEvents>();
     h->textInput = std::make_unique<TextInput>();
     h->audio = makeSdlAudio();
+    h->fonts = makeFreeTypeFonts();
     return h;
 }
 

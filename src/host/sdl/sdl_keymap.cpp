@@ -13,8 +13,8 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> buildTable() {
     std::array<uint8_t, SDL_NUM_SCANCODES> t{};
     const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
                                  0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    for (int i = 0; i < 26; ++i) t[SDL_SCANCODE_A + i] = letters[i];
-    for (int i = 0; i < 9; ++i) t[SDL_SCANCODE_1 + i] = uint8_t(0x02 + i);
+    for (size_t i = 0; i < 26; ++i) t[size_t(SDL_SCANCODE_A) + i] = letters[i];
+    for (size_t i = 0; i < 9; ++i) t[size_t(SDL_SCANCODE_1) + i] = uint8_t(0x02 + i);
     t[SDL_SCANCODE_0] = 0x0B;
     t[SDL_SCANCODE_RETURN] = 0x1C;
     t[SDL_SCANCODE_ESCAPE] = 0x01;
@@ -34,7 +34,7 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> buildTable() {
     t[SDL_SCANCODE_PERIOD] = 0x34;
     t[SDL_SCANCODE_SLASH] = 0x35;
     t[SDL_SCANCODE_CAPSLOCK] = 0x3A;
-    for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_F1 + i] = uint8_t(0x3B + i);
+    for (size_t i = 0; i < 10; ++i) t[size_t(SDL_SCANCODE_F1) + i] = uint8_t(0x3B + i);
     t[SDL_SCANCODE_F11] = 0x57;
     t[SDL_SCANCODE_F12] = 0x58;
     t[SDL_SCANCODE_F13] = 0x64;

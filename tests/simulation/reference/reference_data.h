@@ -1,8 +1,8 @@
 #pragma once
-// The reference data that fetch_references.sh puts into the build folder.
+// The reference tables committed in tests/data/calendar/ (tests/simulation/make_references.sh
+// regenerates them).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,18 +12,11 @@ namespace reference {
 
 // The lines of one reference file; fails the test with a clear message when it is missing.
 inline std::vector<std::string> lines(const std::string& name) {
-    const char* dir = std::getenv("GSX_CALENDAR_REFS");
+    const std::string path = std::string(GSX_CALENDAR_REFS) + "/" + name;
     std::vector<std::string> out;
-    if (!dir) {
-        ADD_FAILURE() << "GSX_CALENDAR_REFS is not set; run these tests through ctest, whose fixture "
-                         "runs tests/simulation/fetch_references.sh (needs node and npm)";
-        return out;
-    }
-    std::ifstream in(std::string(dir) + "/" + name);
+    std::ifstream in(path);
     if (!in) {
-        ADD_FAILURE() << "reference file " << dir << "/" << name
-                      << " is missing: tests/simulation/fetch_references.sh did not run or failed (needs node, npm "
-                         "and the npm registry)";
+        ADD_FAILURE() << "reference file " << path << " is missing (tests/simulation/make_references.sh makes it)";
         return out;
     }
     for (std::string s; std::getline(in, s);)

@@ -1,0 +1,89 @@
+// Effect 17: the source at half size, each destination pixel the average of a 2x2 block in
+// which colour-key pixels are replaced by the destination pixel. Double-resolution text is
+// composed through it; while the text-quality word is set the text was drawn at normal size
+// and the top-left quarter of the source is copied as it is.
+#include <algorithm>
+#include <cstring>
+
+#include "compositor/blt.h"
+#include "compositor/blt_clip.h"
+#include "compositor/surface_record.h"
+
+int32_t gTextQuality = 0;
+
+namespace {
+
+int64_t floorDiv2(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+uint32_t load(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+uint32_t BLThalfPixel(const uint32_t block[4], uint32_t dst, uint32_t colourKey) {
+    uint32_t sum[4] = {};
+    int32_t n = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        const uint32_t s = block[k] | 0xFF000000u;
+        if (s == colourKey) continue;
+        ++n;
+        for (int32_t lane = 0; lane < 4; ++lane) sum[lane] += (s >> (8 * lane)) & 0xFF;
+    }
+    if (n == 0) return dst;
+    uint32_t out = 0;
+    for (int32_t lane = 0; lane < 4; ++lane) {
+        const uint32_t d = (dst >> (8 * lane)) & 0xFF;
+        out |= ((sum[lane] + uint32_t(4 - n) * d) >> 2) << (8 * lane);
+    }
+    return out;
+}
+
+int32_t BLTfxHalf(GSX_BLT_ARGS) {
+    if (!srcRect || !dstRect) return 0;
+    const int32_t hw = int32_t((int64_t(srcRect->right) - srcRect->left) / 2);
+    const int32_t hh = int32_t((int64_t(srcRect->bottom) - srcRect->top) / 2);
+    const RECT half{dstRect->left, dstRect->top, int32_t(int64_t(dstRect->left) + hw), int32_t(int64_t(dstRect->top) + hh)};
+    if (gTextQuality != 0) {
+        const RECT quarter{srcRect->left, srcRect->top, int32_t(int64_t(srcRect->left) + hw),
+                           int32_t(int64_t(srcRect->top) + hh)};
+        return BLTdraw(dstSurf, &half, dstClip, dstFactors, srcSurf, &quarter, srcBounds, srcFactors, fxSurf, 0, 0,
+                       fxParams, toneAdd, 0, colourKey);
+    }
+    // D on the destination and A the same area relative to the source's corner, in halves.
+    blt::R64 D{half.left, half.top, half.right, half.bottom};
+    blt::R64 A{0, 0, hw, hh};
+    if (dstClip) blt::clip(A, D, *dstClip);
+    if (D.empty() || A.empty()) return 1;
+    const int64_t sx = srcRect->left, sy = srcRect->top;
+    auto keepBlocksIn = [&](int64_t bl, int64_t bt, int64_t br, int64_t bb) {
+        // Block i reads columns sx + 2i and sx + 2i + 1: both must lie in [bl, br).
+        blt::clip(D, A, floorDiv2(bl - sx + 1), floorDiv2(bt - sy + 1), floorDiv2(br - sx), floorDiv2(bb - sy));
+    };
+    if (srcBounds) keepBlocksIn(srcBounds->left, srcBounds->top, srcBounds->right, srcBounds->bottom);
+    if (D.empty() || A.empty()) return 1;
+    SurfRec* src = DXGLsurf(srcSurf);
+    SurfRec* dst = DXGLsurf(dstSurf);
+    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf) || !src || !dst) return 0;
+    uint8_t* sp = DXGLlockRec(src, 1);
+    uint8_t* dp = DXGLlockRec(dst, 1);
+    if (!sp || !dp) return 0;
+    keepBlocksIn(0, 0, src->width, src->height);
+    blt::clip(A, D, 0, 0, dst->width, dst->height);
+    if (D.empty() || A.empty()) return 1;
+    for (int64_t j = 0; j < D.b - D.t; ++j) {
+        const int64_t row = sy + 2 * (A.t + j);
+        const uint8_t* s0 = sp + row * src->pitch;
+        const uint8_t* s1 = s0 + src->pitch;
+        uint8_t* d = dp + (D.t + j) * dst->pitch + D.l * 4;
+        for (int64_t i = 0; i < D.r - D.l; ++i, d += 4) {
+            const int64_t col = (sx + 2 * (A.l + i)) * 4;
+            const uint32_t block[4] = {load(s0 + col), load(s0 + col + 4), load(s1 + col), load(s1 + col + 4)};
+            const uint32_t v = BLThalfPixel(block, load(d), colourKey);
+            std::memcpy(d, &v, 4);
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The 1,008 numbered surface slots as the kernels see them: the record, the table and the
+// lock. Every surface is 32 bits per pixel, bytes B, G, R, A, top row first. Creating,
+// loading and freeing surfaces is the graphics room's (graphics/surface.h).
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "compositor/rect.h"
+
+// Kind bits of SurfRec::flags and of the load flags.
+constexpr uint32_t kSurfHeap = 0x80000000u;
+constexpr uint32_t kSurfDib = 0x20000000u;
+constexpr uint32_t kSurfDirect = 0x40000000u;  // asks for the display kind
+constexpr uint32_t kSurfAsync = 0x10000u;
+constexpr uint32_t kSurfLoaded = 0x20000u;
+constexpr uint32_t kSurfLoadFailed = 0x40000u;
+
+// A cell of a surface's cell table: a source rectangle and its hot spot.
+struct SurfCell {
+    int32_t srcX, srcY, srcW, srcH, hotX, hotY;
+};
+
+struct SurfRec {
+    bool ddSurface = false;  // the display kind's surface exists
+    uint32_t flags = 0;
+    uint32_t modeWord = 0;
+    char name[32] = {};
+    int32_t width = 0, height = 0;
+    int32_t allocWidth = 0, allocHeight = 0;
+    int32_t bitsPerPixel = 0, bytesPerPixel = 0;
+    int32_t pitch = 0;
+    int32_t byteSize = 0;
+    uint32_t colourKey = 0xFFFFFF;
+    uint32_t cellFlags = 0;
+    SurfCell* cells = nullptr;  // owned when cellFlags bit 31 is set
+    uint8_t* pixels = nullptr;  // display kind: valid only while locked
+    RECT lockRect{};
+    bool bitmap = false;  // the DIB section exists
+    bool locked = false;
+    std::unique_ptr<uint8_t[]> memory;  // the pixel store of every kind
+
+    SurfRec() = default;
+    SurfRec(const SurfRec&) = delete;
+    SurfRec& operator=(const SurfRec&) = delete;
+    ~SurfRec();
+    bool isDisplayKind() const { return (flags & (kSurfHeap | kSurfDib)) == 0; }
+};
+
+constexpr int32_t kSurfCount = 1008;
+constexpr int32_t kPrimarySurf = 1000, kBackPageSurf = 1001, kOtherPageSurf = 1002, kConvSurf = 1003;
+extern std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
+inline bool DXGLinRange(int32_t n) { return n >= 0 && n < kSurfCount; }
+// The record of slot n, or null for an empty slot or a number outside 0-1007.
+inline SurfRec* DXGLsurf(int32_t n) { return DXGLinRange(n) ? gSurfTable[size_t(n)].get() : nullptr; }
+// 1 when slot n holds pixels that can be drawn from or to.
+int32_t DXGLisSurfValid(int32_t n);
+uint8_t* DXGLlockRec(SurfRec* rec, int32_t on);
+uint8_t* DXGLlock(int32_t n, int32_t on);

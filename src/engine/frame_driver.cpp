@@ -1,0 +1,214 @@
+#include "engine/frame_driver.h"
+
+#include "compositor/blt.h"
+#include "engine/ex_menus.h"
+#include "engine/window.h"
+#include "graphics/frame_services.h"
+#include "host/host.h"
+#include "platform/cursor.h"
+#include "platform/frame_pacer.h"
+#include "platform/frame_timer.h"
+#include "platform/input_devices.h"
+#include "platform/input_services.h"
+#include "platform/random.h"
+#include "platform/step_trace.h"
+#include "save/progress_state.h"
+#include "script/runner_services.h"
+#include "script/variables.h"
+#include "sound/sound_services.h"
+#include "text/text_services.h"
+
+int32_t gSettleRequest = 1;
+int32_t gSettleFrames = 0;
+int32_t gAppActivePrev = 0;
+int32_t gSoundReady = 0;
+int32_t gExitVoiceGroup = 0;
+
+namespace {
+// The exit voice may hold shutdown this long at most, whatever the sound layer reports.
+constexpr int32_t kExitVoiceWaitMs = 2000;
+}
+
+void SYSdriverInit() {
+    gFramesThisPass = 0;
+    gSettleRequest = 1;
+    gSettleFrames = 0;
+    gAppActivePrev = 0;
+    gFramePresented = 0;
+    gBackPage = 0;
+    gSoundReady = 0;
+    gExitVoiceGroup = 0;
+}
+
+int32_t SYSgameStart() {
+    SYSstep("DSLcreate");
+    gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
+    SYSstep("DSLstreamInit");
+    DSLstreamInit();
+    SNDinitManager();
+    SYSstep("DXGLinit");
+    if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) return 0;
+    SYSstep("DXGLsetCamera");
+    DXGLsetFov(0.25f);
+    DXGLsetCamera(0.0f, 0.0f, 0.0f, 20.0f, 0.5235988f, 0.7853982f, 0.0f);
+    SYSstep("BLTinit");
+    BLTinit();
+    SYSstep("showWindow");
+    host::display().show(true);
+    SYSstep("INPinit");
+    INPinit();
+    INPsetMousePos(400, 300);  // the pointer starts at the centre of the game area
+    SYSstep("MOVinit");
+    MOVinit();
+    SYSstep("INPimeAttach");
+    INPimeAttach();
+    SYSstep("SCRvmInit");
+    SCRvmInit();
+    SYSstep("SCRloadMainScript");
+    if (!SCRloadMainScript("_system.gks")) return 0;
+    SYSstep("seedRandom");
+    SYSseedRandom(SYSclockSeed());
+    SYSmtSeedTime();
+    SYSstep("DXGLloadSurf");
+    DXGLloadSurf(998, "cur.fbx", 0, 0);
+    DXGLloadSurf(999, "cur.fbx", 0, 0);
+    SYSstep("DXGLcreateSurf");
+    DXGLcreateSurf(997, 800, 600, 0);
+    SYSstep("SNDloadPcm");
+    SNDloadPcm("SEcmove", 31);
+    SNDloadPcm("SEok", 30);
+    SNDloadPcm("SEcancel", 29);
+    INPflushAsyncKeys();  // keys pressed while starting do not count as pressed
+    gRedrawAll = 1;
+    return 1;
+}
+
+int32_t SYSrunFrames(int32_t frames) {
+    FrameTimer timer;
+    SYStimerInit(timer);
+    const int32_t t0 = SYStimerNow(timer);
+    SYSstep("INPimeUpdate");
+    INPimeUpdate();
+    if (gImeKeyClear) INPresetKeySts(3);
+    gLogicFramesRun = 0;
+    gFramesThisPass = frames;
+    int32_t remaining = frames;
+    while (remaining > 0) {
+        --remaining;
+        if (SCRgetVar(kVarGameEnd) == 1) {
+            gShuttingDown = 1;
+            SYSdestroyWindow();
+            SYStimerExit(timer);
+            return 1;
+        }
+        if (!gEngineRunning) {
+            SYStimerExit(timer);
+            return 1;
+        }
+        SYSstep("INPupdateFrame");
+        INPupdateFrame();
+        if ((gAppActive && !gAppActivePrev) || gSettleRequest) {
+            gSettleRequest = 0;
+            gSettleFrames = 1000 / gFramePeriodMs;
+        }
+        if (gSettleFrames > 0) {
+            INPresetKeySts(3);
+            remaining = 1;
+            --gSettleFrames;
+        }
+        gAppActivePrev = gAppActive;
+        if (gPresentFailed) {
+            SYSresetDisplay();
+            gRedrawAll = 1;
+            gPresentFailed = 0;
+            INPresetKeySts(3);
+        }
+        // Pictures the loader thread finished go into their slots on this thread.
+        DXGLloaderCollect();
+        SYSstep("SYSrunExCmd");
+        if (!(SYSrunExCmd() & 1)) {
+            SYSstep("SCRrunTasks");
+            if (SCRrunTasks()) {
+                gShuttingDown = 1;
+                SYSdestroyWindow();
+                SYStimerExit(timer);
+                return 1;
+            }
+            SYSstep("MNUupdateFrame");
+            MNUupdateFrame();
+            SYSstep("CHIPupdateAll");
+            CHIPupdateAll();
+            SYSstep("ADBupdate");
+            ADBupdate(-1);
+        }
+        ++gLogicFramesRun;
+        gFramePresented = 0;
+        if (gPresentRequest) {
+            gPresentRequest = 0;
+            break;
+        }
+    }
+    gLogicMs = SYStimerNow(timer) - t0;
+    if (!gEngineRunning) {
+        SYStimerExit(timer);
+        return 1;
+    }
+    SYSstep("draw");
+    gBackPage = 0;
+    DXGLbuildDrawList();
+    DXGLsortDrawList();
+    if (MOVpollEvents()) gRedrawAll = 1;
+    const int32_t baseRedrawn = DXGLdrawBaseLayers();
+    gPresentRectCount = 0;
+    const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
+    const int32_t cursorDrew = DXGLdrawCursor((baseRedrawn ? 0x80000000u : 0u) | (layersDrew ? 1u : 0u));
+    DXGLclearDirty();
+    gRenderMs = SYStimerNow(timer) - t0 - gLogicMs;
+    if (baseRedrawn) {
+        SYSstep("present");
+        DXGLpresent(gBackPage, nullptr, 1);
+    } else if (layersDrew || cursorDrew) {
+        SYSstep("present");
+        if (gPresentRectCount > 0) DXGLpresent(gBackPage, gPresentRects, gPresentRectCount);
+        else DXGLpresent(gBackPage, nullptr, 1);
+    }
+    gFramePresented = 1;
+    gRedrawAll = 0;
+    SYStimerExit(timer);
+    return 0;
+}
+
+void SYSgameEnd() {
+    if (gExitVoiceGroup != 0) {
+        int32_t group = gExitVoiceGroup;
+        int32_t entry = SAVgetGlobalValue(kGlobalValueVoiceEntry);
+        if (entry == 1) {
+            if (group > 0) {
+                entry = -1;
+            } else {
+                entry = -3;
+                group = -group;
+            }
+        }
+        SYSstep("exitVoice");
+        SNDplaySysVoice(7, group, entry);
+    }
+    SYSstep("SCRvmExit");
+    SCRvmExit();
+    SYSstep("INPimeDetach");
+    INPimeDetach();
+    SYSstep("MOVreleaseAll");
+    MOVreleaseAll();
+    SYSstep("DXGLrelease");
+    DXGLrelease();
+    host::display().show(false);
+    if (gExitVoiceGroup != 0) {
+        for (int32_t waited = 0; SNDisChannel7Playing(0) && waited < kExitVoiceWaitMs; waited += 8) host::clock().sleepMs(8);
+    }
+    SYSstep("DSLstreamExit");
+    DSLstreamExit();
+    SYSstep("DSLrelease");
+    DSLrelease();
+    SYSstep("INPshutdown");
+    INPshutdown();
+}

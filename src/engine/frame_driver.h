@@ -1,0 +1,20 @@
+#pragma once
+// Game start, the per-frame driver and shutdown.
+#include <cstdint>
+
+#include "platform/window_state.h"
+
+extern int32_t gSettleRequest;
+extern int32_t gSettleFrames;
+extern int32_t gAppActivePrev;
+extern int32_t gSoundReady;
+extern int32_t gExitVoiceGroup;
+
+// Brings up every device and the script engine; 0 when the display or the start script fails.
+int32_t SYSgameStart();
+// One pass: the due logic frames, then one draw and present. 1 when the game ended or the
+// engine is not running (nothing drawn), else 0.
+int32_t SYSrunFrames(int32_t frames);
+// Takes the game down, in order; called once by the shutdown block.
+void SYSgameEnd();
+void SYSdriverInit();

@@ -1,0 +1,53 @@
+#include "engine/hooks.h"
+
+#include "engine/room_bindings.h"
+#include "graphics/graphics_hooks.h"
+#include "graphics/image_load.h"
+#include "platform/platform_hooks.h"
+#include "save/picture_tables.h"
+#include "save/progress_state.h"
+#include "save/snapshot_services.h"
+#include "script/script_hooks.h"
+#include "script/variables.h"
+#include "sound/sound_hooks.h"
+#include "text/text_services.h"
+
+void ENGinstallHooks() {
+    PlatformHooks& p = gPlatformHooks;
+    p.getVar = SCRgetVar;
+    p.modeFlags = [] { return gScriptModeFlags; };
+    p.setModeFlags = SAVsetModeFlags;
+    p.clearModeBits = [](uint32_t bits) { gScriptModeFlags &= ~bits; };
+    p.globalFlag = SAVgetGlobalFlag;
+    p.keyMasks = []() -> const MsgKeyMasks& { return gMsgKeyMasks; };
+    p.msgHidden = [] { return gMsgHidden; };
+    p.cursorHide = [] { return gCursorHide; };
+    p.refreshMenuInput = MNUrefreshInputFrame;
+    p.loadSurf = DXGLloadSurf;
+
+    ScriptHooks& s = gScriptHooks;
+    s.bindHandlers = ENGbindRoomHandlers;
+    s.performLoad = SAVperformLoad;
+    s.initFonts = TXTinitFonts;
+    // Glyph pictures borrow a surface, so they go before the fonts.
+    s.deleteFonts = [] {
+        TXTunloadGlyphPic();
+        TXTdeleteFonts();
+    };
+    s.modeFlags = [] { return gScriptModeFlags; };
+
+    GraphicsHooks& g = gGraphicsHooks;
+    g.msgHidden = [] { return gMsgHidden; };
+    g.cursorHide = [] { return gCursorHide; };
+    g.surfListing = [](int32_t i) { return (i >= 0 && i < kSurfListings) ? gISurfSet[size_t(i)] : 0; };
+    g.infoFileKey = [](int32_t k) { return (k >= 0 && k < kInfoFiles) ? gIFileKeys[size_t(k)] : 0; };
+    g.infoFileName = [](int32_t k) {
+        static constexpr char kNoName[32] = {};
+        return (k >= 0 && k < kInfoFiles) ? gIFileNames[size_t(k)].data() : kNoName;
+    };
+
+    SoundHooks& d = gSoundHooks;
+    d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
+    d.msgOptions = [] { return gMsgOptions; };
+    d.pageRead = [] { return gPageRead; };
+}

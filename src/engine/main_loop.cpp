@@ -1,0 +1,93 @@
+#include "engine/main_loop.h"
+
+#include "engine/frame_driver.h"
+#include "engine/hooks.h"
+#include "engine/window.h"
+#include "host/host.h"
+#include "platform/app_info.h"
+#include "platform/environment.h"
+#include "platform/frame_pacer.h"
+#include "platform/frame_timer.h"
+#include "platform/instance_lock.h"
+#include "platform/mount.h"
+#include "platform/step_trace.h"
+#include "save/progress_state.h"
+#include "script/variables.h"
+#include "text/text_services.h"
+
+namespace {
+
+int32_t finish(int32_t code) {
+    if (code & 0x2000) {
+        SYSstep("FPKunmountAll");
+        SYSunmountArchives();
+    }
+    return code;
+}
+
+}  // namespace
+
+int32_t WinMain(const LaunchOptions& options) {
+    if (!SYSacquireInstanceLock(options.lockName)) return kExitAnotherInstance;
+    ENGinstallHooks();
+    SYStimerInit(gFrameTimer);
+    SYSstep("SYSinitEnvironment");
+    if (!SYSinitEnvironment(options.gameFolder)) return finish(kExitEnvironmentFailed);
+    SYSstep("scramblerKeys");
+    SYSsetupScramblerKeys();
+    SYSstep("mountArchives");
+    SYSmountArchives();
+    SYSstep("appInfo");
+    SYSinitAppInfo();
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    SYSstep("SAVreadGlobal");
+    SAVsetGlobalFlag(kGlobalFlagCursorAni);
+    SAVsetGlobalValue(kGlobalValueTextCode, 0);
+    SAVsetGlobalValue(kGlobalValueSmoothText, 1);
+    SAVreadGlobal();
+    gFullScreen = SAVgetGlobalFlag(kGlobalFlagFullScreen);
+    SCRsetVar(kVarSmoothText, SAVgetGlobalValue(kGlobalValueSmoothText));
+    gNoSmoothText = SAVgetGlobalValue(kGlobalValueSmoothText) == 0 ? 1 : 0;
+    SCRsetVar(kVarTextCode, SAVgetGlobalValue(kGlobalValueTextCode));
+    gConfigTextCode = SAVgetGlobalValue(kGlobalValueTextCode);
+    SCRsetVar(kVarStartCleared, 0);
+    if (!SYScreateWindow()) return finish(kExitWindowFailed);
+    SYSstep("SYSgameStart");
+    if (!SYSgameStart()) return finish(kExitGameStartFailed);
+    gGameStarted = 1;
+    gEngineRunning = 1;
+    gPaceLastTick = SYStimerNow(gFrameTimer);
+
+    int64_t pass = 0;
+    host::Clock& clock = host::clock();
+    host::Events& events = host::events();
+    for (;;) {
+        if (gQuitPosted) break;
+        host::Event e;
+        if (events.poll(e)) {
+            SYSwindowProc(e);
+            if (gQuitPosted) break;
+        }
+        const int32_t now = SYStimerNow(gFrameTimer);
+        const PaceDecision d = SYSpaceTurn(now, SYSfastMode());
+        if (!d.due) {
+            if (d.sleepMs > 0) clock.sleepMs(d.sleepMs);
+            else clock.idle();
+            continue;
+        }
+        ++pass;
+        if (options.beforePass && !options.beforePass(pass)) {
+            SYSdestroyWindow();
+            break;
+        }
+        if (options.drainEventsBeforePass) {
+            while (!gQuitPosted && events.poll(e)) SYSwindowProc(e);
+            if (gQuitPosted) break;
+        }
+        SYSrunFrames(d.frames);
+    }
+    host::display().destroy();
+    SYStimerExit(gFrameTimer);
+    return finish(kExitNormal);
+}

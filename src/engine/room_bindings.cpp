@@ -1,0 +1,23 @@
+#include "engine/room_bindings.h"
+
+#include "graphics/graphics_commands.h"
+#include "graphics/palette_tables.h"
+#include "save/mode_flags.h"
+#include "script/app_info_commands.h"
+#include "script/blocks.h"
+#include "script/input_commands.h"
+#include "simulation/evt_sched.h"
+#include "sound/sound_commands.h"
+#include "text/text_commands.h"
+
+void ENGbindRoomHandlers() {
+    SCRbindBlockAndRegisterCommands();
+    SYSbindAppInfoCommands();
+    TBLbindTableCommands();
+    INPbindCommands();
+    SNDbindCommands();
+    DXGLbindCommands();
+    SAVbindModeCommands();
+    TXTbindCommands();
+    SLGbindCommands();
+}

@@ -1,0 +1,283 @@
+#include "engine/window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/cp932.h"
+#include "engine/ex_menus.h"
+#include "engine/frame_driver.h"
+#include "graphics/display_reset.h"
+#include "graphics/frame_services.h"
+#include "graphics/rebuild_log.h"
+#include "host/host.h"
+#include "platform/app_info.h"
+#include "platform/cursor.h"
+#include "platform/input_services.h"
+#include "platform/input_state.h"
+#include "platform/step_trace.h"
+#include "save/progress_state.h"
+#include "script/variables.h"
+#include "sound/sound_services.h"
+
+int32_t gGameStarted = 0;
+int32_t gShuttingDown = 0;
+int32_t gAppActive = 0;
+int32_t gModeSwitchPending = 0;
+int32_t gQuitPosted = 0;
+char gSavedCursorPath[260] = {};
+int32_t gSavedMouseX = 0, gSavedMouseY = 0;
+
+namespace {
+
+constexpr int32_t kKeyReturn = 0x1C;
+constexpr int32_t kKeyF4 = 0x3E;
+
+void postQuit() { gQuitPosted = 1; }
+
+// The shutdown block: runs once, while the game has started.
+void shutdownBlock() {
+    SYSstep("shutdown");
+    gEngineRunning = 0;
+    gShuttingDown = 1;
+    if (gFullScreen) {
+        SYSswitchToWindow();
+        SAVsetGlobalFlag(kGlobalFlagFullScreen);  // the next start is full screen again
+    }
+    gCursorHandle = 0;
+    SYSgameEnd();
+    gGameStarted = 0;
+}
+
+// The first steps of a switch or a reset: what must survive it is put aside.
+void saveAcrossSwitch(char* cursorPath, size_t size) {
+    gModeSwitchPending = 1;
+    gDisplayRebuild = 1;
+    MOVpushState();
+    // The page and the surfaces live in memory and survive the switch as they are.
+    gsx::copyText(cursorPath, size, gCursorPath);
+    gSavedMouseX = gInput.cursor.clientX;
+    gSavedMouseY = gInput.cursor.clientY;
+    INPloadCursor(nullptr);
+}
+
+void switchDisplay(bool toFull) {
+    saveAcrossSwitch(gSavedCursorPath, sizeof gSavedCursorPath);
+    // The desktop keeps its mode: full screen is a borderless window over the whole desktop
+    // with the page scaled to fit, so the window stays shown through the switch (hiding it
+    // would lose the focus, and losing the focus in full screen means going back to a window).
+    host::display().setFullScreen(toFull);
+    gFullScreen = toFull ? 1 : 0;
+    SYSsetWindowStyle(gFullScreen);
+    MOVpopState();
+    INPreinit();
+    DSLstreamSetOwner();
+    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    host::Event done;
+    done.type = host::EventType::ModeSwitchDone;
+    done.value = gFullScreen;
+    host::events().post(done);
+}
+
+// The end of a switch, when its message comes back.
+void endOfSwitch(int32_t toFull) {
+    if (!gShuttingDown) host::display().show(true);
+    SYSplaceWindow(0);
+    INPloadCursor(gSavedCursorPath);
+    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    INPupdateCursor(1);
+    if (!gShuttingDown) {
+        if (toFull == 1) SAVsetGlobalFlag(kGlobalFlagFullScreen);
+        else if (toFull == 0) SAVclearGlobalFlag(kGlobalFlagFullScreen);
+        SCRsetVar(kVarDisplaySwitched, 1);  // scripts can see that a switch happened
+    }
+    gDisplayRebuild = 0;
+    if (gGameStarted) DXGLpresentRect(nullptr);
+    gModeSwitchPending = 0;
+}
+
+void outerSize(int32_t& w, int32_t& h, int32_t& captionMiddle) {
+    int32_t l, t, r, b;
+    host::display().frameBorders(l, t, r, b);
+    w = gScreenWidth + l + r;
+    h = gScreenHeight + t + b;
+    captionMiddle = t / 2;
+}
+
+void centred(int32_t& x, int32_t& y) {
+    int32_t w, h, c, dw, dh;
+    outerSize(w, h, c);
+    host::display().desktopSize(dw, dh);
+    x = (dw - w) / 2;
+    y = (dh - h) / 2;
+}
+
+}  // namespace
+
+void SYSwindowInit() {
+    gGameStarted = gEngineRunning = gShuttingDown = gFullScreen = 0;
+    gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = 0;
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    gSavedCursorPath[0] = 0;
+    gSavedMouseX = gSavedMouseY = 0;
+}
+
+int32_t SYScreateWindow() {
+    // Hidden until the game starts; the graphics layer draws into it.
+    SYSstep("SYScreateWindow");
+    if (!host::display().create(gScreenWidth, gScreenHeight, gFullScreen != 0)) return 0;
+    host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
+    SYSplaceWindow(0);
+    SYSsetWindowStyle(gFullScreen);
+    return 1;
+}
+
+// The desktop draws the frame: a window with a caption, a close box and no sizing, or none
+// over the whole desktop in full screen; nothing to change here.
+int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
+
+int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
+    SAVsetGlobalValue(kGlobalValueWindowX, x + 0x10000);
+    SAVsetGlobalValue(kGlobalValueWindowY, y + 0x10000);
+    return 1;
+}
+
+int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
+    const int32_t sx = SAVgetGlobalValue(kGlobalValueWindowX), sy = SAVgetGlobalValue(kGlobalValueWindowY);
+    if (sx == 0 || sy == 0) {
+        centred(x, y);
+        SYSsaveWindowPos(x, y);
+        return 1;
+    }
+    x = sx - 0x10000;
+    y = sy - 0x10000;
+    int32_t w, h, captionMiddle;
+    outerSize(w, h, captionMiddle);
+    const host::Rect wa = host::display().workArea();
+    bool corrected = false;
+    const int32_t midX = x + w / 2, midY = y + captionMiddle;
+    if (midX < wa.left) x = wa.left, corrected = true;
+    else if (midX > wa.right) x = wa.right - w, corrected = true;
+    if (midY < wa.top) y = wa.top, corrected = true;
+    else if (midY > wa.bottom) y = wa.bottom - h, corrected = true;
+    if (corrected) SYSsaveWindowPos(x, y);
+    return 1;
+}
+
+void SYSplaceWindow(int32_t centre) {
+    // In full screen the desktop places the window over itself.
+    if (gFullScreen) return;
+    int32_t x, y;
+    if (centre) {
+        centred(x, y);
+        SYSsaveWindowPos(x, y);
+    } else {
+        SYSfitWindowToWorkArea(x, y);
+    }
+    host::display().setWindowPosition(x, y);
+}
+
+int32_t SYSswitchToWindow() {
+    if (!gFullScreen || gModeSwitchPending) return 1;
+    switchDisplay(false);
+    return 1;
+}
+
+int32_t SYSswitchToFullScreen() {
+    if (gFullScreen || gModeSwitchPending) return 1;
+    int32_t x, y;
+    host::display().windowPosition(x, y);
+    SYSsaveWindowPos(x, y);
+    switchDisplay(true);
+    return 1;
+}
+
+int32_t SYSresetDisplay() {
+    char path[sizeof gSavedCursorPath];
+    saveAcrossSwitch(path, sizeof path);
+    // A lost screen is made again in the same mode; every surface keeps its pixels.
+    DXGLresetDevice(gScreenWidth, gScreenHeight, 32, gFullScreen ? 0x304 : 0x300);
+    host::display().setFullScreen(gFullScreen != 0);
+    SYSplaceWindow(0);
+    MOVpopState();
+    INPloadCursor(path);
+    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    INPupdateCursor(1);
+    gDisplayRebuild = 0;
+    DXGLpresentRect(nullptr);
+    gModeSwitchPending = 0;
+    return 1;
+}
+
+void SYSdestroyWindow() {
+    if (gGameStarted) shutdownBlock();
+    postQuit();
+}
+
+void SYScloseBox() {
+    if (SCRgetVar(kVarGameEnd) != 0) return;
+    if (MOVanyActive()) MOVclose(-1);
+    if (SYSexMenuIsOpen(1)) SYSexCmdQueue(1, 241, 1);
+    SYSexCmdQueue(1, 1, 1);
+}
+
+void SYSwindowProc(const host::Event& e) {
+    using host::EventType;
+    switch (e.type) {
+        case EventType::Destroy:
+            SYSdestroyWindow();
+            break;
+        case EventType::CloseRequest:
+            // The close box and the window manager's Close: the close menu, not the end.
+            SYScloseBox();
+            break;
+        case EventType::Activate:
+            gAppActive = e.value;
+            INPacquire(e.value);
+            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gShuttingDown) SYSswitchToWindow();
+            break;
+        case EventType::Moved:
+            if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
+                int32_t x, y;
+                host::display().windowPosition(x, y);
+                SYSsaveWindowPos(x, y);
+            }
+            break;
+        case EventType::Expose:
+            if (gEngineRunning) DXGLpresentRect(nullptr);
+            break;
+        case EventType::ModeSwitchDone:
+            endOfSwitch(e.value);
+            break;
+        case EventType::Wheel:
+            // Only the sign is read; the bound keeps a flood of notches from overflowing.
+            gWheelDelta = std::clamp(gWheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
+            break;
+        case EventType::MouseFocus:
+            INPhandleEvent(e);
+            if (e.value) INPupdateCursor(1);  // the pointer came in: show the game's
+            break;
+        case EventType::TextInput:
+        case EventType::TextEditing:
+            INPimeMessage(e);
+            break;
+        case EventType::KeyDown:
+            // The keyboard device sees every key, the system keys included.
+            INPhandleEvent(e);
+            if ((e.value & host::ModAlt) && e.key == kKeyReturn) {
+                if (e.button) break;  // held down: one switch per press
+                gEngineRunning = 0;
+                if (gFullScreen) SYSswitchToWindow();
+                else SYSswitchToFullScreen();
+                INPresetKeySts(3);
+                gSettleRequest = 1;
+                gEngineRunning = 1;
+            } else if ((e.value & host::ModAlt) && e.key == kKeyF4) {
+                SCRsetVar(kVarGameEnd, 1);  // the game ends at the next logic frame
+            }
+            break;
+        default:
+            INPhandleEvent(e);
+            break;
+    }
+}

@@ -1,0 +1,16 @@
+#include "graphics/graphics_hooks.h"
+
+namespace {
+constexpr char kNoName[32] = {};
+constexpr GraphicsHooks kDefaultHooks = {
+    .msgHidden = [] { return int32_t(0); },
+    .cursorHide = [] { return uint32_t(0); },
+    .surfListing = [](int32_t) { return int32_t(0); },
+    .infoFileKey = [](int32_t) { return int32_t(0); },
+    .infoFileName = [](int32_t) { return kNoName; },
+};
+}  // namespace
+
+// Constant-initialised, so the engine may fill it before any other start-up code runs.
+constinit GraphicsHooks gGraphicsHooks = kDefaultHooks;
+GraphicsHooks DXGLdefaultHooks() { return kDefaultHooks; }

@@ -1,0 +1,335 @@
+// The fonts of both backends: faces from fontconfig, glyphs from FreeType's hinted
+// monochrome rasteriser, sized and measured the way the engine's layout expects of its
+// fonts (cell height = the face's Windows ascent plus descent, width = the average width).
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "host/fonts.h"
+#include "host/fonts_text.h"
+
+namespace host {
+namespace {
+
+// Rounds a * b / c to the nearest integer, halves up (c > 0).
+int32_t scaleRound(int64_t a, int64_t b, int64_t c) {
+    const int64_t n = a * b;
+    return int32_t(n >= 0 ? (2 * n + c) / (2 * c) : -((-2 * n + c) / (2 * c)));
+}
+
+struct Glyph {
+    int32_t left = 0, top = 0, width = 0, rows = 0, pitch = 0;
+    int32_t advance = 0;
+    std::vector<uint8_t> bits;  // 1-bit rows, most significant bit first
+};
+
+struct OpenFace {
+    FT_Face face = nullptr;
+    int32_t upem = 1;
+    int32_t winAscent = 0, winDescent = 0, avgWidth = 1, maxAdvance = 0, weightClass = 400;
+    bool italic = false;
+};
+
+struct Font {
+    OpenFace* face = nullptr;
+    FT_Size size = nullptr;
+    FontMetrics metrics;
+    bool embolden = false, oblique = false;
+    std::unordered_map<char32_t, Glyph> cache;
+};
+
+class FreeTypeFonts final : public Fonts {
+public:
+    FreeTypeFonts() {
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    ~FreeTypeFonts() override {
+        for (auto& [id, f] : fonts_) FT_Done_Size(f.size);
+        fonts_.clear();
+        for (auto& [key, f] : faces_)
+            if (f.face) FT_Done_Face(f.face);
+        faces_.clear();
+        if (library_) FT_Done_FreeType(library_);
+        if (config_) FcConfigDestroy(config_);
+    }
+
+    std::vector<FontFace> enumerate() override {
+        listed_ = listFaces();
+        listedOnce_ = true;
+        return listed_;
+    }
+
+    int32_t create(const FontRequest& r) override {
+        if (!listedOnce_) enumerate();
+        const FontFace* ff = nullptr;
+        for (const FontFace& f : listed_)
+            if (f.name == r.faceName) {
+                ff = &f;
+                break;
+            }
+        if (!ff) return 0;
+        OpenFace* of = openFace(ff->file, ff->index);
+        if (!of) return 0;
+        Font font;
+        font.face = of;
+        if (FT_New_Size(of->face, &font.size) != 0) return 0;
+        // Scales as fractions of font units: the cell height over the Windows ascent plus
+        // descent (or, for a negative height, over the em), the width over the average width.
+        const int32_t cell = std::clamp(r.height == 0 ? 16 : r.height, -4096, 4096);
+        int64_t yNum = cell, yDen = std::max(1, of->winAscent + of->winDescent);
+        if (cell < 0) yNum = -cell, yDen = of->upem;
+        int64_t xNum = yNum, xDen = yDen;
+        if (r.width > 0) xNum = std::min(r.width, 4096), xDen = of->avgWidth;
+        FT_Activate_Size(font.size);
+        const auto size26 = [&](int64_t num, int64_t den) { return FT_F26Dot6(std::max<int64_t>(1, scaleRound(num * 64, of->upem, den))); };
+        if (FT_Set_Char_Size(of->face, size26(xNum, xDen), size26(yNum, yDen), 72, 72) != 0) {
+            FT_Done_Size(font.size);
+            return 0;
+        }
+        font.embolden = r.weight >= 600 && of->weightClass < 600;
+        font.oblique = r.italic != 0 && !of->italic;
+        FontMetrics& m = font.metrics;
+        m.ascent = scaleRound(of->winAscent, yNum, yDen);
+        m.descent = scaleRound(of->winDescent, yNum, yDen);
+        m.height = m.ascent + m.descent;
+        m.aveCharWidth = scaleRound(of->avgWidth, xNum, xDen);
+        m.maxCharWidth = scaleRound(of->maxAdvance, xNum, xDen) + (font.embolden ? 1 : 0);
+        const int32_t id = nextId_++;
+        fonts_.emplace(id, std::move(font));
+        return id;
+    }
+
+    void release(int32_t id) override {
+        auto it = fonts_.find(id);
+        if (it == fonts_.end()) return;
+        FT_Done_Size(it->second.size);
+        fonts_.erase(it);
+    }
+
+    bool metrics(int32_t id, FontMetrics& out) override {
+        Font* f = find(id);
+        if (!f) return false;
+        out = f->metrics;
+        return true;
+    }
+
+    int32_t drawA(int32_t id, std::string_view s, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) override {
+        Font* f = id == 0 ? defaultFont() : find(id);
+        int32_t pen = 0;
+        for (size_t i = 0; i < s.size();) {
+            const auto c = uint8_t(s[i]);
+            const bool pair = isCp932Lead(c) && i + 1 < s.size();
+            const char32_t ch = pair ? cp932Pair(c, uint8_t(s[i + 1])) : cp932Single(c);
+            i += pair ? 2 : 1;
+            if (f) pen += drawChar(*f, ch, t, x + pen, y, p);
+        }
+        return pen;
+    }
+
+    int32_t drawW(int32_t id, std::u16string_view s, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) override {
+        Font* f = id == 0 ? defaultFont() : find(id);
+        int32_t pen = 0;
+        for (size_t i = 0; i < s.size();) {
+            char32_t ch = s[i++];
+            if (ch >= 0xD800 && ch < 0xDC00 && i < s.size() && s[i] >= 0xDC00 && s[i] < 0xE000)
+                ch = 0x10000 + ((ch - 0xD800) << 10) + (s[i++] - 0xDC00);
+            else if (ch >= 0xD800 && ch < 0xE000)
+                ch = kNoChar;
+            if (f) pen += drawChar(*f, ch, t, x + pen, y, p);
+        }
+        return pen;
+    }
+
+private:
+    Font* find(int32_t id) {
+        auto it = fonts_.find(id);
+        return it == fonts_.end() ? nullptr : &it->second;
+    }
+
+    // The stand-in for a device context's own font.
+    Font* defaultFont() {
+        if (defaultId_ < 0) {
+            if (!listedOnce_) enumerate();
+            defaultId_ = 0;
+            if (!listed_.empty()) {
+                FontRequest r;
+                r.height = 16;
+                r.width = 8;
+                r.faceName = listed_.front().name;
+                defaultId_ = create(r);
+            }
+        }
+        return defaultId_ > 0 ? find(defaultId_) : nullptr;
+    }
+
+    std::vector<FontFace> listFaces() {
+        std::vector<FontFace> out;
+        if (!library_) return out;
+        if (!config_) config_ = FcInitLoadConfigAndFonts();
+        if (!config_) return out;
+        FcPattern* pat = FcPatternCreate();
+        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_SPACING, FC_FONTFORMAT,
+                                           FC_SCALABLE, FC_LANG, nullptr);
+        FcFontSet* set = FcFontList(config_, pat, os);
+        FcObjectSetDestroy(os);
+        FcPatternDestroy(pat);
+        if (!set) return out;
+        for (int i = 0; i < set->nfont; ++i) {
+            FontFace f;
+            if (describe(set->fonts[i], f) && openFace(f.file, f.index)) out.push_back(std::move(f));
+        }
+        FcFontSetDestroy(set);
+        std::sort(out.begin(), out.end(), [](const FontFace& a, const FontFace& b) {
+            return a.name != b.name ? a.name < b.name : a.file != b.file ? a.file < b.file : a.index < b.index;
+        });
+        // A face installed under two paths is one face.
+        out.erase(std::unique(out.begin(), out.end(), [](const FontFace& a, const FontFace& b) { return a.name == b.name; }),
+                  out.end());
+        return out;
+    }
+
+    static bool describe(FcPattern* p, FontFace& f) {
+        FcBool scalable = FcFalse;
+        if (FcPatternGetBool(p, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) return false;
+        FcChar8* format = nullptr;
+        if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
+        const std::string_view fmt(reinterpret_cast<const char*>(format));
+        if (fmt != "TrueType" && fmt != "CFF") return false;
+        int spacing = 0;
+        if (FcPatternGetInteger(p, FC_SPACING, 0, &spacing) != FcResultMatch) return false;
+        if (spacing != FC_MONO && spacing != FC_DUAL) return false;
+        FcLangSet* langs = nullptr;
+        if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) != FcResultMatch ||
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangEqual)
+            return false;
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) return false;
+        int index = 0;
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
+        // The Japanese family name when the face has one, else its first.
+        std::string name;
+        FcChar8* fam = nullptr;
+        for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &fam) == FcResultMatch; ++k) {
+            if (k == 0) name = reinterpret_cast<const char*>(fam);
+            FcChar8* lang = nullptr;
+            if (FcPatternGetString(p, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
+                std::strcmp(reinterpret_cast<const char*>(lang), "ja") == 0) {
+                name = reinterpret_cast<const char*>(fam);
+                break;
+            }
+        }
+        if (name.empty() || name[0] == '@') return false;
+        if (!utf8ToCp932Strict(name, f.name) || f.name.empty()) return false;
+        f.file = reinterpret_cast<const char*>(file);
+        f.index = index;
+        return true;
+    }
+
+    OpenFace* openFace(const std::string& file, int32_t index) {
+        const std::string key = file + '\n' + std::to_string(index);
+        auto it = faces_.find(key);
+        if (it != faces_.end()) return it->second.face ? &it->second : nullptr;
+        OpenFace& of = faces_[key];
+        FT_Face face = nullptr;
+        if (FT_New_Face(library_, file.c_str(), index, &face) != 0) return nullptr;
+        if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+            FT_Done_Face(face);
+            return nullptr;
+        }
+        of.face = face;
+        of.upem = face->units_per_EM;
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+        if (os2 && os2->version != 0xFFFF) {
+            of.winAscent = os2->usWinAscent;
+            of.winDescent = os2->usWinDescent;
+            of.avgWidth = std::max<int32_t>(1, os2->xAvgCharWidth);
+            of.weightClass = os2->usWeightClass;
+            of.italic = (os2->fsSelection & 1) != 0;
+        } else {
+            of.winAscent = face->ascender;
+            of.winDescent = -face->descender;
+            of.avgWidth = std::max<int32_t>(1, face->max_advance_width / 2);
+        }
+        of.maxAdvance = hhea ? hhea->advance_Width_Max : face->max_advance_width;
+        return &of;
+    }
+
+    const Glyph& glyph(Font& f, char32_t ch) {
+        auto it = f.cache.find(ch);
+        if (it != f.cache.end()) return it->second;
+        Glyph& g = f.cache[ch];
+        FT_Face face = f.face->face;
+        FT_Activate_Size(f.size);
+        const FT_UInt index = ch == kNoChar ? 0 : FT_Get_Char_Index(face, FT_ULong(ch));
+        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return g;
+        FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (f.oblique) {
+                const FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+                FT_Outline_Transform(&slot->outline, &shear);
+            }
+            if (f.embolden) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+        }
+        g.advance = int32_t((slot->advance.x + 32) >> 6) + (f.embolden ? 1 : 0);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+        const FT_Bitmap& b = slot->bitmap;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = int32_t(b.width);
+        g.rows = int32_t(b.rows);
+        g.pitch = (g.width + 7) / 8;
+        g.bits.assign(size_t(g.pitch) * size_t(g.rows), 0);
+        for (int32_t r = 0; r < g.rows; ++r) {
+            const int32_t srcPitch = b.pitch;
+            const uint8_t* src = srcPitch >= 0 ? b.buffer + int64_t(r) * srcPitch : b.buffer + int64_t(g.rows - 1 - r) * -srcPitch;
+            std::memcpy(&g.bits[size_t(r) * size_t(g.pitch)], src, size_t(g.pitch));
+        }
+        return g;
+    }
+
+    int32_t drawChar(Font& f, char32_t ch, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) {
+        const Glyph& g = glyph(f, ch);
+        if (!t.pixels || t.width <= 0 || t.height <= 0) return g.advance;
+        auto put = [&t](int64_t px, int64_t py, uint32_t v) {
+            if (px < 0 || py < 0 || px >= t.width || py >= t.height) return;
+            std::memcpy(t.pixels + py * t.pitch + px * 4, &v, 4);
+        };
+        if (p.opaque) {
+            const int64_t x1 = std::min<int64_t>(int64_t(x) + g.advance, t.width);
+            const int64_t y1 = std::min<int64_t>(int64_t(y) + f.metrics.height, t.height);
+            for (int64_t py = std::max<int64_t>(y, 0); py < y1; ++py)
+                for (int64_t px = std::max<int64_t>(x, 0); px < x1; ++px) put(px, py, p.background);
+        }
+        const int64_t ox = int64_t(x) + g.left, oy = int64_t(y) + f.metrics.ascent - g.top;
+        for (int32_t r = 0; r < g.rows; ++r) {
+            const uint8_t* row = &g.bits[size_t(r) * size_t(g.pitch)];
+            for (int32_t c = 0; c < g.width; ++c)
+                if (row[c >> 3] & (0x80 >> (c & 7))) put(ox + c, oy + r, p.colour);
+        }
+        return g.advance;
+    }
+
+    FT_Library library_ = nullptr;
+    FcConfig* config_ = nullptr;
+    std::vector<FontFace> listed_;
+    bool listedOnce_ = false;
+    std::map<std::string, OpenFace> faces_;
+    std::unordered_map<int32_t, Font> fonts_;
+    int32_t nextId_ = 1;
+    int32_t defaultId_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Fonts> makeFreeTypeFonts() { return std::make_unique<FreeTypeFonts>(); }
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#include "platform/platform_hooks.h"
+
+namespace {
+constexpr PlatformHooks kDefaultHooks = {
+    .getVar = [](int32_t) { return int32_t(0); },
+    .modeFlags = [] { return uint32_t(0); },
+    .setModeFlags = [](uint32_t, int32_t) {},
+    .clearModeBits = [](uint32_t) {},
+    .globalFlag = [](int32_t) { return int32_t(0); },
+    .keyMasks = []() -> const MsgKeyMasks& { return kDefaultMsgKeyMasks; },
+    .msgHidden = [] { return int32_t(0); },
+    .cursorHide = [] { return uint32_t(0); },
+    .refreshMenuInput = [] {},
+    .loadSurf = [](int32_t, const char*, uint32_t, int32_t) { return int32_t(0); },
+};
+}  // namespace
+
+// Constant-initialised, so the engine may fill it before any other start-up code runs.
+constinit PlatformHooks gPlatformHooks = kDefaultHooks;
+PlatformHooks SYSdefaultHooks() { return kDefaultHooks; }

@@ -1,0 +1,7 @@
+#pragma once
+// Text that text drawing must print as it stands: a '\' before every '#' and every '\',
+// stepping over double-byte characters (a trail byte 0x5C is not a backslash).
+#include <string>
+#include <string_view>
+
+std::string STRescapeTextA(std::string_view cp932);

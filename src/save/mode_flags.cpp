@@ -1,0 +1,59 @@
+#include "save/mode_flags.h"
+
+#include "platform/input_state.h"
+#include "save/progress_state.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+#include "text/text_services.h"
+
+int32_t gGblPageMode = 0;
+
+namespace {
+
+void dropButtons(uint32_t mask) {
+    KeyStatusWords& w = gInput.words;
+    w.pressed &= ~mask;
+    w.released &= ~mask;
+    w.held &= ~mask;
+    w.fastRepeat &= ~mask;
+    w.slowRepeat &= ~mask;
+}
+
+void CmdISkipGet(ArgCursor& c) {
+    const int32_t var = SCRargInt(c, -1);
+    if (SCRreplayGuarded()) return;
+    SCRsetVar(var, int32_t(gScriptModeFlags));
+}
+
+void CmdISkipSet(ArgCursor& c) {
+    const int32_t value = SCRargInt(c, 0), op = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    SAVsetModeFlags(uint32_t(value), op);
+}
+
+void CmdIGblPageMode(ArgCursor& c) {
+    const int32_t flags = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    gGblPageMode = flags;
+}
+
+}  // namespace
+
+void SAVapplyStopRequests() {
+    if (gScriptModeFlags & kModeStopAuto) {
+        gScriptModeFlags &= 0xE3FFFFF7u;
+        dropButtons(gMsgKeyMasks.mask[8]);
+    }
+    if (gScriptModeFlags & kModeStopSkip) {
+        gScriptModeFlags &= 0xFFFFE3F7u;
+        dropButtons(gMsgKeyMasks.mask[6]);
+    }
+}
+
+void SAVbindModeCommands() {
+    SCRbindHandler("ISkipGet", CmdISkipGet);
+    SCRbindHandler("ISkipSet", CmdISkipSet);
+    SCRbindHandler("IGblPageMode", CmdIGblPageMode);
+}

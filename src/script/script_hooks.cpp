@@ -1,0 +1,21 @@
+#include "script/script_hooks.h"
+
+#include "script/runner.h"
+
+namespace {
+constexpr ScriptHooks kDefaultHooks = {
+    .bindHandlers = [] {},
+    .performLoad =
+        [] {
+            gScriptRequests &= ~kRequestSlotLoad;
+            return int32_t(0);
+        },
+    .initFonts = [] {},
+    .deleteFonts = [] {},
+    .modeFlags = [] { return uint32_t(0); },
+};
+}  // namespace
+
+// Constant-initialised, so the engine may fill it before any other start-up code runs.
+constinit ScriptHooks gScriptHooks = kDefaultHooks;
+ScriptHooks SCRdefaultHooks() { return kDefaultHooks; }

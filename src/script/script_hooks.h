@@ -1,0 +1,19 @@
+#pragma once
+// What the script engine calls of the rooms above it: the command registry that binds every
+// room's handlers, the save room's slot load, the text room's fonts and the script mode word.
+// The engine fills gScriptHooks at start; until then only the engine's own handlers are bound,
+// a requested load finds nothing to restore and no fonts are made.
+#include <cstdint>
+
+struct ScriptHooks {
+    // Binds every room's command handlers (SCRvmInit runs it).
+    void (*bindHandlers)();
+    // Performs a pending slot load (bit 0x1000000 of gScriptRequests), clearing that bit; 1
+    // when the page snapshot was restored.
+    int32_t (*performLoad)();
+    void (*initFonts)();
+    void (*deleteFonts)();
+    uint32_t (*modeFlags)();
+};
+extern ScriptHooks gScriptHooks;
+ScriptHooks SCRdefaultHooks();

@@ -1,0 +1,29 @@
+#include "text/text_commands.h"
+
+#include "compositor/blt.h"
+#include "script/command_table.h"
+#include "text/fonts.h"
+#include "text/glyphs.h"
+#include "text/palettes.h"
+#include "text/speakers.h"
+#include "text/text_draw.h"
+#include "text/text_window.h"
+
+void TXTbindCommands() {
+    SCRbindHandler("FontCtrl", CmdFontCtrl);
+    SCRbindHandler("TSet", CmdTSet);
+    SCRbindHandler("VoiceChrSet", CmdVoiceChrSet);
+    SCRbindHandler("VoiceChrGet", CmdVoiceChrGet);
+    SCRbindHandler("VoiceInit", CmdVoiceInit);
+}
+
+void TXTtextInit() {
+    TXTunloadGlyphPic();
+    TXTfontsInit();
+    TXTglyphsInit();
+    TXTwindowsInit();
+    TXTspeakersInit();
+    TXTpalettesInit();
+    TXTdrawInit();
+    gTextQuality = 0;
+}

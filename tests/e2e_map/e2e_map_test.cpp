@@ -1,0 +1,208 @@
+// The map screen through the runtime binary: a script defines places, actors and three
+// events, queues them, builds the map and runs its phases; scripted mouse moves point at a
+// marker and a click chooses it. Frames are compared with goldens checked by eye;
+// GSX_UPDATE_GOLDEN=1 writes them instead.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "testkit/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = testkit::sourceDir() / "tests" / "data" / "map";
+
+// Variable 5 says where the script stops: 1 after the fade, 2 after the markers rose, 3 at
+// the player's choice (variables 20-24).
+const char* kMapScript = R"(LoadPic 500 "mapmark"
+CellTSet 500, "markcells"
+LoadPic 501 "mapmask"
+LoadPic 502 "map"
+LoadPic 503 "maphit"
+EvtCtrl 0
+EvtCtrl 1, 0, "none"
+EvtCtrl 1, 1, "park"
+EvtCtrl 1, 2, "station"
+EvtCtrl 2, 1, 0, 0, 20, 1, 20, -2, 0
+EvtCtrl 2, 1, 1, 4, 6, 1, 6, -2, 0
+EvtCtrl 2, 2, 0, 2, 20, 3, 20, -2, 0
+EvtCtrl 2, 2, 1, 4, 6, 3, 6, -2, 0
+EvtCtrl 3, 4, "Aki", 240, 240, 10, 620, 440, 0, 16, 3, 0, -1, 0, -1
+EvtCtrl 3, 9, "Mio", 570, 210, 10, 180, 440, 0, 0, -1, 16, 5, 0, -1
+EvtCtrl 3, 12, "Rin", 440, 460, 10, 640, 160, 0, 0, -1, 0, -1, 16, 7
+EvtCtrl 4, "meet Aki", 1, -1, 2, 0, 4, 1, -1, 0, 0, 0, 10, 0, 0, 0
+EvtCtrl 4, "meet Mio", 2, -1, 2, 0, 9, 2, -1, 0, 0, 0, 10, 0, 0, 0
+EvtCtrl 4, "meet Rin", 3, -1, 2, 0, 12, 1, -1, 0, 0, 0, 10, 0, 0, 0
+EvtCtrl 16, 2
+EvtCtrl 25, 2, 1
+EvtCtrl 25, 2, 2
+EvtCtrl 25, 2, 3
+EvtCtrl 240
+@20 = -1
+@10 = 0x1000000
+:fade
+EvtCtrl 241, 10, 0, 0, 0, -1
+Wait 1
+If @10 < 0x1010000 "fade"
+If @5 == 1 "idle"
+@10 = 0x2000000
+:rise
+EvtCtrl 241, 10, 0, 0, 0, -1
+Wait 1
+If @10 < 0x2010000 "rise"
+If @5 == 2 "idle"
+:point
+@11 = 0x100
+EvtCtrl 242, 11, 20, 21, 22, 23, 24
+EvtCtrl 241, 10, 0, 0, 0, -1
+Wait 1
+If @20 < 0 "point"
+@30 = 1
+:idle
+EvtCtrl 241, 10, 0, 0, 0, -1
+Wait 1
+Jump "idle"
+:markcells
+CellI 0, 0, 40, 40, 20, 40
+CellI 40, 0, 40, 40, 20, 40
+CellI 80, 0, 40, 40, 20, 40
+CellI 120, 0, 40, 40, 20, 40
+CellI 160, 0, 40, 40, 20, 40
+CellI 0, 0, 0, 0, 0, 0
+)";
+
+struct MapRun {
+    int status = -1;
+    std::string output;
+    std::string png;
+    std::unique_ptr<SurfRec> frame;
+    std::vector<int32_t> vars;
+};
+
+MapRun play(int stage, int frames, const std::string& input) {
+    testkit::TempDir dir;
+    fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
+    testkit::writeFile(dir / "_system.gks", ":start\n@5 = " + std::to_string(stage) + "\n" + kMapScript);
+    testkit::writeFile(dir / "input.txt", input);
+    const auto shot = dir / "frame.png", vars = dir / "vars.bin";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                    "' --headless --frames " + std::to_string(frames) + " --input '" +
+                                    (dir / "input.txt").string() + "' --dump-frame '" + shot.string() +
+                                    "' --dump-vars '" + vars.string() + "'",
+                                60);
+    MapRun out;
+    out.status = r.status;
+    out.output = r.output;
+    if (r.status != 0) return out;
+    out.png = testkit::readFile(shot);
+    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(out.png.data()), out.png.size()}, 0, out.frame);
+    const std::string v = testkit::readFile(vars);
+    for (size_t i = 0; i + 3 < v.size(); i += 4) {
+        const auto* b = reinterpret_cast<const uint8_t*>(v.data()) + i;
+        out.vars.push_back(int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24));
+    }
+    return out;
+}
+
+void expectGolden(const std::string& name, const MapRun& got) {
+    ASSERT_EQ(got.status, 0) << got.output;
+    ASSERT_NE(got.frame, nullptr);
+    const fs::path golden = kData / (name + ".png");
+    if (std::getenv("GSX_UPDATE_GOLDEN")) {
+        testkit::writeFile(golden, got.png);
+        return;
+    }
+    const std::string bytes = testkit::readFile(golden);
+    std::unique_ptr<SurfRec> want;
+    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, want), 1) << name;
+    ASSERT_EQ(got.frame->width, want->width);
+    ASSERT_EQ(got.frame->height, want->height);
+    int32_t differ = 0, firstX = -1, firstY = -1;
+    for (int32_t y = 0; y < want->height; ++y)
+        for (int32_t x = 0; x < want->width; ++x)
+            if (std::memcmp(got.frame->pixels + y * got.frame->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3) != 0 &&
+                differ++ == 0)
+                firstX = x, firstY = y;
+    EXPECT_EQ(differ, 0) << name << ": first differing pixel at " << firstX << "," << firstY;
+}
+
+// Pointer over Aki's marker (its base at 240, 240) from pass 2 on.
+const std::string kPointAki = "2 mouse 240 220\n";
+
+struct Case {
+    const char* golden;
+    int stage;
+    int frames;
+    std::string input;
+};
+
+TEST(E2eMap, FramesOfTheMapScreen) {
+    const Case cases[] = {
+        {"faded_in", 1, 3, ""},
+        {"markers_risen", 2, 3, ""},
+        {"portrait_open", 3, 14, kPointAki},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.golden);
+        expectGolden(k.golden, play(k.stage, k.frames, k.input));
+    }
+}
+
+TEST(E2eMap, AClickChoosesThePointedEvent) {
+    const MapRun r = play(3, 20, kPointAki + "4 button left down\n5 button left up\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars.size(), 5000u);
+    EXPECT_EQ(r.vars[30], 1);
+    EXPECT_EQ(r.vars[20], 0x2100);  // the first marker
+    EXPECT_EQ(r.vars[21], 0);       // "meet Aki"
+    EXPECT_EQ(r.vars[22], 4);
+    EXPECT_EQ(r.vars[23], 240);
+    EXPECT_EQ(r.vars[24], 240);
+    EXPECT_EQ(r.vars[11], 0x100);   // the mode comes back unchanged
+    // No click: still pointing, nothing chosen.
+    const MapRun idle = play(3, 20, kPointAki);
+    ASSERT_EQ(idle.status, 0) << idle.output;
+    EXPECT_EQ(idle.vars[30], 0);
+    EXPECT_EQ(idle.vars[20], -1);
+    EXPECT_EQ(idle.vars[24], -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo game's map page: C opens it, pointing opens Aki's portrait, a click chooses and
+// the page returns to the scene.
+TEST(E2eMap, TheDemoMapPage) {
+    testkit::TempDir out;
+    const auto vars = out / "vars.bin", shot = out / "frame.png";
+    testkit::writeFile(out / "input.txt",
+                       "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n");
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" +
+                                testkit::builtProgram("demo").string() + "' --headless --frames 40 --input '" +
+                                (out / "input.txt").string() + "' --dump-vars '" + vars.string() + "' --dump-frame '" +
+                                shot.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string b = testkit::readFile(vars);
+    ASSERT_EQ(b.size(), 20000u);
+    auto word = [&](size_t i) {
+        return int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    };
+    EXPECT_EQ(word(310), 0x2100);
+    EXPECT_EQ(word(320), 0);  // "meet Aki"
+    EXPECT_EQ(word(321), 1);
+    EXPECT_EQ(word(330), 7);  // back in the scene, every character shown again
+}
+
+}  // namespace

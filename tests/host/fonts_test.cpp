@@ -1,0 +1,183 @@
+// The FreeType fonts on the two IPA faces: the list, the metrics against the faces' own
+// tables (read by fontTools), and 1-bit drawing at the cell's top-left.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "host/fonts.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+const std::string kGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";  // IPAゴシック in CP932
+const std::string kMincho = "IPA\x96\xBE\x92\xA9";                  // IPA明朝
+
+struct Surface {
+    int32_t w, h;
+    std::vector<uint32_t> px;
+    Surface(int32_t width, int32_t height, uint32_t fill) : w(width), h(height), px(size_t(width * height), fill) {}
+    host::FontTarget target() { return {reinterpret_cast<uint8_t*>(px.data()), w, h, w * 4}; }
+    int32_t count(uint32_t v) const { return int32_t(std::count(px.begin(), px.end(), v)); }
+    uint32_t at(int32_t x, int32_t y) const { return px[size_t(y * w + x)]; }
+};
+
+class FontsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::pinFonts("ipa");
+        fonts = host::makeFreeTypeFonts();
+    }
+    int32_t make(const std::string& face, int32_t h, int32_t w, int32_t weight = 400, int32_t italic = 0) {
+        host::FontRequest r;
+        r.height = h;
+        r.width = w;
+        r.weight = weight;
+        r.italic = italic;
+        r.faceName = face;
+        return fonts->create(r);
+    }
+    std::unique_ptr<host::Fonts> fonts;
+};
+
+TEST_F(FontsTest, ListsTheFixedPitchJapaneseFacesByTheirJapaneseNames) {
+    const auto faces = fonts->enumerate();
+    ASSERT_EQ(faces.size(), 2u);  // the proportional IPAP faces are not fixed pitch
+    EXPECT_EQ(faces[0].name, kGothic);
+    EXPECT_EQ(faces[1].name, kMincho);
+    EXPECT_EQ(faces[0].charSet, 128);
+    EXPECT_EQ(faces[0].pitchAndFamily & 1, 1);
+    EXPECT_NE(faces[0].file.find("ipag.ttf"), std::string::npos);
+}
+
+TEST_F(FontsTest, NoFaceWithoutFontFolders) {
+    testkit::pinFonts("none");
+    auto none = host::makeFreeTypeFonts();
+    EXPECT_TRUE(none->enumerate().empty());
+    host::FontRequest r;
+    r.faceName = kGothic;
+    EXPECT_EQ(none->create(r), 0);
+    Surface s(32, 32, 7);
+    EXPECT_EQ(none->drawA(0, "A", s.target(), 0, 0, {0x123456, true, 9}), 0);
+    EXPECT_EQ(s.count(7), 32 * 32);
+}
+
+TEST_F(FontsTest, MetricsMatchTheFaceTables) {
+    const auto faces = fonts->enumerate();
+    std::string cmd = "/usr/bin/python3 " + (testkit::sourceDir() / "tests/data/fonts/metrics.py").string();
+    for (const auto& f : faces) cmd += " " + f.file;
+    const auto res = testkit::run(cmd);
+    ASSERT_EQ(res.status, 0) << res.output;
+    std::istringstream in(res.output);
+    std::string file;
+    int32_t h, w, th, ta, tave, tmax, lines = 0;
+    while (in >> file >> h >> w >> th >> ta >> tave >> tmax) {
+        const std::string& face = file == faces[0].file ? faces[0].name : faces[1].name;
+        const int32_t id = make(face, h, w);
+        ASSERT_NE(id, 0);
+        host::FontMetrics m;
+        ASSERT_TRUE(fonts->metrics(id, m));
+        EXPECT_EQ(m.height, th) << file << " " << h << "x" << w;
+        EXPECT_EQ(m.ascent, ta) << file << " " << h << "x" << w;
+        EXPECT_EQ(m.aveCharWidth, tave) << file << " " << h << "x" << w;
+        EXPECT_EQ(m.maxCharWidth, tmax) << file << " " << h << "x" << w;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 14);
+}
+
+TEST_F(FontsTest, MinchoIsWiderThanTwiceItsAverage) {
+    host::FontMetrics g, m;
+    ASSERT_TRUE(fonts->metrics(make(kGothic, 20, 10), g));
+    ASSERT_TRUE(fonts->metrics(make(kMincho, 20, 10), m));
+    EXPECT_EQ(g.maxCharWidth, 20);
+    EXPECT_GT(m.maxCharWidth, 20);
+}
+
+TEST_F(FontsTest, DrawsOneBitGlyphsBelowTheCellTopAndAdvances) {
+    const int32_t id = make(kGothic, 20, 10);
+    host::FontMetrics m;
+    ASSERT_TRUE(fonts->metrics(id, m));
+    Surface s(64, 32, 0xFF00FF00);
+    const uint32_t ink = 0x00112233;
+    EXPECT_EQ(fonts->drawA(id, "A", s.target(), 2, 3, {ink, false, 0}), 10);
+    EXPECT_EQ(s.count(ink) + s.count(0xFF00FF00), 64 * 32);  // 1-bit: nothing in between
+    EXPECT_GT(s.count(ink), 20);
+    int32_t top = 99, bottom = -1, left = 99, right = -1;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            if (s.at(x, y) == ink) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+    EXPECT_GE(top, 3);
+    EXPECT_LE(bottom, 3 + m.ascent);  // 'A' sits on the baseline
+    EXPECT_GE(left, 2);
+    EXPECT_LT(right, 12);
+    // A full-width character advances the full cell; a pair the converter refuses still
+    // draws the missing glyph at the same advance.
+    Surface t(64, 32, 0);
+    EXPECT_EQ(fonts->drawA(id, "\x82\xA0", t.target(), 0, 0, {ink, false, 0}), 20);
+    Surface u(64, 32, 0);
+    EXPECT_EQ(fonts->drawA(id, "\x85\x40", u.target(), 0, 0, {ink, false, 0}), 20);
+    EXPECT_GT(u.count(ink), 0);
+    EXPECT_NE(t.px, u.px);
+}
+
+TEST_F(FontsTest, OpaqueBackgroundFillsAdvanceByCellHeight) {
+    const int32_t id = make(kGothic, 20, 10);
+    host::FontMetrics m;
+    ASSERT_TRUE(fonts->metrics(id, m));
+    EXPECT_EQ(m.height, 20);  // ascent 16.4 and descent 3.6, each rounded
+    Surface s(64, 40, 0);
+    fonts->drawA(id, "-", s.target(), 5, 4, {1, true, 2});
+    EXPECT_EQ(s.count(1) + s.count(2), 10 * 20);
+    EXPECT_NE(s.at(5, 4), 0u);
+    EXPECT_NE(s.at(14, 23), 0u);
+    EXPECT_EQ(s.at(15, 4), 0u);
+    EXPECT_EQ(s.at(5, 24), 0u);
+}
+
+TEST_F(FontsTest, Cp932IsNotShiftJis) {
+    // 0x8160 is the full-width tilde U+FF5E and 0x8740 the circled one U+2460: both drawn
+    // as the same shapes as their UTF-16 forms.
+    const int32_t id = make(kGothic, 24, 12);
+    for (auto [a, w] : {std::pair<const char*, char16_t>{"\x81\x60", u'\uFF5E'}, {"\x87\x40", u'\u2460'}, {"\x5C", u'\\'}}) {
+        Surface s(48, 32, 0), t(48, 32, 0);
+        fonts->drawA(id, a, s.target(), 0, 0, {5, false, 0});
+        fonts->drawW(id, std::u16string(1, w), t.target(), 0, 0, {5, false, 0});
+        EXPECT_GT(s.count(5), 0);
+        EXPECT_EQ(s.px, t.px) << int(w);
+    }
+}
+
+TEST_F(FontsTest, BoldAndItalicAreSynthesised) {
+    Surface r(48, 32, 0), b(48, 32, 0), i(48, 32, 0);
+    const int32_t regular = make(kGothic, 24, 12), bold = make(kGothic, 24, 12, 700), italic = make(kGothic, 24, 12, 400, 1);
+    fonts->drawA(regular, "H", r.target(), 0, 0, {1, false, 0});
+    fonts->drawA(bold, "H", b.target(), 0, 0, {1, false, 0});
+    fonts->drawA(italic, "H", i.target(), 0, 0, {1, false, 0});
+    EXPECT_GT(b.count(1), r.count(1));
+    EXPECT_NE(i.px, r.px);
+    host::FontMetrics mr, mb;
+    fonts->metrics(regular, mr);
+    fonts->metrics(bold, mb);
+    EXPECT_EQ(mb.maxCharWidth, mr.maxCharWidth + 1);
+}
+
+TEST_F(FontsTest, DefaultFontIsTheFirstFaceAtSixteenByEight) {
+    Surface s(48, 32, 0), t(48, 32, 0);
+    const int32_t adv = fonts->drawA(0, "Ab", s.target(), 1, 1, {3, false, 0});
+    EXPECT_EQ(fonts->drawA(make(kGothic, 16, 8), "Ab", t.target(), 1, 1, {3, false, 0}), adv);
+    EXPECT_EQ(adv, 16);
+    EXPECT_EQ(s.px, t.px);
+}
+
+TEST_F(FontsTest, ClipsAtTheSurfaceEdges) {
+    const int32_t id = make(kGothic, 40, 20);
+    Surface s(10, 10, 0);
+    fonts->drawA(id, "\x81\xA1", s.target(), -15, -20, {1, true, 2});  // ■ mostly outside
+    fonts->drawA(id, "\x81\xA1", s.target(), 5, 5, {1, true, 2});
+    EXPECT_GT(s.count(1), 0);
+    EXPECT_EQ(s.count(0) + s.count(1) + s.count(2), 100);
+    EXPECT_EQ(fonts->drawA(999, "A", s.target(), 0, 0, {1, false, 0}), 0);  // unknown font
+}
+
+}  // namespace
