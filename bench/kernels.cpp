@@ -11,10 +11,10 @@
 
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
-#include "script/data_table_pool.h"
 #include "graphics/graphics_state.h"
-#include "platform/system/random.h"
 #include "graphics/surface.h"
+#include "platform/system/random.h"
+#include "script/data_table_pool.h"
 
 namespace {
 

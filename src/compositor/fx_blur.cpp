@@ -162,8 +162,7 @@ int32_t BLTfxBlur(GSX_BLT_ARGS) {
     std::unique_ptr<Px4[]> rtl(new (std::nothrow) Px4[size_t(w)]());
     if (!ltr || !rtl) return 0;
     const int mode = (p2 > 0 ? 1 : 0) | (p3 > 0 ? 2 : 0);
-    const ComposeRow compose =
-        kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
+    const ComposeRow compose = kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
     for (int64_t y = 0; y < D.b - D.t; ++y) {
         const uint8_t* s = sp + (S.t + y) * src->pitch + S.l * 4;
         uint32_t* d = reinterpret_cast<uint32_t*>(dp + (D.t + y) * dst->pitch) + D.l;

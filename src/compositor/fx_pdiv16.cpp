@@ -8,10 +8,10 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
-#include "compositor/grid_step.h"
 #include "compositor/grid_pixel.h"
-#include "script/data_table_pool.h"
+#include "compositor/grid_step.h"
 #include "compositor/surface_record.h"
+#include "script/data_table_pool.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void nodePoint(const Job& g, int64_t k, int64_t j, int64_t& sx, int64_t& sy) {
 // n pixels of one cell from out[0], the sample point (px, py) stepped by sx and sy and tested
 // against the readable source at every pixel.
 template <bool Key, bool Const, int M, bool Tone>
-void drawSteppedRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* out, int64_t n, int64_t px,
-                    int64_t py, GridStep& sx, GridStep& sy) {
+void drawSteppedRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* out, int64_t n, int64_t px, int64_t py,
+                    GridStep& sx, GridStep& sy) {
     for (int64_t i = 0; i < n; ++i) {
         if (uint64_t(px - g.rl) < uint64_t(g.rw) && uint64_t(py - g.rt) < uint64_t(g.rh)) {
             uint32_t s;
@@ -81,8 +81,9 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
     std::array<uint32_t, 16 * (kMaxCols - 1)> span;
     int64_t spanX = 0, spanN = 0;
     auto flush = [&] {
-        if (spanN) blt::drawRows()(b, key, reinterpret_cast<const uint8_t*>(span.data()), 0,
-                                   reinterpret_cast<uint8_t*>(out + spanX), 0, int32_t(spanN), 1);
+        if (spanN)
+            blt::drawRows()(b, key, reinterpret_cast<const uint8_t*>(span.data()), 0,
+                            reinterpret_cast<uint8_t*>(out + spanX), 0, int32_t(spanN), 1);
         spanN = 0;
     };
     for (int64_t x = g.x0 + 16 * k; k < g.cols - 1 && x < g.xEnd; ++k, x += 16) {
@@ -152,8 +153,8 @@ constexpr auto kLoops = makeLoops(std::make_integer_sequence<int, 32>{});
 }  // namespace
 
 int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcRect, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1,
-        (void)reserved2, (void)reserved3;
+    (void)dstFactors, (void)srcRect, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2,
+        (void)reserved3;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);

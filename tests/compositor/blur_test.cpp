@@ -37,7 +37,8 @@ std::vector<int32_t> smoothRef(const std::vector<int32_t>& x, int32_t p2, int32_
         for (int64_t j = W - 1; j >= 0; --j) rtl[size_t(j)] = r = step(b, r, x[size_t(std::max<int64_t>(j - m, 0))]);
     }
     for (int64_t j = 0; j < W; ++j)
-        out[size_t(j)] = two ? (ltr[size_t(j)] + rtl[size_t(j)]) >> 12 : (p2 > 0 ? ltr[size_t(j)] : rtl[size_t(j)]) >> 11;
+        out[size_t(j)] =
+            two ? (ltr[size_t(j)] + rtl[size_t(j)]) >> 12 : (p2 > 0 ? ltr[size_t(j)] : rtl[size_t(j)]) >> 11;
     return out;
 }
 
@@ -139,7 +140,8 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
         if (p[1] <= 0 && p[2] <= 0) p[r.in(1, 2)] = r.in(1, 2047);
         const int32_t w = same ? sw : dw, h = same ? sh : dh;
         RECT sr{r.in(-6, sw - 1), r.in(-3, sh - 1), 0, 0};
-        sr.right = sr.left + r.in(r.in(0, 20) == 0 ? -3 : 1, sw + 6), sr.bottom = sr.top + r.in(r.in(0, 20) == 0 ? -3 : 1, sh + 4);
+        sr.right = sr.left + r.in(r.in(0, 20) == 0 ? -3 : 1, sw + 6),
+        sr.bottom = sr.top + r.in(r.in(0, 20) == 0 ? -3 : 1, sh + 4);
         const RECT dr{r.in(-10, w - 1), r.in(-4, h - 1), r.in(0, 80), r.in(0, 20)};
         RECT clip{r.in(-4, w / 2), r.in(-3, h / 2), 0, 0};
         clip.right = clip.left + r.in(0, w + 6), clip.bottom = clip.top + r.in(0, h + 4);
@@ -152,8 +154,8 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
                                   : blurRef(kRef, dr, clipP, kSrc, sr, boundsP, p, toneAdd);
         ASSERT_EQ(got, want) << "case " << i;
         const int32_t out = same ? kSrc : kDst;
-        ASSERT_EQ(fxt::firstDifference(out, kRef), -1) << "case " << i << " combo " << combo << " p2 " << p[1]
-                                                        << " p3 " << p[2] << (same ? " one surface" : "");
+        ASSERT_EQ(fxt::firstDifference(out, kRef), -1)
+            << "case " << i << " combo " << combo << " p2 " << p[1] << " p3 " << p[2] << (same ? " one surface" : "");
         drawn += fxt::firstDifference(out, kBefore) != -1;
     }
     EXPECT_GT(drawn, 1500);
@@ -168,8 +170,8 @@ TEST_F(Blur, RunTable) {
     EXPECT_EQ(gBlurRunReady, 999999);
     const struct {
         int32_t u, run;
-    } cases[] = {{0, 0},    {1, 0},    {1672, 0},  {1673, 1},  {1800, 1},
-                 {1900, 2}, {1950, 4}, {2000, 8}, {2020, 14}, {2040, 51}, {2047, 415}};
+    } cases[] = {{0, 0},    {1, 0},    {1672, 0},  {1673, 1},  {1800, 1},  {1900, 2},
+                 {1950, 4}, {2000, 8}, {2020, 14}, {2040, 51}, {2047, 415}};
     for (const auto& c : cases) EXPECT_EQ(BlurRunTable[size_t(c.u)], c.run) << c.u;
 }
 
@@ -186,7 +188,8 @@ TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
         ASSERT_EQ(draw(RECT{0, 2, 0, 0}, nullptr, RECT{0, 2, 1, 3}, nullptr), 1);
         // The default settings ignore the source alpha: the smoothed colour is copied, opaque.
         for (int32_t x = 0; x < 300; ++x)
-            for (int32_t y = 0; y < 2; ++y) ASSERT_EQ(px(kDst, x, y), 0xFF406080u) << m[0] << "," << m[1] << " at " << x;
+            for (int32_t y = 0; y < 2; ++y)
+                ASSERT_EQ(px(kDst, x, y), 0xFF406080u) << m[0] << "," << m[1] << " at " << x;
         EXPECT_EQ(px(kDst, 0, 2), 0xFF223344u) << m[0] << "," << m[1];
     }
 }

@@ -20,8 +20,10 @@ using fxt::setPx;
 struct Step {
     int64_t sign, whole, frac, acc;
     explicit Step(int64_t d)
-        : sign(d < 0 ? -1 : d > 0), whole((d < 0 ? -1 : 1) * ((d < 0 ? -d : d) >> 4)),
-          frac(((d < 0 ? -d : d) % 16) * 4096), acc(0) {}
+        : sign(d < 0 ? -1 : d > 0),
+          whole((d < 0 ? -1 : 1) * ((d < 0 ? -d : d) >> 4)),
+          frac(((d < 0 ? -d : d) % 16) * 4096),
+          acc(0) {}
     void on(int64_t& v) {
         v += whole;
         acc += frac;
@@ -76,7 +78,8 @@ int32_t gridRef(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, int32
                         if (x >= clip.left && inChar && inSurf && inDst) {
                             const uint32_t s = px(srcSurf, int32_t(qx), int32_t(qy));
                             if (key == 0xFFFFFF || s != key)
-                                setPx(dstSurf, int32_t(x), int32_t(y), blt::pixelStep(b, s, px(dstSurf, int32_t(x), int32_t(y))));
+                                setPx(dstSurf, int32_t(x), int32_t(y),
+                                      blt::pixelStep(b, s, px(dstSurf, int32_t(x), int32_t(y))));
                         }
                         ex.on(qx);
                         ey.on(qy);
@@ -166,9 +169,9 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         // Now and then the source is the destination itself, read and written in one pass.
         const bool same = r.in(0, 7) == 0;
         if (same) fxt::copySurface(kSrc, kRef), fxt::copySurface(kSrc, kBefore);
-        const int32_t got = same ? BLTfxPDiv16(kSrc, &dr, clipP, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p,
-                                               toneAdd, 0, key)
-                                 : draw(dr, clipP, key);
+        const int32_t got =
+            same ? BLTfxPDiv16(kSrc, &dr, clipP, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, key)
+                 : draw(dr, clipP, key);
         const int32_t want = gridRef(kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
         ASSERT_EQ(got, want) << "case " << i;
         ASSERT_EQ(fxt::firstDifference(same ? kSrc : kDst, kRef), -1)
@@ -221,7 +224,12 @@ TEST_F(GridWarp, MeshShapes) {
         {"difference 32 shows every second pixel", {0, 0, 16, 0, 16, 0, 0, 0, 16, 0, 16, 0}, 5, 0, 10, 0},
         {"difference 8 shows each pixel twice", {0, 0, -8, 0, -8, 0, 0, 0, -8, 0, -8, 0}, 5, 0, 2, 0},
         {"a negative difference mirrors the cell", {20, 0, -12, 0, 0, 0, 20, 0, -12, 0, 0, 0}, 3, 4, 17, 4},
-        {"a sample left of the picture stays unchanged", {-30, 0, -30, 0, -30, 0, -30, 0, -30, 0, -30, 0}, 3, 4, -1, -1},
+        {"a sample left of the picture stays unchanged",
+         {-30, 0, -30, 0, -30, 0, -30, 0, -30, 0, -30, 0},
+         3,
+         4,
+         -1,
+         -1},
         {"past the source rectangle stays unchanged", std::vector<int16_t>(12, 0), 40, 4, -1, -1},
     };
     for (const auto& c : cases) {
@@ -239,8 +247,9 @@ TEST_F(GridWarp, MeshShapes) {
     DXGLcreateSurf(kDst, 48, 40, 0);
     makeGrid(kGrid, 3, 3, std::vector<int16_t>(18, 0));
     p[4] = 2;
-    ASSERT_EQ(BLTfxPDiv16(kDst, &kSmall, nullptr, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p,
-                          toneAdd, 0, 0xFFFFFF), 1);
+    ASSERT_EQ(
+        BLTfxPDiv16(kDst, &kSmall, nullptr, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF),
+        1);
     EXPECT_EQ(px(kDst, 4 + 31, 2 + 31), 0xFF001F1Fu);
     EXPECT_EQ(px(kDst, 4 + 32, 2 + 31), 0u);
     EXPECT_EQ(px(kDst, 4 + 31, 2 + 32), 0u);
@@ -257,8 +266,8 @@ TEST_F(GridWarp, ClipShowsExactlyTheUnclippedPixels) {
     p[0] = kGrid, p[3] = 4, p[4] = 4, p[5] = 8, p[6] = 8;
     DXGLcreateSurf(kRef, 80, 80, 0);
     ASSERT_EQ(draw(RECT{6, 5, 0, 0}, nullptr, 0xFFFFFF, kRef), 1);
-    const RECT clips[] = {{0, 0, 80, 80}, {20, 0, 80, 80}, {0, 23, 80, 80}, {0, 0, 37, 80},
-                          {0, 0, 80, 41}, {13, 17, 29, 52}, {7, 6, 8, 7}, {30, 30, 30, 60}};
+    const RECT clips[] = {{0, 0, 80, 80}, {20, 0, 80, 80},  {0, 23, 80, 80}, {0, 0, 37, 80},
+                          {0, 0, 80, 41}, {13, 17, 29, 52}, {7, 6, 8, 7},    {30, 30, 30, 60}};
     for (const RECT& c : clips) {
         DXGLcreateSurf(kDst, 80, 80, 0);
         ASSERT_EQ(draw(RECT{6, 5, 0, 0}, &c), 1);
@@ -282,19 +291,28 @@ TEST_F(GridWarp, PixelFormulas) {
         int32_t blend, alpha, tone, add;
         uint32_t key, s, d, want;
     } cases[] = {
-        {"blend 1, alpha 128, source alpha ignored: 255 over 0", 0x3, 1, 128, 255, 0, 0xFFFFFF, 0xFFFFFFFF, 0, 0x7F7F7F7F},
-        {"blend 1, alpha 128, source alpha ignored: 0 over 255", 0x3, 1, 128, 255, 0, 0xFFFFFF, 0, 0xFFFFFFFF, 0x7F7F7F7F},
+        {"blend 1, alpha 128, source alpha ignored: 255 over 0", 0x3, 1, 128, 255, 0, 0xFFFFFF, 0xFFFFFFFF, 0,
+         0x7F7F7F7F},
+        {"blend 1, alpha 128, source alpha ignored: 0 over 255", 0x3, 1, 128, 255, 0, 0xFFFFFF, 0, 0xFFFFFFFF,
+         0x7F7F7F7F},
         {"blend 2, pixel alpha 255 adds 253", 0x1, 2, 255, 255, 0, 0xFFFFFF, 0xFFFFFFFF, 0x01010101, 0xFEFEFEFE},
-        {"blend 1, alpha 254, pixel alpha 255: 255 under 0 becomes 1", 0x1, 1, 254, 255, 0, 0xFFFFFF, 0xFF000000, 0x00FFFFFF, 0x01010101 | 0xFD000000},
+        {"blend 1, alpha 254, pixel alpha 255: 255 under 0 becomes 1", 0x1, 1, 254, 255, 0, 0xFFFFFF, 0xFF000000,
+         0x00FFFFFF, 0x01010101 | 0xFD000000},
         {"pixel alpha 1 gives a = 0", 0x1, 2, 255, 255, 0, 0xFFFFFF, 0x01FFFFFF, 0x20304050, 0x20304050},
-        {"blend 1 at alpha 255 is plain: opaque replaces", 0x1, 1, 255, 255, 0, 0xFFFFFF, 0xFF102030, 0x55667788, 0xFF102030},
-        {"blend 1 at alpha 255 is plain: clear leaves", 0x1, 1, 255, 255, 0, 0xFFFFFF, 0x00102030, 0x55667788, 0x55667788},
-        {"blend 1 at alpha 255, source alpha ignored: copied whole", 0x3, 1, 255, 255, 0, 0xFFFFFF, 0x00102030, 0x55667788, 0x00102030},
-        {"tone 127: 200 becomes 100 plus its add, alpha only its add", 0x3, 0, 255, 127, 7, 0xFFFFFF, 0x50C8C8C8, 0, 0x576B6B6B},
+        {"blend 1 at alpha 255 is plain: opaque replaces", 0x1, 1, 255, 255, 0, 0xFFFFFF, 0xFF102030, 0x55667788,
+         0xFF102030},
+        {"blend 1 at alpha 255 is plain: clear leaves", 0x1, 1, 255, 255, 0, 0xFFFFFF, 0x00102030, 0x55667788,
+         0x55667788},
+        {"blend 1 at alpha 255, source alpha ignored: copied whole", 0x3, 1, 255, 255, 0, 0xFFFFFF, 0x00102030,
+         0x55667788, 0x00102030},
+        {"tone 127: 200 becomes 100 plus its add, alpha only its add", 0x3, 0, 255, 127, 7, 0xFFFFFF, 0x50C8C8C8, 0,
+         0x576B6B6B},
         {"tone 0 leaves only the add", 0x3, 0, 255, 0, 9, 0xFFFFFF, 0x10C8C8C8, 0, 0x19090909},
         {"blend 3 subtracts", 0x3, 3, 255, 255, 0, 0xFFFFFF, 0x10203040, 0x80808080, 0x70605040},
-        {"the key is never drawn, whatever the tone", 0x3, 0, 255, 10, 50, 0x11223344, 0x11223344, 0xABCDEF01, 0xABCDEF01},
-        {"a pixel differing from the key in alpha is drawn", 0x3, 0, 255, 255, 0, 0x11223344, 0x12223344, 0xABCDEF01, 0x12223344},
+        {"the key is never drawn, whatever the tone", 0x3, 0, 255, 10, 50, 0x11223344, 0x11223344, 0xABCDEF01,
+         0xABCDEF01},
+        {"a pixel differing from the key in alpha is drawn", 0x3, 0, 255, 255, 0, 0x11223344, 0x12223344, 0xABCDEF01,
+         0x12223344},
     };
     for (const auto& c : cases) {
         DXGLfillRect(kSrc, nullptr, c.s);
@@ -345,10 +363,12 @@ TEST_F(GridWarp, BadWindowsDrawNothing) {
     EXPECT_EQ(px(kDst, 0, 0), 0xFF000000u);
     // Empty slots give 0.
     p[0] = kGrid;
-    EXPECT_EQ(BLTfxPDiv16(kDst, &kNone, nullptr, nullptr, 40, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0,
-                          0xFFFFFF), 0);
-    EXPECT_EQ(BLTfxPDiv16(41, &kNone, nullptr, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0,
-                          0xFFFFFF), 0);
+    EXPECT_EQ(
+        BLTfxPDiv16(kDst, &kNone, nullptr, nullptr, 40, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF),
+        0);
+    EXPECT_EQ(
+        BLTfxPDiv16(41, &kNone, nullptr, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF),
+        0);
 }
 
 }  // namespace

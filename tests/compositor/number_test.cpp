@@ -20,8 +20,8 @@ constexpr int32_t kSrc = 1, kDst = 2, kRef = 3, kBefore = 4, kCellW = 2, kPitch 
 
 // The number display as its steps read, in single precision, each cell through the reference
 // kernels. Script values here stay small, so nothing needs to saturate.
-int32_t numberRef(int32_t dst, const RECT& dstRect, const RECT* clip, int32_t src, const RECT& srcRect, const int32_t* p,
-                  const int32_t* toneAdd, uint32_t key) {
+int32_t numberRef(int32_t dst, const RECT& dstRect, const RECT* clip, int32_t src, const RECT& srcRect,
+                  const int32_t* p, const int32_t* toneAdd, uint32_t key) {
     CharRec* c = gCurDrawChar;
     if (!c) return 0;
     auto P = [p](int k) { return p[k - 1]; };
@@ -178,10 +178,12 @@ TEST_F(Number, CellLists) {
         {"prefixes and suffixes", 7, 10, 1, 0, -1, 13, 14, 15, 16, {13, 11, 14, 7, 15, 16}},
         {"no sign cell for p3 = 2", -7, 10, 0, 2, -1, -1, -1, -1, -1, {7}},
         {"the most negative value", INT32_MIN, 11, 0, 0, -1, -1, -1, -1, -1, {10, 2, 1, 4, 7, 4, 8, 3, 6, 4, 8}},
-        {"p1 above 20 draws the rightmost 20", 5, 30, 0, 0, 12, -1, -1, -1, -1,
-         {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 5}},
-        {"... of the whole field, the sign beyond them", -5, 25, 0, 1, 12, -1, -1, -1, -1,
-         {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 5}},
+        {"p1 above 20 draws the rightmost 20", 5, 30, 0, 0, 12, -1, -1, -1, -1, {12, 12, 12, 12, 12, 12, 12,
+                                                                                 12, 12, 12, 12, 12, 12, 12,
+                                                                                 12, 12, 12, 12, 12, 5}},
+        {"... of the whole field, the sign beyond them", -5, 25, 0, 1, 12, -1, -1, -1, -1, {12, 12, 12, 12, 12, 12, 12,
+                                                                                            12, 12, 12, 12, 12, 12, 12,
+                                                                                            12, 12, 12, 12, 12, 5}},
         {"p1 = 0 draws nothing", 5, 0, 0, 0, -1, -1, -1, -1, -1, {}},
         {"a negative p1 draws nothing", 5, -3, 0, 0, 12, -1, -1, -1, -1, {}},
     };

@@ -26,7 +26,8 @@ uint32_t composeRef(const CharRec& c, const int32_t* toneAdd, uint32_t P, uint32
     int32_t l[4];
     for (int i = 0; i < 4; ++i) {
         l[i] = lane(P, i);
-        if (tone < 255) l[i] = std::clamp(((l[i] * (i < 3 ? (tone + 1) >> 1 : 128)) >> 7) + int16_t(toneAdd[i]), 0, 255);
+        if (tone < 255)
+            l[i] = std::clamp(((l[i] * (i < 3 ? (tone + 1) >> 1 : 128)) >> 7) + int16_t(toneAdd[i]), 0, 255);
     }
     const bool ignored = (c.drawFlags & 2) != 0;
     if (ignored && blend == 0) return uint32_t(l[0] | l[1] << 8 | l[2] << 16 | l[3] << 24);
@@ -71,7 +72,8 @@ int32_t rasterRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t src
             if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
             const uint32_t P = px(srcSurf, int32_t(sx), int32_t(sy));
             if (key != 0xFFFFFF && P == key) continue;
-            setPx(dstSurf, int32_t(x), int32_t(y), composeRef(*gCurDrawChar, toneAdd, P, px(dstSurf, int32_t(x), int32_t(y))));
+            setPx(dstSurf, int32_t(x), int32_t(y),
+                  composeRef(*gCurDrawChar, toneAdd, P, px(dstSurf, int32_t(x), int32_t(y))));
         }
     }
     return 1;
@@ -134,7 +136,8 @@ TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
         params(r.in(-5, 20), r.in(-3, 1), r.in(-1, 3), r.in(-3, 1), r.in(-1, 3));
         if (r.in(0, 15) == 0) p[0] = r.in(-2, 33);
         RECT sr{r.in(-4, sw - 1), r.in(-4, sh - 1), 0, 0};
-        sr.right = sr.left + r.in(r.in(0, 20) == 0 ? -3 : 1, sw + 6), sr.bottom = sr.top + r.in(r.in(0, 20) == 0 ? -3 : 1, sh + 6);
+        sr.right = sr.left + r.in(r.in(0, 20) == 0 ? -3 : 1, sw + 6),
+        sr.bottom = sr.top + r.in(r.in(0, 20) == 0 ? -3 : 1, sh + 6);
         const RECT dr{r.in(-10, dw - 1), r.in(-10, dh - 1), 0, 0};
         RECT clip{r.in(-4, dw / 2), r.in(-4, dh / 2), 0, 0};
         clip.right = clip.left + r.in(0, dw + 6), clip.bottom = clip.top + r.in(0, dh + 6);
@@ -187,16 +190,43 @@ TEST_F(RasterCases, RowsAndEntries) {
         int32_t first;
         RECT clip, bounds;
         bool useBounds;
-        int32_t x, y;     // a destination pixel
-        int32_t sx, sy;   // the source pixel it shows, or -1 unchanged
+        int32_t x, y;    // a destination pixel
+        int32_t sx, sy;  // the source pixel it shows, or -1 unchanged
     } cases[] = {
-        {"a positive dy above the bounds repeats the bounds' top row", {0, 3, 0, 0, 3, 0}, 0, {0, 0, 12, 12}, {0, 1, 6, 6}, true, 4, 3, 2, 1},
-        {"without bounds the rows stay in the source rectangle", {0, 3, 0, 0, 3, 0}, 0, {0, 0, 12, 12}, {}, false, 4, 2, 2, 0},
+        {"a positive dy above the bounds repeats the bounds' top row",
+         {0, 3, 0, 0, 3, 0},
+         0,
+         {0, 0, 12, 12},
+         {0, 1, 6, 6},
+         true,
+         4,
+         3,
+         2,
+         1},
+        {"without bounds the rows stay in the source rectangle",
+         {0, 3, 0, 0, 3, 0},
+         0,
+         {0, 0, 12, 12},
+         {},
+         false,
+         4,
+         2,
+         2,
+         0},
         {"a row shifted right reaches past the character", {5, 0, 0}, 0, {0, 0, 12, 12}, {}, false, 11, 2, 4, 0},
         {"... and is cut at the clip's right edge", {5, 0, 0}, 0, {0, 0, 10, 12}, {}, false, 10, 2, -1, -1},
         {"a row shifted left loses its first pixels", {-4, 0, 0}, 0, {0, 0, 12, 12}, {}, false, 0, 2, 2, 0},
         {"... and the rest keeps its place", {-4, 0, 0}, 0, {0, 0, 12, 12}, {}, false, 1, 2, 3, 0},
-        {"the first entry steers a clipped-away top row", {0, 0, 0, 0, 0, 0, 3, 0, 0}, 1, {0, 3, 12, 12}, {}, false, 5, 3, 0, 1},
+        {"the first entry steers a clipped-away top row",
+         {0, 0, 0, 0, 0, 0, 3, 0, 0},
+         1,
+         {0, 3, 12, 12},
+         {},
+         false,
+         5,
+         3,
+         0,
+         1},
         {"a negative first entry reads zeros", {3, 0, 0}, -1, {0, 0, 12, 12}, {}, false, 2, 2, 0, 0},
         {"a row past the table's end reads zeros", {3, 0, 0}, 0, {0, 0, 12, 12}, {}, false, 2, 4, 0, 2},
     };

@@ -24,9 +24,9 @@ TEST(Grids, AllocAndSet) {
         int16_t dx, dy;
     } cases[] = {
         {1, 1, 0, -7, 70000, 0, 0, -7, int16_t(70000 - 65536)},  // the low 16 bits
-        {2, 0, 16, 0, 0, 16384, 100, 0, 100},                     // a quarter turn
+        {2, 0, 16, 0, 0, 16384, 100, 0, 100},                    // a quarter turn
         {3, 0, 16, 0, 0, 0, 50, 50, 0},
-        {0, 1, 32, 3, 4, 0, 0, 5, 0},                             // radius 5 at angle 0.927 rad
+        {0, 1, 32, 3, 4, 0, 0, 5, 0},  // radius 5 at angle 0.927 rad
     };
     for (const auto& c : cases) {
         TBLsetPDiv16Node(3, c.col, c.row, c.mode, c.x, c.y, c.angle, c.radius);
