@@ -321,8 +321,8 @@ TEST_F(OggTest, APausedStreamOffersItsSinkNothing) {
         ASSERT_EQ(sink.written(), 8);
         s.DSLoggPause();
         EXPECT_EQ(s.DSLoggGetState(), kOggPaused);
-        sink.freeOne();           // a queued block plays out while paused
-        s.DSLoggSetLoopEnd(-1);   // a command the paused thread handles, and stays paused
+        sink.freeOne();          // a queued block plays out while paused
+        s.DSLoggSetLoopEnd(-1);  // a command the paused thread handles, and stays paused
         EXPECT_EQ(s.DSLoggGetState(), kOggPaused);
         EXPECT_EQ(sink.written(), 8);
         s.DSLoggResume();
