@@ -274,7 +274,8 @@ void OggStream::retireCommands() {
     msgCv_.notify_all();
 }
 
-// Commands between steps; a pause holds the thread here. False once stopped.
+// Commands between steps or while the sink is full; a pause holds the thread here. False once
+// stopped.
 bool OggStream::serviceCommands() {
     handleQueued(false);
     while (state_ == kOggPaused) handleQueued(true);
@@ -297,7 +298,8 @@ void OggStream::sendBlock(int32_t r, int32_t bpf) {
         const int32_t w = sink_->DSLsinkWrite(std::span<const uint8_t>(work_.data(), size_t(r)), samplePos_,
                                               jumpHere ? jumpOffset_ : -1, jumpHere ? jumpTarget_ : -1);
         if (w != -1) break;
-        handleQueued(false);
+        // A pause holds the thread here too: a paused stream sends the sink nothing.
+        serviceCommands();
         if (state_ == kOggStopped || seeked_) return;
     }
     pending_ -= r;
@@ -389,8 +391,7 @@ void OggStream::drainSink() {
     const int32_t count = sink_->DSLsinkBlockCount() + 1;
     for (int32_t i = 0; i < count && state_ != kOggStopped; ++i) {
         while (sink_->DSLsinkWrite(silence, samplePos_, -1, -1) == -1) {
-            handleQueued(false);
-            if (state_ == kOggStopped) break;
+            if (!serviceCommands()) break;
         }
     }
 }

@@ -1,6 +1,8 @@
 // Ogg Vorbis: whole-file decoding and streams give what oggdec gives for the same file.
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/system/app_info.h"
@@ -218,6 +220,119 @@ TEST_F(OggTest, SeekPauseAndResumeOnTheDecodeThread) {
     EXPECT_EQ(s.DSLoggGetPcmPos(), -1);
     EXPECT_EQ(s.DSLoggClose(), 1);
     EXPECT_EQ(s.DSLoggClose(), 0);
+}
+
+// A sink whose blocks free only when the test says so; it notes every block offered to it
+// between its pause and its resume.
+class HandSink final : public StreamSink {
+public:
+    int32_t DSLsinkCreate(int32_t, const SinkFormat&) override { return 1; }
+    int32_t DSLsinkRelease() override {
+        std::lock_guard g(m_);
+        open_ = false;
+        cv_.notify_all();
+        return 1;
+    }
+    int32_t DSLsinkWrite(std::span<const uint8_t>, int32_t, int32_t, int32_t) override {
+        std::unique_lock g(m_);
+        if (paused_) ++offeredWhilePaused_;
+        waiting_ = true;
+        cv_.notify_all();
+        cv_.wait(g, [&] { return !open_ || free_ > 0 || interrupted_; });
+        waiting_ = false;
+        if (!open_) return 0;
+        if (interrupted_) {
+            interrupted_ = false;
+            return -1;
+        }
+        --free_;
+        ++written_;
+        return 1;
+    }
+    int32_t DSLsinkStop() override { return 1; }
+    int32_t DSLsinkPause() override {
+        std::lock_guard g(m_);
+        paused_ = true;
+        return 0;
+    }
+    int32_t DSLsinkResume() override {
+        std::lock_guard g(m_);
+        paused_ = false;
+        return 0;
+    }
+    int32_t DSLsinkSetLR(int32_t, int32_t) override { return 0; }
+    int32_t DSLsinkBlockCount() override { return 8; }
+    int32_t DSLsinkPlayPos(int32_t) override { return 0; }
+    int32_t DSLsinkSetLength(int32_t) override { return 1; }
+    int32_t DSLsinkSetRange(int32_t, int32_t) override { return 1; }
+    int32_t DSLsinkSetLoop(int32_t, int32_t) override { return 1; }
+    void DSLsinkInterrupt() override {
+        std::lock_guard g(m_);
+        interrupted_ = true;
+        cv_.notify_all();
+    }
+    bool DSLsinkPlaying() override { return true; }
+
+    // Waits until every free block is taken and the writer waits for one more.
+    void awaitFull() {
+        std::unique_lock g(m_);
+        cv_.wait(g, [&] { return waiting_ && free_ == 0 && !interrupted_; });
+    }
+    void freeOne() {
+        std::lock_guard g(m_);
+        ++free_;
+        cv_.notify_all();
+    }
+    int32_t written() {
+        std::lock_guard g(m_);
+        return written_;
+    }
+    int32_t offeredWhilePaused() {
+        std::lock_guard g(m_);
+        return offeredWhilePaused_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = true, paused_ = false, waiting_ = false, interrupted_ = false;
+    int32_t free_ = 8, written_ = 0, offeredWhilePaused_ = 0;
+};
+
+// A pause that finds the decode thread waiting for a free block holds it there: the block it
+// holds goes to the sink after the resume, never while paused, whenever the thread next runs.
+TEST_F(OggTest, APausedStreamOffersItsSinkNothing) {
+    struct Case {
+        const char* where;
+        int32_t loopStart;  // 0 loops for ever; -1 plays once, so the 8 blocks reach the silent tail
+    } cases[] = {{"mid-piece", 0}, {"silent tail", -1}};
+    const std::string img = testkit::readFile(dir_ / "bgm.ogg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        OggStream s;
+        HandSink sink;
+        ASSERT_EQ(s.DSLoggOpenImage(std::vector<uint8_t>(img.begin(), img.end())), 1);
+        ASSERT_EQ(s.DSLoggSetSink(&sink), 1);
+        ASSERT_EQ(s.DSLoggSetCallback(&DSLoggIgnoreEvent, nullptr), 1);
+        s.DSLoggSetLoopStart(c.loopStart);
+        s.DSLoggSetLoopEnd(-1);
+        ASSERT_EQ(s.DSLoggStart(), 1);
+        sink.awaitFull();
+        ASSERT_EQ(sink.written(), 8);
+        s.DSLoggPause();
+        EXPECT_EQ(s.DSLoggGetState(), kOggPaused);
+        sink.freeOne();          // a queued block plays out while paused
+        s.DSLoggSetLoopEnd(-1);  // a command the paused thread handles, and stays paused
+        EXPECT_EQ(s.DSLoggGetState(), kOggPaused);
+        EXPECT_EQ(sink.written(), 8);
+        s.DSLoggResume();
+        EXPECT_EQ(s.DSLoggGetState(), kOggPlaying);
+        sink.awaitFull();
+        EXPECT_EQ(sink.written(), 9);
+        EXPECT_EQ(sink.offeredWhilePaused(), 0);
+        EXPECT_EQ(s.DSLoggStopWait(), 1);
+        EXPECT_EQ(s.DSLoggGetState(), kOggStopped);
+    }
 }
 
 TEST_F(OggTest, CapturedAudioIsWrittenAsAWavFile) {
