@@ -1,5 +1,4 @@
-// Stand-ins until the save room is built: the tables that the picture loaders read (the
-// save code will fill them), the read mark of the current page, and the slot load, where a
+// Stand-ins until the save room is built: the read mark of the current page, and the slot load, where a
 // requested load finds nothing to restore.
 #include "graphics/rebuild_log.h"
 #include "save/picture_tables.h"
@@ -7,9 +6,6 @@
 #include "save/snapshot_services.h"
 #include "script/runner.h"
 
-std::array<int32_t, kSurfListings> gISurfSet{};
-std::array<int32_t, kInfoFiles> gIFileKeys{};
-std::array<std::array<char, 32>, kInfoFiles> gIFileNames{};
 int32_t gPageRead = 0;
 
 int32_t SAVperformLoad() {
