@@ -12,6 +12,7 @@
 #include "platform/files/mount.h"
 #include "platform/system/step_trace.h"
 #include "save/progress_state.h"
+#include "save/save_room.h"
 #include "script/variables.h"
 #include "text/text_services.h"
 
@@ -42,6 +43,7 @@ int32_t WinMain(const LaunchOptions& options) {
     gScreenWidth = 800;
     gScreenHeight = 600;
     SYSstep("SAVreadGlobal");
+    SAVinit();
     SAVsetGlobalFlag(kGlobalFlagCursorAni);
     SAVsetGlobalValue(kGlobalValueTextCode, 0);
     SAVsetGlobalValue(kGlobalValueSmoothText, 1);

@@ -3,6 +3,7 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
 #include "save/mode_flags.h"
+#include "save/save_room.h"
 #include "script/app_info_commands.h"
 #include "script/blocks.h"
 #include "script/input_commands.h"
@@ -20,6 +21,7 @@ void ENGbindRoomHandlers() {
     MOVbindCommands();
     DXGLbindCommands();
     SAVbindModeCommands();
+    SAVbindCommands();
     TXTbindCommands();
     SLGbindCommands();
 }

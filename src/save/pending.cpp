@@ -1,19 +1,12 @@
-// Stand-ins until the save room is built: the tables that the picture loaders read (the
-// save code will fill them), the read mark of the current page, the global save file (there
-// is none yet) and the slot load, where a requested load finds nothing to restore.
+// Stand-ins until the save room is built: the read mark of the current page, and the slot load, where a
+// requested load finds nothing to restore.
 #include "graphics/rebuild_log.h"
 #include "save/picture_tables.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
 
-std::array<int32_t, kSurfListings> gISurfSet{};
-std::array<int32_t, kInfoFiles> gIFileKeys{};
-std::array<std::array<char, 32>, kInfoFiles> gIFileNames{};
 int32_t gPageRead = 0;
-
-// No global save file yet: the defaults stay.
-int32_t SAVreadGlobal() { return 0; }
 
 int32_t SAVperformLoad() {
     gScriptRequests &= ~kRequestSlotLoad;

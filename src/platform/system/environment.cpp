@@ -7,6 +7,7 @@
 
 #include "common/cp932.h"
 #include "host/host.h"
+#include "platform/files/save_folder.h"
 #include "platform/system/app_info.h"
 
 int32_t gOsVersion = 0;
@@ -29,6 +30,7 @@ int32_t SYSinitEnvironment(const std::string& gameFolder) {
     gModuleDir = s;  // any length: nothing is cut
     if (!SYSclearSearchDirs()) return 0;
     if (host::installed()) host::display().desktopSize(gDesktopWidth, gDesktopHeight);
+    FPKinitSaveFolder();
     return 1;
 }
 

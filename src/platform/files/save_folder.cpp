@@ -1,0 +1,166 @@
+#include "platform/files/save_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/files/loose_files.h"
+#include "platform/files/path_safety.h"
+
+namespace {
+
+std::string gRoot = ".";
+
+bool writable(const std::string& dir) {
+    std::string probe = dir + "/.gsx-probe.XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+void syncDir(const std::string& dir) {
+    if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The host folder holding the last component and that component's host name; folders are
+// made on the way when asked.
+bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::string& file) {
+    std::vector<std::string_view> parts;
+    if (name.size() > 259 || !FPKsplitSafe(name, parts) || parts.empty()) return false;
+    dir = gRoot;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string sub = FPKfindInFolder(dir, parts[i], LooseKind::Folder);
+        if (sub.empty()) {
+            if (!makeDirs || !FPKfindInFolder(dir, parts[i], LooseKind::Any).empty()) return false;
+            sub = FPKhostName(parts[i]);
+            if (::mkdir((dir + "/" + sub).c_str(), 0755) != 0 && errno != EEXIST) return false;
+            syncDir(dir);  // the new folder's entry reaches the disk before files go in it
+            FPKforgetFolder(dir);
+        }
+        dir += "/" + sub;
+    }
+    file = FPKfindInFolder(dir, parts.back(), LooseKind::Any);
+    if (file.empty()) file = FPKhostName(parts.back());
+    return true;
+}
+
+bool existing(std::string_view name, std::string& path) {
+    std::string dir, file;
+    if (!parentOf(name, false, dir, file)) return false;
+    path = dir + "/" + file;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void FPKinitSaveFolder() {
+    const std::string game = FPKgameRoot();
+    if (writable(game)) {
+        gRoot = game;
+        return;
+    }
+    std::error_code ec;
+    const std::string abs = std::filesystem::absolute(game, ec).lexically_normal().string();
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : abs) h = (h ^ c) * 0x100000001B3ull;
+    std::string leaf = std::filesystem::path(abs).filename().string();
+    if (leaf.empty()) leaf = "game";
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "-%016llx", static_cast<unsigned long long>(h));
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = (xdg && *xdg == '/') ? std::filesystem::path(xdg)
+                                 : std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
+    const std::filesystem::path dir = base / "gsx" / (leaf + tail);
+    std::filesystem::create_directories(dir, ec);
+    gRoot = dir.string();
+    std::fprintf(stderr, "The game folder cannot be written; saves are kept in %s\n", gRoot.c_str());
+}
+
+const std::string& FPKsaveRoot() { return gRoot; }
+
+SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64_t* actual) {
+    if (actual) *actual = 0;
+    std::string dir, file;
+    if (!parentOf(name, false, dir, file)) return SaveRead::Refused;
+    const int fd = ::open((dir + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SaveRead::Missing;
+    struct stat st {};
+    SaveRead r = SaveRead::Ok;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) r = SaveRead::Missing;
+    else {
+        if (actual) *actual = uint64_t(st.st_size);
+        if (uint64_t(st.st_size) != size) r = SaveRead::WrongSize;
+    }
+    size_t got = 0;
+    while (r == SaveRead::Ok && got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) r = SaveRead::WrongSize;
+        else got += size_t(n);
+    }
+    ::close(fd);
+    return r;
+}
+
+bool FPKsaveExists(std::string_view name) {
+    std::string path;
+    return existing(name, path);
+}
+
+bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs) {
+    std::string dir, file;
+    if (!parentOf(name, makeDirs, dir, file)) return false;
+    std::string tmp = dir + "/." + file + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    fchmod(fd, 0644);
+    bool ok = true;
+    for (const auto* p = static_cast<const uint8_t*>(data); ok && size > 0;) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else p += n, size -= size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), (dir + "/" + file).c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    syncDir(dir);
+    FPKforgetFolder(dir);
+    return true;
+}
+
+bool FPKremoveSave(std::string_view name) {
+    std::string path;
+    if (!existing(name, path) || ::unlink(path.c_str()) != 0) return false;
+    const std::string dir = path.substr(0, path.rfind('/'));
+    syncDir(dir);
+    FPKforgetFolder(dir);
+    return true;
+}
+
+bool FPKrenameSave(std::string_view name, std::string_view suffix) {
+    std::string path;
+    if (!existing(name, path)) return false;
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const std::string to = path + std::string(suffix);
+    if (::rename(path.c_str(), to.c_str()) != 0) return false;
+    syncDir(dir);
+    FPKforgetFolder(dir);
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The save folder: save files are loose files under the game folder, where players keep
+// them. Only when the game folder cannot be written (found once at start-up) do they live
+// in $XDG_DATA_HOME/gsx/NAME (default ~/.local/share), NAME being the game folder's name
+// and a hash of its path; reads and writes alike then go there. Names are game-style
+// ('\' separated, matched case-insensitively) and pass the same checks as game data.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Picks the folder for the current game folder; says so once on standard error when it is
+// not the game folder itself.
+void FPKinitSaveFolder();
+// The host path of the save folder.
+const std::string& FPKsaveRoot();
+
+enum class SaveRead { Ok, Missing, WrongSize, Refused };
+// Reads a save file that must be exactly `size` bytes into buffer; actual gets the file's
+// size. Never reads archives.
+SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64_t* actual = nullptr);
+bool FPKsaveExists(std::string_view name);
+// Replaces a save file whole: a temporary file beside it, synced, renamed over it, and the
+// folder synced. Folders on the way are made (each synced into its parent) when makeDirs.
+// A kill at any instant leaves the old file or the new one.
+bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs);
+bool FPKremoveSave(std::string_view name);
+// Moves a save aside to name + suffix (replacing what was there).
+bool FPKrenameSave(std::string_view name, std::string_view suffix);

@@ -1,0 +1,188 @@
+#include "save/global_save.h"
+
+#include <cstring>
+#include <vector>
+
+#include "common/le.h"
+#include "platform/files/save_folder.h"
+#include "platform/files/scrambler.h"
+#include "platform/system/environment.h"
+#include "save/progress_state.h"
+#include "save/save_names.h"
+#include "save/save_time.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+
+GlobalSaveData gGlobalSave{};
+
+namespace {
+
+bool getBit(const uint32_t* words, int32_t n) { return (words[n >> 5] >> (n & 31)) & 1u; }
+
+// Changes a bit; true when it changed.
+bool putBit(uint32_t* words, int32_t n, bool on) {
+    const uint32_t m = 1u << (n & 31);
+    const uint32_t old = words[n >> 5];
+    words[n >> 5] = on ? (old | m) : (old & ~m);
+    return words[n >> 5] != old;
+}
+
+void putWords(uint8_t* p, const uint32_t* w, size_t n) {
+    for (size_t i = 0; i < n; ++i) gsx::writeLE32(p + 4 * i, w[i]);
+}
+void getWords(const uint8_t* p, uint32_t* w, size_t n) {
+    for (size_t i = 0; i < n; ++i) w[i] = gsx::readLE32(p + 4 * i);
+}
+
+void setFlag(int32_t bit, bool on) {
+    if (bit >= 0 && bit < kGlobalFlagCount && putBit(gGlobalSave.flags.data(), bit, on)) SAVwriteGlobal();
+}
+
+// A refused file would be overwritten by the next change once saving is on: it is moved
+// aside first, so nothing a player had is lost.
+void setAside(const std::string& name, const char* why) {
+    SYSdebugOut("Global save %s ignored: %s\n", name.c_str(), why);
+    if (FPKrenameSave(name, ".bad")) SYSdebugOut("Global save %s kept as %s.bad\n", name.c_str(), name.c_str());
+}
+
+void CmdISaveGbl(ArgCursor&) {
+    if (SCRreplayGuarded()) return;
+    SAVwriteGlobal();
+    gGlobalSaveOn = 1;
+}
+
+void CmdILoadGbl(ArgCursor&) {
+    if (SCRreplayGuarded()) return;
+    SAVreadGlobal();
+    gGlobalSaveOn = 1;
+}
+
+void CmdIGblFlgGet(ArgCursor& a) {
+    const int32_t var = SCRargInt(a, 0), flag = SCRargInt(a, 0);
+    if (!SCRreplayGuarded()) SCRsetVar(var, SAVgetGlobalFlag(flag));
+}
+
+void CmdIGblFlgSet(ArgCursor& a) {
+    const int32_t flag = SCRargInt(a, 0), value = SCRargInt(a, 1);
+    if (SCRreplayGuarded()) return;
+    if (value == 0) SAVclearGlobalFlag(flag);
+    else SAVsetGlobalFlag(flag);
+}
+
+void CmdIGblFlgMsk(ArgCursor& a) {
+    const int32_t flag = SCRargInt(a, 0);
+    if (!SCRreplayGuarded()) SAVclearGlobalFlag(flag);
+}
+
+// Only indices inside both tables are copied.
+void CmdIGblValGet(ArgCursor& a) {
+    const int32_t var = SCRargInt(a, 0), first = SCRargInt(a, 0), count = SCRargInt(a, 0);
+    if (SCRreplayGuarded()) return;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
+        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount) SCRsetVar(int32_t(v), SAVgetGlobalValue(int32_t(g)));
+    }
+}
+
+void CmdIGblValSet(ArgCursor& a) {
+    const int32_t first = SCRargInt(a, 0), var = SCRargInt(a, 0), count = SCRargInt(a, 0);
+    if (SCRreplayGuarded()) return;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
+        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount) SAVsetGlobalValue(int32_t(g), SCRgetVar(int32_t(v)));
+    }
+}
+
+}  // namespace
+
+int32_t SAVwriteGlobal() {
+    if (!gGlobalSaveOn) return 0;
+    std::array<uint8_t, 8> magic;
+    const std::string name = SAVmakeFileName(kSaveKindGlobal, &magic);
+    std::vector<uint8_t> file(kGlobalFileSize, 0);
+    const SaveTime t = SAVlocalTime();
+    const uint16_t date[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+    for (size_t i = 0; i < 6; ++i) gsx::writeLE16(&file[2 * i], date[i]);
+    std::memcpy(&file[12], magic.data(), 8);
+    uint32_t len = 20;
+    if (!FPKscramble(file.data(), 28, len) || len != 28) return 0;
+    putWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
+    putWords(&file[kGlobalFlagsAt], gGlobalSave.flags.data(), gGlobalSave.flags.size());
+    for (size_t i = 0; i < gGlobalSave.values.size(); ++i) gsx::writeLE32(&file[kGlobalValuesAt + 4 * i], uint32_t(gGlobalSave.values[i]));
+    for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
+        gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
+        gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
+    }
+    return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
+}
+
+int32_t SAVreadGlobal() {
+    std::array<uint8_t, 8> magic;
+    const std::string name = SAVmakeFileName(kSaveKindGlobal, &magic);
+    std::vector<uint8_t> file(kGlobalFileSize);
+    switch (FPKreadSave(name, file.data(), file.size())) {
+        case SaveRead::Ok: break;
+        case SaveRead::WrongSize: setAside(name, "wrong size"); return 0;
+        default: return 0;
+    }
+    uint8_t head[28];
+    std::memcpy(head, file.data(), sizeof head);
+    uint32_t len = 28;
+    if (!FPKunscramble(head, len) || len != 20) {
+        setAside(name, "bad scrambling");
+        return 0;
+    }
+    if (std::memcmp(head + 12, magic.data(), 8) != 0) {
+        setAside(name, "another magic");
+        return 0;
+    }
+    getWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
+    getWords(&file[kGlobalFlagsAt], gGlobalSave.flags.data(), gGlobalSave.flags.size());
+    for (size_t i = 0; i < gGlobalSave.values.size(); ++i) gGlobalSave.values[i] = gsx::readLE32s(&file[kGlobalValuesAt + 4 * i]);
+    for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
+        gGlobalSave.selMem[i].page = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i]);
+        gGlobalSave.selMem[i].bits = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i + 4]);
+    }
+    return 1;
+}
+
+int32_t SAVgetGlobalFlag(int32_t bit) {
+    return (bit >= 0 && bit < kGlobalFlagCount && getBit(gGlobalSave.flags.data(), bit)) ? 1 : 0;
+}
+void SAVsetGlobalFlag(int32_t bit) { setFlag(bit, true); }
+void SAVclearGlobalFlag(int32_t bit) { setFlag(bit, false); }
+
+int32_t SAVgetGlobalValue(int32_t index) {
+    return (index >= 0 && index < kGlobalValueCount) ? gGlobalSave.values[size_t(index)] : 0;
+}
+
+void SAVsetGlobalValue(int32_t index, int32_t value) {
+    if (index < 0 || index >= kGlobalValueCount || gGlobalSave.values[size_t(index)] == value) return;
+    gGlobalSave.values[size_t(index)] = value;
+    SAVwriteGlobal();
+}
+
+int32_t SAVisPageRead(int32_t page) {
+    return (page >= 0 && page < kPageNumbers && getBit(gGlobalSave.readMarks.data(), page)) ? 1 : 0;
+}
+
+void SAVmarkPageRead(int32_t page) {
+    if (page >= 0 && page < kPageNumbers && putBit(gGlobalSave.readMarks.data(), page, true)) SAVwriteGlobal();
+}
+
+void SAVglobalInit() {
+    gGlobalSave = GlobalSaveData{};
+    gGlobalSaveOn = 0;
+}
+
+void SAVbindGlobalCommands() {
+    SCRbindHandler("ISaveGbl", CmdISaveGbl);
+    SCRbindHandler("ILoadGbl", CmdILoadGbl);
+    SCRbindHandler("IGblFlgGet", CmdIGblFlgGet);
+    SCRbindHandler("IGblFlgSet", CmdIGblFlgSet);
+    SCRbindHandler("IGblFlgMsk", CmdIGblFlgMsk);
+    SCRbindHandler("IGblValGet", CmdIGblValGet);
+    SCRbindHandler("IGblValSet", CmdIGblValSet);
+}

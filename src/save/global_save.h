@@ -1,0 +1,41 @@
+#pragma once
+// The global save: read marks, global flags and values and the choices' selection memory,
+// rewritten whole into one 6,128-byte file at each real change while global saving is on.
+// The flag and value accessors are declared in save/progress_state.h.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+inline constexpr int32_t kPageNumbers = 20000;
+inline constexpr int32_t kSelMemEntries = 200;
+
+struct SelMemEntry {
+    uint32_t page;
+    uint32_t bits;
+};
+static_assert(std::is_standard_layout_v<SelMemEntry> && sizeof(SelMemEntry) == 8);
+
+struct GlobalSaveData {
+    std::array<uint32_t, kPageNumbers / 32> readMarks;
+    std::array<uint32_t, 100> flags;
+    std::array<int32_t, 400> values;
+    std::array<SelMemEntry, kSelMemEntries> selMem;
+};
+extern GlobalSaveData gGlobalSave;
+
+// File layout: a 20-byte block (date, magic) scrambled into 28 bytes, then the clear areas.
+inline constexpr size_t kGlobalFileSize = 6128;
+inline constexpr size_t kGlobalMarksAt = 28;
+inline constexpr size_t kGlobalFlagsAt = 2528;
+inline constexpr size_t kGlobalValuesAt = 2928;
+inline constexpr size_t kGlobalSelMemAt = 4528;
+static_assert(kGlobalFlagsAt == kGlobalMarksAt + 2500 && kGlobalValuesAt == kGlobalFlagsAt + 400);
+static_assert(kGlobalSelMemAt == kGlobalValuesAt + 1600 && kGlobalFileSize == kGlobalSelMemAt + 1600);
+
+int32_t SAVwriteGlobal();
+int32_t SAVisPageRead(int32_t page);
+void SAVmarkPageRead(int32_t page);
+// Start state: everything zero, saving off.
+void SAVglobalInit();
+void SAVbindGlobalCommands();

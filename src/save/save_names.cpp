@@ -1,0 +1,78 @@
+#include "save/save_names.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/files/path_safety.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+
+namespace {
+
+std::array<uint8_t, 8> magicOf(const char* s) {
+    std::array<uint8_t, 8> m{};
+    std::memcpy(m.data(), s, std::min<size_t>(8, std::strlen(s)));
+    return m;
+}
+
+std::string nameIn(const SaveNameSet& set, int32_t kind) {
+    std::string path;
+    if (!set.dir.empty()) {
+        path = set.dir;
+        if (path.back() != '\\') path += '\\';
+    }
+    path += set.prefix;
+    if (kind >= 0) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", unsigned(kind) & 0xFFu);
+        path += hex;
+    }
+    path += '.';
+    path += set.ext;
+    return path;
+}
+
+std::array<SaveNameSet, 3> defaults() {
+    return {SaveNameSet{"", "ZN4P_gbl", "dat", magicOf("ZN4PG100")}, SaveNameSet{"Save", "ZN4P_s", "dat", magicOf("ZN4PS100")},
+            SaveNameSet{"", "", "", {}}};
+}
+
+size_t setIndex(int32_t kind) { return kind < 0 ? 0 : kind <= 0xFFFF ? 1 : 2; }
+
+void CmdIFNameSet(ArgCursor& a) {
+    const int32_t kind = SCRargInt(a, 0);
+    char dir[260] = {}, prefix[260] = {}, ext[4] = {}, magic[260] = {};
+    SCRgetStr(a, dir);
+    SCRgetStr(a, prefix);
+    // The ring file's extension has no stated room; three bytes serve every kind.
+    SCRgetStr(a, ext);
+    SCRgetStr(a, magic);
+    if (SCRreplayGuarded() || kind < 0 || kind > 2) return;
+    SaveNameSet set{dir, prefix, ext, {}};
+    std::memcpy(set.magic.data(), magic, 8);
+    // A set whose names could leave the save folder is refused whole.
+    const std::string probe = nameIn(set, kind == 0 ? -1 : 0);
+    std::vector<std::string_view> parts;
+    if (!FPKsplitSafe(probe, parts) || parts.empty() || probe.size() > 259) return;
+    gSaveNames[size_t(kind)] = std::move(set);
+}
+
+}  // namespace
+
+std::array<SaveNameSet, 3> gSaveNames = defaults();
+
+std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic) {
+    const SaveNameSet& set = gSaveNames[setIndex(kind)];
+    if (magic) *magic = set.magic;
+    return nameIn(set, kind < 0 ? -1 : kind > 0xFFFF ? 0 : kind);
+}
+
+void SAVsaveNamesInit() {
+    gSaveNames = defaults();
+}
+
+void SAVbindSaveNameCommands() { SCRbindHandler("IFNameSet", CmdIFNameSet); }

@@ -1,0 +1,22 @@
+#pragma once
+// The names and magics of the save files: one name set per kind (0 global save, 1 slot
+// saves, 2 quick-save ring file), set by "IFNameSet".
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct SaveNameSet {
+    std::string dir, prefix, ext;
+    std::array<uint8_t, 8> magic{};
+};
+extern std::array<SaveNameSet, 3> gSaveNames;
+
+inline constexpr int32_t kSaveKindGlobal = -1;
+inline constexpr int32_t kSaveKindRing = 0x10000;
+
+// Kind -1 the global save, 0 ... 0xFFFF a slot (its low byte names the file), above that the
+// ring file. Folders on the way are made when makeDirs (by the writer, see FPKwriteSave);
+// here the name and the magic only.
+std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic = nullptr);
+void SAVsaveNamesInit();
+void SAVbindSaveNameCommands();

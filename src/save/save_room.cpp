@@ -1,0 +1,19 @@
+#include "save/save_room.h"
+
+#include "save/global_save.h"
+#include "save/info_files.h"
+#include "save/save_names.h"
+#include "save/save_sets.h"
+
+void SAVinit() {
+    SAVinfoFilesInit();
+    SAVsaveSetsInit();
+    SAVsaveNamesInit();
+}
+
+void SAVbindCommands() {
+    SAVbindInfoFileCommands();
+    SAVbindSaveSetCommands();
+    SAVbindSaveNameCommands();
+    SAVbindGlobalCommands();
+}

@@ -1,0 +1,83 @@
+#include "save/save_sets.h"
+
+#include "graphics/rebuild_log.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+
+std::array<int32_t, kSurfListings> gISurfSet{};
+int32_t gISurfSetCount = 0;
+std::array<int32_t, kSaveSetEntries> gISSurfSet{};
+int32_t gISSurfSetCount = 0;
+std::array<int32_t, kSaveSetEntries> gIChrSet{};
+int32_t gIChrSetCount = 0;
+std::array<int32_t, kSaveSetEntries> gISChrSet{};
+int32_t gISChrSetCount = 0;
+
+namespace {
+
+using List = std::array<int32_t, kSaveSetEntries>;
+
+void setEntry(List& list, int32_t& count, int32_t n) {
+    for (int32_t& e : list)
+        if (e == 0) {
+            e = int32_t(uint32_t(n) + 1u);
+            ++count;
+            return;
+        }
+}
+
+// Calls cleared(position) for each entry it frees.
+template <class F>
+void resetEntries(List& list, int32_t& count, int32_t n, F cleared) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == 0 || (n != -1 && list[i] != int32_t(uint32_t(n) + 1u))) continue;
+        list[i] = 0;
+        --count;
+        cleared(i);
+    }
+}
+
+void noLog(size_t) {}
+
+void clearLog(size_t i) {
+    gSurfLayerCount[i] = 0;
+    gSurfLayerKeys[i * kSurfLayers] = 0;
+    gSurfRebuildLog[i * kSurfLayers] = kEmptySurfLayer;
+}
+
+template <List& L, int32_t& C>
+void CmdSet(ArgCursor& a) {
+    const int32_t n = SCRargInt(a, 0);
+    if (!SCRreplayGuarded()) setEntry(L, C, n);
+}
+
+template <List& L, int32_t& C, void (*Cleared)(size_t)>
+void CmdReset(ArgCursor& a) {
+    const int32_t n = SCRargInt(a, 0);
+    if (!SCRreplayGuarded()) resetEntries(L, C, n, Cleared);
+}
+
+}  // namespace
+
+bool SAVinSaveSet(const List& list, int32_t n) {
+    for (int32_t e : list)
+        if (e != 0 && e == int32_t(uint32_t(n) + 1u)) return true;
+    return false;
+}
+
+void SAVsaveSetsInit() {
+    for (List* l : {&gISurfSet, &gISSurfSet, &gIChrSet, &gISChrSet}) l->fill(0);
+    gISurfSetCount = gISSurfSetCount = gIChrSetCount = gISChrSetCount = 0;
+}
+
+void SAVbindSaveSetCommands() {
+    SCRbindHandler("ISurfSet", CmdSet<gISurfSet, gISurfSetCount>);
+    SCRbindHandler("ISurfReset", CmdReset<gISurfSet, gISurfSetCount, clearLog>);
+    SCRbindHandler("ISSurfSet", CmdSet<gISSurfSet, gISSurfSetCount>);
+    SCRbindHandler("ISSurfReset", CmdReset<gISSurfSet, gISSurfSetCount, noLog>);
+    SCRbindHandler("IChrSet", CmdSet<gIChrSet, gIChrSetCount>);
+    SCRbindHandler("IChrReset", CmdReset<gIChrSet, gIChrSetCount, noLog>);
+    SCRbindHandler("ISChrSet", CmdSet<gISChrSet, gISChrSetCount>);
+    SCRbindHandler("ISChrReset", CmdReset<gISChrSet, gISChrSetCount, noLog>);
+}

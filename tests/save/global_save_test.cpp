@@ -1,0 +1,154 @@
+#include <filesystem>
+
+#include "common/le.h"
+#include "platform/files/scrambler.h"
+#include "save/global_save.h"
+#include "save/save_names.h"
+#include "save/save_time.h"
+#include "save_fixture.h"
+
+namespace {
+
+SaveTime pinned() { return SaveTime{2026, 12, 5, 18, 14, 30, 15, 0}; }
+
+class GlobalSave : public SaveVm {
+protected:
+    void SetUp() override {
+        SaveVm::SetUp();
+        SAVsetClockSource(pinned);
+    }
+    void TearDown() override {
+        SAVsetClockSource(nullptr);
+        SaveVm::TearDown();
+    }
+    std::filesystem::path file() const { return game / "ZN4P_gbl.dat"; }
+};
+
+}  // namespace
+
+TEST_F(GlobalSave, ChangesWithSavingOnReachTheFileAtTheirOffsets) {
+    run("IGblFlgSet 5\nIGblValSet 10, 100, 1\n");
+    EXPECT_FALSE(std::filesystem::exists(file()));  // saving is off
+    run("ISaveGbl\n");
+    EXPECT_FALSE(std::filesystem::exists(file()));  // the first call only turns saving on
+    run("@100 = 77\n@101 = -3\nIGblValSet 20, 100, 2\nIGblFlgSet 3199\nIGblFlgSet 6, 0\n");
+    SAVmarkPageRead(19999);
+    const std::string bytes = testkit::readFile(file());
+    ASSERT_EQ(bytes.size(), kGlobalFileSize);
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    EXPECT_EQ(gsx::readLE32(b + kGlobalFlagsAt), 1u << 5);
+    EXPECT_EQ(gsx::readLE32(b + kGlobalFlagsAt + 396), 1u << 31);
+    EXPECT_EQ(gsx::readLE32s(b + kGlobalValuesAt + 4 * 10), 0);
+    EXPECT_EQ(gsx::readLE32s(b + kGlobalValuesAt + 4 * 20), 77);
+    EXPECT_EQ(gsx::readLE32s(b + kGlobalValuesAt + 4 * 21), -3);
+    EXPECT_EQ(gsx::readLE32(b + kGlobalMarksAt + 4 * 624), 1u << 31);
+    uint8_t head[28];
+    std::memcpy(head, b, 28);
+    uint32_t len = 28;
+    ASSERT_TRUE(FPKunscramble(head, len));
+    EXPECT_EQ(len, 20u);
+    const uint16_t want[6] = {2026, 12, 18, 14, 30, 15};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gsx::readLE16(head + 2 * i), want[i]);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 12), 8), "ZN4PG100");
+    // A fresh start reads it back.
+    SAVglobalInit();
+    EXPECT_EQ(SAVreadGlobal(), 1);
+    EXPECT_EQ(SAVgetGlobalFlag(5), 1);
+    EXPECT_EQ(SAVgetGlobalFlag(3199), 1);
+    EXPECT_EQ(SAVgetGlobalValue(21), -3);
+    EXPECT_EQ(SAVisPageRead(19999), 1);
+    EXPECT_EQ(SAVisPageRead(19998), 0);
+}
+
+TEST_F(GlobalSave, UnchangedValuesAndEmptyRangesWriteNothing) {
+    gGlobalSaveOn = 1;
+    run("IGblValSet 0, 100, 0\nIGblValSet 0, 100, -5\nIGblFlgSet 4, 0\nIGblValSet 3, 100, 1\n");
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    run("IGblFlgSet 4\n");
+    const auto t = std::filesystem::last_write_time(file());
+    std::filesystem::remove(file());
+    run("IGblFlgSet 4, 1\nIGblValSet 398, 4998, 5\nIGblValSet -1, 100, 1\nIGblFlgSet 3200\nIGblFlgSet -1\n");
+    EXPECT_FALSE(std::filesystem::exists(file())) << (void*)&t;
+    // Ranges that leave either table copy only what lies inside both.
+    run("@4999 = 9\nIGblValSet 399, 4999, 3\n@200 = 5\nIGblValGet 4998, 398, 5\n");
+    EXPECT_EQ(SAVgetGlobalValue(399), 9);
+    EXPECT_EQ(var(4998), 0);
+    EXPECT_EQ(var(4999), 9);
+    run("IGblFlgGet 300, 4\nIGblFlgMsk 4\nIGblFlgGet 301, 4\n");
+    EXPECT_EQ(var(300), 1);
+    EXPECT_EQ(var(301), 0);
+}
+
+TEST_F(GlobalSave, DamagedFilesAreRefusedAndKeptAside) {
+    gGlobalSaveOn = 1;
+    SAVsetGlobalValue(7, 1234);
+    const std::string good = testkit::readFile(file());
+    std::string otherMagic;
+    {
+        gSaveNames[0].magic = {'Z', 'N', '4', 'P', 'G', '2', '0', '0'};
+        SAVsetGlobalValue(7, 1235);
+        otherMagic = testkit::readFile(file());
+        SAVsaveNamesInit();
+    }
+    auto flipped = [&](size_t at) {
+        std::string s = good;
+        s[at] = char(s[at] ^ 0x10);
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"one byte short", good.substr(0, good.size() - 1)},
+        {"one byte long", good + '\0'},
+        {"empty", ""},
+        {"trailer length", flipped(20)},
+        {"a byte of the scrambled magic", flipped(14)},
+        {"another magic", otherMagic},
+    };
+    for (const auto& c : cases) {
+        testkit::writeFile(file(), c.bytes);
+        std::filesystem::remove(game / "ZN4P_gbl.dat.bad");
+        SAVglobalInit();
+        SAVsetGlobalValue(7, 55);
+        EXPECT_EQ(SAVreadGlobal(), 0) << c.what;
+        EXPECT_EQ(SAVgetGlobalValue(7), 55) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(file())) << c.what;
+        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
+        // "ILoadGbl" turns saving on; the next change writes a fresh file beside the old one.
+        run("ILoadGbl\nIGblFlgSet 9\n");
+        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
+        SAVglobalInit();
+        EXPECT_EQ(SAVreadGlobal(), 1) << c.what;
+        EXPECT_EQ(SAVgetGlobalFlag(9), 1) << c.what;
+    }
+    SAVglobalInit();
+    std::filesystem::remove(file());
+    EXPECT_EQ(SAVreadGlobal(), 0);  // missing: nothing set aside
+    EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), cases[5].bytes);
+}
+
+TEST_F(GlobalSave, FileNames) {
+    EXPECT_EQ(SAVmakeFileName(-1), "ZN4P_gbl.dat");
+    EXPECT_EQ(SAVmakeFileName(5), "Save\\ZN4P_s05.dat");
+    EXPECT_EQ(SAVmakeFileName(261), "Save\\ZN4P_s05.dat");
+    EXPECT_EQ(SAVmakeFileName(0xAB), "Save\\ZN4P_sAB.dat");
+    EXPECT_EQ(SAVmakeFileName(kSaveKindRing), "00.");
+    std::array<uint8_t, 8> m{};
+    SAVmakeFileName(3, &m);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m.data()), 8), "ZN4PS100");
+    run("IFNameSet 1, \"\", \"sv\", \"bin\", \"MAGIC\"\nIFNameSet 0, \"Data\\\\\", \"g\", \"dat\", \"\"\n");
+    EXPECT_EQ(SAVmakeFileName(1), "sv01.bin");
+    SAVmakeFileName(1, &m);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m.data()), 8), std::string("MAGIC\0\0\0", 8));
+    EXPECT_EQ(SAVmakeFileName(-1), "Data\\g.dat");
+    // Names that could leave the save folder are refused whole.
+    run("IFNameSet 1, \"..\", \"x\", \"dat\", \"M\"\nIFNameSet 1, \"/tmp\", \"x\", \"dat\", \"M\"\n"
+        "IFNameSet 2, \"a:b\", \"x\", \"dat\", \"M\"\nIFNameSet 3, \"d\", \"x\", \"dat\", \"M\"\n");
+    EXPECT_EQ(SAVmakeFileName(1), "sv01.bin");
+    EXPECT_EQ(SAVmakeFileName(kSaveKindRing), "00.");
+    // The global save follows its folder, made on the first write.
+    gGlobalSaveOn = 1;
+    SAVsetGlobalFlag(1);
+    EXPECT_TRUE(std::filesystem::exists(game / "Data" / "g.dat"));
+}
