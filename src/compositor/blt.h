@@ -41,6 +41,13 @@ int32_t BLTfxPDiv16(GSX_BLT_ARGS);
 int32_t BLTfxRaster(GSX_BLT_ARGS);
 int32_t BLTfxBlur(GSX_BLT_ARGS);
 int32_t BLTfxNumber(GSX_BLT_ARGS);
+// Effects 0 colour fill, 1 sine wave, 2 mask, 3 rotation, 34 mask band, 35 offset mask.
+int32_t BLTfxFill(GSX_BLT_ARGS);
+int32_t BLTfxWave(GSX_BLT_ARGS);
+int32_t BLTfxMask(GSX_BLT_ARGS);
+int32_t BLTfxRotate(GSX_BLT_ARGS);
+int32_t BLTfxMaskBand(GSX_BLT_ARGS);
+int32_t BLTfxMaskOffset(GSX_BLT_ARGS);
 
 // The text-quality word: non-zero while text is drawn at normal size, so the half-size effect
 // copies instead of averaging. The text room's message-window commands set it.

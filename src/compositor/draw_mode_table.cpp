@@ -9,6 +9,12 @@ constexpr std::array<BltKernel, kDrawModeEntries> makeTable() {
     std::array<BltKernel, kDrawModeEntries> t{};
     for (auto& e : t) e = &BLTdraw;
     for (int i = 8; i < 16; ++i) t[size_t(i)] = &BLTdrawScaled;
+    t[kFxEntryBase + 0] = &BLTfxFill;
+    t[kFxEntryBase + 1] = &BLTfxWave;
+    t[kFxEntryBase + 2] = &BLTfxMask;
+    t[kFxEntryBase + 3] = &BLTfxRotate;
+    t[kFxEntryBase + 34] = &BLTfxMaskBand;
+    t[kFxEntryBase + 35] = &BLTfxMaskOffset;
     t[kFxEntryBase + 17] = &BLTfxHalf;
     t[kFxEntryBase + 21] = &BLTfxPDiv16;
     t[kFxEntryBase + 22] = &BLTfxRaster;

@@ -1,0 +1,181 @@
+// Effect 3: the source rectangle turned about a centre point and drawn at the destination
+// rectangle's size, nearest-neighbour, through 16.16 edge and pixel steppers. Rows and columns
+// outside the clip are stepped past in one go, so no script value makes a frame slow.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "compositor/blend.h"
+#include "compositor/blt.h"
+#include "compositor/fx_loops.h"
+#include "compositor/grid_pixel.h"
+#include "compositor/surface_record.h"
+#include "platform/system/random.h"
+
+namespace {
+
+// BltStep in 64 bits: a over b, each step adding whole and carrying sign when the fraction
+// accumulator passes 65535. The same walk as BLTmakeStep wherever that one does not overflow.
+struct Step {
+    int64_t sign = 0, whole = 0, frac = 0, acc = 0;
+    static Step make(int64_t a, int64_t b) {
+        Step s;
+        if (b <= 0 || a == 0) return s;
+        s.sign = a < 0 ? -1 : 1;
+        const uint64_t mag = a < 0 ? uint64_t(0) - uint64_t(a) : uint64_t(a);
+        s.whole = int64_t(mag / uint64_t(b)) * s.sign;
+        s.frac = int64_t(((mag % uint64_t(b)) * 65536u + uint64_t(b) - 1u) / uint64_t(b));
+        return s;
+    }
+    // n steps at once from pos.
+    int64_t advance(int64_t pos, int64_t n) {
+        if (n <= 0) return pos;
+        const int64_t total = acc + n * frac;
+        acc = total & 0xFFFF;
+        return pos + n * whole + (total >> 16) * sign;
+    }
+    int64_t once(int64_t pos) {
+        pos += whole;
+        acc += frac;
+        if (acc > 65535) {
+            pos += sign;
+            acc -= 65536;
+        }
+        return pos;
+    }
+};
+
+struct Corner {
+    int64_t x, y;
+    int label;
+};
+
+struct Row {
+    const uint8_t* src;
+    int64_t pitch;
+    int64_t sl, st, sr, sb;  // sample area: the source rectangle within the surface
+    Step du, dv;
+};
+
+template <bool Key, bool Const, int M, bool Tone>
+struct RotRow {
+    static void run(const Row& r, const blt::Blend& b, uint32_t key, int64_t u, int64_t v, uint8_t* d, int64_t n) {
+        Step du = r.du, dv = r.dv;
+        for (int64_t i = 0; i < n; ++i, d += 4) {
+            if (u >= r.sl && u < r.sr && v >= r.st && v < r.sb) {
+                uint32_t sv, dvx;
+                std::memcpy(&sv, r.src + v * r.pitch + u * 4, 4);
+                if (!Key || sv != key) {
+                    std::memcpy(&dvx, d, 4);
+                    dvx = gridPixel<Const, M, Tone>(b, sv, dvx);
+                    std::memcpy(d, &dvx, 4);
+                }
+            }
+            u = du.once(u);
+            v = dv.once(v);
+        }
+    }
+};
+constexpr auto kRows = fx::loops<RotRow>();
+
+// One chain of the outline: destination x and, for the left chain, the source position.
+struct Chain {
+    int64_t x = 0, u = 0, v = 0;
+    Step dx, su, sv;
+};
+
+}  // namespace
+
+int32_t BLTfxRotate(GSX_BLT_ARGS) {
+    (void)dstFactors, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2,
+        (void)reserved3;
+    if (!dstRect || !srcRect || !fxParams) return 0;
+    const int64_t dl = dstRect->left, dt = dstRect->top;
+    const int64_t dw = int64_t(dstRect->right) - dl, dh = int64_t(dstRect->bottom) - dt;
+    if (dw == 0 || dh == 0) return 1;
+    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(srcSurf);
+    SurfRec* dst = DXGLsurf(dstSurf);
+    uint8_t* sp = DXGLlockRec(src, 1);
+    uint8_t* dp = DXGLlockRec(dst, 1);
+    const int64_t sl = srcRect->left, st = srcRect->top, sr = srcRect->right, sb = srcRect->bottom;
+    const int64_t sw = sr - sl, sh = sb - st;
+    // A mirrored or empty source lets no sample through; a mirrored destination covers nothing.
+    if (!sp || !dp || sw <= 0 || sh <= 0 || dw < 0 || dh < 0) return 1;
+    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+
+    const int64_t c = SYScos16(fxParams[0]), s = SYSsin16(fxParams[0]);
+    const int64_t cx = int64_t(fxParams[1]) * dw / sw, cy = int64_t(fxParams[2]) * dh / sh;
+    const auto turn = [&](int64_t ox, int64_t oy, int label) {
+        return Corner{dl + cx + (ox * c - oy * s) / 65536, dt + cy + (ox * s + oy * c) / 65536, label};
+    };
+    std::array<Corner, 4> k{turn(-cx, -cy, 0), turn(dw - cx, -cy, 1), turn(-cx, dh - cy, 2),
+                            turn(dw - cx, dh - cy, 3)};
+    std::stable_sort(k.begin(), k.end(), [](const Corner& a, const Corner& z) {
+        return a.y != z.y ? a.y < z.y : a.x < z.x;
+    });
+    const Corner v0 = k[0], v3 = k[3];
+    const Corner L = k[1].x > k[2].x ? k[2] : k[1];
+    const Corner R = k[1].x > k[2].x ? k[1] : k[2];
+    const int64_t cornerU[4] = {sl, sr - 1, sl, sr - 1}, cornerV[4] = {st, st, sb - 1, sb - 1};
+
+    // The source steppers of the left edge from label a to label z over n rows.
+    const auto sourceEdge = [&](Chain& ch, int a, int z, int64_t n) {
+        const int64_t du = cornerU[z] - cornerU[a], dv = cornerV[z] - cornerV[a];
+        ch.su = Step::make(du == 0 ? 0 : (du > 0 ? sw : -sw), n);
+        ch.sv = Step::make(dv == 0 ? 0 : (dv > 0 ? sh : -sh), n);
+    };
+    Chain left, right;
+    left.x = v0.x, left.u = cornerU[v0.label], left.v = cornerV[v0.label];
+    left.dx = Step::make(L.x - v0.x, L.y - v0.y);
+    sourceEdge(left, v0.label, L.label, L.y - v0.y);
+    right.x = R.y == v0.y ? R.x : v0.x;
+    right.dx = Step::make(R.x - v0.x, R.y - v0.y);
+
+    Row row{sp, src->pitch, std::max<int64_t>(sl, 0), std::max<int64_t>(st, 0), std::min<int64_t>(sr, src->width),
+            std::min<int64_t>(sb, src->height), Step::make(sw * c / dw, 65536), Step::make(-(sh * s) / dh, 65536)};
+    const auto draw = kRows[size_t(fx::loopIndex(b, colourKey))];
+
+    int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;
+    if (dstClip) {
+        cl = std::max<int64_t>(cl, dstClip->left), ct = std::max<int64_t>(ct, dstClip->top);
+        cr = std::min<int64_t>(cr, dstClip->right), cb = std::min<int64_t>(cb, dstClip->bottom);
+    }
+    int64_t y = v0.y;
+    while (y < v3.y) {
+        if (y >= cb) break;
+        if (y < ct && y != L.y && y != R.y) {
+            // Rows above the clip up to the next corner row, in one go.
+            int64_t end = std::min(ct, v3.y);
+            if (L.y > y) end = std::min(end, L.y);
+            if (R.y > y) end = std::min(end, R.y);
+            const int64_t n = end - y;
+            left.x = left.dx.advance(left.x, n);
+            left.u = left.su.advance(left.u, n);
+            left.v = left.sv.advance(left.v, n);
+            right.x = right.dx.advance(right.x, n);
+            y = end;
+            continue;
+        }
+        if (y >= ct && cl < cr) {
+            const int64_t x0 = std::max(left.x, cl), x1 = std::min(right.x, cr);
+            if (x1 > x0) {
+                Row r = row;
+                const int64_t skip = x0 - left.x;
+                const int64_t u = r.du.advance(left.u, skip), v = r.dv.advance(left.v, skip);
+                draw(r, b, colourKey, u, v, dp + y * dst->pitch + x0 * 4, x1 - x0);
+            }
+        }
+        if (y == L.y) {
+            left.dx = Step::make(v3.x - L.x, v3.y - L.y + 1);
+            sourceEdge(left, L.label, v3.label, v3.y - L.y + 1);
+        }
+        if (y == R.y) right.dx = Step::make(v3.x - R.x, v3.y - R.y + 1);
+        left.x = left.dx.once(left.x);
+        left.u = left.su.once(left.u);
+        left.v = left.sv.once(left.v);
+        right.x = right.dx.once(right.x);
+        ++y;
+    }
+    return 1;
+}

@@ -1,0 +1,84 @@
+// Effect 1: every destination row shifted sideways and taken from a displaced source row, both
+// displacements on sine curves whose phases advance from row to row.
+#include <algorithm>
+#include <cstring>
+
+#include "compositor/blend.h"
+#include "compositor/blt.h"
+#include "compositor/fx_loops.h"
+#include "compositor/grid_pixel.h"
+#include "compositor/surface_record.h"
+#include "platform/system/random.h"
+
+namespace {
+
+template <bool Key, bool Const, int M, bool Tone>
+struct WaveRow {
+    static void run(const blt::Blend& b, uint32_t key, const uint8_t* s, uint8_t* d, int64_t n) {
+        for (int64_t i = 0; i < n; ++i, s += 4, d += 4) {
+            uint32_t sv, dv;
+            std::memcpy(&sv, s, 4);
+            if constexpr (Key)
+                if (sv == key) continue;
+            std::memcpy(&dv, d, 4);
+            dv = gridPixel<Const, M, Tone>(b, sv, dv);
+            std::memcpy(d, &dv, 4);
+        }
+    }
+};
+constexpr auto kRows = fx::loops<WaveRow>();
+
+// (sin(phase) * amplitude) >> 16, rounding toward minus infinity; formed in 64 bits.
+int64_t displacement(uint32_t phase, int32_t amplitude) {
+    return (int64_t(SYSsin16(int32_t(phase & 0xFFFF))) * amplitude) >> 16;
+}
+
+}  // namespace
+
+int32_t BLTfxWave(GSX_BLT_ARGS) {
+    (void)dstFactors, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
+    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(srcSurf);
+    SurfRec* dst = DXGLsurf(dstSurf);
+    uint8_t* sp = DXGLlockRec(src, 1);
+    uint8_t* dp = DXGLlockRec(dst, 1);
+    if (!sp || !dp || !srcRect || !dstRect || !fxParams) return 1;
+    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    const auto row = kRows[size_t(fx::loopIndex(b, colourKey))];
+    const int64_t sl = srcRect->left, st = srcRect->top;
+    const int64_t w = int64_t(srcRect->right) - sl, h = int64_t(srcRect->bottom) - st;
+    const int64_t dl = dstRect->left, dt = dstRect->top;
+    const RECT bounds = srcBounds ? *srcBounds : *srcRect;
+    if (w <= 0 || h <= 0 || bounds.bottom <= bounds.top) return 1;
+    // The clip, and never past the destination surface.
+    int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;
+    if (dstClip) {
+        cl = std::max<int64_t>(cl, dstClip->left), ct = std::max<int64_t>(ct, dstClip->top);
+        cr = std::min<int64_t>(cr, dstClip->right), cb = std::min<int64_t>(cb, dstClip->bottom);
+    }
+    const int32_t ampX = fxParams[0], ampY = fxParams[3];
+    const uint32_t stepX = uint32_t(fxParams[2]), stepY = uint32_t(fxParams[5]);
+    uint32_t phaseX = uint32_t(fxParams[1]), phaseY = uint32_t(fxParams[4]);
+    // Rows above the clip only advance the phases: step past them in one go.
+    int64_t j = 0;
+    if (ct > dt) {
+        j = std::min(ct - dt, h);
+        phaseX += stepX * uint32_t(j), phaseY += stepY * uint32_t(j);
+    }
+    for (; j < h; ++j, phaseX += stepX, phaseY += stepY) {
+        const int64_t y = dt + j;
+        if (y >= cb) break;
+        const int64_t dx = displacement(phaseX, ampX), dy = displacement(phaseY, ampY);
+        const int64_t r = std::clamp<int64_t>(st + j - dy, bounds.top, int64_t(bounds.bottom) - 1);
+        if (r < 0 || r >= src->height) continue;
+        // Destination columns [dl + dx, dl + dx + w) read source columns [sl, sl + w); keep
+        // both inside the clip and the source surface.
+        int64_t x0 = dl + dx, x1 = x0 + w;
+        x0 = std::max({x0, cl, x0 - sl});
+        x1 = std::min({x1, cr, x1 - (sl + w - src->width)});
+        if (x1 <= x0) continue;
+        const int64_t sx = sl + (x0 - dl - dx);
+        row(b, colourKey, sp + r * src->pitch + sx * 4, dp + y * dst->pitch + x0 * 4, x1 - x0);
+    }
+    return 1;
+}

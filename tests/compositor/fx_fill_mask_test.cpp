@@ -1,0 +1,242 @@
+// Effects 0, 1, 2, 3, 34 and 35: worked examples and a scalar reference on random cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compositor/blend.h"
+#include "compositor/blt.h"
+#include "compositor/fx_mask.h"
+#include "fx_support.h"
+#include "graphics/graphics_state.h"
+#include "platform/system/random.h"
+
+namespace {
+
+class FxBasic : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DXGLresetState();
+        gCurDrawChar = &ch_;
+    }
+    void TearDown() override {
+        gCurDrawChar = nullptr;
+        DXGLresetState();
+    }
+    int32_t call(int32_t entry, const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds,
+                 uint32_t key = 0xFFFFFF, int32_t fx = 3) {
+        const int32_t f[4] = {255, 255, 255, 255}, t[4] = {5, -7, 9, 0};
+        return gDrawModeTable[size_t(kFxEntryBase + entry)](2, &dr, clip, f, 1, &sr, bounds, f, fx, 0, 0, p_, t, 0,
+                                                            key);
+    }
+    CharRec ch_;
+    int32_t p_[18] = {};
+};
+
+TEST_F(FxBasic, MaskValueExamples) {
+    struct Case {
+        uint32_t mask;
+        int32_t p[4];
+        int32_t v;
+    } cases[] = {
+        {0xFFFFFF, {128, 128, -128, 0}, 127},  // saturation order
+        {0x000080, {256, 0, 0, 0}, 0},         // the product wraps
+        {0x00007F, {256, 0, 0, 0}, 255},
+        {0x120000, {0, 0, -1, 255}, 255 - 0x12},
+        {0x345678, {0, 0, 0, 0}, 0},
+        {0xAB0000, {0, 0, 1, 0}, 0xAB},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BLTmaskValue(c.mask, c.p), c.v) << std::hex << c.mask;
+}
+
+TEST_F(FxBasic, MaskPixelExamples) {
+    CharRec c;
+    c.drawFlags = 0x2;
+    blt::Blend set = blt::decode(&c, nullptr);
+    EXPECT_EQ(BLTmaskPixel(set, 255, 0xFFFFFFFF, 0x7F7F7F7F), 0xFDFDFDFDu);
+    EXPECT_EQ(BLTmaskPixel(set, 255, 0xFFFFFFFF, 0x80808080), 0xFEFEFEFEu);
+    EXPECT_EQ(BLTmaskPixel(set, 1, 0xFFFFFFFF, 0x12345678), 0x12345678u);
+    EXPECT_EQ(BLTmaskPixel(set, 0, 0xFFFFFFFF, 0x12345678), 0x12345678u);
+    c.drawFlags = 0;
+    blt::Blend clear = blt::decode(&c, nullptr);
+    EXPECT_EQ(BLTmaskPixel(clear, 255, 0xFFFFFFFF, 0), 0xFDFDFDFDu);
+    c.alphaMode = 3, c.alpha = 0;
+    EXPECT_EQ(BLTmaskPixel(blt::decode(&c, nullptr), 255, 0xFFFFFFFF, 0x40404040), 0x40404040u);
+}
+
+TEST_F(FxBasic, FillWeightHasNoMinusOne) {
+    DXGLcreateSurf(2, 4, 4, 0);
+    ch_.alphaMode = 1, ch_.alpha = 127;
+    p_[0] = int32_t(0xFF0000FF);  // opaque blue
+    const RECT dr{1, 1, 0, 0}, sr{0, 0, 2, 2}, clip{0, 0, 4, 4};
+    EXPECT_EQ(call(0, dr, &clip, sr, nullptr), 1);
+    // w = (255 * 128) >> 8 = 127: W(255, 127) = 255 * 64 >> 7 = 127.
+    EXPECT_EQ(fxt::px(2, 1, 1), 0x7F00007Fu);
+    EXPECT_EQ(fxt::px(2, 2, 2), 0x7F00007Fu);
+    EXPECT_EQ(fxt::px(2, 0, 0), 0u);
+    EXPECT_EQ(fxt::px(2, 3, 3), 0u);
+    // An empty destination slot gives 0; a rectangle the clip empties gives 1 first.
+    const RECT away{10, 10, 12, 12};
+    EXPECT_EQ(call(0, RECT{1, 1, 0, 0}, &away, sr, nullptr), 1);
+    DXGLresetState();
+    EXPECT_EQ(call(0, dr, &clip, sr, nullptr), 0);
+}
+
+// Scalar references straight from the formulas, drawing into a copy.
+uint32_t refPixel(const blt::Blend& b, uint32_t s, uint32_t d) { return blt::pixelStep(b, s, d); }
+
+TEST_F(FxBasic, MaskEffectsMatchTheirReference) {
+    fxt::Rng r(21);
+    for (int round = 0; round < 300; ++round) {
+        DXGLresetState();
+        const int32_t sw = r.in(1, 12), sh = r.in(1, 12);
+        DXGLcreateSurf(1, sw, sh, 0);
+        DXGLcreateSurf(2, r.in(1, 14), r.in(1, 14), 0);
+        DXGLcreateSurf(3, r.in(1, 12), r.in(1, 12), 0);
+        fxt::fillRandom(r, 1), fxt::fillRandom(r, 2), fxt::fillRandom(r, 3);
+        fxt::copySurface(2, 4);
+        const int32_t kinds[3] = {2, 34, 35};
+        const int32_t kind = kinds[r.in(0, 2)];
+        ch_ = CharRec{};
+        ch_.alphaMode = r.in(-1, 4), ch_.alpha = r.in(0, 255), ch_.tone = r.in(0, 1) ? 255 : r.in(0, 254);
+        ch_.drawFlags = r.in(0, 1) * 2;
+        for (int i = 0; i < 7; ++i) p_[i] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
+        if (kind == 34) p_[4] = r.in(-10, 260), p_[5] = r.in(-10, 260), p_[6] = r.in(-10, 300);
+        if (kind == 35) p_[4] = r.in(-4, 8), p_[5] = r.in(-4, 8);
+        const uint32_t key = r.in(0, 2) == 0 ? fxt::px(1, 0, 0) : 0xFFFFFF;
+        const RECT sr{r.in(-3, sw), r.in(-3, sh), r.in(-1, sw + 3), r.in(-1, sh + 3)};
+        const RECT dr{r.in(-5, 12), r.in(-5, 12), 0, 0};
+        const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 16), r.in(0, 16)};
+        const RECT bounds{0, 0, sw, sh};
+        const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), 0};
+        const int32_t res = gDrawModeTable[size_t(kFxEntryBase + kind)](2, &dr, &clip, f, 1, &sr, &bounds, f, 3, 0,
+                                                                       0, p_, t, 0, key);
+        EXPECT_EQ(res, 1);
+        // Reference: every destination pixel inside the clip and surface whose source lies in
+        // the rectangle and surface, and whose mask pixel exists.
+        const blt::Blend b = blt::decode(&ch_, t);
+        for (int32_t y = 0; y < DXGLsurf(4)->height; ++y)
+            for (int32_t x = 0; x < DXGLsurf(4)->width; ++x) {
+                const int64_t sx = sr.left + (x - dr.left), sy = sr.top + (y - dr.top);
+                const bool in = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom &&
+                                sx >= std::max<int64_t>(sr.left, 0) && sx < std::min<int64_t>(sr.right, sw) &&
+                                sy >= std::max<int64_t>(sr.top, 0) && sy < std::min<int64_t>(sr.bottom, sh);
+                if (!in) continue;
+                const int64_t mx = kind == 35 ? p_[4] + sx - sr.left : sx, my = kind == 35 ? p_[5] + sy - sr.top : sy;
+                if (mx < 0 || my < 0 || mx >= DXGLsurf(3)->width || my >= DXGLsurf(3)->height) continue;
+                const int32_t v = BLTmaskValue(fxt::px(3, int32_t(mx), int32_t(my)), p_);
+                const uint32_t s = fxt::px(1, int32_t(sx), int32_t(sy)), d = fxt::px(4, x, y);
+                if (key != 0xFFFFFF && s == key) continue;
+                uint32_t out;
+                if (kind == 34) {
+                    if (!((p_[4] <= v && v < p_[5]) || v >= p_[6])) continue;
+                    out = refPixel(b, s, d);
+                } else {
+                    out = BLTmaskPixel(b, v, s, d);
+                }
+                fxt::setPx(4, x, y, out);
+            }
+        ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "round " << round << " kind " << kind;
+    }
+}
+
+TEST_F(FxBasic, EmptyMaskSlotAndOutOfRangeSlot) {
+    DXGLcreateSurf(1, 4, 4, 0);
+    DXGLcreateSurf(2, 4, 4, 0);
+    const RECT dr{0, 0, 0, 0}, sr{0, 0, 4, 4}, clip{0, 0, 4, 4}, away{8, 8, 9, 9};
+    EXPECT_EQ(call(2, dr, &clip, sr, nullptr, 0xFFFFFF, 3), 0);
+    EXPECT_EQ(call(35, dr, &clip, sr, nullptr, 0xFFFFFF, 5000), 0);
+    EXPECT_EQ(call(34, dr, &clip, sr, nullptr, 0xFFFFFF, -1), 0);
+    EXPECT_EQ(call(2, dr, &away, sr, nullptr, 0xFFFFFF, 3), 1);
+}
+
+TEST_F(FxBasic, WaveMatchesItsReference) {
+    fxt::Rng r(5);
+    for (int round = 0; round < 200; ++round) {
+        DXGLresetState();
+        const int32_t sw = r.in(1, 10), sh = r.in(1, 10);
+        DXGLcreateSurf(1, sw, sh, 0);
+        DXGLcreateSurf(2, r.in(1, 14), r.in(1, 14), 0);
+        fxt::fillRandom(r, 1), fxt::fillRandom(r, 2);
+        fxt::copySurface(2, 4);
+        ch_ = CharRec{};
+        ch_.alphaMode = r.in(-1, 4), ch_.alpha = r.in(0, 255), ch_.tone = r.in(0, 1) ? 255 : r.in(0, 254);
+        ch_.drawFlags = r.in(0, 1) * 2;
+        for (int i = 0; i < 6; ++i) p_[i] = r.in(0, 4) == 0 ? int32_t(r.bits()) : r.in(-20000, 20000);
+        p_[0] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-6, 6);
+        p_[3] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-6, 6);
+        const uint32_t key = r.in(0, 2) == 0 ? fxt::px(1, 0, 0) : 0xFFFFFF;
+        const RECT sr{r.in(-3, sw), r.in(-3, sh), r.in(-1, sw + 3), r.in(-1, sh + 3)};
+        const RECT bnd{r.in(-2, 3), r.in(-2, 3), r.in(0, sw + 2), r.in(0, sh + 2)};
+        const RECT dr{r.in(-5, 12), r.in(-5, 12), 0, 0};
+        const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 16), r.in(0, 16)};
+        const int32_t f[4] = {}, t[4] = {r.in(-40, 40), 0, r.in(-40, 40), 0};
+        const bool useBounds = r.in(0, 1) != 0;
+        EXPECT_EQ(BLTfxWave(2, &dr, &clip, f, 1, &sr, useBounds ? &bnd : nullptr, f, 0, 0, 0, p_, t, 0, key), 1);
+        const RECT B = useBounds ? bnd : sr;
+        const blt::Blend b = blt::decode(&ch_, t);
+        uint32_t phx = uint32_t(p_[1]), phy = uint32_t(p_[4]);
+        for (int64_t y = dr.top; y < dr.top + (sr.bottom - sr.top); ++y, phx += uint32_t(p_[2]), phy += uint32_t(p_[5])) {
+            if (y >= clip.bottom) break;
+            if (y < clip.top || y < 0 || y >= DXGLsurf(4)->height || B.bottom <= B.top) continue;
+            const int64_t dx = (int64_t(SYSsin16(int32_t(phx & 0xFFFF))) * p_[0]) >> 16;
+            const int64_t dy = (int64_t(SYSsin16(int32_t(phy & 0xFFFF))) * p_[3]) >> 16;
+            const int64_t row = std::clamp<int64_t>(sr.top + (y - dr.top) - dy, B.top, B.bottom - 1);
+            if (row < 0 || row >= sh) continue;
+            for (int64_t x = dr.left + dx; x < dr.left + (sr.right - sr.left) + dx; ++x) {
+                if (x >= clip.right) break;
+                if (x < clip.left || x < 0 || x >= DXGLsurf(4)->width) continue;
+                const int64_t col = sr.left + (x - dr.left - dx);
+                if (col < 0 || col >= sw) continue;
+                const uint32_t s = fxt::px(1, int32_t(col), int32_t(row));
+                if (key != 0xFFFFFF && s == key) continue;
+                fxt::setPx(4, int32_t(x), int32_t(y), refPixel(b, s, fxt::px(4, int32_t(x), int32_t(y))));
+            }
+        }
+        ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "round " << round;
+    }
+}
+
+TEST_F(FxBasic, RotationAtAngleZeroIsANearestScale) {
+    fxt::fillPlaces(1, 8, 6);
+    DXGLcreateSurf(2, 20, 20, 0);
+    ch_.drawFlags = 0x2;  // plain copy
+    p_[0] = 0, p_[1] = 3, p_[2] = 2;
+    const RECT dr{2, 3, 18, 15}, sr{0, 0, 8, 6}, clip{0, 0, 20, 20};
+    EXPECT_EQ(call(3, dr, &clip, sr, nullptr), 1);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x) {
+            const bool in = x >= 2 && x < 18 && y >= 3 && y < 15;
+            const uint32_t want = in ? (0xFF000000u | uint32_t((y - 3) / 2) << 8 | uint32_t((x - 2) / 2)) : 0;
+            ASSERT_EQ(fxt::px(2, x, y), want) << x << "," << y;
+        }
+}
+
+TEST_F(FxBasic, RotationHalfTurnAndAbsurdValues) {
+    fxt::fillPlaces(1, 8, 8);
+    DXGLcreateSurf(2, 16, 16, 0);
+    ch_.drawFlags = 0x2;
+    p_[0] = 32768, p_[1] = 4, p_[2] = 4;
+    const RECT dr{4, 4, 12, 12}, sr{0, 0, 8, 8}, clip{0, 0, 16, 16};
+    EXPECT_EQ(call(3, dr, &clip, sr, nullptr), 1);
+    // Inside, away from the edges, the picture is turned half a turn.
+    for (int32_t y = 6; y < 10; ++y)
+        for (int32_t x = 6; x < 10; ++x) {
+            const uint32_t v = fxt::px(2, x, y);
+            EXPECT_NEAR(int32_t(v & 0xFF), 7 - (x - 4), 1);
+            EXPECT_NEAR(int32_t((v >> 8) & 0xFF), 7 - (y - 4), 1);
+        }
+    // Huge and mirrored rectangles end quickly and stay inside the surface.
+    fxt::Rng r(3);
+    for (int i = 0; i < 200; ++i) {
+        for (int k = 0; k < 3; ++k) p_[k] = int32_t(r.bits());
+        const RECT d2{int32_t(r.bits()) >> r.in(0, 31), int32_t(r.bits()) >> r.in(0, 31),
+                      int32_t(r.bits()) >> r.in(0, 31), int32_t(r.bits()) >> r.in(0, 31)};
+        const RECT s2{r.in(-5, 8), r.in(-5, 8), r.in(-5, 12), r.in(-5, 12)};
+        EXPECT_GE(call(3, d2, &clip, s2, nullptr), 0);
+    }
+    EXPECT_EQ(call(3, RECT{4, 4, 4, 12}, &clip, sr, nullptr), 1);
+    DXGLresetState();
+    EXPECT_EQ(call(3, dr, &clip, sr, nullptr), 0);
+}
+
+}  // namespace
