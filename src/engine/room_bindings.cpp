@@ -1,5 +1,6 @@
 #include "engine/room_bindings.h"
 
+#include "graphics/effect_commands.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
 #include "save/mode_flags.h"
@@ -17,6 +18,7 @@ void ENGbindRoomHandlers() {
     INPbindCommands();
     SNDbindCommands();
     DXGLbindCommands();
+    DXGLbindEffectCommands();
     SAVbindModeCommands();
     TXTbindCommands();
     SLGbindCommands();

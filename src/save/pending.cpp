@@ -10,6 +10,8 @@
 std::array<int32_t, kSurfListings> gISurfSet{};
 std::array<int32_t, kInfoFiles> gIFileKeys{};
 std::array<std::array<char, 32>, kInfoFiles> gIFileNames{};
+std::array<std::array<int32_t, 8>, kInfoFiles> gIFileValues{};
+std::array<uint8_t, kSnapshotThumbBytes> gSnapshotThumb{};
 int32_t gPageRead = 0;
 
 int32_t SAVperformLoad() {
