@@ -1,5 +1,6 @@
 #include "graphics/auto_display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "graphics/image_load.h"
 #include "graphics/paste.h"
 #include "graphics/surface.h"
+#include "graphics/surface_lock.h"
 #include "graphics/thumbnail.h"
 #include "platform/input/input_state.h"
 #include "platform/platform_hooks.h"
@@ -138,9 +140,18 @@ bool laterCrossFade(const StepRun& r) {
     return false;
 }
 
+// A plain copy of the area both surfaces cover, alpha included.
+void copyWhole(int32_t src, int32_t dst) {
+    if (src == dst) return;
+    SurfLock s(src), d(dst);
+    if (!s || !d || s.rec().bytesPerPixel != 4 || d.rec().bytesPerPixel != 4) return;
+    const int32_t w = std::min(s.width(), d.width()), h = std::min(s.height(), d.height());
+    for (int32_t y = 0; y < h; ++y) std::memcpy(d.row(y), s.row(y), size_t(w) * 4);
+}
+
 void startFade() {
     DXGLcreateSurf(kAdbFadeSurf, kW, kH, 1);
-    if (DXGLsurf(gThumbSource)) DXGLcopyRect(gThumbSource, nullptr, kAdbFadeSurf, nullptr, 0xFFFFFFFFu);
+    copyWhole(gThumbSource, kAdbFadeSurf);
     CharRec* c = SCRcharAlloc(kAdbFadeChar);
     if (c) {
         c->sourceSurface = kAdbFadeSurf;
