@@ -1,5 +1,7 @@
 #include "engine/hooks.h"
 
+#include <algorithm>
+
 #include "engine/room_bindings.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_load.h"
@@ -45,6 +47,12 @@ void ENGinstallHooks() {
         static constexpr char kNoName[32] = {};
         return (k >= 0 && k < kInfoFiles) ? gIFileNames[size_t(k)].data() : kNoName;
     };
+    g.findInfoFile = SAVfindInfoFile;
+    g.infoFileValue = [](int32_t k, int32_t i) {
+        return (k >= 0 && k < kInfoFiles && i >= 0 && i < 8) ? gIFileValues[size_t(k)][size_t(i)] : 0;
+    };
+    g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kSnapshotThumbBytes, gSnapshotThumb.begin()); };
+    g.globalValue = SAVgetGlobalValue;
 
     SoundHooks& d = gSoundHooks;
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };

@@ -1,5 +1,6 @@
 #include "engine/room_bindings.h"
 
+#include "graphics/effect_commands.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
 #include "save/mode_flags.h"
@@ -20,6 +21,7 @@ void ENGbindRoomHandlers() {
     SNDbindCommands();
     MOVbindCommands();
     DXGLbindCommands();
+    DXGLbindEffectCommands();
     SAVbindModeCommands();
     SAVbindCommands();
     TXTbindCommands();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "graphics/camera.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
@@ -119,6 +120,8 @@ int32_t DXGLreinit(int32_t width, int32_t height, int32_t bits, uint32_t flags) 
     gReinitInProgress = 1;
     DXGLinit(width, height, bits, flags);
     // The camera keeps its own settings and applies them again when it is rebuilt.
+    DXGLsetFov(gFovValue);
+    DXGLsetCameraEx(gCamera.position, gCamera.distance, gCamera.angles);
     gReinitInProgress = 0;
     return 1;
 }

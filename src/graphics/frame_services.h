@@ -2,6 +2,9 @@
 // What the engine calls of the graphics subsystem: the device, the draw pass and the present.
 #include <cstdint>
 
+#include "graphics/auto_display.h"
+#include "graphics/camera.h"
+#include "graphics/chips.h"
 #include "graphics/cursor_draw.h"
 #include "graphics/draw_list.h"
 #include "graphics/image_load.h"
@@ -10,9 +13,5 @@
 #include "host/types.h"
 
 
-void DXGLsetFov(float fov);
-void DXGLsetCamera(float x, float y, float z, float distance, float yaw, float pitch, float roll);
 // Presents one rectangle of the back page (the whole page when rect is null).
 int32_t DXGLpresentRect(const host::Rect* rect);
-void CHIPupdateAll();
-void ADBupdate(int32_t slot);

@@ -8,6 +8,10 @@ constexpr GraphicsHooks kDefaultHooks = {
     .surfListing = [](int32_t) { return int32_t(0); },
     .infoFileKey = [](int32_t) { return int32_t(0); },
     .infoFileName = [](int32_t) { return kNoName; },
+    .findInfoFile = [](uint32_t, const int32_t*, int32_t) { return int32_t(-1); },
+    .infoFileValue = [](int32_t, int32_t) { return int32_t(0); },
+    .storeSnapshotThumb = [](const uint8_t*) {},
+    .globalValue = [](int32_t) { return int32_t(0); },
 };
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the graphics room reads of the rooms above it: the message layer's hide words (for
 // the drawn pointer) and the save room's tables of listed surfaces and info files (for the
-// rebuild log). The engine fills gGraphicsHooks at start; until then nothing is hidden,
+// rebuild log, the thumbnails and the automatic display). The engine fills gGraphicsHooks at start; until then nothing is hidden,
 // listed or keyed.
 #include <cstdint>
 
@@ -14,6 +14,14 @@ struct GraphicsHooks {
     // not necessarily terminated.
     int32_t (*infoFileKey)(int32_t k);
     const char* (*infoFileName)(int32_t k);
+    // The index of the n-th info-file entry whose eight values meet the mask, or -1; and
+    // value i (0..7) of entry k.
+    int32_t (*findInfoFile)(uint32_t mask, const int32_t* values, int32_t n);
+    int32_t (*infoFileValue)(int32_t k, int32_t i);
+    // Copies a 22,500-byte thumbnail into the current page snapshot.
+    void (*storeSnapshotThumb)(const uint8_t* data);
+    // Global value i of the global save.
+    int32_t (*globalValue)(int32_t i);
 };
 extern GraphicsHooks gGraphicsHooks;
 GraphicsHooks DXGLdefaultHooks();

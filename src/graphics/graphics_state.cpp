@@ -4,7 +4,11 @@
 
 #include "compositor/ext_prm.h"
 #include "script/char_table.h"
+#include "graphics/auto_display.h"
+#include "graphics/camera.h"
+#include "graphics/chips.h"
 #include "graphics/cursor_draw.h"
+#include "graphics/thumbnail.h"
 #include "graphics/display_reset.h"
 #include "graphics/draw_list.h"
 #include "graphics/graphics_commands.h"
@@ -26,4 +30,8 @@ void DXGLresetState() {
     DXGLcursorDrawInit();
     DXGLdisplayResetInit();
     std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+    DXGLresetCamera();
+    DXGLresetThumbnails();
+    CHIPreset();
+    ADBclearTables();
 }

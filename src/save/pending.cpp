@@ -6,6 +6,8 @@
 #include "save/snapshot_services.h"
 #include "script/runner.h"
 
+// The snapshot thumbnail, until the page snapshot keeps it.
+std::array<uint8_t, kSnapshotThumbBytes> gSnapshotThumb{};
 int32_t gPageRead = 0;
 
 int32_t SAVperformLoad() {

@@ -1,0 +1,67 @@
+// ChipMode, ChipAlloc, ChipPrm, ChipDel and ChipUpdate.
+#include "common/arith.h"
+#include "compositor/ext_prm.h"
+#include "graphics/chips.h"
+#include "graphics/cmd_util.h"
+#include "graphics/effect_commands.h"
+#include "script/command_table.h"
+
+using namespace gcmd;
+
+namespace {
+
+void CmdChipMode(ArgCursor& c) {
+    if (inert()) return;
+    gChipMode = SCRargInt(c, 0);
+}
+
+void CmdChipAlloc(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t var = SCRargInt(c, -1), kind = SCRargInt(c, -1);
+    const int32_t start = SCRargInt(c, 0), perChip = SCRargInt(c, 0), end = SCRargInt(c, 0);
+    const int32_t surface = SCRargInt(c, 0), size = SCRargInt(c, 0);
+    const int32_t n = CHIPcreate(kind, start, perChip, end, surface, size);
+    if (var >= 0) SCRsetVar(var, n);
+}
+
+// The operation codes of the shared applier, with 35 dividing unsigned.
+bool knownOp(int32_t op) {
+    switch (op) {
+        case 0: case 1: case 2: case 3: case 4: case 16: case 17: case 18: case 19: case 20: case 34: case 35:
+            return true;
+        default: return false;
+    }
+}
+
+void CmdChipPrm(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = SCRargInt(c, 0), word = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
+    if (n < 1 || n > kChipRecords || word < 0 || word >= kChipWords) return;
+    int32_t* w = gChips[size_t(n)].w;
+    if (w[1] < 1) return;
+    int32_t& x = w[word];
+    if (op == 35) x = int32_t(gsx::safeUDiv(uint32_t(x), uint32_t(value)));
+    else if (knownOp(op)) x = BLTapplyOp(x, value, op);
+    else if (value >= 0) SCRsetVar(value, x);
+}
+
+void CmdChipDel(ArgCursor& c) {
+    if (inert()) return;
+    CHIPfree(SCRargInt(c, 0));
+}
+
+void CmdChipUpdate(ArgCursor& c) {
+    if (inert()) return;
+    const int32_t n = SCRargInt(c, 0);
+    for (int32_t i = 0; i < n; ++i) CHIPupdateAll();
+}
+
+}  // namespace
+
+void CHIPbindCommands() {
+    SCRbindHandler("ChipMode", CmdChipMode);
+    SCRbindHandler("ChipAlloc", CmdChipAlloc);
+    SCRbindHandler("ChipPrm", CmdChipPrm);
+    SCRbindHandler("ChipDel", CmdChipDel);
+    SCRbindHandler("ChipUpdate", CmdChipUpdate);
+}

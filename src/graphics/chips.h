@@ -1,0 +1,39 @@
+#pragma once
+// Particle chips: emitters and their particles, 102 words each, moved in 8.8 fixed-point
+// world units, projected through the camera and shown as characters.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+struct ChipRec {
+    int32_t w[102];  // word 0 own number, 1 key (the emitter's number); see chips.cpp
+};
+static_assert(sizeof(ChipRec) == 408 && std::is_standard_layout_v<ChipRec>);
+static_assert(offsetof(ChipRec, w) == 0);
+
+inline constexpr int32_t kChipRecords = 4096;
+inline constexpr int32_t kChipWords = 102;
+// Records 1 to 4,096; 0 is never used.
+extern std::array<ChipRec, kChipRecords + 1> gChips;
+extern int32_t gChipFreeHint, gChipLiveCount, gChipMode;
+
+using ChipHandler = int32_t (*)(int32_t chip);
+inline constexpr int32_t kChipHandlers = 10;
+extern const std::array<ChipHandler, kChipHandlers> gChipHandlerTable;
+
+int32_t CHIPallocRec(int32_t key);
+int32_t CHIPfree(int32_t n);
+int32_t CHIPallocChar(int32_t emitter);
+void CHIPinitView();
+void CHIPapplyCamera(int32_t chip);
+int32_t CHIPproject(int32_t chip);
+void CHIPmove(int32_t chip);
+int32_t CHIPupdateAll();
+// Creates an emitter of kind 0 (sprites), 1 (sparks), 2 (flickering sprites) or a bare one;
+// its number, 0 when no record is free.
+int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, int32_t surface, int32_t size);
+// term(R; a, b, c) of the motion chain: R times the factors the axis byte selects, in 64 bits.
+int32_t CHIPterm(int32_t r, uint32_t axisByte, int32_t a, int32_t b, int32_t c);
+// Puts the chip tables in their start state (no characters are touched).
+void CHIPreset();

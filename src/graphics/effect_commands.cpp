@@ -1,0 +1,7 @@
+#include "graphics/effect_commands.h"
+
+void DXGLbindEffectCommands() {
+    DXGLbindFilterCommands();
+    CHIPbindCommands();
+    ADBbindCommands();
+}

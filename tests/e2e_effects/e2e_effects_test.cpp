@@ -1,0 +1,135 @@
+// The automatic display and the particles driven by scripts through the runtime binary; the
+// variables are read back from --dump-vars.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Game {
+    testkit::TempDir dir;
+    // Runs the start script headless for n passes; the exit status and the 5,000 variables.
+    int run(const std::string& script, int frames, std::vector<int32_t>& vars, std::string* output = nullptr) {
+        // A new script in the same second must not run the compiled copy of the last one.
+        std::filesystem::remove_all(dir / "ScrBin");
+        testkit::writeFile(dir / "_system.gks", script);
+        const auto dump = dir / "vars.bin";
+        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                        "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
+                                    60);
+        if (output) *output = r.output;
+        const std::string b = testkit::readFile(dump);
+        vars.assign(5000, 0);
+        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
+            vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                              uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+        return r.status;
+    }
+};
+
+const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+// A block of variables at 100 shaped as a character: x 400, y 300, z 100, scales 1.0, shown.
+const std::string kBlock = "@106 = 400\n@107 = 300\n@108 = 100\n@109 = 5\n@117 = 1065353216\n@118 = 1065353216\n@123 = 1\n"
+                           "AutoDBCtrl 0, 0x100, 0, 0, 100\n";
+
+TEST(E2eEffects, TweenOnAVariableBlockFrameByFrame) {
+    Game g;
+    std::vector<int32_t> v;
+    std::string out;
+    // Each frame the script records x and y as the previous frame's update left them.
+    const std::string script = ":start\n" + kBlock +
+                               "AutoDBCtrl 310, 0x200, 7, 0x1010, 0, 100, 0, 100, 50, 100, 7\n"
+                               "AutoDBCtrl 311, 0x300, 10, 0, 7\n"
+                               "AutoDBCtrl 320, 0x210, 7\n"
+                               "AutoDBCtrl 340, 0x110, 0\n"
+                               "@50 = 0\n:rec\nWait 1\n@50 = @50 + 1\n@(1000 + @50 * 2) = @106\n@(1001 + @50 * 2) = @107\n"
+                               "If @50 < 20 \"rec\"\n" + kIdle;
+    ASSERT_EQ(g.run(script, 30, v, &out), 0) << out;
+    EXPECT_EQ(v[310], 1);
+    EXPECT_EQ(v[311], 1);
+    // The step record read back word for word.
+    const int32_t want[] = {0x1010, 0, 100, 0, 100, 50, 100, 7};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(v[size_t(320 + i)], want[i]) << i;
+    EXPECT_EQ(v[336], -1);
+    EXPECT_EQ(v[340], 0);
+    EXPECT_EQ(v[341], 100);
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(v[size_t(1000 + 2 * i)], 400 + 10 * std::min(i, 10)) << i;
+        EXPECT_EQ(v[size_t(1001 + 2 * i)], 300 + 5 * std::min(i, 10)) << i;
+    }
+    EXPECT_EQ(v[109], 7);
+    EXPECT_EQ(v[124], 1);
+}
+
+TEST(E2eEffects, WaitingForAHeldSlot) {
+    Game g;
+    std::vector<int32_t> v;
+    std::string out;
+    // The held tween never ends: the wait without "all" passes it, the wait with "all" stays.
+    const std::string script = ":start\n" + kBlock +
+                               "AutoDBCtrl 0, 0x200, 7, 0x1010, 1, 100, 0, 100, 0, 100, 5\n"
+                               "AutoDBCtrl 0, 0x300, 5, 0, 7\n"
+                               "AutoDBCtrl 0, 0x340, -1, 0\n@60 = 1\n"
+                               "AutoDBCtrl 0, 0x340, -1, 1\n@61 = 1\n" + kIdle;
+    ASSERT_EQ(g.run(script, 10, v, &out), 0) << out;
+    EXPECT_EQ(v[60], 1);
+    EXPECT_EQ(v[61], 0);
+    EXPECT_GT(v[106], 500);  // still counting on past its end
+    // The finish sub ends it, and the wait with "all" then passes.
+    const std::string finish = ":start\n" + kBlock +
+                               "AutoDBCtrl 0, 0x200, 7, 0x1010, 1, 100, 0, 100, 0, 100, 5\n"
+                               "AutoDBCtrl 0, 0x300, 5, 0, 7\nWait 3\n"
+                               "AutoDBCtrl 362, 0x341, -1, 1\n"
+                               "AutoDBCtrl 0, 0x340, -1, 1\n@61 = 1\n" + kIdle;
+    ASSERT_EQ(g.run(finish, 10, v, &out), 0) << out;
+    EXPECT_EQ(v[61], 1);
+    EXPECT_EQ(v[362], 1);
+}
+
+TEST(E2eEffects, StandPictureCodesAndBadSlots) {
+    Game g;
+    std::vector<int32_t> v;
+    std::string out;
+    // Codes 5 (word 1 = 5), 312 (word 4 = 12), 1299 (word 13 = -1); d < 0 stores only.
+    const std::string script = std::string(":start\nAutoDBCtrl 0, 0x400, -1, 3, 5, 312, 1299, -1, 401\n"
+                               "AutoDBCtrl 320, 0x210, 3\n@50 = 7\nAutoDBCtrl 50, 0x401, 0, 25, 5\n") + kIdle;
+    ASSERT_EQ(g.run(script, 3, v, &out), 0) << out;
+    EXPECT_EQ(v[321], 5);
+    EXPECT_EQ(v[324], 12);
+    EXPECT_EQ(v[325], 0);  // reading stopped at the negative code
+    EXPECT_EQ(v[333], -1);
+    EXPECT_EQ(v[50], -1);  // slot record 25 is no stand record
+}
+
+TEST(E2eEffects, ParticlesCountedThroughChipPrm) {
+    Game g;
+    std::vector<int32_t> v;
+    std::string out;
+    // Counts the records whose key (word 1) is the emitter, the emitter itself left out.
+    auto count = [](const std::string& k) {
+        return "@430 = 0\n@431 = 2\n:cnt" + k + "\n@420 = 0\nChipPrm @431, 1, 420, 255\nIf @420 != @410 \"skip" + k +
+               "\"\n@430 = @430 + 1\n:skip" + k + "\n@431 = @431 + 1\nIf @431 < 200 \"cnt" + k + "\"\n";
+    };
+    const std::string script = ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\nChipPrm @410, 5, 2, 0\n"
+                               "ChipPrm @410, 27, 1000000, 0\nChipPrm @410, 29, 1000000, 0\nChipPrm @410, 31, 1000000, 0\n"
+                               "ChipPrm @410, 26, -1000000, 0\nChipPrm @410, 28, -1000000, 0\nChipPrm @410, 30, -1000000, 0\n"
+                               "Wait 1\n" + count("a") + "@440 = @430\nWait 1\n" + count("b") + "@441 = @430\n"
+                               "ChipUpdate 10\n" + count("c") + "@442 = @430\n"
+                               "ChipPrm @410, 101, 0, 35\nChipPrm @410, 101, 444, 255\nChipPrm 4097, 1, 445, 255\n"
+                               "ChipDel 0\n" + count("d") + "@443 = @430\n" + kIdle;
+    ASSERT_EQ(g.run(script, 5, v, &out), 0) << out;
+    EXPECT_EQ(v[410], 1);
+    EXPECT_EQ(v[441] - v[440], 2);
+    EXPECT_EQ(v[442] - v[441], 20);
+    EXPECT_EQ(v[444], 0);  // unsigned division by 0 follows the shared rule
+    EXPECT_EQ(v[445], 0);
+    EXPECT_EQ(v[443], 0);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// Particle chips: spawning, the same-pass rule, freeing, the visibility push and the motion chain.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "effects_fixture.h"
+#include "graphics/chips.h"
+#include "platform/system/random.h"
+
+namespace {
+
+using effectsfx::Effects;
+
+int32_t particles() {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= kChipRecords; ++i) n += gChips[size_t(i)].w[0] != 0 && gChips[size_t(i)].w[1] != i;
+    return n;
+}
+int32_t chars() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < 1500; ++i) n += SCRcharAt(i) != nullptr;
+    return n;
+}
+
+TEST_F(Effects, IntervalOneTwoPerSpawnAddsTwoAFrame) {
+    SYSseedRandom(1);
+    const int32_t e = CHIPcreate(0, 0, 1, 1500, 0, 65536);
+    ASSERT_EQ(e, 1);
+    gChips[1].w[5] = 2;
+    // Wide world bounds: nothing leaves.
+    for (int i = 26; i <= 31; ++i) gChips[1].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
+    for (int frame = 1; frame <= 5; ++frame) {
+        CHIPupdateAll();
+        EXPECT_EQ(particles(), 2 * frame);
+    }
+    for (int i = 0; i < 10; ++i) CHIPupdateAll();
+    EXPECT_EQ(particles(), 30);
+    EXPECT_EQ(chars(), 30);
+    EXPECT_EQ(gChipLiveCount, 31);
+}
+
+TEST_F(Effects, SpawnsAboveTheEmitterAreUpdatedInTheSamePass) {
+    for (int i = 1; i <= 4; ++i) ASSERT_EQ(CHIPcreate(-1, 0, 0, 0, 0, 0), i);
+    ASSERT_EQ(CHIPcreate(0, 0, 1, 100, 0, 65536), 5);
+    for (int i = 6; i <= 9; ++i) ASSERT_EQ(CHIPcreate(-1, 0, 0, 0, 0, 0), i);
+    gChips[5].w[5] = 1;
+    ASSERT_EQ(CHIPfree(3), 1);
+    CHIPupdateAll();
+    ASSERT_EQ(gChips[3].w[1], 5);
+    EXPECT_EQ(gChips[3].w[49], 768);  // not moved yet
+    CHIPupdateAll();
+    EXPECT_EQ(gChips[3].w[49], 772);  // moved once
+    ASSERT_EQ(gChips[10].w[1], 5);
+    EXPECT_EQ(gChips[10].w[49], 772);  // spawned above the emitter: moved in its own pass
+}
+
+TEST_F(Effects, DeletingChipsFreesTheirCharacters) {
+    const int32_t a = CHIPcreate(0, 0, 1, 100, 0, 65536), b = CHIPcreate(2, 200, 1, 300, 0, 65536);
+    for (int i = 0; i < 3; ++i) CHIPupdateAll();
+    const int32_t before = particles();
+    ASSERT_EQ(before, 12);
+    // One particle alone.
+    int32_t p = 0;
+    for (int32_t i = 1; i <= kChipRecords && !p; ++i)
+        if (gChips[size_t(i)].w[1] == b && i != b) p = i;
+    const int32_t c = gChips[size_t(p)].w[10];
+    ASSERT_NE(SCRcharAt(c), nullptr);
+    EXPECT_EQ(CHIPfree(p), 1);
+    EXPECT_EQ(SCRcharAt(c), nullptr);
+    EXPECT_EQ(particles(), before - 1);
+    EXPECT_EQ(CHIPfree(p), 0);  // no longer in use
+    // An emitter and its particles.
+    EXPECT_EQ(CHIPfree(a), 1);
+    EXPECT_EQ(gChips[size_t(a)].w[0], 0);
+    EXPECT_EQ(particles(), before - 7);
+    EXPECT_EQ(CHIPfree(0), 1);
+    EXPECT_EQ(particles(), 0);
+    EXPECT_EQ(chars(), 0);
+    EXPECT_EQ(gChipLiveCount, 0);
+    EXPECT_EQ(gChipFreeHint, 1);
+    EXPECT_EQ(CHIPfree(0), 0);
+}
+
+TEST_F(Effects, ChipModeOneFillsTheVisibilityStack) {
+    CHIPcreate(0, 0, 1, 100, 0, 65536);
+    gChipMode = 1;
+    for (int i = 0; i < 4; ++i) CHIPupdateAll();
+    int32_t seen = 0;
+    for (int32_t n = 0; n < 100; ++n)
+        if (CharRec* r = SCRcharAt(n)) {
+            ++seen;
+            EXPECT_EQ(r->visDepth, 3);
+            EXPECT_EQ(r->shown, 0);
+        }
+    EXPECT_GT(seen, 0);
+}
+
+TEST_F(Effects, ParticlesWithoutACharacterStepAreFreed) {
+    const int32_t e = CHIPcreate(0, 0, 0, 100, 0, 65536);
+    CHIPupdateAll();
+    EXPECT_EQ(particles(), 0);
+    EXPECT_EQ(gChipLiveCount, 1);
+    // A range past the table reaches character 1,499 at most, never the main task.
+    gChips[size_t(e)].w[11] = 1498, gChips[size_t(e)].w[12] = 1, gChips[size_t(e)].w[13] = 5000;
+    for (int i = 0; i < 3; ++i) CHIPupdateAll();
+    EXPECT_EQ(particles(), 2);
+    EXPECT_EQ(SCRcharAt(1500), nullptr);
+    // Handler indices outside the table are none.
+    gChips[size_t(e)].w[7] = 77;
+    CHIPupdateAll();
+    EXPECT_LE(particles(), 2);
+}
+
+// The motion chain written out again, one axis at a time.
+struct Model {
+    std::array<int64_t, 102> w{};
+    static int64_t term(int64_t r, uint32_t byte, int32_t a, int32_t b, int32_t c) {
+        const int32_t angle[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k) {
+            if (byte & (4u << (2 * k))) r = (r * SYScos16(angle[k])) >> 16;
+            if (byte & (8u << (2 * k))) r = (r * SYSsin16(angle[k])) >> 16;
+        }
+        return int32_t(r);
+    }
+    static uint32_t axis(int64_t word, int i) { return uint32_t(word) >> (8 * i) & 0xFF; }
+    void step(const std::array<int64_t, 102>& e) {
+        w[62] += w[82];
+        for (int i = 0; i < 3; ++i) {
+            w[56 + i] += w[76 + i] + e[90 + i];
+            w[59 + i] += w[79 + i];
+            if (axis(w[75], i) & 0xFC) w[56 + i] += term(w[82], axis(w[75], i), int32_t(w[79]), int32_t(w[80]), int32_t(w[81]));
+        }
+        w[49] += w[62];
+        for (int i = 0; i < 3; ++i) {
+            w[43 + i] += w[56 + i] + e[70 + i];
+            w[46 + i] += w[59 + i];
+            if (axis(w[55], i) & 0xFC) w[43 + i] += term(w[62], axis(w[55], i), int32_t(w[59]), int32_t(w[60]), int32_t(w[61]));
+        }
+        for (int i = 0; i < 3; ++i) {
+            w[39 + i] = w[43 + i] + e[50 + i];
+            if (axis(w[42], i) & 0xFC) w[39 + i] += term(w[49], axis(w[42], i), int32_t(w[46]), int32_t(w[47]), int32_t(w[48]));
+        }
+    }
+};
+
+TEST_F(Effects, MotionChainAgainstAModel) {
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int32_t> small(-3000, 3000), angle(0, 65535);
+    std::uniform_int_distribution<uint32_t> bytes(0, 0xFFFFFF);
+    for (int round = 0; round < 50; ++round) {
+        CHIPreset();
+        const int32_t e = CHIPallocRec(0), p = CHIPallocRec(e);
+        ASSERT_EQ(p, 2);
+        Model m;
+        std::array<int64_t, 102> ew{};
+        for (int i = 0; i < 102; ++i) {
+            gChips[size_t(e)].w[i] = (i == 0 || i == 1) ? e : small(rng);
+            ew[size_t(i)] = gChips[size_t(e)].w[i];
+        }
+        for (int i = 2; i < 102; ++i) gChips[size_t(p)].w[i] = small(rng);
+        for (int w : {46, 47, 48, 59, 60, 61, 79, 80, 81}) gChips[size_t(p)].w[w] = angle(rng);
+        for (int w : {42, 55, 75}) gChips[size_t(p)].w[w] = int32_t(bytes(rng));
+        for (int w : {63, 64, 65, 66, 67, 68, 69, 83, 84, 85, 86, 87, 88, 89}) gChips[size_t(p)].w[w] = 0;
+        gChips[size_t(p)].w[49] = 200000;  // a long radius: the products pass 32 bits
+        for (int i = 0; i < 102; ++i) m.w[size_t(i)] = gChips[size_t(p)].w[i];
+        for (int s = 0; s < 5; ++s) {
+            CHIPmove(p);
+            m.step(ew);
+            for (int i : {39, 40, 41, 43, 44, 45, 46, 47, 48, 49, 56, 57, 58, 59, 60, 61, 62})
+                ASSERT_EQ(gChips[size_t(p)].w[i], int32_t(m.w[size_t(i)])) << "round " << round << " step " << s << " word " << i;
+            for (auto& v : m.w) v = int32_t(v);
+        }
+    }
+}
+
+TEST(ChipTerm, SixtyFourBitIntermediates) {
+    // 0x4: cos 0 = 1.0 in 16.16; 2^30 * 65536 needs 64 bits before the shift.
+    EXPECT_EQ(CHIPterm(1 << 30, 0x4, 0, 0, 0), 1 << 30);
+    EXPECT_EQ(CHIPterm(1 << 30, 0x4 | 0x10 | 0x40, 0, 0, 0), 1 << 30);
+    EXPECT_EQ(CHIPterm(12345, 0x8, 0, 0, 0), 0);
+    EXPECT_EQ(CHIPterm(-4096, 0x20, 0, 16384, 0), -4096);
+}
+
+}  // namespace
