@@ -8,6 +8,7 @@
 #include "script/input_commands.h"
 #include "simulation/evt_sched.h"
 #include "sound/sound_commands.h"
+#include "text/menus.h"
 #include "text/text_commands.h"
 
 void ENGbindRoomHandlers() {
@@ -19,5 +20,6 @@ void ENGbindRoomHandlers() {
     DXGLbindCommands();
     SAVbindModeCommands();
     TXTbindCommands();
+    MNUbindCommands();
     SLGbindCommands();
 }

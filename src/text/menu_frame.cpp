@@ -1,0 +1,4 @@
+#include "text/text_services.h"
+
+void MNUupdateFrame() {}
+void MNUrefreshInputFrame() {}
