@@ -137,4 +137,48 @@ TEST(E2eMenus, TheOptionUnderThePointerShowsItsFrameAndTheSoundsPlayOnce) {
     EXPECT_EQ(occurrences(c.audio, "SEok"), 0);
 }
 
+// Three buttons of a button menu at (100 + 100 i, 400), 80 × 40, cells 2i (dark) and 2i + 1
+// (light, hovered) of "buttons"; releasing the decide button over one sets variable 300 to
+// its number + 1 through its binding 4 (actions 1 and 243).
+std::string buttonRow(const std::string& extra) {
+    std::string s = ":start\nLoadPic 3 \"bg\"\nCMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
+                    "LoadPic 4 \"buttons\"\nCellTSet 4, \"cells\"\n"
+                    "MenuCtrl -1, 0, 0, 0, 0x01000002\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i), ch = std::to_string(20 + i);
+        s += "CMake " + ch + ", 4, 0, 0, 80, 40, " + std::to_string(100 + 100 * i) + ", 400, 0, 0\n";
+        s += "MenuCtrl -1, 0, 0x1000, " + n + ", 2, 0x01050002, " + ch + ", 0, 0, 0, 0\n";
+        s += "MenuCtrl -1, 0, 0x1010, " + n + ", 110, 4, 0\n";
+        s += "MenuCtrl -1, 0, 0x1010, " + n + ", 175, " + std::to_string(2 * i) + ", 0\n";
+        s += "MenuCtrl -1, 0, 0x1010, " + n + ", 207, " + std::to_string(2 * i + 1) + ", 0\n";
+        s += "MenuCtrl -1, 0, 0x1011, " + n + ", 387, 3, 0x1001F301, 300, " + std::to_string(i + 1) + "\n";
+    }
+    s += extra + ":idle\nWait 1\nJump \"idle\"\n:cells\n";
+    for (int c = 0; c < 8; ++c) s += "CellI " + std::to_string(80 * c) + ", 0, 80, 40, 0, 0\n";
+    return s + "CellI 0, 0, 0, 0, 0, 0\n";
+}
+
+TEST(E2eMenus, AButtonRowHoveredAndClicked) {
+    const MenuRun r = play(buttonRow(""), "2 mouse 240 420\n10 button left down\n11 button left up\n", 20);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 2);
+    EXPECT_EQ(occurrences(r.audio, "SEcmove"), 1);
+    EXPECT_EQ(occurrences(r.audio, "SEok"), 1);
+    ASSERT_NE(r.frame, nullptr);
+    EXPECT_EQ(pixel(*r.frame, 120, 420), 0x404040u);  // button 0, cell 0
+    EXPECT_EQ(pixel(*r.frame, 220, 420), 0x40A0FFu);  // button 1 hovered, cell 3
+    EXPECT_EQ(pixel(*r.frame, 320, 420), 0xC02020u);  // button 2, cell 4
+
+    // The same press by key pulses while the menu's input is blocked: pressed in frame 5,
+    // held to 14, released in 15. The real click is not seen. (The pulses start after the
+    // first pass's settling frames, once the pointer is over the button.)
+    const MenuRun p = play(buttonRow("MenuCtrl -1, 0, 0x2000, 0, 1\nWait 80\n@303 = @300 + 10\nMenuCtrl -1, 0, 0x2020, 0x1F, -1, 0x10, 2, 5, 10\n"
+                                     "MenuCtrl 301, 0, 0x2022\n@302 = @300\n"),
+                           "2 mouse 240 420\n3 button left down\n4 button left up\n", 60);
+    ASSERT_EQ(p.status, 0) << p.output;
+    EXPECT_EQ(p.vars[303], 10);  // the blocked click ran no binding
+    EXPECT_EQ(p.vars[301], 1);
+    EXPECT_EQ(p.vars[302], 2);  // released in frame 15, before 0x2022 finished in 16
+}
+
 }  // namespace
