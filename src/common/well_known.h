@@ -19,6 +19,14 @@ inline constexpr int32_t kVarLoopSeLoopStart = 46;
 inline constexpr int32_t kVarLoopSeLoopEnd = 47;
 inline constexpr int32_t kVarLoopSeLeft = 48;
 inline constexpr int32_t kVarLoopSeRight = 49;
+// The message-window buttons: enabled, under the pointer, under it at the previous update,
+// disabled, in state 2, in state 3 (bit n for button n).
+inline constexpr int32_t kVarMwbtEnabled = 90;
+inline constexpr int32_t kVarMwbtHovered = 94;
+inline constexpr int32_t kVarMwbtHoveredBefore = 95;
+inline constexpr int32_t kVarMwbtDisabled = 96;
+inline constexpr int32_t kVarMwbtState2 = 97;
+inline constexpr int32_t kVarMwbtState3 = 98;
 inline constexpr int32_t kVarNoFastSkip = 150;  // not 0: a skip neither runs fast nor stops by key
 
 // Global flags and values with a meaning to the engine itself.

@@ -1,6 +1,7 @@
 #include "compositor/ext_prm.h"
 
 #include "common/arith.h"
+#include "common/ops.h"
 #include "script/char_table.h"
 
 std::array<ExtPrmBlock, kExtPrmBlocks + 1> gExtPrmBlocks{};
@@ -38,29 +39,11 @@ void BLTsweepExtPrm() {
     }
 }
 
-int32_t BLTapplyOp(int32_t x, int32_t value, int32_t op) {
-    switch (op) {
-        case 0: return value;
-        case 1: return x | value;
-        case 2: return x & ~value;
-        case 3: return x & value;
-        case 4: return x ^ value;
-        case 16: return gsx::wrapAdd(x, value);
-        case 17: return gsx::wrapSub(x, value);
-        case 18:
-        case 34: return gsx::wrapMul(x, value);
-        case 19:
-        case 35: return gsx::safeDiv(x, value);
-        case 20: return gsx::safeRem(x, value);
-        default: return x;
-    }
-}
-
 int32_t BLTopExtPrm(int32_t n, int32_t p, int32_t value, int32_t op) {
     ExtPrmBlock* b = BLTextPrm(n);
     // A parameter number outside 0-18 reads 0 and writes nothing.
     if (!b || p < 0 || p > 18) return 0;
-    b->p[p] = BLTapplyOp(b->p[p], value, op);
+    b->p[p] = gsx::applyOp(b->p[p], value, op, true);
     return b->p[p];
 }
 

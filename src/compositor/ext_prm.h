@@ -25,6 +25,4 @@ void BLTsweepExtPrm();
 int32_t BLTopExtPrm(int32_t n, int32_t p, int32_t value, int32_t op);
 // The block's record, or null for 0 and numbers outside the pool.
 ExtPrmBlock* BLTextPrm(int32_t n);
-// The shared operation codes on one value: the new value (unchanged for unknown codes).
-int32_t BLTapplyOp(int32_t x, int32_t value, int32_t op);
 void BLTresetExtPrm();

@@ -56,6 +56,6 @@ void ENGinstallHooks() {
 
     SoundHooks& d = gSoundHooks;
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
-    d.msgOptions = [] { return gMsgOptions; };
+    d.msgOptions = [] { return int32_t(gMsgOptions); };
     d.pageRead = [] { return gPageRead; };
 }

@@ -11,6 +11,7 @@
 #include "simulation/evt_sched.h"
 #include "sound/movie_commands.h"
 #include "sound/sound_commands.h"
+#include "text/menus.h"
 #include "text/text_commands.h"
 
 void ENGbindRoomHandlers() {
@@ -25,5 +26,6 @@ void ENGbindRoomHandlers() {
     SAVbindModeCommands();
     SAVbindCommands();
     TXTbindCommands();
+    MNUbindCommands();
     SLGbindCommands();
 }

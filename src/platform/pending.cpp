@@ -6,3 +6,4 @@ void INPimeAttach() {}
 void INPimeDetach() {}
 void INPimeUpdate() {}
 int32_t INPimeMessage(const host::Event&) { return 0; }
+int32_t INPimeIsOpen() { return 0; }

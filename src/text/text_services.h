@@ -17,7 +17,7 @@ void TXTmsgKeyMasksInit();
 // The voice channels and the message option word of the message-window buttons, as the
 // sound manager reads them.
 extern std::array<int32_t, 4> gVoiceChannels;
-extern int32_t gMsgOptions;
+extern uint32_t gMsgOptions;
 
 void MNUupdateFrame();
 // KeyReset: refills the menu layer's copy of the input from the current input state, or

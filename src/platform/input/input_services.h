@@ -14,6 +14,8 @@ void INPresetKeySts(int32_t groups);
 void INPimeAttach();
 void INPimeDetach();
 void INPimeUpdate();
+// Whether the input method's composition window is open.
+int32_t INPimeIsOpen();
 extern int32_t gImeKeyClear;
 
 namespace host {

@@ -1,0 +1,17 @@
+#include "text/menus.h"
+
+#include "text/button_menu.h"
+#include "text/menu_chars.h"
+#include "text/mwbt.h"
+
+void MNUbindCommands() {
+    MWBTbindCommands();
+    MNUbindCharMenuCommands();
+    MNUbindButtonMenuCommands();
+}
+
+void MNUinit() {
+    MWBTinit();
+    MNUcharMenusInit();
+    MNUbuttonMenusInit();
+}

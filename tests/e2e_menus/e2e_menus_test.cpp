@@ -1,0 +1,184 @@
+// The menus through the runtime binary: a two-option character menu chosen with the mouse,
+// the keys and a controller, with its sounds found sample for sample in the captured audio;
+// the character menu's edge cases as scripted frames; message-window buttons on a hit map.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "testkit/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = testkit::sourceDir() / "tests" / "data" / "menus";
+
+struct MenuRun {
+    int status = -1;
+    std::string output;
+    std::vector<int32_t> vars;
+    std::string audio;
+    std::unique_ptr<SurfRec> frame;
+};
+
+MenuRun play(const std::string& script, const std::string& input, int frames) {
+    testkit::TempDir dir;
+    fs::copy(kData, dir.path(), fs::copy_options::recursive);
+    testkit::writeFile(dir / "_system.gks", script);
+    testkit::writeFile(dir / "input.txt", input);
+    MenuRun r;
+    const auto res = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                      "' --headless --frames " + std::to_string(frames) + " --input '" +
+                                      (dir / "input.txt").string() + "' --dump-vars '" + (dir / "v.bin").string() +
+                                      "' --dump-audio '" + (dir / "a.wav").string() + "' --dump-frame '" +
+                                      (dir / "f.png").string() + "'",
+                                  60);
+    r.status = res.status;
+    r.output = res.output;
+    const std::string b = testkit::readFile(dir / "v.bin");
+    r.vars.assign(5000, 0);
+    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
+        r.vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                            uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    r.audio = testkit::readFile(dir / "a.wav");
+    const std::string png = testkit::readFile(dir / "f.png");
+    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
+    return r;
+}
+
+// The sample data of a WAV file (its "data" chunk).
+std::string samplesOf(const std::string& wav) {
+    for (size_t p = 12; p + 8 <= wav.size();) {
+        const uint32_t len = uint32_t(uint8_t(wav[p + 4])) | uint32_t(uint8_t(wav[p + 5])) << 8 |
+                             uint32_t(uint8_t(wav[p + 6])) << 16 | uint32_t(uint8_t(wav[p + 7])) << 24;
+        if (wav.compare(p, 4, "data") == 0) return wav.substr(p + 8, len);
+        p += 8 + len + (len & 1);
+    }
+    return {};
+}
+
+// How many times the sound's samples occur whole in the captured output.
+int occurrences(const std::string& captured, const char* sound) {
+    const std::string s = samplesOf(testkit::readFile(kData / "Sound" / (std::string(sound) + ".wav")));
+    if (s.empty()) return -1;
+    int n = 0;
+    for (size_t p = captured.find(s); p != std::string::npos; p = captured.find(s, p + s.size())) ++n;
+    return n;
+}
+
+uint32_t pixel(const SurfRec& f, int x, int y) {
+    const uint8_t* p = f.pixels + y * f.pitch + x * 4;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+
+// Two options at (100, 100) and (100, 160), 200 × 40, their highlights golden frames; the mask
+// is surface 2. Variable 101 counts the menu's frames; 102 is 1 once it finished.
+std::string menuScript(const std::string& setUp, const std::string& menu) {
+    return ":start\nLoadPic 1 \"hilite\"\nLoadPic 2 \"mask\"\nLoadPic 3 \"bg\"\n"
+           "CMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
+           "CMake 10, 1, 0, 0, 200, 40, 100, 100, 0, 0\nCMake 11, 1, 0, 0, 200, 40, 100, 160, 0, 0\n"
+           "MenuInit\nSetMenu 0, 10, 1\nSetMenu 1, 11, 1\n@100 = -5\n" +
+           setUp + ":loop\n@101 = @101 + 1\n" + menu + "\n@102 = 1\n:idle\nWait 1\nJump \"idle\"\n";
+}
+
+const std::string kMenu = "Menu 2, 100, 0x8F, 2";
+
+TEST(E2eMenus, TwoOptionsChosenByMouseKeysAndController) {
+    struct Case {
+        const char* what;
+        std::string input;
+    };
+    // Each sound ends before the next starts, so each is found whole in the output.
+    const Case cases[] = {
+        {"click", "2 mouse 150 170\n10 button left down\n11 button left up\n"},
+        {"keys", "2 mouse 600 500\n3 key down 0xD0\n4 key up 0xD0\n10 key down 0xD0\n11 key up 0xD0\n"
+                 "17 key down 0x1C\n18 key up 0x1C\n"},
+        {"controller", "1 joy 0 plug\n2 mouse 600 500\n3 joy 0 axis 1 65535\n4 joy 0 axis 1 32768\n"
+                       "10 joy 0 axis 1 65535\n11 joy 0 axis 1 32768\n17 joy 0 button 0 down\n18 joy 0 button 0 up\n"},
+    };
+    for (const Case& k : cases) {
+        const MenuRun r = play(menuScript("", kMenu), k.input, 30);
+        ASSERT_EQ(r.status, 0) << k.what << r.output;
+        EXPECT_EQ(r.vars[100], 1) << k.what;
+        EXPECT_EQ(r.vars[102], 1) << k.what;
+        EXPECT_EQ(occurrences(r.audio, "SEok"), 1) << k.what;
+        EXPECT_EQ(occurrences(r.audio, "SEcancel"), 0) << k.what;
+        EXPECT_EQ(occurrences(r.audio, "SEcmove"), k.input.find("key") != std::string::npos ||
+                                                          k.input.find("joy") != std::string::npos
+                                                      ? 2
+                                                      : 1)
+            << k.what;
+        ASSERT_NE(r.frame, nullptr);
+        EXPECT_EQ(pixel(*r.frame, 150, 162), 0x102030u) << k.what << ": a decision hides the highlights";
+    }
+}
+
+TEST(E2eMenus, TheOptionUnderThePointerShowsItsFrameAndTheSoundsPlayOnce) {
+    // Hover over item 1 for several frames, then over item 0, and stay.
+    const MenuRun r = play(menuScript("", kMenu), "2 mouse 150 170\n8 mouse 150 110\n", 14);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[100], -5);
+    EXPECT_EQ(occurrences(r.audio, "SEcmove"), 2);
+    ASSERT_NE(r.frame, nullptr);
+    EXPECT_EQ(pixel(*r.frame, 101, 101), 0xFFC800u);  // golden frame of item 0
+    EXPECT_EQ(pixel(*r.frame, 101, 161), 0x102030u);  // item 1 back to the background
+
+    // The cancel button's release cancels with its sound.
+    const MenuRun c = play(menuScript("", kMenu), "3 button right down\n4 button right up\n", 10);
+    ASSERT_EQ(c.status, 0) << c.output;
+    EXPECT_EQ(c.vars[100], -1);
+    EXPECT_EQ(occurrences(c.audio, "SEcancel"), 1);
+    EXPECT_EQ(occurrences(c.audio, "SEok"), 0);
+}
+
+// Three buttons of a button menu at (100 + 100 i, 400), 80 × 40, cells 2i (dark) and 2i + 1
+// (light, hovered) of "buttons"; releasing the decide button over one sets variable 300 to
+// its number + 1 through its binding 4 (actions 1 and 243).
+std::string buttonRow(const std::string& extra) {
+    std::string s = ":start\nLoadPic 3 \"bg\"\nCMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
+                    "LoadPic 4 \"buttons\"\nCellTSet 4, \"cells\"\n"
+                    "MenuCtrl -1, 0, 0, 0, 0x01000002\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i), ch = std::to_string(20 + i);
+        s += "CMake " + ch + ", 4, 0, 0, 80, 40, " + std::to_string(100 + 100 * i) + ", 400, 0, 0\n";
+        s += "MenuCtrl -1, 0, 0x1000, " + n + ", 2, 0x01050002, " + ch + ", 0, 0, 0, 0\n";
+        s += "MenuCtrl -1, 0, 0x1010, " + n + ", 110, 4, 0\n";
+        s += "MenuCtrl -1, 0, 0x1010, " + n + ", 175, " + std::to_string(2 * i) + ", 0\n";
+        s += "MenuCtrl -1, 0, 0x1010, " + n + ", 207, " + std::to_string(2 * i + 1) + ", 0\n";
+        s += "MenuCtrl -1, 0, 0x1011, " + n + ", 387, 3, 0x1001F301, 300, " + std::to_string(i + 1) + "\n";
+    }
+    s += extra + ":idle\nWait 1\nJump \"idle\"\n:cells\n";
+    for (int c = 0; c < 8; ++c) s += "CellI " + std::to_string(80 * c) + ", 0, 80, 40, 0, 0\n";
+    return s + "CellI 0, 0, 0, 0, 0, 0\n";
+}
+
+TEST(E2eMenus, AButtonRowHoveredAndClicked) {
+    const MenuRun r = play(buttonRow(""), "2 mouse 240 420\n10 button left down\n11 button left up\n", 20);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 2);
+    EXPECT_EQ(occurrences(r.audio, "SEcmove"), 1);
+    EXPECT_EQ(occurrences(r.audio, "SEok"), 1);
+    ASSERT_NE(r.frame, nullptr);
+    EXPECT_EQ(pixel(*r.frame, 120, 420), 0x404040u);  // button 0, cell 0
+    EXPECT_EQ(pixel(*r.frame, 220, 420), 0x40A0FFu);  // button 1 hovered, cell 3
+    EXPECT_EQ(pixel(*r.frame, 320, 420), 0xC02020u);  // button 2, cell 4
+
+    // The same press by key pulses while the menu's input is blocked: pressed in frame 5,
+    // held to 14, released in 15. The real click is not seen. (The pulses start after the
+    // first pass's settling frames, once the pointer is over the button.)
+    const MenuRun p = play(buttonRow("MenuCtrl -1, 0, 0x2000, 0, 1\nWait 80\n@303 = @300 + 10\nMenuCtrl -1, 0, 0x2020, 0x1F, -1, 0x10, 2, 5, 10\n"
+                                     "MenuCtrl 301, 0, 0x2022\n@302 = @300\n"),
+                           "2 mouse 240 420\n3 button left down\n4 button left up\n", 60);
+    ASSERT_EQ(p.status, 0) << p.output;
+    EXPECT_EQ(p.vars[303], 10);  // the blocked click ran no binding
+    EXPECT_EQ(p.vars[301], 1);
+    EXPECT_EQ(p.vars[302], 2);  // released in frame 15, before 0x2022 finished in 16
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The character menu's frames as a table: the pointer, the five masks and the flags frame by
+// frame against the result, the highlights and where the movement keys put the pointer. And
+// the message-window buttons on a hit map.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/well_known.h"
+#include "graphics/graphics_state.h"
+#include "graphics/paste.h"
+#include "graphics/surface.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
+#include "platform/input/input_state.h"
+#include "script/char_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+#include "text/menu_chars.h"
+#include "text/menus.h"
+#include "text/msg_requests.h"
+#include "text/mwbt.h"
+#include "text/text_services.h"
+
+namespace {
+
+class Menus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto h = host::makeHeadlessHost();
+        hh_ = h.get();
+        host::install(std::move(h));
+        DXGLresetState();
+        ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
+        SCRrunnerInit();
+        gVarTable.fill(0);
+        gInput = InputState{};
+        MNUinit();
+        gMsgHidden = 0, gCursorHide = 0, gMsgHideRequest = 0, gMsgShowRequest = 0;
+        // Surface 5: an opaque mask; items are 100 x 20 characters of surface 6 at (0, 40 i).
+        ASSERT_EQ(DXGLcreateSurf(5, 100, 20, kSurfDib), 1);
+        DXGLfillRect(5, nullptr, 0xFFFFFFFF);
+        ASSERT_EQ(DXGLcreateSurf(6, 100, 20, kSurfDib), 1);
+        for (int32_t i = 0; i < 4; ++i) item(i, 10 + i, 0, 40 * i);
+    }
+    void TearDown() override {
+        SCRcharTableInit();
+        DXGLresetState();
+        host::uninstall();
+    }
+    static void item(int32_t i, int32_t ch, int32_t x, int32_t y) {
+        CharRec& c = *(gCharTable[size_t(ch)] = std::make_unique<CharRec>());
+        c.sourceSurface = 6, c.srcW = 100, c.srcH = 20, c.x = x, c.y = y;
+        gMenuSet.tables.chars[i] = ch;
+        gMenuSet.tables.ids[i] = 1;
+        gMenuSet.tables.states[i] = kMenuPresent;
+    }
+    host::HeadlessHost* hh_ = nullptr;
+};
+
+struct Frame {
+    int32_t x, y;
+    uint32_t pressed = 0, released = 0, repeat = 0;
+};
+
+struct Case {
+    const char* what;
+    std::vector<Frame> frames;
+    uint32_t flags;
+    int32_t result;  // the variable after the last frame (-5: still running)
+    int32_t warpY = -1;  // where the movement keys put the pointer (-1: nowhere)
+    int32_t count = 3;
+};
+
+constexpr uint32_t kDec = 0x10;
+
+TEST_F(Menus, FramesOfARun) {
+    const Case cases[] = {
+        {"press and release on item 1", {{10, 45, kDec}, {10, 45, 0, kDec}}, 0, 1},
+        {"press on 1, release on 2", {{10, 45, kDec}, {10, 85, 0, kDec}}, 0, -5},
+        {"the same with 0x40 cancels", {{10, 45, kDec}, {10, 85, 0, kDec}}, 0x40, -1},
+        {"a release without a press", {{10, 45, 0, kDec}}, 0x40, -5},
+        {"a press over nothing, then a release", {{500, 500, kDec}, {10, 45, 0, kDec}}, 0x40, -1},
+        {"the cancel button with 0x4", {{500, 500, 0, 0x20}}, 0x4, -1},
+        {"the cancel button without 0x4", {{500, 500, 0, 0x20}}, 0, -5},
+        {"the other decide buttons", {{10, 5, 0x4000}, {10, 5, 0, 0x8000}}, 0, 0},
+        {"poll mode", {{500, 500}}, 0x8000, -2},
+        {"outside the rectangle", {{500, 500}}, 0x10, -1},
+        {"next with nothing hovered goes to item 0", {{500, 500, 0, 0, 0x8}}, 0, -5, 40 * 0 + 5},
+        {"previous with nothing hovered goes to item 2", {{500, 500, 0, 0, 0x4}}, 0, -5, 40 * 2 + 5},
+        {"next from item 2 wraps to 0", {{10, 85, 0, 0, 0x2}}, 0, -5, 5},
+        {"previous and next: next from the hovered item", {{10, 45, 0, 0, 0x1 | 0x2}}, 0, -5, 85},
+        {"one item: the keys never move", {{10, 5, 0, 0, 0x8}}, 0, -5, -1, 1},
+        {"count 0 tests and moves nothing", {{10, 5, kDec}, {10, 5, 0, kDec, 0x8}}, 0, -5, -1, 0},
+        {"count above 32 is 32", {{10, 45, kDec}, {10, 45, 0, kDec}}, 0, 1, -1, 99},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        gVarTable[100] = -5;
+        gMenuSet.tables.rect[0] = 0, gMenuSet.tables.rect[1] = 0, gMenuSet.tables.rect[2] = 300,
+        gMenuSet.tables.rect[3] = 300;
+        const int32_t warps = hh_->capture->warps();
+        bool running = true;
+        for (const Frame& f : k.frames) {
+            ASSERT_TRUE(running) << k.what;
+            gInput.mouseX = f.x, gInput.mouseY = f.y;
+            gInput.words = KeyStatusWords{f.pressed, f.released, 0, f.repeat, 0};
+            running = MNUcharMenuFrame(gMenuSet, k.count, 100, k.flags, 5, -1);
+        }
+        EXPECT_EQ(gVarTable[100], k.result) << k.what;
+        EXPECT_EQ(running, k.result == -5) << k.what;
+        if (k.warpY < 0) {
+            EXPECT_EQ(hh_->capture->warps(), warps) << k.what;
+        } else {
+            EXPECT_EQ(hh_->capture->warpY(), k.warpY) << k.what;  // (x + m, y + m), m = min(100, 20) / 4
+            EXPECT_EQ(hh_->capture->warpX(), 5) << k.what;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Menus, HighlightsFollowThePointerAndTheirForcedBits) {
+    gMenuSet.tables.states[2] |= kMenuForcedOn;
+    gMenuSet.tables.states[1] |= kMenuDisabled;
+    gInput.mouseX = 10, gInput.mouseY = 45;
+    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_EQ(SCRcharAt(10)->shown, 0);
+    EXPECT_EQ(SCRcharAt(11)->shown, 1);  // disabled, but highlighted under the pointer
+    EXPECT_EQ(SCRcharAt(12)->shown, 1);  // forced on
+    EXPECT_EQ(gMenuSet.tables.states[1] & (kMenuHovered | kMenuLitNow | kMenuUnlit), kMenuHovered | kMenuLitNow);
+    // A disabled item is not decided, and the keys pass over it.
+    gInput.words.pressed = kDec;
+    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    gInput.words = KeyStatusWords{0, 0, 0, 0x8, 0};
+    gInput.mouseX = 10, gInput.mouseY = 5;
+    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    EXPECT_EQ(hh_->capture->warpY(), 85);
+    // Without a mask nothing is hit.
+    gInput.words = KeyStatusWords{};
+    gInput.mouseX = 10, gInput.mouseY = 5;
+    MNUcharMenuFrame(gMenuSet, 3, 100, 0, -1, 77);
+    EXPECT_EQ(gMenuSet.tables.states[0] & kMenuHovered, 0u);
+    // Overlap: both show, the higher one is hovered and decided.
+    SCRcharAt(11)->y = 10;
+    gInput.mouseY = 15;
+    gInput.words.pressed = kDec;
+    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    EXPECT_EQ(SCRcharAt(10)->shown, 1);
+    gMenuSet.tables.states[1] &= ~kMenuDisabled;
+    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_EQ(gVarTable[100], 1);
+    EXPECT_EQ(SCRcharAt(10)->shown, 0);  // a decision hides every highlight
+}
+
+TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
+    SCRcharAt(12)->shown = 1;
+    gMenuSet.tables.states[2] |= kMenuForcedOn;
+    gMenuSet.tables.partners[0] = 13, gMenuSet.tables.count = 1;
+    CharRec& partner = *(gCharTable[13] = std::make_unique<CharRec>());
+    partner.shown = 1;
+    gMsgHideRequest = 2;
+    gInput.mouseX = 10, gInput.mouseY = 5;
+    gInput.words.pressed = kDec;
+    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0x8000, 5, -1));  // hidden: waits, even in poll mode
+    EXPECT_EQ(gMsgHidden, 2);
+    EXPECT_EQ(partner.shown, 0);
+    EXPECT_EQ(SCRcharAt(12)->shown, 0);
+    EXPECT_EQ(SCRcharAt(10)->shown, 0);  // no pointer test while hidden
+    EXPECT_EQ(gVarTable[100], 0);
+    gMsgShowRequest = 1;
+    gInput.words = KeyStatusWords{};
+    EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0x8000, 5, -1));
+    EXPECT_EQ(gMsgHidden, 0);
+    EXPECT_EQ(partner.shown, 1);
+    EXPECT_EQ(SCRcharAt(12)->shown, 1);
+    EXPECT_EQ(gVarTable[100], -2);
+    // A message-window button under the pointer takes the decide key.
+    gVarTable[kVarMwbtHovered] = 1;
+    gInput.words.pressed = kDec;
+    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    // The SMenu set has no such exception.
+    gSMenuSet.tables = gMenuSet.tables;
+    gInput.words = KeyStatusWords{kDec, 0, 0, 0, 0};
+    EXPECT_TRUE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
+    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    EXPECT_FALSE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_EQ(gVarTable[100], 0);
+}
+
+TEST_F(Menus, MessageWindowButtonsOnAHitMap) {
+    // Hit map: 3 columns of 20 pixels with blue bytes 4, 8 and 12 (buttons 0, 1, 2), then 0..3.
+    ASSERT_EQ(DXGLcreateSurf(20, 80, 10, kSurfDib), 1);
+    SurfRec* s = DXGLsurf(20);
+    uint8_t* px = DXGLlockRec(s, 1);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 80; ++x) {
+            const uint32_t v = 0xFF000000u | uint32_t(x < 60 ? 4 * (x / 20 + 1) : 3);
+            std::memcpy(px + y * s->pitch + x * 4, &v, 4);
+        }
+    CharRec& hit = *(gCharTable[30] = std::make_unique<CharRec>());
+    hit.sourceSurface = 20, hit.srcW = 80, hit.srcH = 10, hit.x = 300, hit.y = 300;
+    // Button cells: 8 per button on surface 21.
+    ASSERT_EQ(DXGLcreateSurf(21, 160, 10, kSurfDib), 1);
+    std::vector<SurfCell> cells(17);
+    for (int32_t i = 0; i < 16; ++i) cells[size_t(i)] = SurfCell{10 * i, 0, 10, 10, 0, 0};
+    ASSERT_EQ(DXGLsetCellTable(21, cells.data(), 1), 1);
+    for (int32_t b = 0; b < 3; ++b) {
+        CharRec& c = *(gCharTable[size_t(31 + b)] = std::make_unique<CharRec>());
+        c.sourceSurface = 21;
+        gMWBTChars[size_t(b)] = 31 + b, gMWBTBaseCells[size_t(b)] = 0, gMWBTHitChars[size_t(b)] = 30;
+    }
+    const std::array<uint32_t, 4> all{~0u, ~0u, ~0u, ~0u};
+    auto at = [](int32_t x) { gInput.mouseX = 300 + x, gInput.mouseY = 305; };
+    gVarTable[kVarMwbtEnabled] = 0x7;
+    at(45);
+    MWBTupdate(3, all, 0);
+    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0x4);  // blue 12: r = 3, button 2
+    EXPECT_EQ(SCRcharAt(33)->srcX, 10 * (2 * 1 + 1));
+    EXPECT_EQ(SCRcharAt(31)->srcX, 10 * 2);
+    at(70);
+    MWBTupdate(3, all, 0);
+    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);  // blue 3: no button
+    EXPECT_EQ(gVarTable[kVarMwbtHoveredBefore], 0x4);
+    // Disabled: not published, cell base + 0; state 3 over state 2; a state left out of its mask.
+    gVarTable[kVarMwbtDisabled] = 0x1;
+    gVarTable[kVarMwbtState2] = 0x2;
+    gVarTable[kVarMwbtState3] = 0x6;
+    at(5);
+    MWBTupdate(3, all, 0);
+    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);
+    EXPECT_EQ(SCRcharAt(31)->srcX, 0);
+    EXPECT_EQ(SCRcharAt(32)->srcX, 10 * 6);
+    gVarTable[kVarMwbtDisabled] = 0;
+    at(25);
+    MWBTupdate(3, {~0u, ~0u, ~0u, ~0x2u}, 0);
+    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);
+    EXPECT_EQ(SCRcharAt(32)->srcX, 10 * 6);
+    MWBTupdate(3, all, 0);
+    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0x2);
+    EXPECT_EQ(SCRcharAt(32)->srcX, 10 * 7);
+    // Counts are held to 0..32.
+    MWBTupdate(-4, all, 0);
+    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);
+    MWBTupdate(1000, all, 0);
+    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0x2);
+}
+
+}  // namespace
