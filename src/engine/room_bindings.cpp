@@ -9,6 +9,7 @@
 #include "simulation/evt_sched.h"
 #include "sound/movie_commands.h"
 #include "sound/sound_commands.h"
+#include "text/msg_commands.h"
 #include "text/text_commands.h"
 
 void ENGbindRoomHandlers() {
@@ -21,5 +22,6 @@ void ENGbindRoomHandlers() {
     DXGLbindCommands();
     SAVbindModeCommands();
     TXTbindCommands();
+    TXTbindMessageCommands();
     SLGbindCommands();
 }

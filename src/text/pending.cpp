@@ -2,15 +2,9 @@
 // the per-frame menu update (no button menu exists, so it has nothing to do).
 #include "text/text_services.h"
 
-int32_t gMsgHidden = 0;
-uint32_t gCursorHide = 0;
 int32_t gConfigTextCode = 0;
-int32_t gNoSmoothText = 0;
 std::array<int32_t, 4> gVoiceChannels = {0, 1, 2, 3};
 int32_t gMsgOptions = 0;
-
-MsgKeyMasks gMsgKeyMasks = kDefaultMsgKeyMasks;
-void TXTmsgKeyMasksInit() { gMsgKeyMasks = kDefaultMsgKeyMasks; }
 
 void MNUupdateFrame() {}
 void MNUrefreshInputFrame() {}
