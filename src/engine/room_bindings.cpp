@@ -1,5 +1,6 @@
 #include "engine/room_bindings.h"
 
+#include "engine/system_commands.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
 #include "save/mode_flags.h"
@@ -24,4 +25,5 @@ void ENGbindRoomHandlers() {
     TXTbindCommands();
     TXTbindMessageCommands();
     SLGbindCommands();
+    ENGbindSystemCommands();
 }
