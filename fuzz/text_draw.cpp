@@ -1,5 +1,6 @@
 // Arbitrary bytes through the three text drawers, with shadows, marks, backgrounds, glyphs
-// and double resolution chosen by the first bytes: drawing stays inside the surfaces.
+// and double resolution chosen by the first bytes: drawing stays inside the surfaces. The
+// same bytes then go through MsgOut as the operand of every tag, at a speed they choose.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,10 @@
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
+#include "script/args.h"
 #include "script/runner.h"
+#include "script/variables.h"
+#include "text/msg_commands.h"
 #include "text/fonts.h"
 #include "text/glyphs.h"
 #include "text/palettes.h"
@@ -54,6 +58,41 @@ void setUp() {
 }
 
 int32_t s16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+
+// Each tag's statement runs until it ends, or for a budget of calls (one frame each wait).
+void msgOutEveryTag(const std::string& text, const uint8_t* data) {
+    static constexpr uint16_t kTags[] = {kTagInt, kTagFloat, kTagString, kTagGlobal, kTagGlobalFloat,
+                                         kTagGlobalText, kTagLocal, kTagLocalFloat, kTagLocalText, 0x8123};
+    SCRstoreText(s16(data + 1) % 5000, 5000, text);
+    for (int32_t i = 0; i < kLocalCount && size_t(i) * 4 < text.size(); ++i) {
+        int32_t v = 0;
+        std::memcpy(&v, text.data() + size_t(i) * 4, std::min<size_t>(4, text.size() - size_t(i) * 4));
+        SCRsetLocal(kMainTask, i, v);
+    }
+    const std::span<const char> area(text.data(), text.size());
+    gCurTask->textWindow = data[4] % 40;
+    gTextWindows[0].speed = int8_t(data[6]);
+    gTextWindows[0].instant = data[5] & 1;
+    for (uint16_t tag : kTags) {
+        const int32_t value = tag == kTagString ? int32_t(data[3]) - 8 : s16(data + 1) % 5200;
+        gCurTask->msgPos = 0;
+        for (int32_t step = 0; step < 4096; ++step) {
+            gArgs = &gArgStack;
+            gArgStack.depth = 0;
+            SCRpushArg(SCRmakeOperand(tag, value));
+            gArgStack.depth = 0;
+            gArgStrings = area;
+            ArgCursor c{0, 1, 0, 0};
+            gVmFlags = 0;
+            CmdMsgOut(c);
+            if (!(gVmFlags & kVmRepeat)) {
+                if (gCurTask->msgPos == 0) break;
+            }
+        }
+        gArgStrings = {};
+    }
+    gCurTask->msgPos = 0;
+}
 
 }  // namespace
 
@@ -99,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TXTdrawNamePlate(0, data[7] % 10, data[11] % 2 ? 0 : 200, int32_t(uint32_t(data[10]) * 0x10101), s16(data + 3),
                          s16(data + 5), int8_t(data[7]), data[9], data[10], data[11], 1, 2);
     }
+    msgOutEveryTag(text, data);
     if (gCharTable[kMainTask].get() != gCurTask) __builtin_trap();
     return 0;
 }

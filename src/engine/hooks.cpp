@@ -12,6 +12,8 @@
 #include "script/script_hooks.h"
 #include "script/variables.h"
 #include "sound/sound_hooks.h"
+#include "save/mode_flags.h"
+#include "text/msg_hooks.h"
 #include "text/text_services.h"
 
 void ENGinstallHooks() {
@@ -58,4 +60,14 @@ void ENGinstallHooks() {
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
     d.msgOptions = [] { return int32_t(gMsgOptions); };
     d.pageRead = [] { return gPageRead; };
+
+    MsgHooks& m = gMsgHooks;
+    m.applyStopRequests = SAVapplyStopRequests;
+    m.pageRead = [] { return gPageRead; };
+    m.modeFlags = [] { return gScriptModeFlags; };
+    m.setModeBits = [](uint32_t bits, int32_t on) {
+        if (on) gScriptModeFlags |= bits;
+        else gScriptModeFlags &= ~bits;
+    };
+    m.setGlobalValue = SAVsetGlobalValue;
 }

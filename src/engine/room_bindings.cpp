@@ -1,5 +1,6 @@
 #include "engine/room_bindings.h"
 
+#include "engine/system_commands.h"
 #include "graphics/effect_commands.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
@@ -12,6 +13,7 @@
 #include "sound/movie_commands.h"
 #include "sound/sound_commands.h"
 #include "text/menus.h"
+#include "text/msg_commands.h"
 #include "text/text_commands.h"
 
 void ENGbindRoomHandlers() {
@@ -27,5 +29,7 @@ void ENGbindRoomHandlers() {
     SAVbindCommands();
     TXTbindCommands();
     MNUbindCommands();
+    TXTbindMessageCommands();
     SLGbindCommands();
+    ENGbindSystemCommands();
 }

@@ -1,5 +1,6 @@
 // ChipMode, ChipAlloc, ChipPrm, ChipDel and ChipUpdate.
 #include "common/arith.h"
+#include "common/ops.h"
 #include "compositor/ext_prm.h"
 #include "graphics/chips.h"
 #include "graphics/cmd_util.h"
@@ -41,7 +42,7 @@ void CmdChipPrm(ArgCursor& c) {
     if (w[1] < 1) return;
     int32_t& x = w[word];
     if (op == 35) x = int32_t(gsx::safeUDiv(uint32_t(x), uint32_t(value)));
-    else if (knownOp(op)) x = BLTapplyOp(x, value, op);
+    else if (knownOp(op)) x = gsx::applyOp(x, value, op);
     else if (value >= 0) SCRsetVar(value, x);
 }
 

@@ -44,11 +44,11 @@ void CmdIGblPageMode(ArgCursor& c) {
 void SAVapplyStopRequests() {
     if (gScriptModeFlags & kModeStopAuto) {
         gScriptModeFlags &= 0xE3FFFFF7u;
-        dropButtons(gMsgKeyMasks.mask[8]);
+        dropButtons(gMsgKeyMasks.mask[9]);
     }
     if (gScriptModeFlags & kModeStopSkip) {
         gScriptModeFlags &= 0xFFFFE3F7u;
-        dropButtons(gMsgKeyMasks.mask[6]);
+        dropButtons(gMsgKeyMasks.mask[7]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "script/command_table.h"
 #include "text/fonts.h"
 #include "text/glyphs.h"
+#include "text/msg_commands.h"
 #include "text/palettes.h"
 #include "text/speakers.h"
 #include "text/text_draw.h"
@@ -25,5 +26,6 @@ void TXTtextInit() {
     TXTspeakersInit();
     TXTpalettesInit();
     TXTdrawInit();
+    TXTmsgInit();
     gTextQuality = 0;
 }

@@ -29,8 +29,8 @@ TEST_F(Services, EscapingKeepsDoubleByteCharacters) {
 }
 
 TEST_F(Services, BothStopRequestsEndSkipAndAutoAndTakeTheirKeys) {
-    gMsgKeyMasks.mask[6] = 0x0F;
-    gMsgKeyMasks.mask[8] = 0xF00;
+    gMsgKeyMasks.mask[7] = 0x0F;
+    gMsgKeyMasks.mask[9] = 0xF00;
     gScriptModeFlags = 0x01000100;
     SAVsetModeFlags(0x400 | 0x4000000, 1);
     gScriptModeFlags |= 0x1000 | 0x10000000;

@@ -1,0 +1,102 @@
+// GameEnd, MsgBox and WinMenu.
+#include <string>
+
+#include "common/cp932.h"
+#include "engine/system_commands.h"
+#include "platform/system/app_info.h"
+#include "platform/system/environment.h"
+#include "platform/system/frame_pacer.h"
+#include "platform/system/frame_timer.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+
+namespace {
+
+// "ゲームを終了します / よろしいですか？"
+constexpr const char* kQuitQuestion =
+    "\x83Q\x81[\x83\x80\x82\xF0\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\n"
+    "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81H\n";
+
+// The box's own time is not made up by the main loop afterwards.
+void forgetBoxTime() { gPaceLastTick = SYStimerNow(gFrameTimer); }
+
+// "\n" and "\N" break lines, "\\" is a backslash, any other escaped byte is dropped.
+std::string boxText(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = gsx::charLen(s, i);
+        if (n == 1 && s[i] == '\\') {
+            if (i + 1 >= s.size()) break;
+            const char e = s[i + 1];
+            if (e == 'n' || e == 'N') out += '\n';
+            else if (e == '\\') out += '\\';
+            i += gsx::charLen(s, i + 1) + 1;
+            continue;
+        }
+        out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+void CmdGameEnd(ArgCursor& c) {
+    const int32_t confirm = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    if (SCRgetVar(kVarGameEnd) != 0) {
+        gVmFlags |= kVmWait;
+        return;
+    }
+    if (confirm != 0 && SYSmessageBox(kQuitQuestion, gAppTitle, MB_OKCANCEL | MB_ICONWARNING) != 1) {
+        forgetBoxTime();
+        return;
+    }
+    SCRsetVar(kVarGameEnd, 1);
+    gVmFlags |= kVmWait;
+}
+
+void CmdMsgBox(ArgCursor& c) {
+    const int32_t style = SCRargInt(c, 0);
+    const int32_t textVar = SCRargInt(c, -1);
+    const int32_t resultVar = SCRargInt(c, -1);
+    if (SCRreplayGuarded()) return;
+    uint32_t type = MB_OK;
+    switch (style & 0xFF) {
+        case 1:
+        case 2: type |= MB_ICONINFORMATION; break;
+        case 3: type |= MB_ICONWARNING; break;
+        default: break;
+    }
+    switch ((style >> 8) & 0xFF) {
+        case 2: type |= MB_OKCANCEL; break;
+        case 3: type |= MB_YESNO; break;
+        case 4: type |= MB_YESNOCANCEL; break;
+        default: break;
+    }
+    const int32_t answer = SYSmessageBox(boxText(SCRvarString(textVar)), gAppTitle, type);
+    int32_t result = 0;
+    switch (answer) {
+        case 1: result = 0x1000000; break;
+        case 2: result = 0x2000000; break;
+        case 6: result = 0x3000000; break;
+        case 7: result = 0x4000000; break;
+        default: break;
+    }
+    SCRsetVar(resultVar, result);
+    forgetBoxTime();
+}
+
+// The window here has no system menu: the arguments are read and nothing happens.
+void CmdWinMenu(ArgCursor& c) {
+    for (int32_t i = 0; i < 9; ++i) SCRargInt(c, 0);
+}
+
+void ENGbindSystemCommands() {
+    SCRbindHandler("GameEnd", CmdGameEnd);
+    SCRbindHandler("MsgBox", CmdMsgBox);
+    SCRbindHandler("WinMenu", CmdWinMenu);
+    SCRbindHandler("CfgCtrl", CmdCfgCtrl);
+}

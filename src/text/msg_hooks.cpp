@@ -1,0 +1,13 @@
+#include "text/msg_hooks.h"
+
+MsgHooks TXTdefaultMsgHooks() {
+    MsgHooks h{};
+    h.applyStopRequests = [] {};
+    h.pageRead = [] { return int32_t(0); };
+    h.modeFlags = [] { return uint32_t(0); };
+    h.setModeBits = [](uint32_t, int32_t) {};
+    h.setGlobalValue = [](int32_t, int32_t) {};
+    return h;
+}
+
+MsgHooks gMsgHooks = TXTdefaultMsgHooks();

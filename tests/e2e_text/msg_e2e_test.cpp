@@ -1,0 +1,232 @@
+// Message output through the runtime binary: a message block shown unit by unit on the
+// frame clock, the decide key and a click showing the rest at once, skipping and speed 0,
+// the hide list, the message records, and the system dialogs and configuration command.
+// The first pass catches up on the start-up time; after it every pass runs one logic frame,
+// so the scripts start their messages from logic frame 70 on.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Played {
+    int status = -1;
+    std::string output;
+    std::vector<int32_t> vars;
+    std::unique_ptr<SurfRec> frame;
+    // Dark pixels (text ink) inside the message window at (100, 400) 600 x 100.
+    int32_t ink() const {
+        if (!frame) return -1;
+        int32_t n = 0;
+        const uint8_t* p = DXGLlockRec(frame.get(), 1);
+        for (int32_t y = 400; y < 500; ++y)
+            for (int32_t x = 100; x < 700; ++x) {
+                uint32_t v;
+                std::memcpy(&v, p + int64_t(y) * frame->pitch + int64_t(x) * 4, 4);
+                n += (v & 0xFF) < 0x60 && ((v >> 8) & 0xFF) < 0x60;
+            }
+        return n;
+    }
+    // Pixels of the window's panel colour anywhere on the page.
+    int32_t panel() const {
+        if (!frame) return -1;
+        int32_t n = 0;
+        const uint8_t* p = DXGLlockRec(frame.get(), 1);
+        for (int32_t y = 0; y < frame->height; ++y)
+            for (int32_t x = 0; x < frame->width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, p + int64_t(y) * frame->pitch + int64_t(x) * 4, 4);
+                n += (v & 0xFFFFFF) == 0xE0E0E0;
+            }
+        return n;
+    }
+};
+
+Played play(const std::string& body, int passes, const std::string& input = "") {
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "_system.gks", body);
+    std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() + "' --headless --frames " +
+                      std::to_string(passes) + " --dump-vars '" + (dir / "v.bin").string() + "' --dump-frame '" +
+                      (dir / "f.png").string() + "'";
+    if (!input.empty()) {
+        testkit::writeFile(dir / "in.txt", input);
+        cmd += " --input '" + (dir / "in.txt").string() + "'";
+    }
+    Played r;
+    const auto res = testkit::run(cmd, 60);
+    r.status = res.status;
+    r.output = res.output;
+    const std::string b = testkit::readFile(dir / "v.bin");
+    r.vars.assign(5000, 0);
+    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
+    const std::string png = testkit::readFile(dir / "f.png");
+    if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
+    return r;
+}
+
+const std::string kSetUp =
+    ":start\n"
+    "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"\x83\x53\x83\x56\x83\x62\x83\x4E\"\n"
+    "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
+    "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF000000\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
+    "SMake 10, 600, 100\nSFillR 10, 0, 0, -1, -1, 0xFFE0E0E0\n"
+    "CMake 10, 10, 0, 0, 600, 100, 100, 400, 0, 10\nCShow 10, 1\n"
+    "TSet 10, 24, 0, 0, 0, 1, 0, 0\n"
+    ":hold\n@50 = @50 + 1\nWait 1\nIf @50 < 70 \"hold\"\n";
+const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+// 20 units at 40 ms: the last in the 50th frame of the message.
+const std::string kMessage = "{10\nHello world, message\n}\n@100 = @50\n";
+
+std::string speed(int32_t ms) {
+    return "CfgCtrl 0xFF00, 18, " + std::to_string(ms) + ", 0, 0, 0, " + std::to_string(ms) + ", 0, 0, 0\n";
+}
+
+TEST(E2eMessage, AppearsUnitByUnitThenWhole) {
+    testkit::pinFonts("ipa");
+    const std::string script = kSetUp + speed(40) + kMessage + kIdle;
+    const Played early = play(script, 20), middle = play(script, 40), done = play(script, 80);
+    ASSERT_EQ(done.status, 0) << done.output;
+    EXPECT_GT(early.ink(), 0);
+    EXPECT_LT(early.ink(), middle.ink());
+    EXPECT_LT(middle.ink(), done.ink());
+    EXPECT_EQ(middle.vars[100], 0);
+    EXPECT_EQ(done.vars[100], 70);  // the statement after the block ran
+    // Speed 0 and skipping show it whole in the first frame.
+    for (const std::string& how : {speed(0), speed(40) + "ISkipSet 0x400, 1\n"}) {
+        const Played at = play(kSetUp + how + kMessage + kIdle, 9);
+        ASSERT_EQ(at.status, 0) << at.output;
+        EXPECT_EQ(at.ink(), done.ink()) << how;
+        EXPECT_EQ(at.vars[100], 70) << how;
+    }
+}
+
+TEST(E2eMessage, DecideKeyOrClickShowsTheRestAtOnce) {
+    testkit::pinFonts("ipa");
+    const std::string script = kSetUp + speed(40) + kMessage + kIdle;
+    const Played done = play(script, 80);
+    for (const std::string& input : {std::string("20 key down 0x1C\n"), std::string("20 button left down\n")}) {
+        const Played r = play(script, 21, input);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.ink(), done.ink()) << input;
+        EXPECT_EQ(r.vars[100], 70) << input;  // done at once
+    }
+    // With status bit 0 cleared the key no longer hurries the text.
+    const Played locked = play(kSetUp + speed(40) + "MsgKeySts 1, 2\n" + kMessage + kIdle, 21, "20 key down 0x1C\n");
+    EXPECT_LT(locked.ink(), done.ink());
+}
+
+TEST(E2eMessage, HideListOnThePageAndThroughMsgHideGet) {
+    testkit::pinFonts("ipa");
+    const std::string base = kSetUp + speed(0) + kMessage + "MsgCSet 10\nMsgCSet 11, 1\nCMake 11, 1, 0, 0, 10, 10, 0, 0\n";
+    struct Case {
+        const char* name;
+        std::string steps;
+        int32_t hidden;
+        bool windowShown;
+    };
+    const Case cases[] = {
+        {"hide", "MsgHideSet 1\nMsgHideUpd\n", 1, false},
+        {"hide, show", "MsgHideSet 1\nMsgHideUpd\nMsgHideSet 0\nMsgHideUpd\n", 0, true},
+        {"hide, show 128", "MsgHideSet 1\nMsgHideUpd\nMsgHideSet 128\nMsgHideUpd\n", 0, false},
+        {"hide 129", "MsgHideSet 129\nMsgHideUpd\n", 129 - 127, false},
+        {"four hides", "MsgHideSet 1\nMsgHideUpd\nMsgHideSet 1\nMsgHideUpd\n", 1, false},
+        {"request only", "MsgHideSet 1\n", 0, true},
+    };
+    for (const Case& c : cases) {
+        const Played r = play(base + c.steps + "MsgHideGet 101\nCurHideSet 0x10000\nCurHideGet 102\n" + kIdle, 12);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[101], c.hidden) << c.name;
+        EXPECT_EQ(r.vars[102], 0x10000) << c.name;
+        EXPECT_EQ(r.panel() > 0, c.windowShown) << c.name;
+    }
+}
+
+TEST(E2eMessage, RecordsWithTheOperationExample) {
+    testkit::pinFonts("ipa");
+    const Played r = play(kSetUp + speed(0) + kMessage +
+                           "MsgRect 0, 99, 10, -1, 12, 13\nMsgRect 0x10000, 99, 14, 15, 16, 17\n"
+                           "MsgFace 0, 0, 7, 8\nMsgFace 0, 16, 1, 1\nMsgFace 0, 5, 20, 21\n"
+                           "MsgVoice 0x100003, 0, 1, 2, 3, 4\nMsgVoice 0x100003, 18, 2, 2, 2, 2\n"
+                           "MsgVoice 0x100003, 99, 30, 31, 32, 33\nMsgRect 0x100000, 19, 0, 0, 0, 0\n"
+                           "MsgRect 0x100000, 99, 40, 41, 42, 43\n" +
+                           kIdle,
+                       12);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_GT(r.vars[12], r.vars[10]);  // right of the text beyond its left
+    EXPECT_GT(r.vars[13], 0);
+    EXPECT_EQ(r.vars[11], 0);           // value -1: skipped
+    EXPECT_EQ(r.vars[20], 8);
+    EXPECT_EQ(r.vars[21], 9);
+    EXPECT_EQ(r.vars[30], 2);
+    EXPECT_EQ(r.vars[33], 8);
+    EXPECT_EQ(r.vars[40], 0);  // a division by 0 gives 0
+}
+
+TEST(E2eSystem, ConfigurationPagesSettingsAndFontQuery) {
+    testkit::pinFonts("ipa");
+    const std::string script =
+        ":start\n"
+        "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"\x83\x53\x83\x56\x83\x62\x83\x4E\"\n"
+        "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
+        "CfgCtrl 1, 2, 5, 6\nCfgCtrl 17, 300, 2, 0\nCfgCtrl 17, 301, 2, 1\nCfgCtrl 17, 302, 2, 2\n"
+        "CfgCtrl 3, 1, 9\nCfgCtrl 19, 303, 1, 0\nCfgCtrl 17, 304, 4, 0\nCfgCtrl 17, 305, 0, 16\n"
+        "CfgCtrl 2, 0, \"abc\", \"" + std::string(300, 'x') + "\"\nCfgCtrl 18, 310, 0, 0\nCfgCtrl 18, 320, 0, 1\n"
+        "CfgCtrl 18, 4998, 0, 1\n"
+        "CfgCtrl 0xFF00, 33, 50\nCfgCtrl 0xFF00, 32, 10\nCfgCtrl 0xFF00, 34, 100\nCfgCtrl 0xFF00, 48, 0x30\n"
+        "CfgCtrl 0xFF00, 16, 18\nCfgCtrl 0xFE00, 400, 16\nCfgCtrl 0xFE00, 401, 15\n"
+        "CfgCtrl 0xFF00, 18, 11, 12, 1, 0, 13, 14, 0, 1\nTSet 10, 24\n{10\n}\n" +
+        kIdle;
+    const Played r = play(script, 3);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 5);
+    EXPECT_EQ(r.vars[301], 6);
+    EXPECT_EQ(r.vars[302], 0);
+    EXPECT_EQ(r.vars[303], 9);
+    EXPECT_EQ(r.vars[304], 0);  // page 4 does not exist
+    EXPECT_EQ(r.vars[305], 0);  // nor index 16
+    std::string s310, s320;
+    for (int i = 0; i < 4; ++i) s310 += char(uint32_t(r.vars[310]) >> (8 * i));
+    EXPECT_EQ(s310.substr(0, 3), "abc");
+    for (int v = 320; v < 400; ++v)
+        for (int i = 0; i < 4; ++i) s320 += char(uint32_t(r.vars[size_t(v)]) >> (8 * i));
+    EXPECT_EQ(s320.substr(0, s320.find('\0')), std::string(255, 'x'));
+    EXPECT_EQ(uint32_t(r.vars[4999]) >> 24, 0u);  // cut at the end of the table
+    EXPECT_EQ(r.vars[2], 50);
+    EXPECT_EQ(r.vars[1], 10);
+    EXPECT_EQ(r.vars[3], 100);
+    EXPECT_EQ(r.vars[23], 0x30);
+    EXPECT_EQ(uint32_t(r.vars[400]), 0x12FFFF00u);  // slot 0 found its own face, 1 and 2 none
+    EXPECT_EQ(r.vars[401], 0);
+    EXPECT_EQ(r.vars[15], 11);
+    EXPECT_EQ(r.vars[22], 1);
+
+    testkit::pinFonts("none");
+    const Played none = play(script, 3);
+    ASSERT_EQ(none.status, 0) << none.output;
+    EXPECT_EQ(uint32_t(none.vars[400]), 0x12FFFFFFu);
+    testkit::pinFonts("ipa");
+}
+
+TEST(E2eSystem, GameEndAndMsgBoxThroughTheDialogs) {
+    testkit::pinFonts("ipa");
+    // "a\nb\\c": a line break, a backslash; No answered.
+    const std::string script = ":start\n$200 = \"a\\\\nb\\\\\\\\c\"\nMsgBox 0x10302, 200, 300\n@301 = 1\n"
+                               "GameEnd 1\n@302 = 1\nGameEnd 1\n@303 = 1\n" +
+                               kIdle;
+    const Played r = play(script, 20, "1 dialog no\n1 dialog cancel\n1 dialog ok\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 0x4000000);
+    EXPECT_EQ(r.vars[302], 1);  // Cancel: the script went on
+    EXPECT_EQ(r.vars[303], 0);  // OK: the game ended there
+    EXPECT_EQ(r.vars[10], 1);
+}
+
+}  // namespace
