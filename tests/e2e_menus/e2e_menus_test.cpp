@@ -181,4 +181,26 @@ TEST(E2eMenus, AButtonRowHoveredAndClicked) {
     EXPECT_EQ(p.vars[302], 2);  // released in frame 15, before 0x2022 finished in 16
 }
 
+// The demo's menus: its two-option choice by the pointer and its button row.
+TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
+    testkit::TempDir out;
+    // A copy of its own: one headless instance runs per game folder.
+    fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
+    testkit::writeFile(out / "input.txt", "2 mouse 100 265\n6 button left down\n7 button left up\n10 mouse 150 40\n"
+                                          "14 button left down\n15 button left up\n");
+    const auto vars = out / "vars.bin";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
+                                "' --headless --frames 22 --input '" + (out / "input.txt").string() + "' --dump-vars '" +
+                                vars.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string b = testkit::readFile(vars);
+    ASSERT_EQ(b.size(), 20000u);
+    auto word = [&](size_t i) {
+        return int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    };
+    EXPECT_EQ(word(400), 1);  // the second option
+    EXPECT_EQ(word(401), 2);  // the second button
+}
+
 }  // namespace

@@ -327,3 +327,25 @@ TEST_F(ButtonMenus, AKeyPressOfPulses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ButtonMenus, TheShellSortsLargerGapsReorderEqualKeys) {
+    // Seven candidates with x orders 5, 3, 7, 7, 3, 7, 7: the gap-4 pass moves the second 3
+    // (item 5) before the first (item 2), so item 5 is the target.
+    ctrl(0, 0x0000, {0, int32_t(kBmInputOn | kBmDisplayOn)});
+    const int32_t xs[] = {0, 5, 3, 7, 7, 3, 7, 7};
+    for (int32_t i = 0; i < 8; ++i) {
+        item(i, 20 + i, 50 * i, 0, kBiInputOn | kBiLookOn);
+        gButtonMenus[0].items[i].xOrder = xs[i];
+    }
+    const int32_t p[1] = {1};
+    MNUrunAction(0, 0, 0xFF, p, nullptr);
+    EXPECT_EQ(hh_->capture->warpX(), 50 * 5 + 20);
+    // Five candidates: the plain insertion sort keeps the first found.
+    gButtonMenus[0].items[6].flags = 0, gButtonMenus[0].items[7].flags = 0;
+    MNUrunAction(0, 0, 0xFF, p, nullptr);
+    EXPECT_EQ(hh_->capture->warpX(), 50 * 2 + 20);
+}
+
+}  // namespace
