@@ -40,7 +40,8 @@ bool keyOf(const ButtonMenuItem& it, int32_t mode, int64_t& k) {
 
 bool searchable(const ButtonMenuItem& j) {
     constexpr uint32_t need = kBiDefined | kBiInputOn | kBiLookOn, refuse = kBiInputOff | kBiLookOff;
-    return (j.flags & need) == need && !(j.flags & refuse) && j.kind != 99 && j.character >= 0 && SCRcharAt(j.character);
+    return (j.flags & need) == need && !(j.flags & refuse) && j.kind != 99 && j.character >= 0 &&
+           SCRcharAt(j.character);
 }
 
 // The Shell sort of the candidates: gaps 1, 4, 13, ... below count / 3, moving an entry back

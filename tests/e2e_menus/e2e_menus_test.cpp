@@ -97,10 +97,12 @@ TEST(E2eMenus, TwoOptionsChosenByMouseKeysAndController) {
     // Each sound ends before the next starts, so each is found whole in the output.
     const Case cases[] = {
         {"click", "2 mouse 150 170\n10 button left down\n11 button left up\n"},
-        {"keys", "2 mouse 600 500\n3 key down 0xD0\n4 key up 0xD0\n10 key down 0xD0\n11 key up 0xD0\n"
-                 "17 key down 0x1C\n18 key up 0x1C\n"},
-        {"controller", "1 joy 0 plug\n2 mouse 600 500\n3 joy 0 axis 1 65535\n4 joy 0 axis 1 32768\n"
-                       "10 joy 0 axis 1 65535\n11 joy 0 axis 1 32768\n17 joy 0 button 0 down\n18 joy 0 button 0 up\n"},
+        {"keys",
+         "2 mouse 600 500\n3 key down 0xD0\n4 key up 0xD0\n10 key down 0xD0\n11 key up 0xD0\n"
+         "17 key down 0x1C\n18 key up 0x1C\n"},
+        {"controller",
+         "1 joy 0 plug\n2 mouse 600 500\n3 joy 0 axis 1 65535\n4 joy 0 axis 1 32768\n"
+         "10 joy 0 axis 1 65535\n11 joy 0 axis 1 32768\n17 joy 0 button 0 down\n18 joy 0 button 0 up\n"},
     };
     for (const Case& k : cases) {
         const MenuRun r = play(menuScript("", kMenu), k.input, 30);
@@ -109,10 +111,8 @@ TEST(E2eMenus, TwoOptionsChosenByMouseKeysAndController) {
         EXPECT_EQ(r.vars[102], 1) << k.what;
         EXPECT_EQ(occurrences(r.audio, "SEok"), 1) << k.what;
         EXPECT_EQ(occurrences(r.audio, "SEcancel"), 0) << k.what;
-        EXPECT_EQ(occurrences(r.audio, "SEcmove"), k.input.find("key") != std::string::npos ||
-                                                          k.input.find("joy") != std::string::npos
-                                                      ? 2
-                                                      : 1)
+        EXPECT_EQ(occurrences(r.audio, "SEcmove"),
+                  k.input.find("key") != std::string::npos || k.input.find("joy") != std::string::npos ? 2 : 1)
             << k.what;
         ASSERT_NE(r.frame, nullptr);
         EXPECT_EQ(pixel(*r.frame, 150, 162), 0x102030u) << k.what << ": a decision hides the highlights";
@@ -141,9 +141,10 @@ TEST(E2eMenus, TheOptionUnderThePointerShowsItsFrameAndTheSoundsPlayOnce) {
 // (light, hovered) of "buttons"; releasing the decide button over one sets variable 300 to
 // its number + 1 through its binding 4 (actions 1 and 243).
 std::string buttonRow(const std::string& extra) {
-    std::string s = ":start\nLoadPic 3 \"bg\"\nCMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
-                    "LoadPic 4 \"buttons\"\nCellTSet 4, \"cells\"\n"
-                    "MenuCtrl -1, 0, 0, 0, 0x01000002\n";
+    std::string s =
+        ":start\nLoadPic 3 \"bg\"\nCMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
+        "LoadPic 4 \"buttons\"\nCellTSet 4, \"cells\"\n"
+        "MenuCtrl -1, 0, 0, 0, 0x01000002\n";
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i), ch = std::to_string(20 + i);
         s += "CMake " + ch + ", 4, 0, 0, 80, 40, " + std::to_string(100 + 100 * i) + ", 400, 0, 0\n";
@@ -172,9 +173,11 @@ TEST(E2eMenus, AButtonRowHoveredAndClicked) {
     // The same press by key pulses while the menu's input is blocked: pressed in frame 5,
     // held to 14, released in 15. The real click is not seen. (The pulses start after the
     // first pass's settling frames, once the pointer is over the button.)
-    const MenuRun p = play(buttonRow("MenuCtrl -1, 0, 0x2000, 0, 1\nWait 80\n@303 = @300 + 10\nMenuCtrl -1, 0, 0x2020, 0x1F, -1, 0x10, 2, 5, 10\n"
-                                     "MenuCtrl 301, 0, 0x2022\n@302 = @300\n"),
-                           "2 mouse 240 420\n3 button left down\n4 button left up\n", 60);
+    const MenuRun p = play(
+        buttonRow(
+            "MenuCtrl -1, 0, 0x2000, 0, 1\nWait 80\n@303 = @300 + 10\nMenuCtrl -1, 0, 0x2020, 0x1F, -1, 0x10, 2, 5, 10\n"
+            "MenuCtrl 301, 0, 0x2022\n@302 = @300\n"),
+        "2 mouse 240 420\n3 button left down\n4 button left up\n", 60);
     ASSERT_EQ(p.status, 0) << p.output;
     EXPECT_EQ(p.vars[303], 10);  // the blocked click ran no binding
     EXPECT_EQ(p.vars[301], 1);
@@ -186,12 +189,13 @@ TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder.
     fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
-    testkit::writeFile(out / "input.txt", "2 mouse 100 265\n6 button left down\n7 button left up\n10 mouse 150 40\n"
-                                          "14 button left down\n15 button left up\n");
+    testkit::writeFile(out / "input.txt",
+                       "2 mouse 100 265\n6 button left down\n7 button left up\n10 mouse 150 40\n"
+                       "14 button left down\n15 button left up\n");
     const auto vars = out / "vars.bin";
     const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
-                                "' --headless --frames 22 --input '" + (out / "input.txt").string() + "' --dump-vars '" +
-                                vars.string() + "'");
+                                "' --headless --frames 22 --input '" + (out / "input.txt").string() +
+                                "' --dump-vars '" + vars.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string b = testkit::readFile(vars);
     ASSERT_EQ(b.size(), 20000u);

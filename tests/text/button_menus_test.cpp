@@ -78,7 +78,8 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     EXPECT_EQ(ctrl(0, 0x0012, {76, 1, 16, 242}), 0);
     EXPECT_TRUE(wait_);
     EXPECT_EQ(MNUgetWord(m, 76), -1);
-    const int32_t tests[][3] = {{240, 0, 1}, {241, 0, 0}, {242, 1, 1}, {243, -1, 0}, {244, -1, 1}, {245, 0, 1}, {7, 9, 9}};
+    const int32_t tests[][3] = {{240, 0, 1},  {241, 0, 0}, {242, 1, 1}, {243, -1, 0},
+                                {244, -1, 1}, {245, 0, 1}, {7, 9, 9}};
     for (const auto& t : tests) {
         MNUsetWord(gButtonMenus[0], 76, t[1]);
         EXPECT_EQ(ctrl(0, 0x0012, {76, 0, 99, t[0]}), t[2]) << t[0];
