@@ -207,4 +207,32 @@ TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     EXPECT_EQ(word(401), 2);  // the second button
 }
 
+// The commands' arguments through the interpreter: MenuCtrl's kept argument block and its
+// text, the character menu tables, and SEKWaitSet.
+TEST(E2eMenus, CommandArgumentsThroughScripts) {
+    const std::string script =
+        ":start\n"
+        "MenuCtrl -1, 0, 0x1000, 1, 2, 0x3, 20, 7, 8, 9, 10\nMenuCtrl -1, 0, 0x1000, 2\n"
+        "MenuCtrl 300, 0, 0x1010, 2, 1, 0, 99\nMenuCtrl 301, 0, 0x1010, 2, 109, 0, 99\n"
+        "MenuCtrl 302, 0, 0x1010, 2, 83, 0, 99\nMenuCtrl 303, 5, 0x0777\nMenuCtrl 304, 70, 0x0000\n"
+        "MenuCtrl -1, 0, 0x1001, 3, \"item three\"\nMenuCtrl 305, 0, 0x1010, 3, 2, 0, 99\n"
+        "MenuInit\nSetMenu 4, 12, 1\nMenuStsSet 4, 0x100, 1\nMenuStsGet 4, 310\nMenuStsSet 4, 0x80000000, 2\n"
+        "MenuStsGet 4, 311\n"
+        "SEKWaitSet 1, 0x3\nSEKWaitSet 5, 330, 7, 8\nSEKWaitSet 2, 0x1, 1, 2, 3, 4\nSEKWaitSet 99, 331\n"
+        "SEKWaitSet 99, -1\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n";
+    const MenuRun r = play(script, "", 3);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 2);   // kind kept from the previous call
+    EXPECT_EQ(r.vars[301], 20);  // character kept
+    EXPECT_EQ(r.vars[302], 10);  // value 4 kept
+    EXPECT_EQ(r.vars[303], 5);   // an unknown sub-command answers the menu number
+    EXPECT_EQ(r.vars[304], 0);   // menu 70 does not exist
+    EXPECT_EQ(r.vars[305], int32_t(uint32_t('i') | uint32_t('t') << 8 | uint32_t('e') << 16 | uint32_t('m') << 24));
+    EXPECT_EQ(uint32_t(r.vars[310]), 0x80000100u);
+    EXPECT_EQ(uint32_t(r.vars[311]), 0x100u);
+    EXPECT_EQ(r.vars[330], 3);  // op 5 reads the option word
+    EXPECT_EQ(r.vars[331], 2);
+    EXPECT_EQ(r.vars[1], 1);
+}
+
 }  // namespace
