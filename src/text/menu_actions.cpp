@@ -160,7 +160,7 @@ int32_t MNUrunAction(int32_t menu, int32_t item, int32_t code, const int32_t* pa
         SCRsetVar(params[0], params[1]);
     } else if (code == 0xFF) {
         n = 1;
-        for (uint32_t spec = uint32_t(params[0]); spec != 0; spec >>= 8) searchOnce(m, item, spec & 0xFF);
+        for (uint32_t search = uint32_t(params[0]); search != 0; search >>= 8) searchOnce(m, item, search & 0xFF);
     } else {
         return 0;
     }

@@ -248,21 +248,21 @@ TEST_F(ButtonMenus, ActionsAndTheNearestItem) {
     ButtonMenu& m = gButtonMenus[0];
     for (int32_t i = 0; i < 3; ++i) m.items[i].xOrder = 10 * (i + 1);
     struct Case {
-        uint32_t spec;
+        uint32_t search;
         int32_t x;  // where the pointer goes from item 0 (-1: nowhere)
     };
     const Case cases[] = {{0x01, 220}, {0x11, -1}, {0x31, 320}, {0x21, 220}, {0x09, -1}, {0x0901, 220}, {0, -1}};
     for (const Case& k : cases) {
         const int32_t warps = hh_->capture->warps();
         int32_t used = 0;
-        const int32_t p[1] = {int32_t(k.spec)};
+        const int32_t p[1] = {int32_t(k.search)};
         EXPECT_EQ(MNUrunAction(0, 0, 0xFF, p, &used), 1);
         EXPECT_EQ(used, 1);
         if (k.x < 0) {
-            EXPECT_EQ(hh_->capture->warps(), warps) << k.spec;
+            EXPECT_EQ(hh_->capture->warps(), warps) << k.search;
         } else {
-            EXPECT_EQ(hh_->capture->warpX(), k.x) << k.spec;
-            EXPECT_EQ(hh_->capture->warpY(), 110) << k.spec;
+            EXPECT_EQ(hh_->capture->warpX(), k.x) << k.search;
+            EXPECT_EQ(hh_->capture->warpY(), 110) << k.search;
         }
     }
     // Equal keys: with at most five candidates the first found wins.
