@@ -34,12 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CharRec* c = SCRcharAlloc(n);
         c->sourceSurface = 3, c->srcW = 64, c->srcH = 32, c->x = n % 700, c->y = n % 500;
     }
-    static const int32_t kSubs[] = {0x0000, 0x0001, 0x0002, 0x0003, 0x0010, 0x0011, 0x0012, 0x0013, 0x0018,
-                                    0x1000, 0x1001, 0x1002, 0x1010, 0x1011, 0x1012, 0x1013, 0x1100, 0x2000,
-                                    0x2010, 0x2011, 0x2012, 0x2013, 0x2020, 0x2021, 0x2022, 0x203F, 0xFFFF, 0x77};
+    static const int32_t kSubs[] = {0x0000, 0x0001, 0x0002, 0x0003, 0x0010, 0x0011, 0x0012, 0x0013, 0x0018, 0x1000,
+                                    0x1001, 0x1002, 0x1010, 0x1011, 0x1012, 0x1013, 0x1100, 0x2000, 0x2010, 0x2011,
+                                    0x2012, 0x2013, 0x2020, 0x2021, 0x2022, 0x203F, 0xFFFF, 0x77};
     // The last text: 16 double-byte characters and a lead byte, longer than a name's field.
-    static const char* kText[] = {"", "label", ("\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0"
-                                                "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82")};
+    static const char* kText[] = {"", "label",
+                                  ("\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0"
+                                   "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82")};
     for (int calls = 0; calls < 400 && in.more(); ++calls) {
         const uint8_t what = in.byte();
         if (what & 1) {

@@ -85,10 +85,10 @@ inline constexpr uint32_t kBmSuspended = 0x400000, kBmJumpSlotMask = 0xF0000;
 // Item flags (word 74).
 inline constexpr uint32_t kBiDefined = 0x1, kBiInputOn = 0x2, kBiInputOff = 0x20, kBiHitByte0 = 0x100,
                           kBiHitByte1 = 0x200, kBiHitByte2 = 0x400, kBiHitRelative = 0x800, kBiMissIsHit = 0x1000,
-                          kBiStopTest = 0x2000, kBiOkSound = 0x10000, kBiCancelSound = 0x20000,
-                          kBiHoverSound = 0x40000, kBiLookOn = 0x01000000, kBiLook2 = 0x02000000,
-                          kBiLook3 = 0x04000000, kBiHoverSource = 0x08000000, kBiLookOff = 0x10000000,
-                          kBiHoverPartner = 0x40000000, kBiFrozen = 0x80000000;
+                          kBiStopTest = 0x2000, kBiOkSound = 0x10000, kBiCancelSound = 0x20000, kBiHoverSound = 0x40000,
+                          kBiLookOn = 0x01000000, kBiLook2 = 0x02000000, kBiLook3 = 0x04000000,
+                          kBiHoverSource = 0x08000000, kBiLookOff = 0x10000000, kBiHoverPartner = 0x40000000,
+                          kBiFrozen = 0x80000000;
 // Item state (word 84).
 inline constexpr uint32_t kBsDecided = 0x1, kBsCancelled = 0x2, kBsPointerStepped = 0x4, kBsValueStepped = 0x8,
                           kBsSuspended = 0x400000, kBsLookMask = 0x03000000, kBsHovered = 0x10000000;

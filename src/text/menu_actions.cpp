@@ -40,7 +40,8 @@ bool keyOf(const ButtonMenuItem& it, int32_t mode, int64_t& k) {
 
 bool searchable(const ButtonMenuItem& j) {
     constexpr uint32_t need = kBiDefined | kBiInputOn | kBiLookOn, refuse = kBiInputOff | kBiLookOff;
-    return (j.flags & need) == need && !(j.flags & refuse) && j.kind != 99 && j.character >= 0 && SCRcharAt(j.character);
+    return (j.flags & need) == need && !(j.flags & refuse) && j.kind != 99 && j.character >= 0 &&
+           SCRcharAt(j.character);
 }
 
 // The Shell sort of the candidates: gaps 1, 4, 13, ... below count / 3, moving an entry back
@@ -159,7 +160,7 @@ int32_t MNUrunAction(int32_t menu, int32_t item, int32_t code, const int32_t* pa
         SCRsetVar(params[0], params[1]);
     } else if (code == 0xFF) {
         n = 1;
-        for (uint32_t spec = uint32_t(params[0]); spec != 0; spec >>= 8) searchOnce(m, item, spec & 0xFF);
+        for (uint32_t search = uint32_t(params[0]); search != 0; search >>= 8) searchOnce(m, item, search & 0xFF);
     } else {
         return 0;
     }

@@ -124,7 +124,9 @@ int32_t pointerTest(CharMenuSet& s, int32_t n, uint32_t flags, int32_t maskA, in
     return hovered;
 }
 
-bool selectable(const CharMenuTables& t, int32_t i) { return (t.states[i] & (kMenuPresent | kMenuDisabled)) == kMenuPresent; }
+bool selectable(const CharMenuTables& t, int32_t i) {
+    return (t.states[i] & (kMenuPresent | kMenuDisabled)) == kMenuPresent;
+}
 
 // The next selectable item from s stepping by `step` (n - 1 backwards, 1 forwards); s when none.
 int32_t search(const CharMenuTables& t, int32_t n, int32_t s, int32_t step) {

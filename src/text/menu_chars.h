@@ -9,13 +9,13 @@ inline constexpr int32_t kMenuItems = 32, kMenuPartners = 16;
 
 // The tables of one set, in the order and size the page snapshot stores the Menu set's.
 struct CharMenuTables {
-    int32_t chars[kMenuItems];           // highlight character of each item
-    int32_t ids[kMenuItems];             // non-zero: the item takes part in the pointer test
-    int32_t partners[kMenuPartners];     // companion characters
+    int32_t chars[kMenuItems];        // highlight character of each item
+    int32_t ids[kMenuItems];          // non-zero: the item takes part in the pointer test
+    int32_t partners[kMenuPartners];  // companion characters
     int32_t partnersSpare[kMenuPartners];
-    int32_t count;                       // companions in use, 0..16
+    int32_t count;  // companions in use, 0..16
     uint32_t states[kMenuItems];
-    int32_t rect[4];                     // left, top, right, bottom (right and bottom exclusive)
+    int32_t rect[4];  // left, top, right, bottom (right and bottom exclusive)
 };
 static_assert(std::is_standard_layout_v<CharMenuTables> && sizeof(CharMenuTables) == 532);
 static_assert(offsetof(CharMenuTables, ids) == 128 && offsetof(CharMenuTables, partners) == 256);
@@ -29,9 +29,9 @@ inline constexpr uint32_t kMenuHovered = 0x2000, kMenuLitNow = 0x800, kMenuUnlit
 
 struct CharMenuSet {
     CharMenuTables tables{};
-    int32_t pressItem = -1;       // item under the pointer at the last decide press; 255 none
-    int32_t partnersMarked = 0;   // companions marked changed in this run
-    bool isMenu = true;           // the Menu set (message-window requests, poll mode, variable 94)
+    int32_t pressItem = -1;      // item under the pointer at the last decide press; 255 none
+    int32_t partnersMarked = 0;  // companions marked changed in this run
+    bool isMenu = true;          // the Menu set (message-window requests, poll mode, variable 94)
 };
 extern CharMenuSet gMenuSet;
 extern CharMenuSet gSMenuSet;

@@ -104,8 +104,8 @@ void levels(int32_t mode, int32_t index, int32_t value, int32_t test) {
 
 void copyText(char* out, size_t cap, const char* in) { gsx::copyText(out, cap, in); }
 
-std::optional<int32_t> menuSub(ButtonMenu& m, int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, const char* s,
-                bool& wait) {
+std::optional<int32_t> menuSub(ButtonMenu& m, int32_t menu, int32_t sub, const std::array<int32_t, 16>& a,
+                               const char* s, bool& wait) {
     switch (sub) {
         case 0x0000:
             m.number = menu, m.value = a[0], m.flags = uint32_t(a[1]) | kBmDefined, m.state = 0, m.owner = a[2];
@@ -128,7 +128,8 @@ std::optional<int32_t> menuSub(ButtonMenu& m, int32_t menu, int32_t sub, const s
         case 0x0011: return setWords(m, kMenuHeaderWords, a[0], a[1], 14, &a[2]);
         case 0x0012: return testWord(m, kMenuHeaderWords, a[0], a[1], a[2], a[3], wait);
         case 0x0013: {
-            const int32_t r = condition(activeFlags(m.flags), (m.flags & kBmDefined) && !(m.state & kBmSuspended), a[0], a[1]);
+            const int32_t r =
+                condition(activeFlags(m.flags), (m.flags & kBmDefined) && !(m.state & kBmSuspended), a[0], a[1]);
             wait = r == 0;
             return r;
         }
@@ -137,8 +138,8 @@ std::optional<int32_t> menuSub(ButtonMenu& m, int32_t menu, int32_t sub, const s
     }
 }
 
-std::optional<int32_t> itemSub(ButtonMenu& m, ButtonMenuItem& it, int32_t menu, int32_t sub, const std::array<int32_t, 16>& a,
-                const char* s, bool& wait) {
+std::optional<int32_t> itemSub(ButtonMenu& m, ButtonMenuItem& it, int32_t menu, int32_t sub,
+                               const std::array<int32_t, 16>& a, const char* s, bool& wait) {
     switch (sub) {
         case 0x1000:
             it.number = a[0], it.kind = a[1], it.flags = uint32_t(a[2]) | kBiDefined, it.state = 0, it.character = a[3];
@@ -208,7 +209,8 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
                 default: return 0;
             }
         case 0x2022: {
-            const bool done = (gKeyPulseControl & 0xFFFF) == 0 || (gKeyPulseControl & 0xFFFF) == (gKeyPulseControl >> 16);
+            const bool done =
+                (gKeyPulseControl & 0xFFFF) == 0 || (gKeyPulseControl & 0xFFFF) == (gKeyPulseControl >> 16);
             wait = !done;
             return done;
         }

@@ -32,9 +32,9 @@ struct KindSteps {
     bool test, hover, display;
 };
 constexpr KindSteps kKinds[] = {
-    {2, 3, true, true, true},       {99, 99, true, false, true},    {101, 104, true, true, true},
-    {201, 203, true, true, true},   {204, 204, true, false, false}, {301, 302, true, false, false},
-    {401, 401, true, true, false},  {501, 502, true, true, true},
+    {2, 3, true, true, true},      {99, 99, true, false, true},    {101, 104, true, true, true},
+    {201, 203, true, true, true},  {204, 204, true, false, false}, {301, 302, true, false, false},
+    {401, 401, true, true, false}, {501, 502, true, true, true},
 };
 const KindSteps* kindOf(int32_t kind) {
     for (const KindSteps& k : kKinds)
@@ -165,8 +165,8 @@ void requests(ButtonMenu& m) {
     }
 }
 
-constexpr uint32_t kFrameCleared = kBsDecided | kBsCancelled | kBsValueStepped | 0x100 | 0x200 | 0x01000000 |
-                                   0x02000000 | kBsHovered;
+constexpr uint32_t kFrameCleared =
+    kBsDecided | kBsCancelled | kBsValueStepped | 0x100 | 0x200 | 0x01000000 | 0x02000000 | kBsHovered;
 
 void frameStart(ButtonMenu& m, std::array<uint32_t, kButtonItems>& prev) {
     for (int32_t i = 0; i < kButtonItems; ++i) {

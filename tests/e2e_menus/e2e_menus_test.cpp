@@ -97,10 +97,12 @@ TEST(E2eMenus, TwoOptionsChosenByMouseKeysAndController) {
     // Each sound ends before the next starts, so each is found whole in the output.
     const Case cases[] = {
         {"click", "2 mouse 150 170\n10 button left down\n11 button left up\n"},
-        {"keys", "2 mouse 600 500\n3 key down 0xD0\n4 key up 0xD0\n10 key down 0xD0\n11 key up 0xD0\n"
-                 "17 key down 0x1C\n18 key up 0x1C\n"},
-        {"controller", "1 joy 0 plug\n2 mouse 600 500\n3 joy 0 axis 1 65535\n4 joy 0 axis 1 32768\n"
-                       "10 joy 0 axis 1 65535\n11 joy 0 axis 1 32768\n17 joy 0 button 0 down\n18 joy 0 button 0 up\n"},
+        {"keys",
+         "2 mouse 600 500\n3 key down 0xD0\n4 key up 0xD0\n10 key down 0xD0\n11 key up 0xD0\n"
+         "17 key down 0x1C\n18 key up 0x1C\n"},
+        {"controller",
+         "1 joy 0 plug\n2 mouse 600 500\n3 joy 0 axis 1 65535\n4 joy 0 axis 1 32768\n"
+         "10 joy 0 axis 1 65535\n11 joy 0 axis 1 32768\n17 joy 0 button 0 down\n18 joy 0 button 0 up\n"},
     };
     for (const Case& k : cases) {
         const MenuRun r = play(menuScript("", kMenu), k.input, 30);
@@ -109,10 +111,8 @@ TEST(E2eMenus, TwoOptionsChosenByMouseKeysAndController) {
         EXPECT_EQ(r.vars[102], 1) << k.what;
         EXPECT_EQ(occurrences(r.audio, "SEok"), 1) << k.what;
         EXPECT_EQ(occurrences(r.audio, "SEcancel"), 0) << k.what;
-        EXPECT_EQ(occurrences(r.audio, "SEcmove"), k.input.find("key") != std::string::npos ||
-                                                          k.input.find("joy") != std::string::npos
-                                                      ? 2
-                                                      : 1)
+        EXPECT_EQ(occurrences(r.audio, "SEcmove"),
+                  k.input.find("key") != std::string::npos || k.input.find("joy") != std::string::npos ? 2 : 1)
             << k.what;
         ASSERT_NE(r.frame, nullptr);
         EXPECT_EQ(pixel(*r.frame, 150, 162), 0x102030u) << k.what << ": a decision hides the highlights";
@@ -141,9 +141,10 @@ TEST(E2eMenus, TheOptionUnderThePointerShowsItsFrameAndTheSoundsPlayOnce) {
 // (light, hovered) of "buttons"; releasing the decide button over one sets variable 300 to
 // its number + 1 through its binding 4 (actions 1 and 243).
 std::string buttonRow(const std::string& extra) {
-    std::string s = ":start\nLoadPic 3 \"bg\"\nCMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
-                    "LoadPic 4 \"buttons\"\nCellTSet 4, \"cells\"\n"
-                    "MenuCtrl -1, 0, 0, 0, 0x01000002\n";
+    std::string s =
+        ":start\nLoadPic 3 \"bg\"\nCMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
+        "LoadPic 4 \"buttons\"\nCellTSet 4, \"cells\"\n"
+        "MenuCtrl -1, 0, 0, 0, 0x01000002\n";
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i), ch = std::to_string(20 + i);
         s += "CMake " + ch + ", 4, 0, 0, 80, 40, " + std::to_string(100 + 100 * i) + ", 400, 0, 0\n";
@@ -172,13 +173,66 @@ TEST(E2eMenus, AButtonRowHoveredAndClicked) {
     // The same press by key pulses while the menu's input is blocked: pressed in frame 5,
     // held to 14, released in 15. The real click is not seen. (The pulses start after the
     // first pass's settling frames, once the pointer is over the button.)
-    const MenuRun p = play(buttonRow("MenuCtrl -1, 0, 0x2000, 0, 1\nWait 80\n@303 = @300 + 10\nMenuCtrl -1, 0, 0x2020, 0x1F, -1, 0x10, 2, 5, 10\n"
-                                     "MenuCtrl 301, 0, 0x2022\n@302 = @300\n"),
-                           "2 mouse 240 420\n3 button left down\n4 button left up\n", 60);
+    const MenuRun p = play(
+        buttonRow(
+            "MenuCtrl -1, 0, 0x2000, 0, 1\nWait 80\n@303 = @300 + 10\nMenuCtrl -1, 0, 0x2020, 0x1F, -1, 0x10, 2, 5, 10\n"
+            "MenuCtrl 301, 0, 0x2022\n@302 = @300\n"),
+        "2 mouse 240 420\n3 button left down\n4 button left up\n", 60);
     ASSERT_EQ(p.status, 0) << p.output;
     EXPECT_EQ(p.vars[303], 10);  // the blocked click ran no binding
     EXPECT_EQ(p.vars[301], 1);
     EXPECT_EQ(p.vars[302], 2);  // released in frame 15, before 0x2022 finished in 16
+}
+
+// The demo's menus: its two-option choice by the pointer and its button row.
+TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
+    testkit::TempDir out;
+    // A copy of its own: one headless instance runs per game folder.
+    fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
+    testkit::writeFile(out / "input.txt",
+                       "2 mouse 100 265\n6 button left down\n7 button left up\n10 mouse 150 40\n"
+                       "14 button left down\n15 button left up\n");
+    const auto vars = out / "vars.bin";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
+                                "' --headless --frames 22 --input '" + (out / "input.txt").string() +
+                                "' --dump-vars '" + vars.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string b = testkit::readFile(vars);
+    ASSERT_EQ(b.size(), 20000u);
+    auto word = [&](size_t i) {
+        return int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    };
+    EXPECT_EQ(word(400), 1);  // the second option
+    EXPECT_EQ(word(401), 2);  // the second button
+}
+
+// The commands' arguments through the interpreter: MenuCtrl's kept argument block and its
+// text, the character menu tables, and SEKWaitSet.
+TEST(E2eMenus, CommandArgumentsThroughScripts) {
+    const std::string script =
+        ":start\n"
+        "MenuCtrl -1, 0, 0x1000, 1, 2, 0x3, 20, 7, 8, 9, 10\nMenuCtrl -1, 0, 0x1000, 2\n"
+        "MenuCtrl 300, 0, 0x1010, 2, 1, 0, 99\nMenuCtrl 301, 0, 0x1010, 2, 109, 0, 99\n"
+        "MenuCtrl 302, 0, 0x1010, 2, 83, 0, 99\nMenuCtrl 303, 5, 0x0777\nMenuCtrl 304, 70, 0x0000\n"
+        "MenuCtrl -1, 0, 0x1001, 3, \"item three\"\nMenuCtrl 305, 0, 0x1010, 3, 2, 0, 99\n"
+        "MenuInit\nSetMenu 4, 12, 1\nMenuStsSet 4, 0x100, 1\nMenuStsGet 4, 310\nMenuStsSet 4, 0x80000000, 2\n"
+        "MenuStsGet 4, 311\n"
+        "SEKWaitSet 1, 0x3\nSEKWaitSet 5, 330, 7, 8\nSEKWaitSet 2, 0x1, 1, 2, 3, 4\nSEKWaitSet 99, 331\n"
+        "SEKWaitSet 99, -1\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n";
+    const MenuRun r = play(script, "", 3);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 2);   // kind kept from the previous call
+    EXPECT_EQ(r.vars[301], 20);  // character kept
+    EXPECT_EQ(r.vars[302], 10);  // value 4 kept
+    EXPECT_EQ(r.vars[303], 5);   // an unknown sub-command answers the menu number
+    EXPECT_EQ(r.vars[304], 0);   // menu 70 does not exist
+    EXPECT_EQ(r.vars[305], int32_t(uint32_t('i') | uint32_t('t') << 8 | uint32_t('e') << 16 | uint32_t('m') << 24));
+    EXPECT_EQ(uint32_t(r.vars[310]), 0x80000100u);
+    EXPECT_EQ(uint32_t(r.vars[311]), 0x100u);
+    EXPECT_EQ(r.vars[330], 3);  // op 5 reads the option word
+    EXPECT_EQ(r.vars[331], 2);
+    EXPECT_EQ(r.vars[1], 1);
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     EXPECT_EQ(ctrl(0, 0x0012, {76, 1, 16, 242}), 0);
     EXPECT_TRUE(wait_);
     EXPECT_EQ(MNUgetWord(m, 76), -1);
-    const int32_t tests[][3] = {{240, 0, 1}, {241, 0, 0}, {242, 1, 1}, {243, -1, 0}, {244, -1, 1}, {245, 0, 1}, {7, 9, 9}};
+    const int32_t tests[][3] = {{240, 0, 1},  {241, 0, 0}, {242, 1, 1}, {243, -1, 0},
+                                {244, -1, 1}, {245, 0, 1}, {7, 9, 9}};
     for (const auto& t : tests) {
         MNUsetWord(gButtonMenus[0], 76, t[1]);
         EXPECT_EQ(ctrl(0, 0x0012, {76, 0, 99, t[0]}), t[2]) << t[0];
@@ -247,21 +248,21 @@ TEST_F(ButtonMenus, ActionsAndTheNearestItem) {
     ButtonMenu& m = gButtonMenus[0];
     for (int32_t i = 0; i < 3; ++i) m.items[i].xOrder = 10 * (i + 1);
     struct Case {
-        uint32_t spec;
+        uint32_t search;
         int32_t x;  // where the pointer goes from item 0 (-1: nowhere)
     };
     const Case cases[] = {{0x01, 220}, {0x11, -1}, {0x31, 320}, {0x21, 220}, {0x09, -1}, {0x0901, 220}, {0, -1}};
     for (const Case& k : cases) {
         const int32_t warps = hh_->capture->warps();
         int32_t used = 0;
-        const int32_t p[1] = {int32_t(k.spec)};
+        const int32_t p[1] = {int32_t(k.search)};
         EXPECT_EQ(MNUrunAction(0, 0, 0xFF, p, &used), 1);
         EXPECT_EQ(used, 1);
         if (k.x < 0) {
-            EXPECT_EQ(hh_->capture->warps(), warps) << k.spec;
+            EXPECT_EQ(hh_->capture->warps(), warps) << k.search;
         } else {
-            EXPECT_EQ(hh_->capture->warpX(), k.x) << k.spec;
-            EXPECT_EQ(hh_->capture->warpY(), 110) << k.spec;
+            EXPECT_EQ(hh_->capture->warpX(), k.x) << k.search;
+            EXPECT_EQ(hh_->capture->warpY(), 110) << k.search;
         }
     }
     // Equal keys: with at most five candidates the first found wins.
@@ -324,6 +325,28 @@ TEST_F(ButtonMenus, AKeyPressOfPulses) {
     EXPECT_TRUE(gKeyPulseControl & (1u << 19));
     EXPECT_EQ(gMenuInput.repeat & 0x4, 0x4u);
     EXPECT_EQ(ctrl(0, 0x2021, {2, 3, 2}), 1);  // the step count
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonMenus, TheShellSortsLargerGapsReorderEqualKeys) {
+    // Seven candidates with x orders 5, 3, 7, 7, 3, 7, 7: the gap-4 pass moves the second 3
+    // (item 5) before the first (item 2), so item 5 is the target.
+    ctrl(0, 0x0000, {0, int32_t(kBmInputOn | kBmDisplayOn)});
+    const int32_t xs[] = {0, 5, 3, 7, 7, 3, 7, 7};
+    for (int32_t i = 0; i < 8; ++i) {
+        item(i, 20 + i, 50 * i, 0, kBiInputOn | kBiLookOn);
+        gButtonMenus[0].items[i].xOrder = xs[i];
+    }
+    const int32_t p[1] = {1};
+    MNUrunAction(0, 0, 0xFF, p, nullptr);
+    EXPECT_EQ(hh_->capture->warpX(), 50 * 5 + 20);
+    // Five candidates: the plain insertion sort keeps the first found.
+    gButtonMenus[0].items[6].flags = 0, gButtonMenus[0].items[7].flags = 0;
+    MNUrunAction(0, 0, 0xFF, p, nullptr);
+    EXPECT_EQ(hh_->capture->warpX(), 50 * 2 + 20);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ struct Case {
     const char* what;
     std::vector<Frame> frames;
     uint32_t flags;
-    int32_t result;  // the variable after the last frame (-5: still running)
+    int32_t result;      // the variable after the last frame (-5: still running)
     int32_t warpY = -1;  // where the movement keys put the pointer (-1: nowhere)
     int32_t count = 3;
 };
