@@ -42,7 +42,13 @@ std::array<SlotWork, kAutoDBSlots> gWork{};
 // A step number outside the table runs as a step of no kind.
 constexpr AutoDBStep kNoStep{};
 
+__extension__ typedef __int128 Wide;
 int32_t narrow(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+int32_t narrowWide(Wide v) { return int32_t(uint32_t(static_cast<unsigned __int128>(v))); }
+// ((d - t) * from + t * to + bias) / d without overflow, whatever the words hold.
+int64_t blend(int64_t from, int64_t to, int64_t t, int64_t d, int64_t bias) {
+    return int64_t(narrowWide(((Wide(d) - t) * from + Wide(t) * to + bias) / d));
+}
 int32_t roundHalf(double v) {
     const double r = v + 0.5;
     if (std::isnan(r)) return 0;
@@ -97,8 +103,8 @@ bool earlyFinish(const AutoDBStep& step) {
 void capture(StepRun& r, int32_t f, int32_t ox, int32_t oy) {
     AdbTarget& t = r.work.target;
     const int64_t z = t.get(CharWord::z);
-    r.slot.start[0] = narrow((int64_t(t.get(CharWord::x)) - ox) * z / f);
-    r.slot.start[1] = narrow((int64_t(t.get(CharWord::y)) - oy) * z / f);
+    r.slot.start[0] = narrowWide((Wide(t.get(CharWord::x)) - ox) * z / f);
+    r.slot.start[1] = narrowWide((Wide(t.get(CharWord::y)) - oy) * z / f);
     r.slot.start[2] = t.get(CharWord::z);
     r.slot.start[3] = t.get(CharWord::orderKey);
     r.slot.factors[0] = std::bit_cast<uint32_t>(float(z) * t.getF(CharWord::scaleX) / float(f));
@@ -205,7 +211,7 @@ void runTween(StepRun& r) {
     int64_t cur[4];
     for (int i = 0; i < 4; ++i) {
         const int64_t end = r.step.p[2 + i];
-        cur[i] = d != 0 ? ((d - t) * r.slot.start[i] + t * end) / d : end;
+        cur[i] = d != 0 ? blend(r.slot.start[i], end, t, d, 0) : end;
         r.slot.current[i] = narrow(cur[i]);
         cur[i] = r.slot.current[i];
     }
@@ -251,7 +257,7 @@ void runMotion(StepRun& r) {
         cur[0] = roundHalf(cx), cur[1] = roundHalf(cy);
         cur[2] = eased(s[2], end[2], t, d), cur[3] = eased(s[3], end[3], t, d);
     } else {
-        for (int i = 0; i < 4; ++i) cur[i] = ((int64_t(d) - t) * s[i] + int64_t(t) * end[i] + d / 2) / d;
+        for (int i = 0; i < 4; ++i) cur[i] = blend(s[i], end[i], t, d, d / 2);
     }
     for (auto& v : cur) v = narrow(v);
     applyPerspective(r, f, cur, ox, oy);

@@ -133,3 +133,90 @@ TEST(E2eEffects, ParticlesCountedThroughChipPrm) {
 }
 
 }  // namespace
+
+// Goldens checked by eye: GSX_UPDATE_GOLDEN=1 writes them instead of comparing.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kData = testkit::sourceDir() / "tests" / "data" / "effects";
+
+// Runs the script and compares its last frame with the golden; with exact = false (runs that
+// draw random numbers seeded from the clock) only whether any pixel differs from it is
+// returned.
+int32_t expectGolden(const std::string& name, const std::string& script, int frames, bool exact = true) {
+    testkit::TempDir dir;
+    fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
+    fs::copy(kData / "Dat", dir / "Dat", fs::copy_options::recursive);
+    testkit::writeFile(dir / "_system.gks", script);
+    const auto shot = dir / "frame.png";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                    "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
+                                60);
+    EXPECT_EQ(r.status, 0) << r.output;
+    if (r.status != 0) return -1;
+    const fs::path golden = kData / (name + ".png");
+    if (std::getenv("GSX_UPDATE_GOLDEN")) {
+        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+        return 0;
+    }
+    auto decode = [](const fs::path& p) {
+        const std::string bytes = testkit::readFile(p);
+        std::unique_ptr<SurfRec> rec;
+        DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, rec);
+        return rec;
+    };
+    auto got = decode(shot), want = decode(golden);
+    EXPECT_TRUE(got && want) << name;
+    if (!got || !want || got->width != want->width || got->height != want->height) return -1;
+    int32_t differ = 0;
+    for (int32_t y = 0; y < got->height; ++y)
+        for (int32_t x = 0; x < got->width; ++x)
+            differ += std::memcmp(got->pixels + y * got->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3) != 0;
+    if (exact) {
+        EXPECT_EQ(differ, 0) << name;
+    }
+    return differ;
+}
+
+const std::string kScene = "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\n"
+                           "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
+
+// Half-way through a cross-fade of 20 frames from the background alone to the background with
+// a box on it: the old screen at alpha 127 over the new one.
+TEST(E2eEffectsGolden, CrossFadeHalfWay) {
+    const std::string script = ":start\n" + kScene + "Wait 70\nScrSnap 0, 1001\n"
+                               "CMake 1, 3, 0, 0, 48, 48, 300, 200, 0, 10\nCReduct 1, 524288\nCShow 1, 1\n"
+                               "AutoDBCtrl 0, 0x100, 0, 0, 100\nAutoDBCtrl 0, 0x200, 7, 0x1020, 0\nAutoDBCtrl 0, 0x300, 20, 0, 7\n" +
+                               kIdle;
+    expectGolden("crossfade_half", script, 19);
+}
+
+// Character 1,050's picture on character 5 placed by the "ch_pos" table: row 1, the
+// right-hand half (50 or more) and the near half (z below the table number), so values 12-15.
+TEST(E2eEffectsGolden, PicturePlacedByPositionTable) {
+    const std::string script = ":start\n" + kScene + "CMake 5, 20, 0, 0, 1, 1, 400, 300, 0, 10\nCShow 5, 1\n"
+                               "AutoDBCtrl 0, 0x100, 0, 16, 5\nAutoDBCtrl 0, 0x200, 7, 0x2000, 0, 3, 0, 1050, 0\n"
+                               "AutoDBCtrl 0, 0x300, 0, 0, 7\nWait 2\nCWrk 5, 0, 0, 255\nCWrk 5, 1, 0, 255\n" + kIdle;
+    expectGolden("ch_pos", script, 3);
+}
+
+// The particles' random numbers are seeded from the clock, so these frames are for the eye:
+// the sprites show over the background; the sparks (the line effect) and the flickering
+// sprites (spawned below the view, rising slowly) show nothing yet after 60 frames.
+TEST(E2eEffectsGolden, ParticlePresetsAfterSixtyFrames) {
+    const char* presets[] = {"ChipAlloc 50, 0, 100, 1, 600, 2, 262144\n", "ChipAlloc 50, 1, 100, 1, 600\n",
+                             "ChipAlloc 50, 2, 100, 1, 600, 2, 262144\n"};
+    for (int k = 0; k < 3; ++k)
+        expectGolden("chips_preset" + std::to_string(k), ":start\n" + kScene + "Wait 62\n" + presets[k] + kIdle, 61, false);
+    // Against the bare background, the sprites differ.
+    EXPECT_GT(expectGolden("chips_preset1", ":start\n" + kScene + "Wait 62\nChipAlloc 50, 0, 100, 1, 600, 2, 262144\n" + kIdle, 61, false), 100);
+}
+
+}  // namespace

@@ -182,3 +182,16 @@ TEST(ChipTerm, SixtyFourBitIntermediates) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Effects, FourEmittersFillTheirRanges) {
+    for (int32_t e = 0; e < 4; ++e) {
+        const int32_t n = CHIPcreate(0, e * 375, 1, e * 375 + 375, 0, 65536);
+        gChips[size_t(n)].w[5] = 1;
+        for (int i = 26; i <= 31; ++i) gChips[size_t(n)].w[i] = i % 2 ? 1 << 29 : -(1 << 29);
+    }
+    for (int i = 0; i < 400 && gChipLiveCount < 1504; ++i) CHIPupdateAll();
+    EXPECT_EQ(gChipLiveCount, 1504);
+    EXPECT_EQ(chars(), 1500);
+}
+}  // namespace

@@ -219,3 +219,80 @@ TEST_F(Blur, MapDrivenBlurAgainstADirectComputation) {
 }
 
 }  // namespace
+
+#include "graphics/camera.h"
+#include "graphics/display_reset.h"
+#include "graphics/effect_commands.h"
+#include "graphics/graphics_hooks.h"
+#include "script/args.h"
+#include "script/command_table.h"
+
+namespace {
+
+// Runs a command's handler on integer arguments, as the interpreter does.
+void command(std::string_view name, std::initializer_list<int32_t> args) {
+    gArgStack.depth = 0;
+    gArgs = &gArgStack;
+    for (int32_t a : args) SCRpushInt(a);
+    const int32_t n = int32_t(args.size());
+    gArgStack.depth -= n;
+    ArgCursor c{0, int8_t(n), 0, 0};
+    gScrHandlers[size_t(SCRcommandIndex(name))](c);
+    gArgStack.depth = 0;
+}
+
+std::array<uint8_t, kThumbBytes> gStored;
+
+TEST_F(Effects, ScrSnapSixteenFillsBufferAAndTheSnapshotThumbnail) {
+    DXGLbindEffectCommands();
+    const GraphicsHooks saved = gGraphicsHooks;
+    gGraphicsHooks.storeSnapshotThumb = [](const uint8_t* d) { std::copy_n(d, kThumbBytes, gStored.begin()); };
+    ASSERT_TRUE(magick(10, "noise", kNoise));
+    gStored.fill(0);
+    command("ScrSnap", {16, 10});
+    std::vector<uint8_t> direct(kThumbBytes);
+    ASSERT_EQ(DXGLmakeThumbnail(direct.data(), 10, 100, 75, 2, 2), 1);
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gThumbA.begin()));
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gStored.begin()));
+    // 17 fills B alone; 0 picks the save code's source.
+    gStored.fill(0);
+    command("ScrSnap", {17, 10});
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gThumbB.begin()));
+    EXPECT_EQ(gStored[0], 0);
+    command("ScrSnap", {0, 1001});
+    EXPECT_EQ(gThumbSource, 1001);
+    // 32 draws A back.
+    ASSERT_EQ(DXGLcreateSurf(11, 100, 75, 0), 1);
+    command("ScrSnap", {32, 11, 0, 0});
+    EXPECT_EQ(px(11, 99, 74)[2], gThumbA[kThumbBytes - 1]);
+    gGraphicsHooks = saved;
+}
+
+TEST_F(Effects, ColFilterPresetsThroughTheCommand) {
+    DXGLbindEffectCommands();
+    ASSERT_EQ(DXGLcreateSurf(20, 2, 1, 0), 1);
+    setPixel(20, 0, 0, 0xFF808080u);  // grey 128
+    setPixel(20, 1, 0, 0xFF204060u);
+    command("ColFilter", {20, 20, 255, 17});
+    EXPECT_EQ(pixel(20, 0, 0), 0xFF80695Au);  // red 128, green 105, blue 90
+    command("ColFilter", {20, 20, 255, 1});
+    const uint32_t g = (0x5A + 0x69 + 0x80) / 3;
+    EXPECT_EQ(pixel(20, 0, 0), 0xFF000000u | g << 16 | g << 8 | g);
+    // Mode 16 keeps its low four bits: colour mode 0 with the curves given.
+    command("ColFilter", {20, 20, 255, 16, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0});
+    EXPECT_EQ(pixel(20, 1, 0), 0xFF0000FFu);
+}
+
+TEST_F(Effects, DisplayResetAppliesTheFieldOfViewAndCameraAgain) {
+    DXGLsetProjection(0, 0, 1, 1, 2000);
+    DXGLsetFov(0.25f);
+    DXGLsetCamera(1, 2, 3, 20, 0.5f, 0.7f, 0.1f);
+    const Mat4 proj = gProjection, view = gViewMatrix;
+    gProjection = Mat4{};
+    gViewMatrix = Mat4{};
+    ASSERT_EQ(DXGLresetDevice(800, 600, 32, 0x300), 1);
+    EXPECT_EQ(gProjection.m, proj.m);
+    EXPECT_EQ(gViewMatrix.m, view.m);
+}
+
+}  // namespace
