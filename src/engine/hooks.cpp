@@ -4,6 +4,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_load.h"
 #include "platform/platform_hooks.h"
+#include "save/info_files.h"
 #include "save/picture_tables.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
@@ -50,4 +51,5 @@ void ENGinstallHooks() {
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
     d.msgOptions = [] { return gMsgOptions; };
     d.pageRead = [] { return gPageRead; };
+    d.musicFileKey = SAVinfoFileKeyForPath;
 }

@@ -2,6 +2,7 @@
 
 #include "save/global_save.h"
 #include "save/info_files.h"
+#include "save/music_info.h"
 #include "save/save_names.h"
 #include "save/save_sets.h"
 
@@ -16,4 +17,5 @@ void SAVbindCommands() {
     SAVbindSaveSetCommands();
     SAVbindSaveNameCommands();
     SAVbindGlobalCommands();
+    SAVbindMusicInfoCommands();
 }
