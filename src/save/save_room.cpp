@@ -3,6 +3,7 @@
 #include "save/global_save.h"
 #include "save/info_files.h"
 #include "save/music_info.h"
+#include "save/page_table.h"
 #include "save/save_names.h"
 #include "save/save_sets.h"
 
@@ -10,6 +11,7 @@ void SAVinit() {
     SAVinfoFilesInit();
     SAVsaveSetsInit();
     SAVsaveNamesInit();
+    SAVpageTableInit();
 }
 
 void SAVbindCommands() {
@@ -18,4 +20,5 @@ void SAVbindCommands() {
     SAVbindSaveNameCommands();
     SAVbindGlobalCommands();
     SAVbindMusicInfoCommands();
+    SAVbindPageTableCommands();
 }
