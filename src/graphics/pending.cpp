@@ -12,3 +12,9 @@ void ADBupdate(int32_t) {}
 
 std::array<AutoDBSlot, kAutoDBSlots> gAutoDBSlots{};
 std::array<AutoDBStep, kAutoDBSteps> gAutoDBSteps{};
+
+// The thumbnail buffers, until "ScrSnap" and the thumbnail maker are built.
+#include "graphics/thumbnails.h"
+
+std::array<uint8_t, kThumbBytes> gThumbCapture{};
+std::array<uint8_t, kThumbBytes> gThumbShown{};

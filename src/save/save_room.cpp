@@ -5,6 +5,8 @@
 #include "save/music_info.h"
 #include "save/page_table.h"
 #include "save/save_names.h"
+#include "save/slot_saves.h"
+#include "save/snapshot.h"
 #include "save/save_sets.h"
 
 void SAVinit() {
@@ -12,6 +14,8 @@ void SAVinit() {
     SAVsaveSetsInit();
     SAVsaveNamesInit();
     SAVpageTableInit();
+    SAVsnapshotInit();
+    SAVslotSavesInit();
 }
 
 void SAVbindCommands() {
@@ -21,4 +25,6 @@ void SAVbindCommands() {
     SAVbindGlobalCommands();
     SAVbindMusicInfoCommands();
     SAVbindPageTableCommands();
+    SAVbindSnapshotCommands();
+    SAVbindSlotCommands();
 }
