@@ -6,6 +6,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_load.h"
 #include "platform/platform_hooks.h"
+#include "save/info_files.h"
 #include "save/picture_tables.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
@@ -60,6 +61,7 @@ void ENGinstallHooks() {
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
     d.msgOptions = [] { return int32_t(gMsgOptions); };
     d.pageRead = [] { return gPageRead; };
+    d.musicFileKey = SAVinfoFileKeyForPath;
 
     MsgHooks& m = gMsgHooks;
     m.applyStopRequests = SAVapplyStopRequests;

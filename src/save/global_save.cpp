@@ -118,32 +118,36 @@ int32_t SAVwriteGlobal() {
     return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
 }
 
-int32_t SAVreadGlobal() {
+const char* SAVloadGlobalImage(const uint8_t* file, size_t size) {
     std::array<uint8_t, 8> magic;
-    const std::string name = SAVmakeFileName(kSaveKindGlobal, &magic);
-    std::vector<uint8_t> file(kGlobalFileSize);
-    switch (FPKreadSave(name, file.data(), file.size())) {
-        case SaveRead::Ok: break;
-        case SaveRead::WrongSize: setAside(name, "wrong size"); return 0;
-        default: return 0;
-    }
+    SAVmakeFileName(kSaveKindGlobal, &magic);
+    if (size != kGlobalFileSize) return "wrong size";
     uint8_t head[28];
-    std::memcpy(head, file.data(), sizeof head);
+    std::memcpy(head, file, sizeof head);
     uint32_t len = 28;
-    if (!FPKunscramble(head, len) || len != 20) {
-        setAside(name, "bad scrambling");
-        return 0;
-    }
-    if (std::memcmp(head + 12, magic.data(), 8) != 0) {
-        setAside(name, "another magic");
-        return 0;
-    }
+    if (!FPKunscramble(head, len) || len != 20) return "bad scrambling";
+    if (std::memcmp(head + 12, magic.data(), 8) != 0) return "another magic";
     getWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
     getWords(&file[kGlobalFlagsAt], gGlobalSave.flags.data(), gGlobalSave.flags.size());
     for (size_t i = 0; i < gGlobalSave.values.size(); ++i) gGlobalSave.values[i] = gsx::readLE32s(&file[kGlobalValuesAt + 4 * i]);
     for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
         gGlobalSave.selMem[i].page = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i]);
         gGlobalSave.selMem[i].bits = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i + 4]);
+    }
+    return nullptr;
+}
+
+int32_t SAVreadGlobal() {
+    const std::string name = SAVmakeFileName(kSaveKindGlobal);
+    std::vector<uint8_t> file(kGlobalFileSize);
+    switch (FPKreadSave(name, file.data(), file.size())) {
+        case SaveRead::Ok: break;
+        case SaveRead::WrongSize: setAside(name, "wrong size"); return 0;
+        default: return 0;
+    }
+    if (const char* why = SAVloadGlobalImage(file.data(), file.size())) {
+        setAside(name, why);
+        return 0;
     }
     return 1;
 }

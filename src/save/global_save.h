@@ -34,6 +34,9 @@ static_assert(kGlobalFlagsAt == kGlobalMarksAt + 2500 && kGlobalValuesAt == kGlo
 static_assert(kGlobalSelMemAt == kGlobalValuesAt + 1600 && kGlobalFileSize == kGlobalSelMemAt + 1600);
 
 int32_t SAVwriteGlobal();
+// Takes a whole file image into memory: nullptr when it was taken, else the reason (memory
+// unchanged).
+const char* SAVloadGlobalImage(const uint8_t* file, size_t size);
 int32_t SAVisPageRead(int32_t page);
 void SAVmarkPageRead(int32_t page);
 // Start state: everything zero, saving off.

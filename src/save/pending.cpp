@@ -1,8 +1,9 @@
-// Stand-ins until the save room is built: the read mark of the current page, and the slot load, where a
-// requested load finds nothing to restore.
+// Stand-ins until the save room is built: the read mark of the current page, the slot load
+// (a requested load restores nothing yet), and the quick-save ring, which stays empty.
 #include "graphics/rebuild_log.h"
 #include "save/picture_tables.h"
 #include "save/progress_state.h"
+#include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
 
@@ -14,3 +15,6 @@ int32_t SAVperformLoad() {
     gScriptRequests &= ~kRequestSlotLoad;
     return 0;
 }
+
+const SaveSnapshot* SAVringEntry(int32_t, SaveTime*) { return nullptr; }
+int32_t SAVpushQuickSave() { return -1; }

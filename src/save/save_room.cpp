@@ -2,13 +2,20 @@
 
 #include "save/global_save.h"
 #include "save/info_files.h"
+#include "save/music_info.h"
+#include "save/page_table.h"
 #include "save/save_names.h"
+#include "save/slot_saves.h"
+#include "save/snapshot.h"
 #include "save/save_sets.h"
 
 void SAVinit() {
     SAVinfoFilesInit();
     SAVsaveSetsInit();
     SAVsaveNamesInit();
+    SAVpageTableInit();
+    SAVsnapshotInit();
+    SAVslotSavesInit();
 }
 
 void SAVbindCommands() {
@@ -16,4 +23,8 @@ void SAVbindCommands() {
     SAVbindSaveSetCommands();
     SAVbindSaveNameCommands();
     SAVbindGlobalCommands();
+    SAVbindMusicInfoCommands();
+    SAVbindPageTableCommands();
+    SAVbindSnapshotCommands();
+    SAVbindSlotCommands();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The current piece of music: the record the sound manager and the saves rely on, and the
-// cores that stop it and set its volume.
+// The current piece of music: the record the sound manager and the saves rely on, the
+// cores that load, play and stop it and set its volume, and the music commands.
 #include <cstdint>
+#include <string_view>
 
 #include "sound/sound_manager.h"
 
@@ -21,3 +22,8 @@ void SNDinitMusic();
 int32_t SNDmusicChannel();
 int32_t SNDstopMusic(int32_t unused);
 int32_t SNDsetMusicVolume(int32_t ch, int32_t left, int32_t right, int32_t mode);
+// Each returns the format code the piece ended up with, 0 when nothing resolved.
+int32_t SNDloadMusic(std::string_view name, int32_t ch);
+int32_t SNDplayLoadedMusic(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
+int32_t SNDplayMusic(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
+void SNDbindMusicCommands();

@@ -6,6 +6,7 @@
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "sound/music.h"
 #include "sound/sound_manager.h"
 #include "sound/sys_voice.h"
 
@@ -139,4 +140,5 @@ void SNDbindCommands() {
     SCRbindHandler("VoiceMVol", CmdVoiceMVol);
     SCRbindHandler("BgmMVol", CmdBgmMVol);
     SCRbindHandler("SysVoice", CmdSysVoice);
+    SNDbindMusicCommands();
 }

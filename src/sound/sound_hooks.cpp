@@ -6,6 +6,7 @@ constexpr SoundHooks kDefaultHooks = {
     .voiceChannels = []() -> const std::array<int32_t, 4>& { return kVoiceChannels; },
     .msgOptions = [] { return int32_t(0); },
     .pageRead = [] { return int32_t(0); },
+    .musicFileKey = [](const char*) { return int32_t(0); },
 };
 }  // namespace
 

@@ -154,13 +154,16 @@ int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260])
     return typeOfExt(gsx::extensionOf(path));
 }
 
-namespace {
-
-// Plays the wave buffer a channel holds with its loop points and levels.
-bool startWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t l, int32_t r) {
+bool SNDstartWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t l, int32_t r) {
     prepareBuffer(ch, loopStart, loopEnd);
     applyLevels(ch, l, r);
     return DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
+}
+
+namespace {
+
+bool startWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t l, int32_t r) {
+    return SNDstartWave(ch, loopStart, loopEnd, l, r);
 }
 
 // Records the name and format a channel now holds; its record of that format is returned.

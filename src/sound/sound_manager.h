@@ -60,5 +60,8 @@ void SNDcmdPcmGetPos(int32_t ch, int32_t var);
 // Helpers shared with the music cores.
 // master x value / 100 in wrapping 32-bit arithmetic, truncated toward zero.
 int32_t SNDscale(int32_t master, int32_t value);
+// Plays the wave buffer a channel holds: counter wrapping at its length, no counter loop,
+// the loop points, levels already scaled by the masters; looping when loopStart >= 0.
+bool SNDstartWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
 // The path with its extension replaced ('.' kept; an empty extension drops it).
 void SNDreplaceExt(char (&path)[260], std::string_view ext);

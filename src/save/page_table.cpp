@@ -1,0 +1,100 @@
+#include "save/page_table.h"
+
+#include <memory>
+#include <string_view>
+
+#include "common/cp932.h"
+#include "common/le.h"
+#include "common/path.h"
+#include "platform/files/files.h"
+#include "save/info_files.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/slots.h"
+
+std::array<int32_t, kPageTableSize> gPageScriptKeys{};
+std::array<int32_t, kPageTableSize> gPageOffsets{};
+std::array<int32_t, kPageTableSize> gPageFlags{};
+
+namespace {
+
+void scanScript(int32_t key, const ScriptSlot& s) {
+    const int32_t pageStart = gScrSpecialIds[20];
+    const auto& t = s.image.tokens;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind != kTokCommand || t[i].code != pageStart) continue;
+        const size_t args = t[i].count >= 2 ? 2 : t[i].count == 1 ? 1 : 0;
+        if (args == 0 || i < args) continue;
+        const size_t at = i - args;
+        // Only plain constants name a page; anything else cannot be looked up before it runs.
+        if (t[at].kind != kTokInt || uint16_t(t[at].code) != kTagInt) continue;
+        const int32_t page = t[at].value;
+        int32_t flags = 0;
+        if (args == 2) {
+            if (t[i - 1].kind != kTokInt || uint16_t(t[i - 1].code) != kTagInt) continue;
+            flags = t[i - 1].value;
+        }
+        if (page < 0 || page >= kPageTableSize) continue;
+        gPageScriptKeys[size_t(page)] = key;
+        gPageOffsets[size_t(page)] = int32_t(at * sizeof(ScrToken));
+        gPageFlags[size_t(page)] = flags;
+    }
+}
+
+void CmdIPageInit(ArgCursor&) {
+    if (!SCRreplayGuarded()) SAVbuildPageTable();
+}
+
+}  // namespace
+
+bool SAVreadPageInfo(const uint8_t* data, size_t size) {
+    if (!data || size != kPageInfoSize) return false;
+    for (size_t i = 0; i < size_t(kPageTableSize); ++i) {
+        gPageScriptKeys[i] = gsx::readLE32s(data + 8 + 4 * i);
+        gPageOffsets[i] = gsx::readLE32s(data + 80008 + 4 * i);
+        gPageFlags[i] = gsx::readLE32s(data + 160008 + 4 * i);
+    }
+    return true;
+}
+
+int32_t SAVbuildPageTable() {
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t, FpkFree> file(FPKload("ScrBin\\PageInfo", 1, 0, 0, &size));
+    if (file && SAVreadPageInfo(file.get(), size)) return 1;
+    file.reset();
+    SAVpageTableInit();
+    for (size_t e = 0; e < size_t(kInfoFiles); ++e) {
+        if (gIFileKeys[e] == 0) continue;
+        const char* name = gIFileNames[e].data();
+        const std::string_view n(name, strnlen(name, 32));
+        if (!gsx::equalsNoCase(gsx::extensionOf(n), "gks")) continue;
+        const bool wasLoaded = SCRfindLoadedScript(-1, n) != 0;
+        const int32_t slot = SCRloadScript(-1, n);
+        const ScriptSlot* s = SCRslot(slot);
+        if (!s) continue;
+        scanScript(gIFileKeys[e], *s);
+        if (!wasLoaded) SCRfreeSlot(slot);
+    }
+    return 1;
+}
+
+int32_t SAVpageIndex(int32_t pageId) {
+    const int32_t page = int32_t(uint32_t(pageId) & 0x0FFFFFFFu);
+    return (pageId != -1 && page < kPageTableSize) ? page : -1;
+}
+
+int32_t SAVgetPageOffset(int32_t pageId, int32_t* flags) {
+    const int32_t page = SAVpageIndex(pageId);
+    if (page < 0) return -1;
+    if (flags) *flags = gPageFlags[size_t(page)];
+    return gPageOffsets[size_t(page)];
+}
+
+void SAVpageTableInit() {
+    gPageScriptKeys.fill(0);
+    gPageOffsets.fill(0);
+    gPageFlags.fill(0);
+}
+
+void SAVbindPageTableCommands() { SCRbindHandler("IPageInit", CmdIPageInit); }

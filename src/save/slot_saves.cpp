@@ -1,0 +1,173 @@
+#include "save/slot_saves.h"
+
+#include <cstring>
+#include <memory>
+
+#include "common/le.h"
+#include "graphics/thumbnail.h"
+#include "platform/files/save_folder.h"
+#include "platform/files/scrambler.h"
+#include "platform/system/environment.h"
+#include "save/save_names.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+
+std::array<SaveTime, 256> gSlotDates{};
+std::string gLoadCallScript;
+std::string gLoadCallLabel;
+
+namespace {
+
+uint32_t checksum(const uint8_t* file) {
+    uint32_t sum = 0;
+    for (size_t at = 24; at < kSlotPlainSize; at += 4) sum += gsx::readLE32(file + at);
+    return sum;
+}
+
+void putDate(uint8_t* p, const SaveTime& t) {
+    const uint16_t f[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+    for (size_t i = 0; i < 6; ++i) gsx::writeLE16(p + 2 * i, f[i]);
+}
+
+void dateToVars(int32_t var, const SaveTime& t) {
+    const int32_t f[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+    for (int32_t i = 0; i < 6; ++i) SCRsetVar(int32_t(int64_t(var) + i), f[i]);
+}
+
+void requestLoad(int32_t slot) {
+    gScriptRequests = slot < 0 ? 0x2000000u : ((uint32_t(slot) & 0xFFFFFFu) | kRequestSlotLoad);
+}
+
+// The snapshot a slot names: a ring entry or the checked file (into own).
+const SaveSnapshot* source(int32_t slot, SaveSnapshot& own, SaveTime* date) {
+    if (uint32_t(slot) & kRingSlotBit) return SAVringEntry(slot & 0xFFFF, date);
+    SaveTime t{};
+    if (!SAVreadSlot(slot, own, t)) return nullptr;
+    if (date) *date = t;
+    return &own;
+}
+
+void CmdISave(ArgCursor& c) {
+    const int32_t slot = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    if (uint32_t(slot) & kRingSlotBit) SAVpushQuickSave();
+    else SAVwriteSlot(slot);
+}
+
+void CmdIFileChk(ArgCursor& c) {
+    const int32_t slot = SCRargInt(c, 0), var = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    auto own = std::make_unique<SaveSnapshot>();
+    SaveTime t{};
+    if (!source(slot, *own, &t)) {
+        SCRsetVar(int32_t(int64_t(var) + 1), 0);
+        if (!(uint32_t(slot) & kRingSlotBit)) gSlotDates[size_t(slot & 0xFF)].month = 0;
+        return;
+    }
+    dateToVars(var, t);
+}
+
+void CmdILoad(ArgCursor& c) {
+    const int32_t slot = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    gLoadCallScript.clear();
+    gLoadCallLabel.clear();
+    requestLoad(slot);
+}
+
+void CmdILoadCall(ArgCursor& c) {
+    const int32_t slot = SCRargInt(c, 0);
+    const std::string script = SCRargStr(c, 260), label = SCRargStr(c, 260);
+    if (SCRreplayGuarded()) return;
+    gLoadCallScript = script.empty() ? std::string(gCurModuleName) : script;
+    gLoadCallLabel = label;
+    requestLoad(slot);
+}
+
+// Only indices inside both the saved variables and the variable table are copied.
+void CmdILoadReg(ArgCursor& c) {
+    const int32_t dest = SCRargInt(c, 0), slot = SCRargInt(c, 0), first = SCRargInt(c, 0), count = SCRargInt(c, 0);
+    if (SCRreplayGuarded() || slot < 0) return;
+    auto own = std::make_unique<SaveSnapshot>();
+    const SaveSnapshot* s = source(slot, *own, nullptr);
+    if (!s) return;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t from = int64_t(first) + i, to = int64_t(dest) + i;
+        if (from < 0 || from >= int64_t(snap::kSavedVariables) || to < 0 || to >= kVarCount) continue;
+        SCRsetVar(int32_t(to), SAVsnapshotVar(*s, int32_t(from)));
+    }
+    std::memcpy(gThumbB.data(), &s->bytes[snap::kThumb], kThumbBytes);
+}
+
+}  // namespace
+
+const char* SAVcheckSlotImage(uint8_t* file, size_t size, const std::array<uint8_t, 8>& magic, SaveSnapshot* snapshot,
+                              SaveTime* date) {
+    if (size != kSlotFileSize) return "wrong size";
+    uint32_t len = uint32_t(size);
+    if (!FPKunscramble(file, len) || len != kSlotPlainSize) return "bad scrambling";
+    if (gsx::readLE32(file) != checksum(file)) return "wrong checksum";
+    if (std::memcmp(file + 16, magic.data(), 8) != 0) return "another magic";
+    if (date) {
+        date->year = gsx::readLE16(file + 4);
+        date->month = gsx::readLE16(file + 6);
+        date->day = gsx::readLE16(file + 8);
+        date->hour = gsx::readLE16(file + 10);
+        date->minute = gsx::readLE16(file + 12);
+        date->second = gsx::readLE16(file + 14);
+    }
+    if (snapshot) std::memcpy(snapshot->bytes.data(), file + 24, snap::kSize);
+    return nullptr;
+}
+
+bool SAVreadSlot(int32_t slot, SaveSnapshot& snapshot, SaveTime& date) {
+    std::array<uint8_t, 8> magic;
+    const std::string name = SAVmakeFileName(slot & 0xFFFF, &magic);
+    std::vector<uint8_t> file(kSlotFileSize);
+    uint64_t actual = 0;
+    const SaveRead r = FPKreadSave(name, file.data(), file.size(), &actual);
+    const char* why = nullptr;
+    if (r == SaveRead::Missing || r == SaveRead::Refused) return false;
+    if (r == SaveRead::WrongSize) why = "wrong size";
+    SaveTime t = gSlotDates[size_t(slot & 0xFF)];
+    if (!why) why = SAVcheckSlotImage(file.data(), file.size(), magic, &snapshot, &t);
+    if (why) {
+        SYSdebugOut("Save file %s ignored: %s\n", name.c_str(), why);
+        return false;
+    }
+    gSlotDates[size_t(slot & 0xFF)] = t;  // the day of the week is kept
+    date = t;
+    return true;
+}
+
+int32_t SAVwriteSlot(int32_t slot) {
+    std::array<uint8_t, 8> magic;
+    const std::string name = SAVmakeFileName(slot & 0xFFFF, &magic);
+    std::vector<uint8_t> file(kSlotFileSize, 0);
+    std::memcpy(&file[24], gSnapshot.bytes.data(), snap::kSize);
+    const SaveTime t = SAVlocalTime();
+    gSlotDates[size_t(slot & 0xFF)] = t;
+    putDate(&file[4], t);
+    std::memcpy(&file[16], magic.data(), 8);
+    gsx::writeLE32(&file[0], checksum(file.data()));
+    FPKsetKey2(0);
+    uint32_t len = kSlotPlainSize;
+    if (!FPKscramble(file.data(), file.size(), len) || len != kSlotFileSize) return 0;
+    return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
+}
+
+void SAVslotSavesInit() {
+    gSlotDates.fill(SaveTime{});
+    gLoadCallScript.clear();
+    gLoadCallLabel.clear();
+}
+
+void SAVbindSlotCommands() {
+    SCRbindHandler("ISave", CmdISave);
+    SCRbindHandler("IFileChk", CmdIFileChk);
+    SCRbindHandler("ILoad", CmdILoad);
+    SCRbindHandler("ILoadCall", CmdILoadCall);
+    SCRbindHandler("ILoadReg", CmdILoadReg);
+}

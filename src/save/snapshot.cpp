@@ -1,0 +1,37 @@
+#include "save/snapshot.h"
+
+#include "common/le.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+
+SaveSnapshot gSnapshot{};
+int32_t gSnapshotValid = 0;
+
+namespace {
+
+// Only indices inside both the variables and the saved area are copied.
+void CmdIChgSaveReg(ArgCursor& c) {
+    const int32_t first = SCRargInt(c, 0), count = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t v = int64_t(first) + i;
+        if (v < 0 || v >= int64_t(snap::kSavedVariables)) continue;
+        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * size_t(v)], uint32_t(SCRgetVar(int32_t(v))));
+    }
+}
+
+}  // namespace
+
+int32_t SAVsnapshotVar(const SaveSnapshot& s, int32_t i) {
+    if (i < 0 || i >= int32_t(snap::kSavedVariables)) return 0;
+    return gsx::readLE32s(&s.bytes[snap::kVariables + 4 * size_t(i)]);
+}
+
+void SAVsnapshotInit() {
+    gSnapshot.bytes.fill(0);
+    gSnapshotValid = 0;
+}
+
+void SAVbindSnapshotCommands() { SCRbindHandler("IChgSaveReg", CmdIChgSaveReg); }

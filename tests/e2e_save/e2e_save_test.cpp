@@ -1,0 +1,110 @@
+// Saves through the runtime binary: what one run writes, the next one reads; a run killed
+// at any instant leaves every save whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/le.h"
+#include "platform/files/mount.h"
+#include "platform/system/environment.h"
+#include "save/global_save.h"
+#include "save/progress_state.h"
+#include "save/save_room.h"
+#include "save/slot_saves.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Game {
+    testkit::TempDir dir;
+    // A new start script; the compiled copy of the last one goes (it may share its second).
+    void source(const std::string& text) {
+        std::filesystem::remove_all(dir / "ScrBin");
+        testkit::writeFile(dir / "_system.gks", text);
+    }
+    std::string command(int frames) const {
+        return "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() + "' --headless --frames " +
+               std::to_string(frames) + " --dump-vars '" + (dir / "vars.bin").string() + "'";
+    }
+    int run(int frames, std::vector<int32_t>& vars) {
+        const auto r = testkit::run(command(frames), 60);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string b = testkit::readFile(dir / "vars.bin");
+        vars.assign(5000, 0);
+        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
+            vars[i] = gsx::readLE32s(reinterpret_cast<const uint8_t*>(b.data()) + 4 * i);
+        return r.status;
+    }
+};
+
+const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+TEST(E2eSave, SlotVariablesAndDateComeBackInTheNextRun) {
+    Game g;
+    g.source(std::string(":start\n@20 = 1234\n@21 = -9\nIChgSaveReg 20, 2\nISave 3\n") + kIdle);
+    std::vector<int32_t> v;
+    ASSERT_EQ(g.run(3, v), 0);
+    ASSERT_EQ(std::filesystem::file_size(g.dir / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
+    g.source(std::string(":start\nILoadReg 100, 3, 20, 2\nIFileChk 3, 200\nIFileChk 4, 300\n") + kIdle);
+    ASSERT_EQ(g.run(3, v), 0);
+    EXPECT_EQ(v[100], 1234);
+    EXPECT_EQ(v[101], -9);
+    EXPECT_GE(v[200], 2026);
+    EXPECT_GE(v[201], 1);
+    EXPECT_LE(v[201], 12);
+    EXPECT_GE(v[202], 1);
+    EXPECT_EQ(v[301], 0);
+}
+
+TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
+    Game g;
+    g.source(std::string(":start\nISaveGbl\nIGblFlgSet 77\n@50 = 31337\nIGblValSet 120, 50, 1\n") + kIdle);
+    std::vector<int32_t> v;
+    ASSERT_EQ(g.run(3, v), 0);
+    const std::string f = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    ASSERT_EQ(f.size(), kGlobalFileSize);
+    const auto* b = reinterpret_cast<const uint8_t*>(f.data());
+    EXPECT_EQ(gsx::readLE32(b + kGlobalFlagsAt + 8), 1u << (77 - 64));
+    EXPECT_EQ(gsx::readLE32s(b + kGlobalValuesAt + 4 * 120), 31337);
+    // The second run reads them before its scripts start, with saving still off.
+    g.source(std::string(":start\nIGblFlgGet 10, 77\nIGblValGet 11, 120, 1\nIGblFlgSet 78\n") + kIdle);
+    ASSERT_EQ(g.run(3, v), 0);
+    EXPECT_EQ(v[10], 1);
+    EXPECT_EQ(v[11], 31337);
+    EXPECT_EQ(testkit::readFile(g.dir / "ZN4P_gbl.dat"), f);  // saving was off: nothing written
+}
+
+// Kills the runtime at random instants while it saves without pause; every save file is
+// whole afterwards, old or new.
+TEST(E2eSave, AKillAtAnyInstantLeavesEverySaveWhole) {
+    Game g;
+    g.source(":start\nISaveGbl\n:loop\n@1 = @1 + 1\nIChgSaveReg 1, 1\nISave 1\nISave 2\nIGblValSet 5, 1, 1\n"
+             "IGblFlgSet 9, @1 % 2\nWait 1\nJump \"loop\"\n");
+    std::mt19937 rng(20261218);
+    std::uniform_int_distribution<int> ms(150, 900);
+    for (int round = 0; round < 8; ++round) {
+        const int wait = ms(rng);
+        testkit::run("timeout -s KILL " + std::to_string(wait / 1000.0) + " " + g.command(1000000) + " >/dev/null 2>&1", 30);
+        ASSERT_TRUE(SYSinitEnvironment(g.dir.path().string()));
+        SYSsetupScramblerKeys();
+        SAVinit();
+        SAVglobalInit();
+        for (int slot : {1, 2}) {
+            if (!std::filesystem::exists(g.dir / "Save" / (std::string("ZN4P_s0") + char('0' + slot) + ".dat"))) continue;
+            SaveSnapshot s;
+            SaveTime t;
+            EXPECT_TRUE(SAVreadSlot(slot, s, t)) << "round " << round << " slot " << slot << " after " << wait << " ms";
+        }
+        if (std::filesystem::exists(g.dir / "ZN4P_gbl.dat")) {
+            EXPECT_EQ(SAVreadGlobal(), 1) << "round " << round << " after " << wait << " ms";
+        }
+        EXPECT_FALSE(std::filesystem::exists(g.dir / "ZN4P_gbl.dat.bad"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(g.dir / "Save" / "ZN4P_s01.dat"));
+}
+
+}  // namespace

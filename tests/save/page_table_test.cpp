@@ -1,0 +1,56 @@
+#include "common/le.h"
+#include "save/page_table.h"
+#include "save_fixture.h"
+
+using PageTable = SaveVm;
+
+namespace {
+
+std::string pageInfo(size_t size, int32_t page, int32_t key, int32_t offset, int32_t flags) {
+    std::string s(size, '\0');
+    auto* b = reinterpret_cast<uint8_t*>(s.data());
+    if (size >= kPageInfoSize) {
+        gsx::writeLE32(b + 8 + 4 * size_t(page), uint32_t(key));
+        gsx::writeLE32(b + 80008 + 4 * size_t(page), uint32_t(offset));
+        gsx::writeLE32(b + 160008 + 4 * size_t(page), uint32_t(flags));
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(PageTable, ScanFindsPagesAndTheirFlags) {
+    testkit::writeFile(game / "a.gks", ":x\n@1 = 2\nIPageStart 7, 0x10001\nIPageStart 8\nIPageStart 20000, 3\n");
+    testkit::writeFile(game / "b.gks", ":y\nIPageStart 7, 2\n");
+    run("IFileSet 0, \"a.gks\"\nIFileSet 1, \"b.gks\"\nIFileSet 2, \"missing.gks\"\nIFileSet 3, \"a.txt\"\nIPageInit\n");
+    EXPECT_EQ(gPageScriptKeys[7], 2);  // the later script wins
+    EXPECT_EQ(gPageFlags[7], 2);
+    EXPECT_EQ(gPageOffsets[7] % 8, 0);
+    EXPECT_EQ(gPageScriptKeys[8], 1);
+    EXPECT_EQ(gPageFlags[8], 0);
+    EXPECT_GT(gPageOffsets[8], 0);
+    int32_t flags = -1;
+    EXPECT_EQ(SAVgetPageOffset(int32_t(0x30000008), &flags), gPageOffsets[8]);  // the page kind is not part of the index
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(SAVgetPageOffset(20000), -1);
+    EXPECT_EQ(SAVgetPageOffset(-1), -1);
+    EXPECT_EQ(SAVpageIndex(int32_t(0xF0004E1F)), 19999);
+}
+
+TEST_F(PageTable, CacheFileOfTheExactSizeIsUsed) {
+    testkit::writeFile(game / "a.gks", ":x\nIPageStart 5, 9\n");
+    const struct {
+        size_t size;
+        bool fromCache;
+    } cases[] = {{kPageInfoSize, true}, {kPageInfoSize - 1, false}, {kPageInfoSize + 1, false}, {0, false}};
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(game / "ScrBin");
+        testkit::writeFile(game / "ScrBin" / "PageInfo", pageInfo(c.size, 19999, 44, 16, 0x20000));
+        SAVpageTableInit();
+        run("IFileSet 0, \"a.gks\"\nIPageInit\nIFileReset -1\n");
+        EXPECT_EQ(gPageScriptKeys[19999], c.fromCache ? 44 : 0) << c.size;
+        EXPECT_EQ(gPageFlags[19999], c.fromCache ? 0x20000 : 0) << c.size;
+        EXPECT_EQ(gPageScriptKeys[5], c.fromCache ? 0 : 1) << c.size;
+        EXPECT_EQ(gPageFlags[5], c.fromCache ? 0 : 9) << c.size;
+    }
+}
