@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "graphics/grid_tables.h"
+#include "graphics/palette_tables.h"
 #include "platform/system/random.h"
 #include "script/data_table_pool.h"
 
@@ -213,6 +214,18 @@ TEST_F(Tables, ParameterMaps) {
     ASSERT_EQ(TBLslot(7)->size, 4u * 8);
     TBLprmMapCtrl(255, 7, 0, 0, 0, 0);
     EXPECT_EQ(TBLslot(7)->data(), nullptr);
+}
+
+TEST_F(Tables, RefusedSizesLeaveNoTable) {
+    ASSERT_NE(TBLallocPal(2, 8), nullptr);
+    EXPECT_EQ(TBLallocPal(2, -1), nullptr);
+    EXPECT_EQ(TBLslot(2)->data(), nullptr);
+    ASSERT_NE(TBLallocLTbl(2, 8), nullptr);
+    EXPECT_EQ(TBLallocLTbl(2, 1 << 30), nullptr);
+    EXPECT_EQ(TBLslot(2)->data(), nullptr);
+    ASSERT_NE(TBLallocPDiv16(2, 2, 2), nullptr);
+    EXPECT_EQ(TBLallocPDiv16(2, 65535, 65535), nullptr);
+    EXPECT_EQ(TBLslot(2)->data(), nullptr);
 }
 
 }  // namespace
