@@ -297,3 +297,105 @@ BENCHMARK(BM_NumberTenCells);
 BENCHMARK(BM_NumberCellsAsPlainDraws);
 
 }  // namespace
+
+// The fill, wave, mask and rotation effects, each beside its peer.
+namespace {
+
+constexpr int32_t kMask = 9;
+
+void fxCall(benchmark::State& state, BltKernel k, CharRec c, int32_t src, const int32_t* p, int32_t fx = 0,
+            const RECT* dstRect = nullptr) {
+    setUp();
+    int32_t toneAdd[4] = {};
+    const RECT full{0, 0, W, H};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        k(kDst, dstRect ? dstRect : &full, &full, nullptr, src, &full, &full, nullptr, fx, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+
+void BM_FxFill(benchmark::State& state) {
+    const int32_t p[18] = {int32_t(0x80C06030)};
+    fxCall(state, &BLTfxFill, CharRec{}, kSrc, p);
+}
+void BM_PixmanOverSolid(benchmark::State& state) {
+    setUp();
+    const pixman_color_t colour{0x3030, 0x1818, 0x6060, 0x8080};  // the same colour premultiplied
+    pixman_image_t* src = pixman_image_create_solid_fill(&colour);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    rate(state, int64_t(W) * H);
+}
+
+// A wave of 12 pixels sideways and 3 up and down, copied plainly (the peer is memcpy).
+void BM_FxWaveCopy(benchmark::State& state) {
+    CharRec c;
+    c.drawFlags = 0x2;
+    const int32_t p[18] = {12, 0, 1500, 3, 0, 4000};
+    fxCall(state, &BLTfxWave, c, kSrc, p);
+}
+void BM_FxWaveAlpha(benchmark::State& state) {
+    const int32_t p[18] = {12, 0, 1500, 3, 0, 4000};
+    fxCall(state, &BLTfxWave, perPixelAlpha(), kSprite, p);
+}
+
+void maskSetUp() {
+    setUp();
+    if (DXGLisSurfValid(kMask)) return;
+    DXGLcreateSurf(kMask, W, H, 0);
+    std::mt19937 g(9);
+    uint32_t* p = reinterpret_cast<uint32_t*>(DXGLlock(kMask, 1));
+    for (int32_t i = 0; i < W * H; ++i) p[i] = g();
+}
+// The mask's red byte weights the sprite, per-pixel alpha and mode 0.
+void BM_FxMask(benchmark::State& state) {
+    maskSetUp();
+    const int32_t p[18] = {0, 0, 1, 0};
+    fxCall(state, &BLTfxMask, perPixelAlpha(), kSprite, p, kMask);
+}
+void BM_FxMaskBand(benchmark::State& state) {
+    maskSetUp();
+    const int32_t p[18] = {0, 0, 1, 0, 64, 192, 256};
+    fxCall(state, &BLTfxMaskBand, perPixelAlpha(), kSprite, p, kMask);
+}
+void BM_PixmanOverA8Mask(benchmark::State& state) {
+    maskSetUp();
+    std::vector<uint8_t> a8(size_t(W) * H);
+    const uint32_t* m = reinterpret_cast<const uint32_t*>(DXGLlock(kMask, 1));
+    for (size_t i = 0; i < a8.size(); ++i) a8[i] = uint8_t(m[i] >> 16);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSprite, 1)), W * 4);
+    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(a8.data()), W);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(mask);
+    pixman_image_unref(dst);
+    rate(state, int64_t(W) * H);
+}
+
+// Turned by 5 degrees about the centre, per-pixel alpha (peer: pixman's turned nearest OVER).
+void BM_FxRotateAlpha(benchmark::State& state) {
+    const int32_t p[18] = {910, W / 2, H / 2};
+    fxCall(state, &BLTfxRotate, perPixelAlpha(), kSprite, p);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FxFill);
+BENCHMARK(BM_PixmanOverSolid);
+BENCHMARK(BM_FxWaveCopy);
+BENCHMARK(BM_FxWaveAlpha);
+BENCHMARK(BM_FxMask);
+BENCHMARK(BM_FxMaskBand);
+BENCHMARK(BM_PixmanOverA8Mask);
+BENCHMARK(BM_FxRotateAlpha);

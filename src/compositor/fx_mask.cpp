@@ -60,6 +60,40 @@ uint32_t BLTmaskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d) {
 
 namespace {
 
+// BLTmaskPixel with the settings fixed at compile time.
+template <bool Const, int M, bool Tone>
+inline uint32_t maskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d) {
+    int32_t sl[4];
+    for (int i = 0; i < 4; ++i) {
+        int32_t c = blt::lane(s, i);
+        if constexpr (Tone) c = std::clamp(((c * b.f[i]) >> 7) + b.add[i], 0, 255);
+        sl[i] = c;
+    }
+    int32_t w;
+    if constexpr (Const) w = std::max(v * (b.a + 1) - 1, 0) >> 8;
+    else w = std::max((std::max(sl[3] * v - 1, 0) >> 8) * (b.a + 1) - 1, 0) >> 8;
+    const int32_t ks = (w + 1) >> 1, kd = (256 - w) >> 1;
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t dc = blt::lane(d, i), sw = (sl[i] * ks) >> 7;
+        int32_t r;
+        if constexpr (M <= 1) r = sw + ((dc * kd) >> 7);
+        else if constexpr (M == 2) r = dc + sw;
+        else r = dc - sw;
+        out |= uint32_t(std::clamp(r, 0, 255)) << (8 * i);
+    }
+    return out;
+}
+
+// The mask value with the weights taken apart once per call.
+inline int32_t maskValue(uint32_t m, const MaskWeights& w) {
+    const auto prod = [](uint32_t byte, int32_t weight) { return int32_t(int16_t(uint16_t(uint32_t(int32_t(byte) * weight)))); };
+    int32_t u = sat16(prod(m & 0xFF, w.wb) + prod((m >> 8) & 0xFF, w.wg));
+    u = sat16(u + prod((m >> 16) & 0xFF, w.wr));
+    u = sat16(u + w.bias);
+    return std::clamp(u, 0, 255);
+}
+
 // One call's rows: S and D clipped, the mask's offset from source coordinates, the mask's
 // readable area in source coordinates.
 struct MaskJob {
@@ -73,6 +107,7 @@ struct MaskJob {
     int64_t mw, mh;  // mask surface size
     blt::R64 S, D;
     const int32_t* p;
+    MaskWeights w;
 };
 
 template <int Kind, bool Key, bool Const, int M, bool Tone>
@@ -89,7 +124,7 @@ void maskRows(const MaskJob& j, const blt::Blend& b, uint32_t key) {
             if (mx < 0 || mx >= j.mw) continue;
             uint32_t mv, sv, dv;
             std::memcpy(&mv, mrow + mx * 4, 4);
-            const int32_t v = BLTmaskValue(mv, j.p);
+            const int32_t v = maskValue(mv, j.w);
             if constexpr (Kind == 34) {
                 if (!((j.p[4] <= v && v < j.p[5]) || v >= j.p[6])) continue;
             }
@@ -98,7 +133,7 @@ void maskRows(const MaskJob& j, const blt::Blend& b, uint32_t key) {
                 if (sv == key) continue;
             std::memcpy(&dv, d, 4);
             if constexpr (Kind == 34) dv = gridPixel<Const, M, Tone>(b, sv, dv);
-            else dv = BLTmaskPixel(b, v, sv, dv);
+            else dv = maskPixel<Const, M, Tone>(b, v, sv, dv);
             std::memcpy(d, &dv, 4);
         }
     }
@@ -138,7 +173,7 @@ int32_t drawMasked(int kind, GSX_BLT_ARGS) {
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
     MaskJob j{src->pixels, src->pitch, dst->pixels, dst->pitch, mp, mask->pitch, 0, 0, mask->width, mask->height,
-              S, D, fxParams};
+              S, D, fxParams, MaskWeights{low16(fxParams[0]), low16(fxParams[1]), low16(fxParams[2]), low16(fxParams[3])}};
     if (kind == 35) {
         j.mx = int64_t(fxParams[4]) - srcRect->left;
         j.my = int64_t(fxParams[5]) - srcRect->top;

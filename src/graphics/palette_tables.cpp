@@ -31,7 +31,11 @@ uint32_t entryCount(int32_t n) {
 }  // namespace
 
 uint8_t* TBLallocPal(int32_t n, int32_t entries) {
-    if (entries <= 0 || entries > (1 << 24)) return nullptr;
+    // A refused size leaves no table, as a zero-entry palette would.
+    if (entries <= 0 || entries > (1 << 24)) {
+        CmdDataFree(n);
+        return nullptr;
+    }
     return TBLreplace(n, uint32_t(entries) * 4);
 }
 
@@ -91,7 +95,10 @@ void TBLgetPal(int32_t n, int32_t start, int32_t count, int32_t var) {
 }
 
 uint8_t* TBLallocLTbl(int32_t n, int32_t rows) {
-    if (rows <= 0 || rows > (1 << 22)) return nullptr;
+    if (rows <= 0 || rows > (1 << 22)) {
+        CmdDataFree(n);
+        return nullptr;
+    }
     return TBLreplace(n, uint32_t(rows) * 32);
 }
 

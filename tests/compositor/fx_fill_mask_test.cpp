@@ -81,6 +81,53 @@ TEST_F(FxBasic, FillWeightHasNoMinusOne) {
     EXPECT_EQ(call(0, dr, &clip, sr, nullptr), 0);
 }
 
+// The fill straight from its formulas, one pixel at a time.
+uint32_t refFill(const blt::Blend& b, uint32_t colour, uint32_t d) {
+    int32_t c[4];
+    for (int i = 0; i < 4; ++i) {
+        c[i] = blt::lane(colour, i);
+        if (b.tone) c[i] = std::clamp(((c[i] * b.f[i]) >> 7) + b.add[i], 0, 255);
+    }
+    const int32_t w = (c[3] * (b.a + 1)) >> 8;
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t dc = blt::lane(d, i);
+        const int32_t v = b.m <= 1 ? blt::weigh(c[i], w) + blt::weigh(dc, 255 - w)
+                          : b.m == 2 ? dc + blt::weigh(c[i], w) : dc - blt::weigh(c[i], w);
+        out |= uint32_t(std::clamp(v, 0, 255)) << (8 * i);
+    }
+    return out;
+}
+
+TEST_F(FxBasic, FillMatchesItsReference) {
+    fxt::Rng r(17);
+    for (int round = 0; round < 300; ++round) {
+        DXGLresetState();
+        DXGLcreateSurf(2, r.in(1, 21), r.in(1, 9), 0);
+        fxt::fillRandom(r, 2);
+        fxt::copySurface(2, 4);
+        ch_ = CharRec{};
+        ch_.alphaMode = r.in(-1, 4), ch_.alpha = r.in(0, 255), ch_.tone = r.in(0, 1) ? 255 : r.in(0, 254);
+        p_[0] = int32_t(r.bits());
+        const int32_t t[4] = {r.in(-300, 300), r.in(-40, 40), r.in(-40, 40), r.in(-40, 40)};
+        const RECT sr{r.in(-3, 5), r.in(-3, 5), r.in(-3, 30), r.in(-3, 12)};
+        const RECT dr{r.in(-5, 12), r.in(-5, 8), 0, 0};
+        const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 24), r.in(0, 12)};
+        const bool useClip = r.in(0, 1) != 0;
+        const int32_t f[4] = {};
+        EXPECT_EQ(BLTfxFill(2, &dr, useClip ? &clip : nullptr, f, 0, &sr, nullptr, f, 0, 0, 0, p_, t, 0, 0), 1);
+        const blt::Blend b = blt::decode(&ch_, t);
+        for (int32_t y = 0; y < DXGLsurf(4)->height; ++y)
+            for (int32_t x = 0; x < DXGLsurf(4)->width; ++x) {
+                const bool in = x >= dr.left && x < dr.left + (sr.right - sr.left) && y >= dr.top &&
+                                y < dr.top + (sr.bottom - sr.top) &&
+                                (!useClip || (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom));
+                if (in) fxt::setPx(4, x, y, refFill(b, uint32_t(p_[0]), fxt::px(4, x, y)));
+            }
+        ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "round " << round;
+    }
+}
+
 // Scalar references straight from the formulas, drawing into a copy.
 uint32_t refPixel(const blt::Blend& b, uint32_t s, uint32_t d) { return blt::pixelStep(b, s, d); }
 

@@ -127,9 +127,8 @@ TEST(E2eChars, EffectKernelsAnimatedOverFrames) {
         "PDiv16Alloc 2, 17, 13\nCMake 1, 6, 0, 0, 256, 192, 40, 40, 0, 0\nCExtDraw 1, 21\n"
         "CExtPrm 1, 1, 2\nCExtPrm 1, 4, 16\nCExtPrm 1, 5, 12\nCShow 1, 1\n"
         // A raster table of 220 rows: sine shifts, a few rows moved up and down, every fifth band left out.
-        "RstExAlloc 3, 220\n@@3 = 0\n:rows\n"
-        "RstExSet 3, @@3, %SinMul(@@3 * 1500, 12), %SinMul(@@3 * 4000, 3), (@@3 / 6) % 5 == 4\n"
-        "@@3 = @@3 + 1\nIf @@3 < 220 \"rows\"\n"
+        "RstExAlloc 3, 220\nRstExAuto 3, 0x22, 0, 220, 12, 0, 1500\nRstExAuto 3, 0x2200, 0, 220, 3, 0, 4000\n"
+        "@@3 = 4\n:bands\nRstExAuto 3, 0x100000, @@3 * 6, @@3 * 6 + 6, 1, 1\n@@3 = @@3 + 5\nIf @@3 < 37 \"bands\"\n"
         "CMake 2, 6, 20, 20, 200, 150, 340, 40, 0, 0\nCExtDraw 2, 22\nCExtPrm 2, 1, 3\nCShow 2, 1\n"
         // Blurs: both ways, one way with a key that is not applied, one way the other way blended and toned.
         "CMake 3, 2, 0, 0, 64, 64, 580, 40, 0, 0\nCDrawMode 3, 0x10001\nCExtDraw 3, 23\nCExtPrm 3, 3, 1900\nCShow 3, 1\n"
@@ -147,13 +146,46 @@ TEST(E2eChars, EffectKernelsAnimatedOverFrames) {
         "CMake 8, 5, 0, 0, 16, 24, 300, 420, 0, 0\nCDrawMode 8, 0x10001\nCReduct 8, 98304\nCExtDraw 8, 29\n"
         "CExtPrm 8, 1, 6\nCExtPrm 8, 4, -1\nCExtPrm 8, 5, -1\nCExtPrm 8, 6, 20\nCExtPrm 8, 8, 10\n"
         "CExtPrm 8, 9, -1\nCExtPrm 8, 10, 11\nCExtPrm 8, 11, -1\nCShow 8, 1\n"
-        "@@0 = 0\n:frame\n@@1 = 0\n:row\n@@2 = 0\n:col\n"
-        "PDiv16Set 2, @@2, @@1, 16, 0, 0, @@2 * 5000 + @@1 * 7000 + @@0 * 4000, 7\n"
-        "@@2 = @@2 + 1\nIf @@2 < 17 \"col\"\n@@1 = @@1 + 1\nIf @@1 < 13 \"row\"\n"
+        "@@0 = 0\n:frame\nPDiv16Auto 2, 0, 0, 0, @@0 * 4000, 7, 5000, 7000, 0, 0\n"
         "CExtPrm 2, 2, @@0 * 7\nCExtPrm 3, 2, 1200 + @@0 * 150\nCExtPrm 6, 7, @@0 * 1234 - 3000\n"
         "CExtPrm 8, 7, @@0 * 37\n"
         "@@0 = @@0 + 1\nWait 1\nIf @@0 < 6 \"frame\"\n" + kIdle;
     expectGolden("effects", script, 5);
+}
+
+TEST(E2eChars, FillWaveMaskAndRotationEffects) {
+    // Fills in the four alpha modes; a checker board waving; the mask, band and offset mask over
+    // a radial gradient; balls turned at several angles, one of them scaled and animated.
+    std::string script = ":start\n" + kPictures + "LoadPic 6 \"checker\"\nLoadPic 7 \"mask\"\n";
+    const char* modes[4] = {"", "CAlphaM %d, 128, 1\n", "CAlphaM %d, 200, 2\n", "CAlphaM %d, 200, 3\n"};
+    for (int m = 0; m < 4; ++m) {
+        const std::string n = std::to_string(1 + m);
+        std::string am = modes[m];
+        if (const auto at = am.find("%d"); at != std::string::npos) am.replace(at, 2, n);
+        script += "CMake " + n + ", 3, 0, 0, 48, 48, " + std::to_string(20 + m * 70) + ", 20, 0, 0\n" + am +
+                  "CExtDraw " + n + ", 0\nCExtPrm " + n + ", 1, 0xA0FF6020\nCShow " + n + ", 1\n";
+    }
+    script +=
+        "CMake 5, 6, 0, 0, 256, 192, 20, 100, 0, 0\nCExtDraw 5, 1\nCExtPrm 5, 1, 12\nCExtPrm 5, 3, 2000\n"
+        "CExtPrm 5, 4, 4\nCExtPrm 5, 6, 3000\nCShow 5, 1\n"
+        "CMake 6, 6, 0, 0, 128, 128, 320, 100, 0, 0\nCExtDraw 6, 2\nCExtPrm 6, 0, 7\nCExtPrm 6, 3, 1\nCShow 6, 1\n"
+        "CMake 7, 6, 0, 0, 128, 128, 470, 100, 0, 0\nCExtDraw 7, 34\nCExtPrm 7, 0, 7\nCExtPrm 7, 3, 1\n"
+        "CExtPrm 7, 5, 64\nCExtPrm 7, 6, 128\nCExtPrm 7, 7, 256\nCShow 7, 1\n"
+        "CMake 8, 6, 0, 0, 128, 128, 620, 100, 0, 0\nCExtDraw 8, 35\nCExtPrm 8, 0, 7\nCExtPrm 8, 1, 1\n"
+        "CExtPrm 8, 2, 1\nCExtPrm 8, 3, 1\nCExtPrm 8, 4, -200\nCExtPrm 8, 5, 32\nCExtPrm 8, 6, 32\nCShow 8, 1\n";
+    const int angles[4] = {0, 8192, 16384, 40000};
+    for (int k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(9 + k);
+        script += "CMake " + n + ", 2, 0, 0, 64, 64, " + std::to_string(40 + k * 110) + ", 360, 0, 0\nCExtDraw " + n +
+                  ", 3\nCExtPrm " + n + ", 1, " + std::to_string(angles[k]) + "\nCExtPrm " + n + ", 2, 32\nCExtPrm " + n +
+                  ", 3, 32\nCShow " + n + ", 1\n";
+    }
+    script +=
+        "CMake 13, 3, 0, 0, 48, 48, 520, 360, 0, 0\nCReduct 13, 131072\nCExtDraw 13, 3\nCExtPrm 13, 2, 8\n"
+        "CExtPrm 13, 3, 8\nCShow 13, 1\n"
+        "@@0 = 0\n:frame\nCExtPrm 5, 2, @@0 * 3000\nCExtPrm 13, 1, @@0 * 2500\n"
+        "@@0 = @@0 + 1\nWait 1\nIf @@0 < 6 \"frame\"\n" + kIdle;
+    expectGolden("fill_mask_rotate", script, 5);
 }
 
 }  // namespace
