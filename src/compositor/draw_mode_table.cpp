@@ -9,7 +9,13 @@ constexpr std::array<BltKernel, kDrawModeEntries> makeTable() {
     std::array<BltKernel, kDrawModeEntries> t{};
     for (auto& e : t) e = &BLTdraw;
     for (int i = 8; i < 16; ++i) t[size_t(i)] = &BLTdrawScaled;
+    t[kFxEntryBase + 6] = &BLTfxLine;
+    t[kFxEntryBase + 7] = &BLTfxPolyline;
+    t[kFxEntryBase + 15] = &BLTfxMulti;
     t[kFxEntryBase + 17] = &BLTfxHalf;
+    t[kFxEntryBase + 18] = &BLTfxPrmMap;
+    t[kFxEntryBase + 19] = &BLTfxPalette;
+    t[kFxEntryBase + 20] = &BLTfxMosaic;
     t[kFxEntryBase + 21] = &BLTfxPDiv16;
     t[kFxEntryBase + 22] = &BLTfxRaster;
     t[kFxEntryBase + 23] = &BLTfxBlur;
