@@ -68,6 +68,5 @@ int32_t BLTplainIndex(const CharRec& c);
 // Per-pixel pieces of the effects above, shared with their tests.
 uint32_t BLTpalettePixel(uint32_t c, uint32_t d, const int32_t fs[4], const int32_t fd[4], const int32_t add[4]);
 uint32_t BLTpaletteIndex(uint32_t s, uint32_t mask, uint32_t shift, int32_t bias, int32_t count);
-uint32_t BLTprmMapIndex(uint32_t mapPixel, const int32_t bits[3], const int32_t offs[3]);
 int32_t BLTlineCoverage(int64_t s, int64_t t, int64_t w16, int64_t tl16);
 uint32_t BLTlinePixel(uint32_t colour, uint32_t d, int32_t c, int64_t k, int64_t dFactor, const int32_t add[4]);

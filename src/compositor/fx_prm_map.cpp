@@ -7,6 +7,7 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/fx_pixels.h"
+#include "compositor/fx_prm_map.h"
 #include "compositor/surface_record.h"
 #include "script/data_table_pool.h"
 
@@ -21,6 +22,12 @@ uint32_t BLTprmMapIndex(uint32_t mapPixel, const int32_t bits[3], const int32_t 
     return index;
 }
 
+int32_t BLTprmMapWeight(const blt::Blend& b, int32_t e, int32_t srcAlpha) {
+    if (b.constWeight) return std::max(e * (b.a + 1) - 1, 0) >> 8;
+    const int32_t w1 = std::max(srcAlpha * e - 1, 0) >> 8;
+    return std::max(w1 * (b.a + 1) - 1, 0) >> 8;
+}
+
 uint32_t BLTprmMapPixel(const blt::Blend& b, int32_t e, uint32_t s, uint32_t d) {
     int32_t sl[4];
     for (int32_t i = 0; i < 4; ++i) {
@@ -28,13 +35,7 @@ uint32_t BLTprmMapPixel(const blt::Blend& b, int32_t e, uint32_t s, uint32_t d) 
         if (b.tone) c = std::clamp(((c * b.f[i]) >> 7) + b.add[i], 0, 255);
         sl[i] = c;
     }
-    int32_t w;
-    if (b.constWeight) {
-        w = std::max(e * (b.a + 1) - 1, 0) >> 8;
-    } else {
-        const int32_t w1 = std::max(sl[3] * e - 1, 0) >> 8;
-        w = std::max(w1 * (b.a + 1) - 1, 0) >> 8;
-    }
+    const int32_t w = BLTprmMapWeight(b, e, sl[3]);
     uint32_t out = 0;
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t dc = blt::lane(d, i);
