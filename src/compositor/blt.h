@@ -48,6 +48,13 @@ int32_t BLTfxMask(GSX_BLT_ARGS);
 int32_t BLTfxRotate(GSX_BLT_ARGS);
 int32_t BLTfxMaskBand(GSX_BLT_ARGS);
 int32_t BLTfxMaskOffset(GSX_BLT_ARGS);
+// 6 line, 7 polyline, 15 instances, 18 parameter map, 19 palette, 20 mosaic.
+int32_t BLTfxLine(GSX_BLT_ARGS);
+int32_t BLTfxPolyline(GSX_BLT_ARGS);
+int32_t BLTfxMulti(GSX_BLT_ARGS);
+int32_t BLTfxPrmMap(GSX_BLT_ARGS);
+int32_t BLTfxPalette(GSX_BLT_ARGS);
+int32_t BLTfxMosaic(GSX_BLT_ARGS);
 
 // The text-quality word: non-zero while text is drawn at normal size, so the half-size effect
 // copies instead of averaging. The text room's message-window commands set it.
@@ -64,3 +71,9 @@ void BLTmakeStep(BltStep* step, int32_t a, int32_t b);
 
 // The plain draw's table index from a character's settings (0-15).
 int32_t BLTplainIndex(const CharRec& c);
+
+// Per-pixel pieces of the effects above, shared with their tests.
+uint32_t BLTpalettePixel(uint32_t c, uint32_t d, const int32_t fs[4], const int32_t fd[4], const int32_t add[4]);
+uint32_t BLTpaletteIndex(uint32_t s, uint32_t mask, uint32_t shift, int32_t bias, int32_t count);
+int32_t BLTlineCoverage(int64_t s, int64_t t, int64_t w16, int64_t tl16);
+uint32_t BLTlinePixel(uint32_t colour, uint32_t d, int32_t c, int64_t k, int64_t dFactor, const int32_t add[4]);

@@ -15,7 +15,13 @@ constexpr std::array<BltKernel, kDrawModeEntries> makeTable() {
     t[kFxEntryBase + 3] = &BLTfxRotate;
     t[kFxEntryBase + 34] = &BLTfxMaskBand;
     t[kFxEntryBase + 35] = &BLTfxMaskOffset;
+    t[kFxEntryBase + 6] = &BLTfxLine;
+    t[kFxEntryBase + 7] = &BLTfxPolyline;
+    t[kFxEntryBase + 15] = &BLTfxMulti;
     t[kFxEntryBase + 17] = &BLTfxHalf;
+    t[kFxEntryBase + 18] = &BLTfxPrmMap;
+    t[kFxEntryBase + 19] = &BLTfxPalette;
+    t[kFxEntryBase + 20] = &BLTfxMosaic;
     t[kFxEntryBase + 21] = &BLTfxPDiv16;
     t[kFxEntryBase + 22] = &BLTfxRaster;
     t[kFxEntryBase + 23] = &BLTfxBlur;

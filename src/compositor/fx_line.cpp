@@ -1,0 +1,225 @@
+// Effects 6 and 7: an antialiased thick line of one colour, scanned as its rectangle with a
+// one-pixel margin (coverage from the distance across, a 16-step ramp on both long sides),
+// and a polyline of such lines through the points of a table.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "compositor/blt.h"
+#include "compositor/fx_pixels.h"
+#include "compositor/surface_record.h"
+#include "platform/system/random.h"
+#include "script/data_table_pool.h"
+
+namespace {
+
+struct Corner {
+    int64_t x, y, s, t;
+};
+
+// A stepped value: v and its stepper, which carries the fraction.
+struct Walk {
+    int64_t v = 0;
+    BltStep st{0, 0, 0, 0};
+    void step() {
+        v += st.whole;
+        st.acc += st.frac;
+        if (st.acc > 65535) {
+            v += st.sign;
+            st.acc -= 65536;
+        }
+    }
+    // n steps at once, the same as n calls of step().
+    void advance(int64_t n) {
+        if (n <= 0) return;
+        const int64_t total = int64_t(st.acc) + n * int64_t(st.frac);
+        v += n * int64_t(st.whole) + (total >> 16) * st.sign;
+        st.acc = int32_t(total & 0xFFFF);
+    }
+};
+
+int32_t sat32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+BltStep makeStep(int64_t a, int64_t b) {
+    BltStep s;
+    BLTmakeStep(&s, sat32(a), sat32(b));
+    return s;
+}
+
+// The integer nearest to v / 65536, halves away from zero.
+int64_t round16(int64_t v) { return v >= 0 ? (v + 32768) >> 16 : -((-v + 32768) >> 16); }
+
+int16_t sat16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+}  // namespace
+
+int32_t BLTlineCoverage(int64_t s, int64_t t, int64_t w16, int64_t tl16) {
+    if (s < 0 || t < 16 || t >= tl16 - 16) return 0;
+    if (s < 16) return int32_t(s * 255 / 16);
+    if (s < w16) return 255;
+    if (s < w16 + 16) return int32_t((w16 + 16 - s) * 255 / 16);
+    return 0;
+}
+
+uint32_t BLTlinePixel(uint32_t colour, uint32_t d, int32_t c, int64_t k, int64_t dFactor, const int32_t add[4]) {
+    const int64_t as = int64_t(c) * k / 255, ad = (255 - dFactor) * c / 255;
+    const int64_t fs = sat16((as + 1) >> 1), fd = sat16((256 - ad) >> 1);
+    uint32_t out = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        const int64_t a = sat16((int64_t(fx::lane(colour, i)) * fs) >> 7);
+        const int64_t b = sat16((int64_t(fx::lane(d, i)) * fd) >> 7);
+        const int64_t v = sat16(sat16(a + b) + add[i]);
+        out |= uint32_t(std::clamp<int64_t>(v, 0, 255)) << (8 * i);
+    }
+    return out;
+}
+
+int32_t BLTfxLine(GSX_BLT_ARGS) {
+    (void)dstRect, (void)srcSurf, (void)srcRect, (void)srcBounds, (void)fxSurf;
+    (void)reserved1, (void)reserved2, (void)reserved3, (void)colourKey;
+    if (!DXGLisSurfValid(dstSurf)) return 1;
+    SurfRec* dst = DXGLsurf(dstSurf);
+    uint8_t* dp = DXGLlockRec(dst, 1);
+    if (!dp || !dstClip || !fxParams) return 1;
+    const int64_t p2 = fxParams[2], p3 = fxParams[3], p6 = fxParams[6], p7 = fxParams[7], p8 = fxParams[8];
+    const uint32_t colour = uint32_t(fxParams[1]);
+    const int64_t dx = fxParams[4] - p2, dy = fxParams[5] - p3;
+    const int64_t l16 = int64_t(16.0 * std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
+    if (p6 <= 0 || l16 <= 0 || l16 + 16 * (p7 + p8) <= 0) return 1;
+
+    const int64_t w16 = 16 * p6, tw16 = 16 * (p6 + 2), tl16 = 16 * (p7 + p8 + 2) + l16;
+    const int64_t a0 = -1 - p6 / 2, a1 = p6 / 2 + 1;
+    const int64_t b0 = -p7 - 1, b1 = (tl16 - 16 * p7) / 16 - 1;
+    const int64_t ux = dx * (int64_t(1) << 20) / l16, uy = dy * (int64_t(1) << 20) / l16;
+
+    Corner k[4];
+    const int64_t as[4] = {a0, a1, a0, a1}, bs[4] = {b0, b0, b1, b1};
+    for (int32_t i = 0; i < 4; ++i) {
+        k[i].x = p2 + round16(uy * as[i] + ux * bs[i]);
+        k[i].y = p3 + round16(uy * bs[i] - ux * as[i]);
+        k[i].s = (i & 1) ? tw16 : 0;
+        k[i].t = (i & 2) ? tl16 : 0;
+    }
+    int32_t ti = 0;
+    for (int32_t i = 1; i < 4; ++i)
+        if (k[i].y < k[ti].y || (k[i].y == k[ti].y && k[i].x < k[ti].x)) ti = i;
+    // Neighbours differ from a corner in one label bit; the opposite corner in both.
+    const Corner& T = k[ti];
+    const Corner& A = k[ti ^ 1];
+    const Corner& B = k[ti ^ 2];
+    const Corner& V = k[ti ^ 3];
+    const bool aRight = (A.x - T.x) * (B.y - T.y) - (A.y - T.y) * (B.x - T.x) >= 0;
+    const Corner& R = aRight ? A : B;
+    const Corner& L = aRight ? B : A;
+
+    // The left chain carries x and the one coordinate (s or t) that its edge moves.
+    Walk lx, rx, ls, lt;
+    bool edgeMovesS;
+    auto leftEdge = [&](const Corner& from, const Corner& to, int64_t rows) {
+        lx.st = makeStep(to.x - from.x, rows);
+        edgeMovesS = from.s != to.s;
+        ls.st = edgeMovesS ? makeStep(to.s - from.s, rows) : BltStep{0, 0, 0, 0};
+        lt.st = edgeMovesS ? BltStep{0, 0, 0, 0} : makeStep(to.t - from.t, rows);
+    };
+    leftEdge(T, L, L.y - T.y);
+    rx.st = makeStep(R.x - T.x, R.y - T.y);
+    lx.v = T.x;
+    rx.v = R.y == T.y ? R.x : T.x;
+    ls.v = T.s;
+    lt.v = T.t;
+    const BltStep pixS = makeStep(uy * tw16 / (a1 - a0), 65536);
+    const BltStep pixT = makeStep(ux * tl16 / (b1 - b0), 65536);
+
+    int64_t kf;
+    const int64_t dFactor = dstFactors ? dstFactors[0] : 0;
+    if (const CharRec* c = gCurDrawChar) {
+        const int64_t base = c->alphaMode == 0 ? 255 : c->alphaMode == 3 ? -255 : c->alpha;
+        kf = base * c->tone / 255;
+    } else {
+        kf = dFactor == 255 ? (srcFactors ? srcFactors[0] : 0) : 255 - dFactor;
+    }
+    int32_t add[4];
+    for (int32_t i = 0; i < 4; ++i) add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
+
+    const int64_t cl = std::max<int64_t>(dstClip->left, 0), ct = std::max<int64_t>(dstClip->top, 0);
+    const int64_t cr = std::min<int64_t>(dstClip->right, dst->width), cb = std::min<int64_t>(dstClip->bottom, dst->height);
+    if (cr <= cl) return 1;
+    for (int64_t y = T.y; y < V.y;) {
+        if (y >= cb) break;
+        if (y < ct) {
+            // Rows above the clip are only stepped: all of them at once up to the next edge change.
+            int64_t stop = std::min(ct, V.y);
+            if (L.y >= y) stop = std::min(stop, L.y);
+            if (R.y >= y) stop = std::min(stop, R.y);
+            if (stop > y) {
+                const int64_t n = stop - y;
+                lx.advance(n), ls.advance(n), lt.advance(n), rx.advance(n);
+                y = stop;
+                continue;
+            }
+        } else {
+            int64_t corr = 0;
+            if (!edgeMovesS && lx.st.whole == 0) {
+                corr = (int64_t(lx.st.acc) * 16) >> 16;
+                if (lx.st.sign == pixS.sign) corr = -corr;
+            }
+            Walk s{ls.v + corr, pixS}, t{lt.v, pixT};
+            int64_t x = lx.v;
+            const int64_t xe = std::min(rx.v + 1, cr);
+            if (x < cl && xe > x) {
+                const int64_t n = std::min(cl, xe) - x;
+                s.advance(n), t.advance(n);
+                x += n;
+            }
+            uint8_t* d = dp + y * dst->pitch;
+            for (; x < xe; ++x) {
+                const int32_t c = BLTlineCoverage(s.v, t.v, w16, tl16);
+                fx::store(d + x * 4, BLTlinePixel(colour, fx::load(d + x * 4), c, kf, dFactor, add));
+                s.step(), t.step();
+            }
+        }
+        if (y == L.y) leftEdge(L, V, V.y - L.y + 1);
+        if (y == R.y) rx.st = makeStep(V.x - R.x, V.y - R.y + 1);
+        lx.step(), ls.step(), lt.step(), rx.step();
+        ++y;
+    }
+    return 1;
+}
+
+int32_t BLTfxPolyline(GSX_BLT_ARGS) {
+    (void)reserved1, (void)reserved2, (void)reserved3;
+    const CharRec* c = gCurDrawChar;
+    if (!fxParams || !c || fxParams[3] <= 0) return 1;
+    const DataTableSlot* t = TBLslot(fxParams[1]);
+    if (!t || !t->data()) return 1;
+    const int64_t cs = SYScos16(fxParams[4]), sn = SYSsin16(fxParams[4]);
+    const int64_t entries = t->size / 24;
+    const int64_t first = std::max<int64_t>(fxParams[2], 0);
+    const int64_t end = std::min<int64_t>(int64_t(fxParams[2]) + fxParams[3], entries);
+    bool havePrev = false;
+    int32_t prevX = 0, prevY = 0;
+    for (int64_t i = first; i < end; ++i) {
+        const uint8_t* r = t->data() + i * 24;
+        int32_t flags;
+        float fxv, fyv;
+        std::memcpy(&flags, r, 4);
+        std::memcpy(&fxv, r + 4, 4);
+        std::memcpy(&fyv, r + 8, 4);
+        if (flags < 0) continue;
+        int32_t px, py;
+        if (!fx::truncFits(double(fxv) * double(c->scaleX), px) || !fx::truncFits(double(fyv) * double(c->scaleY), py))
+            continue;
+        const int32_t X = sat32(((px * cs - py * sn) >> 16) + c->x);
+        const int32_t Y = sat32(((px * sn + py * cs) >> 16) + c->y);
+        if (havePrev) {
+            const int32_t p[19] = {fxParams[0], fxParams[5], prevX, prevY, X, Y, fxParams[6], fxParams[7], fxParams[8]};
+            gDrawModeTablePtr[kFxEntryBase + 6](dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds,
+                                                srcFactors, fxSurf, 0, 0, p, toneAdd, 0, colourKey);
+            if (flags & 1) break;
+        }
+        havePrev = true;
+        prevX = X;
+        prevY = Y;
+    }
+    return 1;
+}

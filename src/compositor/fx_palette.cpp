@@ -1,0 +1,58 @@
+// Effect 19: each source pixel, masked, shifted and biased, indexes a palette table; the
+// looked-up colour is blended with the factor quads. The key is tested on the colour.
+#include <algorithm>
+#include <cstring>
+
+#include "compositor/blt.h"
+#include "compositor/blt_clip.h"
+#include "compositor/fx_pixels.h"
+#include "compositor/surface_record.h"
+#include "script/data_table_pool.h"
+
+uint32_t BLTpalettePixel(uint32_t c, uint32_t d, const int32_t fs[4], const int32_t fd[4], const int32_t add[4]) {
+    uint32_t out = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t v = ((fx::lane(c, i) * fs[i]) >> 7) + ((fx::lane(d, i) * fd[i]) >> 7) + add[i];
+        out |= uint32_t(std::clamp(v, 0, 255)) << (8 * i);
+    }
+    return out;
+}
+
+uint32_t BLTpaletteIndex(uint32_t s, uint32_t mask, uint32_t shift, int32_t bias, int32_t count) {
+    const uint32_t v = shift >= 32 ? 0 : (s & mask) >> shift;
+    return uint32_t(std::clamp<int64_t>(int64_t(v) + bias, 0, int64_t(count) - 1));
+}
+
+int32_t BLTfxPalette(GSX_BLT_ARGS) {
+    (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
+    if (!fxParams) return 1;
+    const DataTableSlot* t = TBLslot(fxParams[1]);
+    if (!t || !t->data()) return 1;
+    // The usable entries never pass the table's own count.
+    const int32_t count = int32_t(std::min<int64_t>(fxParams[2], t->size / 4));
+    if (count <= 0) return 1;
+    blt::R64 S, D;
+    const int32_t go = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
+    if (go >= 0) return go;
+    SurfRec* src = DXGLsurf(srcSurf);
+    SurfRec* dst = DXGLsurf(dstSurf);
+    int32_t fs[4], fd[4], add[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        fs[i] = ((srcFactors ? std::clamp(srcFactors[i], 0, 255) : 255) + 1) >> 1;
+        fd[i] = ((dstFactors ? std::clamp(dstFactors[i], 0, 255) : 0) + 1) >> 1;
+        add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
+    }
+    const uint32_t mask = uint32_t(fxParams[3]), shift = uint32_t(fxParams[4]);
+    const int32_t bias = fxParams[5];
+    const uint8_t* pal = t->data();
+    for (int64_t j = 0; j < D.b - D.t; ++j) {
+        const uint8_t* s = src->pixels + (S.t + j) * src->pitch + S.l * 4;
+        uint8_t* d = dst->pixels + (D.t + j) * dst->pitch + D.l * 4;
+        for (int64_t i = 0; i < D.r - D.l; ++i, s += 4, d += 4) {
+            const uint32_t c = fx::load(pal + size_t(BLTpaletteIndex(fx::load(s), mask, shift, bias, count)) * 4);
+            if (c == colourKey) continue;
+            fx::store(d, BLTpalettePixel(c, fx::load(d), fs, fd, add));
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,103 @@
+// Effect 19 against a reference written from its arithmetic, and the blue-byte lookup.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "compositor/blt.h"
+#include "fx_support.h"
+#include "graphics/graphics_state.h"
+#include "graphics/surface.h"
+#include "script/data_table_pool.h"
+
+namespace {
+
+using fxt::px;
+
+class FxPalette : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DXGLresetState();
+        TBLpoolInit();
+    }
+    void TearDown() override { DXGLresetState(); }
+    uint32_t* palette(int32_t slot, uint32_t entries) {
+        return reinterpret_cast<uint32_t*>(TBLreplace(slot, entries * 4));
+    }
+};
+
+TEST_F(FxPalette, BlueByteThroughAPalette) {
+    uint32_t* pal = palette(3, 256);
+    for (uint32_t i = 0; i < 256; ++i) pal[i] = 0xFF000000u | (i << 16) | ((255 - i) << 8) | 7;
+    fxt::fillPlaces(1, 16, 16);
+    DXGLcreateSurf(2, 16, 16, 0);
+    const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {0, 0, 0, 0}, add[4] = {};
+    int32_t p[19] = {0, 3, 256, 0xFF, 0, 0};
+    const RECT dr{0, 0, 0, 0}, sr{0, 0, 16, 16};
+    EXPECT_EQ(gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p, add, 0, 0xFFFFFF), 1);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const uint32_t c = pal[x];  // the blue byte of a place pixel is its x
+            // Weights (255 + 1) >> 1 = 128 keep the colour as it is.
+            ASSERT_EQ(px(2, x, y), c);
+        }
+    // Alpha mode 0's quads: the colour with alpha 0, plus the tone add.
+    const int32_t fs0[4] = {255, 255, 255, 0}, add0[4] = {3, 0, -9, 0};
+    EXPECT_EQ(gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, 0, 0, p, add0, 0, 0xFFFFFF), 1);
+    EXPECT_EQ(px(2, 5, 0), 0x0000FA0Au);  // red 5 - 9 clamps to 0
+}
+
+uint32_t reference(uint32_t s, uint32_t d, const uint32_t* pal, int32_t count, const int32_t* p, const int32_t* fs,
+                   const int32_t* fd, const int32_t* add, uint32_t key, bool& skip) {
+    uint64_t v = uint32_t(p[4]) >= 32 ? 0 : (s & uint32_t(p[3])) >> uint32_t(p[4]);
+    const int64_t index = std::clamp<int64_t>(int64_t(v) + p[5], 0, count - 1);
+    const uint32_t c = pal[index];
+    skip = c == key;
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t cl = (c >> (8 * i)) & 0xFF, dl = (d >> (8 * i)) & 0xFF;
+        const int32_t w = ((cl * ((fs[i] + 1) >> 1)) >> 7) + ((dl * ((fd[i] + 1) >> 1)) >> 7) + int16_t(add[i]);
+        out |= uint32_t(std::clamp(w, 0, 255)) << (8 * i);
+    }
+    return out;
+}
+
+TEST_F(FxPalette, MatchesTheReference) {
+    fxt::Rng r(19);
+    for (int32_t n = 0; n < 300; ++n) {
+        const uint32_t entries = uint32_t(r.in(1, 40));
+        uint32_t* pal = palette(5, entries);
+        for (uint32_t i = 0; i < entries; ++i) pal[i] = r.in(0, 5) ? r.bits() : 0xFF00FF00u;
+        DXGLcreateSurf(1, r.in(1, 12), r.in(1, 12), 0);
+        DXGLcreateSurf(2, r.in(1, 12), r.in(1, 12), 0);
+        fxt::fillRandom(r, 1);
+        fxt::fillRandom(r, 2);
+        fxt::copySurface(2, 3);
+        int32_t fs[4], fd[4], add[4];
+        for (int i = 0; i < 4; ++i) fs[i] = r.in(0, 255), fd[i] = r.in(0, 255), add[i] = r.in(-20, 20);
+        int32_t p[19] = {0, 5, r.in(-2, 60), int32_t(r.bits()), r.in(0, 40), r.in(-30, 30)};
+        const uint32_t key = r.in(0, 1) ? 0xFF00FF00u : 0xFFFFFFu;
+        const RECT dr{r.in(-6, 12), r.in(-6, 12), 0, 0};
+        const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
+        const RECT clip{r.in(-2, 4), r.in(-2, 4), r.in(4, 14), r.in(4, 14)};
+        const RECT bounds{0, 0, DXGLsurf(1)->width, DXGLsurf(1)->height};
+        ASSERT_EQ(BLTfxPalette(2, &dr, &clip, fd, 1, &sr, &bounds, fs, 0, 0, 0, p, add, 0, key), 1);
+        const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
+        for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
+            for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
+                uint32_t want = px(3, x, y);
+                const int64_t sx = sr.left + (x - dr.left), sy = sr.top + (y - dr.top);
+                const bool in = count > 0 && x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom &&
+                                sx >= std::max<int64_t>(sr.left, 0) && sx < std::min<int64_t>(sr.right, bounds.right) &&
+                                sy >= std::max<int64_t>(sr.top, 0) && sy < std::min<int64_t>(sr.bottom, bounds.bottom);
+                if (in) {
+                    bool skip;
+                    const uint32_t v = reference(px(1, int32_t(sx), int32_t(sy)), want, pal, count, p, fs, fd, add, key, skip);
+                    if (!skip) want = v;
+                }
+                ASSERT_EQ(px(2, x, y), want) << n << " at " << x << "," << y;
+            }
+    }
+}
+
+}  // namespace

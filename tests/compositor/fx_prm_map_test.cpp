@@ -1,0 +1,194 @@
+// Effect 18: the weight examples, whole-picture moves, holes, and the kernel against a
+// reference scatter on random maps and tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "compositor/blend.h"
+#include "compositor/blt.h"
+#include "compositor/fx_prm_map.h"
+#include "fx_support.h"
+#include "graphics/graphics_state.h"
+#include "graphics/surface.h"
+#include "script/data_table_pool.h"
+
+namespace {
+
+using fxt::px;
+
+struct Entry {
+    uint8_t alpha;
+    int16_t dx, dy;
+};
+
+class FxPrmMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DXGLresetState();
+        TBLpoolInit();
+        ch_ = CharRec{};
+        ch_.alpha = 255;
+        ch_.tone = 255;
+        ch_.alphaMode = 0;
+        ch_.drawFlags = 0;
+        gCurDrawChar = &ch_;
+    }
+    void TearDown() override {
+        gCurDrawChar = nullptr;
+        DXGLresetState();
+    }
+    void table(int32_t slot, const std::vector<Entry>& es) {
+        uint8_t* b = TBLreplace(slot, uint32_t(es.size() * 8));
+        for (const auto& e : es) {
+            b[3] = e.alpha;
+            std::memcpy(b + 4, &e.dx, 2);
+            std::memcpy(b + 6, &e.dy, 2);
+            b += 8;
+        }
+    }
+    int32_t draw(const RECT& dr, const RECT& sr, const RECT& clip, const int32_t (&p)[8], uint32_t key = 0xFFFFFF,
+                 const int32_t* add = nullptr) {
+        int32_t q[19] = {};
+        std::memcpy(q, p, sizeof p);
+        const int32_t zero[4] = {};
+        return gDrawModeTable[kFxEntryBase + 18](2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], 0, 0, q,
+                                                 add ? add : zero, 0, key);
+    }
+    CharRec ch_;
+};
+
+TEST_F(FxPrmMap, WeightExamples) {
+    struct Case {
+        uint32_t flags;
+        int32_t mode, alpha, e, srcAlpha, want;
+    } cases[] = {
+        {0x2, 0, 255, 255, 0, 254},  // source alpha ignored: max(255 * 256 - 1, 0) >> 8
+        {0x0, 0, 255, 255, 255, 253},
+        {0x0, 0, 255, 1, 255, 0},
+        {0x0, 1, 100, 200, 255, 78},  // (255 * 200 - 1) >> 8 = 199, (199 * 101 - 1) >> 8
+        {0x2, 2, 0, 255, 9, 0},
+    };
+    for (const auto& c : cases) {
+        ch_.drawFlags = c.flags;
+        ch_.alphaMode = c.mode;
+        ch_.alpha = c.alpha;
+        EXPECT_EQ(BLTprmMapWeight(blt::decode(&ch_, nullptr), c.e, c.srcAlpha), c.want) << c.e;
+    }
+}
+
+TEST_F(FxPrmMap, EntryZeroMovesTheWholePictureAndAlphaZeroLeavesHoles) {
+    fxt::fillPlaces(1, 8, 8);
+    DXGLcreateSurf(3, 8, 8, 0);
+    DXGLfillRect(3, nullptr, 0xFF0000FF);  // blue 255 selects entry 1 with p2 = 1
+    fxt::setPx(3, 2, 2, 0xFF000000);       // entry 0 here: a hole
+    table(6, {{0, 0, 0}, {255, 3, -1}});
+    DXGLcreateSurf(2, 16, 16, 0);
+    DXGLfillRect(2, nullptr, 0x11111111);
+    ch_.drawFlags = 0x2;
+    ch_.alphaMode = 1;
+    ch_.alpha = 255;  // mode 1 at 255 is mode 0: weight 254 with the flag
+    const RECT all{0, 0, 16, 16};
+    EXPECT_EQ(draw({4, 4, 0, 0}, {0, 0, 8, 8}, all, {3, 6, 1, 0, 0, 0, 0, 0}), 1);
+    // Pixel (i, j) lands at (4 + i + 3, 4 + j - 1); (2, 2) does not.
+    EXPECT_EQ(px(2, 7, 3), BLTprmMapPixel(blt::decode(&ch_, nullptr), 255, px(1, 0, 0), 0x11111111));
+    EXPECT_EQ(px(2, 4 + 2 + 3, 4 + 2 - 1), 0x11111111u);
+    EXPECT_NE(px(2, 4 + 1 + 3, 4 + 2 - 1), 0x11111111u);
+    EXPECT_EQ(px(2, 6, 3), 0x11111111u);  // left of the moved picture
+    // p2 = p3 = p4 = 0: every pixel uses entry 0, whose alpha is 0: nothing drawn at all.
+    DXGLfillRect(2, nullptr, 0x11111111);
+    EXPECT_EQ(draw({4, 4, 0, 0}, {0, 0, 8, 8}, all, {3, 6, 0, 0, 0, 0, 0, 0}), 1);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(px(2, x, y), 0x11111111u);
+}
+
+// The scatter from the effect's own description, one pixel at a time.
+void reference(const CharRec& ch, const RECT& dr, const RECT& sr, const RECT& clip, const int32_t* p,
+               const std::vector<Entry>& es, uint32_t key, const int32_t* add) {
+    const blt::Blend b = blt::decode(&ch, add);
+    SurfRec* src = DXGLsurf(1);
+    SurfRec* dst = DXGLsurf(2);
+    SurfRec* map = DXGLsurf(3);
+    const int32_t bits[3] = {std::clamp(p[2], 0, 8), std::clamp(p[3], 0, 8), std::clamp(p[4], 0, 8)};
+    for (int32_t j = 0; j < sr.bottom - sr.top; ++j)
+        for (int32_t i = 0; i < sr.right - sr.left; ++i) {
+            const int32_t mx = sr.left + i, my = sr.top + j;
+            if (mx < 0 || my < 0 || mx >= map->width || my >= map->height) continue;
+            const uint32_t m = px(3, mx, my);
+            uint32_t index = 0;
+            int32_t shift = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = std::clamp(int32_t((m >> (8 * k)) & 0xFF) + int16_t(p[5 + k]), 0, 255);
+                index |= uint32_t(bits[k] ? v >> (8 - bits[k]) : 0) << shift;
+                shift += bits[k];
+            }
+            if (index >= es.size() || es[index].alpha == 0) continue;
+            const int32_t tx = dr.left + i + es[index].dx, ty = dr.top + j + es[index].dy;
+            if (tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom) continue;
+            if (tx < 0 || ty < 0 || tx >= dst->width || ty >= dst->height) continue;
+            if (mx >= src->width || my >= src->height) continue;
+            uint32_t s = px(1, mx, my);
+            if (key != 0xFFFFFF && s == key) continue;
+            int32_t sl[4];
+            for (int k = 0; k < 4; ++k) {
+                int32_t c = int32_t((s >> (8 * k)) & 0xFF);
+                if (b.tone) c = std::clamp(((c * b.f[k]) >> 7) + b.add[k], 0, 255);
+                sl[k] = c;
+            }
+            const int32_t e = es[index].alpha;
+            const int32_t w = b.constWeight ? std::max(e * (b.a + 1) - 1, 0) >> 8
+                                            : std::max((std::max(sl[3] * e - 1, 0) >> 8) * (b.a + 1) - 1, 0) >> 8;
+            const uint32_t d = px(2, tx, ty);
+            uint32_t out = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int32_t dc = int32_t((d >> (8 * k)) & 0xFF);
+                const int32_t v = b.m <= 1 ? blt::weigh(sl[k], w) + blt::weigh(dc, 255 - w)
+                                  : b.m == 2 ? dc + blt::weigh(sl[k], w)
+                                             : dc - blt::weigh(sl[k], w);
+                out |= uint32_t(std::clamp(v, 0, 255)) << (8 * k);
+            }
+            fxt::setPx(2, tx, ty, out);
+        }
+}
+
+TEST_F(FxPrmMap, MatchesTheReference) {
+    fxt::Rng r(18);
+    for (int32_t n = 0; n < 300; ++n) {
+        std::vector<Entry> es(size_t(r.in(0, 70)));
+        for (auto& e : es) e = {uint8_t(r.in(0, 3) ? r.in(0, 255) : 0), int16_t(r.in(-5, 5)), int16_t(r.in(-5, 5))};
+        table(9, es);
+        for (int s = 1; s <= 3; ++s) {
+            DXGLcreateSurf(s, r.in(1, 12), r.in(1, 12), 0);
+            fxt::fillRandom(r, s);
+        }
+        ch_.alpha = r.in(0, 255);
+        ch_.tone = r.in(0, 1) ? 255 : r.in(0, 255);
+        ch_.alphaMode = r.in(-1, 4);
+        ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
+        const int32_t add[4] = {r.in(-9, 9), r.in(-9, 9), r.in(-9, 9), 0};
+        const int32_t p[8] = {3, 9, r.in(-2, 10), r.in(-2, 10), r.in(-2, 10), r.in(-300, 300), r.in(-50, 50), r.in(-50, 50)};
+        const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
+        const RECT dr{r.in(-5, 10), r.in(-5, 10), 0, 0};
+        const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
+        const RECT clip{r.in(-2, 5), r.in(-2, 5), r.in(3, 14), r.in(3, 14)};
+        fxt::copySurface(2, 4);
+        ASSERT_EQ(draw(dr, sr, clip, p, key, add), 1);
+        fxt::copySurface(2, 5);
+        fxt::copySurface(4, 2);
+        reference(ch_, dr, sr, clip, p, es, key, add);
+        ASSERT_EQ(fxt::firstDifference(2, 5), -1) << n;
+    }
+}
+
+TEST_F(FxPrmMap, EmptySlotsAnswerZero) {
+    DXGLcreateSurf(1, 4, 4, 0);
+    DXGLcreateSurf(2, 4, 4, 0);
+    const RECT r{0, 0, 4, 4};
+    EXPECT_EQ(draw(r, r, r, {3, 0, 0, 0, 0, 0, 0, 0}), 0);    // no map surface
+    EXPECT_EQ(draw(r, r, r, {-7, 0, 0, 0, 0, 0, 0, 0}), 0);   // map number out of range
+    DXGLcreateSurf(3, 4, 4, 0);
+    EXPECT_EQ(draw(r, r, r, {3, 31, 8, 8, 8, 0, 0, 0}), 1);   // empty table: nothing drawn
+    EXPECT_EQ(draw(r, r, r, {3, 999, 8, 8, 8, 0, 0, 0}), 1);  // no such table
+}
+
+}  // namespace
