@@ -143,6 +143,27 @@ TEST_F(Loader, LabelsByIdentifierWithoutCase) {
     EXPECT_EQ(SCRhashLookup(*slot, "second"), -2);
 }
 
+// A jump's label is found once per module image: a new image in the slot finds it again, and
+// a missing label still shows its message each time.
+TEST_F(Loader, JumpTargetsFollowTheImageInTheSlot) {
+    source("_system.gks", ":start\n@1 = @1 + 1\nJump \"x\"\n@2 = 99\n@2 = 98\n:x\n@3 = @3 + 1\nWait 1\nJump \"start\"\n");
+    frames(2);
+    EXPECT_EQ(var(1), 2);
+    EXPECT_EQ(var(2), 0);
+    EXPECT_EQ(var(3), 2);
+    const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
+    SCRfreeSlot(slot);
+    source("_system.gks", ":start\n@1 = @1 + 1\nJump \"x\"\n:x\n@4 = 7\nJump \"nowhere\"\nWait 1\nJump \"start\"\n");
+    fs::remove(game / "ScrBin" / "_system.gkx");
+    ASSERT_TRUE(SCRloadMainScript("_system.gks"));
+    frames(2);
+    EXPECT_EQ(var(4), 7);
+    EXPECT_EQ(var(3), 2);
+    // "nowhere" is reported on every pass through the new image.
+    EXPECT_GE(var(1), 4);
+    EXPECT_EQ(boxes().size(), size_t(var(1) - 2));
+}
+
 TEST(CompiledFile, CorruptFilesAreUnusable) {
     const auto good = compiled(":a\nJump \"a\"\nIf2 1\nEndIf\n");
     ScrImage img;
