@@ -71,12 +71,16 @@ void BM_InterpreterLoop(benchmark::State& state) {
 BENCHMARK(BM_InterpreterLoop)->Unit(benchmark::kMillisecond);
 
 #ifdef GSX_HAVE_LUA
-void BM_LuaLoop(benchmark::State& state) {
+// The same loop in Lua 5.4, with its two variables as locals, as a table's entries (as the
+// interpreter keeps them, in an array) and as globals.
+void luaLoop(benchmark::State& state, const std::string& code) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    const std::string code = "local a, b = 0, 0\nrepeat a = a + 1; b = b ~ a * 3 until not (a < " + std::to_string(kTurns) +
-                             ")\nreturn b";
-    luaL_loadstring(L, code.c_str());
+    if (luaL_loadstring(L, code.c_str()) != LUA_OK) {
+        state.SkipWithError("Lua did not compile the loop");
+        lua_close(L);
+        return;
+    }
     const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
@@ -87,7 +91,24 @@ void BM_LuaLoop(benchmark::State& state) {
     lua_close(L);
     state.counters["turns/s"] = benchmark::Counter(double(state.iterations()) * kTurns, benchmark::Counter::kIsRate);
 }
+
+void BM_LuaLoop(benchmark::State& state) {
+    luaLoop(state, "local a, b = 0, 0\nrepeat a = a + 1; b = b ~ a * 3 until not (a < " + std::to_string(kTurns) +
+                       ")\nreturn b");
+}
 BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond);
+
+void BM_LuaLoopTable(benchmark::State& state) {
+    luaLoop(state, "local v = {0, 0}\nrepeat v[1] = v[1] + 1; v[2] = v[2] ~ v[1] * 3 until not (v[1] < " +
+                       std::to_string(kTurns) + ")\nreturn v[2]");
+}
+BENCHMARK(BM_LuaLoopTable)->Unit(benchmark::kMillisecond);
+
+void BM_LuaLoopGlobals(benchmark::State& state) {
+    luaLoop(state, "a, b = 0, 0\nrepeat a = a + 1; b = b ~ a * 3 until not (a < " + std::to_string(kTurns) +
+                       ")\nreturn b");
+}
+BENCHMARK(BM_LuaLoopGlobals)->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_Compile(benchmark::State& state) {

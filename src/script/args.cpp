@@ -66,24 +66,26 @@ std::span<const char> SCRstringOperand(int32_t value) {
     return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
 }
 
+bool SCRtokenText(const ScrToken& a, char* out, size_t cap) {
+    if (cap == 0) return false;
+    std::span<const char> text;
+    switch (SCRtag(a)) {
+        case kTagString: text = SCRstringOperand(a.value); break;
+        case kTagInt: text = SCRvarText(a.value); break;
+        case kTagFloat: text = SCRvarText(floatBitsToInt(a.value)); break;
+        case kTagGlobal: text = SCRvarText(SCRgetVar(a.value)); break;
+        case kTagGlobalFloat: text = SCRvarText(floatBitsToInt(SCRgetVar(a.value))); break;
+        case kTagLocal: text = SCRvarText(SCRgetLocal(gCurTaskNo, a.value)); break;
+        case kTagLocalFloat: text = SCRvarText(floatBitsToInt(SCRgetLocal(gCurTaskNo, a.value))); break;
+        default: return false;
+    }
+    gsx::copyText(out, cap, std::string_view(text.data(), text.size()));
+    return true;
+}
+
 ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
     const ScrToken* a = nextArg(c);
-    if (!a || cap == 0) return c;
-    std::span<const char> text;
-    bool found = true;
-    switch (SCRtag(*a)) {
-        case kTagString: text = SCRstringOperand(a->value); break;
-        case kTagInt: text = SCRvarText(a->value); break;
-        case kTagFloat: text = SCRvarText(floatBitsToInt(a->value)); break;
-        case kTagGlobal: text = SCRvarText(SCRgetVar(a->value)); break;
-        case kTagGlobalFloat: text = SCRvarText(floatBitsToInt(SCRgetVar(a->value))); break;
-        case kTagLocal: text = SCRvarText(SCRgetLocal(gCurTaskNo, a->value)); break;
-        case kTagLocalFloat: text = SCRvarText(floatBitsToInt(SCRgetLocal(gCurTaskNo, a->value))); break;
-        default: found = false; break;
-    }
-    if (!found) return c;
-    const std::string_view s(text.data(), text.size());
-    gsx::copyText(out, cap, s);
+    if (a) SCRtokenText(*a, out, cap);
     return c;
 }
 

@@ -54,6 +54,8 @@ inline ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out) {
 // Copies the text with its terminator, cut to cap - 1 bytes (never half a double-byte
 // character). Text stored in variables ends at the end of the variable table.
 ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap);
+// The text one argument token stands for, as SCRgetStr reads it; false for a token with none.
+bool SCRtokenText(const ScrToken& a, char* out, size_t cap);
 template <size_t N>
 ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
     return SCRgetStr(c, out, N);

@@ -97,6 +97,30 @@ int32_t doExtCall(int32_t stack, std::string_view file, std::string_view label) 
     return ip;
 }
 
+bool takeArg(ArgCursor& c, ScrToken& out) {
+    if (!SCRhasArg(c)) return false;
+    SCRgetArg(c, out);
+    return true;
+}
+
+// The target a label argument names in the running module, exactly as SCRfindLabel finds
+// it by name (a missing label shows its message every time). A label written as a constant
+// string of this module is looked up once and kept with the module's image.
+int32_t labelArgTarget(const ScrToken* arg) {
+    ScriptSlot* s = SCRslot(gCurModuleSlot);
+    const bool constant = arg && SCRtag(*arg) == kTagString && s && s->inUse() &&
+                          gArgStrings.data() == s->image.data.data() && gArgStrings.size() == s->image.data.size();
+    if (constant) {
+        if (const auto it = s->labelSites.find(arg->value); it != s->labelSites.end()) return it->second;
+    }
+    char label[256];
+    label[0] = 0;
+    if (arg) SCRtokenText(*arg, label, sizeof label);
+    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    if (constant && ip >= 0) s->labelSites.emplace(arg->value, ip);
+    return ip;
+}
+
 void storeValues(ArgCursor& c, int32_t first) {
     for (int32_t i = 0; SCRhasArg(c); ++i) {
         int32_t v = 0;
@@ -240,10 +264,9 @@ void CmdConnect(ArgCursor& c) {
 }
 
 void CmdJump(ArgCursor& c) {
-    char label[256];
-    label[0] = 0;
-    SCRgetStr(c, label);
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    ScrToken arg{};
+    const bool has = takeArg(c, arg);
+    const int32_t ip = labelArgTarget(has ? &arg : nullptr);
     if (ip >= 0) jumpTo(ip);
 }
 
@@ -491,10 +514,9 @@ void CmdWaitR(ArgCursor& c) {
 
 void CmdIf(ArgCursor& c) {
     const int32_t cond = SCRargInt(c, 0);
-    char label[256];
-    label[0] = 0;
-    SCRgetStr(c, label);
+    ScrToken arg{};
+    const bool has = takeArg(c, arg);
     if (cond == 0) return;
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    const int32_t ip = labelArgTarget(has ? &arg : nullptr);
     if (ip >= 0) jumpTo(ip);
 }

@@ -37,12 +37,14 @@ std::optional<std::vector<std::string>> safeParts(std::string_view name) {
 // Loads the first candidate the resolver finds for a kind, through the archives and the
 // game folder (archive entries unscrambled, FBX unpacked).
 template <class Byte>
-std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind, bool needTime) {
+std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind, bool needTime,
+                                             uint64_t* timeOut = nullptr) {
     std::string path;
     if (!FPKresolvePath(path, nullptr, name, kind)) return std::nullopt;
     // A compiled file whose time cannot be read is not used.
     uint64_t time = 0;
     if (needTime && !FPKfileTime(time, path)) return std::nullopt;
+    if (timeOut) *timeOut = time;
     uint32_t size = 0;
     std::unique_ptr<uint8_t, FpkFree> block(FPKload(path, 1, 1, 0, &size));
     if (!block) return std::nullopt;
@@ -51,9 +53,16 @@ std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name) {
+std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name, uint64_t* time) {
     // Asked for under the compiled extension, so a source lying beside it is not taken for it.
-    return loadResolved<uint8_t>(gsx::replaceExtension(name, ".gkx"), "ScrBin", true);
+    return loadResolved<uint8_t>(gsx::replaceExtension(name, ".gkx"), "ScrBin", true, time);
+}
+
+std::optional<uint64_t> SCRsourceTime(std::string_view name) {
+    std::string path;
+    uint64_t time = 0;
+    if (!FPKresolvePath(path, nullptr, name, "Script") || !FPKfileTime(time, path)) return std::nullopt;
+    return time;
 }
 
 std::optional<std::vector<char>> SCRreadSource(std::string_view name) {

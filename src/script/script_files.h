@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
-std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name);
+// The compiled form of name; time, when given, receives its last-write time.
+std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name, uint64_t* time = nullptr);
 std::optional<std::vector<char>> SCRreadSource(std::string_view name);
+// The last-write time of the source of name, when it exists and its time can be read.
+std::optional<uint64_t> SCRsourceTime(std::string_view name);
 // Writes "ScrBin\" + name with its extension replaced by "gkx". Refuses names that would
 // leave the ScrBin folder (absolute, drive, ".."). 1 written, 0 not.
 int32_t SCRwriteCompiled(std::string_view name, const std::vector<uint8_t>& bytes);

@@ -156,6 +156,7 @@ void SCRslotsInit() {
 
 void SCRsetSlotImage(ScriptSlot& s, ScrImage img) {
     s.image = std::move(img);
+    s.labelSites.clear();
     s.labelHash.reset(s.image.labels.size());
     for (const ScrLabel& l : s.image.labels) {
         if (s.labelHash.entries.size() >= s.labelHash.capacity) break;
@@ -190,10 +191,16 @@ int32_t SCRloadScript(int32_t slot, std::string_view name) {
     if (!rec) return 0;
     const std::string nameStr(name);
 
-    if (auto bytes = SCRreadCompiled(name)) {
+    uint64_t compiledTime = 0;
+    auto stored = SCRreadCompiled(name, &compiledTime);
+    // An author's edit after the last compile must not be silently ignored.
+    if (stored) {
+        if (const auto srcTime = SCRsourceTime(name); srcTime && *srcTime > compiledTime) stored.reset();
+    }
+    if (stored) {
         ScrImage img;
         std::string why;
-        const ScrImageStatus st = SCRparseImage(*bytes, gScrSignature, img, why);
+        const ScrImageStatus st = SCRparseImage(*stored, gScrSignature, img, why);
         if (st == ScrImageStatus::Ok) {
             SCRsetSlotImage(*rec, std::move(img));
             return s;
@@ -207,8 +214,22 @@ int32_t SCRloadScript(int32_t slot, std::string_view name) {
     }
     rec->source = std::move(*source);
     ScrImage img;
-    SCRcompile(s, std::string_view(rec->source.data(), rec->source.size()), img);
+    {
+        // Errors name the file and line the way gsxc prints them, so an author can jump there.
+        auto saved = std::move(gScrCompileErrorSink);
+        gScrCompileErrorSink = [&](int32_t line, const std::string& msg) {
+            std::string m = msg;
+            while (!m.empty() && m.back() == '\n') m.pop_back();
+            for (auto& ch : m)
+                if (ch == '\n') ch = ' ';
+            SYSdebugOut("%s:%d: %s\n", nameStr.c_str(), int(line), m.c_str());
+            if (saved) saved(line, msg);
+        };
+        SCRcompile(s, std::string_view(rec->source.data(), rec->source.size()), img);
+        gScrCompileErrorSink = std::move(saved);
+    }
     const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
+    // Where ScrBin cannot be written the result is still used, from memory.
     SCRwriteCompiled(name, bytes);
     // Read back what was written, so a compiled script always passes the same checks.
     std::string why;

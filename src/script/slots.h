@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/compiled_image.h"
@@ -36,6 +37,9 @@ struct ScriptSlot {
     std::vector<char> source;
     ScrImage image;
     ScrNameHash labelHash;
+    // Targets of constant label strings already looked up, by their data offset; they hold
+    // for this image only, so loading another image clears them.
+    std::unordered_map<int32_t, int32_t> labelSites;
 
     bool inUse() const { return !baseName.empty(); }
     std::span<const char> data() const { return {image.data.data(), image.data.size()}; }

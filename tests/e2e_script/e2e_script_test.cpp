@@ -14,9 +14,9 @@ struct Game {
     testkit::TempDir dir;
     void source(const std::string& name, const std::string& text) { testkit::writeFile(dir / name, text); }
     // Runs the game headless for n frames; the exit status, and the 5,000 variables.
-    int run(int frames, std::vector<int32_t>& vars, std::string* output = nullptr) {
+    int run(int frames, std::vector<int32_t>& vars, std::string* output = nullptr, const std::string& env = "") {
         const auto dump = dir / "vars.bin";
-        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+        const auto r = testkit::run(env + "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
                                         "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
                                     60);
         if (output) *output = r.output;
@@ -76,6 +76,16 @@ TEST(E2eScript, AMissingStartScriptFailsTheStart) {
 }  // namespace
 
 namespace {
+
+TEST(E2eScript, CompileErrorsReachTheDebugOutputWithFileAndLine) {
+    Game g;
+    g.source("_system.gks", ":start\n@1 = 7\nFoo 2\n" + std::string(kIdle));
+    std::vector<int32_t> v;
+    std::string out;
+    ASSERT_EQ(g.run(3, v, &out, "GSX_DEBUG_OUT=1 "), 0) << out;
+    EXPECT_NE(out.find("_system.gks:3: Script Compile Error:Undefined command. [Foo 2]"), std::string::npos) << out;
+    EXPECT_EQ(v[1], 7);  // the game still starts
+}
 
 TEST(Gsxc, CompilesOrReportsWithLines) {
     testkit::TempDir d;

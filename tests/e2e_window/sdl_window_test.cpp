@@ -353,6 +353,55 @@ TEST_F(SdlWindow, CursorFilesMadeByIcotoolLoadAndAnAnimatedOneAnimates) {
 
 // The text scene composed by the engine and shown by the SDL backend: the window shows the
 // pixels of the headless golden.
+// Presenting a rectangle changes only that rectangle of the window; what a movie drew over
+// the screen is gone with the next present, even a small one.
+TEST_F(SdlWindow, PresentedRectanglesReachTheWindowAndNothingElseChanges) {
+    auto page = [](uint8_t b, uint8_t g, uint8_t r) {
+        std::vector<uint8_t> px(800 * 600 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = b, px[i + 1] = g, px[i + 2] = r, px[i + 3] = 0xFF;
+        return px;
+    };
+    auto pixel = [&](int xx, int yy) {
+        XImage* img = XGetImage(x, win, xx, yy, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0xDEADu;
+        const uint32_t p = uint32_t(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(img);
+        return p;
+    };
+    struct Cover : host::ScreenOverlay {
+        bool on = true;
+        bool active() const override { return on; }
+        void drawOver(uint8_t* bgra, int32_t w, int32_t h) override {
+            for (int32_t i = 0; i < w * h; ++i) bgra[4 * i] = 0xFF, bgra[4 * i + 1] = bgra[4 * i + 2] = 0;
+        }
+    } cover;
+    auto red = page(0, 0, 0xFF), green = page(0, 0xFF, 0), white = page(0xFF, 0xFF, 0xFF);
+    const host::Rect box{100, 100, 200, 150}, none{300, 300, 300, 300};
+    struct Step {
+        const std::vector<uint8_t>* px;
+        std::vector<host::Rect> rects;
+        bool overlay;
+        uint32_t inside, outside;  // at (150, 120) and (500, 400)
+    } steps[] = {
+        {&red, {}, false, 0xFF0000, 0xFF0000},
+        {&green, {box}, false, 0x00FF00, 0xFF0000},
+        {&white, {none}, false, 0x00FF00, 0xFF0000},
+        {&white, {box}, true, 0x0000FF, 0x0000FF},
+        {&red, {box}, false, 0xFF0000, 0xFF0000},
+    };
+    int i = 0;
+    for (const auto& st : steps) {
+        cover.on = st.overlay;
+        host::display().setOverlay(&cover);
+        host::display().present(host::PageView{st.px->data(), 800, 600, 800 * 4}, st.rects, 0, 0);
+        pumpFor(150);
+        EXPECT_EQ(pixel(150, 120), st.inside) << "step " << i;
+        EXPECT_EQ(pixel(500, 400), st.outside) << "step " << i;
+        ++i;
+    }
+    host::display().setOverlay(nullptr);
+}
+
 TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     testkit::pinFonts("ipa");
     ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);

@@ -1,6 +1,7 @@
 // Compiled scripts: loading, checking, the source fallback, the cache slots and the write-back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "common/le.h"
@@ -46,6 +47,47 @@ TEST_F(Loader, SignatureOffByOneIsNotUsed) {
     source("_system.gks", "@1 = 2\n");
     frames(1);
     EXPECT_EQ(var(1), 2);  // compiled again from the source
+}
+
+// The compiled file against the source's time: an edit after the compile runs the new code.
+TEST_F(Loader, SourceNewerThanItsCompiledFileIsCompiledAgain) {
+    const auto t0 = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* what;
+        int sourceAge;  // seconds before t0 + 100; the compiled file is at t0
+        bool scrBinBlocked;
+        int32_t want;
+    } cases[] = {
+        {"source edited after the compile", 0, false, 2},
+        {"source older than the compile", 200, false, 1},
+        {"ScrBin cannot be written", 0, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCRvmInit();
+        gVarTable.fill(0);
+        fs::remove_all(game / "ScrBin");
+        const auto bin = compiled("@1 = 1\n");
+        const auto binPath = game / "ScrBin" / "_system.gkx";
+        fs::create_directories(game / "ScrBin");
+        testkit::writeFile(binPath, std::string(bin.begin(), bin.end()));
+        fs::last_write_time(binPath, t0);
+        source("_system.gks", "@1 = 2\n");
+        fs::last_write_time(game / "_system.gks", t0 + std::chrono::seconds(100 - c.sourceAge));
+        if (c.scrBinBlocked) {
+            // A plain file where the folder should be: nothing can be written under it.
+            fs::remove_all(game / "ScrBin");
+            testkit::writeFile(game / "ScrBin", "x");
+        }
+        ASSERT_TRUE(SCRloadMainScript("_system.gks")) << c.what;
+        SCRrunTasks();
+        EXPECT_EQ(var(1), c.want) << c.what;
+        if (c.scrBinBlocked) {
+            EXPECT_EQ(testkit::readFile(game / "ScrBin"), "x") << c.what;
+        } else if (c.want == 2) {
+            const auto fresh = compiled("@1 = 2\n");
+            EXPECT_EQ(testkit::readFile(binPath), std::string(fresh.begin(), fresh.end())) << c.what;
+        }
+    }
 }
 
 TEST_F(Loader, NeitherCompiledNorSourceFailsAndWritesNothing) {
@@ -99,6 +141,27 @@ TEST_F(Loader, LabelsByIdentifierWithoutCase) {
     EXPECT_EQ(SCRhashLookup(*slot, "first"), 0);
     EXPECT_EQ(SCRhashLookup(*slot, "SECOND_2 trailing"), 3);  // after Wait 1 ;
     EXPECT_EQ(SCRhashLookup(*slot, "second"), -2);
+}
+
+// A jump's label is found once per module image: a new image in the slot finds it again, and
+// a missing label still shows its message each time.
+TEST_F(Loader, JumpTargetsFollowTheImageInTheSlot) {
+    source("_system.gks", ":start\n@1 = @1 + 1\nJump \"x\"\n@2 = 99\n@2 = 98\n:x\n@3 = @3 + 1\nWait 1\nJump \"start\"\n");
+    frames(2);
+    EXPECT_EQ(var(1), 2);
+    EXPECT_EQ(var(2), 0);
+    EXPECT_EQ(var(3), 2);
+    const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
+    SCRfreeSlot(slot);
+    source("_system.gks", ":start\n@1 = @1 + 1\nJump \"x\"\n:x\n@4 = 7\nJump \"nowhere\"\nWait 1\nJump \"start\"\n");
+    fs::remove(game / "ScrBin" / "_system.gkx");
+    ASSERT_TRUE(SCRloadMainScript("_system.gks"));
+    frames(2);
+    EXPECT_EQ(var(4), 7);
+    EXPECT_EQ(var(3), 2);
+    // "nowhere" is reported on every pass through the new image.
+    EXPECT_GE(var(1), 4);
+    EXPECT_EQ(boxes().size(), size_t(var(1) - 2));
 }
 
 TEST(CompiledFile, CorruptFilesAreUnusable) {

@@ -15,6 +15,7 @@ void SdlClock::sleepMs(int32_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void SdlClock::idle() { std::this_thread::yield(); }
+// The loop idles through the last millisecond before a frame; a yield there spins a core.
+void SdlClock::idle() { std::this_thread::sleep_for(std::chrono::microseconds(250)); }
 
 }  // namespace host

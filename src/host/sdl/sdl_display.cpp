@@ -7,6 +7,27 @@
 
 namespace host {
 
+namespace {
+
+// A GL driver that rasterises on the CPU (Mesa's llvmpipe and softpipe, as under Xvfb or on
+// machines without a GPU driver) spends threads redrawing the whole window every present;
+// SDL's own software renderer writing straight to the window costs a fraction of that.
+bool rasterisesOnCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string n(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (n.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     destroy();
     width_ = width;
@@ -16,7 +37,16 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // A renderer the user asked for by name is kept whatever it is.
+    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnCpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (!renderer_) {
+        // The software renderer's window surface straight to the window system, not through GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         destroy();
         return false;
@@ -33,6 +63,7 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     screen_.assign(size_t(width) * size_t(height) * 4, 0);
     for (size_t i = 3; i < screen_.size(); i += 4) screen_[i] = 0xFF;
+    textureStale_ = true;
     return true;
 }
 
@@ -66,14 +97,35 @@ void SdlDisplay::setTitle(std::string_view utf8) {
 bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) {
     if (!window_ || !page.pixels) return false;
     copyPageToScreen(screen_, width_, height_, page, rects, shiftX, shiftY);
-    repaint();
+    // Only what changed goes to the texture; nothing changed, nothing to show again.
+    Rect dirty{0, 0, width_, height_};
+    if (!rects.empty()) {
+        Rect u{width_, height_, 0, 0};
+        for (const Rect& r : rects) {
+            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};
+            if (c.empty()) continue;
+            u = Rect{std::min(u.left, c.left), std::min(u.top, c.top), std::max(u.right, c.right), std::max(u.bottom, c.bottom)};
+        }
+        if (u.empty()) return true;
+        dirty = u;
+    }
+    repaint(&dirty);
     return true;
 }
 
-void SdlDisplay::repaint() {
+void SdlDisplay::repaint(const Rect* dirty) {
     if (!renderer_) return;
     const std::vector<uint8_t>& shown = shown_.compose(screen_, width_, height_);
-    SDL_UpdateTexture(texture_, nullptr, shown.data(), width_ * 4);
+    // With a movie over it the texture holds a composed picture, which the next plain present
+    // must replace whole.
+    const bool composed = &shown != &screen_;
+    if (composed || textureStale_ || !dirty) {
+        SDL_UpdateTexture(texture_, nullptr, shown.data(), width_ * 4);
+    } else {
+        const SDL_Rect r{dirty->left, dirty->top, dirty->width(), dirty->height()};
+        SDL_UpdateTexture(texture_, &r, shown.data() + (size_t(r.y) * size_t(width_) + size_t(r.x)) * 4, width_ * 4);
+    }
+    textureStale_ = composed;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

@@ -56,12 +56,14 @@ public:
     SDL_Window* window() const { return window_; }
 
 private:
-    void repaint();
+    // dirty: the part of the screen copy changed since the last repaint; null for all of it.
+    void repaint(const Rect* dirty = nullptr);
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::vector<uint8_t> screen_;  // the presented page, kept between presents
     ShownScreen shown_;            // and with the movies over it
+    bool textureStale_ = true;     // the texture does not hold screen_ (new, or last shown with a movie)
     int32_t width_ = 0, height_ = 0;
     std::map<int32_t, SDL_Cursor*> cursors_;
     int32_t nextCursor_ = 1;
