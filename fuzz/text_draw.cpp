@@ -61,7 +61,7 @@ int32_t s16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
 // Each tag's statement runs until it ends, or for a budget of calls (one frame each wait).
 void msgOutEveryTag(const std::string& text, const uint8_t* data) {
-    static constexpr uint16_t kTags[] = {kTagInt, kTagFloat, kTagString, kTagGlobal, kTagGlobalFloat,
+    static constexpr uint16_t kTags[] = {kTagInt,        kTagFloat, kTagString,     kTagGlobal,    kTagGlobalFloat,
                                          kTagGlobalText, kTagLocal, kTagLocalFloat, kTagLocalText, 0x8123};
     SCRstoreText(s16(data + 1) % 5000, 5000, text);
     for (int32_t i = 0; i < kLocalCount && size_t(i) * 4 < text.size(); ++i) {
@@ -114,7 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.code = (mode & 0x8) ? 24 : int8_t(data[7]);
     t.cur = {10, 20, int32_t(data[8] % 50) - 5, 20};
     t.flags = mode & 1;
-    t.style = {data[9], (mode & 0x2) ? int32_t(data[10]) - 2 : -1, int8_t(data[10]), 0, 0, int8_t(data[11]) % 90,
+    t.style = {data[9],
+               (mode & 0x2) ? int32_t(data[10]) - 2 : -1,
+               int8_t(data[10]),
+               0,
+               0,
+               int8_t(data[11]) % 90,
                int8_t(data[11] >> 1) % 90};
     t.rubyCode = 9;
     t.rubyCellW = data[8] % 30;

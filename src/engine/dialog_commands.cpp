@@ -76,6 +76,11 @@ void CmdMsgBox(ArgCursor& c) {
         case 4: type |= MB_YESNOCANCEL; break;
         default: break;
     }
+    switch ((style >> 16) & 0xFF) {
+        case 1: type |= MB_DEFBUTTON2; break;
+        case 2: type |= MB_DEFBUTTON3; break;
+        default: break;
+    }
     const int32_t answer = SYSmessageBox(boxText(SCRvarString(textVar)), gAppTitle, type);
     int32_t result = 0;
     switch (answer) {

@@ -14,9 +14,11 @@ enum Answer : int32_t { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerR
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Text and caption in UTF-8. Returns the answer of the button pressed; a box that
-    // cannot be shown answers as its cancel button would.
-    virtual int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) = 0;
+    // Text and caption in UTF-8; defaultButton is the position (0-2) of the button that
+    // Return presses. Returns the answer of the button pressed; a box that cannot be shown
+    // answers as its cancel button would.
+    virtual int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
+                               int32_t defaultButton) = 0;
 };
 
 }  // namespace host

@@ -43,7 +43,9 @@ int32_t makePos(int32_t area, int64_t offset, int64_t size) {
     return (area << 28) | int32_t(offset + 1);
 }
 
-int32_t varPos(int32_t var) { return var >= 0 && var < kVarCount ? makePos(kMsgPosVars, int64_t(var) * 4, kVarCount * 4) : 0; }
+int32_t varPos(int32_t var) {
+    return var >= 0 && var < kVarCount ? makePos(kMsgPosVars, int64_t(var) * 4, kVarCount * 4) : 0;
+}
 
 std::string_view upToZero(const char* p, size_t room) {
     const void* nul = std::memchr(p, 0, room);
@@ -63,7 +65,8 @@ int32_t TXTmsgPosOf(const ScrToken& a) {
         case kTagGlobalFloat: return varPos(truncFloat(SCRgetVar(v)));
         case kTagLocal: return varPos(SCRgetLocal(gCurTaskNo, v));
         case kTagLocalFloat: return varPos(truncFloat(SCRgetLocal(gCurTaskNo, v)));
-        case kTagLocalText: return v >= 0 && v < kLocalCount ? makePos(kMsgPosLocals, int64_t(v) * 4, kLocalCount * 4) : 0;
+        case kTagLocalText:
+            return v >= 0 && v < kLocalCount ? makePos(kMsgPosLocals, int64_t(v) * 4, kLocalCount * 4) : 0;
         default: return 0;
     }
 }

@@ -38,7 +38,8 @@ void TXTmsgHideUpdate() {
             const int32_t mode = gMsgHideList[size_t(i)].mode;
             if (mode == 0) r->shown = 0;
             else if (mode == 1) r->shown = 1;
-            else if (gMsgShowRequest != 2 && r->visDepth > 0 && r->visDepth <= 3) r->shown = r->visStack[size_t(--r->visDepth)];
+            else if (gMsgShowRequest != 2 && r->visDepth > 0 && r->visDepth <= 3)
+                r->shown = r->visStack[size_t(--r->visDepth)];
             r->changed = 1;
         }
         gMsgShowRequest = 0;
@@ -49,7 +50,8 @@ void TXTmsgHideUpdate() {
         for (int32_t i = 0; i < n; ++i) {
             CharRec* r = SCRcharAt(gMsgHideList[size_t(i)].object);
             if (!r) continue;
-            if (gMsgHideRequest != 2 && r->visDepth >= 0 && r->visDepth < 3) r->visStack[size_t(r->visDepth++)] = r->shown;
+            if (gMsgHideRequest != 2 && r->visDepth >= 0 && r->visDepth < 3)
+                r->visStack[size_t(r->visDepth++)] = r->shown;
             r->shown = 0;
             r->changed = 1;
         }
@@ -77,7 +79,8 @@ void TXTmsgSettingsIO(int32_t mode, const std::array<int32_t, 8>& vars) {
         } else {
             if (inside(speedVar)) gTextSpeed[size_t(read)] = SCRgetVar(speedVar);
             if (inside(autoVar)) gAutoWait[size_t(read)] = SCRgetVar(autoVar);
-            if (inside(voiceVar)) gMsgOptions = SCRgetVar(voiceVar) ? (gMsgOptions | voiceBit) : (gMsgOptions & ~voiceBit);
+            if (inside(voiceVar))
+                gMsgOptions = SCRgetVar(voiceVar) ? (gMsgOptions | voiceBit) : (gMsgOptions & ~voiceBit);
             if (inside(modeVar)) gMsgHooks.setModeBits(modeBit, SCRgetVar(modeVar) != 0);
         }
     }

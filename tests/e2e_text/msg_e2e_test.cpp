@@ -53,9 +53,9 @@ struct Played {
 Played play(const std::string& body, int passes, const std::string& input = "") {
     testkit::TempDir dir;
     testkit::writeFile(dir / "_system.gks", body);
-    std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() + "' --headless --frames " +
-                      std::to_string(passes) + " --dump-vars '" + (dir / "v.bin").string() + "' --dump-frame '" +
-                      (dir / "f.png").string() + "'";
+    std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                      "' --headless --frames " + std::to_string(passes) + " --dump-vars '" + (dir / "v.bin").string() +
+                      "' --dump-frame '" + (dir / "f.png").string() + "'";
     if (!input.empty()) {
         testkit::writeFile(dir / "in.txt", input);
         cmd += " --input '" + (dir / "in.txt").string() + "'";
@@ -125,7 +125,8 @@ TEST(E2eMessage, DecideKeyOrClickShowsTheRestAtOnce) {
 
 TEST(E2eMessage, HideListOnThePageAndThroughMsgHideGet) {
     testkit::pinFonts("ipa");
-    const std::string base = kSetUp + speed(0) + kMessage + "MsgCSet 10\nMsgCSet 11, 1\nCMake 11, 1, 0, 0, 10, 10, 0, 0\n";
+    const std::string base =
+        kSetUp + speed(0) + kMessage + "MsgCSet 10\nMsgCSet 11, 1\nCMake 11, 1, 0, 0, 10, 10, 0, 0\n";
     struct Case {
         const char* name;
         std::string steps;
@@ -152,17 +153,17 @@ TEST(E2eMessage, HideListOnThePageAndThroughMsgHideGet) {
 TEST(E2eMessage, RecordsWithTheOperationExample) {
     testkit::pinFonts("ipa");
     const Played r = play(kSetUp + speed(0) + kMessage +
-                           "MsgRect 0, 99, 10, -1, 12, 13\nMsgRect 0x10000, 99, 14, 15, 16, 17\n"
-                           "MsgFace 0, 0, 7, 8\nMsgFace 0, 16, 1, 1\nMsgFace 0, 5, 20, 21\n"
-                           "MsgVoice 0x100003, 0, 1, 2, 3, 4\nMsgVoice 0x100003, 18, 2, 2, 2, 2\n"
-                           "MsgVoice 0x100003, 99, 30, 31, 32, 33\nMsgRect 0x100000, 19, 0, 0, 0, 0\n"
-                           "MsgRect 0x100000, 99, 40, 41, 42, 43\n" +
-                           kIdle,
-                       12);
+                              "MsgRect 0, 99, 10, -1, 12, 13\nMsgRect 0x10000, 99, 14, 15, 16, 17\n"
+                              "MsgFace 0, 0, 7, 8\nMsgFace 0, 16, 1, 1\nMsgFace 0, 5, 20, 21\n"
+                              "MsgVoice 0x100003, 0, 1, 2, 3, 4\nMsgVoice 0x100003, 18, 2, 2, 2, 2\n"
+                              "MsgVoice 0x100003, 99, 30, 31, 32, 33\nMsgRect 0x100000, 19, 0, 0, 0, 0\n"
+                              "MsgRect 0x100000, 99, 40, 41, 42, 43\n" +
+                              kIdle,
+                          12);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_GT(r.vars[12], r.vars[10]);  // right of the text beyond its left
     EXPECT_GT(r.vars[13], 0);
-    EXPECT_EQ(r.vars[11], 0);           // value -1: skipped
+    EXPECT_EQ(r.vars[11], 0);  // value -1: skipped
     EXPECT_EQ(r.vars[20], 8);
     EXPECT_EQ(r.vars[21], 9);
     EXPECT_EQ(r.vars[30], 2);
@@ -178,7 +179,9 @@ TEST(E2eSystem, ConfigurationPagesSettingsAndFontQuery) {
         "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
         "CfgCtrl 1, 2, 5, 6\nCfgCtrl 17, 300, 2, 0\nCfgCtrl 17, 301, 2, 1\nCfgCtrl 17, 302, 2, 2\n"
         "CfgCtrl 3, 1, 9\nCfgCtrl 19, 303, 1, 0\nCfgCtrl 17, 304, 4, 0\nCfgCtrl 17, 305, 0, 16\n"
-        "CfgCtrl 2, 0, \"abc\", \"" + std::string(300, 'x') + "\"\nCfgCtrl 18, 310, 0, 0\nCfgCtrl 18, 320, 0, 1\n"
+        "CfgCtrl 2, 0, \"abc\", \"" +
+        std::string(300, 'x') +
+        "\"\nCfgCtrl 18, 310, 0, 0\nCfgCtrl 18, 320, 0, 1\n"
         "CfgCtrl 18, 4998, 0, 1\n"
         "CfgCtrl 0xFF00, 33, 50\nCfgCtrl 0xFF00, 32, 10\nCfgCtrl 0xFF00, 34, 100\nCfgCtrl 0xFF00, 48, 0x30\n"
         "CfgCtrl 0xFF00, 16, 18\nCfgCtrl 0xFE00, 400, 16\nCfgCtrl 0xFE00, 401, 15\n"
@@ -218,9 +221,10 @@ TEST(E2eSystem, ConfigurationPagesSettingsAndFontQuery) {
 TEST(E2eSystem, GameEndAndMsgBoxThroughTheDialogs) {
     testkit::pinFonts("ipa");
     // "a\nb\\c": a line break, a backslash; No answered.
-    const std::string script = ":start\n$200 = \"a\\\\nb\\\\\\\\c\"\nMsgBox 0x10302, 200, 300\n@301 = 1\n"
-                               "GameEnd 1\n@302 = 1\nGameEnd 1\n@303 = 1\n" +
-                               kIdle;
+    const std::string script =
+        ":start\n$200 = \"a\\\\nb\\\\\\\\c\"\nMsgBox 0x10302, 200, 300\n@301 = 1\n"
+        "GameEnd 1\n@302 = 1\nGameEnd 1\n@303 = 1\n" +
+        kIdle;
     const Played r = play(script, 20, "1 dialog no\n1 dialog cancel\n1 dialog ok\n");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[300], 0x4000000);

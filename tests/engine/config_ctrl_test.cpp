@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/system_commands.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
 #include "platform/system/frame_pacer.h"
 #include "script/args.h"
 #include "script/variables.h"
@@ -56,6 +58,49 @@ TEST(CfgCtrl, TextSettings) {
     gConfigTextCode = 0;
     gDefaultTextCode = 0;
     TXTmsgInit();
+}
+
+}  // namespace
+
+namespace {
+
+// MsgBox's style word through the scripted dialogs: buttons, icon, default button, the text's
+// escapes and the answer.
+TEST(MsgBox, StyleEscapesAndAnswers) {
+    auto h = host::makeHeadlessHost();
+    host::HeadlessHost* hh = h.get();
+    host::install(std::move(h));
+    struct Case {
+        int32_t style;
+        host::Buttons buttons;
+        host::Icon icon;
+        int32_t defaultButton;
+        int32_t answer, result;
+    };
+    const Case cases[] = {
+        {0x10302, host::Buttons::YesNo, host::Icon::Information, 1, host::AnswerNo, 0x4000000},
+        {0x20403, host::Buttons::YesNoCancel, host::Icon::Warning, 2, host::AnswerYes, 0x3000000},
+        {0x0200, host::Buttons::OkCancel, host::Icon::None, 0, host::AnswerCancel, 0x2000000},
+        {0x0901, host::Buttons::Ok, host::Icon::Information, 0, host::AnswerOk, 0x1000000},
+        {0x0001, host::Buttons::Ok, host::Icon::Information, 0, host::AnswerRetry, 0},
+    };
+    SCRstoreText(100, 10, "a\\nb\\\\c\\Nd\\x\x83\\");
+    for (const Case& c : cases) {
+        hh->answers->queueAnswer(c.answer);
+        gArgs = &gArgStack;
+        gArgStack.depth = 0;
+        for (int32_t v : {c.style, 100, 200}) SCRpushInt(v);
+        gArgStack.depth = 0;
+        ArgCursor cur{0, 3, 0, 0};
+        CmdMsgBox(cur);
+        const auto& shown = hh->answers->shown().back();
+        EXPECT_EQ(shown.buttons, c.buttons) << c.style;
+        EXPECT_EQ(shown.icon, c.icon) << c.style;
+        EXPECT_EQ(shown.defaultButton, c.defaultButton) << c.style;
+        EXPECT_EQ(shown.text, "a\nb\\c\nd\xE3\x82\xBD") << c.style;  // the double-byte pair kept whole
+        EXPECT_EQ(SCRgetVar(200), c.result) << c.style;
+    }
+    host::uninstall();
 }
 
 }  // namespace

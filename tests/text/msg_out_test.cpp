@@ -169,7 +169,8 @@ TEST_F(MsgOut, ShowAtOnceCases) {
         {"instant", [](TextWindow& w) { w.instant = 1; }},
         {"skipping", [](TextWindow&) { gMode = 0x800; }},
         {"decide held", [](TextWindow&) { gInput.words.slowRepeat = 0x10; }},
-        {"replay", [](TextWindow&) {
+        {"replay",
+         [](TextWindow&) {
              gMode = 0x2;
              gReplayTask = gCurTask;
          }},
@@ -269,9 +270,9 @@ TEST_F(MsgOut, OperandTags) {
     std::memcpy(&fbits, &f200, 4);
     SCRsetVar(11, fbits);
     const Case cases[] = {
-        {kTagInt, 200, "var"}, {kTagFloat, fbits, "var"}, {kTagGlobal, 10, "var"}, {kTagGlobalFloat, 11, "var"},
-        {kTagGlobalText, 200, "var"}, {kTagLocal, 3, "var"}, {kTagInt, 5000, nullptr}, {kTagInt, -1, nullptr},
-        {kTagRuntime, 0, nullptr},
+        {kTagInt, 200, "var"},        {kTagFloat, fbits, "var"},    {kTagGlobal, 10, "var"},
+        {kTagGlobalFloat, 11, "var"}, {kTagGlobalText, 200, "var"}, {kTagLocal, 3, "var"},
+        {kTagInt, 5000, nullptr},     {kTagInt, -1, nullptr},       {kTagRuntime, 0, nullptr},
     };
     for (const Case& c : cases) {
         const int32_t pos = TXTmsgPosOf(SCRmakeOperand(c.tag, c.value));

@@ -45,11 +45,11 @@ protected:
     static void run(textfx::Call c, const char* name) { c.run(gScrHandlers[size_t(SCRcommandIndex(name))]); }
     static int32_t shown(int32_t n) { return SCRcharAt(n)->shown; }
     void list() {
-        run(call().i(3), "MsgCSet");            // mode -1: restore
-        run(call().i(4).i(0), "MsgCSet");       // stays hidden
-        run(call().i(5).i(1), "MsgCSet");       // shown
-        run(call().i(3).i(1), "MsgCSet");       // already listed
-        run(call().i(99), "MsgCSet");           // no such character: listed, skipped by updates
+        run(call().i(3), "MsgCSet");       // mode -1: restore
+        run(call().i(4).i(0), "MsgCSet");  // stays hidden
+        run(call().i(5).i(1), "MsgCSet");  // shown
+        run(call().i(3).i(1), "MsgCSet");  // already listed
+        run(call().i(99), "MsgCSet");      // no such character: listed, skipped by updates
     }
     void hide(int32_t v = 1) {
         run(call().i(v), "MsgHideSet");
@@ -154,9 +154,9 @@ TEST_F(MsgWindow, RecordOperations) {
     struct Case {
         int32_t op, a, want;
     };
-    const Case cases[] = {{0, 100, 100}, {1, 3, 103}, {2, 1, 102}, {3, 6, 6}, {4, 7, 1}, {16, 10, 11}, {17, 20, -9},
-                          {18, 3, -27}, {19, 2, -13}, {20, 4, -1}, {19, 0, 0}, {0, -8, -8}, {35, 2, 0x7FFFFFFC},
-                          {20, 0, 0}, {34, 2, 0}};
+    const Case cases[] = {{0, 100, 100}, {1, 3, 103},  {2, 1, 102},         {3, 6, 6},    {4, 7, 1},
+                          {16, 10, 11},  {17, 20, -9}, {18, 3, -27},        {19, 2, -13}, {20, 4, -1},
+                          {19, 0, 0},    {0, -8, -8},  {35, 2, 0x7FFFFFFC}, {20, 0, 0},   {34, 2, 0}};
     for (const Case& c : cases) {
         run(call().i(0x100005).i(c.op).i(c.a).i(c.a).i(c.a).i(c.a), "MsgRect");
         EXPECT_EQ(gMsgRectObj[5].r[0].left, c.want) << c.op;
@@ -173,7 +173,7 @@ TEST_F(MsgWindow, RecordOperations) {
     run(call().i(0).i(0).i(4).i(5), "MsgFace");
     run(call().i(0).i(16).i(1), "MsgFace");
     EXPECT_EQ(gMsgFace[0], 5);
-    EXPECT_EQ(gMsgFace[1], 4);  // b = -1 added
+    EXPECT_EQ(gMsgFace[1], 4);                               // b = -1 added
     run(call().i(-1).i(0).i(1).i(2).i(3).i(4), "MsgVoice");  // selector -1: the current voice
     EXPECT_EQ(gMsgVoice[3], 4);
 }

@@ -66,7 +66,8 @@ void ScriptedEvents::beginPass(int64_t pass) {
     }
 }
 
-int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon) {
+int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
+                                    int32_t defaultButton) {
     int32_t answer;
     if (!answers_.empty()) {
         answer = answers_.front();
@@ -79,7 +80,7 @@ int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view capt
             default: answer = AnswerCancel; break;
         }
     }
-    shown_.push_back({std::string(text), std::string(caption), buttons, answer});
+    shown_.push_back({std::string(text), std::string(caption), buttons, answer, icon, defaultButton});
     return answer;
 }
 

@@ -136,12 +136,15 @@ private:
 // button (Cancel, No, or Ok for a box with Ok alone). Every box is recorded.
 class ScriptedDialogs final : public Dialogs {
 public:
-    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) override;
+    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
+                       int32_t defaultButton) override;
     void queueAnswer(int32_t answer) { answers_.push_back(answer); }
     struct Shown {
         std::string text, caption;
         Buttons buttons;
         int32_t answer;
+        Icon icon;
+        int32_t defaultButton;
     };
     const std::vector<Shown>& shown() const { return shown_; }
 

@@ -5,7 +5,8 @@
 
 namespace host {
 
-int32_t SdlDialogs::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) {
+int32_t SdlDialogs::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
+                               int32_t defaultButton) {
     struct B {
         int32_t answer;
         const char* label;
@@ -24,7 +25,7 @@ int32_t SdlDialogs::messageBox(std::string_view text, std::string_view caption, 
     std::vector<SDL_MessageBoxButtonData> sdlButtons;
     for (size_t i = 0; i < list.size(); ++i) {
         Uint32 f = 0;
-        if (i == 0) f |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == (size_t(defaultButton) < list.size() ? size_t(defaultButton) : 0)) f |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (list[i].answer == escape) f |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         sdlButtons.push_back({f, list[i].answer, list[i].label});
     }

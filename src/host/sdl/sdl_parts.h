@@ -100,7 +100,8 @@ std::unique_ptr<Audio> makeSdlAudio();
 class SdlDialogs final : public Dialogs {
 public:
     explicit SdlDialogs(SdlDisplay* d) : display_(d) {}
-    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) override;
+    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
+                       int32_t defaultButton) override;
 
 private:
     SdlDisplay* display_;

@@ -63,5 +63,6 @@ int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t 
         default: break;
     }
     const std::string cap = gsx::cp932ToUtf8(caption.empty() ? std::string_view(gAppTitle) : caption);
-    return host::dialogs().messageBox(gsx::cp932ToUtf8(text), cap, b, icon);
+    const int32_t defaultButton = (type & 0x300) == MB_DEFBUTTON2 ? 1 : (type & 0x300) == MB_DEFBUTTON3 ? 2 : 0;
+    return host::dialogs().messageBox(gsx::cp932ToUtf8(text), cap, b, icon, defaultButton);
 }

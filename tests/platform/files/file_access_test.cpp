@@ -254,9 +254,9 @@ TEST_F(Files, OpenFailureBoxRetryAndCancel) {
         host::Dialogs* inner;
         std::filesystem::path file;
         int shown = 0;
-        int32_t messageBox(std::string_view t, std::string_view c, host::Buttons b, host::Icon i) override {
+        int32_t messageBox(std::string_view t, std::string_view c, host::Buttons b, host::Icon i, int32_t d) override {
             if (++shown == 2) testkit::writeFile(file, "found");
-            return inner->messageBox(t, c, b, i);
+            return inner->messageBox(t, c, b, i, d);
         }
     };
     auto wrapper = std::make_unique<PlaceOnSecondBox>();
