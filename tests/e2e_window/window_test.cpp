@@ -1,6 +1,7 @@
 // The SDL backend under a real X server: the window's client area and what closing it does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -66,6 +67,38 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
         if (s > 1000 || s < -1000) ++loud;
     }
     EXPECT_GT(loud, 44100) << "the demo's tune should be heard for a good part of its run";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    testkit::TempDir out;
+    const auto gsx = testkit::builtProgram("gsx").string();
+    const auto demo = testkit::builtProgram("demo").string();
+    const auto dir = out.path().string();
+    // 60 passes (about a second) into the three-second movie; its area of the screen against
+    // every picture of the movie as ffmpeg decodes it.
+    const std::string script =
+        "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo + "' --frames 60 --dump-frame shot.png && "
+        "convert shot.png -crop 480x270+160+165 -depth 8 bgra:shown.raw && "
+        "ffmpeg -nostdin -hide_banner -loglevel error -i '" + demo + "/Movie/intro.mpg' -pix_fmt bgra -f rawvideo frames.raw";
+    const auto r = testkit::run(script, 60);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string shown = testkit::readFile(out / "shown.raw"), frames = testkit::readFile(out / "frames.raw");
+    const size_t each = 480 * 270 * 4;
+    ASSERT_EQ(shown.size(), each);
+    ASSERT_GE(frames.size(), each * 25);
+    int best = 256;
+    for (size_t at = 0; at + each <= frames.size(); at += each) {
+        int worst = 0;
+        for (size_t i = 0; i < each && worst <= best; ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(int(uint8_t(shown[i])) - int(uint8_t(frames[at + i]))));
+        best = std::min(best, worst);
+    }
+    EXPECT_LE(best, 3);
 }
 
 }  // namespace

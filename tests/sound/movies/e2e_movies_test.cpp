@@ -63,6 +63,16 @@ TEST_F(E2eMovies, PicturesMatchFfmpegAtOwnSizeAndScaledWithThePageAroundAndBackA
     EXPECT_GT(after.vars[21], 200);  // the game went on
 }
 
+TEST_F(E2eMovies, HeadlessRunsAreTheSameEveryTime) {
+    makeMovie("Movie/a.mpg", 2, kMpeg);
+    script("MovieS 0, 0, \"a\", 5, 100, 50, 320, 240, 1, 0\n" + kIdle);
+    const GameRun a = run(90), b = run(90);
+    ASSERT_EQ(a.status, 0) << a.output;
+    EXPECT_FALSE(a.audio.empty());
+    EXPECT_TRUE(a.frame.bgra == b.frame.bgra);
+    EXPECT_TRUE(a.audio == b.audio);
+}
+
 TEST_F(E2eMovies, SoundPlaysAtFfmpegsLevelAndPitchWithThePictureAndEffectMastersApply) {
     makeMovie("Movie/a.mpg", 2, kMpeg);
     const auto ref = ffmpegSound("Movie/a.mpg");
