@@ -12,8 +12,10 @@ namespace {
 
 constexpr int32_t kMaxRetained = 256;
 constexpr int64_t kMaxVisited = 65536;
-// Cells walked per draw at most: a character's own size can be anything a script sets.
+// Cells walked and positions sampled per draw at most: a character's size and the sample
+// area can be anything a script sets, and no frame may hang on them.
 constexpr int64_t kMaxCells = int64_t(1) << 22;
+constexpr int64_t kMaxDrawVisits = int64_t(1) << 26;
 
 struct Area {
     int64_t l, t, r, b;
@@ -67,12 +69,12 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     const int64_t p5 = fxParams[5];
     const uint32_t skip = uint32_t(fxParams[6]);
     const int64_t offX = fxParams[7], offY = fxParams[8], areaW = fxParams[9], areaH = fxParams[10];
-    int64_t walked = 0;
+    int64_t walked = 0, drawVisits = 0;
     uint32_t kept[kMaxRetained];
     for (int64_t r = 0; r < rows; ++r) {
         const int64_t gy = sy0 + oy + r * ch;
         for (int64_t q = 0; q < cols; ++q) {
-            if (++walked > kMaxCells) return 1;
+            if (++walked > kMaxCells || drawVisits > kMaxDrawVisits) return 1;
             const int64_t gx = sx0 + ox + q * cw;
             if (key) {
                 const bool inside = gx >= sx0 && gx < sx0 + sw && gy >= sy0 && gy < sy0 + sh;
@@ -96,6 +98,7 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
                     if (s != skip) kept[n++] = s;
                 }
             }
+            drawVisits += visited;
             if (n == 0) continue;
             const uint32_t colour = kept[SYSrandom(uint32_t(n))];
             const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;

@@ -1,0 +1,188 @@
+// Effects 15 and 20: instances through the plain or the scaled kernel with the character
+// put back, and the mosaic's cells, key test and random picks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "compositor/blt.h"
+#include "fx_support.h"
+#include "graphics/graphics_state.h"
+#include "graphics/surface.h"
+#include "platform/system/random.h"
+#include "script/data_table_pool.h"
+
+namespace {
+
+using fxt::px;
+
+class FxMulti : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DXGLresetState();
+        TBLpoolInit();
+        ch_ = CharRec{};
+        ch_.alpha = 255;
+        ch_.tone = 255;
+        ch_.srcW = 4;
+        ch_.srcH = 4;
+        ch_.hotX = 1;
+        ch_.hotY = 2;
+        gCurDrawChar = &ch_;
+        fxt::fillPlaces(1, 4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) fxt::setPx(1, x, y, px(1, x, y) | 0xFF000000u);
+        DXGLcreateSurf(2, 32, 32, 0);
+    }
+    void TearDown() override {
+        gCurDrawChar = nullptr;
+        DXGLresetState();
+    }
+    void records(std::initializer_list<std::array<float, 8>> rs) {
+        uint8_t* b = TBLreplace(2, uint32_t(rs.size() * 44));
+        for (const auto& r : rs) {
+            const int32_t flag = int32_t(r[0]);
+            std::memcpy(b, &flag, 4);
+            std::memcpy(b + 4, &r[1], 28);
+            b += 44;
+        }
+    }
+    int32_t draw(int32_t first, int32_t count) {
+        const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, zero[4] = {};
+        int32_t p[19] = {0, 2, first, count};
+        const RECT sr{0, 0, 4, 4}, clip{0, 0, 32, 32}, bounds{0, 0, 4, 4}, unused{0, 0, 0, 0};
+        return gDrawModeTable[kFxEntryBase + 15](2, &unused, &clip, g, 1, &sr, &bounds, f, 0, 0, 0, p, zero, 0,
+                                                 0xFFFFFF);
+    }
+    CharRec ch_;
+};
+
+TEST_F(FxMulti, PlainAndScaledInstancesAndTheRecordPutBack) {
+    records({{0, 10.7f, 3.2f, 5, 6, 1, 1, 1},
+             {-1, 0, 0, 0, 0, 1, 1, 1},
+             {0, 20, 20, 0, 0, 2, 1, 3},
+             {0, 2, 20, 0, 0, -1, 1, 1},
+             {0, std::numeric_limits<float>::infinity(), 0, 0, 0, 1, 1, 1}});
+    const CharRec before = ch_;
+    EXPECT_EQ(draw(0, 5), 1);
+    EXPECT_EQ(std::memcmp(&before, &ch_, sizeof ch_), 0);
+    // Instance 0 at (10 - 1, 3 - 2) at its own size.
+    EXPECT_EQ(px(2, 9, 1), px(1, 0, 0));
+    EXPECT_EQ(px(2, 12, 4), px(1, 3, 3));
+    EXPECT_EQ(px(2, 13, 4), 0u);
+    // Instance 2 twice as wide at (20 - 1 * 2, 20 - 2): eight columns.
+    EXPECT_EQ(px(2, 18, 18), px(1, 0, 0));
+    EXPECT_EQ(px(2, 19, 18), px(1, 0, 0));
+    EXPECT_EQ(px(2, 25, 21), px(1, 3, 3));
+    EXPECT_EQ(px(2, 26, 21), 0u);
+    // The negative scale draws nothing.
+    for (int y = 18; y < 24; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(px(2, x, y), 0u);
+}
+
+TEST_F(FxMulti, RecordsOutsideTheTableAreNotRead) {
+    records({{0, 5, 5, 0, 0, 1, 1, 1}});
+    for (auto [first, count] : {std::pair{1, 3}, {-3, 3}, {0, 0}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}) {
+        EXPECT_EQ(draw(first, count), 1);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) ASSERT_EQ(px(2, x, y), 0u) << first;
+    }
+    EXPECT_EQ(draw(-1, 2), 1);
+    EXPECT_EQ(px(2, 4, 3), px(1, 0, 0));
+    gCurDrawChar = nullptr;
+    EXPECT_EQ(draw(0, 1), 0);
+}
+
+class FxMosaic : public FxMulti {
+protected:
+    int32_t mosaic(int32_t keySurf, int32_t sampled, const int32_t (&p)[13], uint32_t key = 0xFFFFFF) {
+        int32_t q[19] = {};
+        std::memcpy(q, p, sizeof p);
+        q[0] = sampled;
+        const RECT clip{0, 0, 32, 32};
+        const int32_t zero[4] = {};
+        return gDrawModeTable[kFxEntryBase + 20](2, nullptr, &clip, zero, keySurf, nullptr, nullptr, zero, sampled, 0,
+                                                 0, q, zero, 0, key);
+    }
+};
+
+TEST_F(FxMosaic, OneSamplePerCellPixelates) {
+    fxt::fillPlaces(3, 16, 16);
+    ch_.x = 4;
+    ch_.y = 6;
+    ch_.srcX = 0;
+    ch_.srcY = 0;
+    ch_.srcW = 8;
+    ch_.srcH = 8;
+    DXGLfillRect(2, nullptr, 0x12345678);
+    SYSseedRandom(5);
+    const uint32_t before = gRandState;
+    // Cells of 4: phase r = (0 - 2) mod 4 = -2, so ox = -2 + 2 = 0.
+    EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 4, 4, 1, 0, 0, 0, 1, 1, 1, 1}), 1);
+    // Grid point (4, 4) fills destination (4 + 4 - 2, 6 + 4 - 2) .. +4 with the sample there.
+    for (int y = 8; y < 12; ++y)
+        for (int x = 6; x < 10; ++x) EXPECT_EQ(px(2, x, y), px(3, 4, 4));
+    EXPECT_EQ(px(2, 2, 4), px(3, 0, 0));  // grid point (0, 0), cell from (2, 4)
+    EXPECT_EQ(px(2, 1, 4), 0x12345678u);
+    // (8 - 0 + 2 + 3) / 4 + 1 = 4 grid points each way, every cell one random number.
+    SYSseedRandom(5);
+    for (int i = 0; i < 16; ++i) SYSrandom(1);
+    const uint32_t after = gRandState;
+    SYSseedRandom(5);
+    EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 4, 4, 1, 0, 0, 0, 1, 1, 1, 1}), 1);
+    EXPECT_EQ(gRandState, after);
+    EXPECT_NE(before, after);
+}
+
+TEST_F(FxMosaic, BorderCellsFollowP5WithAKeySurface) {
+    fxt::fillPlaces(3, 16, 16);
+    DXGLcreateSurf(4, 16, 16, 0);
+    DXGLfillRect(4, nullptr, 0xFF000000);
+    fxt::setPx(4, 4, 4, 0xFFFF00FF);  // the key at grid point (4, 4)
+    ch_.srcW = ch_.srcH = 8;
+    ch_.x = ch_.y = 8;
+    for (int32_t p5 : {0, 1}) {
+        DXGLfillRect(2, nullptr, 0x12345678);
+        EXPECT_EQ(mosaic(4, 3, {0, 0, 0, 4, 4, p5, 0, 0, 0, 1, 1, 1, 1}, 0xFFFF00FF), 1);
+        EXPECT_EQ(px(2, 8 + 0 - 2, 8 + 0 - 2), px(3, 0, 0));     // inside, no key
+        EXPECT_EQ(px(2, 8 + 4 - 2, 8 + 4 - 2), 0x12345678u);     // inside, key
+        const uint32_t border = px(2, 8 + 8 - 2, 8 + 0 - 2);     // grid point x 8 is outside
+        EXPECT_EQ(border, p5 ? px(3, 7, 0) : 0x12345678u) << p5;  // sample clamped into the source
+    }
+}
+
+TEST_F(FxMosaic, RandomPickAmongRetainedSamplesSkipsTheSkipColour) {
+    DXGLcreateSurf(3, 8, 8, 0);
+    DXGLfillRect(3, nullptr, 0xFF0000FF);
+    fxt::setPx(3, 1, 1, 0xFF00FF00);
+    ch_.srcW = ch_.srcH = 4;
+    DXGLfillRect(2, nullptr, 0);
+    // One cell of 4 at grid point 2 samples 4 x 4 from (0, 0); everything but one pixel is
+    // the skip colour, so that pixel is picked.
+    EXPECT_EQ(mosaic(0, 3, {0, 2, 2, 4, 4, 0, int32_t(0xFF0000FF), -2, -2, 4, 4, 1, 1}), 1);
+    EXPECT_EQ(px(2, 0, 0), 0xFF00FF00u);
+    // All skipped: the cell is left alone.
+    fxt::setPx(3, 1, 1, 0xFF0000FF);
+    DXGLfillRect(2, nullptr, 0);
+    EXPECT_EQ(mosaic(0, 3, {0, 2, 2, 4, 4, 0, int32_t(0xFF0000FF), -2, -2, 4, 4, 1, 1}), 1);
+    EXPECT_EQ(px(2, 0, 0), 0u);
+}
+
+TEST_F(FxMosaic, AbsurdValuesEndAndStayInside) {
+    fxt::fillPlaces(3, 16, 16);
+    fxt::Rng r(20);
+    const int32_t odd[] = {INT32_MIN, INT32_MAX, 0, 1, -1, 1 << 20, -(1 << 20)};
+    for (int n = 0; n < 200; ++n) {
+        int32_t p[13];
+        for (auto& v : p) v = r.in(0, 2) ? r.in(-20, 20) : odd[r.in(0, 6)];
+        ch_.srcX = r.in(-10, 10);
+        ch_.srcY = r.in(-10, 10);
+        ch_.srcW = r.in(0, 3) ? r.in(0, 40) : odd[r.in(0, 6)];
+        ch_.srcH = r.in(0, 3) ? r.in(0, 40) : odd[r.in(0, 6)];
+        ch_.x = r.in(-10, 40);
+        ch_.y = r.in(-10, 40);
+        EXPECT_EQ(mosaic(r.in(0, 1) ? 3 : 0, r.in(0, 1) ? 3 : 2, p), 1);
+    }
+}
+
+}  // namespace
