@@ -401,8 +401,10 @@ void OggStream::finishPlay() {
     if (state_ == kOggStopped) return;
     if (end_ && !sinkFailed_) drainSink();
     if (state_ == kOggStopped) return;
-    sink_->DSLsinkRelease();
+    // Stopped before the sink closes: a headless mix waits for the close, and whoever reads
+    // the stream after it must find it stopped.
     state_ = kOggStopped;
+    sink_->DSLsinkRelease();
     callback(kStreamProgress, 0);
     callback(kStreamEnded, 0);
 }

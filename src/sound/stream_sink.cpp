@@ -57,6 +57,9 @@ int32_t DsStreamSink::DSLsinkRelease() {
     {
         std::lock_guard g(lock_);
         if (state_ == -1) return 0;
+        // Silent before it reads as closed: a headless mix that waited for this close must not
+        // play the ring on while the rest of the release waits for the notifications.
+        DSLstop(channel_);
         state_ = -1;
         producing_ = false;
         playing_ = false;
@@ -66,13 +69,15 @@ int32_t DsStreamSink::DSLsinkRelease() {
     cv_.notify_all();
     // Waits until no notification of this sink runs any more.
     if (host::Audio* audio = DSLaudio()) audio->setNotifications(buffer, {}, nullptr, nullptr);
-    DSLstop(channel_);
     return 1;
 }
 
 int32_t DsStreamSink::DSLsinkWrite(std::span<const uint8_t> data, int32_t, int32_t, int32_t) {
     std::unique_lock g(lock_);
+    waiting_ = true;
+    cv_.notify_all();
     cv_.wait(g, [&] { return state_ == -1 || free_ > 0 || interrupted_; });
+    waiting_ = false;
     if (state_ == -1) return 0;
     if (interrupted_) {
         interrupted_ = false;
@@ -192,10 +197,12 @@ void DsStreamSink::onBlockPlayed() {
 }
 
 // In virtual time the mixer waits here before each stretch until the writer has filled
-// every free block, or has stopped producing, so that a run's output does not depend on
-// how fast the decode thread happened to be.
+// every free block and waits for the next, or has stopped producing, or has closed the sink,
+// so that a run's output does not depend on how fast the decode thread happened to be. A
+// full ring alone is not enough: a writer that has just filled it may be about to close.
 void DsStreamSink::settle() {
     std::unique_lock g(lock_);
     // Bounded, so that a writer that never comes back cannot hang a headless run.
-    cv_.wait_for(g, std::chrono::seconds(10), [&] { return state_ == -1 || !producing_ || free_ == 0; });
+    cv_.wait_for(g, std::chrono::seconds(10),
+                 [&] { return state_ == -1 || !producing_ || (free_ == 0 && waiting_); });
 }

@@ -77,6 +77,7 @@ private:
     int32_t state_ = -1;  // -1 closed, 0 open
     int32_t free_ = 0;
     bool interrupted_ = false;
+    bool waiting_ = false;    // the writer waits in DSLsinkWrite for a free block
     bool producing_ = false;  // the writer is expected to write more (not paused, not released)
     bool playing_ = false;
     uint32_t writePos_ = 0;

@@ -1,4 +1,5 @@
 // Ogg Vorbis: whole-file decoding and streams give what oggdec gives for the same file.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -173,6 +174,104 @@ TEST_F(OggTest, SinkRingPacesTheWriterAndStopsAfterTheLastBlock) {
     EXPECT_EQ(sink.DSLsinkRelease(), 1);
     EXPECT_EQ(sink.DSLsinkRelease(), 0);
     EXPECT_EQ(sink.DSLsinkWrite({reinterpret_cast<const uint8_t*>(s.data()), 4096}, 0, -1, -1), 0);
+}
+
+// Another buffer's settle call, made after the sink's in the same pass: what the mixer finds
+// once the sink has let it through, and when the sink closes.
+struct CloseProbe {
+    DsStreamSink* sink = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool passed = false, openWhenPassed = false;
+    int32_t channelAfterClose = -2;
+};
+
+void probeSettle(void* user, int32_t index) {
+    auto* p = static_cast<CloseProbe*>(user);
+    if (index != host::kAudioSettle) return;
+    {
+        std::lock_guard g(p->m);
+        if (p->passed) return;
+        p->passed = true;
+        p->openWhenPassed = p->sink->DSLsinkPlaying();
+    }
+    p->cv.notify_all();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (p->sink->DSLsinkPlaying() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    p->channelAfterClose = DSLgetPosition(p->sink->channel());
+}
+
+// A writer that has filled the ring and then closes the sink: the mixer waits for the close
+// rather than for the full ring alone, and a closed sink plays nothing more.
+TEST_F(OggTest, HeadlessMixWaitsForAWriterThatClosesItsSink) {
+    DsStreamSink sink(12);
+    ASSERT_EQ(sink.DSLsinkCreate(0, {2, 16, 44100, 4096}), 1);
+    sink.DSLsinkSetLR(100, 100);
+    const auto s = noise(1024 * 8, 5);
+    for (int32_t b = 0; b < 8; ++b)
+        ASSERT_EQ(sink.DSLsinkWrite({reinterpret_cast<const uint8_t*>(s.data()) + b * 4096, 4096}, 0, -1, -1), 1);
+    CloseProbe probe;
+    probe.sink = &sink;
+    host::Audio* audio = DSLaudio();
+    const int32_t own = audio->createBuffer({2, 16, 44100}, 4096);  // after the sink's buffer
+    ASSERT_NE(own, 0);
+    const uint32_t at0[] = {0};
+    ASSERT_TRUE(audio->setNotifications(own, at0, &probeSettle, &probe));
+    // The writer is still busy: it closes once the mixer has moved on, or after a while.
+    std::thread closer([&] {
+        {
+            std::unique_lock g(probe.m);
+            probe.cv.wait_for(g, std::chrono::milliseconds(200), [&] { return probe.passed; });
+        }
+        sink.DSLsinkRelease();
+    });
+    const uint64_t at = nowFrame();
+    advanceMs(100);
+    closer.join();
+    EXPECT_FALSE(probe.openWhenPassed);
+    EXPECT_EQ(probe.channelAfterClose, -1);
+    for (uint64_t i = at; i < nowFrame(); ++i) ASSERT_EQ(out()[i * 2], 0) << i - at;
+    EXPECT_EQ(DSLgetPosition(12), -1);
+    audio->releaseBuffer(own);
+}
+
+// A stream that plays out reads as stopped once its sink has closed, at the same virtual time.
+TEST_F(OggTest, APlayedOutStreamIsStoppedWhenItsSinkCloses) {
+    OggStream s;
+    DsStreamSink sink(10);
+    const std::string img = testkit::readFile(dir_ / "bgm.ogg");
+    ASSERT_EQ(s.DSLoggOpenImage(std::vector<uint8_t>(img.begin(), img.end())), 1);
+    ASSERT_EQ(s.DSLoggSetSink(&sink), 1);
+    ASSERT_EQ(s.DSLoggSetCallback(&DSLoggIgnoreEvent, nullptr), 1);
+    s.DSLoggSetLoopStart(-1);
+    s.DSLoggSetLoopEnd(-1);
+    ASSERT_EQ(s.DSLoggStart(), 1);
+    while (!sink.DSLsinkPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    struct Watch {
+        DsStreamSink* sink;
+        OggStream* s;
+        std::atomic<int32_t> stateAtClose{-1}, channelAtClose{-2};
+    } w{&sink, &s};
+    host::Audio* audio = DSLaudio();
+    const int32_t own = audio->createBuffer({2, 16, 44100}, 4096);  // after the sink's buffer
+    ASSERT_NE(own, 0);
+    const uint32_t at0[] = {0};
+    ASSERT_TRUE(audio->setNotifications(
+        own, at0,
+        [](void* user, int32_t index) {
+            auto* v = static_cast<Watch*>(user);
+            if (index != host::kAudioSettle || v->stateAtClose != -1 || v->sink->DSLsinkPlaying()) return;
+            v->stateAtClose = v->s->DSLoggGetState();
+            v->channelAtClose = DSLgetPosition(v->sink->channel());
+        },
+        &w));
+    for (int i = 0; i < 400 && w.stateAtClose == -1; ++i) advanceMs(20);
+    EXPECT_EQ(w.stateAtClose, kOggStopped);
+    EXPECT_EQ(w.channelAtClose, -1);
+    EXPECT_EQ(s.DSLoggStopWait(), 1);
+    ASSERT_TRUE(audio->setNotifications(own, {}, nullptr, nullptr));
+    audio->releaseBuffer(own);
 }
 
 }  // namespace
