@@ -108,7 +108,11 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
     const Corner& A = k[ti ^ 1];
     const Corner& B = k[ti ^ 2];
     const Corner& V = k[ti ^ 3];
-    const bool aRight = (A.x - T.x) * (B.y - T.y) - (A.y - T.y) * (B.x - T.x) >= 0;
+    // Exact for any line that fits on a surface; far-off corners of absurd widths compare in double.
+    const int64_t ax = A.x - T.x, ay = A.y - T.y, bx = B.x - T.x, by = B.y - T.y;
+    const int64_t lim = int64_t(1) << 30;
+    const bool small = std::max({std::abs(ax), std::abs(ay), std::abs(bx), std::abs(by)}) < lim;
+    const bool aRight = small ? ax * by - ay * bx >= 0 : double(ax) * double(by) - double(ay) * double(bx) >= 0;
     const Corner& R = aRight ? A : B;
     const Corner& L = aRight ? B : A;
 

@@ -66,6 +66,7 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     const int64_t hw = cw / 2, hh = ch / 2;
     const int64_t ox = phase(fxParams[1], cw, hw), oy = phase(fxParams[2], ch, hh);
     const int64_t cols = gridCount(sw, ox, hw, cw), rows = gridCount(sh, oy, hh, ch);
+    if (cols == 0 || rows == 0) return 1;
     const int64_t p5 = fxParams[5];
     const uint32_t skip = uint32_t(fxParams[6]);
     const int64_t offX = fxParams[7], offY = fxParams[8], areaW = fxParams[9], areaH = fxParams[10];
@@ -90,7 +91,7 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
             const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
             int32_t n = 0;
             int64_t visited = 0;
-            for (int64_t v = 0; v < areaH && n < kMaxRetained && visited < kMaxVisited; v += stepY) {
+            for (int64_t v = 0; areaW > 0 && v < areaH && n < kMaxRetained && visited < kMaxVisited; v += stepY) {
                 const uint8_t* row = sp + sampleArea.cy(ay + v) * smp->pitch;
                 for (int64_t u = 0; u < areaW && n < kMaxRetained && visited < kMaxVisited; u += stepX) {
                     ++visited;
