@@ -15,7 +15,8 @@ namespace {
 
 CalendarState planState() {
     CalendarState st;
-    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/simulation/data/holidays_jp.plan";
+    const auto file =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/simulation/data/holidays_jp.plan";
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CALparsePlans(st, bytes, kPlanFromGameFile);

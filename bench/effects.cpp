@@ -64,8 +64,10 @@ BENCHMARK(BM_TableAndBlur);
 
 void BM_PixmanBox5x5(benchmark::State& st) {
     setUp();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kPic, 1)), W * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kOut, 1)), W * 4);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kPic, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kOut, 1)), W * 4);
     std::vector<pixman_fixed_t> params(2 + 25, pixman_double_to_fixed(1.0 / 25));
     params[0] = pixman_int_to_fixed(5), params[1] = pixman_int_to_fixed(5);
     pixman_image_set_filter(src, PIXMAN_FILTER_CONVOLUTION, params.data(), int(params.size()));

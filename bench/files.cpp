@@ -95,7 +95,8 @@ struct Games {
             std::ofstream(looseGame + "/Graph/" + name) << 'x';
         }
         const auto image = FPKbuildArchive(std::move(items), "Graph\\");
-        std::ofstream(archiveGame + "/ZN4P_Grp.fpk", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        std::ofstream(archiveGame + "/ZN4P_Grp.fpk", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     }
     ~Games() {
         std::error_code ec;

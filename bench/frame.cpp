@@ -27,7 +27,8 @@ void fill(int32_t n, int32_t w, int32_t h, uint32_t seed, uint32_t alpha) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const uint32_t a = alpha ? alpha : uint32_t((x * 255) / std::max(w - 1, 1));
-            const uint32_t v = a << 24 | ((uint32_t(x) * seed) & 0xFF) << 16 | ((uint32_t(y) * 3) & 0xFF) << 8 | (seed & 0xFF);
+            const uint32_t v =
+                a << 24 | ((uint32_t(x) * seed) & 0xFF) << 16 | ((uint32_t(y) * 3) & 0xFF) << 8 | (seed & 0xFF);
             std::memcpy(r->pixels + y * r->pitch + x * 4, &v, 4);
         }
 }

@@ -43,14 +43,16 @@ void setUp() {
             const uint32_t a = r < 380 ? 255u : r < 420 ? uint32_t((420 - r) * 255 / 40) : 0u;
             const uint32_t c = g() & 0xFFFFFF;
             // Stored premultiplied, so that pixman's OVER and the kernel see the same picture.
-            const uint32_t pr = ((c >> 16 & 0xFF) * a / 255) << 16 | ((c >> 8 & 0xFF) * a / 255) << 8 | ((c & 0xFF) * a / 255);
+            const uint32_t pr =
+                ((c >> 16 & 0xFF) * a / 255) << 16 | ((c >> 8 & 0xFF) * a / 255) << 8 | ((c & 0xFF) * a / 255);
             p[y * W + x] = a << 24 | pr;
         }
     }
 }
 
 void rate(benchmark::State& state, int64_t pixels) {
-    state.counters["Mpx/s"] = benchmark::Counter(double(pixels) * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["Mpx/s"] =
+        benchmark::Counter(double(pixels) * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled, int32_t src = kSrc) {
@@ -62,9 +64,9 @@ void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled, int32_t
     gCurDrawChar = &c;
     for (auto _ : state) {
         if (scaled)
-            BLTdrawScaled(kDst, &full, &clip, nullptr, src, &srcScaled, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
-        else
-            BLTdraw(kDst, &full, &clip, nullptr, src, &full, &full, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
+            BLTdrawScaled(kDst, &full, &clip, nullptr, src, &srcScaled, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
+                          key);
+        else BLTdraw(kDst, &full, &clip, nullptr, src, &full, &full, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -91,8 +93,10 @@ void BM_BltAlphaSprite(benchmark::State& state) { draw(state, perPixelAlpha(), 0
 
 void pixmanOver(benchmark::State& state, int32_t from) {
     setUp();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(from, 1)), W * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(from, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
         benchmark::ClobberMemory();
@@ -164,8 +168,10 @@ void BM_GridWarpAlpha(benchmark::State& state) { gridWarp(state, perPixelAlpha()
 // reads across source rows as a warp does.
 void pixmanNearest(benchmark::State& state, pixman_op_t op, int32_t from, bool turned = false) {
     setUp();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(from, 1)), W * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(from, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(0.97), pixman_double_to_fixed(0.97));
     if (turned) {
@@ -226,8 +232,10 @@ void BM_BlurTwoWay2000(benchmark::State& state) {
 // columns, composited OVER: a horizontal blur of comparable reach.
 void BM_PixmanBoxBlur41(benchmark::State& state) {
     setUp();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSprite, 1)), W * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSprite, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
     int n = 0;
     pixman_fixed_t* params = pixman_filter_create_separable_convolution(
         &n, pixman_int_to_fixed(41), pixman_int_to_fixed(1), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
@@ -310,7 +318,8 @@ void fxCall(benchmark::State& state, BltKernel k, CharRec c, int32_t src, const 
     const RECT full{0, 0, W, H};
     gCurDrawChar = &c;
     for (auto _ : state) {
-        k(kDst, dstRect ? dstRect : &full, &full, nullptr, src, &full, &full, nullptr, fx, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        k(kDst, dstRect ? dstRect : &full, &full, nullptr, src, &full, &full, nullptr, fx, 0, 0, p, toneAdd, 0,
+          0xFFFFFF);
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -324,7 +333,8 @@ void BM_PixmanOverSolid(benchmark::State& state) {
     setUp();
     const pixman_color_t colour{0x3030, 0x1818, 0x6060, 0x8080};  // the same colour premultiplied
     pixman_image_t* src = pixman_image_create_solid_fill(&colour);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
         benchmark::ClobberMemory();
@@ -370,9 +380,11 @@ void BM_PixmanOverA8Mask(benchmark::State& state) {
     std::vector<uint8_t> a8(size_t(W) * H);
     const uint32_t* m = reinterpret_cast<const uint32_t*>(DXGLlock(kMask, 1));
     for (size_t i = 0; i < a8.size(); ++i) a8[i] = uint8_t(m[i] >> 16);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSprite, 1)), W * 4);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSprite, 1)), W * 4);
     pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(a8.data()), W);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, W, H);
         benchmark::ClobberMemory();

@@ -18,8 +18,10 @@ namespace {
 const std::string& moviePath() {
     static const std::string path = [] {
         const std::string p = (std::filesystem::temp_directory_path() / "gsx_bench_movie.mpg").string();
-        const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=800x600:rate=25 -t 4 "
-                                "-c:v mpeg1video -q:v 3 -f mpeg '" + p + "'";
+        const std::string cmd =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=800x600:rate=25 -t 4 "
+            "-c:v mpeg1video -q:v 3 -f mpeg '" +
+            p + "'";
         if (std::system(cmd.c_str()) != 0) std::abort();
         return p;
     }();
@@ -49,7 +51,8 @@ BENCHMARK(BM_MovieDecodeConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: ffmpeg's own decode of the same file, one thread, to nowhere.
 void BM_FfmpegCommandLineDecode(benchmark::State& state) {
-    const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i '" + moviePath() + "' -f null -";
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i '" + moviePath() + "' -f null -";
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("ffmpeg failed");
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * 100, benchmark::Counter::kIsRate);

@@ -51,7 +51,8 @@ void BM_PlainWriteFsyncRename(benchmark::State& state) {
     const std::string tmp = (dir / "plain.tmp").string(), to = (dir / "plain.dat").string();
     for (auto _ : state) {
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, data.data(), data.size()) != ssize_t(data.size()) || ::fsync(fd) != 0) state.SkipWithError("write");
+        if (fd < 0 || ::write(fd, data.data(), data.size()) != ssize_t(data.size()) || ::fsync(fd) != 0)
+            state.SkipWithError("write");
         ::close(fd);
         if (::rename(tmp.c_str(), to.c_str()) != 0) state.SkipWithError("rename");
     }

@@ -30,7 +30,8 @@ void call(ScrHandler h, std::initializer_list<int32_t> args) {
 
 void loadHolidayPlan() {
     CALfree(gCalendar);
-    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/simulation/data/holidays_jp.plan";
+    const auto file =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/simulation/data/holidays_jp.plan";
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CALparsePlans(gCalendar, bytes, kPlanFromGameFile);

@@ -30,7 +30,8 @@ constexpr int kTurns = 1000000;
 
 // One turn: @1 = @1 + 1; @2 = @2 ^ @1 * 3; If @1 < N "loop".
 std::string loopSource() {
-    return ":start\n@1 = 0\n@2 = 0\n:loop\n@1 = @1 + 1\n@2 = @2 ^ @1 * 3\nIf @1 < " + std::to_string(kTurns) + " \"loop\"\n";
+    return ":start\n@1 = 0\n@2 = 0\n:loop\n@1 = @1 + 1\n@2 = @2 ^ @1 * 3\nIf @1 < " + std::to_string(kTurns) +
+           " \"loop\"\n";
 }
 
 struct Game {
@@ -105,8 +106,8 @@ void BM_LuaLoopTable(benchmark::State& state) {
 BENCHMARK(BM_LuaLoopTable)->Unit(benchmark::kMillisecond);
 
 void BM_LuaLoopGlobals(benchmark::State& state) {
-    luaLoop(state, "a, b = 0, 0\nrepeat a = a + 1; b = b ~ a * 3 until not (a < " + std::to_string(kTurns) +
-                       ")\nreturn b");
+    luaLoop(state,
+            "a, b = 0, 0\nrepeat a = a + 1; b = b ~ a * 3 until not (a < " + std::to_string(kTurns) + ")\nreturn b");
 }
 BENCHMARK(BM_LuaLoopGlobals)->Unit(benchmark::kMillisecond);
 #endif

@@ -47,9 +47,11 @@ BENCHMARK(BM_Mix32ChannelsResampled)->Unit(benchmark::kMillisecond)->UseRealTime
 // A 20-second stereo piece made with sox and oggenc once per run.
 const std::string& oggFile() {
     static const std::string path = [] {
-        const std::string dir = (std::filesystem::temp_directory_path() / ("gsx-bench-sound-" + std::to_string(getpid()))).string();
+        const std::string dir =
+            (std::filesystem::temp_directory_path() / ("gsx-bench-sound-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
-        const std::string cmd = "cd '" + dir + "' && sox -D -n -r 44100 -b 16 -c 2 src.wav synth 20 pinknoise vol 0.3 && "
+        const std::string cmd = "cd '" + dir +
+                                "' && sox -D -n -r 44100 -b 16 -c 2 src.wav synth 20 pinknoise vol 0.3 && "
                                 "oggenc -Q -q 4 -o piece.ogg src.wav";
         if (std::system(cmd.c_str()) != 0) return std::string();
         return dir + "/piece.ogg";

@@ -128,7 +128,8 @@ void BM_FreeTypeRender(benchmark::State& state) {
     for (auto _ : state) {
         int32_t x = 4, y = 4;
         for (char32_t ch : p.chars) {
-            if (FT_Load_Char(face, ch, FT_LOAD_TARGET_MONO) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
+            if (FT_Load_Char(face, ch, FT_LOAD_TARGET_MONO) != 0 ||
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
                 continue;
             const FT_Bitmap& b = face->glyph->bitmap;
             const int32_t ox = x + face->glyph->bitmap_left, oy = y + 17 - face->glyph->bitmap_top;

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (in.byte() & 1) gAutoDBSlots[size_t(i)].state |= kAdbFastForward;
     }
     for (int i = 0; i < 3 && in.more(); ++i) {
-        const int32_t n = CHIPcreate(int32_t(in.byte() % 4) - 1, in.value(), in.value(), in.value(), in.value(), in.value());
+        const int32_t n =
+            CHIPcreate(int32_t(in.byte() % 4) - 1, in.value(), in.value(), in.value(), in.value(), in.value());
         if (n == 0) break;
         for (int k = 0; k < 12 && in.more(); ++k) gChips[size_t(n)].w[2 + in.byte() % 100] = in.value();
     }

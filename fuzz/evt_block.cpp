@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EvtActor& a = gEvtActors[size_t(gEvtActorCount++)];
         a.id = i, a.mapX = in.value(), a.mapY = in.value(), a.redDivisor = in.value(), a.redCode = in.value();
     }
-    static const int32_t kSubs[] = {16, 17, 18, 19, 21, 22, 23, 24, 25, 28, 29, 33, 34, 35, 36, 37, 38, 39, 48, 49, 50, 51,
-                                    240, 241, 242};
+    static const int32_t kSubs[] = {16, 17, 18, 19, 21, 22, 23, 24, 25, 28,  29,  33, 34,
+                                    35, 36, 37, 38, 39, 48, 49, 50, 51, 240, 241, 242};
     for (int calls = 0; calls < 200 && in.more(); ++calls) {
         int32_t args[16];
         args[0] = kSubs[in.byte() % (sizeof kSubs / sizeof kSubs[0])];

@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SYSsetupScramblerKeys();
     SAVglobalInit();
     const GlobalSaveData before = gGlobalSave;
-    if (SAVloadGlobalImage(data, size) != nullptr && std::memcmp(&before, &gGlobalSave, sizeof before) != 0) std::abort();
+    if (SAVloadGlobalImage(data, size) != nullptr && std::memcmp(&before, &gGlobalSave, sizeof before) != 0)
+        std::abort();
     return 0;
 }

@@ -26,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gVarTable[size_t(i)] = v;
         gVarTable[size_t(kVarCount - 1 - i)] = in.value();
     }
-    static const int32_t kEvtSubs[] = {0,  1,  2,  3,  4,  16, 17, 18, 19, 21, 22, 23, 24, 25, 28,  29,  31,  32, 33,
+    static const int32_t kEvtSubs[] = {0,  1,  2,  3,  4,  16, 17, 18, 19, 21, 22, 23, 24, 25,  28,  29,  31,  32, 33,
                                        34, 35, 36, 37, 38, 39, 48, 49, 50, 51, 64, 65, 66, 240, 241, 242, 248, 7};
-    static const int32_t kSlgSubs[] = {0,  1,  2,  3,  16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 146,
-                                       32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 162, 48, 49, 50, 51,
-                                       64, 65, 66, 80, 5};
+    static const int32_t kSlgSubs[] = {0,  1,  2,  3,  16,  17,  18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                       28, 29, 30, 31, 146, 32,  33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+                                       43, 44, 45, 46, 47,  162, 48, 49, 50, 51, 64, 65, 66, 80, 5};
     for (int calls = 0; calls < 300 && in.more(); ++calls) {
         int32_t args[40];
         const bool slg = in.byte() & 1;

@@ -39,11 +39,11 @@ struct Input {
     // anything at all.
     int32_t value() {
         switch (byte() & 7) {
-        case 0: return word();
-        case 1: return 4990 + int32_t(byte() % 20);
-        case 2: return -int32_t(byte() % 4);
-        case 3: return int32_t(byte()) * 16;
-        default: return int32_t(byte() % 32);
+            case 0: return word();
+            case 1: return 4990 + int32_t(byte() % 20);
+            case 2: return -int32_t(byte() % 4);
+            case 3: return int32_t(byte()) * 16;
+            default: return int32_t(byte() % 32);
         }
     }
 };

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SAVmakeFileName(1, &magic);
     static SaveSnapshot snapshot;
     SaveTime date{};
-    if (SAVcheckSlotImage(file.data(), file.size(), magic, &snapshot, &date) == nullptr && size != kSlotFileSize) std::abort();
+    if (SAVcheckSlotImage(file.data(), file.size(), magic, &snapshot, &date) == nullptr && size != kSlotFileSize)
+        std::abort();
     return 0;
 }

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t split = 0;
     while (split < size && data[split] != '\n' && split < 64) ++split;
     const std::string format(reinterpret_cast<const char*>(data), split);
-    const std::span<const uint8_t> text(data + (split < size ? split + 1 : size), size - (split < size ? split + 1 : size));
+    const std::span<const uint8_t> text(data + (split < size ? split + 1 : size),
+                                        size - (split < size ? split + 1 : size));
     const TableText t = TBLparseText(text, format);
     if (t.recordBytes > 0 && t.words.size() % size_t(t.recordBytes / 4) != 0) std::abort();
     const auto rows = TBLparseLTbl(std::span<const uint8_t>(data, size));

@@ -14,9 +14,7 @@ inline bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE
 
 // Length in bytes of the character at s[i]: 2 for a complete double-byte character, else 1
 // (a lead byte at the very end counts as one byte).
-inline size_t charLen(std::string_view s, size_t i) {
-    return (isLeadByte(uint8_t(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
+inline size_t charLen(std::string_view s, size_t i) { return (isLeadByte(uint8_t(s[i])) && i + 1 < s.size()) ? 2 : 1; }
 
 // Position of the first byte c (an ASCII byte) outside double-byte characters, from pos.
 size_t findByte(std::string_view s, char c, size_t pos = 0);

@@ -6,7 +6,9 @@
 namespace gsx {
 
 inline uint16_t readLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t readLE32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+inline uint32_t readLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 inline int32_t readLE32s(const uint8_t* p) { return int32_t(readLE32(p)); }
 inline void writeLE16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);

@@ -10,11 +10,11 @@ namespace blt {
 
 // The blend settings decoded once per draw.
 struct Blend {
-    int32_t a = 255;        // alpha, 0-255
-    int32_t t = 255;        // tone, 0-255
-    int32_t m = 0;          // alpha mode 0-3
-    bool constWeight = false;  // drawFlags bit 0x2: the source alpha byte is ignored
-    bool tone = false;      // t below 255
+    int32_t a = 255;                      // alpha, 0-255
+    int32_t t = 255;                      // tone, 0-255
+    int32_t m = 0;                        // alpha mode 0-3
+    bool constWeight = false;             // drawFlags bit 0x2: the source alpha byte is ignored
+    bool tone = false;                    // t below 255
     int32_t f[4] = {128, 128, 128, 128};  // tone factors by lane B, G, R, A
     int32_t add[4] = {0, 0, 0, 0};        // tone add, signed 16-bit by lane
 };

@@ -13,8 +13,8 @@ using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* 
                               int32_t fxSurf, int32_t reserved1, int32_t reserved2, const int32_t* fxParams,
                               const int32_t* toneAdd, int32_t reserved3, uint32_t colourKey);
 
-#define GSX_BLT_ARGS                                                                                          \
-    int32_t dstSurf, const RECT *dstRect, const RECT *dstClip, const int32_t *dstFactors, int32_t srcSurf,    \
+#define GSX_BLT_ARGS                                                                                              \
+    int32_t dstSurf, const RECT *dstRect, const RECT *dstClip, const int32_t *dstFactors, int32_t srcSurf,        \
         const RECT *srcRect, const RECT *srcBounds, const int32_t *srcFactors, int32_t fxSurf, int32_t reserved1, \
         int32_t reserved2, const int32_t *fxParams, const int32_t *toneAdd, int32_t reserved3, uint32_t colourKey
 

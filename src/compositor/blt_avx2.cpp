@@ -18,17 +18,25 @@ struct Avx2 {
     static R zero() { return _mm256_setzero_si256(); }
     static R set16(int16_t v) { return _mm256_set1_epi16(v); }
     static R set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
-    static R set4x16(int16_t b, int16_t g, int16_t r, int16_t a) { return _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a); }
+    static R set4x16(int16_t b, int16_t g, int16_t r, int16_t a) {
+        return _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a);
+    }
     static R unpacklo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
     static R unpackhi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
     static R packus16(R a, R b) { return _mm256_packus_epi16(a, b); }
     static R mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
     template <int K>
-    static R srli16(R a) { return _mm256_srli_epi16(a, K); }
+    static R srli16(R a) {
+        return _mm256_srli_epi16(a, K);
+    }
     template <int K>
-    static R srli32(R a) { return _mm256_srli_epi32(a, K); }
+    static R srli32(R a) {
+        return _mm256_srli_epi32(a, K);
+    }
     template <int K>
-    static R slli32(R a) { return _mm256_slli_epi32(a, K); }
+    static R slli32(R a) {
+        return _mm256_slli_epi32(a, K);
+    }
     static R add32(R a, R b) { return _mm256_add_epi32(a, b); }
     static R unpacklo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
     static R unpackhi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
@@ -47,7 +55,8 @@ struct Avx2 {
     static bool allSet(R a) { return _mm256_movemask_epi8(a) == -1; }
     // Byte offsets from the row start, eight at a time.
     static R gather(const uint8_t* base, const int32_t* off) {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_loadu_si256(reinterpret_cast<const R*>(off)), 1);
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base),
+                                      _mm256_loadu_si256(reinterpret_cast<const R*>(off)), 1);
     }
 };
 

@@ -13,10 +13,22 @@ struct R64 {
 };
 
 inline void clip(R64& adj, R64& rect, int64_t bl, int64_t bt, int64_t br, int64_t bb) {
-    if (rect.l < bl) { adj.l += bl - rect.l; rect.l = bl; }
-    if (rect.t < bt) { adj.t += bt - rect.t; rect.t = bt; }
-    if (rect.r > br) { adj.r += br - rect.r; rect.r = br; }
-    if (rect.b > bb) { adj.b += bb - rect.b; rect.b = bb; }
+    if (rect.l < bl) {
+        adj.l += bl - rect.l;
+        rect.l = bl;
+    }
+    if (rect.t < bt) {
+        adj.t += bt - rect.t;
+        rect.t = bt;
+    }
+    if (rect.r > br) {
+        adj.r += br - rect.r;
+        rect.r = br;
+    }
+    if (rect.b > bb) {
+        adj.b += bb - rect.b;
+        rect.b = bb;
+    }
 }
 inline void clip(R64& adj, R64& rect, const RECT& b) { clip(adj, rect, b.left, b.top, b.right, b.bottom); }
 

@@ -12,8 +12,8 @@ namespace {
 
 // One pixel after another, reading each source pixel just before its destination is written:
 // the order that overlapping rectangles of one surface rely on.
-void drawSequential(const blt::Blend& b, uint32_t key, const uint8_t* s, int64_t sp, uint8_t* d, int64_t dp,
-                    int32_t w, int32_t h) {
+void drawSequential(const blt::Blend& b, uint32_t key, const uint8_t* s, int64_t sp, uint8_t* d, int64_t dp, int32_t w,
+                    int32_t h) {
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             uint32_t sv, dv;

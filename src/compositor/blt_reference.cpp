@@ -14,10 +14,22 @@ struct R64 {
 
 // Clips rect to bound and moves adjusted's edges by the same amounts.
 void clip(R64& adj, R64& rect, const RECT& bound) {
-    if (rect.l < bound.left) { adj.l += bound.left - rect.l; rect.l = bound.left; }
-    if (rect.t < bound.top) { adj.t += bound.top - rect.t; rect.t = bound.top; }
-    if (rect.r > bound.right) { adj.r += bound.right - rect.r; rect.r = bound.right; }
-    if (rect.b > bound.bottom) { adj.b += bound.bottom - rect.b; rect.b = bound.bottom; }
+    if (rect.l < bound.left) {
+        adj.l += bound.left - rect.l;
+        rect.l = bound.left;
+    }
+    if (rect.t < bound.top) {
+        adj.t += bound.top - rect.t;
+        rect.t = bound.top;
+    }
+    if (rect.r > bound.right) {
+        adj.r += bound.right - rect.r;
+        rect.r = bound.right;
+    }
+    if (rect.b > bound.bottom) {
+        adj.b += bound.bottom - rect.b;
+        rect.b = bound.bottom;
+    }
 }
 
 uint32_t readPx(const SurfRec& s, int64_t x, int64_t y) {

@@ -157,7 +157,9 @@ struct ContigSource {
     const uint8_t* p;
     const uint8_t* at(int32_t i) const { return p + size_t(i) * 4; }
     template <class V>
-    typename V::R load(int32_t i) const { return V::load(at(i)); }
+    typename V::R load(int32_t i) const {
+        return V::load(at(i));
+    }
     void copy(uint32_t* out, int32_t i, int32_t n) const { std::memcpy(out, at(i), size_t(n) * 4); }
 };
 
@@ -166,7 +168,9 @@ struct GatherSource {
     const uint8_t* row;
     const int32_t* off;
     template <class V>
-    typename V::R load(int32_t i) const { return V::gather(row, off + i); }
+    typename V::R load(int32_t i) const {
+        return V::gather(row, off + i);
+    }
     void copy(uint32_t* out, int32_t i, int32_t n) const {
         for (int k = 0; k < n; ++k) std::memcpy(&out[k], row + off[i + k], 4);
     }

@@ -23,11 +23,17 @@ struct Sse2 {
     static R packus16(R a, R b) { return _mm_packus_epi16(a, b); }
     static R mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
     template <int K>
-    static R srli16(R a) { return _mm_srli_epi16(a, K); }
+    static R srli16(R a) {
+        return _mm_srli_epi16(a, K);
+    }
     template <int K>
-    static R srli32(R a) { return _mm_srli_epi32(a, K); }
+    static R srli32(R a) {
+        return _mm_srli_epi32(a, K);
+    }
     template <int K>
-    static R slli32(R a) { return _mm_slli_epi32(a, K); }
+    static R slli32(R a) {
+        return _mm_slli_epi32(a, K);
+    }
     static R add32(R a, R b) { return _mm_add_epi32(a, b); }
     static R unpacklo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
     static R unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }

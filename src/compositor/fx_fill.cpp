@@ -13,8 +13,7 @@ namespace {
 
 // Every pixel d becomes clamp(((d * kd) >> 7) + sign * cw) per lane: W(d, 255 - w) is
 // (d * ((256 - w) >> 1)) >> 7 for every w, and kd = 128 keeps d whole for the adding modes.
-void fillRows(const int32_t cw[4], int32_t kd, bool subtract, uint8_t* d0, int64_t pitch, int64_t cols,
-              int64_t rows) {
+void fillRows(const int32_t cw[4], int32_t kd, bool subtract, uint8_t* d0, int64_t pitch, int64_t cols, int64_t rows) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i k = _mm_set1_epi16(int16_t(kd));
     const __m128i c = _mm_setr_epi16(int16_t(cw[0]), int16_t(cw[1]), int16_t(cw[2]), int16_t(cw[3]), int16_t(cw[0]),
@@ -55,8 +54,8 @@ int32_t fillColour(uint32_t colour, const blt::Blend& b, int32_t lanes[4]) {
 }  // namespace
 
 int32_t BLTfxFill(GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcSurf, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1,
-        (void)reserved2, (void)reserved3, (void)colourKey;
+    (void)dstFactors, (void)srcSurf, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2,
+        (void)reserved3, (void)colourKey;
     if (!dstRect || !srcRect || !fxParams) return 0;
     blt::R64 S{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
     blt::R64 D{dstRect->left, dstRect->top, dstRect->left + (S.r - S.l), dstRect->top + (S.b - S.t)};

@@ -45,7 +45,8 @@ int32_t BLTfxHalf(GSX_BLT_ARGS) {
     if (!srcRect || !dstRect) return 0;
     const int32_t hw = int32_t((int64_t(srcRect->right) - srcRect->left) / 2);
     const int32_t hh = int32_t((int64_t(srcRect->bottom) - srcRect->top) / 2);
-    const RECT half{dstRect->left, dstRect->top, int32_t(int64_t(dstRect->left) + hw), int32_t(int64_t(dstRect->top) + hh)};
+    const RECT half{dstRect->left, dstRect->top, int32_t(int64_t(dstRect->left) + hw),
+                    int32_t(int64_t(dstRect->top) + hh)};
     if (gTextQuality != 0) {
         const RECT quarter{srcRect->left, srcRect->top, int32_t(int64_t(srcRect->left) + hw),
                            int32_t(int64_t(srcRect->top) + hh)};

@@ -146,7 +146,8 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
     for (int32_t i = 0; i < 4; ++i) add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
 
     const int64_t cl = std::max<int64_t>(dstClip->left, 0), ct = std::max<int64_t>(dstClip->top, 0);
-    const int64_t cr = std::min<int64_t>(dstClip->right, dst->width), cb = std::min<int64_t>(dstClip->bottom, dst->height);
+    const int64_t cr = std::min<int64_t>(dstClip->right, dst->width),
+                  cb = std::min<int64_t>(dstClip->bottom, dst->height);
     if (cr <= cl) return 1;
     for (int64_t y = T.y; y < V.y;) {
         if (y >= cb) break;

@@ -87,7 +87,9 @@ inline uint32_t maskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d
 
 // The mask value with the weights taken apart once per call.
 inline int32_t maskValue(uint32_t m, const MaskWeights& w) {
-    const auto prod = [](uint32_t byte, int32_t weight) { return int32_t(int16_t(uint16_t(uint32_t(int32_t(byte) * weight)))); };
+    const auto prod = [](uint32_t byte, int32_t weight) {
+        return int32_t(int16_t(uint16_t(uint32_t(int32_t(byte) * weight))));
+    };
     int32_t u = sat16(prod(m & 0xFF, w.wb) + prod((m >> 8) & 0xFF, w.wg));
     u = sat16(u + prod((m >> 16) & 0xFF, w.wr));
     u = sat16(u + w.bias);
@@ -141,11 +143,15 @@ void maskRows(const MaskJob& j, const blt::Blend& b, uint32_t key) {
 
 template <bool Key, bool Const, int M, bool Tone>
 struct WeightRows {
-    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) { maskRows<2, Key, Const, M, Tone>(j, b, key); }
+    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) {
+        maskRows<2, Key, Const, M, Tone>(j, b, key);
+    }
 };
 template <bool Key, bool Const, int M, bool Tone>
 struct BandRows {
-    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) { maskRows<34, Key, Const, M, Tone>(j, b, key); }
+    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) {
+        maskRows<34, Key, Const, M, Tone>(j, b, key);
+    }
 };
 constexpr auto kWeightRows = fx::loops<WeightRows>();
 constexpr auto kBandRows = fx::loops<BandRows>();
@@ -172,8 +178,13 @@ int32_t drawMasked(int kind, GSX_BLT_ARGS) {
     if (!mp) return 1;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
-    MaskJob j{src->pixels, src->pitch, dst->pixels, dst->pitch, mp, mask->pitch, 0, 0, mask->width, mask->height,
-              S, D, fxParams, MaskWeights{low16(fxParams[0]), low16(fxParams[1]), low16(fxParams[2]), low16(fxParams[3])}};
+    MaskJob j{src->pixels, src->pitch,
+              dst->pixels, dst->pitch,
+              mp,          mask->pitch,
+              0,           0,
+              mask->width, mask->height,
+              S,           D,
+              fxParams,    MaskWeights{low16(fxParams[0]), low16(fxParams[1]), low16(fxParams[2]), low16(fxParams[3])}};
     if (kind == 35) {
         j.mx = int64_t(fxParams[4]) - srcRect->left;
         j.my = int64_t(fxParams[5]) - srcRect->top;

@@ -57,7 +57,8 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     const SurfRec* key = DXGLisSurfValid(srcSurf) ? DXGLsurf(srcSurf) : nullptr;
     const uint8_t* kp = key ? DXGLlockRec(DXGLsurf(srcSurf), 1) : nullptr;
 
-    const Area dstArea = meet({dstClip->left, dstClip->top, dstClip->right, dstClip->bottom}, {0, 0, dst->width, dst->height});
+    const Area dstArea =
+        meet({dstClip->left, dstClip->top, dstClip->right, dstClip->bottom}, {0, 0, dst->width, dst->height});
     const int64_t sx0 = c->srcX, sy0 = c->srcY, sw = c->srcW, sh = c->srcH, cx = c->x, cy = c->y;
     const bool sampleDst = fxSurf == dstSurf;
     const Area sampleArea = sampleDst ? dstArea : meet({sx0, sy0, sx0 + sw, sy0 + sh}, {0, 0, smp->width, smp->height});

@@ -58,8 +58,8 @@ int32_t BLTfxMulti(GSX_BLT_ARGS) {
             r.top = fx::truncSat(double(fx::truncSat(py)) - c->hotY);
             r.right = fx::truncSat(double(r.left) + c->srcW);
             r.bottom = fx::truncSat(double(r.top) + c->srcH);
-            BLTdraw(dstSurf, &r, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, 0, 0,
-                    fxParams, toneAdd, 0, colourKey);
+            BLTdraw(dstSurf, &r, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, 0, 0, fxParams,
+                    toneAdd, 0, colourKey);
         } else {
             r.left = fx::truncSat(px - double(c->hotX) * double(c->scaleX));
             r.top = fx::truncSat(py - double(c->hotY) * double(c->scaleY));

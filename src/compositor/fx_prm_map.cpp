@@ -64,18 +64,21 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     if (!t || !t->data()) return 1;
     const uint8_t* table = t->data();
     const int64_t entries = t->size / 8;
-    const int32_t bits[3] = {std::clamp(fxParams[2], 0, 8), std::clamp(fxParams[3], 0, 8), std::clamp(fxParams[4], 0, 8)};
+    const int32_t bits[3] = {std::clamp(fxParams[2], 0, 8), std::clamp(fxParams[3], 0, 8),
+                             std::clamp(fxParams[4], 0, 8)};
     const int32_t offs[3] = {int16_t(uint16_t(fxParams[5])), int16_t(uint16_t(fxParams[6])),
                              int16_t(uint16_t(fxParams[7]))};
     // Targets stay inside the clip and the destination surface.
     const int64_t cl = std::max<int64_t>(dstClip->left, 0), ct = std::max<int64_t>(dstClip->top, 0);
-    const int64_t cr = std::min<int64_t>(dstClip->right, dst->width), cb = std::min<int64_t>(dstClip->bottom, dst->height);
+    const int64_t cr = std::min<int64_t>(dstClip->right, dst->width),
+                  cb = std::min<int64_t>(dstClip->bottom, dst->height);
     if (cr <= cl || cb <= ct) return 1;
     // Only positions inside both the source and the map surface draw anything.
     const int64_t sl = srcRect->left, st = srcRect->top;
     const int64_t i0 = std::max<int64_t>(0, -sl), j0 = std::max<int64_t>(0, -st);
     const int64_t i1 = std::min<int64_t>(int64_t(srcRect->right) - sl, std::min<int64_t>(src->width, map->width) - sl);
-    const int64_t j1 = std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
+    const int64_t j1 =
+        std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
     const bool keyed = colourKey != 0xFFFFFFu;
     for (int64_t j = j0; j < j1; ++j) {
         const uint8_t* srow = sp + (st + j) * src->pitch;

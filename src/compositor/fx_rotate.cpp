@@ -109,11 +109,9 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
     const auto turn = [&](int64_t ox, int64_t oy, int label) {
         return Corner{dl + cx + (ox * c - oy * s) / 65536, dt + cy + (ox * s + oy * c) / 65536, label};
     };
-    std::array<Corner, 4> k{turn(-cx, -cy, 0), turn(dw - cx, -cy, 1), turn(-cx, dh - cy, 2),
-                            turn(dw - cx, dh - cy, 3)};
-    std::stable_sort(k.begin(), k.end(), [](const Corner& a, const Corner& z) {
-        return a.y != z.y ? a.y < z.y : a.x < z.x;
-    });
+    std::array<Corner, 4> k{turn(-cx, -cy, 0), turn(dw - cx, -cy, 1), turn(-cx, dh - cy, 2), turn(dw - cx, dh - cy, 3)};
+    std::stable_sort(k.begin(), k.end(),
+                     [](const Corner& a, const Corner& z) { return a.y != z.y ? a.y < z.y : a.x < z.x; });
     const Corner v0 = k[0], v3 = k[3];
     const Corner L = k[1].x > k[2].x ? k[2] : k[1];
     const Corner R = k[1].x > k[2].x ? k[1] : k[2];
@@ -132,8 +130,14 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
     right.x = R.y == v0.y ? R.x : v0.x;
     right.dx = Step::make(R.x - v0.x, R.y - v0.y);
 
-    Row row{sp, src->pitch, std::max<int64_t>(sl, 0), std::max<int64_t>(st, 0), std::min<int64_t>(sr, src->width),
-            std::min<int64_t>(sb, src->height), Step::make(sw * c / dw, 65536), Step::make(-(sh * s) / dh, 65536)};
+    Row row{sp,
+            src->pitch,
+            std::max<int64_t>(sl, 0),
+            std::max<int64_t>(st, 0),
+            std::min<int64_t>(sr, src->width),
+            std::min<int64_t>(sb, src->height),
+            Step::make(sw * c / dw, 65536),
+            Step::make(-(sh * s) / dh, 65536)};
     const auto draw = kRows[size_t(fx::loopIndex(b, colourKey))];
 
     int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;

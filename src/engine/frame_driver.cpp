@@ -203,7 +203,8 @@ void SYSgameEnd() {
     DXGLrelease();
     host::display().show(false);
     if (gExitVoiceGroup != 0) {
-        for (int32_t waited = 0; SNDisChannel7Playing(0) && waited < kExitVoiceWaitMs; waited += 8) host::clock().sleepMs(8);
+        for (int32_t waited = 0; SNDisChannel7Playing(0) && waited < kExitVoiceWaitMs; waited += 8)
+            host::clock().sleepMs(8);
     }
     SYSstep("DSLstreamExit");
     DSLstreamExit();

@@ -224,9 +224,7 @@ void SYScloseBox() {
 void SYSwindowProc(const host::Event& e) {
     using host::EventType;
     switch (e.type) {
-        case EventType::Destroy:
-            SYSdestroyWindow();
-            break;
+        case EventType::Destroy: SYSdestroyWindow(); break;
         case EventType::CloseRequest:
             // The close box and the window manager's Close: the close menu, not the end.
             SYScloseBox();
@@ -247,9 +245,7 @@ void SYSwindowProc(const host::Event& e) {
         case EventType::Expose:
             if (gEngineRunning) DXGLpresentRect(nullptr);
             break;
-        case EventType::ModeSwitchDone:
-            endOfSwitch(e.value);
-            break;
+        case EventType::ModeSwitchDone: endOfSwitch(e.value); break;
         case EventType::Wheel:
             // Only the sign is read; the bound keeps a flood of notches from overflowing.
             gWheelDelta = std::clamp(gWheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
@@ -259,9 +255,7 @@ void SYSwindowProc(const host::Event& e) {
             if (e.value) INPupdateCursor(1);  // the pointer came in: show the game's
             break;
         case EventType::TextInput:
-        case EventType::TextEditing:
-            INPimeMessage(e);
-            break;
+        case EventType::TextEditing: INPimeMessage(e); break;
         case EventType::KeyDown:
             // The keyboard device sees every key, the system keys included.
             INPhandleEvent(e);
@@ -277,8 +271,6 @@ void SYSwindowProc(const host::Event& e) {
                 SCRsetVar(kVarGameEnd, 1);  // the game ends at the next logic frame
             }
             break;
-        default:
-            INPhandleEvent(e);
-            break;
+        default: INPhandleEvent(e); break;
     }
 }

@@ -69,7 +69,8 @@ AdbTarget resolveLink(int32_t link) {
             return {};
         case 17:
             if (l.index < 0 || l.index >= kMainTask || !SCRcharAt(l.index)) return {};
-            return AdbTarget(std::span<int32_t>(gCharLocals).subspan(size_t(l.index) * kLocalCount, size_t(kLocalCount)));
+            return AdbTarget(
+                std::span<int32_t>(gCharLocals).subspan(size_t(l.index) * kLocalCount, size_t(kLocalCount)));
         default: return {};
     }
 }

@@ -27,11 +27,11 @@ struct AutoDBSlot {
     int32_t position;
     int32_t durations[8];
     int32_t timer;
-    int32_t start[4];      // x, y, z, order key in the step's perspective space
-    uint32_t factors[2];   // f32 bit patterns: the start scale factors
+    int32_t start[4];     // x, y, z, order key in the step's perspective space
+    uint32_t factors[2];  // f32 bit patterns: the start scale factors
     int32_t unused25[2];
     uint32_t state;
-    int32_t current[5];    // the tween's x, y, z, order, or the motion's f, x, y, z, order
+    int32_t current[5];  // the tween's x, y, z, order, or the motion's f, x, y, z, order
     int32_t unused33[2];
 };
 static_assert(sizeof(AutoDBSlot) == 140 && std::is_standard_layout_v<AutoDBSlot>);
@@ -49,12 +49,11 @@ extern std::array<AutoDBSlot, kAutoDBSlots> gAutoDBSlots;
 inline constexpr uint32_t kAdbActive = 0x80000000u, kAdbBegun = 0x40000000u, kAdbFinished = 0x20000000u;
 inline constexpr uint32_t kAdbFastForward = 0x400u, kAdbFirstFrame = 0x2u, kAdbResolve = 0x1u;
 // Step flags.
-inline constexpr uint32_t kAdbHold = 0x1u, kAdbRepeat = 0x2u, kAdbEndOnButton = 0x1000000u,
-                          kAdbEndOnSkip = 0x2000000u, kAdbEndOnValue25 = 0x4000000u, kAdbLand = 0x10000000u;
+inline constexpr uint32_t kAdbHold = 0x1u, kAdbRepeat = 0x2u, kAdbEndOnButton = 0x1000000u, kAdbEndOnSkip = 0x2000000u,
+                          kAdbEndOnValue25 = 0x4000000u, kAdbLand = 0x10000000u;
 // Step kinds.
-inline constexpr int32_t kAdbColourCurve = 0x100F, kAdbTween = 0x1010, kAdbCrossFade = 0x1020,
-                         kAdbCharPicture = 0x2000, kAdbPastePicture = 0x2001, kAdbMotionSetup = 0x2010,
-                         kAdbMotion = 0x2011;
+inline constexpr int32_t kAdbColourCurve = 0x100F, kAdbTween = 0x1010, kAdbCrossFade = 0x1020, kAdbCharPicture = 0x2000,
+                         kAdbPastePicture = 0x2001, kAdbMotionSetup = 0x2010, kAdbMotion = 0x2011;
 // The cross-fade's surface and character.
 inline constexpr int32_t kAdbFadeSurf = 993, kAdbFadeChar = 1493;
 

@@ -140,7 +140,10 @@ void CmdAutoDBCtrl(ArgCursor& c) {
         }
         case 0x400: standPicture(c, var, true); break;
         case 0x401: standPicture(c, var, false); break;
-        case 0xFFFF: ADBclearTables(); storeResult(var, 1); break;
+        case 0xFFFF:
+            ADBclearTables();
+            storeResult(var, 1);
+            break;
         default: break;
     }
 }

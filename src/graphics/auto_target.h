@@ -9,8 +9,23 @@
 
 // The record words the steps use.
 enum class CharWord : int32_t {
-    sourceSurface = 3, x = 6, y = 7, z = 8, orderKey = 9, srcX = 11, srcY = 12, srcW = 13, srcH = 14,
-    hotX = 15, hotY = 16, scaleX = 17, scaleY = 18, shown = 23, changed = 24, work0 = 33, work1 = 34,
+    sourceSurface = 3,
+    x = 6,
+    y = 7,
+    z = 8,
+    orderKey = 9,
+    srcX = 11,
+    srcY = 12,
+    srcW = 13,
+    srcH = 14,
+    hotX = 15,
+    hotY = 16,
+    scaleX = 17,
+    scaleY = 18,
+    shown = 23,
+    changed = 24,
+    work0 = 33,
+    work1 = 34,
 };
 inline constexpr int32_t kCharWordsUsed = 35;
 

@@ -9,7 +9,10 @@ uint32_t rd32(std::span<const uint8_t> d, size_t at) {
     return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
 uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void wr16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void wr16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 
 // A 5-bit channel widened to 8 bits: c * 8 + 7, and 0 stays 0.
 uint8_t widen5(uint32_t c) { return c ? uint8_t(c * 8 + 7) : 0; }

@@ -44,7 +44,8 @@ int32_t DXGLsetViewport(float left, float top, float right, float bottom, float 
     if (!DXGLsetProjection(left, top, right, bottom, far)) return 0;
     DXGLfillRect(kBackPageSurf, nullptr, 0);
     gViewportOrigin = {gViewport[0], gViewport[1]};
-    gViewportScale = {float(gViewport[2] - gViewport[0]) * 0.00125f, float(gViewport[3] - gViewport[1]) * 0.0016666667f};
+    gViewportScale = {float(gViewport[2] - gViewport[0]) * 0.00125f,
+                      float(gViewport[3] - gViewport[1]) * 0.0016666667f};
     return 1;
 }
 

@@ -26,7 +26,9 @@ void markIfShownPositive(CharRec& r) {
 }
 
 // num / den in floating point when both are given, else the stored ratio.
-float ratioOf(int32_t num, int32_t den, float current) { return num != 0 && den != 0 ? float(num) / float(den) : current; }
+float ratioOf(int32_t num, int32_t den, float current) {
+    return num != 0 && den != 0 ? float(num) / float(den) : current;
+}
 
 void CmdCPos(ArgCursor& c) {
     if (inert()) return;
@@ -257,13 +259,15 @@ void timed(CharRec& r, int32_t frames, Apply apply, int kind) {
 void CmdCSrcA(ArgCursor& c) {
     if (inert()) return;
     CharRec* r = target(c);
-    const int32_t frames = SCRargInt(c, 0), sx = SCRargInt(c, 0), sy = SCRargInt(c, 0), sw = SCRargInt(c, 0), sh = SCRargInt(c, 0);
+    const int32_t frames = SCRargInt(c, 0), sx = SCRargInt(c, 0), sy = SCRargInt(c, 0), sw = SCRargInt(c, 0),
+                  sh = SCRargInt(c, 0);
     if (!r) return;
     if (frames < 0) {
         r->waitTimer = 0;
         return;
     }
-    timed(*r, frames, [&] { applySrc(*r, sx, sy, sw, sh); }, 0);
+    timed(
+        *r, frames, [&] { applySrc(*r, sx, sy, sw, sh); }, 0);
 }
 
 void CmdCSrcAC(ArgCursor& c) {
@@ -277,7 +281,8 @@ void CmdCSrcAC(ArgCursor& c) {
         r->waitTimer = 0;
         return;
     }
-    timed(*r, frames, [&] { applySrcC(*r, v); }, 1);
+    timed(
+        *r, frames, [&] { applySrcC(*r, v); }, 1);
 }
 
 void CmdCCell(ArgCursor& c) {
@@ -290,7 +295,9 @@ void CmdCCellA(ArgCursor& c) {
     if (inert()) return;
     const int32_t n = SCRargInt(c, -1), cell = SCRargInt(c, 0), frames = SCRargInt(c, 0);
     CharRec* r = SCRcharAt(n);
-    if (r) timed(*r, frames, [&] { DXGLselectCell(n, cell, -1); }, 2);
+    if (r)
+        timed(
+            *r, frames, [&] { DXGLselectCell(n, cell, -1); }, 2);
 }
 
 void CmdCClip(ArgCursor& c) {

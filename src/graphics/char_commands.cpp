@@ -100,8 +100,7 @@ void CmdCErase(ArgCursor& c) {
     const bool self = isCharTask() && (n < 0 || n == gCurTaskNo);
     if (n < 0)
         for (int32_t k = 0; k < kMainTask; ++k) SCRcharFree(k);
-    else
-        SCRcharFree(n);
+    else SCRcharFree(n);
     if (self) stopped();
 }
 

@@ -28,8 +28,18 @@ void CmdChipAlloc(ArgCursor& c) {
 // The operation codes of the shared applier, with 35 dividing unsigned.
 bool knownOp(int32_t op) {
     switch (op) {
-        case 0: case 1: case 2: case 3: case 4: case 16: case 17: case 18: case 19: case 20: case 34: case 35:
-            return true;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 34:
+        case 35: return true;
         default: return false;
     }
 }

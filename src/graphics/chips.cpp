@@ -214,8 +214,8 @@ int32_t CHIPupdCamera(int32_t n) {
 // The bounds test that ends every particle update.
 int32_t boundsTest(int32_t n, CharRec& c) {
     const int32_t* p = words(n);
-    const bool inside = p[43] >= p[26] && p[43] <= p[27] && p[44] >= p[28] && p[44] <= p[29] && p[45] >= p[30] &&
-                        p[45] <= p[31];
+    const bool inside =
+        p[43] >= p[26] && p[43] <= p[27] && p[44] >= p[28] && p[44] <= p[29] && p[45] >= p[30] && p[45] <= p[31];
     if (!inside) {
         CHIPfree(n);
         return 0;
@@ -282,12 +282,56 @@ struct Preset {
     int32_t w49, w55, w57, w62, w64, w79, w86;
 };
 constexpr Preset kPresets[3] = {
-    {1, 1, 2, 250, 2, 1, 2, 70, 45, 95, -4608, 4608, -4608, 1536, -4608, 4608, {0, -1536, 0, 3072, -1536, 3072},
-     768, 0x880048, 6, 4, 6, 256, 256},
+    {1,
+     1,
+     2,
+     250,
+     2,
+     1,
+     2,
+     70,
+     45,
+     95,
+     -4608,
+     4608,
+     -4608,
+     1536,
+     -4608,
+     4608,
+     {0, -1536, 0, 3072, -1536, 3072},
+     768,
+     0x880048,
+     6,
+     4,
+     6,
+     256,
+     256},
     {1, 1, 32, 100, 3, 1, 3, 70, 45, 90, -1536, 1536, -4608, 1536, -1536, 1536, {0, -1536, 0, 1536, -1536, 1536},
-     0, 0, 64, 0, 0, 0, 0},
-    {1, 1, 2, 400, 4, 1, 4, 70, 45, 90, -4608, 4608, -4608, 1536, -4608, 4608, {0, 1536, 0, 1536, 1536, 1536},
-     768, 0x880048, -8, 4, 4, 256, 256},
+     0, 0, 64, 0,   0, 0, 0},
+    {1,
+     1,
+     2,
+     400,
+     4,
+     1,
+     4,
+     70,
+     45,
+     90,
+     -4608,
+     4608,
+     -4608,
+     1536,
+     -4608,
+     4608,
+     {0, 1536, 0, 1536, 1536, 1536},
+     768,
+     0x880048,
+     -8,
+     4,
+     4,
+     256,
+     256},
 };
 
 void fillPreset(int32_t* p, const Preset& k) {
@@ -303,8 +347,8 @@ void fillPreset(int32_t* p, const Preset& k) {
 }  // namespace
 
 const std::array<ChipHandler, kChipHandlers> gChipHandlerTable = {
-    handlerNone,   CHIPspawn,     CHIPinitSprite, CHIPinitSpark, CHIPinitSpin,
-    handlerNone,   CHIPupdCamera, CHIPupdSprite,  CHIPupdSpark,  CHIPupdFlicker,
+    handlerNone, CHIPspawn,     CHIPinitSprite, CHIPinitSpark, CHIPinitSpin,
+    handlerNone, CHIPupdCamera, CHIPupdSprite,  CHIPupdSpark,  CHIPupdFlicker,
 };
 
 void CHIPreset() {
@@ -385,7 +429,8 @@ int32_t CHIPproject(int32_t chip) {
         CharRec* c = SCRcharAt(n);
         if (!c) continue;
         Vec4 view, v, s;
-        DXGLvecTransform(view, Vec4{float(p[39]) / 256.0f, float(p[40]) / 256.0f, float(p[41]) / 256.0f, 1.0f}, gViewMatrix);
+        DXGLvecTransform(view, Vec4{float(p[39]) / 256.0f, float(p[40]) / 256.0f, float(p[41]) / 256.0f, 1.0f},
+                         gViewMatrix);
         DXGLvecTransformNorm(v, view, gProjection);
         DXGLvecTransformNorm(s, Vec4{1.0f, 0.0f, view.z, 1.0f}, gProjection);
         const float fx = gViewportScale[0], fy = gViewportScale[1];

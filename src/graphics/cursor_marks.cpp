@@ -20,7 +20,8 @@ int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
         INPupdateCursor(0);
         return count;
     }
-    const bool wanted = gCursorShown || (gCursorMode != 0 && (gGraphicsHooks.cursorHide() & 0xFF) == 0 && (gGraphicsHooks.msgHidden() & 0xFF) == 0);
+    const bool wanted = gCursorShown || (gCursorMode != 0 && (gGraphicsHooks.cursorHide() & 0xFF) == 0 &&
+                                         (gGraphicsHooks.msgHidden() & 0xFF) == 0);
     if (!wanted || !pictures) return count;
     const int32_t kind = gWaitCursorKind[0] & 7;
     const WaitCursorFrame& f = INPadvanceWaitCursor(kind, gFramesThisPass);

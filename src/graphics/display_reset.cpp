@@ -30,7 +30,8 @@ bool copyOut(const SurfRec& r, const uint8_t* px, Backup& b) {
     if (!b.pixels) return false;
     b.width = r.width;
     b.height = r.height;
-    for (int32_t y = 0; y < r.height; ++y) std::memcpy(b.pixels.get() + row * size_t(y), px + size_t(y) * size_t(r.pitch), row);
+    for (int32_t y = 0; y < r.height; ++y)
+        std::memcpy(b.pixels.get() + row * size_t(y), px + size_t(y) * size_t(r.pitch), row);
     return true;
 }
 

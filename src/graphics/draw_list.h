@@ -9,14 +9,14 @@
 constexpr int32_t kDrawListMax = 1500;
 extern std::array<int32_t, kDrawListMax> gDrawList;
 extern int32_t gDrawListCount;
-extern int32_t gOverlayCount;     // overlay and follower entries of the list
-extern uint32_t gDirtyGroups;     // groupMask1 of this frame's changed base layers
-extern RECT gLastDrawnRect;       // destination of the last DXGLdrawLayer, before clipping
+extern int32_t gOverlayCount;  // overlay and follower entries of the list
+extern uint32_t gDirtyGroups;  // groupMask1 of this frame's changed base layers
+extern RECT gLastDrawnRect;    // destination of the last DXGLdrawLayer, before clipping
 
 // Switches of the drawing pass.
-extern int32_t gNoDraw;          // nothing is collected, drawn or presented
-extern int32_t gOverlayHidden;   // overlays are drawn as base layers; followers are not drawn
-extern int32_t gRedrawAll;       // every base layer is drawn; cleared after the present
+extern int32_t gNoDraw;         // nothing is collected, drawn or presented
+extern int32_t gOverlayHidden;  // overlays are drawn as base layers; followers are not drawn
+extern int32_t gRedrawAll;      // every base layer is drawn; cleared after the present
 
 // The 16 shared clip rectangles; entry 0 is the whole screen.
 struct ClipTable {

@@ -54,7 +54,8 @@ Mat4 DXGLmatYawPitchRoll(float yaw, float pitch, float roll) {
 Vec4 DXGLvec4Transform(const Vec4& v, const Mat4& m) {
     const float in[4] = {v.x, v.y, v.z, v.w};
     float o[4];
-    for (int c = 0; c < 4; ++c) o[c] = in[0] * m.at(0, c) + in[1] * m.at(1, c) + in[2] * m.at(2, c) + in[3] * m.at(3, c);
+    for (int c = 0; c < 4; ++c)
+        o[c] = in[0] * m.at(0, c) + in[1] * m.at(1, c) + in[2] * m.at(2, c) + in[3] * m.at(3, c);
     return Vec4{o[0], o[1], o[2], o[3]};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the graphics room reads of the rooms above it: the message layer's hide words (for
 // the drawn pointer) and the save room's tables of listed surfaces and info files (for the
-// rebuild log, the thumbnails and the automatic display). The engine fills gGraphicsHooks at start; until then nothing is hidden,
-// listed or keyed.
+// rebuild log, the thumbnails and the automatic display). The engine fills gGraphicsHooks at start; until then nothing
+// is hidden, listed or keyed.
 #include <cstdint>
 
 struct GraphicsHooks {

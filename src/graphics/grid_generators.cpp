@@ -49,7 +49,9 @@ struct Plane {
     }
 };
 
-Node polar(int64_t angle, int64_t m) { return Node{tbl::mulShr(cos16(angle), m, 16), tbl::mulShr(sin16(angle), m, 16)}; }
+Node polar(int64_t angle, int64_t m) {
+    return Node{tbl::mulShr(cos16(angle), m, 16), tbl::mulShr(sin16(angle), m, 16)};
+}
 
 // Modes 16 on: the node from its position (x, y) relative to the centre, its angle A and
 // distance D.

@@ -24,8 +24,11 @@ void logFilter(int32_t n, int32_t strength, int32_t mode, const ColourCurves& cu
     if (count < 0 || count >= kSurfLayers) return;
     const size_t at = size_t(i) * kSurfLayers + size_t(count);
     gSurfLayerKeys[at] = -1;
-    gSurfRebuildLog[at] = SurfLayerRec{.xWidth = 0, .yHeight = 0, .flags = gsx::wrapAdd(strength, gsx::wrapMul(mode, 256)),
-                                       .param = packCurve(curves[0]), .maskListing = packCurve(curves[1]),
+    gSurfRebuildLog[at] = SurfLayerRec{.xWidth = 0,
+                                       .yHeight = 0,
+                                       .flags = gsx::wrapAdd(strength, gsx::wrapMul(mode, 256)),
+                                       .param = packCurve(curves[0]),
+                                       .maskListing = packCurve(curves[1]),
                                        .maskKey = packCurve(curves[2])};
     ++count;
 }
@@ -126,7 +129,8 @@ int32_t DXGLbuildSummedTable(int32_t table, int32_t picture) {
         const uint8_t* px = p.row(y);
         for (int32_t x = 0; x < w; ++x)
             for (int lane = 0; lane < 4; ++lane)
-                cur[(x + 1) * 4 + lane] = cur[x * 4 + lane] + up[(x + 1) * 4 + lane] - up[x * 4 + lane] + px[x * 4 + lane];
+                cur[(x + 1) * 4 + lane] =
+                    cur[x * 4 + lane] + up[(x + 1) * 4 + lane] - up[x * 4 + lane] + px[x * 4 + lane];
     }
     return 1;
 }
@@ -191,7 +195,8 @@ int32_t DXGLblurFilter(int32_t type, int32_t a, int32_t b, const int32_t* prm, i
         case 1: return DXGLbuildSummedTable(a, b);
         case 2: return DXGLboxBlur(a, b, arg(0), arg(1));
         case 3:
-            return DXGLdepthBlur(a, b, DepthBlur{arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), arg(7), arg(8), arg(9)});
+            return DXGLdepthBlur(
+                a, b, DepthBlur{arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), arg(7), arg(8), arg(9)});
         default: return 0;
     }
 }

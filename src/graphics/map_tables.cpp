@@ -75,8 +75,7 @@ void buildAxisMap(int32_t mode, int32_t n, int32_t a, int32_t b, int32_t c, int3
                 v1 = d / 2 + ((col * sin16(dir)) >> 16);
             } else {
                 v0 = (angle16(x, y) * c) >> 16;
-                v1 = std::min<int64_t>(tbl::div(int64_t(d) * 80000, int64_t(d) * length(x, y) + 80000),
-                                       int64_t(c) - 1);
+                v1 = std::min<int64_t>(tbl::div(int64_t(d) * 80000, int64_t(d) * length(x, y) + 80000), int64_t(c) - 1);
             }
             tbl::put16(pt, v0);
             tbl::put16(pt + 2, v1);
@@ -108,7 +107,8 @@ void fillAxisArray(int32_t mode, int32_t n, int32_t a, int32_t b, int32_t c, int
 
 void TBLaxisMapCtrl(int32_t mode, int32_t n, int32_t a, int32_t b, int32_t c, int32_t d) {
     if (mode == 0 || mode == 1 || mode == 16) buildAxisMap(mode, n, a, b, c, d);
-    else if (mode >= 0x100 && mode <= 0x133 && (mode & 0xC) == 0 && (mode & 0xF0) <= 0x30) fillAxisArray(mode, n, a, b, c, d);
+    else if (mode >= 0x100 && mode <= 0x133 && (mode & 0xC) == 0 && (mode & 0xF0) <= 0x30)
+        fillAxisArray(mode, n, a, b, c, d);
 }
 
 void TBLprmMapCtrl(int32_t mode, int32_t n, int32_t a, int32_t b, int32_t c, int32_t e) {

@@ -11,7 +11,6 @@
 namespace {
 
 
-
 void CmdPalAlloc(ArgCursor& c) {
     const int32_t t = SCRargInt(c, -1), n = SCRargInt(c);
     TBLallocPal(t, n);
@@ -34,13 +33,14 @@ void CmdPalGet(ArgCursor& c) {
 }
 
 void CmdPalSet(ArgCursor& c) {
-    const int32_t t = SCRargInt(c, -1), index = SCRargInt(c, -1), colour = SCRargInt(c), mode = SCRargInt(c), level = SCRargInt(c);
+    const int32_t t = SCRargInt(c, -1), index = SCRargInt(c, -1), colour = SCRargInt(c), mode = SCRargInt(c),
+                  level = SCRargInt(c);
     TBLsetPalEntry(t, index, uint32_t(colour), mode, level);
 }
 
 void CmdPalSetGroup(ArgCursor& c) {
-    const int32_t t = SCRargInt(c, -1), mask = SCRargInt(c), orValue = SCRargInt(c), match = SCRargInt(c), colour = SCRargInt(c),
-                  mode = SCRargInt(c), level = SCRargInt(c);
+    const int32_t t = SCRargInt(c, -1), mask = SCRargInt(c), orValue = SCRargInt(c), match = SCRargInt(c),
+                  colour = SCRargInt(c), mode = SCRargInt(c), level = SCRargInt(c);
     TBLsetPalGroup(t, uint32_t(mask), uint32_t(orValue), uint32_t(match), uint32_t(colour), mode, level);
 }
 
@@ -64,7 +64,8 @@ void CmdLTblSet(ArgCursor& c) {
 }
 
 void CmdLTblSet2(ArgCursor& c) {
-    const int32_t t = SCRargInt(c, -1), row = SCRargInt(c), count = SCRargInt(c), column = SCRargInt(c, -1), value = SCRargInt(c);
+    const int32_t t = SCRargInt(c, -1), row = SCRargInt(c), count = SCRargInt(c), column = SCRargInt(c, -1),
+                  value = SCRargInt(c);
     TBLsetLTblColumn(t, row, count, column, value);
 }
 

@@ -79,7 +79,8 @@ void TBLsetPalEntry(int32_t n, int32_t index, uint32_t colour, int32_t mode, int
     gsx::writeLE32(p, TBLmixPalEntry(gsx::readLE32(p), colour, mode, level));
 }
 
-void TBLsetPalGroup(int32_t n, uint32_t mask, uint32_t orValue, uint32_t match, uint32_t colour, int32_t mode, int32_t level) {
+void TBLsetPalGroup(int32_t n, uint32_t mask, uint32_t orValue, uint32_t match, uint32_t colour, int32_t mode,
+                    int32_t level) {
     const uint32_t count = entryCount(n);
     for (uint32_t i = 0; i < count; ++i)
         if (((i & mask) | orValue) == match) TBLsetPalEntry(n, int32_t(i), colour, mode, level);
@@ -167,7 +168,8 @@ uint8_t* TBLloadLTbl(int32_t n, std::string_view file, int32_t& rows) {
 void TBLsetLTblRow(int32_t n, int32_t row, int32_t var) {
     const DataTableSlot* s = TBLslot(n);
     if (!s || !s->data() || row < 0 || uint64_t(row) >= s->size / 32) return;
-    for (int32_t i = 0; i < 8; ++i) gsx::writeLE32(s->data() + size_t(row) * 32 + size_t(i) * 4, uint32_t(SCRgetVar(var + i)));
+    for (int32_t i = 0; i < 8; ++i)
+        gsx::writeLE32(s->data() + size_t(row) * 32 + size_t(i) * 4, uint32_t(SCRgetVar(var + i)));
 }
 
 void TBLsetLTblColumn(int32_t n, int32_t row, int32_t count, int32_t column, int32_t value) {

@@ -16,7 +16,8 @@ uint8_t* TBLloadPal(int32_t n, std::string_view file, int32_t& entries);
 uint32_t TBLmixPalEntry(uint32_t entry, uint32_t colour, int32_t mode, int32_t level);
 void TBLsetPalEntry(int32_t n, int32_t index, uint32_t colour, int32_t mode, int32_t level);
 // Every entry i with ((i & mask) | orValue) == match.
-void TBLsetPalGroup(int32_t n, uint32_t mask, uint32_t orValue, uint32_t match, uint32_t colour, int32_t mode, int32_t level);
+void TBLsetPalGroup(int32_t n, uint32_t mask, uint32_t orValue, uint32_t match, uint32_t colour, int32_t mode,
+                    int32_t level);
 // PalGet: count entries from start into count variables from var on (inside both).
 void TBLgetPal(int32_t n, int32_t start, int32_t count, int32_t var);
 

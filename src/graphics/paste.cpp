@@ -102,8 +102,12 @@ int32_t DXGLpasteSurf(int32_t n, int32_t x, int32_t y, const char* name, uint32_
     DXGLsetSurfName(n, nullptr);
     if (listing >= 0)
         logLayer(listing, DXGLinfoFileKey(resolved.c_str()),
-                 SurfLayerRec{.xWidth = packed(x, pic->width), .yHeight = packed(y, pic->height),
-                              .flags = int32_t(flags), .param = 0xFFFFFF, .maskListing = 0, .maskKey = 0});
+                 SurfLayerRec{.xWidth = packed(x, pic->width),
+                              .yHeight = packed(y, pic->height),
+                              .flags = int32_t(flags),
+                              .param = 0xFFFFFF,
+                              .maskListing = 0,
+                              .maskKey = 0});
     return 1;
 }
 
@@ -123,7 +127,8 @@ int32_t DXGLpasteMasked(int32_t n, int32_t mask, int32_t x, int32_t y, const cha
     const uint8_t* sp = DXGLlockRec(pic.get(), 1);
     const uint8_t* ap = DXGLlockRec(mpic.get(), 1);
     if (dp && mp && sp && ap && (pic->bytesPerPixel == 3 || pic->bytesPerPixel == 4)) {
-        const int32_t sb = pic->bytesPerPixel, db = dst->bytesPerPixel, mb = msk->bytesPerPixel, ab = mpic->bytesPerPixel;
+        const int32_t sb = pic->bytesPerPixel, db = dst->bytesPerPixel, mb = msk->bytesPerPixel,
+                      ab = mpic->bytesPerPixel;
         for (int32_t r = 0; r < pic->height; ++r) {
             const int64_t dy = int64_t(y) + r;
             // The mask picture and the mask surface may be smaller than the colour picture:
@@ -141,7 +146,8 @@ int32_t DXGLpasteMasked(int32_t n, int32_t mask, int32_t x, int32_t y, const cha
                 const uint32_t wd = (255 - as) * ad / ao, ws = as * 255 / ao;
                 const uint8_t* sq = sp + int64_t(r) * pic->pitch + int64_t(c) * sb;
                 uint8_t* dq = dp + dy * dst->pitch + dx * db;
-                for (int i = 0; i < 3 && i < db; ++i) dq[i] = uint8_t(std::min<uint32_t>((dq[i] * wd + sq[i] * ws) / 255, 255));
+                for (int i = 0; i < 3 && i < db; ++i)
+                    dq[i] = uint8_t(std::min<uint32_t>((dq[i] * wd + sq[i] * ws) / 255, 255));
             }
         }
     }
@@ -154,8 +160,12 @@ int32_t DXGLpasteMasked(int32_t n, int32_t mask, int32_t x, int32_t y, const cha
             const int32_t k1 = DXGLinfoFileKey(resolved.c_str()), k2 = DXGLinfoFileKey(maskResolved.c_str());
             const bool both = k1 != 0 && k2 != 0;
             logLayer(li, both ? k1 : 0,
-                     SurfLayerRec{.xWidth = packed(x, pic->width), .yHeight = packed(y, pic->height),
-                                  .flags = int32_t(flags), .param = 0xFFFFFF, .maskListing = lm, .maskKey = k2});
+                     SurfLayerRec{.xWidth = packed(x, pic->width),
+                                  .yHeight = packed(y, pic->height),
+                                  .flags = int32_t(flags),
+                                  .param = 0xFFFFFF,
+                                  .maskListing = lm,
+                                  .maskKey = k2});
         }
     }
     return 1;
@@ -205,7 +215,8 @@ int32_t DXGLselectCell(int32_t character, int32_t index, int32_t surface) {
     // The table keeps its length here, so a cell past its end is never read.
     if (index < 0 || index >= DXGLcellCount(surface)) return 0;
     const SurfCell& e = r->cells[index];
-    if (c.srcX == e.srcX && c.srcY == e.srcY && c.srcW == e.srcW && c.srcH == e.srcH && c.hotX == e.hotX && c.hotY == e.hotY)
+    if (c.srcX == e.srcX && c.srcY == e.srcY && c.srcW == e.srcW && c.srcH == e.srcH && c.hotX == e.hotX &&
+        c.hotY == e.hotY)
         return 1;
     c.srcX = e.srcX;
     c.srcY = e.srcY;

@@ -26,8 +26,8 @@ png_structp newReader() {
     png_set_user_limits(png, kMaxSide, kMaxSide);
     // Text and colour-profile chunks are never used; skipping them keeps a hostile file from
     // making the reader inflate megabytes of them. Other chunks stay small.
-    static const png_byte kSkipped[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
-                                        'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0};
+    static const png_byte kSkipped[] = {'t', 'E', 'X', 't', 0,   'z', 'T', 'X', 't', 0,   'i', 'T', 'X',
+                                        't', 0,   'i', 'C', 'C', 'P', 0,   's', 'P', 'L', 'T', 0};
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 5);
     png_set_chunk_malloc_max(png, 1 << 20);
     return png;
@@ -119,7 +119,8 @@ int32_t DXGLpngDecode(uint8_t* pixels, int32_t bytesPerPixel, int32_t pitch, std
     if (indexed2) {
         png_colorp pal = nullptr;
         int count = 0;
-        if (png_get_PLTE(png, info, &pal, &count) && pal) std::memcpy(palette, pal, sizeof(png_color) * size_t(std::min(count, 256)));
+        if (png_get_PLTE(png, info, &pal, &count) && pal)
+            std::memcpy(palette, pal, sizeof(png_color) * size_t(std::min(count, 256)));
         png_bytep trans = nullptr;
         int transCount = 0;
         if (hasTrns && png_get_tRNS(png, info, &trans, &transCount, nullptr) && trans)

@@ -14,8 +14,12 @@ int32_t gDisplayRebuild = 0;
 namespace {
 // The entry of a blank surface or a picture load: its size and flags.
 SurfLayerRec sizedLayer(int32_t width, int32_t height, uint32_t flags) {
-    return SurfLayerRec{.xWidth = width & 0xFFFF, .yHeight = height & 0xFFFF, .flags = int32_t(flags),
-                        .param = 0xFFFFFF, .maskListing = 0, .maskKey = 0};
+    return SurfLayerRec{.xWidth = width & 0xFFFF,
+                        .yHeight = height & 0xFFFF,
+                        .flags = int32_t(flags),
+                        .param = 0xFFFFFF,
+                        .maskListing = 0,
+                        .maskKey = 0};
 }
 
 void writeLayer(int32_t listing, int32_t layer, int32_t key, const SurfLayerRec& rec) {

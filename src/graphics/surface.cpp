@@ -18,8 +18,8 @@ int32_t gModeCount = -1;
 int32_t gBackPage = 0;
 
 namespace {
-bool gDeviceUp = false;     // DXGLinit brought the display mode up
-bool gOwnsDisplay = false;  // ... and had to create the host display itself
+bool gDeviceUp = false;       // DXGLinit brought the display mode up
+bool gOwnsDisplay = false;    // ... and had to create the host display itself
 bool gDeviceObjects = false;  // DXGLcreateDevice ran
 }
 
@@ -131,10 +131,22 @@ int32_t DXGLclipRect(RECT* adjusted, RECT* rect, const RECT* bound) {
     }
     // Differences are formed in 64 bits and stored wrapping, so no rectangle overflows.
     auto move = [](int32_t& v, int64_t by) { v = int32_t(uint32_t(int64_t(v) + by)); };
-    if (rect->left < b.left) { move(adjusted->left, int64_t(b.left) - rect->left); rect->left = b.left; }
-    if (rect->top < b.top) { move(adjusted->top, int64_t(b.top) - rect->top); rect->top = b.top; }
-    if (rect->right > b.right) { move(adjusted->right, int64_t(b.right) - rect->right); rect->right = b.right; }
-    if (rect->bottom > b.bottom) { move(adjusted->bottom, int64_t(b.bottom) - rect->bottom); rect->bottom = b.bottom; }
+    if (rect->left < b.left) {
+        move(adjusted->left, int64_t(b.left) - rect->left);
+        rect->left = b.left;
+    }
+    if (rect->top < b.top) {
+        move(adjusted->top, int64_t(b.top) - rect->top);
+        rect->top = b.top;
+    }
+    if (rect->right > b.right) {
+        move(adjusted->right, int64_t(b.right) - rect->right);
+        rect->right = b.right;
+    }
+    if (rect->bottom > b.bottom) {
+        move(adjusted->bottom, int64_t(b.bottom) - rect->bottom);
+        rect->bottom = b.bottom;
+    }
     return rect->left < rect->right && rect->top < rect->bottom;
 }
 
@@ -150,7 +162,7 @@ int32_t copyThroughKernel(int32_t src, const RECT* srcRect, int32_t dst, const R
     int32_t toneAdd[4] = {0, 0, 0, 0};
     RECT sr = *srcRect, dr = *dstRect;
     return gDrawModeTablePtr[key != 0xFFFFFF ? 1 : 0](dst, &dr, dstBounds, nullptr, src, &sr, srcBounds, nullptr, 0, 0,
-                                                       0, nullptr, toneAdd, 0, key);
+                                                      0, nullptr, toneAdd, 0, key);
 }
 }  // namespace
 

@@ -224,7 +224,8 @@ void CmdSCopyR(ArgCursor& c) {
 void CmdSCopyRL(ArgCursor& c) {
     if (inert()) return;
     const int32_t dst = SCRargInt(c, -1), dlane = SCRargInt(c, 0), dx = SCRargInt(c, 0), dy = SCRargInt(c, 0);
-    const int32_t src = SCRargInt(c, -1), slane = SCRargInt(c, 0), sx = SCRargInt(c, 0), sy = SCRargInt(c, 0), w = SCRargInt(c, 0), h = SCRargInt(c, 0);
+    const int32_t src = SCRargInt(c, -1), slane = SCRargInt(c, 0), sx = SCRargInt(c, 0), sy = SCRargInt(c, 0),
+                  w = SCRargInt(c, 0), h = SCRargInt(c, 0);
     SurfRec* d = DXGLsurf(DXGLmapPage(dst));
     SurfRec* s = DXGLsurf(DXGLmapPage(src));
     if (!d || !s || dlane < 0 || dlane >= d->bytesPerPixel || slane < 0 || slane >= s->bytesPerPixel) return;
@@ -241,7 +242,8 @@ void CmdSCopyRL(ArgCursor& c) {
     if (dp && sp) {
         for (int64_t y = y0; y < y1; ++y)
             for (int64_t x = x0; x < x1; ++x)
-                dp[y * d->pitch + x * d->bytesPerPixel + dlane] = sp[(y + offY) * s->pitch + (x + offX) * s->bytesPerPixel + slane];
+                dp[y * d->pitch + x * d->bytesPerPixel + dlane] =
+                    sp[(y + offY) * s->pitch + (x + offX) * s->bytesPerPixel + slane];
     }
     if (d->isDisplayKind()) DXGLlockRec(d, 0);
     if (s->isDisplayKind()) DXGLlockRec(s, 0);
@@ -261,7 +263,8 @@ void CmdCellTSet(ArgCursor& c) {
 
 void CmdCellI(ArgCursor& c) {
     SurfCell e{};
-    e.srcX = SCRargInt(c, 0), e.srcY = SCRargInt(c, 0), e.srcW = SCRargInt(c, 0), e.srcH = SCRargInt(c, 0), e.hotX = SCRargInt(c, 0), e.hotY = SCRargInt(c, 0);
+    e.srcX = SCRargInt(c, 0), e.srcY = SCRargInt(c, 0), e.srcW = SCRargInt(c, 0), e.srcH = SCRargInt(c, 0),
+    e.hotX = SCRargInt(c, 0), e.hotY = SCRargInt(c, 0);
     if (e.srcW != 0 && e.srcH != 0) {
         if (int32_t(gPending.cells.size()) < kMaxPendingCells) gPending.cells.push_back(e);
         return;

@@ -10,7 +10,9 @@ Audio::~Audio() = default;
 int32_t Audio::createBuffer(const PcmFormat& format, uint32_t bytes) { return mixer_->createBuffer(format, bytes); }
 void Audio::releaseBuffer(int32_t id) { mixer_->releaseBuffer(id); }
 void Audio::releaseAll() { mixer_->releaseAll(); }
-uint32_t Audio::write(int32_t id, uint32_t offset, std::span<const uint8_t> src) { return mixer_->write(id, offset, src); }
+uint32_t Audio::write(int32_t id, uint32_t offset, std::span<const uint8_t> src) {
+    return mixer_->write(id, offset, src);
+}
 bool Audio::play(int32_t id, bool looping) { return mixer_->play(id, looping); }
 bool Audio::stop(int32_t id) { return mixer_->stop(id); }
 int32_t Audio::status(int32_t id) { return mixer_->status(id); }

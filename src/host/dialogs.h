@@ -9,7 +9,15 @@ enum class Buttons : uint8_t { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesN
 enum class Icon : uint8_t { None, Error, Question, Warning, Information };
 
 // Answers, numbered as the engine's callers compare them.
-enum Answer : int32_t { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4, AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
+enum Answer : int32_t {
+    AnswerOk = 1,
+    AnswerCancel = 2,
+    AnswerAbort = 3,
+    AnswerRetry = 4,
+    AnswerIgnore = 5,
+    AnswerYes = 6,
+    AnswerNo = 7
+};
 
 class Dialogs {
 public:

@@ -13,20 +13,20 @@ enum class EventType : uint8_t {
     KeyDown,       // key: engine key code; value: modifier bits (ModAlt ...); button: 1 for
                    // the keyboard's own auto-repeat
     KeyUp,
-    MouseMove,     // x, y in page (800x600) coordinates; outside 0..799 / 0..599 over the
-                   // black bars of a scaled window
-    MouseButton,   // button: 0 left, 1 right, 2 middle, 3 and 4 the extra buttons;
-                   // value: 1 down, 0 up; x, y
-    MouseFocus,    // value: 1 the pointer entered the client area, 0 it left
-    Wheel,         // value: signed wheel delta, 120 a notch
-    JoyAxis,       // device, button: axis 0 X, 1 Y, 2 Z, 3 R; value 0..65535, centre 32768
-    JoyButton,     // device, button: 0..15; value: 1 down 0 up
-    JoyDevice,     // device added (value 1) or removed (value 0). Devices are numbered in
-                   // the order they came; after a removal the later ones move down by one
-    TextInput,     // text: UTF-8 committed text
-    TextEditing,   // text: UTF-8 composition, value: cursor
-    Expose,        // the window needs repainting
-    Moved,         // the window was moved (windowPosition() tells where)
+    MouseMove,       // x, y in page (800x600) coordinates; outside 0..799 / 0..599 over the
+                     // black bars of a scaled window
+    MouseButton,     // button: 0 left, 1 right, 2 middle, 3 and 4 the extra buttons;
+                     // value: 1 down, 0 up; x, y
+    MouseFocus,      // value: 1 the pointer entered the client area, 0 it left
+    Wheel,           // value: signed wheel delta, 120 a notch
+    JoyAxis,         // device, button: axis 0 X, 1 Y, 2 Z, 3 R; value 0..65535, centre 32768
+    JoyButton,       // device, button: 0..15; value: 1 down 0 up
+    JoyDevice,       // device added (value 1) or removed (value 0). Devices are numbered in
+                     // the order they came; after a removal the later ones move down by one
+    TextInput,       // text: UTF-8 committed text
+    TextEditing,     // text: UTF-8 composition, value: cursor
+    Expose,          // the window needs repainting
+    Moved,           // the window was moved (windowPosition() tells where)
     ModeSwitchDone,  // posted by the engine itself: a display switch ended; value: 1 full screen
 };
 

@@ -22,11 +22,11 @@ namespace host {
 // among its languages, fixed pitch, its name in CP932 (the Japanese family name when there
 // is one).
 struct FontFace {
-    std::string name;          // CP932 bytes
-    uint8_t charSet = 128;     // always the Japanese character set
+    std::string name;               // CP932 bytes
+    uint8_t charSet = 128;          // always the Japanese character set
     uint8_t pitchAndFamily = 0x31;  // fixed pitch, modern family
-    std::string file;          // where the face lives (for the stable order and for tests)
-    int32_t index = 0;         // face index inside the file
+    std::string file;               // where the face lives (for the stable order and for tests)
+    int32_t index = 0;              // face index inside the file
 };
 
 struct FontRequest {
@@ -39,7 +39,7 @@ struct FontRequest {
 };
 
 struct FontMetrics {
-    int32_t height = 0;        // ascent + descent
+    int32_t height = 0;  // ascent + descent
     int32_t ascent = 0;
     int32_t descent = 0;
     int32_t aveCharWidth = 0;  // the face's average width, scaled

@@ -89,7 +89,9 @@ public:
         int64_t xNum = yNum, xDen = yDen;
         if (r.width > 0) xNum = std::min(r.width, 4096), xDen = of->avgWidth;
         FT_Activate_Size(font.size);
-        const auto size26 = [&](int64_t num, int64_t den) { return FT_F26Dot6(std::max<int64_t>(1, scaleRound(num * 64, of->upem, den))); };
+        const auto size26 = [&](int64_t num, int64_t den) {
+            return FT_F26Dot6(std::max<int64_t>(1, scaleRound(num * 64, of->upem, den)));
+        };
         if (FT_Set_Char_Size(of->face, size26(xNum, xDen), size26(yNum, yDen), 72, 72) != 0) {
             FT_Done_Size(font.size);
             return 0;
@@ -121,7 +123,8 @@ public:
         return true;
     }
 
-    int32_t drawA(int32_t id, std::string_view s, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) override {
+    int32_t drawA(int32_t id, std::string_view s, const FontTarget& t, int32_t x, int32_t y,
+                  const TextPaint& p) override {
         Font* f = id == 0 ? defaultFont() : find(id);
         int32_t pen = 0;
         for (size_t i = 0; i < s.size();) {
@@ -134,15 +137,15 @@ public:
         return pen;
     }
 
-    int32_t drawW(int32_t id, std::u16string_view s, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) override {
+    int32_t drawW(int32_t id, std::u16string_view s, const FontTarget& t, int32_t x, int32_t y,
+                  const TextPaint& p) override {
         Font* f = id == 0 ? defaultFont() : find(id);
         int32_t pen = 0;
         for (size_t i = 0; i < s.size();) {
             char32_t ch = s[i++];
             if (ch >= 0xD800 && ch < 0xDC00 && i < s.size() && s[i] >= 0xDC00 && s[i] < 0xE000)
                 ch = 0x10000 + ((ch - 0xD800) << 10) + (s[i++] - 0xDC00);
-            else if (ch >= 0xD800 && ch < 0xE000)
-                ch = kNoChar;
+            else if (ch >= 0xD800 && ch < 0xE000) ch = kNoChar;
             if (f) pen += drawChar(*f, ch, t, x + pen, y, p);
         }
         return pen;
@@ -191,8 +194,9 @@ private:
             return a.name != b.name ? a.name < b.name : a.file != b.file ? a.file < b.file : a.index < b.index;
         });
         // A face installed under two paths is one face.
-        out.erase(std::unique(out.begin(), out.end(), [](const FontFace& a, const FontFace& b) { return a.name == b.name; }),
-                  out.end());
+        out.erase(
+            std::unique(out.begin(), out.end(), [](const FontFace& a, const FontFace& b) { return a.name == b.name; }),
+            out.end());
         return out;
     }
 
@@ -290,7 +294,8 @@ private:
         g.bits.assign(size_t(g.pitch) * size_t(g.rows), 0);
         for (int32_t r = 0; r < g.rows; ++r) {
             const int32_t srcPitch = b.pitch;
-            const uint8_t* src = srcPitch >= 0 ? b.buffer + int64_t(r) * srcPitch : b.buffer + int64_t(g.rows - 1 - r) * -srcPitch;
+            const uint8_t* src =
+                srcPitch >= 0 ? b.buffer + int64_t(r) * srcPitch : b.buffer + int64_t(g.rows - 1 - r) * -srcPitch;
             std::memcpy(&g.bits[size_t(r) * size_t(g.pitch)], src, size_t(g.pitch));
         }
         return g;

@@ -20,9 +20,9 @@ struct Host {
     std::unique_ptr<Display> display;
     std::unique_ptr<Events> events;
     std::unique_ptr<Dialogs> dialogs;
-    std::unique_ptr<Audio> audio;        // may be null: no sound device
-    std::unique_ptr<Fonts> fonts;        // may be null: text draws nothing
-    std::unique_ptr<Movies> movies;      // may be null: no movie support
+    std::unique_ptr<Audio> audio;    // may be null: no sound device
+    std::unique_ptr<Fonts> fonts;    // may be null: text draws nothing
+    std::unique_ptr<Movies> movies;  // may be null: no movie support
     std::unique_ptr<TextInput> textInput;
     virtual ~Host() = default;
 };

@@ -16,8 +16,8 @@ inline int32_t sampleAt(const uint8_t* p, int32_t bits, int32_t i) {
 
 // One source frame as a left and right sample: mono goes to both sides, more than two
 // channels are folded even channels left and odd channels right.
-inline void frameAt(const uint8_t* data, int32_t blockAlign, int32_t channels, int32_t bits, uint32_t f,
-                    int32_t& l, int32_t& r) {
+inline void frameAt(const uint8_t* data, int32_t blockAlign, int32_t channels, int32_t bits, uint32_t f, int32_t& l,
+                    int32_t& r) {
     const uint8_t* p = data + size_t(f) * size_t(blockAlign);
     if (channels == 1) {
         l = r = sampleAt(p, bits, 0);
@@ -230,10 +230,8 @@ void Mixer::advanceCounter(Voice& v, uint32_t frames) {
     if (v.wrap > 0) c %= v.wrap;
     const int64_t ls = v.counterLoopStart, le = v.counterLoopEnd;
     if (le >= 0 && c >= le) {
-        if (ls >= 0 && ls < le)
-            c = ls + (c - ls) % (le - ls);
-        else
-            c += ls - le;
+        if (ls >= 0 && ls < le) c = ls + (c - ls) % (le - ls);
+        else c += ls - le;
     }
     v.counter = int32_t(c);
 }
@@ -281,7 +279,8 @@ uint32_t Mixer::mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t 
         if (frac) {
             // Linear interpolation towards the frame that plays next.
             uint32_t next = v.pos + 1;
-            if (v.loopEnd > 0 && next == uint32_t(v.loopEnd)) next = uint32_t(v.loopStart) < v.frames ? uint32_t(v.loopStart) : 0;
+            if (v.loopEnd > 0 && next == uint32_t(v.loopEnd))
+                next = uint32_t(v.loopStart) < v.frames ? uint32_t(v.loopStart) : 0;
             else if (next >= v.frames) next = v.looping ? 0 : v.pos;
             int32_t l2, r2;
             frameAt(data, ba, ch, bits, next, l2, r2);

@@ -53,9 +53,9 @@ private:
         uint32_t frames = 0;
         std::vector<uint8_t> data;
         bool playing = false, looping = false;
-        uint32_t pos = 0;     // next frame to play
-        uint64_t phase = 0;   // 32.32: whole frames still to step over, and the fraction
-        uint64_t step = 0;    // source frames per output frame, 32.32
+        uint32_t pos = 0;    // next frame to play
+        uint64_t phase = 0;  // 32.32: whole frames still to step over, and the fraction
+        uint64_t step = 0;   // source frames per output frame, 32.32
         int32_t volume = 0, pan = 0;
         int32_t gainL = 65536, gainR = 65536;
         int32_t loopStart = 0, loopEnd = 0;
@@ -80,8 +80,8 @@ private:
     void settleAll();
     void waitForCallbacks();
 
-    std::mutex lock_;       // the buffer table
-    std::mutex fireLock_;   // held while callbacks run, so that removal can wait for them
+    std::mutex lock_;      // the buffer table
+    std::mutex fireLock_;  // held while callbacks run, so that removal can wait for them
     std::vector<Voice> voices_;
 };
 

@@ -70,8 +70,8 @@ void Movies::drawOver(uint8_t* screen, int32_t width, int32_t height) {
         const double W = w.rect.width(), H = w.rect.height();
         // Black under the sources, unless the first one covers the window opaquely.
         const MovieLayer& first = w.layers.front();
-        const bool covered = first.source && first.source->hasVideo() && first.alpha >= 1 && first.left <= 0 && first.top <= 0 &&
-                             first.right >= 1 && first.bottom >= 1;
+        const bool covered = first.source && first.source->hasVideo() && first.alpha >= 1 && first.left <= 0 &&
+                             first.top <= 0 && first.right >= 1 && first.bottom >= 1;
         if (!covered) fillBlack(screen, width, shown);
         for (const MovieLayer& l : w.layers) {
             if (!l.source || !(l.alpha > 0)) continue;
@@ -95,7 +95,8 @@ void Movies::drawOver(uint8_t* screen, int32_t width, int32_t height) {
                     continue;
                 }
                 for (size_t i = 0; i < n * 4; i += 4) {
-                    for (size_t k = 0; k < 3; ++k) d[i + k] = uint8_t(d[i + k] + (((int32_t(s[i + k]) - d[i + k]) * a) >> 8));
+                    for (size_t k = 0; k < 3; ++k)
+                        d[i + k] = uint8_t(d[i + k] + (((int32_t(s[i + k]) - d[i + k]) * a) >> 8));
                     d[i + 3] = 0xFF;
                 }
             }

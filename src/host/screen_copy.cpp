@@ -34,7 +34,8 @@ void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t heigh
             }
             black(row, coverL - r.left);
             std::memcpy(row + size_t(coverL - r.left) * 4,
-                        page.pixels + size_t(py) * size_t(page.pitch) + size_t(coverL - shiftX) * 4, size_t(coverR - coverL) * 4);
+                        page.pixels + size_t(py) * size_t(page.pitch) + size_t(coverL - shiftX) * 4,
+                        size_t(coverR - coverL) * 4);
             black(row + size_t(coverR - r.left) * 4, r.right - coverR);
         }
     }

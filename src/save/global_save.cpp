@@ -82,7 +82,8 @@ void CmdIGblValGet(ArgCursor& a) {
     if (SCRreplayGuarded()) return;
     for (int64_t i = 0; i < count; ++i) {
         const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
-        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount) SCRsetVar(int32_t(v), SAVgetGlobalValue(int32_t(g)));
+        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount)
+            SCRsetVar(int32_t(v), SAVgetGlobalValue(int32_t(g)));
     }
 }
 
@@ -91,7 +92,8 @@ void CmdIGblValSet(ArgCursor& a) {
     if (SCRreplayGuarded()) return;
     for (int64_t i = 0; i < count; ++i) {
         const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
-        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount) SAVsetGlobalValue(int32_t(g), SCRgetVar(int32_t(v)));
+        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount)
+            SAVsetGlobalValue(int32_t(g), SCRgetVar(int32_t(v)));
     }
 }
 
@@ -110,7 +112,8 @@ int32_t SAVwriteGlobal() {
     if (!FPKscramble(file.data(), 28, len) || len != 28) return 0;
     putWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
     putWords(&file[kGlobalFlagsAt], gGlobalSave.flags.data(), gGlobalSave.flags.size());
-    for (size_t i = 0; i < gGlobalSave.values.size(); ++i) gsx::writeLE32(&file[kGlobalValuesAt + 4 * i], uint32_t(gGlobalSave.values[i]));
+    for (size_t i = 0; i < gGlobalSave.values.size(); ++i)
+        gsx::writeLE32(&file[kGlobalValuesAt + 4 * i], uint32_t(gGlobalSave.values[i]));
     for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
@@ -129,7 +132,8 @@ const char* SAVloadGlobalImage(const uint8_t* file, size_t size) {
     if (std::memcmp(head + 12, magic.data(), 8) != 0) return "another magic";
     getWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
     getWords(&file[kGlobalFlagsAt], gGlobalSave.flags.data(), gGlobalSave.flags.size());
-    for (size_t i = 0; i < gGlobalSave.values.size(); ++i) gGlobalSave.values[i] = gsx::readLE32s(&file[kGlobalValuesAt + 4 * i]);
+    for (size_t i = 0; i < gGlobalSave.values.size(); ++i)
+        gGlobalSave.values[i] = gsx::readLE32s(&file[kGlobalValuesAt + 4 * i]);
     for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
         gGlobalSave.selMem[i].page = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i]);
         gGlobalSave.selMem[i].bits = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i + 4]);

@@ -37,8 +37,8 @@ std::string nameIn(const SaveNameSet& set, int32_t kind) {
 }
 
 std::array<SaveNameSet, 3> defaults() {
-    return {SaveNameSet{"", "ZN4P_gbl", "dat", magicOf("ZN4PG100")}, SaveNameSet{"Save", "ZN4P_s", "dat", magicOf("ZN4PS100")},
-            SaveNameSet{"", "", "", {}}};
+    return {SaveNameSet{"", "ZN4P_gbl", "dat", magicOf("ZN4PG100")},
+            SaveNameSet{"Save", "ZN4P_s", "dat", magicOf("ZN4PS100")}, SaveNameSet{"", "", "", {}}};
 }
 
 size_t setIndex(int32_t kind) { return kind < 0 ? 0 : kind <= 0xFFFF ? 1 : 2; }
@@ -71,8 +71,6 @@ std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic) {
     return nameIn(set, kind < 0 ? -1 : kind > 0xFFFF ? 0 : kind);
 }
 
-void SAVsaveNamesInit() {
-    gSaveNames = defaults();
-}
+void SAVsaveNamesInit() { gSaveNames = defaults(); }
 
 void SAVbindSaveNameCommands() { SCRbindHandler("IFNameSet", CmdIFNameSet); }

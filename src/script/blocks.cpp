@@ -18,7 +18,6 @@ int32_t gSwitchValue = 0;
 namespace {
 
 
-
 const std::vector<CtrlEntry>* ctrlTable() {
     const ScriptSlot* s = SCRslot(gCurModuleSlot);
     return s ? &s->image.ctrl : nullptr;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct CallFrame {
-    char moduleName[32];    // as requested, extension included
-    int32_t returnOffset;   // byte offset from the start of the module's instructions
+    char moduleName[32];   // as requested, extension included
+    int32_t returnOffset;  // byte offset from the start of the module's instructions
 };
 static_assert(sizeof(CallFrame) == 36);
 static_assert(offsetof(CallFrame, returnOffset) == 32);

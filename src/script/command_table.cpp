@@ -59,15 +59,16 @@ uint32_t SCRtableSignature(const ScrCommandEntry* entries, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const ScrCommandEntry& e = entries[i];
         for (const char* p = e.name; *p; ++p) add(uint8_t(*p));
-        const uint32_t words[8] = {e.flags, uint32_t(e.specialId), e.context, uint32_t(e.prec),
-                                   uint32_t(e.left), uint32_t(e.least), uint32_t(e.most), uint32_t(e.results)};
+        const uint32_t words[8] = {e.flags,          uint32_t(e.specialId), e.context,        uint32_t(e.prec),
+                                   uint32_t(e.left), uint32_t(e.least),     uint32_t(e.most), uint32_t(e.results)};
         for (uint32_t w : words)
             for (int b = 0; b < 4; ++b) add(uint8_t(w >> (8 * b)));
     }
     return h % 4014u;
 }
 
-const uint32_t gScrSignature = uint32_t(kScrCommandCount) + (SCRtableSignature(gScrCommands.data(), kScrCommandCount) << 16);
+const uint32_t gScrSignature =
+    uint32_t(kScrCommandCount) + (SCRtableSignature(gScrCommands.data(), kScrCommandCount) << 16);
 
 void SCRemptyRoutine(ArgCursor&) {}
 

@@ -175,7 +175,25 @@ void SCRresetHandlers();
 
 // Special ids.
 enum : int32_t {
-    kSpMsgOut = 0, kSpOpenMsg, kSpCloseMsg, kSpStatementEnd, kSpParen, kSpIndex, kSpClose, kSpCloseIndex,
-    kSpEscSemicolon, kSpComma, kSpLocalRef, kSpGlobalRef, kSpIf2, kSpElse, kSpEndIf, kSpSwitch, kSpCase,
-    kSpEndSwitch, kSpContinue, kSpBreak, kSpPageStart,
+    kSpMsgOut = 0,
+    kSpOpenMsg,
+    kSpCloseMsg,
+    kSpStatementEnd,
+    kSpParen,
+    kSpIndex,
+    kSpClose,
+    kSpCloseIndex,
+    kSpEscSemicolon,
+    kSpComma,
+    kSpLocalRef,
+    kSpGlobalRef,
+    kSpIf2,
+    kSpElse,
+    kSpEndIf,
+    kSpSwitch,
+    kSpCase,
+    kSpEndSwitch,
+    kSpContinue,
+    kSpBreak,
+    kSpPageStart,
 };

@@ -31,7 +31,7 @@ private:
     std::string_view src_;
     ScrImage& out_;
     size_t readPos_ = 0;
-    size_t lineStart_ = 0;   // value of every command instruction of the line
+    size_t lineStart_ = 0;    // value of every command instruction of the line
     size_t lineTextPos_ = 0;  // where the line's text starts, for error line numbers
     std::string line_;
     uint32_t context_ = kCtxStatement;
@@ -195,7 +195,9 @@ size_t Compiler::compileRoutine(int32_t index, size_t pos) {
             emitIndexOperand(nextCtrl);
             emit(close);
             emit(end);
-            appendCtrl(index == kScrElse ? kCtrlElse : index == kScrEndIf ? kCtrlEndIf : kCtrlEndSwitch,
+            appendCtrl(index == kScrElse    ? kCtrlElse
+                       : index == kScrEndIf ? kCtrlEndIf
+                                            : kCtrlEndSwitch,
                        int32_t(out_.tokens.size()));
             if (index != kScrElse) --blockDepth_;
             return after;
@@ -403,8 +405,7 @@ size_t Compiler::step(size_t pos) {
                 return after;
             }
             return commandAt(pos, true);
-        default:
-            return line_.size();
+        default: return line_.size();
     }
 }
 
@@ -417,8 +418,9 @@ void Compiler::compileLine() {
             textPending_ = false;
             context_ = kCtxText;
         }
-        pos = SCRskipBlanks(line_, pos, context_ == kCtxTextRun ? (kSkipTabs | kSkipBreaks | kSkipComments)
-                                                                 : (kSkipSpaces | kSkipTabs | kSkipBreaks | kSkipComments));
+        pos = SCRskipBlanks(line_, pos,
+                            context_ == kCtxTextRun ? (kSkipTabs | kSkipBreaks | kSkipComments)
+                                                    : (kSkipSpaces | kSkipTabs | kSkipBreaks | kSkipComments));
         if (pos >= line_.size()) {
             if (context_ == kCtxAfterOperand || context_ == kCtxOperand) {
                 emit(special(kSpStatementEnd));

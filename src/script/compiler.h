@@ -26,8 +26,15 @@ size_t SCRtokenLength(std::string_view s, size_t pos);
 int32_t SCRfindCommand(uint32_t context, std::string_view s, size_t pos);
 // Line kinds of SCRreadLine.
 enum : int32_t {
-    kLineEnd = 0, kLineDirective = 0x10000, kLineInclude = 0x10001, kLineIncdef = 0x10002, kLineDefine = 0x10003,
-    kLineLabel = 0x20000, kLineAt = 0x30000, kLineMessage = 0x40000, kLineOther = 0x7FFFFFFF,
+    kLineEnd = 0,
+    kLineDirective = 0x10000,
+    kLineInclude = 0x10001,
+    kLineIncdef = 0x10002,
+    kLineDefine = 0x10003,
+    kLineLabel = 0x20000,
+    kLineAt = 0x30000,
+    kLineMessage = 0x40000,
+    kLineOther = 0x7FFFFFFF,
 };
 inline constexpr size_t kLineBufferSize = 8192;
 // Reads the line at pos into line (at most 8,191 bytes); pos moves past its line breaks.

@@ -101,7 +101,8 @@ public:
         // strtof needs a terminated string; numbers are short, so copy a bounded run.
         char buf[64];
         size_t k = 0;
-        while (p_ + k < n_ && k + 1 < sizeof buf && std::strchr("+-.0123456789eExXabcdefABCDEFinftyINFTYnN", s_[p_ + k])) {
+        while (p_ + k < n_ && k + 1 < sizeof buf &&
+               std::strchr("+-.0123456789eExXabcdefABCDEFinftyINFTYnN", s_[p_ + k])) {
             buf[k] = s_[p_ + k];
             ++k;
         }
@@ -220,7 +221,8 @@ TableText TBLparseText(std::span<const uint8_t> text, std::string_view format) {
     int64_t complete = 0;
     // Copies the fields from f on from the record above (zeros for the first record).
     auto fillFrom = [&](size_t word) {
-        for (size_t w = word; w < rec.size(); ++w) rec[w] = complete > 0 ? out.words[size_t(complete - 1) * rec.size() + w] : 0;
+        for (size_t w = word; w < rec.size(); ++w)
+            rec[w] = complete > 0 ? out.words[size_t(complete - 1) * rec.size() + w] : 0;
     };
     auto push = [&]() -> bool {
         try {
@@ -256,7 +258,9 @@ TableText TBLparseText(std::span<const uint8_t> text, std::string_view format) {
             }
             const FieldDef& f = fields[fi];
             if (p.star()) {
-                for (int32_t w = 0; w < f.words; ++w) rec[word + size_t(w)] = complete > 0 ? out.words[size_t(complete - 1) * rec.size() + word + size_t(w)] : 0;
+                for (int32_t w = 0; w < f.words; ++w)
+                    rec[word + size_t(w)] =
+                        complete > 0 ? out.words[size_t(complete - 1) * rec.size() + word + size_t(w)] : 0;
             } else if (f.kind == Field::Int) {
                 rec[word] = p.readInt();
             } else if (f.kind == Field::Float) {
@@ -338,7 +342,8 @@ namespace {
 // Copies count words between the indexed record (from word firstWord) and the variables
 // (from firstVar): steps at a negative position are skipped, the copy stops at the first
 // variable past the table or word past the record.
-int32_t copyRecord(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices, bool toVars) {
+int32_t copyRecord(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices,
+                   bool toVars) {
     TableView v;
     if (!viewTable(n, v)) return 0;
     uint8_t* r = recordAt(v, indices);
@@ -362,7 +367,8 @@ int32_t TBLcopyToVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t co
     return copyRecord(n, firstVar, firstWord, count, indices, true);
 }
 
-int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices) {
+int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count,
+                        std::span<const int32_t> indices) {
     return copyRecord(n, firstVar, firstWord, count, indices, false);
 }
 
@@ -412,7 +418,9 @@ void TBLwriteCurve(int32_t n, int32_t kind, int32_t start, int32_t count, std::s
                 if (t >= 0 && r > 0) value = ((1.0f - q) * std::sin(float(t) * halfPi / float(r)) + q) * A;
             } else if (kind == 32) {
                 const float x = float(k) * halfPi / float(N);
-                value = ((1.0f - std::cos(4.0f * x)) * B * 0.5f + 1.0f) * (root2 * (A + 1.0f) * std::cos(x - quarterPi)) - 1.0f;
+                value =
+                    ((1.0f - std::cos(4.0f * x)) * B * 0.5f + 1.0f) * (root2 * (A + 1.0f) * std::cos(x - quarterPi)) -
+                    1.0f;
             }
             put(int64_t(start) + int64_t(pass) * N + k, value);
         }

@@ -36,7 +36,8 @@ int32_t TBLrecordBytes(int32_t n);
 // Sub-commands 256 and 257: copy count words between the indexed record (from word
 // firstWord) and the variables (from firstVar); the number of words copied.
 int32_t TBLcopyToVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices);
-int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices);
+int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count,
+                        std::span<const int32_t> indices);
 
 // Sub-command 0x8000: curve values into the table's records taken as 8-byte pairs
 // (single-precision value, 0), from pair start: 4 passes of count / 4 pairs. args are the

@@ -71,7 +71,6 @@ std::string curPath() {
 std::string frameName(const ScriptSlot& s) { return s.path.size() <= 31 ? s.path : s.baseName; }
 
 
-
 // The bodies of Call and ExtCall once the overflow check passed. -1: nothing was done.
 int32_t doCall(int32_t stack, std::string_view label) {
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
@@ -425,7 +424,8 @@ void CmdCallPush(ArgCursor& c) {
     const int32_t slot = SCRloadScript(-1, moduleFile(file, false));
     const ScriptSlot* s = SCRslot(slot);
     if (!s) return;
-    if (!pushFrame(callSlot(), frameName(*s), offset)) SYSdebugOut("CallPush stack overflow in [%s].\n", gCurModuleName);
+    if (!pushFrame(callSlot(), frameName(*s), offset))
+        SYSdebugOut("CallPush stack overflow in [%s].\n", gCurModuleName);
 }
 
 void CmdReserveJump(ArgCursor& c) {

@@ -40,9 +40,15 @@ int32_t mulShift16(int32_t s, int32_t m) { return gsx::safeDiv(gsx::wrapMul(s, m
 
 void OpStatementEnd(ArgCursor&) { gArgs->depth = 0; }
 
-void OpIdentity(ArgCursor& c) { unary(c, [](int32_t a) { return a; }); }
-void OpNot(ArgCursor& c) { unary(c, [](int32_t a) { return ~a; }); }
-void OpLogNot(ArgCursor& c) { unary(c, [](int32_t a) { return a == 0 ? 1 : 0; }); }
+void OpIdentity(ArgCursor& c) {
+    unary(c, [](int32_t a) { return a; });
+}
+void OpNot(ArgCursor& c) {
+    unary(c, [](int32_t a) { return ~a; });
+}
+void OpLogNot(ArgCursor& c) {
+    unary(c, [](int32_t a) { return a == 0 ? 1 : 0; });
+}
 void OpNeg(ArgCursor& c) { unary(c, gsx::wrapNeg); }
 void OpGlobalRef(ArgCursor& c) { SCRpushGlobalRef(SCRargInt(c)); }
 void OpLocalRef(ArgCursor& c) { SCRpushLocalRef(SCRargInt(c)); }
@@ -54,17 +60,39 @@ void OpAdd(ArgCursor& c) { binary(c, gsx::wrapAdd); }
 void OpSub(ArgCursor& c) { binary(c, gsx::wrapSub); }
 void OpShl(ArgCursor& c) { binary(c, gsx::shl32); }
 void OpShr(ArgCursor& c) { binary(c, gsx::sar32); }
-void OpLe(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a <= b); }); }
-void OpLt(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a < b); }); }
-void OpGe(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a >= b); }); }
-void OpGt(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a > b); }); }
-void OpEq(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a == b); }); }
-void OpNe(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a != b); }); }
-void OpAnd(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return a & b; }); }
-void OpXor(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return a ^ b; }); }
-void OpOr(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return a | b; }); }
-void OpLogAnd(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a != 0 && b != 0); }); }
-void OpLogOr(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return int32_t(a != 0 || b != 0); }); }
+void OpLe(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a <= b); });
+}
+void OpLt(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a < b); });
+}
+void OpGe(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a >= b); });
+}
+void OpGt(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a > b); });
+}
+void OpEq(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a == b); });
+}
+void OpNe(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a != b); });
+}
+void OpAnd(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return a & b; });
+}
+void OpXor(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return a ^ b; });
+}
+void OpOr(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return a | b; });
+}
+void OpLogAnd(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a != 0 && b != 0); });
+}
+void OpLogOr(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return int32_t(a != 0 || b != 0); });
+}
 
 void OpAssign(ArgCursor& c) {
     ScrToken target{0, 0, int16_t(kTagRuntime), 0};
@@ -101,9 +129,15 @@ void FnAINBOX(ArgCursor& c) {
 
 void FnFileFlag(ArgCursor&) { SCRpushInt(0); }
 void FnPADALL(ArgCursor&) { SCRpushInt(int32_t(SCRinputView().padAll)); }
-void FnBitMask(ArgCursor& c) { binary(c, [](int32_t a, int32_t b) { return a & ~b; }); }
-void FnSinMul(ArgCursor& c) { binary(c, [](int32_t a, int32_t m) { return mulShift16(SYSsin16(a), m); }); }
-void FnCosMul(ArgCursor& c) { binary(c, [](int32_t a, int32_t m) { return mulShift16(SYScos16(a), m); }); }
+void FnBitMask(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t b) { return a & ~b; });
+}
+void FnSinMul(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t m) { return mulShift16(SYSsin16(a), m); });
+}
+void FnCosMul(ArgCursor& c) {
+    binary(c, [](int32_t a, int32_t m) { return mulShift16(SYScos16(a), m); });
+}
 
 void FnAng(ArgCursor& c) {
     binary(c, [](int32_t x, int32_t y) { return truncDouble(std::atan2(double(y), double(x)) * 32768.0 / M_PI); });

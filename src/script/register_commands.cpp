@@ -18,7 +18,6 @@
 namespace {
 
 
-
 // Bytes a text area (var, size) holds for text, the terminator left out; 0 when none.
 size_t areaRoom(int32_t var, int32_t size) {
     if (var < 0 || var >= kVarCount || size <= 0) return 0;
@@ -26,7 +25,8 @@ size_t areaRoom(int32_t var, int32_t size) {
 }
 
 bool intTag(uint16_t t) {
-    return t == kTagInt || t == kTagFloat || t == kTagGlobal || t == kTagGlobalFloat || t == kTagLocal || t == kTagLocalFloat;
+    return t == kTagInt || t == kTagFloat || t == kTagGlobal || t == kTagGlobalFloat || t == kTagLocal ||
+           t == kTagLocalFloat;
 }
 bool strTag(uint16_t t) { return t == kTagString || intTag(t); }
 
@@ -78,7 +78,8 @@ std::string printfPieces(ArgCursor& c, std::string_view fmt) {
                 if (fits) {
                     keep = true;
                     const std::string f = spec + (letter == 'i' ? 'd' : letter);
-                    if (letter == 'd' || letter == 'i' || letter == 'c') std::snprintf(buf, sizeof buf, f.c_str(), int(v));
+                    if (letter == 'd' || letter == 'i' || letter == 'c')
+                        std::snprintf(buf, sizeof buf, f.c_str(), int(v));
                     else std::snprintf(buf, sizeof buf, f.c_str(), unsigned(uint32_t(v)));
                 }
             }
@@ -120,11 +121,8 @@ bool readOperand(int32_t kind, int32_t arg, int32_t& v) {
             if (arg < 0 || arg >= kLocalCount) return false;
             v = SCRgetLocal(gCurTaskNo, arg);
             return true;
-        case 3:
-            v = arg;
-            return true;
-        default:
-            return false;
+        case 3: v = arg; return true;
+        default: return false;
     }
 }
 
@@ -153,8 +151,8 @@ void CmdRegSetStr(ArgCursor& c) {
 }
 
 void CmdRegSetNum(ArgCursor& c) {
-    const int32_t var = SCRargInt(c, -1), size = SCRargInt(c), full = SCRargInt(c), width = SCRargInt(c), radix = SCRargInt(c, 10),
-                  sign = SCRargInt(c), value = SCRargInt(c);
+    const int32_t var = SCRargInt(c, -1), size = SCRargInt(c), full = SCRargInt(c), width = SCRargInt(c),
+                  radix = SCRargInt(c, 10), sign = SCRargInt(c), value = SCRargInt(c);
     SCRstoreText(var, size, REGformatNumber(full, width, radix, sign, value));
 }
 
@@ -187,8 +185,8 @@ void CmdRegStrLen(ArgCursor& c) {
 }
 
 void CmdRegStrCut(ArgCursor& c) {
-    const int32_t dst = SCRargInt(c, -1), size = SCRargInt(c), src = SCRargInt(c, -1), mode = SCRargInt(c), start = SCRargInt(c),
-                  length = SCRargInt(c);
+    const int32_t dst = SCRargInt(c, -1), size = SCRargInt(c), src = SCRargInt(c, -1), mode = SCRargInt(c),
+                  start = SCRargInt(c), length = SCRargInt(c);
     const size_t room = areaRoom(dst, size);
     if (room == 0 && (dst < 0 || dst >= kVarCount || size <= 0)) return;
     SCRstoreText(dst, size, REGcutText(SCRvarString(src), mode, start, length, room));
@@ -215,7 +213,8 @@ void CmdFreeDBCtrl(ArgCursor& c) {
         case 0: {
             const int32_t id = SCRargInt(c), bytes = SCRargInt(c), count = SCRargInt(c);
             std::vector<int32_t> dims = restInts(c, std::max(count, 0));
-            result = (count >= 1 && int32_t(dims.size()) == count && TBLalloc(table, id, bytes, dims)) ? product(dims) : 0;
+            result =
+                (count >= 1 && int32_t(dims.size()) == count && TBLalloc(table, id, bytes, dims)) ? product(dims) : 0;
             break;
         }
         case 1: {
@@ -224,14 +223,17 @@ void CmdFreeDBCtrl(ArgCursor& c) {
             const std::string format = SCRargStr(c, 1024);
             const int32_t count = SCRargInt(c);
             std::vector<int32_t> dims = restInts(c, std::max(count, 0));
-            result = (count >= 1 && int32_t(dims.size()) == count && TBLloadText(table, file, id, format, dims)) ? product(dims) : 0;
+            result = (count >= 1 && int32_t(dims.size()) == count && TBLloadText(table, file, id, format, dims))
+                         ? product(dims)
+                         : 0;
             break;
         }
         case 256:
         case 257: {
             const int32_t first = SCRargInt(c), word = SCRargInt(c), count = SCRargInt(c);
             const std::vector<int32_t> idx = restInts(c, 127);
-            result = sub == 256 ? TBLcopyToVars(table, first, word, count, idx) : TBLcopyFromVars(table, first, word, count, idx);
+            result = sub == 256 ? TBLcopyToVars(table, first, word, count, idx)
+                                : TBLcopyFromVars(table, first, word, count, idx);
             break;
         }
         case 0x8000: {
@@ -239,11 +241,8 @@ void CmdFreeDBCtrl(ArgCursor& c) {
             TBLwriteCurve(table, kind, start, count, restInts(c, 4));
             break;
         }
-        case 0xFFFF:
-            TBLfree(table);
-            break;
-        default:
-            break;
+        case 0xFFFF: TBLfree(table); break;
+        default: break;
     }
     if (resultVar >= 0 && resultVar < kVarCount) SCRsetVar(resultVar, result);
 }
@@ -253,12 +252,28 @@ void SCRbindBlockAndRegisterCommands() {
         const char* name;
         ScrHandler fn;
     } bindings[] = {
-        {"If2", CmdIf2},         {"Else", CmdElse},         {"Switch", CmdSwitch},       {"Case", CmdCase},
-        {"Continue", CmdContinue}, {"Break", CmdBreak},     {"On", CmdOn},               {"Loop", CmdLoop},
-        {"DebugT", CmdDebugT},   {"SkipReset", CmdSkipReset}, {"FileExist", CmdFileExist},
-        {"RegSet", CmdRegSet},   {"RegSetStr", CmdRegSetStr}, {"RegSetNum", CmdRegSetNum}, {"RegLoad", CmdRegLoad},
-        {"RegPrintf", CmdRegPrintf}, {"RegCopy", CmdRegCopy}, {"RegFill", CmdRegFill},   {"RegStrLen", CmdRegStrLen},
-        {"RegStrCut", CmdRegStrCut}, {"RegCalc", CmdRegCalc}, {"FreeDBCtrl", CmdFreeDBCtrl},
+        {"If2", CmdIf2},
+        {"Else", CmdElse},
+        {"Switch", CmdSwitch},
+        {"Case", CmdCase},
+        {"Continue", CmdContinue},
+        {"Break", CmdBreak},
+        {"On", CmdOn},
+        {"Loop", CmdLoop},
+        {"DebugT", CmdDebugT},
+        {"SkipReset", CmdSkipReset},
+        {"FileExist", CmdFileExist},
+        {"RegSet", CmdRegSet},
+        {"RegSetStr", CmdRegSetStr},
+        {"RegSetNum", CmdRegSetNum},
+        {"RegLoad", CmdRegLoad},
+        {"RegPrintf", CmdRegPrintf},
+        {"RegCopy", CmdRegCopy},
+        {"RegFill", CmdRegFill},
+        {"RegStrLen", CmdRegStrLen},
+        {"RegStrCut", CmdRegStrCut},
+        {"RegCalc", CmdRegCalc},
+        {"FreeDBCtrl", CmdFreeDBCtrl},
     };
     for (const auto& b : bindings) SCRbindHandler(b.name, b.fn);
 }

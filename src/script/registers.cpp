@@ -83,8 +83,7 @@ std::string REGcutText(std::string_view src, int32_t mode, int32_t start, int32_
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return out;
 }

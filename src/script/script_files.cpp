@@ -38,7 +38,7 @@ std::optional<std::vector<std::string>> safeParts(std::string_view name) {
 // game folder (archive entries unscrambled, FBX unpacked).
 template <class Byte>
 std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind, bool needTime,
-                                             uint64_t* timeOut = nullptr) {
+                                              uint64_t* timeOut = nullptr) {
     std::string path;
     if (!FPKresolvePath(path, nullptr, name, kind)) return std::nullopt;
     // A compiled file whose time cannot be read is not used.
@@ -48,7 +48,8 @@ std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string
     uint32_t size = 0;
     std::unique_ptr<uint8_t, FpkFree> block(FPKload(path, 1, 1, 0, &size));
     if (!block) return std::nullopt;
-    return std::vector<Byte>(reinterpret_cast<const Byte*>(block.get()), reinterpret_cast<const Byte*>(block.get()) + size);
+    return std::vector<Byte>(reinterpret_cast<const Byte*>(block.get()),
+                             reinterpret_cast<const Byte*>(block.get()) + size);
 }
 
 }  // namespace

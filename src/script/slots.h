@@ -15,8 +15,8 @@
 // Name hash: 4,096 bucket heads (only 0..4013 used), entries pushed at their bucket's head.
 struct ScrNameHash {
     struct Entry {
-        int32_t next;         // next entry in the bucket, -1 none
-        int32_t nameOffset;   // into the owner's data area
+        int32_t next;        // next entry in the bucket, -1 none
+        int32_t nameOffset;  // into the owner's data area
         int32_t nameLength;
         int32_t value;
     };

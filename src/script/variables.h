@@ -33,7 +33,8 @@ extern std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals;
 
 // Task-local variable i of task n; outside 0..63 or 0..1500: reads 0, writes nothing.
 inline int32_t SCRgetLocal(int32_t n, int32_t i) {
-    return (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) ? gCharLocals[size_t(n) * kLocalCount + size_t(i)] : 0;
+    return (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) ? gCharLocals[size_t(n) * kLocalCount + size_t(i)]
+                                                                   : 0;
 }
 inline void SCRsetLocal(int32_t n, int32_t i, int32_t v) {
     if (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) gCharLocals[size_t(n) * kLocalCount + size_t(i)] = v;

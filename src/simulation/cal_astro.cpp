@@ -37,10 +37,8 @@ void lastSolarTerm(double v, double step, double invStep, SolarTerm* out) {
     double d1 = 0, d2 = 1;
     for (int n = 0; std::fabs(d1 + d2) > kEpsilonDays && n < kSolarTermStepCap; ++n) {
         double d = CALsunLongitude(centuries(tm1, tm2)) - l0;
-        if (d > 180)
-            d -= 360;
-        else if (d < -180)
-            d += 360;
+        if (d > 180) d -= 360;
+        else if (d < -180) d += 360;
         const double x = d * 1.0144444444444445;
         d1 = itrunc(x);
         d2 = x - d1;
@@ -71,7 +69,8 @@ double CALdateToJd(const SystemTime& date) {
         y -= 1;
         m += 12;
     }
-    const int32_t whole = itrunc(365.25 * y) + itrunc(0.0025 * y) - itrunc(0.01 * y) + itrunc(30.59 * (m - 2)) + 1721088;
+    const int32_t whole =
+        itrunc(365.25 * y) + itrunc(0.0025 * y) - itrunc(0.01 * y) + itrunc(30.59 * (m - 2)) + 1721088;
     double v = double(whole) + date.day;
     v += date.hour / 24.0;
     v += date.minute / 1440.0;
@@ -138,12 +137,9 @@ double CALnewMoonBefore(double v) {
         const double s = CALsunLongitude(t);
         const double m = CALmoonLongitude(t);
         double d = m - s;
-        if (n == 1 && d < 0)
-            d = CALnormAngle(d);
-        else if (s >= 0 && s <= 20 && m >= 300)
-            d = 360 - CALnormAngle(d);
-        else if (std::fabs(d) > 40)
-            d = CALnormAngle(d);
+        if (n == 1 && d < 0) d = CALnormAngle(d);
+        else if (s >= 0 && s <= 20 && m >= 300) d = 360 - CALnormAngle(d);
+        else if (std::fabs(d) > 40) d = CALnormAngle(d);
         const double x = d * 0.08202941388888889;
         d1 = itrunc(x);
         d2 = x - d1;

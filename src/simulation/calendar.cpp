@@ -12,7 +12,8 @@
 CalendarState gCalendar;
 
 const std::array<const char*, 6> gRokuyoNames = {
-    "\x90\xE6\x8F\x9F", "\x97\x46\x88\xF8", "\x90\xE6\x95\x89", "\x95\xA7\x96\xC5", "\x91\xE5\x88\xC0", "\x90\xD4\x8C\xFB",
+    "\x90\xE6\x8F\x9F", "\x97\x46\x88\xF8", "\x90\xE6\x95\x89",
+    "\x95\xA7\x96\xC5", "\x91\xE5\x88\xC0", "\x90\xD4\x8C\xFB",
 };
 const std::array<const char*, 7> gWeekdayNames = {
     "\x93\xFA", "\x8C\x8E", "\x89\xCE", "\x90\x85", "\x96\xD8", "\x8B\xE0", "\x93\x79",
@@ -48,24 +49,23 @@ bool CALruleMatches(const PlanEntry& entry, const SystemTime& day, const DayReco
     if (kind > kRuleWeekly && kind < kRuleDaily) return sameWeekday && distance() % (7 * int64_t(kind - 47)) == 0;
     if (kind > kRuleDaily && kind < kRuleSubstitute) return distance() % int64_t(kind - 63) == 0;
     switch (kind) {
-    case kRuleDate: return e.year == day.year && e.month == day.month && e.day == day.day;
-    case kRuleYearly: return e.month == day.month && e.day == day.day;
-    case kRuleYearlyWeekday: return e.month == day.month && sameWeekOfMonth && sameWeekday;
-    case kRuleMonthly: return e.day == day.day;
-    case kRuleMonthlyFromEnd: return CALdaysInMonth(e) - e.day == CALdaysInMonth(day) - day.day;
-    case kRuleMonthlyWeekday: return sameWeekOfMonth && sameWeekday;
-    case kRuleWeekly: return sameWeekday;
-    case kRuleDaily: return true;
-    case kRuleSubstitute:
-        return has(prev, kPlanHoliday | 0x400000) && (gathered & kHolidayOrMarked) == 0;
-    case kRuleVernalEquinox:
-        return day.month == 3 && day.day >= 18 && day.day <= 24 && CALsunCrossesOnDay(CALdateToJd(day), 0) != 0;
-    case kRuleAutumnalEquinox:
-        return day.month == 9 && day.day >= 20 && day.day <= 26 && CALsunCrossesOnDay(CALdateToJd(day), 180) != 0;
-    case kRuleBetweenHolidays:
-        return has(prev, kPlanHoliday) && has(next, kPlanHoliday) && (prev->flags & kMarks) == 0 &&
-               (next->flags & kMarks) == 0 && (gathered & kHolidayOrMarked) == 0;
-    default: return false;
+        case kRuleDate: return e.year == day.year && e.month == day.month && e.day == day.day;
+        case kRuleYearly: return e.month == day.month && e.day == day.day;
+        case kRuleYearlyWeekday: return e.month == day.month && sameWeekOfMonth && sameWeekday;
+        case kRuleMonthly: return e.day == day.day;
+        case kRuleMonthlyFromEnd: return CALdaysInMonth(e) - e.day == CALdaysInMonth(day) - day.day;
+        case kRuleMonthlyWeekday: return sameWeekOfMonth && sameWeekday;
+        case kRuleWeekly: return sameWeekday;
+        case kRuleDaily: return true;
+        case kRuleSubstitute: return has(prev, kPlanHoliday | 0x400000) && (gathered & kHolidayOrMarked) == 0;
+        case kRuleVernalEquinox:
+            return day.month == 3 && day.day >= 18 && day.day <= 24 && CALsunCrossesOnDay(CALdateToJd(day), 0) != 0;
+        case kRuleAutumnalEquinox:
+            return day.month == 9 && day.day >= 20 && day.day <= 26 && CALsunCrossesOnDay(CALdateToJd(day), 180) != 0;
+        case kRuleBetweenHolidays:
+            return has(prev, kPlanHoliday) && has(next, kPlanHoliday) && (prev->flags & kMarks) == 0 &&
+                   (next->flags & kMarks) == 0 && (gathered & kHolidayOrMarked) == 0;
+        default: return false;
     }
 }
 

@@ -11,14 +11,14 @@
 
 // Rule kinds: the low byte of an entry's kind word.
 enum PlanRuleKind : uint32_t {
-    kRuleDate = 0,              // year, month and day
-    kRuleYearly = 16,           // month and day
-    kRuleYearlyWeekday = 18,    // month, week of the month and weekday
-    kRuleMonthly = 32,          // day
-    kRuleMonthlyFromEnd = 33,   // days before the end of the month
-    kRuleMonthlyWeekday = 34,   // week of the month and weekday
-    kRuleWeekly = 48,           // weekday; 49-63 every 2-16 weeks
-    kRuleDaily = 64,            // 65-79 every 2-16 days
+    kRuleDate = 0,             // year, month and day
+    kRuleYearly = 16,          // month and day
+    kRuleYearlyWeekday = 18,   // month, week of the month and weekday
+    kRuleMonthly = 32,         // day
+    kRuleMonthlyFromEnd = 33,  // days before the end of the month
+    kRuleMonthlyWeekday = 34,  // week of the month and weekday
+    kRuleWeekly = 48,          // weekday; 49-63 every 2-16 weeks
+    kRuleDaily = 64,           // 65-79 every 2-16 days
     kRuleSubstitute = 80,
     kRuleVernalEquinox = 81,
     kRuleAutumnalEquinox = 82,

@@ -43,7 +43,7 @@ void input(int32_t base, uint32_t mask, SystemTime& t) {
     if (base < 0) return;
     VarWalk w{base};
     const std::pair<uint32_t, uint16_t*> fields[] = {
-        {kFieldYear, &t.year},     {kFieldMonth, &t.month},   {kFieldDay, &t.day},   {kFieldHour, &t.hour},
+        {kFieldYear, &t.year},     {kFieldMonth, &t.month},   {kFieldDay, &t.day},        {kFieldHour, &t.hour},
         {kFieldMinute, &t.minute}, {kFieldSecond, &t.second}, {kFieldMs, &t.millisecond},
     };
     for (const auto& [bit, field] : fields) {
@@ -58,8 +58,8 @@ void output(int32_t base, uint32_t mask, const DayRecord& d) {
     VarWalk w{base};
     const SystemTime& t = d.date;
     const std::pair<uint32_t, int32_t> words[] = {
-        {kFieldYear, t.year},     {kFieldMonth, t.month},   {kFieldDay, t.day},           {kFieldWeekday, t.weekday},
-        {kFieldHour, t.hour},     {kFieldMinute, t.minute}, {kFieldSecond, t.second},     {kFieldMs, t.millisecond},
+        {kFieldYear, t.year},     {kFieldMonth, t.month},          {kFieldDay, t.day},       {kFieldWeekday, t.weekday},
+        {kFieldHour, t.hour},     {kFieldMinute, t.minute},        {kFieldSecond, t.second}, {kFieldMs, t.millisecond},
         {kFieldRokuyo, d.rokuyo}, {kFieldFlags, int32_t(d.flags)},
     };
     for (const auto& [bit, value] : words) {
@@ -109,11 +109,11 @@ void dates(int32_t sub, ArgCursor& c) {
 
 void SLGevtCalendarSub(int32_t sub, ArgCursor& c) {
     switch (sub) {
-    case 0: reset(); break;
-    case 31: CALfree(gCalendar); break;
-    case 64:
-    case 65:
-    case 66: dates(sub, c); break;
-    default: break;
+        case 0: reset(); break;
+        case 31: CALfree(gCalendar); break;
+        case 64:
+        case 65:
+        case 66: dates(sub, c); break;
+        default: break;
     }
 }

@@ -224,116 +224,116 @@ void CmdEvtCtrl(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     const int32_t sub = arg(c, -1);
     switch (sub) {
-    case 1: definePlace(c); break;
-    case 2: setPlaceRow(c); break;
-    case 3: defineActor(c); break;
-    case 4: defineEvent(c); break;
-    case 16: {
-        const int32_t q = arg(c, -1);
-        if (q < 0) {
-            for (int32_t i = 0; i < kEvtQueueCount; ++i) emptyQueue(i);
-        } else if (queueInside(q)) {
-            emptyQueue(q);
+        case 1: definePlace(c); break;
+        case 2: setPlaceRow(c); break;
+        case 3: defineActor(c); break;
+        case 4: defineEvent(c); break;
+        case 16: {
+            const int32_t q = arg(c, -1);
+            if (q < 0) {
+                for (int32_t i = 0; i < kEvtQueueCount; ++i) emptyQueue(i);
+            } else if (queueInside(q)) {
+                emptyQueue(q);
+            }
+            break;
         }
-        break;
-    }
-    case 17: {
-        const int32_t q = arg(c, -1), pos = arg(c, -1);
-        SLGqueueRemove(q, pos, true);
-        break;
-    }
-    case 18: {
-        const int32_t event = arg(c);
-        if (event > 0) removeWhere([&](int32_t e) { return e == event; });
-        break;
-    }
-    case 19: {
-        const int32_t id = arg(c);
-        if (id > 0) removeWhere([&](int32_t e) { return eventHasId(e, id); });
-        break;
-    }
-    case 21: {
-        const int32_t v = var(c), q = arg(c, -1), pos = arg(c, -1);
-        if (!queueInside(q) || pos < 0 || pos >= kEvtQueueSlots) break;
-        SLGsetVar(v, pos < gEvtQueueCount[size_t(q)] ? gEvtQueueEvent[size_t(q)][size_t(pos)] : 0);
-        break;
-    }
-    case 22: findNext(c, false); break;
-    case 23: findNext(c, true); break;
-    case 24: {
-        const int32_t q = arg(c, -1), event = arg(c);
-        if (event > 0) SLGqueueInsert(q, -1, event);
-        break;
-    }
-    case 25: {
-        const int32_t q = arg(c, -1), id = arg(c, -1);
-        if (id >= 0) SLGqueueInsert(q, -1, firstEventWithId(id));
-        break;
-    }
-    case 28: {
-        const int32_t q = arg(c, -1), pos = arg(c, -1), event = arg(c);
-        if (pos >= 0 && pos < kEvtQueueSlots && event > 0) SLGqueueInsert(q, pos, event);
-        break;
-    }
-    case 29: {
-        const int32_t q = arg(c, -1), pos = arg(c, -1), id = arg(c, -1);
-        if (pos >= 0 && pos < kEvtQueueSlots && id >= 0) SLGqueueInsert(q, pos, firstEventWithId(id));
-        break;
-    }
-    case 32: {
-        const int32_t v = var(c), reseed = arg(c);
-        if (reseed != 0) SYSseedRandom(SYSclockSeed());
-        SLGsetVar(v, int32_t(gRandState));
-        break;
-    }
-    case 33: readDefinition(c); break;
-    case 34: writeDefinition(c); break;
-    case 35: {
-        const int32_t v = var(c);
-        const ByteVars b = byteVars(c);
-        if (SLGvarInside(v)) SLGsetVar(v, packBytes(SLGgetVar(v), b));
-        break;
-    }
-    case 36: {
-        const int32_t v = var(c);
-        const ByteVars b = byteVars(c);
-        if (SLGvarInside(v)) unpackBytes(SLGgetVar(v), b);
-        break;
-    }
-    case 37:
-    case 38: {
-        const int32_t id = arg(c);
-        const ByteVars b = byteVars(c);
-        for (int32_t i = 0; i < gEvtDefCount; ++i) {
-            const int32_t sv = gEvtDefs[size_t(i)].stateVar;
-            if (gEvtDefs[size_t(i)].id != id || !SLGvarInside(sv)) continue;
-            if (sub == 37) SLGsetVar(sv, packBytes(SLGgetVar(sv), b));
-            else unpackBytes(SLGgetVar(sv), b);
+        case 17: {
+            const int32_t q = arg(c, -1), pos = arg(c, -1);
+            SLGqueueRemove(q, pos, true);
+            break;
         }
-        break;
-    }
-    case 39: idAndIndex(c); break;
-    case 48: {
-        const int32_t seed = var(c), age = arg(c);
-        SLGdailyStep(seed, age);
-        break;
-    }
-    case 49: SLGsortQueues(); break;
-    case 50: {
-        const int32_t v = var(c), q = arg(c, -1);
-        if (queueInside(q)) SLGsetVar(v, gEvtQueueCount[size_t(q)] > 0 ? gEvtQueueEvent[size_t(q)][0] : -1);
-        break;
-    }
-    case 51: SLGqueueRemove(arg(c, -1), 0, false); break;
-    case 248: orderValues(c); break;
-    case 0:
-    case 31:
-    case 64:
-    case 65:
-    case 66: SLGevtCalendarSub(sub, c); break;
-    case 240:
-    case 241:
-    case 242: SLGevtMapSub(sub, c); break;
-    default: break;
+        case 18: {
+            const int32_t event = arg(c);
+            if (event > 0) removeWhere([&](int32_t e) { return e == event; });
+            break;
+        }
+        case 19: {
+            const int32_t id = arg(c);
+            if (id > 0) removeWhere([&](int32_t e) { return eventHasId(e, id); });
+            break;
+        }
+        case 21: {
+            const int32_t v = var(c), q = arg(c, -1), pos = arg(c, -1);
+            if (!queueInside(q) || pos < 0 || pos >= kEvtQueueSlots) break;
+            SLGsetVar(v, pos < gEvtQueueCount[size_t(q)] ? gEvtQueueEvent[size_t(q)][size_t(pos)] : 0);
+            break;
+        }
+        case 22: findNext(c, false); break;
+        case 23: findNext(c, true); break;
+        case 24: {
+            const int32_t q = arg(c, -1), event = arg(c);
+            if (event > 0) SLGqueueInsert(q, -1, event);
+            break;
+        }
+        case 25: {
+            const int32_t q = arg(c, -1), id = arg(c, -1);
+            if (id >= 0) SLGqueueInsert(q, -1, firstEventWithId(id));
+            break;
+        }
+        case 28: {
+            const int32_t q = arg(c, -1), pos = arg(c, -1), event = arg(c);
+            if (pos >= 0 && pos < kEvtQueueSlots && event > 0) SLGqueueInsert(q, pos, event);
+            break;
+        }
+        case 29: {
+            const int32_t q = arg(c, -1), pos = arg(c, -1), id = arg(c, -1);
+            if (pos >= 0 && pos < kEvtQueueSlots && id >= 0) SLGqueueInsert(q, pos, firstEventWithId(id));
+            break;
+        }
+        case 32: {
+            const int32_t v = var(c), reseed = arg(c);
+            if (reseed != 0) SYSseedRandom(SYSclockSeed());
+            SLGsetVar(v, int32_t(gRandState));
+            break;
+        }
+        case 33: readDefinition(c); break;
+        case 34: writeDefinition(c); break;
+        case 35: {
+            const int32_t v = var(c);
+            const ByteVars b = byteVars(c);
+            if (SLGvarInside(v)) SLGsetVar(v, packBytes(SLGgetVar(v), b));
+            break;
+        }
+        case 36: {
+            const int32_t v = var(c);
+            const ByteVars b = byteVars(c);
+            if (SLGvarInside(v)) unpackBytes(SLGgetVar(v), b);
+            break;
+        }
+        case 37:
+        case 38: {
+            const int32_t id = arg(c);
+            const ByteVars b = byteVars(c);
+            for (int32_t i = 0; i < gEvtDefCount; ++i) {
+                const int32_t sv = gEvtDefs[size_t(i)].stateVar;
+                if (gEvtDefs[size_t(i)].id != id || !SLGvarInside(sv)) continue;
+                if (sub == 37) SLGsetVar(sv, packBytes(SLGgetVar(sv), b));
+                else unpackBytes(SLGgetVar(sv), b);
+            }
+            break;
+        }
+        case 39: idAndIndex(c); break;
+        case 48: {
+            const int32_t seed = var(c), age = arg(c);
+            SLGdailyStep(seed, age);
+            break;
+        }
+        case 49: SLGsortQueues(); break;
+        case 50: {
+            const int32_t v = var(c), q = arg(c, -1);
+            if (queueInside(q)) SLGsetVar(v, gEvtQueueCount[size_t(q)] > 0 ? gEvtQueueEvent[size_t(q)][0] : -1);
+            break;
+        }
+        case 51: SLGqueueRemove(arg(c, -1), 0, false); break;
+        case 248: orderValues(c); break;
+        case 0:
+        case 31:
+        case 64:
+        case 65:
+        case 66: SLGevtCalendarSub(sub, c); break;
+        case 240:
+        case 241:
+        case 242: SLGevtMapSub(sub, c); break;
+        default: break;
     }
 }

@@ -38,7 +38,9 @@ constexpr uint32_t kDecideButton = 0x10;
 enum : int32_t { kClosed = 0, kOpening = 0x100, kOpen = 0x200, kClosing = 0x300 };
 
 // A character an entry may touch: never the main task, never outside the table.
-CharRec* charOf(const EvtMapEntry& e) { return e.character >= 0 && e.character < kMainTask ? SCRcharAt(e.character) : nullptr; }
+CharRec* charOf(const EvtMapEntry& e) {
+    return e.character >= 0 && e.character < kMainTask ? SCRcharAt(e.character) : nullptr;
+}
 
 bool isClass(const EvtMapEntry& e, int32_t kind) { return SLGmapKindClass(e.kind) == SLGmapKindClass(kind); }
 
@@ -237,23 +239,23 @@ struct Advance {
 
 bool advanceOf(uint32_t phase, Advance& a) {
     switch (phase) {
-    case 0: a = {1, 0}; return true;
-    case 2:
-    case 4: a = {3, 0}; return true;
-    case 0x100: a = {0x101, 90}; return true;
-    case 0x102:
-    case 0x104: a = {0x103, 0}; return true;
-    case 0x200: a = {0x201, 30}; return true;
-    case 0x202: a = {0x203, 10}; return true;
-    case 0x204:
-    case 0x205: a = {0x203, 0}; return true;
-    case 0x300: a = {0x301, 0}; return true;
-    case 0x302:
-    case 0x304: a = {0x303, 0}; return true;
-    case 0x400: a = {0x401, 0}; return true;
-    case 0x402:
-    case 0x404: a = {0x403, 0}; return true;
-    default: return false;
+        case 0: a = {1, 0}; return true;
+        case 2:
+        case 4: a = {3, 0}; return true;
+        case 0x100: a = {0x101, 90}; return true;
+        case 0x102:
+        case 0x104: a = {0x103, 0}; return true;
+        case 0x200: a = {0x201, 30}; return true;
+        case 0x202: a = {0x203, 10}; return true;
+        case 0x204:
+        case 0x205: a = {0x203, 0}; return true;
+        case 0x300: a = {0x301, 0}; return true;
+        case 0x302:
+        case 0x304: a = {0x303, 0}; return true;
+        case 0x400: a = {0x401, 0}; return true;
+        case 0x402:
+        case 0x404: a = {0x403, 0}; return true;
+        default: return false;
     }
 }
 
@@ -292,23 +294,23 @@ bool SLGskipWanted() {
 
 uint32_t SLGmapVisibility(uint32_t phase) {
     switch (phase) {
-    case 0x100:
-    case 0x101:
-    case 0x102:
-    case 0x104: return kShowMap;
-    // From the reveal on, the markers show wherever the map does.
-    case 0x200: return kShowMap | kShowMarkers;
-    case 0x201:
-    case 0x202: return kShowMap | kShowOpening | kShowMarkers;
-    case 0x203:
-    case 0x204:
-    case 0x205:
-    case 0x300:
-    case 0x301:
-    case 0x302:
-    case 0x304:
-    case 0x400: return kShowMap | kShowMarkers;
-    default: return 0;
+        case 0x100:
+        case 0x101:
+        case 0x102:
+        case 0x104: return kShowMap;
+        // From the reveal on, the markers show wherever the map does.
+        case 0x200: return kShowMap | kShowMarkers;
+        case 0x201:
+        case 0x202: return kShowMap | kShowOpening | kShowMarkers;
+        case 0x203:
+        case 0x204:
+        case 0x205:
+        case 0x300:
+        case 0x301:
+        case 0x302:
+        case 0x304:
+        case 0x400: return kShowMap | kShowMarkers;
+        default: return 0;
     }
 }
 
@@ -329,7 +331,8 @@ void SLGbuildMap() {
     makeChar(kBackgroundChar, kMapSurf, 0, 0, 800, 600, 0, 0x12, 0x10);
     add(kMapHitMap, kHitChar);
     makeChar(kHitChar, kHitSurf, 0, 0, 800, 600, 0, 0, 0);
-    const std::pair<int32_t, int32_t> portraits[] = {{kPortraitCharA, kPortraitSurfA}, {kPortraitCharB, kPortraitSurfB}};
+    const std::pair<int32_t, int32_t> portraits[] = {{kPortraitCharA, kPortraitSurfA},
+                                                     {kPortraitCharB, kPortraitSurfB}};
     for (const auto& [ch, surf] : portraits) {
         add(ch == kPortraitCharA ? kMapPortraitA : kMapPortraitB, ch).actor = -1;
         SLGloadMapPosImage(surf, kNoPortrait);
@@ -455,28 +458,28 @@ MapChoice SLGpointMap(int32_t mode) {
 
 void SLGevtMapSub(int32_t sub, ArgCursor& c) {
     switch (sub) {
-    case 240: SLGbuildMap(); break;
-    case 241: {
-        const int32_t stateVar = SCRargInt(c, -1);
-        for (int i = 0; i < 3; ++i) SCRargInt(c, 0);
-        const int32_t chosen = SCRargInt(c, -1);
-        const uint32_t state = uint32_t(stateVar >= 0 ? SLGgetVar(stateVar) : 0);
-        const uint32_t next = SLGanimateMap(state, chosen);
-        if (stateVar >= 0) SLGsetVar(stateVar, int32_t(next));
-        break;
-    }
-    case 242: {
-        const int32_t modeVar = SCRargInt(c, -1);
-        int32_t out[5];
-        for (int32_t& v : out) v = SCRargInt(c, -1);
-        const int32_t mode = modeVar >= 0 ? SLGgetVar(modeVar) : -1;
-        const MapChoice m = SLGpointMap(mode);
-        if (modeVar >= 0) SLGsetVar(modeVar, mode);
-        const int32_t results[5] = {m.kind, m.event, m.entry, m.x, m.y};
-        for (int i = 0; i < 5; ++i)
-            if (out[i] >= 0) SLGsetVar(out[i], results[i]);
-        break;
-    }
-    default: break;
+        case 240: SLGbuildMap(); break;
+        case 241: {
+            const int32_t stateVar = SCRargInt(c, -1);
+            for (int i = 0; i < 3; ++i) SCRargInt(c, 0);
+            const int32_t chosen = SCRargInt(c, -1);
+            const uint32_t state = uint32_t(stateVar >= 0 ? SLGgetVar(stateVar) : 0);
+            const uint32_t next = SLGanimateMap(state, chosen);
+            if (stateVar >= 0) SLGsetVar(stateVar, int32_t(next));
+            break;
+        }
+        case 242: {
+            const int32_t modeVar = SCRargInt(c, -1);
+            int32_t out[5];
+            for (int32_t& v : out) v = SCRargInt(c, -1);
+            const int32_t mode = modeVar >= 0 ? SLGgetVar(modeVar) : -1;
+            const MapChoice m = SLGpointMap(mode);
+            if (modeVar >= 0) SLGsetVar(modeVar, mode);
+            const int32_t results[5] = {m.kind, m.event, m.entry, m.x, m.y};
+            for (int i = 0; i < 5; ++i)
+                if (out[i] >= 0) SLGsetVar(out[i], results[i]);
+            break;
+        }
+        default: break;
     }
 }

@@ -25,15 +25,15 @@ inline int32_t SLGmapKindClass(int32_t kind) { return (kind >> 8) & 0xFF; }
 
 struct EvtMapEntry {
     int32_t kind;
-    int32_t event;      // event index
-    int32_t place;      // index into gEvtPlaces
-    int32_t actor;      // index into gEvtActors; -1 none
+    int32_t event;  // event index
+    int32_t place;  // index into gEvtPlaces
+    int32_t actor;  // index into gEvtActors; -1 none
     int32_t character;
-    int32_t subState;   // portraits: 0 closed, 0x100 opening, 0x200 open, 0x300 closing
+    int32_t subState;  // portraits: 0 closed, 0x100 opening, 0x200 open, 0x300 closing
     int32_t counter;
-    int32_t row;        // markers: 1 while pointed at
+    int32_t row;  // markers: 1 while pointed at
     int32_t prevRow;
-    int32_t step;       // 0-15
+    int32_t step;  // 0-15
     int32_t stepFrames;
 };
 static_assert(sizeof(EvtMapEntry) == 44 && std::is_standard_layout_v<EvtMapEntry>);

@@ -83,7 +83,8 @@ size_t CALskipToken(const PlanText& t, size_t pos) {
 
 size_t CALreadToken(const PlanText& t, size_t pos, std::string& out) {
     out.clear();
-    const size_t end = walkToken(t, pos, [&](const uint8_t* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); });
+    const size_t end =
+        walkToken(t, pos, [&](const uint8_t* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); });
     return CALskipBlanks(t, end);
 }
 

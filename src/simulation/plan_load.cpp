@@ -11,7 +11,9 @@ std::array<char, 260> gPlanFolder{};
 
 namespace {
 
-std::string_view folderText(const std::array<char, 260>& f) { return std::string_view(f.data(), strnlen(f.data(), f.size())); }
+std::string_view folderText(const std::array<char, 260>& f) {
+    return std::string_view(f.data(), strnlen(f.data(), f.size()));
+}
 
 // The name as given when it has an extension, then with ".FBX" and ".CPD" in its place.
 void addPass(std::vector<PlanCandidate>& out, const std::string& base, int32_t useAlt) {

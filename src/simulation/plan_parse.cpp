@@ -26,30 +26,30 @@ size_t readField(const PlanText& t, size_t pos, int field, PlanEntry& e) {
     if (end == std::string_view::npos) return end;
     const uint16_t low = uint16_t(uint32_t(v));
     switch (field) {
-    case 0: e.kind = uint32_t(v); break;
-    case 1:
-        if (v < 1 || v > 9999) return std::string_view::npos;
-        e.date.year = low;
-        break;
-    case 2:
-        if (v < 1 || v > 12) return std::string_view::npos;
-        e.date.month = low;
-        break;
-    case 3: {
-        SystemTime probe = e.date;
-        if (v < 1 || v > CALdaysInMonth(probe)) return std::string_view::npos;
-        e.date.day = low;
-        break;
-    }
-    case 4:
-        if (v < 0 || v > 7) return std::string_view::npos;
-        e.date.weekday = low;
-        break;
-    case 5: e.date.hour = low; break;
-    case 6: e.date.minute = low; break;
-    case 7: e.date.second = low; break;
-    case 8: e.date.millisecond = low; break;
-    default: e.values[size_t(field - 9)] = v; break;
+        case 0: e.kind = uint32_t(v); break;
+        case 1:
+            if (v < 1 || v > 9999) return std::string_view::npos;
+            e.date.year = low;
+            break;
+        case 2:
+            if (v < 1 || v > 12) return std::string_view::npos;
+            e.date.month = low;
+            break;
+        case 3: {
+            SystemTime probe = e.date;
+            if (v < 1 || v > CALdaysInMonth(probe)) return std::string_view::npos;
+            e.date.day = low;
+            break;
+        }
+        case 4:
+            if (v < 0 || v > 7) return std::string_view::npos;
+            e.date.weekday = low;
+            break;
+        case 5: e.date.hour = low; break;
+        case 6: e.date.minute = low; break;
+        case 7: e.date.second = low; break;
+        case 8: e.date.millisecond = low; break;
+        default: e.values[size_t(field - 9)] = v; break;
     }
     return end;
 }

@@ -204,8 +204,9 @@ int32_t SLGrollAction(int32_t r, int32_t n, int32_t g, uint32_t e, int32_t roll)
     if (r < 0 || r > 7 || !ap) return 0;
     const SlgAction& a = *ap;
     const int32_t res = C(r, 0);
-    const int32_t head[7] = {n,      int32_t(e), (uint32_t(a.flags) & kSlgIdUnsigned) ? a.id : int32_t(0u - uint32_t(a.id)),
-                             a.kind, a.flags,    g, a.place};
+    const int32_t head[7] = {
+        n, int32_t(e), (uint32_t(a.flags) & kSlgIdUnsigned) ? a.id : int32_t(0u - uint32_t(a.id)), a.kind, a.flags,
+        g, a.place};
     for (int i = 0; i < 7; ++i) setV(res, i, head[i]);
     if (a.minSum == a.maxSum) {
         for (int i = 7; i < 10; ++i) setV(res, i, -1);

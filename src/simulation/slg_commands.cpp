@@ -55,38 +55,38 @@ int32_t setFields(int32_t sub, ArgCursor& c) {
     SlgAction* r = forSet(id, kind);
     if (!r) return 0;
     switch (sub) {
-    case 16: readText(c, r->name); break;
-    case 17: readText(c, r->text1); break;
-    case 18: readText(c, r->text2); break;
-    case 146: readText(c, r->text3); break;
-    case 19: {
-        int32_t* f[7] = {&r->requirementMask, &r->flags, &r->stateMask, &r->excludedMask,
-                         &r->slotMask,        &r->rowCode, &r->place};
-        for (int32_t* x : f) *x = arg(c, *x);
-        break;
-    }
-    case 20: readInts(c, r->attributes); break;
-    case 21: readInts(c, r->prerequisites); break;
-    case 22: readInts(c, r->requiredItems); break;
-    case 23: {
-        const int32_t y1 = arg(c), m1 = arg(c), d1 = arg(c), y2 = arg(c), m2 = arg(c), d2 = arg(c);
-        r->firstDay = SLGactionDay(y1, m1, d1);
-        r->endDay = SLGactionDay(y2, m2, d2);
-        break;
-    }
-    case 24: readInts(c, r->statWeights); break;
-    case 25: {
-        int32_t* f[4] = {&r->minSum, &r->valueAtMin, &r->maxSum, &r->valueAtMax};
-        for (int32_t* x : f) *x = arg(c, *x);
-        break;
-    }
-    case 26: readInts(c, r->lowerLimits, 0, 8); break;
-    case 27: readInts(c, r->lowerLimits, 8, 8); break;
-    case 28: readInts(c, r->upperLimits, 0, 8); break;
-    case 29: readInts(c, r->upperLimits, 8, 8); break;
-    case 30: readInts(c, r->changes, 0, 8); break;
-    case 31: readInts(c, r->changes, 8, 8); break;
-    default: return 0;
+        case 16: readText(c, r->name); break;
+        case 17: readText(c, r->text1); break;
+        case 18: readText(c, r->text2); break;
+        case 146: readText(c, r->text3); break;
+        case 19: {
+            int32_t* f[7] = {&r->requirementMask, &r->flags,   &r->stateMask, &r->excludedMask,
+                             &r->slotMask,        &r->rowCode, &r->place};
+            for (int32_t* x : f) *x = arg(c, *x);
+            break;
+        }
+        case 20: readInts(c, r->attributes); break;
+        case 21: readInts(c, r->prerequisites); break;
+        case 22: readInts(c, r->requiredItems); break;
+        case 23: {
+            const int32_t y1 = arg(c), m1 = arg(c), d1 = arg(c), y2 = arg(c), m2 = arg(c), d2 = arg(c);
+            r->firstDay = SLGactionDay(y1, m1, d1);
+            r->endDay = SLGactionDay(y2, m2, d2);
+            break;
+        }
+        case 24: readInts(c, r->statWeights); break;
+        case 25: {
+            int32_t* f[4] = {&r->minSum, &r->valueAtMin, &r->maxSum, &r->valueAtMax};
+            for (int32_t* x : f) *x = arg(c, *x);
+            break;
+        }
+        case 26: readInts(c, r->lowerLimits, 0, 8); break;
+        case 27: readInts(c, r->lowerLimits, 8, 8); break;
+        case 28: readInts(c, r->upperLimits, 0, 8); break;
+        case 29: readInts(c, r->upperLimits, 8, 8); break;
+        case 30: readInts(c, r->changes, 0, 8); break;
+        case 31: readInts(c, r->changes, 8, 8); break;
+        default: return 0;
     }
     return 1;
 }
@@ -101,37 +101,49 @@ int32_t readFields(int32_t sub, ArgCursor& c) {
     if (dest < 0 || n < 0) return 0;
     const SlgAction& r = gSlg.actions[size_t(n)];
     switch (sub) {
-    case 32: SCRstoreText(dest, int32_t(sizeof r.name / 4), std::string_view(r.name, strnlen(r.name, sizeof r.name))); break;
-    case 33: SCRstoreText(dest, int32_t(sizeof r.text1 / 4), std::string_view(r.text1, strnlen(r.text1, sizeof r.text1))); break;
-    case 34: SCRstoreText(dest, int32_t(sizeof r.text2 / 4), std::string_view(r.text2, strnlen(r.text2, sizeof r.text2))); break;
-    case 162: SCRstoreText(dest, int32_t(sizeof r.text3 / 4), std::string_view(r.text3, strnlen(r.text3, sizeof r.text3))); break;
-    case 35: {
-        const int32_t v[9] = {r.id, r.kind, r.requirementMask, r.flags, r.stateMask, r.excludedMask, r.slotMask, r.rowCode, r.place};
-        putInts(dest, v, 9);
-        break;
-    }
-    case 36: putInts(dest, r.attributes, 8); break;
-    case 37: putInts(dest, r.prerequisites, 8); break;
-    case 38: putInts(dest, r.requiredItems, 8); break;
-    case 39: {
-        const int32_t v[6] = {r.firstDay / 360, (r.firstDay / 30) % 12, r.firstDay % 30,
-                              r.endDay / 360,   (r.endDay / 30) % 12,   r.endDay % 30};
-        putInts(dest, v, 6);
-        break;
-    }
-    case 40: putInts(dest, r.statWeights, 8); break;
-    case 41: {
-        const int32_t v[4] = {r.minSum, r.valueAtMin, r.maxSum, r.valueAtMax};
-        putInts(dest, v, 4);
-        break;
-    }
-    case 42: putInts(dest, r.lowerLimits, 8); break;
-    case 43: putInts(dest, r.lowerLimits + 8, 8); break;
-    case 44: putInts(dest, r.upperLimits, 8); break;
-    case 45: putInts(dest, r.upperLimits + 8, 8); break;
-    case 46: putInts(dest, r.changes, 8); break;
-    case 47: putInts(dest, r.changes + 8, 8); break;
-    default: return 0;
+        case 32:
+            SCRstoreText(dest, int32_t(sizeof r.name / 4), std::string_view(r.name, strnlen(r.name, sizeof r.name)));
+            break;
+        case 33:
+            SCRstoreText(dest, int32_t(sizeof r.text1 / 4),
+                         std::string_view(r.text1, strnlen(r.text1, sizeof r.text1)));
+            break;
+        case 34:
+            SCRstoreText(dest, int32_t(sizeof r.text2 / 4),
+                         std::string_view(r.text2, strnlen(r.text2, sizeof r.text2)));
+            break;
+        case 162:
+            SCRstoreText(dest, int32_t(sizeof r.text3 / 4),
+                         std::string_view(r.text3, strnlen(r.text3, sizeof r.text3)));
+            break;
+        case 35: {
+            const int32_t v[9] = {r.id,           r.kind,     r.requirementMask, r.flags, r.stateMask,
+                                  r.excludedMask, r.slotMask, r.rowCode,         r.place};
+            putInts(dest, v, 9);
+            break;
+        }
+        case 36: putInts(dest, r.attributes, 8); break;
+        case 37: putInts(dest, r.prerequisites, 8); break;
+        case 38: putInts(dest, r.requiredItems, 8); break;
+        case 39: {
+            const int32_t v[6] = {r.firstDay / 360, (r.firstDay / 30) % 12, r.firstDay % 30,
+                                  r.endDay / 360,   (r.endDay / 30) % 12,   r.endDay % 30};
+            putInts(dest, v, 6);
+            break;
+        }
+        case 40: putInts(dest, r.statWeights, 8); break;
+        case 41: {
+            const int32_t v[4] = {r.minSum, r.valueAtMin, r.maxSum, r.valueAtMax};
+            putInts(dest, v, 4);
+            break;
+        }
+        case 42: putInts(dest, r.lowerLimits, 8); break;
+        case 43: putInts(dest, r.lowerLimits + 8, 8); break;
+        case 44: putInts(dest, r.upperLimits, 8); break;
+        case 45: putInts(dest, r.upperLimits + 8, 8); break;
+        case 46: putInts(dest, r.changes, 8); break;
+        case 47: putInts(dest, r.changes + 8, 8); break;
+        default: return 0;
     }
     return 1;
 }
@@ -207,58 +219,58 @@ void CmdSLGPrmCtrl(ArgCursor& c) {
     const int32_t sub = arg(c, -1);
     int32_t result = -1;
     switch (sub) {
-    case 0: gSlg.count = 0, result = 1; break;
-    case 1: readRegisters(c, gSlg.regA), result = 1; break;
-    case 2: readRegisters(c, gSlg.regB), result = 1; break;
-    case 3: {
-        const int32_t row = arg(c, -1);
-        std::array<int32_t, 8> t;
-        readRegisters(c, t);
-        result = row >= 0 && row < 8 ? (gSlg.regC[size_t(row)] = t, 1) : 0;
-        break;
-    }
-    case 48: {
-        const int32_t r = arg(c, -1), n = arg(c, -1), s = arg(c), g = arg(c), roll = arg(c);
-        result = checkAndRoll(r, n, s, g, roll);
-        break;
-    }
-    case 49: {
-        const int32_t r = arg(c, -1), id = arg(c), kind = arg(c, -1), s = arg(c), g = arg(c), roll = arg(c);
-        const int32_t n = findRecord(id, kind);
-        result = n >= 0 ? checkAndRoll(r, n, s, g, roll) : int32_t(0x82000000u);
-        break;
-    }
-    case 50: result = doneBit(arg(c, -1)) ? 1 : 0; break;
-    case 51: {
-        const int32_t id = arg(c), kind = arg(c, -1);
-        result = doneBit(findRecord(id, kind)) ? 1 : 0;
-        break;
-    }
-    case 64: {
-        const int32_t r = arg(c, -1), s = arg(c), g = arg(c), mask = arg(c), roll = arg(c);
-        result = rollEligible(r, s, g, uint32_t(mask), roll);
-        break;
-    }
-    case 65: {
-        const int32_t dest = arg(c, -1), max = arg(c), s = arg(c), g = arg(c), mask = arg(c);
-        result = listAvailable(dest, max, s, g, uint32_t(mask));
-        break;
-    }
-    case 66: {
-        const int32_t pos = arg(c, -1), slot = arg(c, -1), id = arg(c), kind = arg(c, -1);
-        result = scheduleCost(pos, slot, id, kind);
-        break;
-    }
-    case 80: {
-        const int32_t r = arg(c, -1), flags = arg(c);
-        SLGapplyOutcome(r, uint32_t(flags));
-        result = -1;
-        break;
-    }
-    default:
-        if ((sub >= 16 && sub <= 31) || sub == 146) result = setFields(sub, c);
-        else if ((sub >= 32 && sub <= 47) || sub == 162) result = readFields(sub, c);
-        break;
+        case 0: gSlg.count = 0, result = 1; break;
+        case 1: readRegisters(c, gSlg.regA), result = 1; break;
+        case 2: readRegisters(c, gSlg.regB), result = 1; break;
+        case 3: {
+            const int32_t row = arg(c, -1);
+            std::array<int32_t, 8> t;
+            readRegisters(c, t);
+            result = row >= 0 && row < 8 ? (gSlg.regC[size_t(row)] = t, 1) : 0;
+            break;
+        }
+        case 48: {
+            const int32_t r = arg(c, -1), n = arg(c, -1), s = arg(c), g = arg(c), roll = arg(c);
+            result = checkAndRoll(r, n, s, g, roll);
+            break;
+        }
+        case 49: {
+            const int32_t r = arg(c, -1), id = arg(c), kind = arg(c, -1), s = arg(c), g = arg(c), roll = arg(c);
+            const int32_t n = findRecord(id, kind);
+            result = n >= 0 ? checkAndRoll(r, n, s, g, roll) : int32_t(0x82000000u);
+            break;
+        }
+        case 50: result = doneBit(arg(c, -1)) ? 1 : 0; break;
+        case 51: {
+            const int32_t id = arg(c), kind = arg(c, -1);
+            result = doneBit(findRecord(id, kind)) ? 1 : 0;
+            break;
+        }
+        case 64: {
+            const int32_t r = arg(c, -1), s = arg(c), g = arg(c), mask = arg(c), roll = arg(c);
+            result = rollEligible(r, s, g, uint32_t(mask), roll);
+            break;
+        }
+        case 65: {
+            const int32_t dest = arg(c, -1), max = arg(c), s = arg(c), g = arg(c), mask = arg(c);
+            result = listAvailable(dest, max, s, g, uint32_t(mask));
+            break;
+        }
+        case 66: {
+            const int32_t pos = arg(c, -1), slot = arg(c, -1), id = arg(c), kind = arg(c, -1);
+            result = scheduleCost(pos, slot, id, kind);
+            break;
+        }
+        case 80: {
+            const int32_t r = arg(c, -1), flags = arg(c);
+            SLGapplyOutcome(r, uint32_t(flags));
+            result = -1;
+            break;
+        }
+        default:
+            if ((sub >= 16 && sub <= 31) || sub == 146) result = setFields(sub, c);
+            else if ((sub >= 32 && sub <= 47) || sub == 162) result = readFields(sub, c);
+            break;
     }
     if (gSlg.regA[0] > 0) SLGsetVar(gSlg.regA[0], result);
 }

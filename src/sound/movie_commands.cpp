@@ -13,8 +13,16 @@
 namespace {
 
 enum : int32_t {
-    kMovOpen = 0, kMovClose = 1, kMovParams = 2, kMovLoop = 3, kMovPause = 4,
-    kMovOpenLayer = 16, kMovPlay = 32, kMovGetPlaying = 128, kMovGetLoop = 129, kMovGetPaused = 130,
+    kMovOpen = 0,
+    kMovClose = 1,
+    kMovParams = 2,
+    kMovLoop = 3,
+    kMovPause = 4,
+    kMovOpenLayer = 16,
+    kMovPlay = 32,
+    kMovGetPlaying = 128,
+    kMovGetLoop = 129,
+    kMovGetPaused = 130,
 };
 
 void setVarFromSlot(int32_t slot, int32_t var, int32_t MovieSlot::*field) {

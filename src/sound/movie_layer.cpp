@@ -71,7 +71,8 @@ void showWindow(int32_t s) {
         layers[size_t(n++)] = host::MovieLayer{src, r.left, r.top, r.right, r.bottom, m.alphas[size_t(k)]};
     }
     auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    movies->setWindow(s, host::Rect{m.x, m.y, edge(int64_t(m.x) + w), edge(int64_t(m.y) + h)}, {layers.data(), size_t(n)});
+    movies->setWindow(s, host::Rect{m.x, m.y, edge(int64_t(m.x) + w), edge(int64_t(m.y) + h)},
+                      {layers.data(), size_t(n)});
 }
 
 template <typename F>
@@ -143,7 +144,8 @@ int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags) {
     return 1;
 }
 
-int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int32_t y, int32_t w, int32_t h, float alpha) {
+int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int32_t y, int32_t w, int32_t h,
+                     float alpha) {
     if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 1;
     MovieSlot& m = gMovieSlots[size_t(s)];
     const int32_t k = m.streamCount;
@@ -160,7 +162,8 @@ int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int3
     shownSize(s, W, H);
     MovieRectF r{0, 0, 0, 0};
     if (W > 0 && H > 0)
-        r = {float(x) / float(W), float(y) / float(H), float(int64_t(x) + w) / float(W), float(int64_t(y) + h) / float(H)};
+        r = {float(x) / float(W), float(y) / float(H), float(int64_t(x) + w) / float(W),
+             float(int64_t(y) + h) / float(H)};
     m.rects[size_t(k)] = r;
     m.alphas[size_t(k)] = alpha;
     host::Movies* movies = hostMovies();
@@ -197,7 +200,8 @@ int32_t MOVclose(int32_t s) {
         for (auto& src : gMovieSources[size_t(s)]) src.reset();
     }
     for (int32_t k = 0; k < kMovieSources; ++k)
-        if ((m.sourceFlags[size_t(k)] & kMovieSourceTempCopy) && m.opened[size_t(k)][0]) MOVtempListRemove(m.opened[size_t(k)]);
+        if ((m.sourceFlags[size_t(k)] & kMovieSourceTempCopy) && m.opened[size_t(k)][0])
+            MOVtempListRemove(m.opened[size_t(k)]);
     m = MovieSlot{};
     gNoDraw = 0;
     if (wasShown && !gMovieReleasing) {
@@ -282,7 +286,8 @@ int32_t MOVpause(int32_t s, int32_t on) {
 }
 
 int32_t MOVanyActive() {
-    return std::any_of(gMovieSlots.begin(), gMovieSlots.end(), [](const MovieSlot& m) { return m.playing != 0; }) ? 1 : 0;
+    return std::any_of(gMovieSlots.begin(), gMovieSlots.end(), [](const MovieSlot& m) { return m.playing != 0; }) ? 1
+                                                                                                                  : 0;
 }
 
 int32_t MOVpollEvents() {
@@ -359,13 +364,15 @@ int32_t MOVpopState() {
             int32_t W, H;
             shownSize(s, W, H);
             const MovieRectF& r = v.rects[size_t(k)];
-            MOVaddSource(s, v.opened[size_t(k)], v.sourceFlags[size_t(k)], int32_t(float(W) * r.left), int32_t(float(H) * r.top),
-                         int32_t(float(W) * (r.right - r.left)), int32_t(float(H) * (r.bottom - r.top)), v.alphas[size_t(k)]);
+            MOVaddSource(s, v.opened[size_t(k)], v.sourceFlags[size_t(k)], int32_t(float(W) * r.left),
+                         int32_t(float(H) * r.top), int32_t(float(W) * (r.right - r.left)),
+                         int32_t(float(H) * (r.bottom - r.top)), v.alphas[size_t(k)]);
         }
         if (!m.hasGraph) {
             // Nothing rebuilt: the saved copies go now, since no slot will close them.
             for (int32_t k = 0; k < kMovieSources; ++k)
-                if ((v.sourceFlags[size_t(k)] & kMovieSourceTempCopy) && v.opened[size_t(k)][0]) MOVtempListRemove(v.opened[size_t(k)]);
+                if ((v.sourceFlags[size_t(k)] & kMovieSourceTempCopy) && v.opened[size_t(k)][0])
+                    MOVtempListRemove(v.opened[size_t(k)]);
             continue;
         }
         MOVplay(s);

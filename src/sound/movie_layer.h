@@ -22,17 +22,17 @@ struct MovieSlot {
     char requested[kMovieSources][260];  // the path each source's name resolved to
     char opened[kMovieSources][260];     // the file opened: that path, or a temporary copy
     int32_t sourceFlags[kMovieSources];
-    int32_t windowShown;                 // 1: the movie window is visible
-    int32_t targetSurface;               // names the slot for the layer composition
-    int32_t x, y, width, height;         // window rectangle; below 0: the video's own size
-    int32_t loop;                        // at completion: 1 rewind and play again, 0 close
+    int32_t windowShown;          // 1: the movie window is visible
+    int32_t targetSurface;        // names the slot for the layer composition
+    int32_t x, y, width, height;  // window rectangle; below 0: the video's own size
+    int32_t loop;                 // at completion: 1 rewind and play again, 0 close
     int32_t playing, paused, positionSaved, pausedWhenSaved;
-    int32_t hasGraph;                    // the slot's sources exist (source 0 at least)
-    int32_t streamCount;                 // sources set up so far
+    int32_t hasGraph;     // the slot's sources exist (source 0 at least)
+    int32_t streamCount;  // sources set up so far
     MovieRectF rects[kMovieSources];
     float alphas[kMovieSources];
     int32_t lockCreated;
-    int64_t savedPosition;               // 100 ns units, taken by MOVpushState
+    int64_t savedPosition;  // 100 ns units, taken by MOVpushState
 };
 static_assert(std::is_standard_layout_v<MovieSlot> && std::is_trivially_copyable_v<MovieSlot>);
 

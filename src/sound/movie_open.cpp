@@ -148,8 +148,8 @@ int32_t MOVopen(int32_t s, const char* name, int32_t surface, int32_t x, int32_t
     return 1;
 }
 
-int32_t MOVopenLayer(int32_t s, const char* name, int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
-                     int32_t loop, float alpha) {
+int32_t MOVopenLayer(int32_t s, const char* name, int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h,
+                     int32_t flags, int32_t loop, float alpha) {
     std::string resolved, file;
     bool temp;
     if (!resolveMovie(name, flags, resolved, file, temp)) return 0;

@@ -24,6 +24,8 @@ int32_t SNDstopMusic(int32_t unused);
 int32_t SNDsetMusicVolume(int32_t ch, int32_t left, int32_t right, int32_t mode);
 // Each returns the format code the piece ended up with, 0 when nothing resolved.
 int32_t SNDloadMusic(std::string_view name, int32_t ch);
-int32_t SNDplayLoadedMusic(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
-int32_t SNDplayMusic(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
+int32_t SNDplayLoadedMusic(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left,
+                           int32_t right);
+int32_t SNDplayMusic(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left,
+                     int32_t right);
 void SNDbindMusicCommands();

@@ -262,14 +262,12 @@ bool OggStream::handleNext(std::unique_lock<std::mutex>& g) {
 void OggStream::handleQueued(bool wait) {
     std::unique_lock g(msgLock_);
     if (wait) msgCv_.wait(g, [&] { return !queue_.empty(); });
-    while (handleNext(g)) {
-    }
+    while (handleNext(g)) {}
 }
 
 void OggStream::retireCommands() {
     std::unique_lock g(msgLock_);
-    while (handleNext(g)) {
-    }
+    while (handleNext(g)) {}
     running_ = false;
     msgCv_.notify_all();
 }

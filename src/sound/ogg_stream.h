@@ -157,7 +157,7 @@ private:
     int32_t samplePos_ = 0;
     int32_t loopStart_ = -1, loopEnd_ = -1;
     int32_t jumpOffset_ = -1, jumpTarget_ = -1;
-    int64_t prevPos_ = 0;   // decoder position before the step under way
+    int64_t prevPos_ = 0;  // decoder position before the step under way
     bool end_ = false;
     bool seeked_ = false;
     std::atomic<int64_t> pcmPos_{-1};

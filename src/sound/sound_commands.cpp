@@ -38,7 +38,8 @@ void CmdSndInit(ArgCursor&) {
 }
 
 void CmdConfig(ArgCursor& c) {
-    const int32_t mode = SCRargInt(c), ignored = SCRargInt(c), pv = SCRargInt(c, -1), ps = SCRargInt(c, -1), pm = SCRargInt(c, -1);
+    const int32_t mode = SCRargInt(c), ignored = SCRargInt(c), pv = SCRargInt(c, -1), ps = SCRargInt(c, -1),
+                  pm = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
     SNDsetFormatLevels(mode, ignored, pv, ps, pm);
 }

@@ -338,10 +338,8 @@ void reopenMusic(int32_t newLevel) {
     gsx::copyText(path, gMusic.path);
     const std::string oldPath = path;
     const std::string_view ext = gsx::extensionOf(path);
-    if (gsx::equalsNoCase(ext, "ogg"))
-        DSLstreamStop(gMusic.records[kSndOgg].channel);
-    else if (gsx::equalsNoCase(ext, "WAV"))
-        DSLstop(gMusic.records[kSndWave].channel);
+    if (gsx::equalsNoCase(ext, "ogg")) DSLstreamStop(gMusic.records[kSndOgg].channel);
+    else if (gsx::equalsNoCase(ext, "WAV")) DSLstop(gMusic.records[kSndWave].channel);
     // The probe reports a piece the new level cannot find.
     bool found = false;
     if (newLevel == 4) {
@@ -406,13 +404,11 @@ void SNDsetFormatLevels(int32_t mode, int32_t, int32_t voiceVar, int32_t seVar, 
         const std::string name = nameFromVariables();
         const std::string_view ext = gsx::extensionOf(name);
         const int32_t ch = SCRgetVar(kVarLoopSeChannel);
-        if (gsx::equalsNoCase(ext, "ogg"))
-            DSLstreamStop(ch);
-        else if (gsx::equalsNoCase(ext, "WAV"))
-            DSLstop(ch);
+        if (gsx::equalsNoCase(ext, "ogg")) DSLstreamStop(ch);
+        else if (gsx::equalsNoCase(ext, "WAV")) DSLstop(ch);
         if (gSndFormatLevels.soundEffect != 0)
-            SNDplayPcm(name, ch, SCRgetVar(kVarLoopSeLoopStart), SCRgetVar(kVarLoopSeLoopEnd), SCRgetVar(kVarLoopSeLeft),
-                       SCRgetVar(kVarLoopSeRight));
+            SNDplayPcm(name, ch, SCRgetVar(kVarLoopSeLoopStart), SCRgetVar(kVarLoopSeLoopEnd),
+                       SCRgetVar(kVarLoopSeLeft), SCRgetVar(kVarLoopSeRight));
     }
     if (gSndFormatLevels.music != oldMusic) reopenMusic(gSndFormatLevels.music);
 }
@@ -454,10 +450,8 @@ void SNDcmdPcmStop(int32_t ch) {
     const int32_t music = SNDmusicChannel();
     for (int32_t c = 0; c < 32; ++c) {
         if (c == keep) continue;
-        if (c == music && gMusic.path[0])
-            SNDstopMusic(c);
-        else
-            SNDstopChannel(c);
+        if (c == music && gMusic.path[0]) SNDstopMusic(c);
+        else SNDstopChannel(c);
     }
 }
 

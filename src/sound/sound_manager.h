@@ -42,7 +42,8 @@ int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260])
 
 int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
 int32_t SNDloadPcm(std::string_view name, int32_t ch);
-int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
+int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left,
+                         int32_t right);
 int32_t SNDstopChannel(int32_t ch);
 int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mode);
 // Places are variable indices; those outside the variable table read 0 and take nothing.

@@ -7,4 +7,3 @@
 #include "sound/sound_manager.h"
 #include "sound/stream_manager.h"
 #include "sound/sys_voice.h"
-

@@ -109,7 +109,8 @@ int32_t DSLstreamClose(int32_t n) {
     return 1;
 }
 
-int32_t DSLstreamPlay(int32_t n, std::string_view name, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
+int32_t DSLstreamPlay(int32_t n, std::string_view name, int32_t loopStart, int32_t loopEnd, int32_t left,
+                      int32_t right) {
     if (!pair(n)) return 0;
     StreamSource& s = *gStreams.streams[size_t(n)];
     DsStreamSink& sink = *gStreams.sinks[size_t(n)];

@@ -13,7 +13,8 @@ int32_t DSLstreamSetOwner();
 int32_t DSLstreamExists(std::string_view name);
 int32_t DSLstreamOpen(int32_t n, std::string_view name);
 int32_t DSLstreamClose(int32_t n);
-int32_t DSLstreamPlay(int32_t n, std::string_view name, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
+int32_t DSLstreamPlay(int32_t n, std::string_view name, int32_t loopStart, int32_t loopEnd, int32_t left,
+                      int32_t right);
 int32_t DSLstreamStop(int32_t n);
 int32_t DSLstreamSetLoop(int32_t n, int32_t loopStart, int32_t loopEnd);
 int32_t DSLstreamSetLR(int32_t n, int32_t left, int32_t right);

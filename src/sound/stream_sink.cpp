@@ -173,10 +173,8 @@ int32_t DsStreamSink::freeBlocks() {
 
 void DsStreamSink::notifyThunk(void* user, int32_t index) {
     auto* self = static_cast<DsStreamSink*>(user);
-    if (index == host::kAudioSettle)
-        self->settle();
-    else
-        self->onBlockPlayed();
+    if (index == host::kAudioSettle) self->settle();
+    else self->onBlockPlayed();
 }
 
 void DsStreamSink::onBlockPlayed() {
@@ -203,6 +201,5 @@ void DsStreamSink::onBlockPlayed() {
 void DsStreamSink::settle() {
     std::unique_lock g(lock_);
     // Bounded, so that a writer that never comes back cannot hang a headless run.
-    cv_.wait_for(g, std::chrono::seconds(10),
-                 [&] { return state_ == -1 || !producing_ || (free_ == 0 && waiting_); });
+    cv_.wait_for(g, std::chrono::seconds(10), [&] { return state_ == -1 || !producing_ || (free_ == 0 && waiting_); });
 }

@@ -10,7 +10,7 @@ struct SysVoiceEntry {
     int32_t entry;
     int32_t lastChoice;  // entry 0 of a group only; entry 0 of group 0: the last of any group
     int32_t weight;
-    int32_t flags;       // bit 0: enabled for random choice
+    int32_t flags;  // bit 0: enabled for random choice
     char fileName[260];
 };
 

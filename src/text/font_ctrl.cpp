@@ -36,9 +36,7 @@ void setCode(int32_t code, int32_t slot, int32_t size) {
 
 // How many steps of a progression from `first` reach past the last code (the rest would
 // all be skipped).
-int64_t stepsThatMatter(int32_t first, int32_t count) {
-    return std::min<int64_t>(count, int64_t(kFontCodes) - first);
-}
+int64_t stepsThatMatter(int32_t first, int32_t count) { return std::min<int64_t>(count, int64_t(kFontCodes) - first); }
 
 void clearTables() {
     for (auto& slot : gFontNameParts)

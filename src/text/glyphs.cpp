@@ -140,7 +140,8 @@ void TXTglyphCtrl(int32_t sub, ArgCursor& c) {
             break;
         }
         case 0x221: {
-            const int32_t n = SCRargInt(c, -1), size = SCRargInt(c, -1), slot = SCRargInt(c, -1), cell = SCRargInt(c, -1);
+            const int32_t n = SCRargInt(c, -1), size = SCRargInt(c, -1), slot = SCRargInt(c, -1),
+                          cell = SCRargInt(c, -1);
             if (n < 0 || n >= kGlyphs || size < 0 || size >= 32) break;
             auto& row = gGlyphMap[size_t(n)][size_t(size)];
             if (slot >= 0 && slot < 16) row[size_t(slot)] = cell;

@@ -36,7 +36,8 @@ int32_t signedByte(int32_t v, int32_t k) { return int32_t(int8_t(uint8_t(uint32_
 }  // namespace
 
 void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t flags, int32_t dx, int32_t dy,
-                      int32_t code, int32_t colour, int32_t shadowColour, int32_t after, int32_t afterX, int32_t afterY) {
+                      int32_t code, int32_t colour, int32_t shadowColour, int32_t after, int32_t afterX,
+                      int32_t afterY) {
     TextWindow* wp = gCurWindow;
     if (!wp) return;
     TextWindow& w = *wp;

@@ -149,7 +149,8 @@ struct Drawer {
                 draw(markFont, Text(mark), mx, wrapAdd(y, -MH), {ink(markColour), bg, ink(w.rubyStyle.background)});
             }
             if (u.glyph >= 0) {
-                if (ch) TXTdrawGlyph(surface, x, y, u.glyph, slot, size, shadowPass ? 1 : 0, s == 2 ? 1 : 0, ink(colour));
+                if (ch)
+                    TXTdrawGlyph(surface, x, y, u.glyph, slot, size, shadowPass ? 1 : 0, s == 2 ? 1 : 0, ink(colour));
             } else {
                 const bool bg = paintBg && st.background != -1;
                 draw(font, text.substr(u.drawPos, u.drawLen), x, y, {ink(colour), bg, ink(st.background)});
@@ -216,8 +217,8 @@ void drawText(Text text, const Mark& mark) {
         for (int32_t k = w.style.ringFirst; k <= last; ++k) {
             const int32_t col = w.column, line = w.lineNo, px = w.penX, py = w.penY;
             const RingOffset o = gShadowRingOffsets[size_t(k)];
-            d.walk(text, units, mark, wrapAdd(wrapAdd(wrapMul(s, o.dx), ox), px), wrapAdd(wrapAdd(wrapMul(s, o.dy), oy), py),
-                   true, true);
+            d.walk(text, units, mark, wrapAdd(wrapAdd(wrapMul(s, o.dx), ox), px),
+                   wrapAdd(wrapAdd(wrapMul(s, o.dy), oy), py), true, true);
             w.column = col, w.lineNo = line, w.penX = px, w.penY = py;
             shadowRan = true;
         }
@@ -253,7 +254,9 @@ void TXTdrawW(std::u16string_view text) {
     if (gCurWindow) drawText(text, markOfW(*gCurWindow));
 }
 
-int32_t TXTisReplayTarget() { return SCRreplayGuarded() && gReplayTarget >= 0 && gReplayTarget == gReplayCount ? 1 : 0; }
+int32_t TXTisReplayTarget() {
+    return SCRreplayGuarded() && gReplayTarget >= 0 && gReplayTarget == gReplayCount ? 1 : 0;
+}
 
 void TXTdrawInit() {
     gMsgRect = {};

@@ -28,6 +28,7 @@ int32_t TXTdrawScale();
 void TXTdrawA(std::string_view text);
 void TXTdrawW(std::u16string_view text);
 void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t flags, int32_t dx, int32_t dy,
-                      int32_t code, int32_t colour, int32_t shadowColour, int32_t after, int32_t afterX, int32_t afterY);
+                      int32_t code, int32_t colour, int32_t shadowColour, int32_t after, int32_t afterX,
+                      int32_t afterY);
 int32_t TXTisReplayTarget();
 void TXTdrawInit();

@@ -42,7 +42,8 @@ TEST(Runtime, GameFolderPathOfAnyLength) {
     std::filesystem::create_directories(deep);
     writeMainScript(deep);
     const auto vars = deep / "vars.bin";
-    const auto r = testkit::run(gsx() + " '" + deep.string() + "' --headless --frames 2 --dump-vars '" + vars.string() + "'");
+    const auto r =
+        testkit::run(gsx() + " '" + deep.string() + "' --headless --frames 2 --dump-vars '" + vars.string() + "'");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(vars));
 }
@@ -51,7 +52,8 @@ TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
     testkit::TempDir game;
     writeMainScript(game.path());
     testkit::writeFile(game / "in.txt", "# comment\n3 key down 0x1C\n5 jump\n");
-    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --input '" + (game / "in.txt").string() + "'");
+    const auto r =
+        testkit::run(gsx() + " '" + game.path().string() + "' --headless --input '" + (game / "in.txt").string() + "'");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("line 3"), std::string::npos) << r.output;
 }
@@ -67,8 +69,12 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
     const std::string script =
         "pid=; second=none\n"
         "for i in $(seq 200); do\n"
-        "  if [ -z \"$pid\" ] || ! kill -0 $pid 2>/dev/null; then " + run + " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
-        "  " + run + " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
+        "  if [ -z \"$pid\" ] || ! kill -0 $pid 2>/dev/null; then " +
+        run +
+        " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
+        "  " +
+        run +
+        " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
         "done\n"
         "echo \"second $second\"\n"
         "kill -9 $pid; wait $pid 2>/dev/null\n" +
@@ -83,15 +89,18 @@ TEST(Runtime, DumpsVariablesAndTheLastFrame) {
     writeMainScript(game.path());
     const auto vars = game / "vars.bin";
     const auto frame = game / "frame.png";
-    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 5 --dump-vars '" + vars.string() +
-                                "' --dump-frame '" + frame.string() + "'");
+    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 5 --dump-vars '" +
+                                vars.string() + "' --dump-frame '" + frame.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(testkit::readFile(vars).size(), 5000u * 4u);
     const std::string png = testkit::readFile(frame);
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     // IHDR: width and height, big-endian.
-    auto be32 = [&](size_t o) { return (uint32_t(uint8_t(png[o])) << 24) | (uint32_t(uint8_t(png[o + 1])) << 16) | (uint32_t(uint8_t(png[o + 2])) << 8) | uint8_t(png[o + 3]); };
+    auto be32 = [&](size_t o) {
+        return (uint32_t(uint8_t(png[o])) << 24) | (uint32_t(uint8_t(png[o + 1])) << 16) |
+               (uint32_t(uint8_t(png[o + 2])) << 8) | uint8_t(png[o + 3]);
+    };
     EXPECT_EQ(be32(16), 800u);
     EXPECT_EQ(be32(20), 600u);
 }

@@ -11,7 +11,7 @@ TEST(Arith, DivisionNeverTraps) {
     struct Case {
         int32_t a, b, q, r;
     } cases[] = {
-        {7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {-7, -2, 3, -1},
+        {7, 2, 3, 1}, {-7, 2, -3, -1},           {7, -2, -3, 1},           {-7, -2, 3, -1},
         {5, 0, 0, 0}, {INT_MIN, -1, INT_MIN, 0}, {INT_MIN, 1, INT_MIN, 0}, {0, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -25,7 +25,9 @@ TEST(Arith, DivisionNeverTraps) {
 
 TEST(Cp932, SeparatorScanStepsOverTrailBytes) {
     // 0x95 0x5C is one double-byte character whose trail byte is '\'.
-    const std::string s = "a\\\x95\x5C" "b\\c";
+    const std::string s =
+        "a\\\x95\x5C"
+        "b\\c";
     EXPECT_EQ(gsx::findLastSeparator(s), 5u);
     EXPECT_EQ(gsx::findByte(s, '\\', 2), 5u);
     EXPECT_EQ(gsx::safeCut(s, 3), 2u);  // never half a character

@@ -21,7 +21,13 @@ TEST(Path, PartsStepOverTrailBytes) {
         {"C:x.y.z", "x.y.z", "z", "C:x.y"},
         {"dir\\", "", "", "dir\\"},
         {"s.\x95\x5C", "s.\x95\x5C", "\x95\x5C", "s"},
-        {"\x83\x5C" "a.gks", "\x83\x5C" "a.gks", "gks", "\x83\x5C" "a"},
+        {"\x83\x5C"
+         "a.gks",
+         "\x83\x5C"
+         "a.gks",
+         "gks",
+         "\x83\x5C"
+         "a"},
         {"", "", "", ""},
     };
     for (const auto& c : cases) {
@@ -40,7 +46,10 @@ TEST(Cp932, BoundedCopyNeverSplitsACharacter) {
     char d[5];
     EXPECT_EQ(gsx::copyText(d, "abc\x95\x5C"), 3u);  // the character would end past the room
     EXPECT_STREQ(d, "abc");
-    EXPECT_EQ(gsx::copyText(d, "ab\x95\x5C" "c"), 4u);
+    EXPECT_EQ(gsx::copyText(d,
+                            "ab\x95\x5C"
+                            "c"),
+              4u);
     EXPECT_STREQ(d, "ab\x95\x5C");
     EXPECT_EQ(gsx::copyText(d, 1, "abc"), 0u);
     EXPECT_STREQ(d, "");

@@ -15,7 +15,9 @@ uint32_t px(int32_t n, int32_t x, int32_t y) {
     std::memcpy(&v, DXGLlock(n, 1) + y * DXGLsurf(n)->pitch + x * 4, 4);
     return v;
 }
-void setPx(int32_t n, int32_t x, int32_t y, uint32_t v) { std::memcpy(DXGLlock(n, 1) + y * DXGLsurf(n)->pitch + x * 4, &v, 4); }
+void setPx(int32_t n, int32_t x, int32_t y, uint32_t v) {
+    std::memcpy(DXGLlock(n, 1) + y * DXGLsurf(n)->pitch + x * 4, &v, 4);
+}
 
 class Effects : public ::testing::Test {
 protected:
@@ -71,11 +73,11 @@ TEST_F(Effects, RasterRows) {
     gCurDrawChar = &gPlainCopyChar;
     const RECT sr{0, 0, 4, 4}, dr{1, 1, 0, 0}, clip{0, 0, 10, 6};
     EXPECT_EQ(BLTfxRaster(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 1);
-    EXPECT_EQ(px(2, 1, 1), 0xFF000000u);   // row 0 as it is
-    EXPECT_EQ(px(2, 3, 2), 0xFF000100u);   // row 1 two to the right
+    EXPECT_EQ(px(2, 1, 1), 0xFF000000u);  // row 0 as it is
+    EXPECT_EQ(px(2, 3, 2), 0xFF000100u);  // row 1 two to the right
     EXPECT_EQ(px(2, 2, 2), 0u);
-    EXPECT_EQ(px(2, 1, 3), 0xFF000100u);   // row 2 reads source row 2 - 1
-    EXPECT_EQ(px(2, 1, 4), 0u);            // row 3's key 9 is not drawn
+    EXPECT_EQ(px(2, 1, 3), 0xFF000100u);  // row 2 reads source row 2 - 1
+    EXPECT_EQ(px(2, 1, 4), 0u);           // row 3's key 9 is not drawn
     EXPECT_EQ(BLTfxRaster(2, &dr, &clip, nullptr, 8, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd_, 0, 0xFFFFFF), 0);
 }
 

@@ -48,10 +48,23 @@ TEST_F(ExtPrm, OperationCodes) {
     struct Case {
         int32_t x, value, op, want;
     } cases[] = {
-        {0xFF, 0x0F, 2, 0xF0}, {-7, 3, 20, -1}, {-7, 2, 19, -3}, {-7, 2, 35, -3}, {5, 9, 0, 9},
-        {0x0F, 0xF0, 1, 0xFF}, {0x3C, 0x0F, 3, 0x0C}, {0x3C, 0x0F, 4, 0x33}, {INT_MAX, 1, 16, INT_MIN},
-        {INT_MIN, 1, 17, INT_MAX}, {0x10000, 0x10000, 18, 0}, {6, 7, 34, 42}, {5, 0, 19, 0}, {5, 0, 20, 0},
-        {INT_MIN, -1, 19, INT_MIN}, {42, 9, 255, 42}, {42, 9, 5, 42},
+        {0xFF, 0x0F, 2, 0xF0},
+        {-7, 3, 20, -1},
+        {-7, 2, 19, -3},
+        {-7, 2, 35, -3},
+        {5, 9, 0, 9},
+        {0x0F, 0xF0, 1, 0xFF},
+        {0x3C, 0x0F, 3, 0x0C},
+        {0x3C, 0x0F, 4, 0x33},
+        {INT_MAX, 1, 16, INT_MIN},
+        {INT_MIN, 1, 17, INT_MAX},
+        {0x10000, 0x10000, 18, 0},
+        {6, 7, 34, 42},
+        {5, 0, 19, 0},
+        {5, 0, 20, 0},
+        {INT_MIN, -1, 19, INT_MIN},
+        {42, 9, 255, 42},
+        {42, 9, 5, 42},
     };
     const int32_t n = BLTallocExtPrm(1);
     for (const auto& c : cases) {

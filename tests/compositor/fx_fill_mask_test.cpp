@@ -40,10 +40,8 @@ TEST_F(FxBasic, MaskValueExamples) {
     } cases[] = {
         {0xFFFFFF, {128, 128, -128, 0}, 127},  // saturation order
         {0x000080, {256, 0, 0, 0}, 0},         // the product wraps
-        {0x00007F, {256, 0, 0, 0}, 255},
-        {0x120000, {0, 0, -1, 255}, 255 - 0x12},
-        {0x345678, {0, 0, 0, 0}, 0},
-        {0xAB0000, {0, 0, 1, 0}, 0xAB},
+        {0x00007F, {256, 0, 0, 0}, 255},      {0x120000, {0, 0, -1, 255}, 255 - 0x12},
+        {0x345678, {0, 0, 0, 0}, 0},          {0xAB0000, {0, 0, 1, 0}, 0xAB},
     };
     for (const auto& c : cases) EXPECT_EQ(BLTmaskValue(c.mask, c.p), c.v) << std::hex << c.mask;
 }
@@ -92,8 +90,9 @@ uint32_t refFill(const blt::Blend& b, uint32_t colour, uint32_t d) {
     uint32_t out = 0;
     for (int i = 0; i < 4; ++i) {
         const int32_t dc = blt::lane(d, i);
-        const int32_t v = b.m <= 1 ? blt::weigh(c[i], w) + blt::weigh(dc, 255 - w)
-                          : b.m == 2 ? dc + blt::weigh(c[i], w) : dc - blt::weigh(c[i], w);
+        const int32_t v = b.m <= 1   ? blt::weigh(c[i], w) + blt::weigh(dc, 255 - w)
+                          : b.m == 2 ? dc + blt::weigh(c[i], w)
+                                     : dc - blt::weigh(c[i], w);
         out |= uint32_t(std::clamp(v, 0, 255)) << (8 * i);
     }
     return out;
@@ -155,8 +154,8 @@ TEST_F(FxBasic, MaskEffectsMatchTheirReference) {
         const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 16), r.in(0, 16)};
         const RECT bounds{0, 0, sw, sh};
         const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), 0};
-        const int32_t res = gDrawModeTable[size_t(kFxEntryBase + kind)](2, &dr, &clip, f, 1, &sr, &bounds, f, 3, 0,
-                                                                       0, p_, t, 0, key);
+        const int32_t res =
+            gDrawModeTable[size_t(kFxEntryBase + kind)](2, &dr, &clip, f, 1, &sr, &bounds, f, 3, 0, 0, p_, t, 0, key);
         EXPECT_EQ(res, 1);
         // Reference: every destination pixel inside the clip and surface whose source lies in
         // the rectangle and surface, and whose mask pixel exists.
@@ -222,7 +221,8 @@ TEST_F(FxBasic, WaveMatchesItsReference) {
         const RECT B = useBounds ? bnd : sr;
         const blt::Blend b = blt::decode(&ch_, t);
         uint32_t phx = uint32_t(p_[1]), phy = uint32_t(p_[4]);
-        for (int64_t y = dr.top; y < dr.top + (sr.bottom - sr.top); ++y, phx += uint32_t(p_[2]), phy += uint32_t(p_[5])) {
+        for (int64_t y = dr.top; y < dr.top + (sr.bottom - sr.top);
+             ++y, phx += uint32_t(p_[2]), phy += uint32_t(p_[5])) {
             if (y >= clip.bottom) break;
             if (y < clip.top || y < 0 || y >= DXGLsurf(4)->height || B.bottom <= B.top) continue;
             const int64_t dx = (int64_t(SYSsin16(int32_t(phx & 0xFFFF))) * p_[0]) >> 16;

@@ -15,7 +15,9 @@ uint32_t px(int32_t n, int32_t x, int32_t y) {
     std::memcpy(&v, DXGLlock(n, 1) + y * DXGLsurf(n)->pitch + x * 4, 4);
     return v;
 }
-void setPx(int32_t n, int32_t x, int32_t y, uint32_t v) { std::memcpy(DXGLlock(n, 1) + y * DXGLsurf(n)->pitch + x * 4, &v, 4); }
+void setPx(int32_t n, int32_t x, int32_t y, uint32_t v) {
+    std::memcpy(DXGLlock(n, 1) + y * DXGLsurf(n)->pitch + x * 4, &v, 4);
+}
 
 class FxHalf : public ::testing::Test {
 protected:

@@ -82,8 +82,8 @@ TEST_F(FxLine, StrengthByAlphaMode) {
         int32_t mode, alpha, tone;
         uint32_t want;
     } cases[] = {
-        {0, 10, 255, 0xFF3264C8},  // mode 0: the colour, whatever the alpha
-        {3, 10, 255, 0x00000000},  // mode 3 subtracts at full strength
+        {0, 10, 255, 0xFF3264C8},   // mode 0: the colour, whatever the alpha
+        {3, 10, 255, 0x00000000},   // mode 3 subtracts at full strength
         {0, 255, 127, 0x7F193264},  // tone scales the colour, alpha included
     };
     for (const auto& c : cases) {
@@ -99,8 +99,9 @@ TEST_F(FxLine, StrengthByAlphaMode) {
 TEST_F(FxLine, ClippedRowsAndColumnsMatchTheWholeDraw) {
     fxt::Rng r(7);
     for (int32_t n = 0; n < 300; ++n) {
-        const int32_t p[9] = {0,          int32_t(r.bits()), r.in(-40, 70), r.in(-40, 70), r.in(-40, 70),
-                              r.in(-40, 70), r.in(1, 12),       r.in(-3, 5),   r.in(-3, 5)};
+        const int32_t p[9] = {
+            0,           int32_t(r.bits()), r.in(-40, 70), r.in(-40, 70), r.in(-40, 70), r.in(-40, 70),
+            r.in(1, 12), r.in(-3, 5),       r.in(-3, 5)};
         const int32_t add[4] = {r.in(-3, 3), 0, r.in(0, 2), 0};
         DXGLfillRect(2, nullptr, kBack);
         line(p, nullptr, add);

@@ -144,9 +144,9 @@ TEST_F(FxMosaic, BorderCellsFollowP5WithAKeySurface) {
     for (int32_t p5 : {0, 1}) {
         DXGLfillRect(2, nullptr, 0x12345678);
         EXPECT_EQ(mosaic(4, 3, {0, 0, 0, 4, 4, p5, 0, 0, 0, 1, 1, 1, 1}, 0xFFFF00FF), 1);
-        EXPECT_EQ(px(2, 8 + 0 - 2, 8 + 0 - 2), px(3, 0, 0));     // inside, no key
-        EXPECT_EQ(px(2, 8 + 4 - 2, 8 + 4 - 2), 0x12345678u);     // inside, key
-        const uint32_t border = px(2, 8 + 8 - 2, 8 + 0 - 2);     // grid point x 8 is outside
+        EXPECT_EQ(px(2, 8 + 0 - 2, 8 + 0 - 2), px(3, 0, 0));      // inside, no key
+        EXPECT_EQ(px(2, 8 + 4 - 2, 8 + 4 - 2), 0x12345678u);      // inside, key
+        const uint32_t border = px(2, 8 + 8 - 2, 8 + 0 - 2);      // grid point x 8 is outside
         EXPECT_EQ(border, p5 ? px(3, 7, 0) : 0x12345678u) << p5;  // sample clamped into the source
     }
 }

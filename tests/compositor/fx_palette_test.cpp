@@ -34,7 +34,8 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
     const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {0, 0, 0, 0}, add[4] = {};
     int32_t p[19] = {0, 3, 256, 0xFF, 0, 0};
     const RECT dr{0, 0, 0, 0}, sr{0, 0, 16, 16};
-    EXPECT_EQ(gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p, add, 0, 0xFFFFFF), 1);
+    EXPECT_EQ(gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p, add, 0, 0xFFFFFF),
+              1);
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x) {
             const uint32_t c = pal[x];  // the blue byte of a place pixel is its x
@@ -43,7 +44,8 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
         }
     // Alpha mode 0's quads: the colour with alpha 0, plus the tone add.
     const int32_t fs0[4] = {255, 255, 255, 0}, add0[4] = {3, 0, -9, 0};
-    EXPECT_EQ(gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, 0, 0, p, add0, 0, 0xFFFFFF), 1);
+    EXPECT_EQ(
+        gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, 0, 0, p, add0, 0, 0xFFFFFF), 1);
     EXPECT_EQ(px(2, 5, 0), 0x0000FA0Au);  // red 5 - 9 clamps to 0
 }
 
@@ -92,7 +94,8 @@ TEST_F(FxPalette, MatchesTheReference) {
                                 sy >= std::max<int64_t>(sr.top, 0) && sy < std::min<int64_t>(sr.bottom, bounds.bottom);
                 if (in) {
                     bool skip;
-                    const uint32_t v = reference(px(1, int32_t(sx), int32_t(sy)), want, pal, count, p, fs, fd, add, key, skip);
+                    const uint32_t v =
+                        reference(px(1, int32_t(sx), int32_t(sy)), want, pal, count, p, fs, fd, add, key, skip);
                     if (!skip) want = v;
                 }
                 ASSERT_EQ(px(2, x, y), want) << n << " at " << x << "," << y;

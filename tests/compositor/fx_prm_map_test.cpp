@@ -64,8 +64,7 @@ TEST_F(FxPrmMap, WeightExamples) {
         int32_t mode, alpha, e, srcAlpha, want;
     } cases[] = {
         {0x2, 0, 255, 255, 0, 254},  // source alpha ignored: max(255 * 256 - 1, 0) >> 8
-        {0x0, 0, 255, 255, 255, 253},
-        {0x0, 0, 255, 1, 255, 0},
+        {0x0, 0, 255, 255, 255, 253}, {0x0, 0, 255, 1, 255, 0},
         {0x0, 1, 100, 200, 255, 78},  // (255 * 200 - 1) >> 8 = 199, (199 * 101 - 1) >> 8
         {0x2, 2, 0, 255, 9, 0},
     };
@@ -142,7 +141,7 @@ void reference(const CharRec& ch, const RECT& dr, const RECT& sr, const RECT& cl
             uint32_t out = 0;
             for (int k = 0; k < 4; ++k) {
                 const int32_t dc = int32_t((d >> (8 * k)) & 0xFF);
-                const int32_t v = b.m <= 1 ? blt::weigh(sl[k], w) + blt::weigh(dc, 255 - w)
+                const int32_t v = b.m <= 1   ? blt::weigh(sl[k], w) + blt::weigh(dc, 255 - w)
                                   : b.m == 2 ? dc + blt::weigh(sl[k], w)
                                              : dc - blt::weigh(sl[k], w);
                 out |= uint32_t(std::clamp(v, 0, 255)) << (8 * k);
@@ -166,7 +165,8 @@ TEST_F(FxPrmMap, MatchesTheReference) {
         ch_.alphaMode = r.in(-1, 4);
         ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
         const int32_t add[4] = {r.in(-9, 9), r.in(-9, 9), r.in(-9, 9), 0};
-        const int32_t p[8] = {3, 9, r.in(-2, 10), r.in(-2, 10), r.in(-2, 10), r.in(-300, 300), r.in(-50, 50), r.in(-50, 50)};
+        const int32_t p[8] = {
+            3, 9, r.in(-2, 10), r.in(-2, 10), r.in(-2, 10), r.in(-300, 300), r.in(-50, 50), r.in(-50, 50)};
         const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
         const RECT dr{r.in(-5, 10), r.in(-5, 10), 0, 0};
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
@@ -184,8 +184,8 @@ TEST_F(FxPrmMap, EmptySlotsAnswerZero) {
     DXGLcreateSurf(1, 4, 4, 0);
     DXGLcreateSurf(2, 4, 4, 0);
     const RECT r{0, 0, 4, 4};
-    EXPECT_EQ(draw(r, r, r, {3, 0, 0, 0, 0, 0, 0, 0}), 0);    // no map surface
-    EXPECT_EQ(draw(r, r, r, {-7, 0, 0, 0, 0, 0, 0, 0}), 0);   // map number out of range
+    EXPECT_EQ(draw(r, r, r, {3, 0, 0, 0, 0, 0, 0, 0}), 0);   // no map surface
+    EXPECT_EQ(draw(r, r, r, {-7, 0, 0, 0, 0, 0, 0, 0}), 0);  // map number out of range
     DXGLcreateSurf(3, 4, 4, 0);
     EXPECT_EQ(draw(r, r, r, {3, 31, 8, 8, 8, 0, 0, 0}), 1);   // empty table: nothing drawn
     EXPECT_EQ(draw(r, r, r, {3, 999, 8, 8, 8, 0, 0, 0}), 1);  // no such table

@@ -57,8 +57,7 @@ TEST_P(Kernels, WorkedPixelExamples) {
         {"switch set copies alpha too", 0, 255, 255, 0x10003, 0, 0x00ABCDEF, 0xFF112233, 0xFFFFFF, 0x00ABCDEF},
         {"alpha 0 leaves the destination", 0, 255, 255, 0x10001, 0, 0x00ABCDEF, 0xFF112233, 0xFFFFFF, 0xFF112233},
         {"alpha 255 replaces it", 0, 255, 255, 0x10001, 0, 0xFFABCDEF, 0x80112233, 0xFFFFFF, 0xFFABCDEF},
-        {"additive at alpha 255 adds W(c, 254)", 2, 255, 255, 0x10001, 0, 0xFF808080, 0x10101010, 0xFFFFFF,
-         0xFF8F8F8F},
+        {"additive at alpha 255 adds W(c, 254)", 2, 255, 255, 0x10001, 0, 0xFF808080, 0x10101010, 0xFFFFFF, 0xFF8F8F8F},
         {"subtractive clamps at 0", 3, 255, 255, 0x10001, 0, 0xFF808080, 0x10101010, 0xFFFFFF, 0x00000000},
         {"mode 1 at 255 draws as mode 0", 1, 255, 255, 0x10001, 0, 0x80FF0000, 0xFF0000FF, 0xFFFFFF, 0xBF7F007F},
         {"alpha above 255 acts as 255", 1, 300, 255, 0x10003, 0, 0x01020304, 0xFFFFFFFF, 0xFFFFFF, 0x01020304},
@@ -77,7 +76,8 @@ TEST_P(Kernels, WorkedPixelExamples) {
         ch.toneColour = c.toneColour;
         int32_t toneAdd[4] = {0, 0, 0, 0};
         if (c.tone != 255)
-            for (int i = 0; i < 3; ++i) toneAdd[i] = int32_t(((c.toneColour >> (8 * i)) & 0xFF) * uint32_t(255 - c.tone) / 255);
+            for (int i = 0; i < 3; ++i)
+                toneAdd[i] = int32_t(((c.toneColour >> (8 * i)) & 0xFF) * uint32_t(255 - c.tone) / 255);
         gCurDrawChar = &ch;
         setPx(1, 0, 0, c.src);
         setPx(2, 0, 0, c.dst);
@@ -186,8 +186,8 @@ TEST(BltStep, Cases) {
         int32_t a, b;
         BltStep want;
     } cases[] = {
-        {-7, 2, {-1, -3, 32768, 0}}, {1, 3, {1, 0, 21846, 0}}, {5, 0, {0, 0, 0, 0}}, {0, 9, {0, 0, 0, 0}},
-        {26214, 65536, {1, 0, 26214, 0}}, {-65536, 65536, {-1, -1, 0, 0}},
+        {-7, 2, {-1, -3, 32768, 0}}, {1, 3, {1, 0, 21846, 0}},         {5, 0, {0, 0, 0, 0}},
+        {0, 9, {0, 0, 0, 0}},        {26214, 65536, {1, 0, 26214, 0}}, {-65536, 65536, {-1, -1, 0, 0}},
     };
     for (const auto& c : cases) {
         BltStep s{9, 9, 9, 9};

@@ -112,9 +112,9 @@ void runCase(Rng& r, int combo, bool scaledDraw) {
         b = BLTdrawRef(kDstRef, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
     }
     ASSERT_EQ(a, b);
-    ASSERT_TRUE(sameSurface(kDst, kDstRef)) << "combo " << combo << (scaledDraw ? " scaled" : " plain") << " src "
-                                            << sw << "x" << sh << " rect " << sr.left << "," << sr.top << ","
-                                            << sr.right << "," << sr.bottom << " dst " << dr.left << "," << dr.top;
+    ASSERT_TRUE(sameSurface(kDst, kDstRef))
+        << "combo " << combo << (scaledDraw ? " scaled" : " plain") << " src " << sw << "x" << sh << " rect " << sr.left
+        << "," << sr.top << "," << sr.right << "," << sr.bottom << " dst " << dr.left << "," << dr.top;
 }
 
 TEST_P(Random, PlainMatchesReference) {
@@ -144,9 +144,10 @@ TEST_P(Random, OneSurfaceOverlapsMatchReference) {
         const RECT clip{0, 0, w, h};
         gCurDrawChar = &c;
         if (i & 1) {
-            BLTdrawScaled(kDst, &dr2, &clip, nullptr, kDst, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0, 0xFFFFFF);
-            BLTdrawScaledRef(kDstRef, &dr2, &clip, nullptr, kDstRef, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
-                             0xFFFFFF);
+            BLTdrawScaled(kDst, &dr2, &clip, nullptr, kDst, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
+                          0xFFFFFF);
+            BLTdrawScaledRef(kDstRef, &dr2, &clip, nullptr, kDstRef, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd,
+                             0, 0xFFFFFF);
         } else {
             BLTdraw(kDst, &dr, &clip, nullptr, kDst, &sr, &clip, nullptr, 0, 0, 0, nullptr, toneAdd, 0, 0xFFFFFF);
             BLTdrawRef(kDstRef, &dr, &clip, nullptr, kDstRef, &sr, &clip, nullptr, 0, 0, 0, nullptr, toneAdd, 0,

@@ -26,9 +26,10 @@ std::unique_ptr<SurfRec> play(const std::string& script, int frames, std::string
     fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
     testkit::writeFile(dir / "_system.gks", script);
     const auto shot = dir / "frame.png";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                    "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
-                                60);
+    const auto r =
+        testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                         "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
+                     60);
     output = r.output;
     if (r.status != 0) return nullptr;
     const std::string bytes = testkit::readFile(shot);
@@ -64,8 +65,9 @@ void expectGolden(const std::string& name, const std::string& script, int frames
     EXPECT_EQ(differ, 0) << name << ": first differing pixel at " << firstX << "," << firstY;
 }
 
-const std::string kPictures = "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\nLoadPic 4 \"strip\"\n"
-                              "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
+const std::string kPictures =
+    "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\nLoadPic 4 \"strip\"\n"
+    "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
 const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
 
 std::string ball(int n, int x, int y, int order = 0) {
@@ -80,7 +82,8 @@ std::string box(int n, int x, int y, int order = 0) {
 }
 
 TEST(E2eChars, DrawModesScalingMirroringAndOrder) {
-    const std::string script = ":start\n" + kPictures +
+    const std::string script =
+        ":start\n" + kPictures +
         // Plain copy (the alpha byte ignored), per-pixel alpha, colour key, blend, add, subtract.
         "CMake 1, 2, 0, 0, 64, 64, 40, 40, 0, 0\nCShow 1, 1\n" + ball(2, 140, 40) + box(3, 240, 48) +
         "CCKey 3, 0xFFFF00FF\n" + box(4, 340, 48) + "CAlpha 4, 128\n" + ball(5, 440, 40) + "CAlphaM 5, 200, 2\n" +
@@ -100,7 +103,8 @@ TEST(E2eChars, DrawModesScalingMirroringAndOrder) {
 }
 
 TEST(E2eChars, TasksMoveAndAnimateCharactersOverFramesWithShake) {
-    const std::string script = ":start\n" + kPictures + ball(1, 0, 100, 2) + "CAnime 1, \"mover\"\n" +
+    const std::string script =
+        ":start\n" + kPictures + ball(1, 0, 100, 2) + "CAnime 1, \"mover\"\n" +
         "CellTSet 4, \"cells\"\nCMake 2, 4\nCCell 2, 0\nCShow 2, 1\nCPos 2, 400, 300\nCReduct 2, 196608\nCAnime 2, \"cycler\"\n" +
         box(3, 600, 400, 1) + "CAnime 3, \"fader\"\n" + "ScreenPos 12, -7\n" + kIdle +
         ":mover\nCPosM 1, 0x30, 3, 2\nWait 1\nJump \"mover\"\n"
@@ -115,14 +119,17 @@ TEST(E2eChars, GroupsDecideWhatIsRedrawn) {
     // 2 and 3 share group 1 with the background; 4 is in group 2 only, so when 2 moves over
     // it, 4 is not redrawn and the background covers it where 2 was.
     const std::string script = ":start\n" + kPictures + "CGroup 0, 1, 1\n" + box(2, 100, 100, 1) + "CGroup 2, 1, 1\n" +
-        box(3, 300, 100, 1) + "CGroup 3, 1, 1\n" + box(4, 120, 120, 2) + "CGroup 4, 2, 2\nWait 70\nCPos 2, 140, 110\n" + kIdle;
+                               box(3, 300, 100, 1) + "CGroup 3, 1, 1\n" + box(4, 120, 120, 2) +
+                               "CGroup 4, 2, 2\nWait 70\nCPos 2, 140, 110\n" + kIdle;
     expectGolden("groups", script, 14);
 }
 
 TEST(E2eChars, EffectKernelsAnimatedOverFrames) {
     // Grid warp (21), raster table (22), blur (23) and number display (29), animated by a loop
     // that rebuilds the grid, moves the raster's first entry and changes strengths and values.
-    const std::string script = ":start\n" + kPictures + "LoadPic 5 \"digits\"\nLoadPic 6 \"checker\"\n"
+    const std::string script =
+        ":start\n" + kPictures +
+        "LoadPic 5 \"digits\"\nLoadPic 6 \"checker\"\n"
         // A checker board through a 17 x 13-node grid turning in circles.
         "PDiv16Alloc 2, 17, 13\nCMake 1, 6, 0, 0, 256, 192, 40, 40, 0, 0\nCExtDraw 1, 21\n"
         "CExtPrm 1, 1, 2\nCExtPrm 1, 4, 16\nCExtPrm 1, 5, 12\nCShow 1, 1\n"
@@ -149,7 +156,8 @@ TEST(E2eChars, EffectKernelsAnimatedOverFrames) {
         "@@0 = 0\n:frame\nPDiv16Auto 2, 0, 0, 0, @@0 * 4000, 7, 5000, 7000, 0, 0\n"
         "CExtPrm 2, 2, @@0 * 7\nCExtPrm 3, 2, 1200 + @@0 * 150\nCExtPrm 6, 7, @@0 * 1234 - 3000\n"
         "CExtPrm 8, 7, @@0 * 37\n"
-        "@@0 = @@0 + 1\nWait 1\nIf @@0 < 6 \"frame\"\n" + kIdle;
+        "@@0 = @@0 + 1\nWait 1\nIf @@0 < 6 \"frame\"\n" +
+        kIdle;
     expectGolden("effects", script, 5);
 }
 
@@ -177,14 +185,15 @@ TEST(E2eChars, FillWaveMaskAndRotationEffects) {
     for (int k = 0; k < 4; ++k) {
         const std::string n = std::to_string(9 + k);
         script += "CMake " + n + ", 2, 0, 0, 64, 64, " + std::to_string(40 + k * 110) + ", 360, 0, 0\nCExtDraw " + n +
-                  ", 3\nCExtPrm " + n + ", 1, " + std::to_string(angles[k]) + "\nCExtPrm " + n + ", 2, 32\nCExtPrm " + n +
-                  ", 3, 32\nCShow " + n + ", 1\n";
+                  ", 3\nCExtPrm " + n + ", 1, " + std::to_string(angles[k]) + "\nCExtPrm " + n + ", 2, 32\nCExtPrm " +
+                  n + ", 3, 32\nCShow " + n + ", 1\n";
     }
     script +=
         "CMake 13, 3, 0, 0, 48, 48, 520, 360, 0, 0\nCReduct 13, 131072\nCExtDraw 13, 3\nCExtPrm 13, 2, 8\n"
         "CExtPrm 13, 3, 8\nCShow 13, 1\n"
         "@@0 = 0\n:frame\nCExtPrm 5, 2, @@0 * 3000\nCExtPrm 13, 1, @@0 * 2500\n"
-        "@@0 = @@0 + 1\nWait 1\nIf @@0 < 6 \"frame\"\n" + kIdle;
+        "@@0 = @@0 + 1\nWait 1\nIf @@0 < 6 \"frame\"\n" +
+        kIdle;
     expectGolden("fill_mask_rotate", script, 5);
 }
 

@@ -19,9 +19,10 @@ struct Game {
         std::filesystem::remove_all(dir / "ScrBin");
         testkit::writeFile(dir / "_system.gks", script);
         const auto dump = dir / "vars.bin";
-        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                        "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
-                                    60);
+        const auto r =
+            testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                             "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
+                         60);
         if (output) *output = r.output;
         const std::string b = testkit::readFile(dump);
         vars.assign(5000, 0);
@@ -35,21 +36,24 @@ struct Game {
 const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
 
 // A block of variables at 100 shaped as a character: x 400, y 300, z 100, scales 1.0, shown.
-const std::string kBlock = "@106 = 400\n@107 = 300\n@108 = 100\n@109 = 5\n@117 = 1065353216\n@118 = 1065353216\n@123 = 1\n"
-                           "AutoDBCtrl 0, 0x100, 0, 0, 100\n";
+const std::string kBlock =
+    "@106 = 400\n@107 = 300\n@108 = 100\n@109 = 5\n@117 = 1065353216\n@118 = 1065353216\n@123 = 1\n"
+    "AutoDBCtrl 0, 0x100, 0, 0, 100\n";
 
 TEST(E2eEffects, TweenOnAVariableBlockFrameByFrame) {
     Game g;
     std::vector<int32_t> v;
     std::string out;
     // Each frame the script records x and y as the previous frame's update left them.
-    const std::string script = ":start\n" + kBlock +
-                               "AutoDBCtrl 310, 0x200, 7, 0x1010, 0, 100, 0, 100, 50, 100, 7\n"
-                               "AutoDBCtrl 311, 0x300, 10, 0, 7\n"
-                               "AutoDBCtrl 320, 0x210, 7\n"
-                               "AutoDBCtrl 340, 0x110, 0\n"
-                               "@50 = 0\n:rec\nWait 1\n@50 = @50 + 1\n@(1000 + @50 * 2) = @106\n@(1001 + @50 * 2) = @107\n"
-                               "If @50 < 20 \"rec\"\n" + kIdle;
+    const std::string script =
+        ":start\n" + kBlock +
+        "AutoDBCtrl 310, 0x200, 7, 0x1010, 0, 100, 0, 100, 50, 100, 7\n"
+        "AutoDBCtrl 311, 0x300, 10, 0, 7\n"
+        "AutoDBCtrl 320, 0x210, 7\n"
+        "AutoDBCtrl 340, 0x110, 0\n"
+        "@50 = 0\n:rec\nWait 1\n@50 = @50 + 1\n@(1000 + @50 * 2) = @106\n@(1001 + @50 * 2) = @107\n"
+        "If @50 < 20 \"rec\"\n" +
+        kIdle;
     ASSERT_EQ(g.run(script, 30, v, &out), 0) << out;
     EXPECT_EQ(v[310], 1);
     EXPECT_EQ(v[311], 1);
@@ -76,7 +80,8 @@ TEST(E2eEffects, WaitingForAHeldSlot) {
                                "AutoDBCtrl 0, 0x200, 7, 0x1010, 1, 100, 0, 100, 0, 100, 5\n"
                                "AutoDBCtrl 0, 0x300, 5, 0, 7\n"
                                "AutoDBCtrl 0, 0x340, -1, 0\n@60 = 1\n"
-                               "AutoDBCtrl 0, 0x340, -1, 1\n@61 = 1\n" + kIdle;
+                               "AutoDBCtrl 0, 0x340, -1, 1\n@61 = 1\n" +
+                               kIdle;
     ASSERT_EQ(g.run(script, 10, v, &out), 0) << out;
     EXPECT_EQ(v[60], 1);
     EXPECT_EQ(v[61], 0);
@@ -86,7 +91,8 @@ TEST(E2eEffects, WaitingForAHeldSlot) {
                                "AutoDBCtrl 0, 0x200, 7, 0x1010, 1, 100, 0, 100, 0, 100, 5\n"
                                "AutoDBCtrl 0, 0x300, 5, 0, 7\nWait 3\n"
                                "AutoDBCtrl 362, 0x341, -1, 1\n"
-                               "AutoDBCtrl 0, 0x340, -1, 1\n@61 = 1\n" + kIdle;
+                               "AutoDBCtrl 0, 0x340, -1, 1\n@61 = 1\n" +
+                               kIdle;
     ASSERT_EQ(g.run(finish, 10, v, &out), 0) << out;
     EXPECT_EQ(v[61], 1);
     EXPECT_EQ(v[362], 1);
@@ -97,8 +103,10 @@ TEST(E2eEffects, StandPictureCodesAndBadSlots) {
     std::vector<int32_t> v;
     std::string out;
     // Codes 5 (word 1 = 5), 312 (word 4 = 12), 1299 (word 13 = -1); d < 0 stores only.
-    const std::string script = std::string(":start\nAutoDBCtrl 0, 0x400, -1, 3, 5, 312, 1299, -1, 401\n"
-                               "AutoDBCtrl 320, 0x210, 3\n@50 = 7\nAutoDBCtrl 50, 0x401, 0, 25, 5\n") + kIdle;
+    const std::string script = std::string(
+                                   ":start\nAutoDBCtrl 0, 0x400, -1, 3, 5, 312, 1299, -1, 401\n"
+                                   "AutoDBCtrl 320, 0x210, 3\n@50 = 7\nAutoDBCtrl 50, 0x401, 0, 25, 5\n") +
+                               kIdle;
     ASSERT_EQ(g.run(script, 3, v, &out), 0) << out;
     EXPECT_EQ(v[321], 5);
     EXPECT_EQ(v[324], 12);
@@ -116,13 +124,19 @@ TEST(E2eEffects, ParticlesCountedThroughChipPrm) {
         return "@430 = 0\n@431 = 2\n:cnt" + k + "\n@420 = 0\nChipPrm @431, 1, 420, 255\nIf @420 != @410 \"skip" + k +
                "\"\n@430 = @430 + 1\n:skip" + k + "\n@431 = @431 + 1\nIf @431 < 200 \"cnt" + k + "\"\n";
     };
-    const std::string script = ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\nChipPrm @410, 5, 2, 0\n"
-                               "ChipPrm @410, 27, 1000000, 0\nChipPrm @410, 29, 1000000, 0\nChipPrm @410, 31, 1000000, 0\n"
-                               "ChipPrm @410, 26, -1000000, 0\nChipPrm @410, 28, -1000000, 0\nChipPrm @410, 30, -1000000, 0\n"
-                               "Wait 1\n" + count("a") + "@440 = @430\nWait 1\n" + count("b") + "@441 = @430\n"
-                               "ChipUpdate 10\n" + count("c") + "@442 = @430\n"
-                               "ChipPrm @410, 101, 0, 35\nChipPrm @410, 101, 444, 255\nChipPrm 4097, 1, 445, 255\n"
-                               "ChipDel 0\n" + count("d") + "@443 = @430\n" + kIdle;
+    const std::string script =
+        ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\nChipPrm @410, 5, 2, 0\n"
+        "ChipPrm @410, 27, 1000000, 0\nChipPrm @410, 29, 1000000, 0\nChipPrm @410, 31, 1000000, 0\n"
+        "ChipPrm @410, 26, -1000000, 0\nChipPrm @410, 28, -1000000, 0\nChipPrm @410, 30, -1000000, 0\n"
+        "Wait 1\n" +
+        count("a") + "@440 = @430\nWait 1\n" + count("b") +
+        "@441 = @430\n"
+        "ChipUpdate 10\n" +
+        count("c") +
+        "@442 = @430\n"
+        "ChipPrm @410, 101, 0, 35\nChipPrm @410, 101, 444, 255\nChipPrm 4097, 1, 445, 255\n"
+        "ChipDel 0\n" +
+        count("d") + "@443 = @430\n" + kIdle;
     ASSERT_EQ(g.run(script, 5, v, &out), 0) << out;
     EXPECT_EQ(v[410], 1);
     EXPECT_EQ(v[441] - v[440], 2);
@@ -156,9 +170,10 @@ int32_t expectGolden(const std::string& name, const std::string& script, int fra
     fs::copy(kData / "Dat", dir / "Dat", fs::copy_options::recursive);
     testkit::writeFile(dir / "_system.gks", script);
     const auto shot = dir / "frame.png";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                    "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
-                                60);
+    const auto r =
+        testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                         "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
+                     60);
     EXPECT_EQ(r.status, 0) << r.output;
     if (r.status != 0) return -1;
     const fs::path golden = kData / (name + ".png");
@@ -185,25 +200,30 @@ int32_t expectGolden(const std::string& name, const std::string& script, int fra
     return differ;
 }
 
-const std::string kScene = "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\n"
-                           "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
+const std::string kScene =
+    "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\n"
+    "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
 
 // Half-way through a cross-fade of 20 frames from the background alone to the background with
 // a box on it: the old screen at alpha 127 over the new one.
 TEST(E2eEffectsGolden, CrossFadeHalfWay) {
-    const std::string script = ":start\n" + kScene + "Wait 70\nScrSnap 0, 1001\n"
-                               "CMake 1, 3, 0, 0, 48, 48, 300, 200, 0, 10\nCReduct 1, 524288\nCShow 1, 1\n"
-                               "AutoDBCtrl 0, 0x100, 0, 0, 100\nAutoDBCtrl 0, 0x200, 7, 0x1020, 0\nAutoDBCtrl 0, 0x300, 20, 0, 7\n" +
-                               kIdle;
+    const std::string script =
+        ":start\n" + kScene +
+        "Wait 70\nScrSnap 0, 1001\n"
+        "CMake 1, 3, 0, 0, 48, 48, 300, 200, 0, 10\nCReduct 1, 524288\nCShow 1, 1\n"
+        "AutoDBCtrl 0, 0x100, 0, 0, 100\nAutoDBCtrl 0, 0x200, 7, 0x1020, 0\nAutoDBCtrl 0, 0x300, 20, 0, 7\n" +
+        kIdle;
     expectGolden("crossfade_half", script, 19);
 }
 
 // Character 1,050's picture on character 5 placed by the "ch_pos" table: row 1, the
 // right-hand half (50 or more) and the near half (z below the table number), so values 12-15.
 TEST(E2eEffectsGolden, PicturePlacedByPositionTable) {
-    const std::string script = ":start\n" + kScene + "CMake 5, 20, 0, 0, 1, 1, 400, 300, 0, 10\nCShow 5, 1\n"
+    const std::string script = ":start\n" + kScene +
+                               "CMake 5, 20, 0, 0, 1, 1, 400, 300, 0, 10\nCShow 5, 1\n"
                                "AutoDBCtrl 0, 0x100, 0, 16, 5\nAutoDBCtrl 0, 0x200, 7, 0x2000, 0, 3, 0, 1050, 0\n"
-                               "AutoDBCtrl 0, 0x300, 0, 0, 7\nWait 2\nCWrk 5, 0, 0, 255\nCWrk 5, 1, 0, 255\n" + kIdle;
+                               "AutoDBCtrl 0, 0x300, 0, 0, 7\nWait 2\nCWrk 5, 0, 0, 255\nCWrk 5, 1, 0, 255\n" +
+                               kIdle;
     expectGolden("ch_pos", script, 3);
 }
 
@@ -214,9 +234,13 @@ TEST(E2eEffectsGolden, ParticlePresetsAfterSixtyFrames) {
     const char* presets[] = {"ChipAlloc 50, 0, 100, 1, 600, 2, 262144\n", "ChipAlloc 50, 1, 100, 1, 600\n",
                              "ChipAlloc 50, 2, 100, 1, 600, 2, 262144\n"};
     for (int k = 0; k < 3; ++k)
-        expectGolden("chips_preset" + std::to_string(k), ":start\n" + kScene + "Wait 62\n" + presets[k] + kIdle, 61, false);
+        expectGolden("chips_preset" + std::to_string(k), ":start\n" + kScene + "Wait 62\n" + presets[k] + kIdle, 61,
+                     false);
     // Against the bare background, the sprites differ.
-    EXPECT_GT(expectGolden("chips_preset1", ":start\n" + kScene + "Wait 62\nChipAlloc 50, 0, 100, 1, 600, 2, 262144\n" + kIdle, 61, false), 100);
+    EXPECT_GT(
+        expectGolden("chips_preset1",
+                     ":start\n" + kScene + "Wait 62\nChipAlloc 50, 0, 100, 1, 600, 2, 262144\n" + kIdle, 61, false),
+        100);
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ void expectGolden(const std::string& name, const MapRun& got) {
     int32_t differ = 0, firstX = -1, firstY = -1;
     for (int32_t y = 0; y < want->height; ++y)
         for (int32_t x = 0; x < want->width; ++x)
-            if (std::memcmp(got.frame->pixels + y * got.frame->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3) != 0 &&
+            if (std::memcmp(got.frame->pixels + y * got.frame->pitch + x * 4, want->pixels + y * want->pitch + x * 4,
+                            3) != 0 &&
                 differ++ == 0)
                 firstX = x, firstY = y;
     EXPECT_EQ(differ, 0) << name << ": first differing pixel at " << firstX << "," << firstY;
@@ -168,7 +169,7 @@ TEST(E2eMap, AClickChoosesThePointedEvent) {
     EXPECT_EQ(r.vars[22], 4);
     EXPECT_EQ(r.vars[23], 240);
     EXPECT_EQ(r.vars[24], 240);
-    EXPECT_EQ(r.vars[11], 0x100);   // the mode comes back unchanged
+    EXPECT_EQ(r.vars[11], 0x100);  // the mode comes back unchanged
     // No click: still pointing, nothing chosen.
     const MapRun idle = play(3, 20, kPointAki);
     ASSERT_EQ(idle.status, 0) << idle.output;
@@ -191,10 +192,9 @@ TEST(E2eMap, TheDemoMapPage) {
     const auto vars = out / "vars.bin", shot = out / "frame.png";
     testkit::writeFile(out / "input.txt",
                        "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n");
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" +
-                                (out / "game").string() + "' --headless --frames 40 --input '" +
-                                (out / "input.txt").string() + "' --dump-vars '" + vars.string() + "' --dump-frame '" +
-                                shot.string() + "'");
+    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
+                                "' --headless --frames 40 --input '" + (out / "input.txt").string() +
+                                "' --dump-vars '" + vars.string() + "' --dump-frame '" + shot.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string b = testkit::readFile(vars);
     ASSERT_EQ(b.size(), 20000u);

@@ -82,19 +82,22 @@ TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
 // whole afterwards, old or new.
 TEST(E2eSave, AKillAtAnyInstantLeavesEverySaveWhole) {
     Game g;
-    g.source(":start\nISaveGbl\n:loop\n@1 = @1 + 1\nIChgSaveReg 1, 1\nISave 1\nISave 2\nIGblValSet 5, 1, 1\n"
-             "IGblFlgSet 9, @1 % 2\nWait 1\nJump \"loop\"\n");
+    g.source(
+        ":start\nISaveGbl\n:loop\n@1 = @1 + 1\nIChgSaveReg 1, 1\nISave 1\nISave 2\nIGblValSet 5, 1, 1\n"
+        "IGblFlgSet 9, @1 % 2\nWait 1\nJump \"loop\"\n");
     std::mt19937 rng(20261218);
     std::uniform_int_distribution<int> ms(150, 900);
     for (int round = 0; round < 8; ++round) {
         const int wait = ms(rng);
-        testkit::run("timeout -s KILL " + std::to_string(wait / 1000.0) + " " + g.command(1000000) + " >/dev/null 2>&1", 30);
+        testkit::run("timeout -s KILL " + std::to_string(wait / 1000.0) + " " + g.command(1000000) + " >/dev/null 2>&1",
+                     30);
         ASSERT_TRUE(SYSinitEnvironment(g.dir.path().string()));
         SYSsetupScramblerKeys();
         SAVinit();
         SAVglobalInit();
         for (int slot : {1, 2}) {
-            if (!std::filesystem::exists(g.dir / "Save" / (std::string("ZN4P_s0") + char('0' + slot) + ".dat"))) continue;
+            if (!std::filesystem::exists(g.dir / "Save" / (std::string("ZN4P_s0") + char('0' + slot) + ".dat")))
+                continue;
             SaveSnapshot s;
             SaveTime t;
             EXPECT_TRUE(SAVreadSlot(slot, s, t)) << "round " << round << " slot " << slot << " after " << wait << " ms";

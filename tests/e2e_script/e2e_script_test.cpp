@@ -16,9 +16,10 @@ struct Game {
     // Runs the game headless for n frames; the exit status, and the 5,000 variables.
     int run(int frames, std::vector<int32_t>& vars, std::string* output = nullptr, const std::string& env = "") {
         const auto dump = dir / "vars.bin";
-        const auto r = testkit::run(env + "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                        "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
-                                    60);
+        const auto r =
+            testkit::run(env + "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                             "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
+                         60);
         if (output) *output = r.output;
         const std::string b = testkit::readFile(dump);
         vars.assign(5000, 0);
@@ -33,7 +34,8 @@ const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
 
 TEST(E2eScript, SourcesRunAndCountFrames) {
     Game g;
-    g.source("_system.gks", std::string(":start\n@1 = (2 + 3) * 4\n@2 = 0\n:tick\n@2 = @2 + 1\nWait 1\nJump \"tick\"\n"));
+    g.source("_system.gks",
+             std::string(":start\n@1 = (2 + 3) * 4\n@2 = 0\n:tick\n@2 = @2 + 1\nWait 1\nJump \"tick\"\n"));
     std::vector<int32_t> v;
     ASSERT_EQ(g.run(10, v), 0);
     EXPECT_EQ(v[1], 20);
@@ -103,7 +105,8 @@ TEST(Gsxc, CompilesOrReportsWithLines) {
     testkit::writeFile(d / "bad.gks", "Wait 1\nFoo 2\n@1 = 1 +\n");
     r = testkit::run(gsxc + "'" + (d / "bad.gks").string() + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("bad.gks:2: Script Compile Error:Undefined command. [Foo 2]"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("bad.gks:2: Script Compile Error:Undefined command. [Foo 2]"), std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("bad.gks:3: Script Compile Error:Invalid right param num."), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(d / "bad.gkx"));
     EXPECT_EQ(testkit::run(gsxc).status, 2);

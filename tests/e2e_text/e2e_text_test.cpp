@@ -15,9 +15,10 @@ struct Game {
     int run(const std::string& script, int frames, std::vector<int32_t>& vars, std::string& output) {
         testkit::writeFile(dir / "_system.gks", script);
         const auto dump = dir / "vars.bin";
-        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                        "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
-                                    60);
+        const auto r =
+            testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                             "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
+                         60);
         output = r.output;
         const std::string b = testkit::readFile(dump);
         vars.assign(5000, 0);
@@ -42,10 +43,12 @@ TEST(E2eText, SkipModeWord) {
     Game g;
     std::vector<int32_t> v;
     std::string out;
-    ASSERT_EQ(g.run(std::string(":start\nISkipGet 100\nISkipSet 0x400, 1\nISkipGet 101\nISkipSet 0x400, 2\nISkipGet 102\n"
-                                "ISkipSet 0x4000000, 0\nISkipGet 103\nIGblPageMode 0x20000\n") + kIdle,
-                    3, v, out),
-              0)
+    ASSERT_EQ(
+        g.run(std::string(":start\nISkipGet 100\nISkipSet 0x400, 1\nISkipGet 101\nISkipSet 0x400, 2\nISkipGet 102\n"
+                          "ISkipSet 0x4000000, 0\nISkipGet 103\nIGblPageMode 0x20000\n") +
+                  kIdle,
+              3, v, out),
+        0)
         << out;
     EXPECT_EQ(uint32_t(v[100]), 0x01000100u);
     EXPECT_EQ(uint32_t(v[101]), 0x01000100u | 0x400 | 0x800 | 0x8);
@@ -58,17 +61,18 @@ TEST(E2eText, SpeakerTable) {
     Game g;
     std::vector<int32_t> v;
     std::string out;
-    ASSERT_EQ(g.run(std::string(":start\n"
-                                "VoiceChrSet 3, 12, 0x81, 1, 2, 3, 4, \"Taro\", \"\x82\xBD\x82\xEB\x82\xA4\", \"n2\", \"n3\", "
-                                "\"n4\", \"n5\", \"n6\", \"abcdefghijklmnopqrstuvwxyz0123456789\"\n"
-                                "VoiceChrGet 200, 3, 17\nVoiceChrGet 210, 3, 23\nVoiceChrGet 4995, 3, 16\n"
-                                "VoiceChrGet 4995, 3, 0\nVoiceChrGet 4990, 3, 1\nVoiceChrGet 4991, 3, 5\n"
-                                "VoiceChrGet 300, 200, 0\nVoiceInit \"a\", \"b\", 1, 2, 3, 4\n") +
+    ASSERT_EQ(g.run(std::string(
+                        ":start\n"
+                        "VoiceChrSet 3, 12, 0x81, 1, 2, 3, 4, \"Taro\", \"\x82\xBD\x82\xEB\x82\xA4\", \"n2\", \"n3\", "
+                        "\"n4\", \"n5\", \"n6\", \"abcdefghijklmnopqrstuvwxyz0123456789\"\n"
+                        "VoiceChrGet 200, 3, 17\nVoiceChrGet 210, 3, 23\nVoiceChrGet 4995, 3, 16\n"
+                        "VoiceChrGet 4995, 3, 0\nVoiceChrGet 4990, 3, 1\nVoiceChrGet 4991, 3, 5\n"
+                        "VoiceChrGet 300, 200, 0\nVoiceInit \"a\", \"b\", 1, 2, 3, 4\n") +
                         kIdle,
                     3, v, out),
               0)
         << out;
-    EXPECT_EQ(textAt(v, 200), "\x82\xBD\x82\xEB\x82\xA4");  // the reading of pair 0
+    EXPECT_EQ(textAt(v, 200), "\x82\xBD\x82\xEB\x82\xA4");         // the reading of pair 0
     EXPECT_EQ(textAt(v, 210), "abcdefghijklmnopqrstuvwxyz01234");  // cut to 31 bytes
     EXPECT_EQ(v[4995], 12);  // the name did not fit below 5000; the flag number did
     EXPECT_EQ(v[4996], 0);
@@ -85,8 +89,8 @@ const std::string kFontSetUp =
 TEST(E2eText, FontsSetUpWithAndWithoutFaces) {
     // The IPA faces; no font folder; a font folder without fonts.
     testkit::TempDir empty;
-    testkit::writeFile(empty / "fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + empty.path().string() +
-                                                 "</dir></fontconfig>");
+    testkit::writeFile(empty / "fonts.conf",
+                       "<?xml version=\"1.0\"?><fontconfig><dir>" + empty.path().string() + "</dir></fontconfig>");
     for (const char* conf : {"ipa", "none", ""}) {
         if (*conf) testkit::pinFonts(conf);
         else setenv("FONTCONFIG_FILE", (empty / "fonts.conf").c_str(), 1);

@@ -50,7 +50,8 @@ bool onPath(const char* program) {
 class PrivateDesktop {
 public:
     bool start(std::string& why) {
-        if (!onPath("Xvfb") || !onPath("openbox") || !onPath("xdotool")) return why = "needs Xvfb, openbox and xdotool", false;
+        if (!onPath("Xvfb") || !onPath("openbox") || !onPath("xdotool"))
+            return why = "needs Xvfb, openbox and xdotool", false;
         int fds[2];
         if (pipe(fds) != 0) return why = "pipe", false;
         xvfb_ = fork();
@@ -87,8 +88,9 @@ public:
             int format;
             unsigned long n, left;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n, &left,
-                                   &data) == Success && data) {
+            if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n,
+                                   &left, &data) == Success &&
+                data) {
                 ready = n > 0;
                 XFree(data);
             }
@@ -239,7 +241,7 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     EXPECT_EQ(screenPixel(640, 10), 0x000000u);
     EXPECT_EQ(screenPixel(640, 1014), 0x000000u);
     EXPECT_EQ(screenPixel(640, 512), 0xFFFFFFu);
-    EXPECT_EQ(screenPixel(10, 42), 0xFF0000u);   // the red corner, scaled
+    EXPECT_EQ(screenPixel(10, 42), 0xFF0000u);  // the red corner, scaled
     EXPECT_EQ(screenPixel(40, 42), 0xFFFFFFu);
     EXPECT_EQ(screenPixel(10, 70), 0xFFFFFFu);
     // The pointer comes back in page coordinates.
@@ -303,11 +305,12 @@ TEST_F(SdlWindow, CursorFilesMadeByIcotoolLoadAndAnAnimatedOneAnimates) {
     int event, error;
     if (!XFixesQueryExtension(x, &event, &error)) GTEST_SKIP() << "no XFixes";
     const auto r = testkit::run(
-        "cd '" + game.path().string() + "' && mkdir -p Cursor && "
-        "convert -size 32x32 xc:'#ff0000' red.png && convert -size 32x32 xc:'#0000ff' blue.png && "
-        "icotool -c --cursor -X 3 -Y 5 -o Cursor/red.cur red.png && "
-        "icotool -c --cursor -b 32 -X 7 -Y 9 -o blue.cur blue.png && "
-        "convert -size 32x32 xc:'#00ff00' green.png && icotool -c --cursor -X 1 -Y 2 -o rawgreen.cur -r green.png",
+        "cd '" + game.path().string() +
+            "' && mkdir -p Cursor && "
+            "convert -size 32x32 xc:'#ff0000' red.png && convert -size 32x32 xc:'#0000ff' blue.png && "
+            "icotool -c --cursor -X 3 -Y 5 -o Cursor/red.cur red.png && "
+            "icotool -c --cursor -b 32 -X 7 -Y 9 -o blue.cur blue.png && "
+            "convert -size 32x32 xc:'#00ff00' green.png && icotool -c --cursor -X 1 -Y 2 -o rawgreen.cur -r green.png",
         30);
     ASSERT_EQ(r.status, 0) << r.output;
     xdotool("mousemove --window " + std::to_string(win) + " 400 300");
@@ -327,7 +330,8 @@ TEST_F(SdlWindow, CursorFilesMadeByIcotoolLoadAndAnAnimatedOneAnimates) {
         EXPECT_TRUE(pumpUntil([&] {
             s = shownCursor(x);
             return s.centre == c.colour;
-        })) << std::hex << s.centre;
+        })) << std::hex
+            << s.centre;
         EXPECT_EQ(s.width, 32);
         EXPECT_EQ(s.hotX, c.hotX);
         EXPECT_EQ(s.hotY, c.hotY);
@@ -383,10 +387,8 @@ TEST_F(SdlWindow, PresentedRectanglesReachTheWindowAndNothingElseChanges) {
         bool overlay;
         uint32_t inside, outside;  // at (150, 120) and (500, 400)
     } steps[] = {
-        {&red, {}, false, 0xFF0000, 0xFF0000},
-        {&green, {box}, false, 0x00FF00, 0xFF0000},
-        {&white, {none}, false, 0x00FF00, 0xFF0000},
-        {&white, {box}, true, 0x0000FF, 0x0000FF},
+        {&red, {}, false, 0xFF0000, 0xFF0000},       {&green, {box}, false, 0x00FF00, 0xFF0000},
+        {&white, {none}, false, 0x00FF00, 0xFF0000}, {&white, {box}, true, 0x0000FF, 0x0000FF},
         {&red, {box}, false, 0xFF0000, 0xFF0000},
     };
     int i = 0;

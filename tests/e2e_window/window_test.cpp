@@ -19,12 +19,14 @@ TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
     // Start the game, find its window, ask the window manager's way to close it, and
     // collect the exit status. A close sent while the window is still being mapped can be
     // lost, so it is sent again until the program ends.
-    const std::string script =
-        "SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' >'" + log + "' 2>&1 & pid=$!\n"
-        "geo=$('" XWIN_PATH "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-        "echo \"geo $geo\"\n"
-        "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH "' close ${geo%% *}; sleep 0.5; done\n"
-        "wait $pid; echo \"exit $?\"\n";
+    const std::string script = "SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' >'" + log +
+                               "' 2>&1 & pid=$!\n"
+                               "geo=$('" XWIN_PATH
+                               "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+                               "echo \"geo $geo\"\n"
+                               "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
+                               "' close ${geo%% *}; sleep 0.5; done\n"
+                               "wait $pid; echo \"exit $?\"\n";
     const auto r = testkit::run(script, 40);
     ASSERT_EQ(r.status, 0) << r.output;
     std::istringstream in(r.output);
@@ -50,12 +52,14 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     const auto demo = testkit::builtProgram("demo").string();
     const auto raw = (out / "audio.raw").string();
     // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo.
-    const std::string script =
-        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo + "' >/dev/null 2>&1 & pid=$!\n"
-        "geo=$('" XWIN_PATH "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-        "sleep 2\n"
-        "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH "' close ${geo%% *}; sleep 0.5; done\n"
-        "wait $pid; echo \"exit $?\"\n";
+    const std::string script = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
+                               "' >/dev/null 2>&1 & pid=$!\n"
+                               "geo=$('" XWIN_PATH
+                               "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+                               "sleep 2\n"
+                               "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
+                               "' close ${geo%% *}; sleep 0.5; done\n"
+                               "wait $pid; echo \"exit $?\"\n";
     const auto r = testkit::run(script, 60);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
@@ -81,10 +85,11 @@ TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
     const auto dir = out.path().string();
     // 60 passes (about a second) into the three-second movie; its area of the screen against
     // every picture of the movie as ffmpeg decodes it.
-    const std::string script =
-        "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo + "' --frames 60 --dump-frame shot.png && "
-        "convert shot.png -crop 480x270+160+165 -depth 8 bgra:shown.raw && "
-        "ffmpeg -nostdin -hide_banner -loglevel error -i '" + demo + "/Movie/intro.mpg' -pix_fmt bgra -f rawvideo frames.raw";
+    const std::string script = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo +
+                               "' --frames 60 --dump-frame shot.png && "
+                               "convert shot.png -crop 480x270+160+165 -depth 8 bgra:shown.raw && "
+                               "ffmpeg -nostdin -hide_banner -loglevel error -i '" +
+                               demo + "/Movie/intro.mpg' -pix_fmt bgra -f rawvideo frames.raw";
     const auto r = testkit::run(script, 60);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string shown = testkit::readFile(out / "shown.raw"), frames = testkit::readFile(out / "frames.raw");

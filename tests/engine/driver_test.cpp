@@ -33,7 +33,8 @@ protected:
         hh = h.get();
         host::install(std::move(h));
         SYSsetStepSink([this](std::string_view s) {
-            if (s == "present" || s == "SCRrunTasks" || s == "draw") log.push_back(std::string(s) + "@" + std::to_string(pass));
+            if (s == "present" || s == "SCRrunTasks" || s == "draw")
+                log.push_back(std::string(s) + "@" + std::to_string(pass));
             else log.emplace_back(s);
         });
     }
@@ -67,15 +68,15 @@ protected:
 
 TEST_F(Driver, StartsAndEndsInOrder) {
     EXPECT_EQ(runGame(3), kExitNormal);
-    const std::vector<std::string> start = {"SYSinitEnvironment", "scramblerKeys", "mountArchives", "appInfo",
-                                            "SAVreadGlobal", "SYScreateWindow", "SYSgameStart", "DSLcreate",
-                                            "DSLstreamInit", "DXGLinit", "DXGLsetCamera", "BLTinit", "showWindow",
-                                            "INPinit", "MOVinit", "INPimeAttach", "SCRvmInit", "SCRloadMainScript",
-                                            "seedRandom", "DXGLloadSurf", "DXGLcreateSurf", "SNDloadPcm"};
+    const std::vector<std::string> start = {
+        "SYSinitEnvironment", "scramblerKeys", "mountArchives",  "appInfo",      "SAVreadGlobal", "SYScreateWindow",
+        "SYSgameStart",       "DSLcreate",     "DSLstreamInit",  "DXGLinit",     "DXGLsetCamera", "BLTinit",
+        "showWindow",         "INPinit",       "MOVinit",        "INPimeAttach", "SCRvmInit",     "SCRloadMainScript",
+        "seedRandom",         "DXGLloadSurf",  "DXGLcreateSurf", "SNDloadPcm"};
     ASSERT_GE(log.size(), start.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + long(start.size())), start);
-    const std::vector<std::string> end = {"shutdown", "SCRvmExit", "INPimeDetach", "MOVreleaseAll", "DXGLrelease",
-                                          "DSLstreamExit", "DSLrelease", "INPshutdown", "FPKunmountAll"};
+    const std::vector<std::string> end = {"shutdown",      "SCRvmExit",  "INPimeDetach", "MOVreleaseAll", "DXGLrelease",
+                                          "DSLstreamExit", "DSLrelease", "INPshutdown",  "FPKunmountAll"};
     ASSERT_GE(log.size(), end.size());
     EXPECT_EQ(std::vector<std::string>(log.end() - long(end.size()), log.end()), end);
     EXPECT_FALSE(hh->capture->created());

@@ -33,12 +33,12 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
         int wx, wy;  // placed
     };
     const Case cases[] = {
-        {100, 200, 100, 200},                  // inside: kept
-        {-300, 50, -300, 50},                  // partly off, middle still on the desktop: kept
-        {-500, 50, 0, 50},                     // middle off the left edge
-        {1600, 50, 1920 - kOuterW, 50},        // middle off the right edge
-        {100, -20, 100, 0},                    // caption above the top
-        {100, 1030, 100, 1040 - kOuterH},      // caption below the work area (the task bar)
+        {100, 200, 100, 200},              // inside: kept
+        {-300, 50, -300, 50},              // partly off, middle still on the desktop: kept
+        {-500, 50, 0, 50},                 // middle off the left edge
+        {1600, 50, 1920 - kOuterW, 50},    // middle off the right edge
+        {100, -20, 100, 0},                // caption above the top
+        {100, 1030, 100, 1040 - kOuterH},  // caption below the work area (the task bar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -81,7 +81,7 @@ TEST_F(Window, AltReturnSwitchesToFullScreenAndBack) {
     EXPECT_EQ(gSettleRequest, 1);
     EXPECT_EQ(gEngineRunning, 1);
     EXPECT_EQ(SAVgetGlobalValue(11), 300 + 0x10000);  // the window's place, kept for the way back
-    EXPECT_EQ(hh->capture->warpX(), 120);            // the pointer stays where it was on the page
+    EXPECT_EQ(hh->capture->warpX(), 120);             // the pointer stays where it was on the page
     EXPECT_EQ(hh->capture->warpY(), 80);
     SCRsetVar(31, 0);
     frames(3);

@@ -145,9 +145,18 @@ TEST_F(Loading, InterleavedRequestsEndWithTheLastOne) {
         const bool bg = g() & 1;
         switch (g() % 4) {
             case 0:
-            case 1: ASSERT_EQ(DXGLloadSurf(n, bg ? "bg" : "face", kSurfAsync, 0), 1); last[n] = bg ? Bg : Face; break;
-            case 2: ASSERT_EQ(DXGLloadSurf(n, bg ? "bg" : "face", 0, 0), 1); last[n] = bg ? Bg : Face; break;
-            default: DXGLfreeSurf(n); last[n] = Freed; break;
+            case 1:
+                ASSERT_EQ(DXGLloadSurf(n, bg ? "bg" : "face", kSurfAsync, 0), 1);
+                last[n] = bg ? Bg : Face;
+                break;
+            case 2:
+                ASSERT_EQ(DXGLloadSurf(n, bg ? "bg" : "face", 0, 0), 1);
+                last[n] = bg ? Bg : Face;
+                break;
+            default:
+                DXGLfreeSurf(n);
+                last[n] = Freed;
+                break;
         }
         if (i % 50 == 0) DXGLloaderCollect();
     }

@@ -19,9 +19,8 @@ TEST(Palettes, EntryOperations) {
         int32_t mode, level;
         uint32_t out;
     } cases[] = {
-        {0xFF102030, 0x00FFFFFF, 1, 0, 0x00102030},    // level 0 keeps the channels, clears the top byte
-        {0xFF102030, 0x00405060, 1, 255, 0x00405060},
-        {0x00000000, 0x00FF8000, 1, 128, 0x00804000},
+        {0xFF102030, 0x00FFFFFF, 1, 0, 0x00102030},  // level 0 keeps the channels, clears the top byte
+        {0xFF102030, 0x00405060, 1, 255, 0x00405060}, {0x00000000, 0x00FF8000, 1, 128, 0x00804000},
         {0x00F0F0F0, 0x00808080, 2, 255, 0x00FFFFFF},  // add saturates
         {0x00101010, 0x00808080, 3, 255, 0x00000000},  // subtract stops at 0
         {0x00101010, 0x12345678, 0, 99, 0x12345678},
@@ -71,7 +70,8 @@ TEST(LineTables, TextRows) {
         {"", {}},
     };
     for (const auto& c : cases) {
-        const auto v = TBLparseLTbl(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()));
+        const auto v =
+            TBLparseLTbl(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()));
         EXPECT_EQ(v, c.values) << c.text;
     }
 }

@@ -39,7 +39,8 @@ std::string rawImage(uint32_t seed, int k, bool alpha) {
 // ImageMagick's decode: W x H pixels of R, G, B, A at 16 bits, little-endian.
 std::vector<uint16_t> magickDecode(const testkit::TempDir& dir, const std::string& file) {
     const auto out = dir / "decoded.rgba";
-    const auto r = testkit::run("convert '" + (dir / file).string() + "' -depth 16 -endian LSB rgba:'" + out.string() + "'");
+    const auto r =
+        testkit::run("convert '" + (dir / file).string() + "' -depth 16 -endian LSB rgba:'" + out.string() + "'");
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string s = testkit::readFile(out);
     std::vector<uint16_t> v(s.size() / 2);
@@ -85,7 +86,8 @@ protected:
 TEST_P(PictureDecode, MatchesImageMagick) {
     const PictureCase& c = GetParam();
     testkit::TempDir dir;
-    testkit::writeFile(dir / "src.rgba", rawImage(uint32_t(std::hash<std::string>{}(c.file)), c.paletteColours, c.alpha));
+    testkit::writeFile(dir / "src.rgba",
+                       rawImage(uint32_t(std::hash<std::string>{}(c.file)), c.paletteColours, c.alpha));
     // Options ending in a format prefix ("BMP3:") stick to the output name.
     std::string opts = c.options;
     std::string prefix;
@@ -94,8 +96,9 @@ TEST_P(PictureDecode, MatchesImageMagick) {
         prefix = opts.substr(sp + 1);
         opts.resize(sp);
     }
-    const auto r = testkit::run("convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " -depth 8 rgba:'" +
-                                (dir / "src.rgba").string() + "' " + opts + " " + prefix + "'" + (dir / c.file).string() + "'");
+    const auto r =
+        testkit::run("convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " -depth 8 rgba:'" +
+                     (dir / "src.rgba").string() + "' " + opts + " " + prefix + "'" + (dir / c.file).string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     const auto file = bytesOf(testkit::readFile(dir / c.file));
     ASSERT_GT(file.size(), 30u);
@@ -124,13 +127,19 @@ TEST_P(PictureDecode, MatchesImageMagick) {
 }
 
 const PictureCase kCases[] = {
-    {"grey1.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=1", Rule::Png, 1, 0},
-    {"grey2.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=2", Rule::Png, 2, 0},
-    {"grey4.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=4", Rule::Png, 4, 0},
-    {"grey8.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=8", Rule::Png, 8, 0},
-    {"grey16.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=16", Rule::Png, 16, 0},
+    {"grey1.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=1", Rule::Png,
+     1, 0},
+    {"grey2.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=2", Rule::Png,
+     2, 0},
+    {"grey4.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=4", Rule::Png,
+     4, 0},
+    {"grey8.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=8", Rule::Png,
+     8, 0},
+    {"grey16.png", 0, false, "-alpha off -colorspace gray -define png:color-type=0 -define png:bit-depth=16", Rule::Png,
+     16, 0},
     {"greyalpha8.png", 0, false, "-colorspace gray -define png:color-type=4 -define png:bit-depth=8", Rule::Png, 8, 4},
-    {"greyalpha16.png", 0, false, "-colorspace gray -define png:color-type=4 -define png:bit-depth=16", Rule::Png, 16, 4},
+    {"greyalpha16.png", 0, false, "-colorspace gray -define png:color-type=4 -define png:bit-depth=16", Rule::Png, 16,
+     4},
     {"rgb8.png", 0, false, "-alpha off -define png:color-type=2 -define png:bit-depth=8", Rule::Png, 8, 2},
     {"rgb16.png", 0, false, "-alpha off -define png:color-type=2 -define png:bit-depth=16", Rule::Png, 16, 2},
     {"rgba8.png", 0, false, "-define png:color-type=6 -define png:bit-depth=8", Rule::Png, 8, 6},
@@ -210,7 +219,9 @@ TEST(PngDecode, DamagedDataFails) {
     testkit::TempDir dir;
     testkit::writeFile(dir / "src.rgba", rawImage(7, 0, false));
     ASSERT_EQ(testkit::run("convert -size 13x7 -depth 8 rgba:'" + (dir / "src.rgba").string() + "' '" +
-                           (dir / "a.png").string() + "'").status, 0);
+                           (dir / "a.png").string() + "'")
+                  .status,
+              0);
     auto png = bytesOf(testkit::readFile(dir / "a.png"));
     for (size_t cut : {size_t(30), png.size() / 2, png.size() - 13}) {
         std::vector<uint8_t> part(png.begin(), png.begin() + int64_t(cut));

@@ -106,8 +106,10 @@ TEST_F(Tables, GeneratorsOnKnownPoints) {
     EXPECT_EQ(n16(1, 4), 0);
     // Absurd values and divisors of zero in every mode: no trap, no write outside the block.
     const int32_t big = std::numeric_limits<int32_t>::max(), low = std::numeric_limits<int32_t>::min();
-    const int32_t absurd[4][12] = {{}, {big, low, big, low, big, low, big, low, big, low, big, low},
-                                   {0, 0, 5, 0, 0, 3, 2, 0}, {low, low, low, low, low, 1, 0, -1, 0, 0, 0, 0}};
+    const int32_t absurd[4][12] = {{},
+                                   {big, low, big, low, big, low, big, low, big, low, big, low},
+                                   {0, 0, 5, 0, 0, 3, 2, 0},
+                                   {low, low, low, low, low, 1, 0, -1, 0, 0, 0, 0}};
     for (const auto& p : absurd)
         for (int32_t mode : {0, 1, 16, 17, 18, 19, 20, 128}) TBLautoPDiv16(1, mode, p);
     EXPECT_EQ(TBLslot(1)->size, 4u + 16 * 4);

@@ -53,10 +53,11 @@ TEST_F(FontsTest, ListsTheFixedPitchJapaneseFacesByTheirJapaneseNames) {
 TEST_F(FontsTest, AFaceUnderTwoPathsIsListedOnce) {
     // /usr/share/fonts/truetype holds links to the IPA faces beside faces without Japanese.
     testkit::TempDir dir;
-    testkit::writeFile(dir / "fonts.conf",
-                       "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype</dir>"
-                       "<dir>/usr/share/fonts/opentype/ipafont-gothic</dir><dir>/usr/share/fonts/opentype/ipafont-mincho</dir>"
-                       "</fontconfig>");
+    testkit::writeFile(
+        dir / "fonts.conf",
+        "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype</dir>"
+        "<dir>/usr/share/fonts/opentype/ipafont-gothic</dir><dir>/usr/share/fonts/opentype/ipafont-mincho</dir>"
+        "</fontconfig>");
     setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
     const auto faces = host::makeFreeTypeFonts()->enumerate();
     testkit::pinFonts("ipa");
@@ -122,7 +123,9 @@ TEST_F(FontsTest, DrawsOneBitGlyphsBelowTheCellTopAndAdvances) {
     int32_t top = 99, bottom = -1, left = 99, right = -1;
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 64; ++x)
-            if (s.at(x, y) == ink) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+            if (s.at(x, y) == ink)
+                top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+                right = std::max(right, x);
     EXPECT_GE(top, 3);
     EXPECT_LE(bottom, 3 + m.ascent);  // 'A' sits on the baseline
     EXPECT_GE(left, 2);
@@ -155,7 +158,8 @@ TEST_F(FontsTest, Cp932IsNotShiftJis) {
     // 0x8160 is the full-width tilde U+FF5E and 0x8740 the circled one U+2460: both drawn
     // as the same shapes as their UTF-16 forms.
     const int32_t id = make(kGothic, 24, 12);
-    for (auto [a, w] : {std::pair<const char*, char16_t>{"\x81\x60", u'\uFF5E'}, {"\x87\x40", u'\u2460'}, {"\x5C", u'\\'}}) {
+    for (auto [a, w] :
+         {std::pair<const char*, char16_t>{"\x81\x60", u'\uFF5E'}, {"\x87\x40", u'\u2460'}, {"\x5C", u'\\'}}) {
         Surface s(48, 32, 0), t(48, 32, 0);
         fonts->drawA(id, a, s.target(), 0, 0, {5, false, 0});
         fonts->drawW(id, std::u16string(1, w), t.target(), 0, 0, {5, false, 0});
@@ -166,7 +170,8 @@ TEST_F(FontsTest, Cp932IsNotShiftJis) {
 
 TEST_F(FontsTest, BoldAndItalicAreSynthesised) {
     Surface r(48, 32, 0), b(48, 32, 0), i(48, 32, 0);
-    const int32_t regular = make(kGothic, 24, 12), bold = make(kGothic, 24, 12, 700), italic = make(kGothic, 24, 12, 400, 1);
+    const int32_t regular = make(kGothic, 24, 12), bold = make(kGothic, 24, 12, 700),
+                  italic = make(kGothic, 24, 12, 400, 1);
     fonts->drawA(regular, "H", r.target(), 0, 0, {1, false, 0});
     fonts->drawA(bold, "H", b.target(), 0, 0, {1, false, 0});
     fonts->drawA(italic, "H", i.target(), 0, 0, {1, false, 0});

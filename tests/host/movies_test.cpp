@@ -31,12 +31,14 @@ protected:
         std::string in;
         if (video) in += " -f lavfi -i testsrc=size=" + size + ":rate=25";
         if (sound) in += " -f lavfi -i sine=frequency=440:sample_rate=44100";
-        shell("ffmpeg -nostdin -hide_banner -loglevel error -y" + in + " -t " + std::to_string(seconds) + " " + codecs + " " + name);
+        shell("ffmpeg -nostdin -hide_banner -loglevel error -y" + in + " -t " + std::to_string(seconds) + " " + codecs +
+              " " + name);
     }
     // Frame n of a file as ffmpeg decodes it, converted to w x h BGRA.
     std::vector<uint8_t> ffmpegFrame(const std::string& name, int n, int w, int h) {
-        shell("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + name + " -vf \"select=eq(n\\," + std::to_string(n) +
-              "),scale=" + std::to_string(w) + ":" + std::to_string(h) + "\" -frames:v 1 -pix_fmt bgra -f rawvideo ref.raw");
+        shell("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + name + " -vf \"select=eq(n\\," +
+              std::to_string(n) + "),scale=" + std::to_string(w) + ":" + std::to_string(h) +
+              "\" -frames:v 1 -pix_fmt bgra -f rawvideo ref.raw");
         const std::string b = testkit::readFile(dir_ / "ref.raw");
         return {b.begin(), b.end()};
     }
@@ -242,7 +244,9 @@ TEST_F(MoviesTest, WindowsComposeSourcesOverBlackByRectangleAndAlpha) {
     EXPECT_EQ(px(700, 110, 2), 0x80);
     for (int y = 35; y < 85; ++y)
         for (int x = 750; x < 800; ++x)
-            for (int k = 0; k < 3; ++k) ASSERT_NEAR(px(x, y, k), ref[(size_t(y - 35) * 100 + size_t(x - 750)) * 4 + size_t(k)] / 2, 1) << x << "," << y;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(px(x, y, k), ref[(size_t(y - 35) * 100 + size_t(x - 750)) * 4 + size_t(k)] / 2, 1)
+                    << x << "," << y;
     host_->movies->hideWindow(2);
     EXPECT_FALSE(host_->movies->anyWindow());
 }

@@ -30,8 +30,8 @@ TEST_F(AppInfo, StringsAreCutToTheAreaWithoutHalfCharacters) {
         int32_t count;
         std::string expected;
     } cases[] = {
-        {"Long Title Here", 2, "Long Ti"},           // 2 variables: at most 7 bytes
-        {"abcdef\x82\xa0xyz", 2, "abcdef"},          // the 7th byte leads a double-byte character
+        {"Long Title Here", 2, "Long Ti"},   // 2 variables: at most 7 bytes
+        {"abcdef\x82\xa0xyz", 2, "abcdef"},  // the 7th byte leads a double-byte character
         {"ab\x82\xa0\x82\xa0", 2, "ab\x82\xa0\x82\xa0"},
         // Trail bytes in the lead range: the cut counts characters from the start.
         {"\x82\x81\x82\x81\x82\x81\x82\x81", 2, "\x82\x81\x82\x81\x82\x81"},

@@ -30,11 +30,11 @@ TEST_F(InfoFiles, ConditionMasks) {
         int32_t count;
     } cases[] = {
         {"0", 4},
-        {"0x101, 3", 0},       // equal and unequal at once
+        {"0x101, 3", 0},  // equal and unequal at once
         {"0x1, 3", 1},
         {"0x100, 3", 3},
-        {"0x10000, 6", 2},     // x0 >= 6
-        {"0x1000000, 6", 2},   // x0 shares a bit with 6: 3 and 6
+        {"0x10000, 6", 2},    // x0 >= 6
+        {"0x1000000, 6", 2},  // x0 shares a bit with 6: 3 and 6
         {"0x2, 0, 4", 1},
         {"0x10001, 6, 0", 1},  // both conditions
     };

@@ -30,7 +30,8 @@ TEST_F(PageTable, ScanFindsPagesAndTheirFlags) {
     EXPECT_EQ(gPageFlags[8], 0);
     EXPECT_GT(gPageOffsets[8], 0);
     int32_t flags = -1;
-    EXPECT_EQ(SAVgetPageOffset(int32_t(0x30000008), &flags), gPageOffsets[8]);  // the page kind is not part of the index
+    EXPECT_EQ(SAVgetPageOffset(int32_t(0x30000008), &flags),
+              gPageOffsets[8]);  // the page kind is not part of the index
     EXPECT_EQ(flags, 0);
     EXPECT_EQ(SAVgetPageOffset(20000), -1);
     EXPECT_EQ(SAVgetPageOffset(-1), -1);

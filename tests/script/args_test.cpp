@@ -55,7 +55,7 @@ TEST_F(Args, IntegersFromEveryTag) {
         {SCRmakeOperand(kTagGlobalFloat, 11), -7},
         {SCRmakeOperand(kTagLocal, 3), 99},
         {SCRmakeOperand(kTagLocalFloat, 4), 3},
-        {SCRmakeOperand(kTagGlobal, 5000), 0},   // outside the table: nothing read
+        {SCRmakeOperand(kTagGlobal, 5000), 0},  // outside the table: nothing read
         {SCRmakeOperand(kTagGlobal, -1), 0},
         {SCRmakeOperand(kTagLocal, 64), 0},
         {SCRmakeOperand(kTagString, 0, kTokString), -123},  // preset kept

@@ -12,17 +12,20 @@ using Blocks = ScriptVm;
 const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
 
 TEST_F(Blocks, IfElseNestedAndContinueLoops) {
-    source("_system.gks", std::string(
-        ":start\n"
-        "@1 = 0\n@2 = 0\n@3 = 0\n"
-        "If2 0\n@1 = 1\nElse\n@1 = 2\nEndIf\n"                       // false with Else: the Else branch
-        "If2 0\n@2 = 9\nEndIf\n@2 = @2 + 5\n"                        // false, no Else: after EndIf
-        "If2 1\nIf2 0\n@3 = 100\nElse\n@3 = 7\nEndIf\n@3 = @3 + 1\nEndIf\n"  // nested
-        "@4 = 0\nIf2 @4 < 5\n@4 = @4 + 1\nContinue\nEndIf\n"           // Continue re-tests the condition
-        "@5 = 0\nIf2 1\n@5 = 1\nBreak\n@5 = 2\nEndIf\n"               // Break right before its own EndIf
-        "@6 = 0\nIf2 1\nIf2 1\n@6 = @6 + 1\nBreak\nEndIf\n@6 = @6 + 10\nEndIf\n"
-        "@7 = 0\nIf2 1\nBreak\nIf2 1\n@7 = 5\nEndIf\n@7 = 6\nEndIf\n@7 = @7 + 1\n"  // Break before a nested block
-        "@8 = 0\nIf2 1\n@8 = 1\nEndIf\nIf2 1\n@8 = @8 + 2\nEndIf\n") + kIdle);
+    source(
+        "_system.gks",
+        std::string(
+            ":start\n"
+            "@1 = 0\n@2 = 0\n@3 = 0\n"
+            "If2 0\n@1 = 1\nElse\n@1 = 2\nEndIf\n"                               // false with Else: the Else branch
+            "If2 0\n@2 = 9\nEndIf\n@2 = @2 + 5\n"                                // false, no Else: after EndIf
+            "If2 1\nIf2 0\n@3 = 100\nElse\n@3 = 7\nEndIf\n@3 = @3 + 1\nEndIf\n"  // nested
+            "@4 = 0\nIf2 @4 < 5\n@4 = @4 + 1\nContinue\nEndIf\n"                 // Continue re-tests the condition
+            "@5 = 0\nIf2 1\n@5 = 1\nBreak\n@5 = 2\nEndIf\n"                      // Break right before its own EndIf
+            "@6 = 0\nIf2 1\nIf2 1\n@6 = @6 + 1\nBreak\nEndIf\n@6 = @6 + 10\nEndIf\n"
+            "@7 = 0\nIf2 1\nBreak\nIf2 1\n@7 = 5\nEndIf\n@7 = 6\nEndIf\n@7 = @7 + 1\n"  // Break before a nested block
+            "@8 = 0\nIf2 1\n@8 = 1\nEndIf\nIf2 1\n@8 = @8 + 2\nEndIf\n") +
+            kIdle);
     ASSERT_EQ(frames(2), 2);
     EXPECT_EQ(var(1), 2);
     EXPECT_EQ(var(2), 5);
@@ -35,14 +38,16 @@ TEST_F(Blocks, IfElseNestedAndContinueLoops) {
 }
 
 TEST_F(Blocks, EverySwitchForm) {
-    source("_system.gks", std::string(
-        ":start\n"
-        "@10 = 2\n"
-        "Switch @10\nCase 1\n@1 = 1\nCase 2\n@1 = 2\nCase 3\n@1 = 3\nEndSwitch\n"   // a case ends at the next
-        "Switch 9\nCase 1\n@2 = 1\nEndSwitch\n@2 = @2 + 40\n"                       // no match: after EndSwitch
-        "Switch 1\nCase 1\nSwitch 5\nCase 5\n@3 = 55\nEndSwitch\n@3 = @3 + 1\nCase 2\n@3 = 99\nEndSwitch\n"
-        "Switch 3\nCase 3\n@4 = 3\nBreak\n@4 = 4\nEndSwitch\n"
-        "Switch 0\n@5 = 77\nCase 0\n@6 = 1\nEndSwitch\n") + kIdle);
+    source("_system.gks",
+           std::string(
+               ":start\n"
+               "@10 = 2\n"
+               "Switch @10\nCase 1\n@1 = 1\nCase 2\n@1 = 2\nCase 3\n@1 = 3\nEndSwitch\n"  // a case ends at the next
+               "Switch 9\nCase 1\n@2 = 1\nEndSwitch\n@2 = @2 + 40\n"                      // no match: after EndSwitch
+               "Switch 1\nCase 1\nSwitch 5\nCase 5\n@3 = 55\nEndSwitch\n@3 = @3 + 1\nCase 2\n@3 = 99\nEndSwitch\n"
+               "Switch 3\nCase 3\n@4 = 3\nBreak\n@4 = 4\nEndSwitch\n"
+               "Switch 0\n@5 = 77\nCase 0\n@6 = 1\nEndSwitch\n") +
+               kIdle);
     ASSERT_EQ(frames(2), 2);
     EXPECT_EQ(var(1), 2);
     EXPECT_EQ(var(2), 40);
@@ -53,15 +58,15 @@ TEST_F(Blocks, EverySwitchForm) {
 }
 
 TEST_F(Blocks, LoopCountsIncludingALabelAtTheFirstInstruction) {
-    source("_system.gks", std::string(
-        ":body\n@1 = @1 + 1\nLoop 3 \"body\"\n"                     // the module's very first instruction
-        "@9 = 1\n"
-        ":again\n@2 = @2 + 1\nLoop 3 \"again\"\n"
-        ":again2\n@3 = @3 + 1\nLoop 3 \"again2\"\n"
-        ":zero\n@4 = @4 + 1\nLoop 0 \"zero\"\n"
-        ":one\n@5 = @5 + 1\nLoop 1 \"one\"\n"
-        ":back\n@6 = @6 + 1\nLoop 2 \"back\"\n"
-        "If2 @7 == 0\n@7 = 1\nJump \"back\"\nEndIf\n") + kIdle);  // the same label again counts afresh
+    source("_system.gks", std::string(":body\n@1 = @1 + 1\nLoop 3 \"body\"\n"  // the module's very first instruction
+                                      "@9 = 1\n"
+                                      ":again\n@2 = @2 + 1\nLoop 3 \"again\"\n"
+                                      ":again2\n@3 = @3 + 1\nLoop 3 \"again2\"\n"
+                                      ":zero\n@4 = @4 + 1\nLoop 0 \"zero\"\n"
+                                      ":one\n@5 = @5 + 1\nLoop 1 \"one\"\n"
+                                      ":back\n@6 = @6 + 1\nLoop 2 \"back\"\n"
+                                      "If2 @7 == 0\n@7 = 1\nJump \"back\"\nEndIf\n") +
+                              kIdle);  // the same label again counts afresh
     ASSERT_EQ(frames(2), 2);
     EXPECT_EQ(var(1), 3);
     EXPECT_EQ(var(9), 1);
@@ -73,14 +78,13 @@ TEST_F(Blocks, LoopCountsIncludingALabelAtTheFirstInstruction) {
 }
 
 TEST_F(Blocks, OnPicksALabelByPosition) {
-    source("_system.gks", std::string(
-        ":start\n"
-        "On 1 \"a\" \"b\" \"c\"\n@1 = 99\n"
-        ":b\n@2 = 2\n"
-        "On 0 \"\" \"c\"\n@3 = 3\n"         // an empty label: no jump
-        "On 5 \"a\"\n@4 = 4\n"              // past the last label: no jump
-        "On -1, \"a\"\n@5 = 5\n") + kIdle +
-        ":a\n@6 = 6\n" + kIdle + ":c\n@7 = 7\n" + kIdle);
+    source("_system.gks", std::string(":start\n"
+                                      "On 1 \"a\" \"b\" \"c\"\n@1 = 99\n"
+                                      ":b\n@2 = 2\n"
+                                      "On 0 \"\" \"c\"\n@3 = 3\n"  // an empty label: no jump
+                                      "On 5 \"a\"\n@4 = 4\n"       // past the last label: no jump
+                                      "On -1, \"a\"\n@5 = 5\n") +
+                              kIdle + ":a\n@6 = 6\n" + kIdle + ":c\n@7 = 7\n" + kIdle);
     ASSERT_EQ(frames(2), 2);
     EXPECT_EQ(var(1), 0);
     EXPECT_EQ(var(2), 2);
@@ -119,10 +123,13 @@ TEST_F(Blocks, WaitMinusOneCancelsAndWaitZeroDoesNotWait) {
 
 TEST_F(Blocks, FileExistAndSkipReset) {
     testkit::writeFile(game / "Graph" / "pic.png", "x");
-    source("_system.gks", std::string(
-        ":start\nFileExist 1 0 \"Graph\" \"pic\"\nFileExist 2 1 \"Graph\" \"pic\"\nFileExist 3 0 \"Graph\" \"none\"\n"
-        "FileExist 6000 0 \"Graph\" \"pic\"\n"
-        "SkipReset\nDebugT 4\n") + kIdle);
+    source(
+        "_system.gks",
+        std::string(
+            ":start\nFileExist 1 0 \"Graph\" \"pic\"\nFileExist 2 1 \"Graph\" \"pic\"\nFileExist 3 0 \"Graph\" \"none\"\n"
+            "FileExist 6000 0 \"Graph\" \"pic\"\n"
+            "SkipReset\nDebugT 4\n") +
+            kIdle);
     gPaceRing = {5, 5, 5, 5, 5, 5, 5, 5};
     gPaceRingIndex = 3;
     ASSERT_EQ(frames(1), 1);
@@ -136,17 +143,17 @@ TEST_F(Blocks, FileExistAndSkipReset) {
 
 TEST_F(Blocks, RegistersAndDataTablesFromScripts) {
     testkit::writeFile(game / "Dat" / "t.txt", "1, 2\n3, 4\n5, 6\n");
-    source("_system.gks", std::string(
-        ":start\n"
-        "RegSet 100 7 8 9\n"
-        "RegSetNum 110, 2, 0, -5, 10, 1, -42\n"
-        "RegSetStr 120 1 \"abcdef\"\n"
-        "RegPrintf 130 8 \"n=%d %s %x%%\" 42 \"hi\" 255\n"
-        "RegStrLen 140 130\n"
-        "RegCalc 141, -7, 0x30080\n"          // a global <- the sign of an immediate
-        "FreeDBCtrl 150 4 1 \"t.txt\" 9 \"%d %d\" 1, -1\n"
-        "FreeDBCtrl 151 4 256 160 0 2 2\n"
-        "GetAppInfo 170 4 258\n") + kIdle);
+    source("_system.gks", std::string(":start\n"
+                                      "RegSet 100 7 8 9\n"
+                                      "RegSetNum 110, 2, 0, -5, 10, 1, -42\n"
+                                      "RegSetStr 120 1 \"abcdef\"\n"
+                                      "RegPrintf 130 8 \"n=%d %s %x%%\" 42 \"hi\" 255\n"
+                                      "RegStrLen 140 130\n"
+                                      "RegCalc 141, -7, 0x30080\n"  // a global <- the sign of an immediate
+                                      "FreeDBCtrl 150 4 1 \"t.txt\" 9 \"%d %d\" 1, -1\n"
+                                      "FreeDBCtrl 151 4 256 160 0 2 2\n"
+                                      "GetAppInfo 170 4 258\n") +
+                              kIdle);
     SYSinitAppInfo();
     ASSERT_EQ(frames(1), 1);
     EXPECT_EQ(var(100), 7);
@@ -165,14 +172,18 @@ TEST_F(Blocks, RegistersAndDataTablesFromScripts) {
 
 TEST_F(Blocks, StringRegistersKeepDoubleByteCharactersWhole) {
     // CP932: two hiragana (0x82 0xA0, 0x82 0xA2), a kanji whose trail byte is '\\' (0x95 0x5C), then "ab".
-    source("_system.gks", std::string(
-        ":start\n"
-        "RegSetStr 100, 2, \"\x82\xa0\x82\xa2\x95\x5c" "ab\"\n"   // 7 bytes fit: the kanji is kept whole, 'a' too
-        "RegSetStr 110, 1, \"a\x82\xa0\x82\xa2\"\n"                  // 3 bytes fit: the second character would be cut
-        "RegStrCut 120, 4, 100, 256, 2, 1\n"                               // the third character
-        "RegStrLen 130, 100\n") + kIdle);
+    source("_system.gks",
+           std::string(":start\n"
+                       "RegSetStr 100, 2, \"\x82\xa0\x82\xa2\x95\x5c"
+                       "ab\"\n"                                     // 7 bytes fit: the kanji is kept whole, 'a' too
+                       "RegSetStr 110, 1, \"a\x82\xa0\x82\xa2\"\n"  // 3 bytes fit: the second character would be cut
+                       "RegStrCut 120, 4, 100, 256, 2, 1\n"         // the third character
+                       "RegStrLen 130, 100\n") +
+               kIdle);
     ASSERT_EQ(frames(1), 1);
-    EXPECT_EQ(SCRvarString(100), "\x82\xa0\x82\xa2\x95\x5c" "a");
+    EXPECT_EQ(SCRvarString(100),
+              "\x82\xa0\x82\xa2\x95\x5c"
+              "a");
     EXPECT_EQ(SCRvarString(110), "a\x82\xa0");
     EXPECT_EQ(SCRvarString(120), "\x95\x5c");
     EXPECT_EQ(var(130), 7);

@@ -31,7 +31,8 @@ TEST(CommandTable, AnyChangeChangesTheSignature) {
 }
 
 TEST(CommandTable, SpecialIdsNameTheirEntries) {
-    const int32_t want[kScrSpecialIdCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15, 125, 126, 127, 128, 129, 130, 131, 132, 358};
+    const int32_t want[kScrSpecialIdCount] = {0,  1,   2,   3,   4,   5,   6,   7,   8,   9,  14,
+                                              15, 125, 126, 127, 128, 129, 130, 131, 132, 358};
     for (int32_t id = 0; id < kScrSpecialIdCount; ++id) {
         EXPECT_EQ(gScrSpecialIds[size_t(id)], want[id]) << id;
         EXPECT_TRUE(gScrCommands[size_t(want[id])].flags & kCmdHasSpecialId);

@@ -63,10 +63,10 @@ TEST_F(DataTables, TextRulesForFieldsLinesAndComments) {
     write("rules.txt",
           "// heading comment\n"
           "\n"
-          "0x10, 010\n"            // first record goes on on the next line
+          "0x10, 010\n"  // first record goes on on the next line
           "  -5 , 1.5, \"a,\\\"b\", 9\n"
           "7, *, 3, *, word, 4 // comment\n"
-          "8\n"                     // a short line takes the rest from the record above
+          "8\n"  // a short line takes the rest from the record above
           "4294967295, 2, 3, 2.5e1, \"x\", -1\n");
     int32_t dims[1] = {-1};
     ASSERT_NE(TBLloadText(1, "rules.txt", 0, "%d %d %d %f %8s %d", dims), nullptr);
@@ -101,8 +101,8 @@ TEST_F(DataTables, AllocationRefusesBadShapes) {
         std::vector<int32_t> dims;
         bool ok;
     } cases[] = {
-        {6, {2, 3}, true},  {4, {1}, true},           {0, {2}, false},         {-4, {2}, false},
-        {4, {0}, false},    {4, {2, -1}, false},      {4, {}, false},          {1024, {65536, 65536}, false},
+        {6, {2, 3}, true},        {4, {1}, true},      {0, {2}, false}, {-4, {2}, false},
+        {4, {0}, false},          {4, {2, -1}, false}, {4, {}, false},  {1024, {65536, 65536}, false},
         {4, {0x7FFFFFFF}, false},
     };
     for (const auto& c : cases) {

@@ -38,13 +38,16 @@ struct Read {
     std::string data;
     std::vector<std::array<int32_t, 4>> labels, ctrl, code;
 };
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 Read readBack(const std::vector<uint8_t>& f) {
     Read r{};
     for (int i = 0; i < 10; ++i) r.words[i] = le32(f.data() + 4 * i);
     r.data.assign(reinterpret_cast<const char*>(f.data() + r.words[2]), r.words[3]);
     for (uint32_t o = r.words[4]; o < r.words[4] + r.words[5]; o += 16)
-        r.labels.push_back({int32_t(le32(&f[o])), int32_t(le32(&f[o + 4])), int32_t(le32(&f[o + 8])), int32_t(le32(&f[o + 12]))});
+        r.labels.push_back(
+            {int32_t(le32(&f[o])), int32_t(le32(&f[o + 4])), int32_t(le32(&f[o + 8])), int32_t(le32(&f[o + 12]))});
     for (uint32_t o = r.words[6]; o < r.words[6] + r.words[7]; o += 8)
         r.ctrl.push_back({int16_t(f[o] | f[o + 1] << 8), f[o + 2] | f[o + 3] << 8, int32_t(le32(&f[o + 4])), 0});
     for (uint32_t o = r.words[8]; o < r.words[8] + r.words[9]; o += 8)
@@ -58,9 +61,9 @@ TEST(Golden, Assignment) {
     const auto f = compileToFile("@3 = 5\n");
     const auto want = hex(kHeadMagic +
                           "28000000 00000000 28000000 00000000 28000000 00000000 28000000 20000000"
-                          "00001080 03000000"   // global variable 3
-                          "00000080 05000000"   // integer 5
-                          "08012200 00000000"   // = with one argument after it
+                          "00001080 03000000"    // global variable 3
+                          "00000080 05000000"    // integer 5
+                          "08012200 00000000"    // = with one argument after it
                           "08000300 00000000");  // ;
     EXPECT_EQ(f, want);
     const Read r = readBack(f);
@@ -74,7 +77,7 @@ TEST(Golden, LabelAndJump) {
     const auto f = compileToFile(":top\nJump \"top\"\n");
     const auto want = hex(kHeadMagic +
                           "28000000 08000000 30000000 10000000 40000000 00000000 40000000 18000000"
-                          "746f7000 746f7000"                     // "top" (label), "top" (literal)
+                          "746f7000 746f7000"                    // "top" (label), "top" (literal)
                           "00000000 00000000 00000000 00000000"  // label: name at 0, first instruction
                           "01000280 04000000"                    // string at data offset 4
                           "08016b00 05000000"                    // Jump, line starting at 5
@@ -104,9 +107,9 @@ TEST(Golden, BlocksWriteTheControlTable) {
     const auto f = compileToFile("If2 @1\n@2 = 1\nElse\n@2 = 2\nEndIf\n");
     const Read r = readBack(f);
     ASSERT_EQ(r.ctrl.size(), 3u);
-    EXPECT_EQ(r.ctrl[0], (std::array<int32_t, 4>{1, 1, 0, 0}));        // If2: its statement
-    EXPECT_EQ(r.ctrl[1], (std::array<int32_t, 4>{1, 2, 11 * 8, 0}));   // Else: after its statement
-    EXPECT_EQ(r.ctrl[2], (std::array<int32_t, 4>{1, 4, 18 * 8, 0}));   // EndIf
+    EXPECT_EQ(r.ctrl[0], (std::array<int32_t, 4>{1, 1, 0, 0}));       // If2: its statement
+    EXPECT_EQ(r.ctrl[1], (std::array<int32_t, 4>{1, 2, 11 * 8, 0}));  // Else: after its statement
+    EXPECT_EQ(r.ctrl[2], (std::array<int32_t, 4>{1, 4, 18 * 8, 0}));  // EndIf
     ASSERT_EQ(r.code.size(), 18u);
     EXPECT_EQ(r.code[0], (std::array<int32_t, 4>{0, 0, int16_t(0x8000), 0}));  // control index
     EXPECT_EQ(r.code[2], (std::array<int32_t, 4>{8, 2, 125, 0}));
@@ -132,7 +135,7 @@ TEST(Golden, SwitchAndCase) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(img.ctrl[size_t(i)].kind, kinds[i]);
     // A Case entry's target is its own statement, which starts after the implicit Break.
     const int32_t t = img.ctrl[1].target;
-    EXPECT_EQ(img.tokens[size_t(t)].value, 1);      // the control index operand of Case
+    EXPECT_EQ(img.tokens[size_t(t)].value, 1);       // the control index operand of Case
     EXPECT_EQ(img.tokens[size_t(t) - 2].code, 132);  // Break, then ;
 }
 

@@ -146,7 +146,8 @@ TEST_F(Loader, LabelsByIdentifierWithoutCase) {
 // A jump's label is found once per module image: a new image in the slot finds it again, and
 // a missing label still shows its message each time.
 TEST_F(Loader, JumpTargetsFollowTheImageInTheSlot) {
-    source("_system.gks", ":start\n@1 = @1 + 1\nJump \"x\"\n@2 = 99\n@2 = 98\n:x\n@3 = @3 + 1\nWait 1\nJump \"start\"\n");
+    source("_system.gks",
+           ":start\n@1 = @1 + 1\nJump \"x\"\n@2 = 99\n@2 = 98\n:x\n@3 = @3 + 1\nWait 1\nJump \"start\"\n");
     frames(2);
     EXPECT_EQ(var(1), 2);
     EXPECT_EQ(var(2), 0);
@@ -177,12 +178,18 @@ TEST(CompiledFile, CorruptFilesAreUnusable) {
         {"data area beyond the end", [](auto& f) { gsx::writeLE32(f.data() + 12, 0x10000); }},
         {"offset wraps", [](auto& f) { gsx::writeLE32(f.data() + 32, 0xFFFFFFF8u); }},
         {"label table not whole", [](auto& f) { gsx::writeLE32(f.data() + 20, 15); }},
-        {"label target beyond the code", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 12, 0x1000); }},
-        {"label target not an instruction", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 12, 4); }},
-        {"label name outside the data", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 4, 999); }},
-        {"control target beyond the code", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 24) + 4, 0x7FFFFFF8); }},
-        {"command index outside the table", [&](auto& f) { gsx::writeLE16(f.data() + gsx::readLE32(f.data() + 32) + 8 + 2, 408); }},
-        {"string outside the data area", [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 32) + 4, 8); }},
+        {"label target beyond the code",
+         [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 12, 0x1000); }},
+        {"label target not an instruction",
+         [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 12, 4); }},
+        {"label name outside the data",
+         [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 16) + 4, 999); }},
+        {"control target beyond the code",
+         [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 24) + 4, 0x7FFFFFF8); }},
+        {"command index outside the table",
+         [&](auto& f) { gsx::writeLE16(f.data() + gsx::readLE32(f.data() + 32) + 8 + 2, 408); }},
+        {"string outside the data area",
+         [&](auto& f) { gsx::writeLE32(f.data() + gsx::readLE32(f.data() + 32) + 4, 8); }},
     };
     for (const auto& m : cases) {
         auto f = good;

@@ -24,22 +24,60 @@ struct OpCase {
 };
 
 const OpCase kBinary[] = {
-    {"+", INT_MAX, 1, INT_MIN},   {"-", INT_MIN, 1, INT_MAX},     {"*", 0x10000, 0x10000, 0},  {"*", -3, 7, -21},
-    {"/", 7, -2, -3},             {"/", -7, 2, -3},               {"/", 5, 0, 0},              {"/", INT_MIN, -1, INT_MIN},
-    {"%", -7, 2, -1},             {"%", 7, -2, 1},                {"%", 5, 0, 0},              {"%", INT_MIN, -1, 0},
-    {"<<", 1, 33, 2},             {"<<", 1, 31, INT_MIN},         {">>", -8, 1, -4},           {">>", -8, 33, -4},
-    {"<", -1, 1, 1},              {"<=", 1, 1, 1},                {">", -1, 1, 0},             {">=", INT_MIN, INT_MAX, 0},
-    {"==", 3, 3, 1},              {"!=", 3, 3, 0},                {"&", 0xF0F, 0xFF, 0xF},     {"^", 0xF0F, 0xFF, 0xFF0},
-    {"|", 0xF00, 0xF, 0xF0F},     {"&&", 2, 0, 0},                {"&&", 2, -1, 1},            {"||", 0, -1, 1},
-    {"||", 0, 0, 0},              {"%BitSHR(", -8, 1, 0x7FFFFFFC}, {"%BitSHL(", 1, 33, 2},     {"%BitMask(", 0xFF, 0x0F, 0xF0},
-    {"%SinMul(", 16384, 100, 100}, {"%CosMul(", 0, 100, 100},     {"%CosMul(", 32768, 7, -7},  {"%SinMul(", 0, 1000, 0},
-    {"%Ang(", 0, 1, 16384},       {"%Ang(", -1, 0, 32768},        {"%Ang(", 1, 1, 8192},       {"%Ang(", 0, -1, -16384},
-    {"%Dist(", 3, 4, 5},          {"%Dist(", INT_MIN, INT_MIN, int32_t(3037000499u)},
+    {"+", INT_MAX, 1, INT_MIN},
+    {"-", INT_MIN, 1, INT_MAX},
+    {"*", 0x10000, 0x10000, 0},
+    {"*", -3, 7, -21},
+    {"/", 7, -2, -3},
+    {"/", -7, 2, -3},
+    {"/", 5, 0, 0},
+    {"/", INT_MIN, -1, INT_MIN},
+    {"%", -7, 2, -1},
+    {"%", 7, -2, 1},
+    {"%", 5, 0, 0},
+    {"%", INT_MIN, -1, 0},
+    {"<<", 1, 33, 2},
+    {"<<", 1, 31, INT_MIN},
+    {">>", -8, 1, -4},
+    {">>", -8, 33, -4},
+    {"<", -1, 1, 1},
+    {"<=", 1, 1, 1},
+    {">", -1, 1, 0},
+    {">=", INT_MIN, INT_MAX, 0},
+    {"==", 3, 3, 1},
+    {"!=", 3, 3, 0},
+    {"&", 0xF0F, 0xFF, 0xF},
+    {"^", 0xF0F, 0xFF, 0xFF0},
+    {"|", 0xF00, 0xF, 0xF0F},
+    {"&&", 2, 0, 0},
+    {"&&", 2, -1, 1},
+    {"||", 0, -1, 1},
+    {"||", 0, 0, 0},
+    {"%BitSHR(", -8, 1, 0x7FFFFFFC},
+    {"%BitSHL(", 1, 33, 2},
+    {"%BitMask(", 0xFF, 0x0F, 0xF0},
+    {"%SinMul(", 16384, 100, 100},
+    {"%CosMul(", 0, 100, 100},
+    {"%CosMul(", 32768, 7, -7},
+    {"%SinMul(", 0, 1000, 0},
+    {"%Ang(", 0, 1, 16384},
+    {"%Ang(", -1, 0, 32768},
+    {"%Ang(", 1, 1, 8192},
+    {"%Ang(", 0, -1, -16384},
+    {"%Dist(", 3, 4, 5},
+    {"%Dist(", INT_MIN, INT_MIN, int32_t(3037000499u)},
 };
 
 const OpCase kUnary[] = {
-    {"-", INT_MIN, 0, INT_MIN}, {"-", 5, 0, -5}, {"~", 0, 0, -1}, {"!", 5, 0, 0}, {"!", 0, 0, 1},
-    {"+", 5, 0, 5},             {"%Sqrt(", 17, 0, 4}, {"%Sqrt(", -4, 0, 0}, {"%Sqrt(", INT_MAX, 0, 46340},
+    {"-", INT_MIN, 0, INT_MIN},
+    {"-", 5, 0, -5},
+    {"~", 0, 0, -1},
+    {"!", 5, 0, 0},
+    {"!", 0, 0, 1},
+    {"+", 5, 0, 5},
+    {"%Sqrt(", 17, 0, 4},
+    {"%Sqrt(", -4, 0, 0},
+    {"%Sqrt(", INT_MAX, 0, 46340},
 };
 
 bool isFunction(const char* op) { return std::string(op).back() == '('; }
@@ -105,13 +143,13 @@ TEST_F(Operators, RunTimeEqualsCompileTime) {
 TEST_F(Operators, ReferencesAndAssignment) {
     source("_system.gks",
            "@5 = 7\n"
-           "@6 = @5 + 1\n"          // a reference reads its value
-           "@7 = @8 = 3\n"          // assignments chain from the right
-           "@(@5 + 2) = 9\n"        // a computed reference: variable 9
-           "@20[2] = 4\n"           // index bracket: variable 22
-           "@@3 = 11\n"             // task-local
+           "@6 = @5 + 1\n"    // a reference reads its value
+           "@7 = @8 = 3\n"    // assignments chain from the right
+           "@(@5 + 2) = 9\n"  // a computed reference: variable 9
+           "@20[2] = 4\n"     // index bracket: variable 22
+           "@@3 = 11\n"       // task-local
            "@30 = @@3 * 2\n"
-           "@31 = (@5)[1]\n"        // indexing a value adds
+           "@31 = (@5)[1]\n"  // indexing a value adds
            "@32 = %Random(1) + %Random2(1) + %FileFlag\n");
     frames(1);
     EXPECT_EQ(var(6), 8);
@@ -132,7 +170,8 @@ TEST_F(Operators, RandomAndInputFunctionsAreNeverFolded) {
     for (const auto& t : img.tokens)
         if (!SCRisOperand(t) && (t.code == 39 || t.code == 35 || t.code == 41)) ++commands;
     EXPECT_EQ(commands, 3);
-    source("_system.gks", "@1 = %AINBOX(0, 0, 10, 10)\n@2 = %AINBOX(0x7FFFFFFF, 0, 0x7FFFFFFF, 10)\n@3 = %MouseX + 5\n");
+    source("_system.gks",
+           "@1 = %AINBOX(0, 0, 10, 10)\n@2 = %AINBOX(0x7FFFFFFF, 0, 0x7FFFFFFF, 10)\n@3 = %MouseX + 5\n");
     gInput.mouseX = 0;  // the pointer at (0, 0)
     gInput.mouseY = 0;
     frames(1);

@@ -39,27 +39,35 @@ TEST(Registers, FormatNumber) {
         {1, 0, 10, 1, -42, "\x81\x7C\x82\x53\x82\x51"},
         {1, 3, 16, 0, 0xA, "\x81\x40\x81\x40\x82\x60"},
     };
-    for (const auto& c : cases) EXPECT_EQ(REGformatNumber(c.full, c.width, c.radix, c.sign, c.value), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(REGformatNumber(c.full, c.width, c.radix, c.sign, c.value), c.text) << c.value;
 }
 
 TEST(Registers, CutText) {
-    const std::string s = "ab\x82\xa0" "cd\nline2\nthird";
+    const std::string s =
+        "ab\x82\xa0"
+        "cd\nline2\nthird";
     struct Case {
         int32_t mode, start, length;
         size_t room;
         std::string out;
     } cases[] = {
-        {0, 1, 2, 100, "b\x82"},        // bytes, even half a character
-        {1, 1, 2, 100, "b"},            // whole characters only
+        {0, 1, 2, 100, "b\x82"},  // bytes, even half a character
+        {1, 1, 2, 100, "b"},      // whole characters only
         {2, 2, 2, 100, "\x82\xa0"},
-        {256, 2, 2, 100, "\x82\xa0" "c"},
+        {256, 2, 2, 100,
+         "\x82\xa0"
+         "c"},
         {512, 1, 1, 100, "line2"},
-        {512, 0, 2, 100, "ab\x82\xa0" "cdline2"},
-        {256, 0, 100, 3, "abc"},        // a character that does not fit is skipped
+        {512, 0, 2, 100,
+         "ab\x82\xa0"
+         "cdline2"},
+        {256, 0, 100, 3, "abc"},  // a character that does not fit is skipped
         {7, 0, 5, 100, ""},
         {0, -3, 5, 100, "ab"},
     };
-    for (const auto& c : cases) EXPECT_EQ(REGcutText(s, c.mode, c.start, c.length, c.room), c.out) << c.mode << " " << c.start;
+    for (const auto& c : cases)
+        EXPECT_EQ(REGcutText(s, c.mode, c.start, c.length, c.room), c.out) << c.mode << " " << c.start;
 }
 
 TEST(Registers, Calc) {

@@ -44,8 +44,8 @@ TEST_F(Runner, TheEndOfTheMainModuleEndsTheGame) {
 }
 
 TEST_F(Runner, CallsAndReturnsAcrossModules) {
-    source("_system.gks", main(std::string("Call \"local\"\n@1 = @1 + 1\nExtCall \"sub\" \"f\"\n@5 = @5 + 1\n") + kIdle +
-                              ":local\n@3 = 3\nReturn\n"));
+    source("_system.gks", main(std::string("Call \"local\"\n@1 = @1 + 1\nExtCall \"sub\" \"f\"\n@5 = @5 + 1\n") +
+                               kIdle + ":local\n@3 = 3\nReturn\n"));
     source("sub.gks", ":f\n@4 = 7\nReturn\n");
     frames(2);
     EXPECT_EQ(var(3), 3);
@@ -102,9 +102,10 @@ TEST_F(Runner, ReturnOnAnEmptyStackEndsTheGame) {
 }
 
 TEST_F(Runner, MissingLabelsAndModulesShowTheirBoxAndGoOn) {
-    source("_system.gks", main(std::string("Jump \"nowhere\"\n@1 = 1\nCall \"nowhere\"\n@2 = 1\nExtJump \"nofile\" \"x\"\n@3 = 1\n"
-                                      "ExtCall \"nofile\" \"x\"\n@4 = 1\nCallSub \"nowhere\" 2100 5\n@6 = 1\n") +
-                              kIdle));
+    source("_system.gks",
+           main(std::string("Jump \"nowhere\"\n@1 = 1\nCall \"nowhere\"\n@2 = 1\nExtJump \"nofile\" \"x\"\n@3 = 1\n"
+                            "ExtCall \"nofile\" \"x\"\n@4 = 1\nCallSub \"nowhere\" 2100 5\n@6 = 1\n") +
+                kIdle));
     frames(2);
     EXPECT_FALSE(ended);
     EXPECT_EQ(var(1) + var(2) + var(3) + var(4) + var(6), 5);
@@ -116,12 +117,14 @@ TEST_F(Runner, MissingLabelsAndModulesShowTheirBoxAndGoOn) {
 }
 
 TEST_F(Runner, CallSubStoresValuesAndAFullStackPushesNothing) {
-    source("_system.gks", main(std::string("CallSub \"f\" 3000 4 5 6\n") + kIdle + ":f\n@7 = @3000 + @3001 + @3002\nReturn\n"));
+    source("_system.gks",
+           main(std::string("CallSub \"f\" 3000 4 5 6\n") + kIdle + ":f\n@7 = @3000 + @3001 + @3002\nReturn\n"));
     frames(1);
     EXPECT_EQ(var(7), 15);
     // On a full stack only the debug output hears of it.
     gCallDepth[kMainCallSlot] = 32;
-    source("full.gks", std::string("CallSub \"f\" 3000 1\nCallPush \"full\" 0\n@8 = 1\n") + kIdle + ":f\n@9 = 1\nReturn\n");
+    source("full.gks",
+           std::string("CallSub \"f\" 3000 1\nCallPush \"full\" 0\n@8 = 1\n") + kIdle + ":f\n@9 = 1\nReturn\n");
     const int32_t s = SCRloadScript(-1, "full.gks");
     CharRec* m = SCRcharAt(kMainTask);
     m->moduleSlot = s;
@@ -136,21 +139,23 @@ TEST_F(Runner, CallSubStoresValuesAndAFullStackPushesNothing) {
 
 TEST_F(Runner, CallPopPushAndLabels) {
     // After an operand "-" subtracts and "@" is not known: such arguments follow a comma.
-    source("_system.gks", main(std::string("GetLabel \"back\" 200 10\nCallPush \"_system\", @10\nCallPop -1, 11, -1, 12\n"
-                                      "CallPop 0 13\nReturn\n@1 = 1\n") +
-                              kIdle + ":back\n@2 = 2\nCallPop 5 14\n" + kIdle));
+    source("_system.gks",
+           main(std::string("GetLabel \"back\" 200 10\nCallPush \"_system\", @10\nCallPop -1, 11, -1, 12\n"
+                            "CallPop 0 13\nReturn\n@1 = 1\n") +
+                kIdle + ":back\n@2 = 2\nCallPop 5 14\n" + kIdle));
     frames(1);
-    EXPECT_EQ(var(11), 1);          // depth, nothing popped
-    EXPECT_EQ(var(12), var(10));    // the most recent frame's offset
+    EXPECT_EQ(var(11), 1);        // depth, nothing popped
+    EXPECT_EQ(var(12), var(10));  // the most recent frame's offset
     EXPECT_EQ(var(13), 1);
     EXPECT_EQ(SCRvarString(200), "_system.gks");
-    EXPECT_EQ(var(1), 0);           // Return went to "back"
+    EXPECT_EQ(var(1), 0);  // Return went to "back"
     EXPECT_EQ(var(2), 2);
     EXPECT_EQ(var(14), 0);
 }
 
 TEST_F(Runner, ForcedJumpsMoveTheMainTaskOnce) {
-    source("_system.gks", main(std::string("ForceJump 1 3, -1, \"other.gks\" \"go\" 4 0 0 0 0 0 0 0 0 0\nForceJump 0 3\n") + kIdle));
+    source("_system.gks",
+           main(std::string("ForceJump 1 3, -1, \"other.gks\" \"go\" 4 0 0 0 0 0 0 0 0 0\nForceJump 0 3\n") + kIdle));
     source("other.gks", std::string(":go\n@7 = @7 + 1\n") + kIdle);
     frames(1);
     EXPECT_EQ(gScriptRequests & 4u, 4u);
@@ -171,8 +176,9 @@ TEST_F(Runner, ForcedJumpsMoveTheMainTaskOnce) {
 }
 
 TEST_F(Runner, ReservedJumpAndCallRunAtWaitR) {
-    source("_system.gks", ":start\nReserveJump 2, -1, \"other\" \"sub\"\nReserveJump 2, -1, \"other\" \"sub2\"\nWaitR 5\n@8 = 1\n"
-                          "ReserveJump 1, -1, \"other\" \"go\"\nWaitR 1\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n");
+    source("_system.gks",
+           ":start\nReserveJump 2, -1, \"other\" \"sub\"\nReserveJump 2, -1, \"other\" \"sub2\"\nWaitR 5\n@8 = 1\n"
+           "ReserveJump 1, -1, \"other\" \"go\"\nWaitR 1\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n");
     source("other.gks", ":sub\n@9 = 1\nReturn\n:sub2\n@10 = 1\nReturn\n:go\n@11 = 1\n:idle\nWait 1\nJump \"idle\"\n");
     frames(2);
     EXPECT_EQ(var(9), 0);   // the second reservation replaced the first
@@ -184,7 +190,8 @@ TEST_F(Runner, ReservedJumpAndCallRunAtWaitR) {
 
 TEST_F(Runner, ExtJumpClearsTheRecordAndCancelledReservationsDoNothing) {
     source("_system.gks", main(std::string("ReserveJump 1, -1, \"other\" \"go\"\nReserveJump 0, -2\nWaitR 1\n@1 = 1\n"
-                                           "ExtJump \"other.gks\" \"go\"\n@2 = 1\n") + kIdle));
+                                           "ExtJump \"other.gks\" \"go\"\n@2 = 1\n") +
+                               kIdle));
     source("other.gks", std::string(":go\n@3 = @3 + 1\n") + kIdle);
     ASSERT_TRUE(SCRloadMainScript("_system.gks"));
     loaded = true;
@@ -220,11 +227,12 @@ void stubCAStop(ArgCursor& c) {
 TEST_F(Runner, CharacterTasksStartRunAndStop) {
     SCRbindHandler("CAnime", stubCAnime);
     SCRbindHandler("CAStop", stubCAStop);
-    source("_system.gks", main(std::string("CAnime 3 \"anim\"\nCAnime 4 \"quitter\"\nCAnime 5 \"counter\"\nWait 4\nCAStop 3\n") +
-                              kIdle +
-                              ":anim\n@20 = @20 + 1\n@@0 = @@0 + 1\nWait 1\nJump \"anim\"\n"
-                              ":quitter\n@22 = 1\nCAStop 4 1\n@23 = 1\n"
-                              ":counter\n@21 = @21 + 1\nWait 1\nJump \"counter\"\n"));
+    source(
+        "_system.gks",
+        main(std::string("CAnime 3 \"anim\"\nCAnime 4 \"quitter\"\nCAnime 5 \"counter\"\nWait 4\nCAStop 3\n") + kIdle +
+             ":anim\n@20 = @20 + 1\n@@0 = @@0 + 1\nWait 1\nJump \"anim\"\n"
+             ":quitter\n@22 = 1\nCAStop 4 1\n@23 = 1\n"
+             ":counter\n@21 = @21 + 1\nWait 1\nJump \"counter\"\n"));
     frames(1);
     // 4 stopped itself; 5 moved into its list position and still ran this frame.
     EXPECT_EQ(var(22), 1);
@@ -250,7 +258,8 @@ TEST_F(Runner, ACharacterTaskAtTheEndOfItsModuleStops) {
 
 TEST_F(Runner, ConnectFromACharacterTaskMovesTheMainTask) {
     SCRbindHandler("CAnime", stubCAnime);
-    source("_system.gks", main(std::string("CAnime 2 \"c\"\n") + kIdle + ":c\nConnect \"next\"\n@31 = 1\n:cidle\nWait 1\nJump \"cidle\"\n"));
+    source("_system.gks", main(std::string("CAnime 2 \"c\"\n") + kIdle +
+                               ":c\nConnect \"next\"\n@31 = 1\n:cidle\nWait 1\nJump \"cidle\"\n"));
     source("next.gks", main(std::string("@32 = 1\n") + kIdle));
     frames(3);
     EXPECT_EQ(var(31), 1);  // the character went on

@@ -72,12 +72,8 @@ TEST(CalAstro, LunarDates) {
         int y, m, d;
         int month, day, leap, length, rokuyo;
     } cases[] = {
-        {2005, 3, 15, 2, 6, 0, 30, 0},
-        {2005, 2, 9, 1, 1, 0, 29, 0},
-        {2004, 3, 21, 2, 1, 1, -1, 1},
-        {2006, 8, 24, 7, 1, 1, -1, 0},
-        {2009, 6, 23, 5, 1, 1, -1, 4},
-        {2012, 4, 21, 3, 1, 1, -1, 2},
+        {2005, 3, 15, 2, 6, 0, 30, 0},  {2005, 2, 9, 1, 1, 0, 29, 0},  {2004, 3, 21, 2, 1, 1, -1, 1},
+        {2006, 8, 24, 7, 1, 1, -1, 0},  {2009, 6, 23, 5, 1, 1, -1, 4}, {2012, 4, 21, 3, 1, 1, -1, 2},
         {2014, 10, 24, 9, 1, 1, -1, 2},
     };
     for (auto c : cases) {
@@ -135,8 +131,8 @@ TEST(CalAstro, SolarTermsAndNewMoons) {
 }
 
 TEST(CalAstro, SearchesEndOnAbsurdInput) {
-    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, 1e12,
-                     -1e9}) {
+    for (double v :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, 1e12, -1e9}) {
         SolarTerm term;
         CALlastChuki(v, &term);
         EXPECT_EQ(std::fmod(term.longitude, 30), 0) << v;

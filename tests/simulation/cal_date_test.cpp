@@ -48,8 +48,8 @@ TEST(CalDate, DayNumberAndWeekdayMatchChronoForEveryDate) {
 TEST(CalDate, DaysInMonth) {
     const struct {
         int y, m, want;
-    } cases[] = {{2000, 2, 29}, {2004, 2, 29}, {1900, 2, 28}, {2005, 2, 28}, {2005, 4, 30}, {2005, 12, 31},
-                 {2005, 0, 0},  {2005, 13, 0}, {2005, 65535, 0}};
+    } cases[] = {{2000, 2, 29},  {2004, 2, 29}, {1900, 2, 28}, {2005, 2, 28},   {2005, 4, 30},
+                 {2005, 12, 31}, {2005, 0, 0},  {2005, 13, 0}, {2005, 65535, 0}};
     for (auto c : cases) EXPECT_EQ(CALdaysInMonth(date(c.y, c.m, 1)), c.want) << c.y << "-" << c.m;
 }
 

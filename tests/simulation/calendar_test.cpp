@@ -66,11 +66,11 @@ TEST(Calendar, RuleKinds) {
         {entry(18, 2005, 1, 10, 1), date(2007, 2, 12), false},
         {entry(32, 2005, 1, 31), date(2005, 3, 31), true},
         {entry(32, 2005, 1, 31), date(2005, 4, 30), false},
-        {entry(33, 2005, 1, 31), date(2005, 4, 30), true},    // the last day of every month
+        {entry(33, 2005, 1, 31), date(2005, 4, 30), true},  // the last day of every month
         {entry(33, 2005, 1, 31), date(2005, 2, 28), true},
         {entry(33, 2005, 1, 31), date(2004, 2, 29), true},
         {entry(33, 2005, 1, 31), date(2004, 2, 28), false},
-        {entry(33, 2005, 1, 30), date(2005, 4, 29), true},    // the last but one
+        {entry(33, 2005, 1, 30), date(2005, 4, 29), true},  // the last but one
         {entry(33, 2005, 1, 30), date(2005, 2, 27), true},
         {entry(33, 2005, 1, 30), date(2005, 4, 30), false},
         {entry(34, 2005, 3, 15, 2), date(2005, 6, 21), true},  // third-week Tuesday of any month
@@ -91,13 +91,13 @@ TEST(Calendar, RuleKinds) {
         {entry(79, 2005, 3, 1), date(2005, 3, 16), false},
         {entry(81, 2005, 3, 1), date(2005, 3, 20), true},
         {entry(82, 2005, 3, 1), date(2005, 9, 23), true},
-        {entry(84, 2005, 3, 1), date(2005, 3, 1), false},  // no such kind
+        {entry(84, 2005, 3, 1), date(2005, 3, 1), false},             // no such kind
         {entry(0x1234500 | 16, 2005, 3, 1), date(2005, 3, 1), true},  // other bits do not count
     };
     for (const auto& c : cases) {
         const CalendarState st = withEntries({c.e});
-        EXPECT_EQ(matches(st, c.day), c.want) << "kind " << (c.e.kind & 0xFF) << " on " << c.day.year << "-"
-                                              << c.day.month << "-" << c.day.day;
+        EXPECT_EQ(matches(st, c.day), c.want)
+            << "kind " << (c.e.kind & 0xFF) << " on " << c.day.year << "-" << c.day.month << "-" << c.day.day;
     }
 }
 

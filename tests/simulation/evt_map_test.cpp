@@ -59,8 +59,7 @@ protected:
         ASSERT_EQ(SLGqueueInsert(2, -1, gEvtDefCount++), 1);
     }
     void clearQueue2() {
-        while (SLGqueueRemove(2, 0, true)) {
-        }
+        while (SLGqueueRemove(2, 0, true)) {}
         gEvtDefCount = 0;
     }
     int32_t markers() const {

@@ -41,19 +41,38 @@ TEST(EvtBlock, GoldenLayout) {
     const Block b = written();
     // Every word the hand-set values put somewhere, at its offset; every other word is 0.
     const std::vector<std::pair<size_t, int32_t>> golden = {
-        {0, 3},           {4, 7},           {4 * 64, 1023},   {320, 2},        {320 + 16, 1},
-        {340 + 5 * 4, 2}, {340 + (4 * 64 + 63) * 4, 1},       {1620, 2},       {1624, -1},
+        {0, 3},
+        {4, 7},
+        {4 * 64, 1023},
+        {320, 2},
+        {320 + 16, 1},
+        {340 + 5 * 4, 2},
+        {340 + (4 * 64 + 63) * 4, 1},
+        {1620, 2},
+        {1624, -1},
         {1620 + 4 * 64, 5},
-        {1940, 0x1100},   {1940 + 16, 502},
-        {1984, 0x1300},   {1988, 3},        {1996, -1},       {2000, 515},     {2004, 0x100}, {2008, 4},
-        {2028, 0x2101},   {2032, 7},        {2036, 15},       {2040, 127},     {2044, 521},
-        {2056, 1},        {2060, 1},        {2064, 15},       {2068, 9},
+        {1940, 0x1100},
+        {1940 + 16, 502},
+        {1984, 0x1300},
+        {1988, 3},
+        {1996, -1},
+        {2000, 515},
+        {2004, 0x100},
+        {2008, 4},
+        {2028, 0x2101},
+        {2032, 7},
+        {2036, 15},
+        {2040, 127},
+        {2044, 521},
+        {2056, 1},
+        {2060, 1},
+        {2064, 15},
+        {2068, 9},
         {4756, 3},
     };
     Block expected{};
     for (const auto& [off, v] : golden) gsx::writeLE32(expected.data() + off, uint32_t(v));
-    for (size_t off = 0; off < kEvtBlockSize; off += 4)
-        EXPECT_EQ(at(b, off), at(expected, off)) << "offset " << off;
+    for (size_t off = 0; off < kEvtBlockSize; off += 4) EXPECT_EQ(at(b, off), at(expected, off)) << "offset " << off;
     EXPECT_EQ(b[4756], 3);  // little-endian
     EXPECT_EQ(kEvtBlockQueueCount, 320u);
     EXPECT_EQ(kEvtBlockQueueDays, 1620u);

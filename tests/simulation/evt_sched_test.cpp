@@ -125,8 +125,18 @@ TEST_F(Sched, Examples) {
         {"sub 64 moves today by a day or by 1,440 minutes; the window by its offset",
          "EvtCtrl 64, -1, 0, 0, 1, 0\nEvtCtrl 66, 10, 0x2007\nEvtCtrl 64, -1, 0, 0, 0, 1440\nEvtCtrl 66, 20, 0x2007\n"
          "EvtCtrl 64, -1, 0, 3, 0, 0\nEvtCtrl 66, 30, 0x80000007\nEvtCtrl 66, 40, 0x2000\n",
-         {{10, 2005}, {11, 3}, {12, 16}, {13, -15}, {20, 2005}, {21, 3}, {22, 17}, {23, -14}, {30, 2005}, {31, 4},
-          {32, 3}, {40, -17}}},
+         {{10, 2005},
+          {11, 3},
+          {12, 16},
+          {13, -15},
+          {20, 2005},
+          {21, 3},
+          {22, 17},
+          {23, -14},
+          {30, 2005},
+          {31, 4},
+          {32, 3},
+          {40, -17}}},
         {"sub 64 sets dates from variables; sub 65 takes them as given",
          "@1 = 2010\n@2 = 2\n@3 = 30\nEvtCtrl 64, 1, 0x7, 0, 0, 0\nEvtCtrl 66, 10, 0xF\n"
          "@4 = 2012\n@5 = 5\n@6 = 1\nEvtCtrl 65, 4, 0x80000007\nEvtCtrl 66, 20, 0x8000000F\n",
@@ -139,8 +149,7 @@ TEST_F(Sched, Examples) {
              EXPECT_EQ(SCRvarString(2), gRokuyoNames[size_t(SCRgetVar(11))]);
              EXPECT_EQ(SCRgetVar(4), 0);
          }},
-        {"reading dates stops at the end of the variables",
-         "EvtCtrl 66, 4998, 0x2007\n", {{4998, 2005}, {4999, 3}}},
+        {"reading dates stops at the end of the variables", "EvtCtrl 66, 4998, 0x2007\n", {{4998, 2005}, {4999, 3}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

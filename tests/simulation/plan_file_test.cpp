@@ -13,7 +13,9 @@
 
 namespace {
 
-std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 CalendarState parse(const std::string& text, uint32_t tag = kPlanFromGameFile) {
     CalendarState st;
@@ -69,10 +71,10 @@ TEST(PlanFile, FieldChecks) {
         const char* text;
         bool kept;
     } cases[] = {
-        {"16,2005,08,1,0,0,0,0,0,0,0,0,t,x", false},   // octal 0, then the 8 starts the next field
+        {"16,2005,08,1,0,0,0,0,0,0,0,0,t,x", false},  // octal 0, then the 8 starts the next field
         {"16,2005,8,1,0,0,0,0,0,0,0,0,t,x", true},
         {"16,2005,0x8,1,0,0,0,0,0,0,0,0,t,x", true},
-        {"16,2005,010,1,0,0,0,0,0,0,0,0,t,x", true},   // octal 8
+        {"16,2005,010,1,0,0,0,0,0,0,0,0,t,x", true},  // octal 8
         {"16,2004,2,29,0,0,0,0,0,0,0,0,t,x", true},
         {"16,2005,2,29,0,0,0,0,0,0,0,0,t,x", false},
         {"16,2005,2,0,0,0,0,0,0,0,0,0,t,x", false},
@@ -85,7 +87,7 @@ TEST(PlanFile, FieldChecks) {
         {"16,2005,13,1,0,0,0,0,0,0,0,0,t,x", false},
         {"16,2005,1,1,0,zz,0,0,0,0,0,0,t,x", false},  // no digits
         {"16,2005,1,1,0,-,0,0,0,0,0,0,t,x", false},
-        {"16,2005,1,1,0,0,0,0,0,0,0,0,t", false},     // 13 fields, then the end
+        {"16,2005,1,1,0,0,0,0,0,0,0,0,t", false},  // 13 fields, then the end
         {"16,2005,1,1,0,0,0,0,0,0,0,0", false},
     };
     for (auto c : cases) EXPECT_EQ(parse(c.text).entries.size(), c.kept ? 1u : 0u) << c.text;
@@ -113,7 +115,7 @@ TEST(PlanFile, Integers) {
         {" \t 9", 9, 4},
         {"0x1F", 31, 4},
         {"0XfF", 255, 4},
-        {"0x", 0, 1},      // no hex digits: the 0 alone
+        {"0x", 0, 1},  // no hex digits: the 0 alone
         {"0xg", 0, 1},
         {"017", 15, 3},
         {"09", 0, 1},
@@ -122,7 +124,7 @@ TEST(PlanFile, Integers) {
         {"2147483648", int32_t(0x80000000u), 10},  // read again unsigned
         {"0x80000001", int32_t(0x80000001u), 10},
         {"4294967295", -1, 10},
-        {"4294967296", -1, 10},                      // too large: all ones
+        {"4294967296", -1, 10},  // too large: all ones
         {"99999999999999999999999", -1, 23},
         {"-2147483648", int32_t(0x80000000u), 11},
         {"-2147483649", int32_t(0x7FFFFFFFu), 11},  // negated modulo 2^32
@@ -163,15 +165,20 @@ TEST(PlanFile, Titles) {
         std::string title;
     } cases[] = {
         {"\"" + a40 + "\"", std::string(31, 'a')},
-        {"\"" + thirty + sjis + "c\"", thirty},                   // the pair would not fit whole
+        {"\"" + thirty + sjis + "c\"", thirty},  // the pair would not fit whole
         {"\"" + std::string(29, 'b') + sjis + "c\"", std::string(29, 'b') + sjis},
-        {"\"" + breaks + "\"", [] { std::string s; for (int i = 0; i < 15; ++i) s += "\r\n"; return s; }()},
-        {a40, std::string(31, 'a')},                              // a bare word keeps 31 bytes
+        {"\"" + breaks + "\"",
+         [] {
+             std::string s;
+             for (int i = 0; i < 15; ++i) s += "\r\n";
+             return s;
+         }()},
+        {a40, std::string(31, 'a')},  // a bare word keeps 31 bytes
         {sjis + std::string(35, 'z'), sjis + std::string(29, 'z')},
-        {sjis + "\x82\xA2", sjis},                                // a word ends at a double-byte character
-        {",", ","},                                                // a comma as the whole word
+        {sjis + "\x82\xA2", sjis},  // a word ends at a double-byte character
+        {",", ","},                 // a comma as the whole word
         {"a-b", "a"},
-        {"\"\\\x82\\\"", "\x82\\"},                               // an escaped pair whose trail byte is '\'
+        {"\"\\\x82\\\"", "\x82\\"},  // an escaped pair whose trail byte is '\'
     };
     for (const auto& c : cases) {
         const std::string text = "16,2005,1,1,0,0,0,0,0,0,0,0," + c.field + " \"t\"";
@@ -211,11 +218,8 @@ TEST(PlanFile, LexerSizes) {
         size_t size;
         size_t end;  // position after the token and its blanks
     } cases[] = {
-        {"\"\"  x", 1, 4},
-        {"\"a\\nb\" ,", 5, 7},
-        {"abc_9 // c\n x", 6, 12},
-        {"\x82\xA0xyz", 6, 5},
-        {"\x82", 2, 1},  // a lead byte at the end stands alone
+        {"\"\"  x", 1, 4},     {"\"a\\nb\" ,", 5, 7}, {"abc_9 // c\n x", 6, 12},
+        {"\x82\xA0xyz", 6, 5}, {"\x82", 2, 1},  // a lead byte at the end stands alone
         {"\"\x82", 2, 2},
     };
     for (const auto& c : cases) {

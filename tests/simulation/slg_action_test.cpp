@@ -50,7 +50,8 @@ TEST_F(Slg, EveryAvailabilityBit) {
         {"all met", [](SlgAction&) {}, 0},
         {"no requirement bit in common", [](SlgAction& a) { a.requirementMask = 2; }, 0x1},
         {"state not wholly there", [](SlgAction& a) { a.stateMask = 3, SCRsetVar(kState, 1); }, 0x2},
-        {"any state bit will do", [](SlgAction& a) { a.stateMask = 3, a.flags = int32_t(kSlgAnyState), SCRsetVar(kState, 1); }, 0},
+        {"any state bit will do",
+         [](SlgAction& a) { a.stateMask = 3, a.flags = int32_t(kSlgAnyState), SCRsetVar(kState, 1); }, 0},
         {"an excluded state bit", [](SlgAction& a) { a.excludedMask = 4, SCRsetVar(kState, 5); }, 0x4},
         {"done", [](SlgAction&) { SCRsetVar(kDone, 1); }, 0x8},
         {"done but repeatable", [](SlgAction& a) { a.flags = int32_t(kSlgRepeatable), SCRsetVar(kDone, 1); }, 0},
@@ -58,11 +59,15 @@ TEST_F(Slg, EveryAvailabilityBit) {
         {"slot 33 has no bit", [](SlgAction&) {}, 0x10, 33},
         {"slot 0 has no bit", [](SlgAction&) {}, 0x10, 0},
         {"places differ for the same-place rule",
-         [](SlgAction& a) { a.flags = int32_t(kSlgSamePlace), SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4); }, 0x20},
-        {"same place", [](SlgAction& a) { a.flags = int32_t(kSlgSamePlace), SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 3); }, 0},
+         [](SlgAction& a) { a.flags = int32_t(kSlgSamePlace), SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4); },
+         0x20},
+        {"same place",
+         [](SlgAction& a) { a.flags = int32_t(kSlgSamePlace), SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 3); }, 0},
         {"a prerequisite that does not exist", [](SlgAction& a) { a.prerequisites[0] = 5; }, 0x40},
         {"one of the prerequisites done",
-         [](SlgAction& a) { a.prerequisites[0] = -5, a.prerequisites[1] = -1, SCRsetVar(kDone, 1), a.flags = int32_t(kSlgRepeatable); },
+         [](SlgAction& a) {
+             a.prerequisites[0] = -5, a.prerequisites[1] = -1, SCRsetVar(kDone, 1), a.flags = int32_t(kSlgRepeatable);
+         },
          0},
         {"an item not owned", [](SlgAction& a) { a.requiredItems[0] = 3; }, 0x80},
         {"the item owned", [](SlgAction& a) { a.requiredItems[0] = 3, SCRsetVar(kItems, 4); }, 0},
@@ -74,37 +79,57 @@ TEST_F(Slg, EveryAvailabilityBit) {
          [](SlgAction& a) { a.minSum = 100, a.maxSum = 200, a.statWeights[0] = 10000, SCRsetVar(kActor1, 150); }, 0},
         {"no partner result", [](SlgAction& a) { a.flags = int32_t(kSlgPartnerGood); }, 0x1000},
         {"a partner with a good score",
-         [](SlgAction& a) { a.flags = int32_t(kSlgPartnerGood), SCRsetVar(kRes2 + 2, -1), SCRsetVar(kRes2 + 9, 45 << 4); }, 0},
+         [](SlgAction& a) {
+             a.flags = int32_t(kSlgPartnerGood), SCRsetVar(kRes2 + 2, -1), SCRsetVar(kRes2 + 9, 45 << 4);
+         },
+         0},
         {"row 2's place rule: no place in row 2",
          [](SlgAction& a) { a.flags = int32_t(kSlgPlaceOfRow2), SCRsetVar(kRes1 + 6, 3); }, 0x20},
         {"row 2's place rule: a different place there, and the action's own",
-         [](SlgAction& a) { a.flags = int32_t(kSlgPlaceOfRow2), a.place = 4, SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4); },
+         [](SlgAction& a) {
+             a.flags = int32_t(kSlgPlaceOfRow2), a.place = 4, SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4);
+         },
          0},
         {"row 1's place rule: the action's place is not row 1's",
-         [](SlgAction& a) { a.flags = int32_t(kSlgPlaceOfRow1), a.place = 4, SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4); },
+         [](SlgAction& a) {
+             a.flags = int32_t(kSlgPlaceOfRow1), a.place = 4, SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 4);
+         },
          0x20},
         {"only the first place rule counts",
-         [](SlgAction& a) { a.flags = int32_t(kSlgSamePlace | kSlgPlaceOfRow2), SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 3); },
+         [](SlgAction& a) {
+             a.flags = int32_t(kSlgSamePlace | kSlgPlaceOfRow2), SCRsetVar(kRes1 + 6, 3), SCRsetVar(kRes2 + 6, 3);
+         },
          0},
         {"a partner with a poor score wanted, a good one there",
-         [](SlgAction& a) { a.flags = int32_t(kSlgPartnerPoor), SCRsetVar(kRes2 + 2, 5), SCRsetVar(kRes2 + 9, 45 << 4); }, 0x1000},
-        {"own result present and row 2 good",
-         [](SlgAction& a) { a.flags = int32_t(kSlgOwnGood), SCRsetVar(kRes1 + 2, 5), SCRsetVar(kRes2 + 9, 40 << 4); }, 0},
-        {"own result with a negative sum",
          [](SlgAction& a) {
-             a.flags = int32_t(kSlgOwnPoor), SCRsetVar(kRes1 + 2, 5), SCRsetVar(kRes1 + 7, -1), SCRsetVar(kRes2 + 9, 3 << 4);
+             a.flags = int32_t(kSlgPartnerPoor), SCRsetVar(kRes2 + 2, 5), SCRsetVar(kRes2 + 9, 45 << 4);
          },
          0x1000},
-        {"tested value 0 below its lower limit", [](SlgAction& a) { a.lowerLimits[0] = 5, SCRsetVar(kStats, 4); }, 0x8000},
+        {"own result present and row 2 good",
+         [](SlgAction& a) { a.flags = int32_t(kSlgOwnGood), SCRsetVar(kRes1 + 2, 5), SCRsetVar(kRes2 + 9, 40 << 4); },
+         0},
+        {"own result with a negative sum",
+         [](SlgAction& a) {
+             a.flags = int32_t(kSlgOwnPoor), SCRsetVar(kRes1 + 2, 5), SCRsetVar(kRes1 + 7, -1),
+             SCRsetVar(kRes2 + 9, 3 << 4);
+         },
+         0x1000},
+        {"tested value 0 below its lower limit", [](SlgAction& a) { a.lowerLimits[0] = 5, SCRsetVar(kStats, 4); },
+         0x8000},
         {"tested value 8 reads the fifth word",
-         [](SlgAction& a) { a.flags = int32_t(kSlgCheckFifthWord), a.upperLimits[8] = 5, SCRsetVar(kCheck8 + 4, 6); }, 0x8000u << 8},
+         [](SlgAction& a) { a.flags = int32_t(kSlgCheckFifthWord), a.upperLimits[8] = 5, SCRsetVar(kCheck8 + 4, 6); },
+         0x8000u << 8},
         {"tested value 13 as the remaining fraction",
-         [](SlgAction& a) { a.flags = 1, a.lowerLimits[13] = 5000, SCRsetVar(kActor1 + 1, 100), SCRsetVar(kActor1 + 8, 60); },
+         [](SlgAction& a) {
+             a.flags = 1, a.lowerLimits[13] = 5000, SCRsetVar(kActor1 + 1, 100), SCRsetVar(kActor1 + 8, 60);
+         },
          0x8000u << 13},
-        {"money above its upper limit", [](SlgAction& a) { a.upperLimits[15] = 10, SCRsetVar(kMoney, 11); }, 0x8000u << 15},
+        {"money above its upper limit", [](SlgAction& a) { a.upperLimits[15] = 10, SCRsetVar(kMoney, 11); },
+         0x8000u << 15},
         {"unaffordable scheduled actions counted",
          [](SlgAction& a) {
-             a.flags = int32_t(kSlgCountUnaffordable), a.changes[15] = -5, a.upperLimits[15] = 31, SCRsetVar(kMoney, 40);
+             a.flags = int32_t(kSlgCountUnaffordable), a.changes[15] = -5, a.upperLimits[15] = 31,
+             SCRsetVar(kMoney, 40);
          },
          0x8000u << 15},
     };
@@ -206,22 +231,22 @@ TEST_F(Slg, OutcomeLimitsAndProtections) {
     a.changes[8] = 3;
     a.changes[9] = 20000;  // up to the ceiling of 10,000
     a.changes[15] = 7;
-    SCRsetVar(kRes2, 0);   // the row's last roll: record 0, row 2
+    SCRsetVar(kRes2, 0);  // the row's last roll: record 0, row 2
     SCRsetVar(kRes2 + 5, 2);
     SCRsetVar(kStats + 0, 500), SCRsetVar(kStats + 1, 100), SCRsetVar(kStats + 2, 300);
     SCRsetVar(kStats + 8, 50);
     SCRsetVar(kCheck8, 10), SCRsetVar(kChecks9, 9000), SCRsetVar(kMoney, 999990);
     SCRsetVar(kItems, 0x100);
     SLGapplyOutcome(2, 0x1 | 0x2 | 0x4 | 0x100 | 0x200 | 0x8000 | 0x2000 | 0x10000 | 0x40000);
-    EXPECT_EQ(var(kStats + 0), 500);    // protected
+    EXPECT_EQ(var(kStats + 0), 500);  // protected
     EXPECT_EQ(var(kStats + 1), 140);
     EXPECT_EQ(var(kStats + 2), 1);
     EXPECT_EQ(var(kCheck8), 40);
     EXPECT_EQ(var(kChecks9), 10000);
     EXPECT_EQ(var(kMoney), 999999);
-    EXPECT_EQ(var(kStats + 8), 70);     // 50 × 140 / 100, with 0x2000
+    EXPECT_EQ(var(kStats + 8), 70);  // 50 × 140 / 100, with 0x2000
     EXPECT_EQ(var(kDone), 1);
-    EXPECT_EQ(var(kState), 1);          // the requirement word ORed in
+    EXPECT_EQ(var(kState), 1);  // the requirement word ORed in
     // The roll's own quality, with bit 31: 3 successes.
     SCRsetVar(kRes2 + 9, 3);
     SLGapplyOutcome(2, 0x80000000u | 0x100);
@@ -242,7 +267,7 @@ TEST_F(Slg, StrainChangesOnJointActionsAndAsFractions) {
     SlgAction& a = plain();
     a.attributes[2] = 1;  // joint
     a.changes[13] = -6;
-    SCRsetVar(kRes1, 0), SCRsetVar(kRes1 + 5, 1);  // row 1's last roll: record 0, row 1
+    SCRsetVar(kRes1, 0), SCRsetVar(kRes1 + 5, 1);      // row 1's last roll: record 0, row 1
     SCRsetVar(kRes2 + 2, 7), SCRsetVar(kRes2 + 7, 0);  // row 2's result is there
     SCRsetVar(kActor1 + 1, 1000);
     struct Case {

@@ -10,7 +10,8 @@ namespace {
 // Frame where the first frames of want begin in got, or -1.
 int64_t findRun(const std::vector<int16_t>& got, const std::vector<int16_t>& want) {
     for (size_t i = 0; i + want.size() <= got.size(); i += 2)
-        if (got[i] == want[0] && got[i + 1] == want[1] && got[i + 2] == want[2] && got[i + 3] == want[3]) return int64_t(i / 2);
+        if (got[i] == want[0] && got[i + 1] == want[1] && got[i + 2] == want[2] && got[i + 3] == want[3])
+            return int64_t(i / 2);
     return -1;
 }
 
@@ -19,7 +20,8 @@ TEST(E2eSound, ScriptsPlayWavAndLoopingOggIntoTheDump) {
     std::filesystem::create_directories(dir / "Sound");
     const auto beep = noise(4410, 21, 12000);
     testkit::writeFile(dir / "Sound" / "SEbeep.wav", makeWav(16, 2, 44100, beep));
-    const auto sh = testkit::run("cd '" + dir.path().string() + "' && sox -D -n -r 44100 -b 16 -c 2 l.wav synth 0.4 sine 500 vol 0.3 && "
+    const auto sh = testkit::run("cd '" + dir.path().string() +
+                                 "' && sox -D -n -r 44100 -b 16 -c 2 l.wav synth 0.4 sine 500 vol 0.3 && "
                                  "oggenc -Q -q 2 -o Sound/loop.ogg l.wav && oggdec -Q -o ref.wav Sound/loop.ogg");
     ASSERT_EQ(sh.status, 0) << sh.output;
     const auto ref = readWav16(testkit::readFile(dir / "ref.wav"));

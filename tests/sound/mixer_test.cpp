@@ -35,7 +35,8 @@ TEST_F(MixerTest, VolumeAndPanFollowTheDecibelFormula) {
     put("a.wav", makeWav(16, 2, 44100, s));
     struct Case {
         int32_t volume, pan;
-    } cases[] = {{100, 0}, {90, 0}, {50, 0}, {1, 0}, {0, 0}, {100, 30}, {100, -45}, {70, 100}, {70, -100}, {150, 250}, {-5, 0}};
+    } cases[] = {{100, 0},   {90, 0},   {50, 0},    {1, 0},     {0, 0}, {100, 30},
+                 {100, -45}, {70, 100}, {70, -100}, {150, 250}, {-5, 0}};
     for (const Case& c : cases) {
         ASSERT_EQ(DSLloadTable(0, "a.wav"), 1);
         DSLsetVolume(0, c.volume);
@@ -111,8 +112,8 @@ TEST_F(MixerTest, ThirtyTwoChannelsSumWithSaturation) {
     for (int32_t ch = 0; ch < 32; ++ch) {
         std::vector<int16_t> s(size_t(frames) * 2);
         for (int32_t f = 0; f < frames; ++f) {
-            s[size_t(f) * 2] = int16_t(1500 + ch);                    // left: 32 x ~1500 clips high
-            s[size_t(f) * 2 + 1] = int16_t(f < 500 ? -1000 : ch * 10); // right: -32000 exact, then small
+            s[size_t(f) * 2] = int16_t(1500 + ch);                      // left: 32 x ~1500 clips high
+            s[size_t(f) * 2 + 1] = int16_t(f < 500 ? -1000 : ch * 10);  // right: -32000 exact, then small
         }
         put("c" + std::to_string(ch) + ".wav", makeWav(16, 2, 44100, s));
         ASSERT_EQ(DSLloadTable(ch, "c" + std::to_string(ch) + ".wav"), 1);

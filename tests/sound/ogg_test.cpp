@@ -19,9 +19,10 @@ class OggTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        shell("sox -D -n -r 44100 -b 16 -c 2 src.wav synth 2.5 sine 440 sine 660 vol 0.5 && mkdir -p Sound && "
-              "oggenc -Q -q 3 -o Sound/SEtone.ogg src.wav && cp Sound/SEtone.ogg bgm.ogg && "
-              "oggdec -Q -o ref.wav bgm.ogg");
+        shell(
+            "sox -D -n -r 44100 -b 16 -c 2 src.wav synth 2.5 sine 440 sine 660 vol 0.5 && mkdir -p Sound && "
+            "oggenc -Q -q 3 -o Sound/SEtone.ogg src.wav && cp Sound/SEtone.ogg bgm.ogg && "
+            "oggdec -Q -o ref.wav bgm.ogg");
         ref_ = readWav16(testkit::readFile(dir_ / "ref.wav"));
         ASSERT_GT(ref_.size(), 200000u);
         frames_ = ref_.size() / 2;
@@ -165,7 +166,7 @@ TEST_F(OggTest, SinkRingPacesTheWriterAndStopsAfterTheLastBlock) {
     }
     EXPECT_EQ(sink.freeBlocks(), 0);
     sink.DSLsinkPause();  // this writer is done: the headless mixer need not wait for it
-    advanceMs(1000);  // 8 blocks of 1024 frames play, then the sink stops the channel
+    advanceMs(1000);      // 8 blocks of 1024 frames play, then the sink stops the channel
     for (uint64_t i = 0; i < 8192; ++i) ASSERT_EQ(out()[(at + i) * 2], s[i * 2]) << i;
     for (uint64_t i = at + 8192; i < nowFrame(); ++i) ASSERT_EQ(out()[i * 2], 0) << i;
     EXPECT_EQ(sink.freeBlocks(), 8);

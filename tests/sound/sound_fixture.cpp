@@ -25,10 +25,8 @@ std::string makeWav(int32_t bits, int32_t channels, int32_t rate, const std::vec
     std::memcpy(p + 36, "data", 4);
     gsx::writeLE32(p + 40, data);
     for (size_t i = 0; i < samples.size(); ++i) {
-        if (bits == 16)
-            gsx::writeLE16(p + 44 + 2 * i, uint16_t(samples[i]));
-        else
-            p[44 + i] = uint8_t(samples[i]);
+        if (bits == 16) gsx::writeLE16(p + 44 + 2 * i, uint16_t(samples[i]));
+        else p[44 + i] = uint8_t(samples[i]);
     }
     return w;
 }

@@ -46,7 +46,8 @@ TEST(RiffWalk, FindsTheChunksAndClampsTheirSizes) {
         uint32_t offset, length;
     } cases[] = {
         {"plain", riff(fmt + chunk("data", data)), true, 44, 400},
-        {"chunks between", riff(chunk("LIST", "abcd") + fmt + chunk("junk", "xy") + chunk("data", data)), true, 66, 400},
+        {"chunks between", riff(chunk("LIST", "abcd") + fmt + chunk("junk", "xy") + chunk("data", data)), true, 66,
+         400},
         {"data cut short", riff(fmt + chunk("data", data, 100000)), true, 44, 400},
         {"data before fmt", riff(chunk("data", data) + fmt), false, 0, 0},
         {"no data", riff(fmt), false, 0, 0},
@@ -99,15 +100,17 @@ TEST_F(WaveLoadTest, EveryAcceptedFormatPlaysAtTheRightLength) {
     std::vector<Format> formats;
     for (int32_t bits : {8, 16})
         for (int32_t channels : {1, 2})
-            for (int32_t rate : {11025, 16000, 22050, 32000, 44100, 48000, 96000}) formats.push_back({bits, channels, rate});
+            for (int32_t rate : {11025, 16000, 22050, 32000, 44100, 48000, 96000})
+                formats.push_back({bits, channels, rate});
     formats.push_back({16, 4, 48000});
     formats.push_back({16, 6, 22050});
     formats.push_back({8, 8, 96000});
     for (const Format& f : formats) {
-        const std::string name = "f" + std::to_string(f.bits) + "_" + std::to_string(f.channels) + "_" + std::to_string(f.rate) + ".wav";
+        const std::string name =
+            "f" + std::to_string(f.bits) + "_" + std::to_string(f.channels) + "_" + std::to_string(f.rate) + ".wav";
         // A tone lifted above zero, so that every played frame is non-zero.
-        shell("sox -D -n -r " + std::to_string(f.rate) + " -b " + std::to_string(f.bits) + " -c " + std::to_string(f.channels) +
-              " " + name + " synth 0.3 sine 300 vol 0.3 dcshift 0.5");
+        shell("sox -D -n -r " + std::to_string(f.rate) + " -b " + std::to_string(f.bits) + " -c " +
+              std::to_string(f.channels) + " " + name + " synth 0.3 sine 300 vol 0.3 dcshift 0.5");
         ASSERT_EQ(DSLloadTable(1, name), 1) << name;
         const DslChannel* c = DSLchannel(1);
         ASSERT_EQ(c->format.channels, f.channels);

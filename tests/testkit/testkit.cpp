@@ -15,7 +15,8 @@ namespace testkit {
 TempDir::TempDir() {
     std::random_device rd;
     for (int i = 0; i < 100; ++i) {
-        auto p = std::filesystem::temp_directory_path() / ("gsx-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        auto p = std::filesystem::temp_directory_path() /
+                 ("gsx-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
         if (std::filesystem::create_directory(p)) {
             path_ = p;
             return;

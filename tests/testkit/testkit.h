@@ -29,7 +29,7 @@ std::filesystem::path builtProgram(const std::string& name);
 std::filesystem::path sourceDir();
 
 struct RunResult {
-    int status = -1;  // exit status, or 128 + signal
+    int status = -1;     // exit status, or 128 + signal
     std::string output;  // stdout and stderr together
 };
 // Points fontconfig at tests/data/fonts/NAME.conf ("ipa": the two IPA faces only, "none": no

@@ -59,9 +59,21 @@ TEST_F(Draw, UnitsAndAdvances) {
         {"\x82\xA0", 1, 20, 20, 2, {{"\x82\xA0", 0}}},
         {"\\#", 1, 20, 10, 1, {{"#", 0}}},
         {"#x", 1, 20, 10, 1, {{"x", 0}}},  // no glyph: the next byte as a half-width character
-        {"\x95\x5C" "A", 1, 20, 30, 3, {{"\x95\x5C", 0}, {"A", 20}}},  // trail byte 0x5C
+        {"\x95\x5C"
+         "A",
+         1,
+         20,
+         30,
+         3,
+         {{"\x95\x5C", 0}, {"A", 20}}},  // trail byte 0x5C
         {"\x83\x5C\\\\", 1, 20, 30, 3, {{"\x83\x5C", 0}, {"\\", 20}}},
-        {"A\x82\xA0" "B", 1, 20, 40, 4, {{"A", 0}, {"\x82\xA0", 10}, {"B", 30}}},
+        {"A\x82\xA0"
+         "B",
+         1,
+         20,
+         40,
+         4,
+         {{"A", 0}, {"\x82\xA0", 10}, {"B", 30}}},
         {"\x82", 1, 20, 10, 1, {{"\x82", 0}}},  // a lead byte at the end stands alone
         {"", 1, 20, 0, 0, {}},
         {"A", 2, 24, 24, 1, {{"A", 0}}},
@@ -116,7 +128,7 @@ TEST_F(Draw, ExtentsGrowAsBoxAndReadingOrderEnds) {
     EXPECT_EQ(gMsgRect.r[0].left, 10);
     EXPECT_EQ(gMsgRect.r[0].right, 70);
     EXPECT_EQ(gMsgRect.r[0].bottom, 140);
-    EXPECT_EQ(gMsgRect.r[1].left, 50);  // the start stays the first text's
+    EXPECT_EQ(gMsgRect.r[1].left, 50);   // the start stays the first text's
     EXPECT_EQ(gMsgRect.r[1].right, 20);  // the end is the last text's
     EXPECT_EQ(gMsgRect.r[1].bottom, 140);
     EXPECT_EQ(std::memcmp(&gMsgRect, &gTextExtents, sizeof gMsgRect), 0);
@@ -142,7 +154,8 @@ TEST_F(Draw, ShadowRingsOutlineAndBackground) {
     EXPECT_EQ(gShadowRingOffsets[79].dy, 4);
     struct Case {
         int32_t first, last, background, scale;
-    } cases[] = {{0, 0, -1, 1}, {0, 7, -1, 1}, {0, 7, -1, 2}, {-1, 7, -1, 1}, {0, 0, 4, 1}, {-1, 0, 4, 1}, {78, 500, -1, 1}};
+    } cases[] = {{0, 0, -1, 1}, {0, 7, -1, 1}, {0, 7, -1, 2},   {-1, 7, -1, 1},
+                 {0, 0, 4, 1},  {-1, 0, 4, 1}, {78, 500, -1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " bg " + std::to_string(c.background));
         TextWindow& w = window(3, 10, 200, 100, 24, 0, 0, 1);
@@ -158,8 +171,8 @@ TEST_F(Draw, ShadowRingsOutlineAndBackground) {
         const bool shadows = c.first >= 0;
         const uint32_t bg = 0x00004080;
         for (int32_t k = c.first; shadows && k <= std::min(c.last, 79); ++k)
-            ref(f, "\x82\xA0", 20 + c.scale * gShadowRingOffsets[size_t(k)].dx, 20 + c.scale * gShadowRingOffsets[size_t(k)].dy,
-                0x00A0B0C0, c.background != -1, bg);
+            ref(f, "\x82\xA0", 20 + c.scale * gShadowRingOffsets[size_t(k)].dx,
+                20 + c.scale * gShadowRingOffsets[size_t(k)].dy, 0x00A0B0C0, c.background != -1, bg);
         ref(f, "\x82\xA0", 20, 20, 0x00102030, c.background != -1 && !shadows, bg);
         TXTdrawA("\x82\xA0");
         EXPECT_TRUE(same(10, 900));
@@ -183,7 +196,9 @@ TEST_F(Draw, EmphasisMarkIsCentredAboveEachCharacter) {
     ref(font(24), "\x82\xA0", 30, 40, 0x00102030);
     ref(font(18), "\x81\x45", 54 + 0, 24, 0x00C00000);  // half width: (12 - 12) / 2
     ref(font(24), "A", 54, 40, 0x00102030);
-    TXTdrawA("\x82\xA0" "A");
+    TXTdrawA(
+        "\x82\xA0"
+        "A");
     EXPECT_TRUE(same(10, 900));
 }
 
@@ -385,7 +400,8 @@ TEST_F(NamePlates, ANarrowReadingIsCentredWithPitchZero) {
     refStart(10);
     // NW 60 over RW 12: the reading at (60 - 12) / 2 = 24, one line of code 18 higher.
     ref(font(18), "\x82\xA0", 40 + 5 + 24, 50 + 7 - 24, 0x00C00000);
-    for (int i = 0; i < 3; ++i) ref(font(24), std::string("\x82\xA0\x82\xA2\x82\xA4").substr(size_t(2 * i), 2), 45 + 20 * i, 57, 0x00C00000);
+    for (int i = 0; i < 3; ++i)
+        ref(font(24), std::string("\x82\xA0\x82\xA2\x82\xA4").substr(size_t(2 * i), 2), 45 + 20 * i, 57, 0x00C00000);
     TXTdrawNamePlate(77, 1, 0, 0, 5, 7, 24, 3, 2, 0, 0, 0);
     EXPECT_TRUE(same(10, 900));
     EXPECT_EQ(std::memcmp(&w, &before, sizeof w), 0);  // the record as it was, pen included
@@ -395,7 +411,8 @@ TEST_F(NamePlates, ANarrowReadingIsCentredWithPitchZero) {
 TEST_F(NamePlates, EvenSelectorDrawsTheNameAloneAndAfterKeepsThePen) {
     TextWindow& w = plateWindow();
     refStart(10);
-    for (int i = 0; i < 3; ++i) ref(font(24), std::string("\x82\xA0\x82\xA2\x82\xA4").substr(size_t(2 * i), 2), 40 + 20 * i, 50, 0x00102030);
+    for (int i = 0; i < 3; ++i)
+        ref(font(24), std::string("\x82\xA0\x82\xA2\x82\xA4").substr(size_t(2 * i), 2), 40 + 20 * i, 50, 0x00102030);
     TXTdrawNamePlate(0, 0, 0, 0, 0, 0, 24, 1, 2, 1, 3, 4);
     EXPECT_TRUE(same(10, 900));
     EXPECT_EQ(w.penX, 100 + 3);
@@ -418,7 +435,7 @@ TEST_F(NamePlates, FaceModeTakesThePlateAndTheSpeakersColours) {
     TextWindow& w = plateWindow();
     w.face.plateX[1] = 10;
     w.face.plateY[1] = 12;
-    w.face.nameColour[1] = -1;   // the speaker's name colour 1
+    w.face.nameColour[1] = -1;          // the speaker's name colour 1
     w.face.nameShadow[1] = 0x000000FF;  // shadow colour -1: the speaker's 2; rings 0 to 0
     w.face.nameCode[1] = 24;
     w.face.nameCellW[1] = 20;

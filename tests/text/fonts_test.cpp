@@ -28,8 +28,14 @@ public:
         m.maxCharWidth = widest ? widest : 2 * r.width;
         return true;
     }
-    int32_t drawA(int32_t, std::string_view, const host::FontTarget&, int32_t, int32_t, const host::TextPaint&) override { return 0; }
-    int32_t drawW(int32_t, std::u16string_view, const host::FontTarget&, int32_t, int32_t, const host::TextPaint&) override { return 0; }
+    int32_t drawA(int32_t, std::string_view, const host::FontTarget&, int32_t, int32_t,
+                  const host::TextPaint&) override {
+        return 0;
+    }
+    int32_t drawW(int32_t, std::u16string_view, const host::FontTarget&, int32_t, int32_t,
+                  const host::TextPaint&) override {
+        return 0;
+    }
 };
 
 class Fonts : public textfx::Text {
@@ -70,7 +76,7 @@ TEST_F(Fonts, ChoiceByPartPositionThenListOrder) {
     EXPECT_EQ(d.weight, 400);
     parts(0x113, 2, {"Bold"});
     d = choose(2, 3, f);
-    EXPECT_EQ(f, 1);  // excluded: the search goes on with part 1
+    EXPECT_EQ(f, 1);           // excluded: the search goes on with part 1
     EXPECT_EQ(d.weight, 700);  // style word and weight of the matching part's position
     EXPECT_EQ(d.orientation, 1800);
     EXPECT_EQ(d.italic, 1);

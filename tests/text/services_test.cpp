@@ -18,12 +18,9 @@ TEST_F(Services, EscapingKeepsDoubleByteCharacters) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"a#b\\c", "a\\#b\\\\c"},
-        {"\x95\x5C#", "\x95\x5C\\#"},  // the trail byte 0x5C stays alone
-        {"\x83\x5C\\", "\x83\x5C\\\\"},
-        {"", ""},
-        {std::string("x\0#", 3), "x"},
-        {"\x82", "\x82"},
+        {"a#b\\c", "a\\#b\\\\c"},       {"\x95\x5C#", "\x95\x5C\\#"},  // the trail byte 0x5C stays alone
+        {"\x83\x5C\\", "\x83\x5C\\\\"}, {"", ""},
+        {std::string("x\0#", 3), "x"},  {"\x82", "\x82"},
     };
     for (const auto& c : cases) EXPECT_EQ(STRescapeTextA(c.in), c.out) << c.in;
 }

@@ -123,8 +123,8 @@ protected:
     }
 
     static void usualFonts() { textfx::usualFonts(); }
-    static TextWindow& window(int32_t id, int32_t surf, int32_t w, int32_t h, int32_t code, int32_t x = 0, int32_t y = 0,
-                              int32_t flags = 0) {
+    static TextWindow& window(int32_t id, int32_t surf, int32_t w, int32_t h, int32_t code, int32_t x = 0,
+                              int32_t y = 0, int32_t flags = 0) {
         return textfx::window(id, surf, w, h, code, x, y, flags);
     }
 

@@ -70,8 +70,32 @@ inline void buildTextScene() {
         }
     for (int32_t v = 0; v < 4; ++v) {
         const bool dbl = v >= 2;
-        Call().i(0).i(0x210).i(0).i(dbl).i(v & 1).i(0).i(dbl ? 10 : 0).i(dbl ? 20 : 10).i(dbl ? 20 : 10).i(0).i(0).run(CmdFontCtrl);
-        Call().i(0).i(0x210).i(1).i(dbl).i(v & 1).i(dbl ? 20 : 20).i(dbl ? 10 : 0).i(dbl ? 20 : 10).i(dbl ? 20 : 10).i(0).i(0).run(CmdFontCtrl);
+        Call()
+            .i(0)
+            .i(0x210)
+            .i(0)
+            .i(dbl)
+            .i(v & 1)
+            .i(0)
+            .i(dbl ? 10 : 0)
+            .i(dbl ? 20 : 10)
+            .i(dbl ? 20 : 10)
+            .i(0)
+            .i(0)
+            .run(CmdFontCtrl);
+        Call()
+            .i(0)
+            .i(0x210)
+            .i(1)
+            .i(dbl)
+            .i(v & 1)
+            .i(dbl ? 20 : 20)
+            .i(dbl ? 10 : 0)
+            .i(dbl ? 20 : 10)
+            .i(dbl ? 20 : 10)
+            .i(0)
+            .i(0)
+            .run(CmdFontCtrl);
     }
     Call().i(0).i(0x220).i(0).s("d").i(0).i(2).run(CmdFontCtrl);
     Call().i(0).i(0x220).i(1).s("f").i(1).i(2).run(CmdFontCtrl);
@@ -100,7 +124,15 @@ inline void buildTextScene() {
     plate.face.nameLineH[0] = 40;
     plate.face.plateW[0] = 160;
     Call c;
-    c.i(0).i(0).i(0x81).i(5).i(2).i(1).i(2).s("\x8E\x52\x93\x63\x91\xBE\x98\x59").s("\x82\xE2\x82\xDC\x82\xBE\x82\xBD\x82\xEB\x82\xA4");
+    c.i(0)
+        .i(0)
+        .i(0x81)
+        .i(5)
+        .i(2)
+        .i(1)
+        .i(2)
+        .s("\x8E\x52\x93\x63\x91\xBE\x98\x59")
+        .s("\x82\xE2\x82\xDC\x82\xBE\x82\xBD\x82\xEB\x82\xA4");
     for (int i = 0; i < 6; ++i) c.s("");
     c.run(CmdVoiceChrSet);
     plate.penX = 10;
@@ -137,8 +169,8 @@ inline std::vector<uint8_t> goldenRgb() {
     const std::string bytes = testkit::readFile(sceneGolden());
     std::unique_ptr<SurfRec> g;
     std::vector<uint8_t> out;
-    if (DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, g) != 1 || g->width != kSceneW ||
-        g->height != kSceneH)
+    if (DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, g) != 1 ||
+        g->width != kSceneW || g->height != kSceneH)
         return out;
     for (int32_t y = 0; y < kSceneH; ++y)
         for (int32_t x = 0; x < kSceneW; ++x) {

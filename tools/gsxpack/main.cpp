@@ -144,7 +144,8 @@ int list(int argc, char** argv) {
         std::printf("slot %d: %u entries, prefix '%s'\n", s, slot.entryCount, gsx::cp932ToUtf8(slot.prefix).c_str());
         for (const ArchiveEntry& e : slot.entries) {
             const std::string name = slot.prefix + std::string(FPKentryName(e));
-            std::printf("  %c %10u %10u %s\n", (e.flags & 1) ? 'S' : '-', e.offset, e.size, gsx::cp932ToUtf8(name).c_str());
+            std::printf("  %c %10u %10u %s\n", (e.flags & 1) ? 'S' : '-', e.offset, e.size,
+                        gsx::cp932ToUtf8(name).c_str());
         }
     }
     return 0;

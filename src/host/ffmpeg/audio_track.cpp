@@ -63,9 +63,8 @@ void AudioTrack::notify(void* user, int32_t index) {
         return;
     }
     // Bounded, so that a stuck decoder cannot hang a headless run.
-    self->cv_.wait_for(g, std::chrono::seconds(10), [&] {
-        return self->quit_ || !self->running_ || int64_t(self->written_) >= self->writeLimit();
-    });
+    self->cv_.wait_for(g, std::chrono::seconds(10),
+                       [&] { return self->quit_ || !self->running_ || int64_t(self->written_) >= self->writeLimit(); });
 }
 
 void AudioTrack::start(int64_t t) {
@@ -211,14 +210,13 @@ void AudioTrack::produce(int64_t from) {
             av_channel_layout_uninit(&inLayout);
             if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
                 av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-            else
-                av_channel_layout_copy(&inLayout, &frame->ch_layout);
+            else av_channel_layout_copy(&inLayout, &frame->ch_layout);
             inFormat = frame->format;
             inRate = frame->sample_rate;
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             swr_free(&swr_);
-            if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kRate, &inLayout, AVSampleFormat(inFormat), inRate, 0,
-                                    nullptr) < 0 ||
+            if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kRate, &inLayout, AVSampleFormat(inFormat),
+                                    inRate, 0, nullptr) < 0 ||
                 swr_init(swr_) < 0) {
                 Movies::log("movie sound: cannot convert %s", path_.c_str());
                 break;
@@ -247,8 +245,7 @@ void AudioTrack::produce(int64_t from) {
     cv_.notify_all();
     // After the end the ring is kept full of silence, so a looping buffer never plays old sound.
     const std::vector<int16_t> silence(kBlockFrames * 2, 0);
-    while (put(silence.data(), kBlockFrames)) {
-    }
+    while (put(silence.data(), kBlockFrames)) {}
 }
 
 }  // namespace host::ff

@@ -65,11 +65,11 @@ private:
     std::thread thread_;
     mutable std::mutex lock_;
     std::condition_variable cv_;
-    bool running_ = false;   // the thread produces
+    bool running_ = false;  // the thread produces
     bool quit_ = false;
-    bool eof_ = false;       // every sound frame has been written
-    uint64_t written_ = 0;   // frames written since start()
-    uint64_t endFrames_ = 0; // frames of sound, known at eof_
+    bool eof_ = false;        // every sound frame has been written
+    uint64_t written_ = 0;    // frames written since start()
+    uint64_t endFrames_ = 0;  // frames of sound, known at eof_
 };
 
 }  // namespace host::ff

@@ -106,7 +106,8 @@ bool Input::open(const std::string& path, AVMediaType type, std::string& error) 
         close();
         return false;
     }
-    for (unsigned i = 0; i < fmt_->nb_streams; ++i) fmt_->streams[i]->discard = int(i) == r ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+        fmt_->streams[i]->discard = int(i) == r ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     stream_ = fmt_->streams[r];
     origin_ = stream_->start_time != AV_NOPTS_VALUE ? av_rescale_q(stream_->start_time, stream_->time_base, k100ns) : 0;
     return true;

@@ -115,6 +115,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Movies> makeFfmpegMovies(Audio* audio, Clock& clock) { return std::make_unique<FfmpegMovies>(audio, clock); }
+std::unique_ptr<Movies> makeFfmpegMovies(Audio* audio, Clock& clock) {
+    return std::make_unique<FfmpegMovies>(audio, clock);
+}
 
 }  // namespace host

@@ -43,17 +43,39 @@ public:
     void setTitle(std::string_view utf8) override { title_ = utf8; }
     bool present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) override;
     void waitVBlank() override { ++vblankWaits_; }
-    bool setFullScreen(bool on) override { full_ = on; return true; }
+    bool setFullScreen(bool on) override {
+        full_ = on;
+        return true;
+    }
     bool fullScreen() const override { return full_; }
-    void windowPosition(int32_t& x, int32_t& y) const override { x = posX_; y = posY_; }
-    void setWindowPosition(int32_t x, int32_t y) override { posX_ = x; posY_ = y; }
-    void desktopSize(int32_t& width, int32_t& height) const override { width = 1920; height = 1080; }
+    void windowPosition(int32_t& x, int32_t& y) const override {
+        x = posX_;
+        y = posY_;
+    }
+    void setWindowPosition(int32_t x, int32_t y) override {
+        posX_ = x;
+        posY_ = y;
+    }
+    void desktopSize(int32_t& width, int32_t& height) const override {
+        width = 1920;
+        height = 1080;
+    }
     Rect workArea() const override { return workArea_; }
-    void frameBorders(int32_t& l, int32_t& t, int32_t& r, int32_t& b) const override { l = r = b = 2; t = 24; }
+    void frameBorders(int32_t& l, int32_t& t, int32_t& r, int32_t& b) const override {
+        l = r = b = 2;
+        t = 24;
+    }
     int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
     void destroyCursor(int32_t id) override;
-    void setCursor(int32_t id) override { cursor_ = id; ++cursorSets_; }
-    void warpPointer(int32_t x, int32_t y) override { warpX_ = x; warpY_ = y; ++warps_; }
+    void setCursor(int32_t id) override {
+        cursor_ = id;
+        ++cursorSets_;
+    }
+    void warpPointer(int32_t x, int32_t y) override {
+        warpX_ = x;
+        warpY_ = y;
+        ++warps_;
+    }
     bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
         pixels = shown_.last(screen_);
         width = width_;

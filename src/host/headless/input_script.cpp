@@ -30,8 +30,8 @@ bool toInt(const std::string& s, int64_t& v) {
 
 bool answerByName(const std::string& w, int32_t& a) {
     static const std::pair<const char*, int32_t> names[] = {
-        {"ok", AnswerOk}, {"cancel", AnswerCancel}, {"abort", AnswerAbort}, {"retry", AnswerRetry},
-        {"ignore", AnswerIgnore}, {"yes", AnswerYes}, {"no", AnswerNo}};
+        {"ok", AnswerOk},         {"cancel", AnswerCancel}, {"abort", AnswerAbort}, {"retry", AnswerRetry},
+        {"ignore", AnswerIgnore}, {"yes", AnswerYes},       {"no", AnswerNo}};
     for (auto& [n, v] : names)
         if (w == n) {
             a = v;

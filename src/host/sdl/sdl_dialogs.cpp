@@ -15,24 +15,36 @@ int32_t SdlDialogs::messageBox(std::string_view text, std::string_view caption, 
     switch (buttons) {
         case Buttons::Ok: list = {{AnswerOk, "OK"}}; break;
         case Buttons::OkCancel: list = {{AnswerOk, "OK"}, {AnswerCancel, "Cancel"}}; break;
-        case Buttons::AbortRetryIgnore: list = {{AnswerAbort, "Abort"}, {AnswerRetry, "Retry"}, {AnswerIgnore, "Ignore"}}; break;
+        case Buttons::AbortRetryIgnore:
+            list = {{AnswerAbort, "Abort"}, {AnswerRetry, "Retry"}, {AnswerIgnore, "Ignore"}};
+            break;
         case Buttons::YesNoCancel: list = {{AnswerYes, "Yes"}, {AnswerNo, "No"}, {AnswerCancel, "Cancel"}}; break;
         case Buttons::YesNo: list = {{AnswerYes, "Yes"}, {AnswerNo, "No"}}; break;
         case Buttons::RetryCancel: list = {{AnswerRetry, "Retry"}, {AnswerCancel, "Cancel"}}; break;
     }
-    const int32_t escape = buttons == Buttons::Ok ? AnswerOk : buttons == Buttons::YesNo ? AnswerNo
-                         : buttons == Buttons::AbortRetryIgnore ? AnswerAbort : AnswerCancel;
+    const int32_t escape = buttons == Buttons::Ok                 ? AnswerOk
+                           : buttons == Buttons::YesNo            ? AnswerNo
+                           : buttons == Buttons::AbortRetryIgnore ? AnswerAbort
+                                                                  : AnswerCancel;
     std::vector<SDL_MessageBoxButtonData> sdlButtons;
     for (size_t i = 0; i < list.size(); ++i) {
         Uint32 f = 0;
-        if (i == (size_t(defaultButton) < list.size() ? size_t(defaultButton) : 0)) f |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == (size_t(defaultButton) < list.size() ? size_t(defaultButton) : 0))
+            f |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (list[i].answer == escape) f |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         sdlButtons.push_back({f, list[i].answer, list[i].label});
     }
-    Uint32 flags = icon == Icon::Error ? SDL_MESSAGEBOX_ERROR : icon == Icon::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+    Uint32 flags = icon == Icon::Error     ? SDL_MESSAGEBOX_ERROR
+                   : icon == Icon::Warning ? SDL_MESSAGEBOX_WARNING
+                                           : SDL_MESSAGEBOX_INFORMATION;
     const std::string t(text), c(caption);
-    SDL_MessageBoxData data{flags, display_ ? display_->window() : nullptr, c.c_str(), t.c_str(), int(sdlButtons.size()),
-                            sdlButtons.data(), nullptr};
+    SDL_MessageBoxData data{flags,
+                            display_ ? display_->window() : nullptr,
+                            c.c_str(),
+                            t.c_str(),
+                            int(sdlButtons.size()),
+                            sdlButtons.data(),
+                            nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return escape;
     return pressed;

@@ -102,9 +102,11 @@ bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int3
     if (!rects.empty()) {
         Rect u{width_, height_, 0, 0};
         for (const Rect& r : rects) {
-            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};
+            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_),
+                         std::min(r.bottom, height_)};
             if (c.empty()) continue;
-            u = Rect{std::min(u.left, c.left), std::min(u.top, c.top), std::max(u.right, c.right), std::max(u.bottom, c.bottom)};
+            u = Rect{std::min(u.left, c.left), std::min(u.top, c.top), std::max(u.right, c.right),
+                     std::max(u.bottom, c.bottom)};
         }
         if (u.empty()) return true;
         dirty = u;

@@ -35,12 +35,24 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = EventType::Activate; out.value = 1; return true;
-                case SDL_WINDOWEVENT_FOCUS_LOST: out.type = EventType::Activate; out.value = 0; return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out.type = EventType::Activate;
+                    out.value = 1;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    out.type = EventType::Activate;
+                    out.value = 0;
+                    return true;
                 case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
                 case SDL_WINDOWEVENT_MOVED: out.type = EventType::Moved; return true;
-                case SDL_WINDOWEVENT_ENTER: out.type = EventType::MouseFocus; out.value = 1; return true;
-                case SDL_WINDOWEVENT_LEAVE: out.type = EventType::MouseFocus; out.value = 0; return true;
+                case SDL_WINDOWEVENT_ENTER:
+                    out.type = EventType::MouseFocus;
+                    out.value = 1;
+                    return true;
+                case SDL_WINDOWEVENT_LEAVE:
+                    out.type = EventType::MouseFocus;
+                    out.value = 0;
+                    return true;
                 default: return false;
             }
         case SDL_KEYDOWN:
@@ -48,7 +60,8 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
             out.type = e.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
             out.key = keyCodeFromScancode(e.key.keysym.scancode);
             const Uint16 m = e.key.keysym.mod;
-            out.value = ((m & KMOD_SHIFT) ? ModShift : 0) | ((m & KMOD_CTRL) ? ModCtrl : 0) | ((m & KMOD_ALT) ? ModAlt : 0);
+            out.value =
+                ((m & KMOD_SHIFT) ? ModShift : 0) | ((m & KMOD_CTRL) ? ModCtrl : 0) | ((m & KMOD_ALT) ? ModAlt : 0);
             out.button = e.key.repeat;
             return true;
         }
@@ -86,8 +99,7 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
             out.text = e.edit.text;
             out.value = e.edit.start;
             return true;
-        default:
-            return translatePad(e, out);
+        default: return translatePad(e, out);
     }
 }
 
@@ -247,8 +259,7 @@ bool SdlEvents::translatePad(const SDL_Event& e, Event& out) {
             if (yChanged) return axisEvent(i, 1, out);
             return false;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -73,8 +73,10 @@ int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, 
     if (std::memcmp(head, kArchiveMagic, 4) != 0 || std::memcmp(head + 4, kArchiveVersion, 4) != 0)
         return fail(kArchiveBadHeader, "not an archive", path);
     const uint32_t headerSize = gsx::readLE32(head + 8);
-    if (headerSize <= kArchiveHeaderMin || headerSize > kArchiveHeaderMax) return fail(kArchiveBadHeader, "bad header size", path);
-    if (headerSize > size || !f.readAt(base + 12, head + 12, headerSize - 12)) return fail(kArchiveReadError, "short header", path);
+    if (headerSize <= kArchiveHeaderMin || headerSize > kArchiveHeaderMax)
+        return fail(kArchiveBadHeader, "bad header size", path);
+    if (headerSize > size || !f.readAt(base + 12, head + 12, headerSize - 12))
+        return fail(kArchiveReadError, "short header", path);
     const uint32_t count = gsx::readLE32(head + 12);
     const uint32_t spare = gsx::readLE32(head + 16);
     const char* prefixField = reinterpret_cast<const char*>(head + 20);
@@ -120,7 +122,8 @@ int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, 
     for (uint32_t i = 0; i < count; ++i) {
         const std::string_view n = FPKentryName(slot.entries[i]);
         slot.nameLengths[i] = uint8_t(n.size());
-        for (size_t k = 0; k < 12; ++k) slot.foldedNames[size_t(i) * 12 + k] = char(k < n.size() ? lower(uint8_t(n[k])) : 0);
+        for (size_t k = 0; k < 12; ++k)
+            slot.foldedNames[size_t(i) * 12 + k] = char(k < n.size() ? lower(uint8_t(n[k])) : 0);
     }
     extent = {base, size, base + dirEnd};
     return 1;
@@ -215,7 +218,9 @@ int32_t FPKlookup(std::string_view name, uint32_t* index, int32_t slotNo) {
     char q[12];
     for (size_t i = 0; i < rest.size(); ++i) q[i] = char(lower(uint8_t(rest[i])));
     const std::string_view query(q, rest.size());
-    const auto cmp = [&](uint32_t i) { return compareFolded(&slot.foldedNames[size_t(i) * 12], slot.nameLengths[i], query); };
+    const auto cmp = [&](uint32_t i) {
+        return compareFolded(&slot.foldedNames[size_t(i) * 12], slot.nameLengths[i], query);
+    };
     uint32_t lo = 0, hi = slot.entryCount - 1, mid = hi / 2;
     while (lo < hi) {
         const int32_t c = cmp(mid);
@@ -239,9 +244,11 @@ void FPKunmountAll() {
 }
 
 int32_t SYSmountArchives() {
-    static constexpr const char* kAddOns[] = {"ZN4P_AD9.fpk", "ZN4P_AD8.fpk", "ZN4P_AD7.fpk", "ZN4P_AD6.fpk", "ZN4P_AD5.fpk",
-                                              "ZN4P_AD4.fpk", "ZN4P_AD3.fpk", "ZN4P_AD2.fpk", "ZN4P_AD1.fpk"};
-    static constexpr const char* kBase[] = {"ZN4P_Sys.fpk", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk", "ZN4P_Vo1.fpk", "ZN4P_Bgm.fpk"};
+    static constexpr const char* kAddOns[] = {"ZN4P_AD9.fpk", "ZN4P_AD8.fpk", "ZN4P_AD7.fpk",
+                                              "ZN4P_AD6.fpk", "ZN4P_AD5.fpk", "ZN4P_AD4.fpk",
+                                              "ZN4P_AD3.fpk", "ZN4P_AD2.fpk", "ZN4P_AD1.fpk"};
+    static constexpr const char* kBase[] = {"ZN4P_Sys.fpk", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk", "ZN4P_Vo1.fpk",
+                                            "ZN4P_Bgm.fpk"};
     gMountedSlots = 0;
     // Every pack is optional; once the 64 slots are used the rest are skipped.
     for (const char* p : kAddOns)

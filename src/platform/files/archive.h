@@ -17,7 +17,7 @@ struct ArchiveEntry {
     uint32_t flags;   // bit 0: scrambled
     uint32_t offset;  // from the start of the archive it belongs to (absolute once mounted)
     uint32_t size;
-    char name[12];    // zero-padded; a 12-character name has no terminator
+    char name[12];  // zero-padded; a 12-character name has no terminator
 };
 static_assert(sizeof(ArchiveEntry) == 24);
 static_assert(offsetof(ArchiveEntry, flags) == 0 && offsetof(ArchiveEntry, offset) == 4);
@@ -25,18 +25,18 @@ static_assert(offsetof(ArchiveEntry, size) == 8 && offsetof(ArchiveEntry, name) 
 
 inline constexpr char kArchiveMagic[4] = {'F', 'P', 'K', '\0'};
 inline constexpr char kArchiveVersion[4] = {'0', '1', '0', '0'};
-inline constexpr uint32_t kArchiveHeaderMin = 20;   // the fixed fields, the prefix's zero at least one more
+inline constexpr uint32_t kArchiveHeaderMin = 20;  // the fixed fields, the prefix's zero at least one more
 inline constexpr uint32_t kArchiveHeaderMax = 280;
 inline constexpr size_t kArchivePrefixMax = 259 - 12;  // so that prefix and a name fit in 259 bytes
 inline constexpr int32_t kArchiveSlotCount = 64;
 
 struct ArchiveSlot {
-    std::string path;      // the archive file's name as mounted (relative to the game folder)
-    std::string hostPath;  // where it was found on disk; a nested archive's is the outermost file
+    std::string path;                   // the archive file's name as mounted (relative to the game folder)
+    std::string hostPath;               // where it was found on disk; a nested archive's is the outermost file
     std::vector<ArchiveEntry> entries;  // offsets absolute within the archive file
     uint32_t entryCount = 0;
-    uint32_t spare = 0;    // the header's reserved word
-    std::string prefix;    // mount folder + header prefix (for nested: containing slot's prefix + own)
+    uint32_t spare = 0;  // the header's reserved word
+    std::string prefix;  // mount folder + header prefix (for nested: containing slot's prefix + own)
     // The lookup index: prefix and names with 'A'-'Z' lower-cased, names 12 bytes each.
     std::string foldedPrefix;
     std::vector<char> foldedNames;

@@ -12,14 +12,16 @@ std::vector<uint8_t> FPKbuildArchive(std::vector<PackItem> items, std::string_vi
         if (error) *error = std::move(why);
         return std::vector<uint8_t>{};
     };
-    if (prefix.size() > kArchivePrefixMax || prefix.find('\0') != std::string_view::npos) return refuse("prefix too long");
+    if (prefix.size() > kArchivePrefixMax || prefix.find('\0') != std::string_view::npos)
+        return refuse("prefix too long");
     for (const PackItem& it : items)
         if (it.name.empty() || it.name.size() > 12 || it.name.find('\0') != std::string::npos)
             return refuse("entry name must be 1 to 12 bytes: '" + it.name + "'");
     std::stable_sort(items.begin(), items.end(),
                      [](const PackItem& a, const PackItem& b) { return FPKcompareNames(a.name, b.name) < 0; });
     for (size_t i = 1; i < items.size(); ++i)
-        if (FPKcompareNames(items[i - 1].name, items[i].name) == 0) return refuse("entry name repeated: '" + items[i].name + "'");
+        if (FPKcompareNames(items[i - 1].name, items[i].name) == 0)
+            return refuse("entry name repeated: '" + items[i].name + "'");
 
     const uint32_t headerSize = uint32_t(20 + prefix.size() + 1);
     uint64_t pos = headerSize + uint64_t(items.size()) * sizeof(ArchiveEntry);

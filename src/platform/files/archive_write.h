@@ -8,11 +8,12 @@
 #include <vector>
 
 struct PackItem {
-    std::string name;           // CP932, 1 to 12 bytes, unique within the archive (any case)
+    std::string name;  // CP932, 1 to 12 bytes, unique within the archive (any case)
     std::vector<uint8_t> data;
-    bool scramble = false;      // stored scrambled with the current key 1 (flag bit 0)
+    bool scramble = false;  // stored scrambled with the current key 1 (flag bit 0)
 };
 
 // The archive image: header with prefix, the directory sorted as lookups expect, the data.
 // Empty with *error set when a name is empty, too long or repeated, or the prefix too long.
-std::vector<uint8_t> FPKbuildArchive(std::vector<PackItem> items, std::string_view prefix, std::string* error = nullptr);
+std::vector<uint8_t> FPKbuildArchive(std::vector<PackItem> items, std::string_view prefix,
+                                     std::string* error = nullptr);

@@ -67,9 +67,7 @@ Step FPKfbxDecodeBlock(FbxDecodeState& st) {
         --codesLeft;
         Step r;
         switch (code) {
-            case 0:
-                r = literal(st, 1);
-                break;
+            case 0: r = literal(st, 1); break;
             case 1:
                 if (st.inPos >= st.inSize) return ranOut(st);
                 r = literal(st, size_t(st.in[st.inPos++]) + 2);
@@ -98,8 +96,7 @@ Step FPKfbxDecodeBlock(FbxDecodeState& st) {
                         r = backRef(st, (c & 63) * 32 + (w & 31) + 36, (w >> 5) + 1);
                         break;
                     }
-                    case 2:
-                        continue;  // no-op: keeps the end-marker count
+                    case 2: continue;  // no-op: keeps the end-marker count
                     default: {
                         const size_t skip = c & 63;
                         if (st.inSize - st.inPos < skip) return ranOut(st);

@@ -472,9 +472,7 @@ std::string_view FPKext(std::string_view path) {
     return {};
 }
 
-std::string_view FPKfileName(std::string_view path) {
-    return gsx::fileNamePart(path);
-}
+std::string_view FPKfileName(std::string_view path) { return gsx::fileNamePart(path); }
 
 // ---- heap helper
 
@@ -487,7 +485,8 @@ void* MEMrealloc(uint32_t flags, void* block, size_t oldSize, size_t newSize) {
     void* fresh = std::malloc(newSize ? newSize : 1);
     if (!fresh) return nullptr;  // the old block stays the caller's
     if (block) std::memcpy(fresh, block, std::min(oldSize, newSize));
-    if ((flags & kReallocZero) && newSize > oldSize) std::memset(static_cast<uint8_t*>(fresh) + oldSize, 0, newSize - oldSize);
+    if ((flags & kReallocZero) && newSize > oldSize)
+        std::memset(static_cast<uint8_t*>(fresh) + oldSize, 0, newSize - oldSize);
     std::free(block);
     return fresh;
 }

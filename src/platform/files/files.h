@@ -20,17 +20,17 @@ extern constinit thread_local int32_t gFileError;
 
 enum FileErrorCode : int32_t {
     kFileOk = 0,
-    kFileFbxFailed = 1,        // not an FBX image, a corrupt one, or no memory for the unpacked data
-    kFileCancelled = 16,       // the player chose Cancel in the open-failure box
-    kFileOpenFailed = 32,      // the file could not be opened (or its name was refused)
-    kFileReadFailed = 33,      // read failed (also a failed file-time query)
+    kFileFbxFailed = 1,    // not an FBX image, a corrupt one, or no memory for the unpacked data
+    kFileCancelled = 16,   // the player chose Cancel in the open-failure box
+    kFileOpenFailed = 32,  // the file could not be opened (or its name was refused)
+    kFileReadFailed = 33,  // read failed (also a failed file-time query)
     kFileNoMemory = 34,
-    kFileBadOffset = 35,       // the offset lies at or beyond the end of the file
-    kFileTooLarge = 36,        // the data does not fit the caller's buffer
+    kFileBadOffset = 35,  // the offset lies at or beyond the end of the file
+    kFileTooLarge = 36,   // the data does not fit the caller's buffer
     kFileCreateFailed = 48,
     kFileWriteFailed = 49,
     kArchiveNotFound = 240,
-    kArchiveReadError = 241,   // short header or directory
+    kArchiveReadError = 241,  // short header or directory
     kArchiveNoMemory = 242,
     kArchiveBadHeader = 243,   // wrong magic or version, or an impossible header size or prefix
     kArchiveEntryRange = 244,  // an entry lies outside its archive
@@ -41,10 +41,10 @@ enum FileErrorCode : int32_t {
 
 // The result of one open besides the handle.
 struct FileOpenInfo {
-    uint32_t size = 0;      // the entry's or the loose file's size
-    int32_t inArchive = 0;  // 1 found in an archive slot
-    int32_t scrambled = 0;  // bit 0 of the entry's flags
-    int32_t altFolder = -1; // -1 found under the game folder, 0 through the alternate folder
+    uint32_t size = 0;       // the entry's or the loose file's size
+    int32_t inArchive = 0;   // 1 found in an archive slot
+    int32_t scrambled = 0;   // bit 0 of the entry's flags
+    int32_t altFolder = -1;  // -1 found under the game folder, 0 through the alternate folder
 };
 
 // An open read handle, positioned at the start of the data and limited to it (an archive
@@ -111,7 +111,14 @@ int32_t FPKfileTime(uint64_t& time, std::string_view name);
 // not created). 1 when they all exist afterwards.
 int32_t FPKmakeDirs(std::string_view path);
 
-enum DriveKind : int32_t { kDriveOther = 0, kDriveFixed = 1, kDriveRemote = 2, kDriveCdRom = 3, kDriveRamDisk = 4, kDriveRemovable = 5 };
+enum DriveKind : int32_t {
+    kDriveOther = 0,
+    kDriveFixed = 1,
+    kDriveRemote = 2,
+    kDriveCdRom = 3,
+    kDriveRamDisk = 4,
+    kDriveRemovable = 5
+};
 // Every name lives in the game folder, which is on a fixed drive here.
 int32_t FPKdriveType(std::string_view path);
 

@@ -10,22 +10,30 @@
 #include "platform/files/path_safety.h"
 
 const std::array<ResourceKindRow, 47> gResourceKindTable = {{
-    {"Script", "", nullptr},      {"Script", "Script\\", nullptr}, {"Script", "Script\\", ".FBX"},
-    {"Script", "Script\\", ".GKS"}, {"Script", "Script\\", ".GKH"}, {"Script", "Script\\", ".GKI"},
-    {"ScrBin", "ScrBin\\", ".FBX"}, {"ScrBin", "ScrBin\\", ".GKX"}, {"ScrBin", "ScrBin\\", ".IPT"},
-    {"Graph", "", nullptr},       {"Graph", "Graph\\", nullptr},   {"Graph", "Graph\\", ".FBX"},
-    {"Graph", "Graph\\", ".BMP"}, {"Graph", "Graph\\", ".PNG"},    {"Graph", "Graph\\", ".DDS"},
-    {"Sound", "", nullptr},       {"Sound", "Sound\\", nullptr},   {"Sound", "Sound\\", ".WAV"},
-    {"Sound", "Sound\\", ".OGG"}, {"BGM", "", nullptr},            {"BGM", "Sound\\", nullptr},
-    {"BGM", "Sound\\", ".WAV"},   {"BGM", "Sound\\", ".OGG"},      {"SE", "", nullptr},
-    {"SE", "Sound\\", nullptr},   {"SE", "Sound\\", ".WAV"},       {"SE", "Sound\\", ".OGG"},
-    {"Voice", "", nullptr},       {"Voice", "Sound\\", nullptr},   {"Voice", "Sound\\", ".WAV"},
-    {"Voice", "Sound\\", ".OGG"}, {"Movie", "", nullptr},          {"Movie", "Movie\\", nullptr},
-    {"Movie", "Movie\\", ".MPG"}, {"Movie", "Movie\\", ".MPE"},    {"Movie", "Movie\\", ".MPA"},
-    {"Movie", "Movie\\", ".MPEG"}, {"Movie", "Movie\\", ".AVI"},   {"Movie", "Movie\\", ".WMV"},
-    {"Dat", "", nullptr},         {"Dat", "Dat\\", nullptr},       {"Dat", "Dat\\", ".FBX"},
-    {"Dat", "Dat\\", ".DAT"},     {"Dat", "Dat\\", ".TXT"},        {"Dat", "Dat\\", ".CPD"},
-    {"", "", nullptr},            {nullptr, nullptr, nullptr},
+    {"Script", "", nullptr},        {"Script", "Script\\", nullptr},
+    {"Script", "Script\\", ".FBX"}, {"Script", "Script\\", ".GKS"},
+    {"Script", "Script\\", ".GKH"}, {"Script", "Script\\", ".GKI"},
+    {"ScrBin", "ScrBin\\", ".FBX"}, {"ScrBin", "ScrBin\\", ".GKX"},
+    {"ScrBin", "ScrBin\\", ".IPT"}, {"Graph", "", nullptr},
+    {"Graph", "Graph\\", nullptr},  {"Graph", "Graph\\", ".FBX"},
+    {"Graph", "Graph\\", ".BMP"},   {"Graph", "Graph\\", ".PNG"},
+    {"Graph", "Graph\\", ".DDS"},   {"Sound", "", nullptr},
+    {"Sound", "Sound\\", nullptr},  {"Sound", "Sound\\", ".WAV"},
+    {"Sound", "Sound\\", ".OGG"},   {"BGM", "", nullptr},
+    {"BGM", "Sound\\", nullptr},    {"BGM", "Sound\\", ".WAV"},
+    {"BGM", "Sound\\", ".OGG"},     {"SE", "", nullptr},
+    {"SE", "Sound\\", nullptr},     {"SE", "Sound\\", ".WAV"},
+    {"SE", "Sound\\", ".OGG"},      {"Voice", "", nullptr},
+    {"Voice", "Sound\\", nullptr},  {"Voice", "Sound\\", ".WAV"},
+    {"Voice", "Sound\\", ".OGG"},   {"Movie", "", nullptr},
+    {"Movie", "Movie\\", nullptr},  {"Movie", "Movie\\", ".MPG"},
+    {"Movie", "Movie\\", ".MPE"},   {"Movie", "Movie\\", ".MPA"},
+    {"Movie", "Movie\\", ".MPEG"},  {"Movie", "Movie\\", ".AVI"},
+    {"Movie", "Movie\\", ".WMV"},   {"Dat", "", nullptr},
+    {"Dat", "Dat\\", nullptr},      {"Dat", "Dat\\", ".FBX"},
+    {"Dat", "Dat\\", ".DAT"},       {"Dat", "Dat\\", ".TXT"},
+    {"Dat", "Dat\\", ".CPD"},       {"", "", nullptr},
+    {nullptr, nullptr, nullptr},
 }};
 
 namespace {
@@ -87,7 +95,8 @@ void addCandidates(std::vector<Candidate>& out, const SplitName& n, std::string_
 
 }  // namespace
 
-int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name, std::string_view kind, uint32_t request) {
+int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name, std::string_view kind,
+                       uint32_t request) {
     if (flags) *flags = 0;
     out.clear();
     if (name.empty()) return 0;
@@ -105,7 +114,8 @@ int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name,
         FileOpenInfo info;
         out = c.path;
         if (!FPKexists(c.path, useArchives, 0, &info)) continue;
-        if (flags) *flags = (info.inArchive ? kResolvedInArchive : 0) | (info.scrambled ? kResolvedScrambled : 0) | c.stepFlag;
+        if (flags)
+            *flags = (info.inArchive ? kResolvedInArchive : 0) | (info.scrambled ? kResolvedScrambled : 0) | c.stepFlag;
         return 1;
     }
     // The alternate folder is empty in this system; when it is set, the same candidates there.
@@ -114,15 +124,17 @@ int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name,
             FileOpenInfo info;
             if (!FPKexists(c.path, useArchives, 1, &info) || info.altFolder != 0) continue;
             out = c.path;
-            if (flags) *flags = kResolvedAltFolder | (info.inArchive ? kResolvedInArchive : 0) |
-                                (info.scrambled ? kResolvedScrambled : 0) | c.stepFlag;
+            if (flags)
+                *flags = kResolvedAltFolder | (info.inArchive ? kResolvedInArchive : 0) |
+                         (info.scrambled ? kResolvedScrambled : 0) | c.stepFlag;
             return 1;
         }
     }
     return 0;
 }
 
-int32_t FPKresolve(char* out, size_t size, uint32_t* flags, std::string_view name, std::string_view kind, uint32_t request) {
+int32_t FPKresolve(char* out, size_t size, uint32_t* flags, std::string_view name, std::string_view kind,
+                   uint32_t request) {
     if (flags) *flags = 0;
     if (!out || size == 0) return 0;
     std::string path;

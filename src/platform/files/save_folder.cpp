@@ -81,8 +81,9 @@ void FPKinitSaveFolder() {
     std::snprintf(tail, sizeof tail, "-%016llx", static_cast<unsigned long long>(h));
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    std::filesystem::path base = (xdg && *xdg == '/') ? std::filesystem::path(xdg)
-                                 : std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
+    std::filesystem::path base = (xdg && *xdg == '/')
+                                     ? std::filesystem::path(xdg)
+                                     : std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
     const std::filesystem::path dir = base / "gsx" / (leaf + tail);
     std::filesystem::create_directories(dir, ec);
     gRoot = dir.string();

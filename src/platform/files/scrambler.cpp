@@ -23,9 +23,9 @@ uint32_t clockKey() {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    const uint32_t ms = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    const uint32_t ms = uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
     const uint32_t year = uint32_t(tm.tm_year + 1900), month = uint32_t(tm.tm_mon + 1), dow = uint32_t(tm.tm_wday);
     const uint32_t day = uint32_t(tm.tm_mday), hour = uint32_t(tm.tm_hour), minute = uint32_t(tm.tm_min);
     const uint32_t second = uint32_t(tm.tm_sec);

@@ -61,9 +61,7 @@ void forget() {
     gCursorPath[0] = 0;
 }
 
-void setPath(std::string_view p) {
-    gsx::copyText(gCursorPath, p);
-}
+void setPath(std::string_view p) { gsx::copyText(gCursorPath, p); }
 
 std::string withExtension(std::string_view name, const char* ext) {
     const std::string_view old = FPKext(name);
@@ -181,7 +179,8 @@ void INPupdateCursor(int32_t force) {
     // The window manager owns the frame and shows its own pointer there.
     const int32_t overFrame = 0;
     const int32_t shown =
-        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gPlatformHooks.cursorHide() & 0xFF) == 0 && gPlatformHooks.msgHidden() == 0));
+        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gPlatformHooks.cursorHide() & 0xFF) == 0 &&
+                                                     gPlatformHooks.msgHidden() == 0));
     if (!force && shown == gLastShown && overFrame == gLastOverFrame && !(shown && frameChanged)) return;
     gLastShown = shown;
     gLastOverFrame = overFrame;
@@ -272,7 +271,6 @@ void INPcurCtrl(int32_t sub, std::span<const int32_t> a, const char* file) {
             if (a[0] < 0 || a[0] >= 8 || a[1] < 0 || a[1] >= kWaitCursorKinds) return;
             gWaitCursorKind[a[0]] = a[1];
             return;
-        default:
-            return;
+        default: return;
     }
 }

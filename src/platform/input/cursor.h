@@ -44,10 +44,10 @@ int32_t INPsetCursorPos(int32_t x, int32_t y);
 const WaitCursorFrame& INPadvanceWaitCursor(int32_t kind, int32_t frames);
 
 // The commands.
-void INPmouseCmd(int32_t value, const char* file);  // Mouse (file may be null)
-void INPmPos(int32_t x, int32_t y);                 // MPos
+void INPmouseCmd(int32_t value, const char* file);                   // Mouse (file may be null)
+void INPmPos(int32_t x, int32_t y);                                  // MPos
 void INPmClip(int32_t x, int32_t y, int32_t width, int32_t height);  // MClip
-void INPmouseReset();                               // MouseReset
+void INPmouseReset();                                                // MouseReset
 // CurCtrl: 0x101 (file), 0x103 (kind, frame, source x, y, width, height, hot x, hot y,
 // duration, step), 0x203 (entry, kind). Out-of-range indices do nothing.
 void INPcurCtrl(int32_t sub, std::span<const int32_t> args, const char* file);

@@ -164,7 +164,8 @@ bool parseAni(std::span<const uint8_t> d, CursorFile& out, std::string& error) {
             haveHeader = true;
         } else if (c.id == fourcc("rate") || c.id == fourcc("seq ")) {
             auto& v = c.id == fourcc("rate") ? rates : seq;
-            for (size_t i = 0; i + 4 <= c.body.size() && v.size() < kMaxSteps; i += 4) v.push_back(int32_t(u32(c.body, i)));
+            for (size_t i = 0; i + 4 <= c.body.size() && v.size() < kMaxSteps; i += 4)
+                v.push_back(int32_t(u32(c.body, i)));
         } else if (c.id == fourcc("LIST") && c.body.size() >= 4 && u32(c.body, 0) == fourcc("fram")) {
             std::vector<Chunk> inner;
             if (!chunks(c.body.subspan(4), inner)) return fail(error, "bad frame list");
@@ -200,7 +201,8 @@ bool parseAni(std::span<const uint8_t> d, CursorFile& out, std::string& error) {
 }  // namespace
 
 bool INPparseCursorDirectory(std::span<const uint8_t> d, CursorImage& out, std::string& error) {
-    if (d.size() < 6 || u16(d, 0) != 0 || (u16(d, 2) != 1 && u16(d, 2) != 2)) return fail(error, "not a cursor or icon file");
+    if (d.size() < 6 || u16(d, 0) != 0 || (u16(d, 2) != 1 && u16(d, 2) != 2))
+        return fail(error, "not a cursor or icon file");
     const bool isCursor = u16(d, 2) == 2;
     const uint16_t count = u16(d, 4);
     if (count == 0 || 6 + size_t(count) * 16 > d.size()) return fail(error, "bad cursor directory");
@@ -223,8 +225,9 @@ bool INPparseCursorDirectory(std::span<const uint8_t> d, CursorImage& out, std::
     const int32_t dirH = d[e + 1] ? d[e + 1] : 256;
     const auto image = d.subspan(u32(d, e + 12), u32(d, e + 8));
     static const uint8_t kPngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    const bool ok = image.size() >= 8 && std::memcmp(image.data(), kPngSig, 8) == 0 ? decodePng(image, out, error)
-                                                                                    : decodeDib(image, dirH, out, error);
+    const bool ok = image.size() >= 8 && std::memcmp(image.data(), kPngSig, 8) == 0
+                        ? decodePng(image, out, error)
+                        : decodeDib(image, dirH, out, error);
     if (!ok) return false;
     if (isCursor) {
         out.hotX = std::min<int32_t>(u16(d, e + 4), out.width - 1);

@@ -172,9 +172,7 @@ void INPhandleEvent(const host::Event& e) {
             gDev.y = e.y;
             gDev.inside = true;
             return;
-        case EventType::MouseFocus:
-            gDev.inside = e.value != 0;
-            return;
+        case EventType::MouseFocus: gDev.inside = e.value != 0; return;
         case EventType::MouseButton: {
             if (e.button < 0 || e.button > 4) return;
             const uint32_t bit = 1u << e.button;
@@ -194,7 +192,8 @@ void INPhandleEvent(const host::Event& e) {
                 gDev.pads[size_t(gDev.padCount++)] = Pad{true, {32768, 32768, 32768, 32768}, 0, {}};
             } else {
                 if (e.device < 0 || e.device >= gDev.padCount) return;
-                for (int32_t i = e.device; i + 1 < gDev.padCount; ++i) gDev.pads[size_t(i)] = std::move(gDev.pads[size_t(i) + 1]);
+                for (int32_t i = e.device; i + 1 < gDev.padCount; ++i)
+                    gDev.pads[size_t(i)] = std::move(gDev.pads[size_t(i) + 1]);
                 gDev.pads[size_t(--gDev.padCount)] = Pad{};
             }
             // The controller list is made again: nothing of the old one stays held.
@@ -231,8 +230,7 @@ void INPhandleEvent(const host::Event& e) {
             if (p.events.size() < kEventBuffer) p.events.push_back(pe);
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 

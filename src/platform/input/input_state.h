@@ -43,12 +43,12 @@ struct PointerRecord {
 
 struct InputState {
     KeyStateArrays keys;
-    KeyStatusWords words;          // group 1 (with mouse)
-    MouseButtonWords mouse;        // group 1
-    KeyStatusWords raw;            // group 2: the words before the filters
-    KeyStatusWords prevWords;      // group 3: last frame's group 1
-    MouseButtonWords prevMouse;    // group 3
-    KeyStatusWords prevRaw;        // group 4
+    KeyStatusWords words;        // group 1 (with mouse)
+    MouseButtonWords mouse;      // group 1
+    KeyStatusWords raw;          // group 2: the words before the filters
+    KeyStatusWords prevWords;    // group 3: last frame's group 1
+    MouseButtonWords prevMouse;  // group 3
+    KeyStatusWords prevRaw;      // group 4
     // The pointer in game coordinates (page pixels; outside 0..799 x 0..599 when the pointer
     // is off the page).
     int32_t mouseX = 400, mouseY = 300;

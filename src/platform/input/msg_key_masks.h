@@ -12,5 +12,6 @@ struct MsgKeyMasks {
     uint32_t status;
 };
 
-inline constexpr MsgKeyMasks kDefaultMsgKeyMasks = {
-    {0, 0xA010, 0xA010, 0x400000, 0x8000, 0, 0, 0xA03F, 0x2000, 0xA03F}, {0x110000, 0x110000, 0x120000, 0x140000}, 0xCF};
+inline constexpr MsgKeyMasks kDefaultMsgKeyMasks = {{0, 0xA010, 0xA010, 0x400000, 0x8000, 0, 0, 0xA03F, 0x2000, 0xA03F},
+                                                    {0x110000, 0x110000, 0x120000, 0x140000},
+                                                    0xCF};

@@ -73,7 +73,8 @@ void INPskipAutoKeys(uint32_t a) {
         }
     }
     // Auto stop by key.
-    if ((m & 0x4000000) && !(m & 0x10000000) && !(m & (0x4 | 0x8)) && (status & 0x80) && keysMayStop && (a & k.mask[9])) {
+    if ((m & 0x4000000) && !(m & 0x10000000) && !(m & (0x4 | 0x8)) && (status & 0x80) && keysMayStop &&
+        (a & k.mask[9])) {
         setBits(0x10000000);
         return;
     }

@@ -24,9 +24,18 @@ void SYSdebugOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Message-box type words, as the callers pass them.
 enum : uint32_t {
-    MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4, MB_RETRYCANCEL = 5,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
-    MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_ABORTRETRYIGNORE = 2,
+    MB_YESNOCANCEL = 3,
+    MB_YESNO = 4,
+    MB_RETRYCANCEL = 5,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
 };
 // Shows a message box (text and caption in CP932; an empty caption means the window title)
 // and returns the answer (host::Answer numbering: 1 OK, 2 Cancel, 3 Abort, 4 Retry,

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-extern int32_t gFramePeriodMs;   // 16, the length of one logic frame
-extern int32_t gFrameCap;        // most logic frames per pass: 1, 4, 8 or 16
+extern int32_t gFramePeriodMs;  // 16, the length of one logic frame
+extern int32_t gFrameCap;       // most logic frames per pass: 1, 4, 8 or 16
 extern int32_t gPaceLastTick;
 extern std::array<int32_t, 8> gPaceRing;
 extern int32_t gPaceRingIndex;
@@ -13,9 +13,9 @@ extern int32_t gWaitVBlank;
 extern int32_t gLogicFramesRun, gLogicMs, gRenderMs;
 
 struct PaceDecision {
-    bool due = false;       // a pass runs now
-    int32_t frames = 0;     // logic frames for the pass, when due
-    int32_t sleepMs = 0;    // when not due: how long to sleep (0: do not sleep)
+    bool due = false;     // a pass runs now
+    int32_t frames = 0;   // logic frames for the pass, when due
+    int32_t sleepMs = 0;  // when not due: how long to sleep (0: do not sleep)
 };
 
 // One turn's decision at clock reading now; fastMode halves the period and quadruples the cap.

@@ -53,8 +53,7 @@ double SYStimerElapsed(FrameTimer& t, double unit) {
             t.lastCounter = now;
             return r;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

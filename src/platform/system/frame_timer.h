@@ -4,10 +4,10 @@
 #include <cstdint>
 
 struct FrameTimer {
-    int32_t source = 0;        // 0 tick count, 1 multimedia time, 2 performance counter
-    double unit = 0.001;       // seconds per returned unit
-    uint32_t lastTick = 0;     // sources 0 and 1
-    int64_t lastCounter = 0;   // source 2
+    int32_t source = 0;       // 0 tick count, 1 multimedia time, 2 performance counter
+    double unit = 0.001;      // seconds per returned unit
+    uint32_t lastTick = 0;    // sources 0 and 1
+    int64_t lastCounter = 0;  // source 2
 };
 
 extern FrameTimer gFrameTimer;

@@ -71,4 +71,3 @@ uint32_t SYSmtRandom(uint32_t n) {
     const uint32_t v = SYSmtNext();
     return n == 0 ? 0 : v % n;
 }
-

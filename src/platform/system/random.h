@@ -33,4 +33,3 @@ int32_t SYSsin16(int32_t angle);
 // Angle of (x, y) in 0..65535 and its length * 256, by table and interpolation; either
 // output may be null. Never loops or overflows, whatever x and y.
 void SYSatan2Dist(int32_t* angle, int32_t* length, int32_t x, int32_t y);
-

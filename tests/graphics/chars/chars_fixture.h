@@ -74,7 +74,8 @@ protected:
         ASSERT_EQ(DXGLcreateSurf(surf, w, h, 0), 1);
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x)
-                setPixel(surf, x, y, uint32_t(alpha) << 24 | uint32_t(seed) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t(x & 0xFF));
+                setPixel(surf, x, y,
+                         uint32_t(alpha) << 24 | uint32_t(seed) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t(x & 0xFF));
     }
     // One drawn frame as the frame driver runs it, then the present.
     static void frame() {

@@ -291,7 +291,8 @@ TEST_F(DrawList, IncrementalRedrawEqualsFullRedraw) {
             bg.srcX = area.left, bg.groupMask1 = bg.groupMask2 = bit, bg.orderKey = -100;
             CHRsetClip(n++, area);
             for (int k = 0; k < 5; ++k) {
-                CharRec& c = sprite(n, pick(2, 5), pick(8, 64), pick(8, 48), pick(area.left - 20, area.right), pick(-20, 600));
+                CharRec& c =
+                    sprite(n, pick(2, 5), pick(8, 64), pick(8, 48), pick(area.left - 20, area.right), pick(-20, 600));
                 c.groupMask1 = c.groupMask2 = bit;
                 c.orderKey = pick(-5, 5);
                 CHRsetClip(n, area);

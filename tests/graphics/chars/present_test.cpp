@@ -87,9 +87,9 @@ TEST_F(Present, MarksSaveAndPaintBackThePage) {
     const CursorMark m{0, {0, 0, 16, 16}, {100, 50, 116, 66}};
     gPresentRectCount = 0;
     EXPECT_EQ(DXGLdrawMarks(0, std::span(&m, 1)), 1);
-    EXPECT_EQ(pixel(1001, 102, 52), 0xFFFF0000u);             // drawn
-    EXPECT_EQ(pixel(1001, 110, 60), keyed);                   // green is transparent
-    EXPECT_EQ(pixel(999, 2, 2), under);                       // the page saved under it
+    EXPECT_EQ(pixel(1001, 102, 52), 0xFFFF0000u);  // drawn
+    EXPECT_EQ(pixel(1001, 110, 60), keyed);        // green is transparent
+    EXPECT_EQ(pixel(999, 2, 2), under);            // the page saved under it
     EXPECT_EQ(gPresentRectCount, 1);
     EXPECT_EQ(gWaitCursorDrawn, 1);
     // Next frame, the mark moves: the old place is painted back first.

@@ -47,7 +47,7 @@ TEST_F(Surfaces, DisplayResetKeepsEverySurfacesPixels) {
         EXPECT_EQ(pixel(7, 11, 3), 0xFF00000Bu);
         EXPECT_EQ(DXGLsurf(7)->colourKey, 0x00FF00u);  // the display kind gets its key back
         EXPECT_EQ(DXGLsurf(5)->colourKey, 0xFFFFFFu);  // a DIB section does not
-        EXPECT_EQ(DXGLsurf(8)->pixels, heapPixels);     // a heap bitmap is left alone
+        EXPECT_EQ(DXGLsurf(8)->pixels, heapPixels);    // a heap bitmap is left alone
         EXPECT_EQ(pixel(8, 1, 1), 0xDEADBEEFu);
         EXPECT_EQ(page(), backPage);
         ASSERT_NE(DXGLsurf(5)->cells, nullptr);
@@ -131,7 +131,7 @@ TEST_F(Surfaces, CellTablesAndSelection) {
     EXPECT_EQ(c.changed, 1);
     c.changed = 0;
     EXPECT_EQ(DXGLselectCell(1, 1, -1), 1);
-    EXPECT_EQ(c.changed, 0);  // already selected
+    EXPECT_EQ(c.changed, 0);                 // already selected
     EXPECT_EQ(DXGLselectCell(1, 2, -1), 0);  // past the table's end
     EXPECT_EQ(DXGLselectCell(1, -1, -1), 0);
     EXPECT_EQ(DXGLselectCell(2, 0, -1), 0);  // no such character
@@ -152,10 +152,10 @@ TEST_F(Surfaces, HitTestThroughATransparentHole) {
         int32_t mx, my;
         bool hit;
     } cases[] = {
-        {1, 1, 90, 200, true},    {1, 1, 89, 200, false},  {1, 1, 129, 200, true}, {1, 1, 130, 200, false},
-        {1, 1, 110, 220, false},  {1, 1, 105, 220, false}, {1, 1, 104, 220, true}, {1, 1, 95, 239, true},
-        {1, 1, 95, 240, false},   {2, 2, 80, 200, true},   {2, 2, 159, 200, true}, {2, 2, 160, 200, false},
-        {2, 2, 125, 245, false},  {2, 2, 105, 225, true},
+        {1, 1, 90, 200, true},   {1, 1, 89, 200, false},  {1, 1, 129, 200, true}, {1, 1, 130, 200, false},
+        {1, 1, 110, 220, false}, {1, 1, 105, 220, false}, {1, 1, 104, 220, true}, {1, 1, 95, 239, true},
+        {1, 1, 95, 240, false},  {2, 2, 80, 200, true},   {2, 2, 159, 200, true}, {2, 2, 160, 200, false},
+        {2, 2, 125, 245, false}, {2, 2, 105, 225, true},
     };
     for (const Case& k : cases) {
         c.scaleX = k.sx, c.scaleY = k.sy;

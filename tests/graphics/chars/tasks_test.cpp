@@ -52,9 +52,10 @@ protected:
 };
 
 TEST_F(Tasks, StartStopAndRestartInPlace) {
-    source("_system.gks", std::string(":start\nCMake 1\nCMake 2\nCMake 3\nCAnime 1 \"a\"\nCAnime 2 \"b\"\nCAnime 3 \"c\"\n"
-                                      "Wait 2\nCAnime 2 \"b2\"\nWait 1\nCAStop 1\nWait 1\nCAChk 40 2\nCAChk 41 1\nCChk 42, -1\n"
-                                      "CChk 43 9\nCChk 44 2\n") +
+    source("_system.gks",
+           std::string(":start\nCMake 1\nCMake 2\nCMake 3\nCAnime 1 \"a\"\nCAnime 2 \"b\"\nCAnime 3 \"c\"\n"
+                       "Wait 2\nCAnime 2 \"b2\"\nWait 1\nCAStop 1\nWait 1\nCAChk 40 2\nCAChk 41 1\nCChk 42, -1\n"
+                       "CChk 43 9\nCChk 44 2\n") +
                kIdle + ":a\n@10 = @10 + 1\nWait 1\nJump \"a\"\n" +
                ":b\nCall \"deep\"\n:deep\n@11 = @11 + 1\nWait 1\nJump \"deep\"\n" +
                ":b2\n@12 = @12 + 1\nWait 1\nJump \"b2\"\n" + ":c\n@13 = @13 + 1\nWait 1\nJump \"c\"\n");
@@ -87,7 +88,7 @@ TEST_F(Tasks, SelfStopInTheMiddleOfAFrameRunsTheNextTask) {
         const char* stop;
         bool erased;
     } cases[] = {{"CAStop 2 1", false}, {"CAStop 2", false}, {"CAStop", false}, {"CErase 2", true},
-                 {"CErase", true},      {"CMake 2", false},   {"CInit", true}};
+                 {"CErase", true},      {"CMake 2", false},  {"CInit", true}};
     for (const Case& k : cases) {
         TearDown();
         std::filesystem::remove_all(dir_ / "ScrBin");  // compiled from the previous case
@@ -98,7 +99,8 @@ TEST_F(Tasks, SelfStopInTheMiddleOfAFrameRunsTheNextTask) {
         ASSERT_TRUE(frames(1)) << k.stop;
         EXPECT_EQ(var(20), 1) << k.stop;
         EXPECT_EQ(var(21), 0) << k.stop;  // nothing after the stop ran
-        const bool all = std::string(k.stop) == "CAStop" || std::string(k.stop) == "CErase" || std::string(k.stop) == "CInit";
+        const bool all =
+            std::string(k.stop) == "CAStop" || std::string(k.stop) == "CErase" || std::string(k.stop) == "CInit";
         EXPECT_EQ(var(22), all ? 0 : 1) << k.stop;  // the next task ran unless it was stopped too
         EXPECT_EQ(gCharTable[2] == nullptr, k.erased) << k.stop;
         if (gCharTable[2]) {
@@ -113,7 +115,8 @@ TEST_F(Tasks, SelfStopInTheMiddleOfAFrameRunsTheNextTask) {
 TEST_F(Tasks, TheMainTaskIsNeverFreedAndTheFiftyFirstTaskIsRefused) {
     std::string s = ":start\n";
     for (int n = 0; n < 51; ++n) s += "CMake " + std::to_string(n) + "\nCAnime " + std::to_string(n) + " \"t\"\n";
-    s += "CMake 1500\nCMakeZ 1500, 0, 0, 0, 0, 0, 0, 0, 0\nCErase 1500\nCAStop 1500\nCMake 1501\nCErase 2000\n@30 = 7\nCallPush\n";
+    s +=
+        "CMake 1500\nCMakeZ 1500, 0, 0, 0, 0, 0, 0, 0, 0\nCErase 1500\nCAStop 1500\nCMake 1501\nCErase 2000\n@30 = 7\nCallPush\n";
     source("_system.gks", s + kIdle + ":t\nWait 1\nJump \"t\"\n");
     ASSERT_TRUE(frames(2));
     EXPECT_EQ(var(30), 7);  // the main task went on
@@ -125,12 +128,14 @@ TEST_F(Tasks, TheMainTaskIsNeverFreedAndTheFiftyFirstTaskIsRefused) {
 }
 
 TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
-    source("_system.gks", std::string(":start\nCMake 5 1 0 0 10 10 10 20 0 3\nCPos 5\n@1 = 0\nCShow 5 1\n") +
-                              "CUpdate 5\nCPosM 5 17 5\nCChk 2 5\nCTone 5 300\nCDrawMode 5 0 255\n" +  // x 10 -> 5 -> 10
-                              "CReduct 5 1 0\nCAlphaM 5 128 4\nCWrk -1, 0, 5, 16\nCWrk 5 0 7 16\nCWrk 5 4 1\nCWrk 5 0 0 19\n"
-                              "CWrk 5 0 3 99\nCLWrk 5 63 9\nCLWrk 5 64 9\nCCopyReg 100 5\nCCKey 5 255\nCSrcC 5, 1, 0x80000000, 3, 4, 5, 6\n"
-                              "CClip 5 0 0 100 100\nCExtDraw 5 3\nCExtPrm 5 1 40\nCExtPrm 5 1 60 255\nCExtDraw 5 99\n" +
-                              kIdle);
+    source(
+        "_system.gks",
+        std::string(":start\nCMake 5 1 0 0 10 10 10 20 0 3\nCPos 5\n@1 = 0\nCShow 5 1\n") +
+            "CUpdate 5\nCPosM 5 17 5\nCChk 2 5\nCTone 5 300\nCDrawMode 5 0 255\n" +  // x 10 -> 5 -> 10
+            "CReduct 5 1 0\nCAlphaM 5 128 4\nCWrk -1, 0, 5, 16\nCWrk 5 0 7 16\nCWrk 5 4 1\nCWrk 5 0 0 19\n"
+            "CWrk 5 0 3 99\nCLWrk 5 63 9\nCLWrk 5 64 9\nCCopyReg 100 5\nCCKey 5 255\nCSrcC 5, 1, 0x80000000, 3, 4, 5, 6\n"
+            "CClip 5 0 0 100 100\nCExtDraw 5 3\nCExtPrm 5 1 40\nCExtPrm 5 1 60 255\nCExtDraw 5 99\n" +
+            kIdle);
     ASSERT_TRUE(frames(1));
     const CharRec& c = *gCharTable[5];
     EXPECT_EQ(c.alpha, 256);
@@ -144,9 +149,9 @@ TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
     EXPECT_EQ(c.work[0], 0);  // 7 then divided by 0
     EXPECT_EQ(var(3), 0);     // read by code 99 into @3
     EXPECT_EQ(SCRgetLocal(5, 63), 9);
-    EXPECT_EQ(var(100), 1001);       // targetSurface first
-    EXPECT_EQ(var(100 + 6), 10);     // x
-    EXPECT_EQ(var(100 + 23), 211);   // tone
+    EXPECT_EQ(var(100), 1001);      // targetSurface first
+    EXPECT_EQ(var(100 + 6), 10);    // x
+    EXPECT_EQ(var(100 + 23), 211);  // tone
     EXPECT_EQ(c.colourKey, 255u);
     EXPECT_EQ((std::array{c.srcX, c.srcY, c.srcW, c.srcH, c.hotX, c.hotY}), (std::array{1, 0, 3, 4, 5, 6}));
     EXPECT_EQ(c.clipIndex, 1);
@@ -157,8 +162,9 @@ TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
 }
 
 TEST_F(Tasks, TimedSourceChangesHoldTheTask) {
-    source("_system.gks", std::string(":start\nCMake 5\nCShow 5 1\nCSrcA 5 3 1 2 3 4\n@1 = 1\nCSrcAC 5 0 0 9 9 0 0 0\n@2 = 1\n") +
-                              kIdle);
+    source(
+        "_system.gks",
+        std::string(":start\nCMake 5\nCShow 5 1\nCSrcA 5 3 1 2 3 4\n@1 = 1\nCSrcAC 5 0 0 9 9 0 0 0\n@2 = 1\n") + kIdle);
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(gCharTable[5]->srcX, 1);
     EXPECT_EQ(var(1), 0);
@@ -171,10 +177,11 @@ TEST_F(Tasks, TimedSourceChangesHoldTheTask) {
 }
 
 TEST_F(Tasks, CellTablesFromScriptsAndSurfaceCommands) {
-    source("_system.gks", std::string(":start\nSMake 7 64 32\nCellTSet 7 \"cells\"\nCMake 2 7\nCShow 2 1\nCCell 2 1\n"
-                                      "CCell 2 5\nSSize 7 10 11\nSFillR 7, 10, 20, -1, -1, 0xFF00FF00\nSMake 1000 8 8\nSErase 1500\n"
-                                      "SCopyRL 7, 3, 0, 0, 7, 1, 60, 0, 100, 100\nSChk 12 7\nSChk 13 8\n") +
-                              kIdle + ":cells\nCellI 0 0 16 16 8 8\nCellI 16 0 16 16 4 4\nCellI 0 0 0 0 0 0\n");
+    source("_system.gks",
+           std::string(":start\nSMake 7 64 32\nCellTSet 7 \"cells\"\nCMake 2 7\nCShow 2 1\nCCell 2 1\n"
+                       "CCell 2 5\nSSize 7 10 11\nSFillR 7, 10, 20, -1, -1, 0xFF00FF00\nSMake 1000 8 8\nSErase 1500\n"
+                       "SCopyRL 7, 3, 0, 0, 7, 1, 60, 0, 100, 100\nSChk 12 7\nSChk 13 8\n") +
+               kIdle + ":cells\nCellI 0 0 16 16 8 8\nCellI 16 0 16 16 4 4\nCellI 0 0 0 0 0 0\n");
     ASSERT_TRUE(frames(1));
     const CharRec& c = *gCharTable[2];
     EXPECT_EQ((std::array{c.srcX, c.srcW, c.hotX}), (std::array{16, 16, 4}));  // cell 5 does not exist
@@ -196,9 +203,10 @@ TEST_F(Tasks, CellTablesFromScriptsAndSurfaceCommands) {
 TEST_F(Tasks, SurfaceCommandsDropQueuedLoadsAndBoundTheirNames) {
     testkit::writeFile(dir_ / "Graph" / "p.bmp", std::string("BM"));  // never read: the load is dropped
     const std::string longName(200, 'n');
-    source("_system.gks", ":start\nLoadPic 5 \"p.bmp\" 0x10000\nLoadPic 6 \"p.bmp\" 0x10000\nSErase 5\nSMake 6 8 8\n"
-                          "LoadPic 7 \"" + longName + "\"\nSMake 8 16 16\nLoadPicAdd 8 0 0 \"abcdefghijklmnopqrstuvwxyz\"\n" +
-                          std::string(kIdle));
+    source("_system.gks",
+           ":start\nLoadPic 5 \"p.bmp\" 0x10000\nLoadPic 6 \"p.bmp\" 0x10000\nSErase 5\nSMake 6 8 8\n"
+           "LoadPic 7 \"" +
+               longName + "\"\nSMake 8 16 16\nLoadPicAdd 8 0 0 \"abcdefghijklmnopqrstuvwxyz\"\n" + std::string(kIdle));
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(DXGLloaderEntry(5).flags, 0u);
     EXPECT_EQ(DXGLloaderEntry(6).flags, 0u);
@@ -211,9 +219,10 @@ TEST_F(Tasks, SurfaceCommandsDropQueuedLoadsAndBoundTheirNames) {
 }
 
 TEST_F(Tasks, MChkChrTestsTheCharacterUnderTheMouse) {
-    source("_system.gks", std::string(":start\nSMake 7 40 40\nSFillR 7, 0, 0, 40, 40, 0xFF0000FF\nCMake 3, 7, 0, 0, 40, 40, 100, 100\n"
-                                      "CMake 4, 7, 0, 0, 40, 40, 300, 100\n:loop\nMChkChr 50 3\nMChkChr 51 4\nMChkChr 52 9\nWait 1\n"
-                                      "Jump \"loop\"\n"));
+    source("_system.gks",
+           std::string(":start\nSMake 7 40 40\nSFillR 7, 0, 0, 40, 40, 0xFF0000FF\nCMake 3, 7, 0, 0, 40, 40, 100, 100\n"
+                       "CMake 4, 7, 0, 0, 40, 40, 300, 100\n:loop\nMChkChr 50 3\nMChkChr 51 4\nMChkChr 52 9\nWait 1\n"
+                       "Jump \"loop\"\n"));
     gInput.mouseX = 110, gInput.mouseY = 139;
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(uint32_t(var(50)), 0xFF0000FFu);

@@ -41,7 +41,8 @@ struct Auto : Effects {
         for (int32_t x : p) v[i++] = x;
         ADBsetStep(n, kind, v);
     }
-    static int32_t start(std::initializer_list<int32_t> steps, std::initializer_list<int32_t> durations, int32_t link = 0) {
+    static int32_t start(std::initializer_list<int32_t> steps, std::initializer_list<int32_t> durations,
+                         int32_t link = 0) {
         std::array<int32_t, 8> s = kNone, d{};
         size_t i = 0;
         for (int32_t x : steps) s[i++] = x;

@@ -50,8 +50,10 @@ TEST_F(Effects, ViewportQuarterClearsTheBackPage) {
 
 Mat4 byHand(float yaw, float pitch, float roll) {
     Mat4 rz = DXGLmatIdentity(), rx = DXGLmatIdentity(), ry = DXGLmatIdentity();
-    rz.at(0, 0) = std::cos(roll), rz.at(0, 1) = std::sin(roll), rz.at(1, 0) = -std::sin(roll), rz.at(1, 1) = std::cos(roll);
-    rx.at(1, 1) = std::cos(pitch), rx.at(1, 2) = std::sin(pitch), rx.at(2, 1) = -std::sin(pitch), rx.at(2, 2) = std::cos(pitch);
+    rz.at(0, 0) = std::cos(roll), rz.at(0, 1) = std::sin(roll), rz.at(1, 0) = -std::sin(roll),
+             rz.at(1, 1) = std::cos(roll);
+    rx.at(1, 1) = std::cos(pitch), rx.at(1, 2) = std::sin(pitch), rx.at(2, 1) = -std::sin(pitch),
+             rx.at(2, 2) = std::cos(pitch);
     ry.at(0, 0) = std::cos(yaw), ry.at(0, 2) = -std::sin(yaw), ry.at(2, 0) = std::sin(yaw), ry.at(2, 2) = std::cos(yaw);
     return DXGLmatMultiply(DXGLmatMultiply(rz, rx), ry);
 }

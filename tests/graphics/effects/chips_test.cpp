@@ -128,17 +128,20 @@ struct Model {
         for (int i = 0; i < 3; ++i) {
             w[56 + i] += w[76 + i] + e[90 + i];
             w[59 + i] += w[79 + i];
-            if (axis(w[75], i) & 0xFC) w[56 + i] += term(w[82], axis(w[75], i), int32_t(w[79]), int32_t(w[80]), int32_t(w[81]));
+            if (axis(w[75], i) & 0xFC)
+                w[56 + i] += term(w[82], axis(w[75], i), int32_t(w[79]), int32_t(w[80]), int32_t(w[81]));
         }
         w[49] += w[62];
         for (int i = 0; i < 3; ++i) {
             w[43 + i] += w[56 + i] + e[70 + i];
             w[46 + i] += w[59 + i];
-            if (axis(w[55], i) & 0xFC) w[43 + i] += term(w[62], axis(w[55], i), int32_t(w[59]), int32_t(w[60]), int32_t(w[61]));
+            if (axis(w[55], i) & 0xFC)
+                w[43 + i] += term(w[62], axis(w[55], i), int32_t(w[59]), int32_t(w[60]), int32_t(w[61]));
         }
         for (int i = 0; i < 3; ++i) {
             w[39 + i] = w[43 + i] + e[50 + i];
-            if (axis(w[42], i) & 0xFC) w[39 + i] += term(w[49], axis(w[42], i), int32_t(w[46]), int32_t(w[47]), int32_t(w[48]));
+            if (axis(w[42], i) & 0xFC)
+                w[39 + i] += term(w[49], axis(w[42], i), int32_t(w[46]), int32_t(w[47]), int32_t(w[48]));
         }
     }
 };
@@ -167,7 +170,8 @@ TEST_F(Effects, MotionChainAgainstAModel) {
             CHIPmove(p);
             m.step(ew);
             for (int i : {39, 40, 41, 43, 44, 45, 46, 47, 48, 49, 56, 57, 58, 59, 60, 61, 62})
-                ASSERT_EQ(gChips[size_t(p)].w[i], int32_t(m.w[size_t(i)])) << "round " << round << " step " << s << " word " << i;
+                ASSERT_EQ(gChips[size_t(p)].w[i], int32_t(m.w[size_t(i)]))
+                    << "round " << round << " step " << s << " word " << i;
             for (auto& v : m.w) v = int32_t(v);
         }
     }

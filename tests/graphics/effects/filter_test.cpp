@@ -13,7 +13,8 @@ namespace {
 
 using effectsfx::Effects;
 
-constexpr const char* kNoise = "-size 800x600 xc:gray -seed 7 +noise Random -alpha set -channel A -evaluate set 60% +channel";
+constexpr const char* kNoise =
+    "-size 800x600 xc:gray -seed 7 +noise Random -alpha set -channel A -evaluate set 60% +channel";
 
 TEST_F(Effects, ThumbnailAveragesTwoByTwoSamplesFourPixelsApart) {
     ASSERT_TRUE(magick(10, "noise", kNoise));
@@ -53,8 +54,8 @@ TEST_F(Effects, PutThumbnailClipsAndKeepsAlpha) {
     EXPECT_EQ(pixel(13, 750, 5), 0x7F000000u | t[0] | t[1] << 8 | t[2] << 16);
     EXPECT_EQ(pixel(13, 799, 5), 0x7F000000u | t[49 * 3] | t[49 * 3 + 1] << 8 | t[49 * 3 + 2] << 16);
     EXPECT_EQ(DXGLputThumbnail(13, -10, -3, t.data(), 100, 75), 1);
-    EXPECT_EQ(pixel(13, 0, 0) & 0xFFFFFF, uint32_t(t[(3 * 100 + 10) * 3] | t[(3 * 100 + 10) * 3 + 1] << 8 |
-                                                   t[(3 * 100 + 10) * 3 + 2] << 16));
+    EXPECT_EQ(pixel(13, 0, 0) & 0xFFFFFF,
+              uint32_t(t[(3 * 100 + 10) * 3] | t[(3 * 100 + 10) * 3 + 1] << 8 | t[(3 * 100 + 10) * 3 + 2] << 16));
     EXPECT_EQ(DXGLputThumbnail(13, 0, 0, nullptr, 100, 75), 0);
     EXPECT_EQ(DXGLputThumbnail(14, 0, 0, t.data(), 100, 75), 0);
 }
@@ -87,7 +88,9 @@ TEST_F(Effects, GreyAndSepiaAgainstTheFormula) {
                     const uint8_t* s = px(20, x, y);
                     const uint8_t* d = px(22, x, y);
                     const int g = (s[0] + s[1] + s[2]) / 3;
-                    auto expect = [&](const ColourCurve& c) { return (strength * DXGLcurveValue(c, g) + (255 - strength) * g) / 255; };
+                    auto expect = [&](const ColourCurve& c) {
+                        return (strength * DXGLcurveValue(c, g) + (255 - strength) * g) / 255;
+                    };
                     ASSERT_EQ(d[2], expect((*cv)[0]));
                     ASSERT_EQ(d[1], expect((*cv)[1]));
                     ASSERT_EQ(d[0], expect((*cv)[2]));
@@ -146,7 +149,8 @@ struct Blur : Effects {
 };
 
 TEST_F(Blur, BoxBlurAgainstNaiveSums) {
-    ASSERT_TRUE(magick(40, "blurpic", "-size 61x37 xc:gray -seed 11 +noise Random -alpha set -channel A -fx 'rand()' +channel"));
+    ASSERT_TRUE(magick(40, "blurpic",
+                       "-size 61x37 xc:gray -seed 11 +noise Random -alpha set -channel A -fx 'rand()' +channel"));
     makeTable(40, 41);
     ASSERT_EQ(DXGLcreateSurf(42, 61, 37, 0), 1);
     const int radii[][2] = {{0, 0}, {1, 1}, {2, 2}, {5, 0}, {0, 7}, {100, 3}, {-4, 2}};

@@ -24,16 +24,24 @@ bool anySlotFilled() {
 
 TEST_F(Archives, LookupIsCaseInsensitiveWithPrefixAndFolder) {
     testkit::writeFile(dir / "sub/pack.fpk", "");
-    writeArchive("sub/pack.fpk", {item("ABC.PNG", "png"), item("zeta.txt", "z"), item("twelve_chars", "12"), item("m.dat", "m")}, "Graph\\");
+    writeArchive("sub/pack.fpk",
+                 {item("ABC.PNG", "png"), item("zeta.txt", "z"), item("twelve_chars", "12"), item("m.dat", "m")},
+                 "Graph\\");
     ASSERT_EQ(FPKmount("sub\\pack.fpk", 0, 0), 1);
     EXPECT_EQ(gArchiveSlots[0].prefix, "sub\\Graph\\");
     struct Case {
         const char* name;
         int found;
     } cases[] = {
-        {"sub\\graph\\abc.png", 1}, {"SUB\\GRAPH\\ZETA.TXT", 1}, {"sub\\Graph\\twelve_chars", 1}, {"sub\\Graph\\M.DAT", 1},
-        {"sub\\Graph\\a", 0}, {"sub\\Graph\\zzz", 0},  // before every entry, after every entry
-        {"Graph\\abc.png", 0}, {"sub\\Graph\\abc.pn", 0}, {"sub\\Graph\\twelve_charsX", 0},
+        {"sub\\graph\\abc.png", 1},
+        {"SUB\\GRAPH\\ZETA.TXT", 1},
+        {"sub\\Graph\\twelve_chars", 1},
+        {"sub\\Graph\\M.DAT", 1},
+        {"sub\\Graph\\a", 0},
+        {"sub\\Graph\\zzz", 0},  // before every entry, after every entry
+        {"Graph\\abc.png", 0},
+        {"sub\\Graph\\abc.pn", 0},
+        {"sub\\Graph\\twelve_charsX", 0},
     };
     for (const auto& c : cases) {
         uint32_t index = 99;
@@ -131,8 +139,20 @@ TEST_F(Archives, MalformedArchivesAreRefused) {
         std::vector<uint8_t> image;
         int32_t code;
     } cases[] = {
-        {"wrong magic", [&] { auto x = good; x[0] = 'G'; return x; }(), kArchiveBadHeader},
-        {"wrong version", [&] { auto x = good; x[7] = '1'; return x; }(), kArchiveBadHeader},
+        {"wrong magic",
+         [&] {
+             auto x = good;
+             x[0] = 'G';
+             return x;
+         }(),
+         kArchiveBadHeader},
+        {"wrong version",
+         [&] {
+             auto x = good;
+             x[7] = '1';
+             return x;
+         }(),
+         kArchiveBadHeader},
         {"header size below the fixed fields", patched(8, 20), kArchiveBadHeader},
         {"header size above 280", patched(8, 300), kArchiveBadHeader},
         {"prefix without its zero", noTerm, kArchiveBadHeader},

@@ -45,8 +45,8 @@ TEST(Fbx, HandWorkedVectors) {
         // 'x', then code 3 with c = 0x40, w = 0: length 36, distance 1.
         {"long back reference", image(37, {0x3C, 'x', 0x40, 0x00, 0x00, 0xC0, 0x03, 0xC0}), std::string(37, 'x')},
         // Block 1 gives "ab"; block 2 refers back into it (distance 2, length 4).
-        {"second block reaches into the first", image(6, {0x0C, 'a', 0xC0, 0x0C, 'b', 0xC0, 0x03, 0xC0, 0x0E, 0x00, 0x20, 0xC0, 0x03, 0xC0}),
-         "ababab"},
+        {"second block reaches into the first",
+         image(6, {0x0C, 'a', 0xC0, 0x0C, 'b', 0xC0, 0x03, 0xC0, 0x0E, 0x00, 0x20, 0xC0, 0x03, 0xC0}), "ababab"},
         // lit, marker, no-op, marker: the no-op does not break the pair, so the block ends
         // and the bytes after it are never read.
         {"no-op between the two markers", image(1, {0x0C, 'z', 0xC0, 0x0F, 0x80, 0xC0, 0x02, 0xFF, 0xFF}), "z"},

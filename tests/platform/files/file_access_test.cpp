@@ -51,17 +51,25 @@ TEST_F(Files, RoundTripsOfPlainScrambledAndFbxEntries) {
     std::string big;
     for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i % 37) + "\n";
     const auto packed = fbxOf(big);
-    const auto nested = FPKbuildArchive({item("deep.txt", "nested and scrambled", true), {"N.FBX", fbxOf("nested fbx"), true}}, "n\\");
-    writeArchive("pack.fpk", {item("plain.txt", "plain bytes"), item("secret.txt", "scrambled bytes", true), {"pic.FBX", packed, false},
-                              {"spic.fbx", packed, true}, {"inner.fpk", nested, false}});
+    const auto nested =
+        FPKbuildArchive({item("deep.txt", "nested and scrambled", true), {"N.FBX", fbxOf("nested fbx"), true}}, "n\\");
+    writeArchive("pack.fpk", {item("plain.txt", "plain bytes"),
+                              item("secret.txt", "scrambled bytes", true),
+                              {"pic.FBX", packed, false},
+                              {"spic.fbx", packed, true},
+                              {"inner.fpk", nested, false}});
     ASSERT_EQ(FPKmount("pack.fpk", 0, 0), 2);
     struct Case {
         const char* name;
         std::string data;
         int scrambled;
     } cases[] = {
-        {"plain.txt", "plain bytes", 0}, {"secret.txt", "scrambled bytes", 1}, {"pic.FBX", big, 0},
-        {"SPIC.FBX", big, 1},           {"n\\deep.txt", "nested and scrambled", 1}, {"n\\n.fbx", "nested fbx", 1},
+        {"plain.txt", "plain bytes", 0},
+        {"secret.txt", "scrambled bytes", 1},
+        {"pic.FBX", big, 0},
+        {"SPIC.FBX", big, 1},
+        {"n\\deep.txt", "nested and scrambled", 1},
+        {"n\\n.fbx", "nested fbx", 1},
     };
     for (const auto& c : cases) {
         FileOpenInfo info;
@@ -170,9 +178,10 @@ TEST_F(Files, NamesThatReachOutsideTheGameFolderAreRefused) {
     testkit::writeFile(dir.path().parent_path() / (dir.path().filename().string() + "-outside.txt"), "outside");
     const std::string outsideRel = "..\\" + dir.path().filename().string() + "-outside.txt";
     const std::string absolute = (dir / "inside/x.txt").string();
-    for (const std::string& name : {outsideRel, std::string("inside\\..\\inside\\x.txt"), absolute, std::string("\\inside\\x.txt"),
-                                    std::string("C:inside\\x.txt"), std::string("C:\\inside\\x.txt"), std::string("inside\\x.txt\0a", 14),
-                                    std::string(300, 'a')}) {
+    for (const std::string& name :
+         {outsideRel, std::string("inside\\..\\inside\\x.txt"), absolute, std::string("\\inside\\x.txt"),
+          std::string("C:inside\\x.txt"), std::string("C:\\inside\\x.txt"), std::string("inside\\x.txt\0a", 14),
+          std::string(300, 'a')}) {
         EXPECT_EQ(FPKexists(name, 1, 1), 0) << name;
         EXPECT_EQ(load(name), "") << name;
         EXPECT_EQ(gFileError, kFileOpenFailed) << name;
@@ -297,7 +306,11 @@ TEST_F(Files, PathHelpers) {
     EXPECT_EQ(FPKfileName("Graph\\abc.png"), "abc.png");
     EXPECT_EQ(FPKfileName("C:abc"), "abc");
     EXPECT_EQ(FPKfileName("dir\\"), "");
-    EXPECT_EQ(FPKfileName("\x95\x5C" "abc"), "\x95\x5C" "abc") << "a trail byte 0x5C is no separator";
+    EXPECT_EQ(FPKfileName("\x95\x5C"
+                          "abc"),
+              "\x95\x5C"
+              "abc")
+        << "a trail byte 0x5C is no separator";
     EXPECT_EQ(FPKfindSep("a..b"), 2u);
     EXPECT_EQ(FPKfindSep("abc"), 0u);
     EXPECT_EQ(FPKdriveType("x"), kDriveFixed);

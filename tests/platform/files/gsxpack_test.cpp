@@ -20,9 +20,11 @@ TEST_F(Gsxpack, PacksWhatTheGameReads) {
     testkit::writeFile(src / "big.txt", big);
     auto r = testkit::run(tool() + " fbx " + (src / "big.txt").string() + " " + (src / "top/BIG.FBX").string());
     ASSERT_EQ(r.status, 0) << r.output;
-    r = testkit::run(tool() + " create " + (src / "top/inner.fpk").string() + " --prefix 'Graph\\' --scramble key.txt " + (src / "inner").string());
+    r = testkit::run(tool() + " create " + (src / "top/inner.fpk").string() +
+                     " --prefix 'Graph\\' --scramble key.txt " + (src / "inner").string());
     ASSERT_EQ(r.status, 0) << r.output;
-    r = testkit::run(tool() + " create " + (dir / "ZN4P_Sys.fpk").string() + " --scramble BIG.FBX " + (src / "top").string());
+    r = testkit::run(tool() + " create " + (dir / "ZN4P_Sys.fpk").string() + " --scramble BIG.FBX " +
+                     (src / "top").string());
     ASSERT_EQ(r.status, 0) << r.output;
 
     ASSERT_EQ(SYSmountArchives(), 2);
@@ -56,7 +58,8 @@ TEST_F(Gsxpack, UsageAndErrors) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("12 bytes"), std::string::npos) << r.output;
     testkit::writeFile(dir / "ok.txt", "x");
-    r = testkit::run(tool() + " create " + (dir / "o.fpk").string() + " --scramble nope.txt " + (dir / "ok.txt").string());
+    r = testkit::run(tool() + " create " + (dir / "o.fpk").string() + " --scramble nope.txt " +
+                     (dir / "ok.txt").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("nope.txt"), std::string::npos) << r.output;
     testkit::writeFile(dir / "bad.fpk", "FPK");

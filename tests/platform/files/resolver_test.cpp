@@ -42,23 +42,47 @@ TEST_F(Resolver, CandidateOrderByKind) {
         const char* kind;
         std::vector<std::pair<std::string, uint32_t>> order;
     } cases[] = {
-        {"bg01", "Graph",
-         {{"bg01", 0}, {"bg01.FBX", 0x10000}, {"bg01.BMP", 0x10000}, {"bg01.PNG", 0x10000}, {"bg01.DDS", 0x10000},
-          {"Graph\\bg01", 0x10000}, {"Graph\\bg01.FBX", 0x10000}, {"Graph\\bg01.BMP", 0x10000}, {"Graph\\bg01.PNG", 0x10000},
+        {"bg01",
+         "Graph",
+         {{"bg01", 0},
+          {"bg01.FBX", 0x10000},
+          {"bg01.BMP", 0x10000},
+          {"bg01.PNG", 0x10000},
+          {"bg01.DDS", 0x10000},
+          {"Graph\\bg01", 0x10000},
+          {"Graph\\bg01.FBX", 0x10000},
+          {"Graph\\bg01.BMP", 0x10000},
+          {"Graph\\bg01.PNG", 0x10000},
           {"Graph\\bg01.DDS", 0x10000}}},
-        {"x.gks", "scrbin",
-         {{"x.gks", 0}, {"x.FBX", 0x10000}, {"x.GKX", 0x10000}, {"x.IPT", 0x10000}, {"ScrBin\\x.FBX", 0x10000},
-          {"ScrBin\\x.GKX", 0x10000}, {"ScrBin\\x.IPT", 0x10000}}},
-        {"se\\hit.wav", "Voice", {{"se\\hit.wav", 0}, {"se\\hit.OGG", 0x10000}, {"Sound\\se\\hit.wav", 0x10000}, {"Sound\\se\\hit.OGG", 0x10000}}},
-        {"op", "Movie", {{"op", 0}, {"op.MPG", 0x10000}, {"op.MPEG", 0x10000}, {"op.WMV", 0x10000}, {"Movie\\op.AVI", 0x10000}}},
-        {"plan", "Dat", {{"plan.FBX", 0x10000}, {"plan.CPD", 0x10000}, {"Dat\\plan", 0x10000}, {"Dat\\plan.TXT", 0x10000}}},
+        {"x.gks",
+         "scrbin",
+         {{"x.gks", 0},
+          {"x.FBX", 0x10000},
+          {"x.GKX", 0x10000},
+          {"x.IPT", 0x10000},
+          {"ScrBin\\x.FBX", 0x10000},
+          {"ScrBin\\x.GKX", 0x10000},
+          {"ScrBin\\x.IPT", 0x10000}}},
+        {"se\\hit.wav",
+         "Voice",
+         {{"se\\hit.wav", 0},
+          {"se\\hit.OGG", 0x10000},
+          {"Sound\\se\\hit.wav", 0x10000},
+          {"Sound\\se\\hit.OGG", 0x10000}}},
+        {"op",
+         "Movie",
+         {{"op", 0}, {"op.MPG", 0x10000}, {"op.MPEG", 0x10000}, {"op.WMV", 0x10000}, {"Movie\\op.AVI", 0x10000}}},
+        {"plan",
+         "Dat",
+         {{"plan.FBX", 0x10000}, {"plan.CPD", 0x10000}, {"Dat\\plan", 0x10000}, {"Dat\\plan.TXT", 0x10000}}},
         {"a.txt", "NoSuchKind", {{"a.txt", 0}}},
     };
     for (const auto& c : cases) {
         for (size_t first = 0; first < c.order.size(); ++first) {
             testkit::TempDir game;
             gModuleDir = game.path().string();
-            for (size_t k = first; k < c.order.size(); ++k) testkit::writeFile(game / hostName(c.order[k].first), c.order[k].first);
+            for (size_t k = first; k < c.order.size(); ++k)
+                testkit::writeFile(game / hostName(c.order[k].first), c.order[k].first);
             std::string out;
             uint32_t flags = 0xDEAD;
             ASSERT_EQ(FPKresolvePath(out, &flags, c.name, c.kind), 1) << c.name << " " << first;
@@ -77,7 +101,9 @@ TEST_F(Resolver, CandidateOrderByKind) {
 }
 
 TEST_F(Resolver, ArchivesAndFlags) {
-    writeArchive("g.fpk", {item("bg01.PNG", "archive png"), item("sec.png", "s", true), item("given.png", "in archive")}, "Graph\\");
+    writeArchive("g.fpk",
+                 {item("bg01.PNG", "archive png"), item("sec.png", "s", true), item("given.png", "in archive")},
+                 "Graph\\");
     ASSERT_EQ(FPKmount("g.fpk", 0, 0), 1);
     testkit::writeFile(dir / "Graph/given.png", "loose");
     std::string out;
@@ -127,7 +153,8 @@ TEST_F(Resolver, ResolvesAndLoadsFromTwoThreadsAtOnce) {
     for (int i = 0; i < 50; ++i) {
         testkit::writeFile(dir / ("Graph/p" + std::to_string(i) + ".png"), "loose " + std::to_string(i));
         const std::string text = "packed " + std::to_string(i);
-        packed.push_back({"a" + std::to_string(i) + ".fbx", FBXencode(std::vector<uint8_t>(text.begin(), text.end())), true});
+        packed.push_back(
+            {"a" + std::to_string(i) + ".fbx", FBXencode(std::vector<uint8_t>(text.begin(), text.end())), true});
     }
     writeArchive("ZN4P_Grp.fpk", std::move(packed), "Graph\\");
     ASSERT_EQ(SYSmountArchives(), 1);
@@ -138,11 +165,15 @@ TEST_F(Resolver, ResolvesAndLoadsFromTwoThreadsAtOnce) {
                 const std::string n = std::to_string(i);
                 std::string out;
                 uint32_t flags = 0;
-                if (!FPKresolvePath(out, &flags, "p" + n, "Graph") || out != "Graph\\p" + n + ".PNG" || load(out) != "loose " + n) ++wrong;
-                if (!FPKresolvePath(out, &flags, "a" + n, "Graph") || out != "Graph\\a" + n + ".FBX" || flags != 0x10300 ||
-                    load(out) != "packed " + n || gFileError != 0)
+                if (!FPKresolvePath(out, &flags, "p" + n, "Graph") || out != "Graph\\p" + n + ".PNG" ||
+                    load(out) != "loose " + n)
                     ++wrong;
-                if (FPKresolvePath(out, &flags, "none" + n, "Graph") || !load("none").empty() || gFileError != kFileOpenFailed) ++wrong;
+                if (!FPKresolvePath(out, &flags, "a" + n, "Graph") || out != "Graph\\a" + n + ".FBX" ||
+                    flags != 0x10300 || load(out) != "packed " + n || gFileError != 0)
+                    ++wrong;
+                if (FPKresolvePath(out, &flags, "none" + n, "Graph") || !load("none").empty() ||
+                    gFileError != kFileOpenFailed)
+                    ++wrong;
             }
     };
     std::thread a(work), b(work);

@@ -120,9 +120,12 @@ TEST_F(Scrambler, KeyModes) {
     EXPECT_EQ(h, FPKhashName("abcdefghijkl"));  // only the first 12 bytes count
     EXPECT_NE(h, FPKhashName("abcdefghijkm"));
     // The hash formula, by hand for one byte: h = c - H0 * (c + M) + A.
-    EXPECT_EQ(FPKhashName("a"), uint32_t('a' - product::kScrambleHashStart * ('a' + product::kScrambleMul) + product::kScrambleAdd));
+    EXPECT_EQ(FPKhashName("a"),
+              uint32_t('a' - product::kScrambleHashStart * ('a' + product::kScrambleMul) + product::kScrambleAdd));
     // Bytes above 0x7F are taken as signed.
-    EXPECT_EQ(FPKhashName("\x81"), uint32_t(-127 - product::kScrambleHashStart * (uint32_t(-127) + product::kScrambleMul) + product::kScrambleAdd));
+    EXPECT_EQ(FPKhashName("\x81"),
+              uint32_t(-127 - product::kScrambleHashStart * (uint32_t(-127) + product::kScrambleMul) +
+                       product::kScrambleAdd));
     FPKsetKeyMode(0);
     FPKsetKey(42);
     EXPECT_EQ(gScrambleKeys[0].key, 42u);

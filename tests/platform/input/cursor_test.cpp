@@ -44,9 +44,9 @@ TEST(CursorFile, MonochromeCursorWithMask) {
     const CursorFile f = parse(cb::cur1(), ok, error);
     ASSERT_TRUE(ok) << error;
     const CursorImage& img = f.frames[0];
-    EXPECT_EQ(pixel(img, 3, 3), 0xFF000000u);    // black
-    EXPECT_EQ(pixel(img, 3, 20) >> 24, 0u);      // transparent
-    EXPECT_EQ(pixel(img, 3, 31), 0xFF000000u);   // inverting, shown black
+    EXPECT_EQ(pixel(img, 3, 3), 0xFF000000u);   // black
+    EXPECT_EQ(pixel(img, 3, 20) >> 24, 0u);     // transparent
+    EXPECT_EQ(pixel(img, 3, 31), 0xFF000000u);  // inverting, shown black
 }
 
 TEST(CursorFile, PngImageInsideAnIconDirectory) {
@@ -251,8 +251,10 @@ TEST_F(Cursor, CurCtrlStoresFramesAndKindsWithinTheTables) {
     EXPECT_EQ(f.srcX, 10);
     EXPECT_EQ(f.height, 40);
     EXPECT_EQ(f.hotY, 4);
-    const int32_t outOfRange[][10] = {{8, 0, 1, 1, 1, 1, 1, 1, 1, 1}, {-1, 0, 1, 1, 1, 1, 1, 1, 1, 1},
-                                      {0, 16, 1, 1, 1, 1, 1, 1, 1, 1}, {0, -1, 1, 1, 1, 1, 1, 1, 1, 1}};
+    const int32_t outOfRange[][10] = {{8, 0, 1, 1, 1, 1, 1, 1, 1, 1},
+                                      {-1, 0, 1, 1, 1, 1, 1, 1, 1, 1},
+                                      {0, 16, 1, 1, 1, 1, 1, 1, 1, 1},
+                                      {0, -1, 1, 1, 1, 1, 1, 1, 1, 1}};
     for (const auto& a : outOfRange) INPcurCtrl(0x103, a, nullptr);
     for (const auto& kind : gWaitCursorFrames) {
         for (const auto& fr : kind) EXPECT_TRUE(&fr == &f || fr.duration == 0);

@@ -46,15 +46,15 @@ TEST(InputScripts, KeyStatusKeyJumpAndThePointer) {
     EXPECT_EQ(v[103], 45);
     EXPECT_EQ(uint32_t(v[105]), 0x8010110u);  // Return's buttons and the left button's
     EXPECT_EQ(uint32_t(v[107]), 0x8010110u);
-    EXPECT_EQ(v[106], 2);                     // decide pressed twice: Return, then the click
-    EXPECT_EQ(v[108], 0x80);                  // the left button is down
+    EXPECT_EQ(v[106], 2);     // decide pressed twice: Return, then the click
+    EXPECT_EQ(v[108], 0x80);  // the left button is down
 }
 
 TEST(InputScripts, MPosMovesThePointerTheScriptsRead) {
     testkit::TempDir dir;
     std::string out;
-    const auto v = runGame(dir, ":start\nMPos 10 20\nWait 1\n@1 = %MouseX\n@2 = %MouseY\n:idle\nWait 1\nJump \"idle\"\n",
-                           "", 3, out);
+    const auto v = runGame(
+        dir, ":start\nMPos 10 20\nWait 1\n@1 = %MouseX\n@2 = %MouseY\n:idle\nWait 1\nJump \"idle\"\n", "", 3, out);
     EXPECT_EQ(v[1], 10) << out;
     EXPECT_EQ(v[2], 20);
 }

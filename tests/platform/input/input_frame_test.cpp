@@ -22,7 +22,7 @@ TEST_F(Input, EdgesAndHeldStatesOverFrames) {
         {0x80, 0, 0x80, 0, 0x8000110, 0, 0x8000110},  // frame 1: pressed
         {0, 0, 0x80, 0x80, 0, 0, 0x8000110},          // frames 2, 3: held
         {0, 0, 0x80, 0x80, 0, 0, 0x8000110},
-        {0, 0x80, 0, 0x80, 0, 0x8000110, 0},          // frame 4: released
+        {0, 0x80, 0, 0x80, 0, 0x8000110, 0},  // frame 4: released
         {0, 0, 0, 0, 0, 0, 0},
     };
     for (const Want& w : want) {
@@ -73,54 +73,54 @@ TEST_F(Input, KeyMapRows) {
         uint32_t held;
     };
     const Case cases[] = {
-        {"key down 0xCB", 0x1},                                      // Left
-        {"key down 0x4B", 0x1},                                      // keypad 4
-        {"key down 0xCD", 0x2},                                      // Right
-        {"key down 0x48", 0x4},                                      // keypad 8
-        {"key down 0xD0", 0x8},                                      // Down
-        {"key down 0x1C", 0x10 | 0x100 | 0x8000000},                 // Return
-        {"key down 0x9C", 0x10 | 0x100 | 0x8000000},                 // keypad Enter
-        {"key down 0x39", 0x10 | 0x100},                             // Space
-        {"key down 0x2C", 0x10 | 0x100},                             // Z
-        {"key down 0x52", 0x20 | 0x200},                             // keypad 0
-        {"key down 0x2D", 0x20 | 0x200},                             // X
-        {"key down 0x3B", 0x40},                                     // F1
-        {"key down 0x01", 0x80 | 0x200 | 0x10000000},                // Escape
-        {"key down 0x2E", 0x400},                                    // C
-        {"key down 0x1E", 0x800},                                    // A
-        {"key down 0xD2", 0x1000},                                   // Insert
-        {"key down 0xB5", 0x1000},                                   // keypad /
-        {"key down 0xD3", 0x2000 | 0x1000000},                       // Delete
-        {"key down 0x4A", 0x2000},                                   // keypad -
-        {"key down 0xC7", 0x4000},                                   // Home
-        {"key down 0x11", 0x4000 | 0x400000},                        // W
-        {"key down 0xCF", 0x8000},                                   // End
-        {"key down 0x12", 0x8000},                                   // E
-        {"key down 0x1D", 0x400000},                                 // left Ctrl
-        {"key down 0x9D", 0x400000},                                 // right Ctrl
-        {"key down 0x10", 0x800000},                                 // Q
-        {"key down 0x36", 0x800000},                                 // right Shift
-        {"key down 0x0E", 0x2000000},                                // Backspace
-        {"key down 0x0F", 0x4000000},                                // Tab
-        {"key down 0xC9", 0x40000000},                               // Page Up
-        {"key down 0xD1", 0x80000000},                               // Page Down
-        {"key down 0x30", 0},                                        // B: no button
-        {"button left down", 0x10 | 0x100 | 0x10000},                // mouse 1
-        {"button right down", 0x20 | 0x200 | 0x20000},               // mouse 2
-        {"button middle down", 0x8000 | 0x4000000},                  // mouse 3
-        {"button x1 down", 0x1000},                                  // mouse 4
-        {"button x2 down", 0x4000},                                  // mouse 5
-        {"wheel 120", 0x40000000},                                   // wheel up
-        {"wheel -120", 0x80000000},                                  // wheel down
-        {"joy 0 axis 0 0", 0x1},                                     // controller 1 X-
-        {"joy 0 axis 1 65535", 0x8},                                 // Y+
-        {"joy 0 button 0 down", 0x10 | 0x100},                       // button 1
-        {"joy 0 button 1 down", 0x20 | 0x200},                       // button 2
-        {"joy 0 button 2 down", 0x400 | 0x40000000},                 // button 3
-        {"joy 0 button 3 down", 0x800 | 0x80000000},                 // button 4
-        {"joy 0 button 7 down", 0x8000 | 0x4000000},                 // button 8
-        {"joy 0 button 8 down", 0x40},                               // button 9
-        {"joy 0 button 9 down", 0x80},                               // button 10
+        {"key down 0xCB", 0x1},                         // Left
+        {"key down 0x4B", 0x1},                         // keypad 4
+        {"key down 0xCD", 0x2},                         // Right
+        {"key down 0x48", 0x4},                         // keypad 8
+        {"key down 0xD0", 0x8},                         // Down
+        {"key down 0x1C", 0x10 | 0x100 | 0x8000000},    // Return
+        {"key down 0x9C", 0x10 | 0x100 | 0x8000000},    // keypad Enter
+        {"key down 0x39", 0x10 | 0x100},                // Space
+        {"key down 0x2C", 0x10 | 0x100},                // Z
+        {"key down 0x52", 0x20 | 0x200},                // keypad 0
+        {"key down 0x2D", 0x20 | 0x200},                // X
+        {"key down 0x3B", 0x40},                        // F1
+        {"key down 0x01", 0x80 | 0x200 | 0x10000000},   // Escape
+        {"key down 0x2E", 0x400},                       // C
+        {"key down 0x1E", 0x800},                       // A
+        {"key down 0xD2", 0x1000},                      // Insert
+        {"key down 0xB5", 0x1000},                      // keypad /
+        {"key down 0xD3", 0x2000 | 0x1000000},          // Delete
+        {"key down 0x4A", 0x2000},                      // keypad -
+        {"key down 0xC7", 0x4000},                      // Home
+        {"key down 0x11", 0x4000 | 0x400000},           // W
+        {"key down 0xCF", 0x8000},                      // End
+        {"key down 0x12", 0x8000},                      // E
+        {"key down 0x1D", 0x400000},                    // left Ctrl
+        {"key down 0x9D", 0x400000},                    // right Ctrl
+        {"key down 0x10", 0x800000},                    // Q
+        {"key down 0x36", 0x800000},                    // right Shift
+        {"key down 0x0E", 0x2000000},                   // Backspace
+        {"key down 0x0F", 0x4000000},                   // Tab
+        {"key down 0xC9", 0x40000000},                  // Page Up
+        {"key down 0xD1", 0x80000000},                  // Page Down
+        {"key down 0x30", 0},                           // B: no button
+        {"button left down", 0x10 | 0x100 | 0x10000},   // mouse 1
+        {"button right down", 0x20 | 0x200 | 0x20000},  // mouse 2
+        {"button middle down", 0x8000 | 0x4000000},     // mouse 3
+        {"button x1 down", 0x1000},                     // mouse 4
+        {"button x2 down", 0x4000},                     // mouse 5
+        {"wheel 120", 0x40000000},                      // wheel up
+        {"wheel -120", 0x80000000},                     // wheel down
+        {"joy 0 axis 0 0", 0x1},                        // controller 1 X-
+        {"joy 0 axis 1 65535", 0x8},                    // Y+
+        {"joy 0 button 0 down", 0x10 | 0x100},          // button 1
+        {"joy 0 button 1 down", 0x20 | 0x200},          // button 2
+        {"joy 0 button 2 down", 0x400 | 0x40000000},    // button 3
+        {"joy 0 button 3 down", 0x800 | 0x80000000},    // button 4
+        {"joy 0 button 7 down", 0x8000 | 0x4000000},    // button 8
+        {"joy 0 button 8 down", 0x40},                  // button 9
+        {"joy 0 button 9 down", 0x80},                  // button 10
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
@@ -185,8 +185,8 @@ TEST_F(Input, FiltersRemoveTheWeakerButtons) {
         uint32_t held;
     };
     const Case cases[] = {
-        {"1 key down 0xC8\n1 key down 0xCF\n", 0x4},                                // Up + End: End gone
-        {"1 key down 0xCF\n", 0x8000},                                               // End alone stays
+        {"1 key down 0xC8\n1 key down 0xCF\n", 0x4},                               // Up + End: End gone
+        {"1 key down 0xCF\n", 0x8000},                                             // End alone stays
         {"1 key down 0x1C\n1 key down 0x2D\n", 0x10 | 0x100 | 0x8000000 | 0x200},  // decide + X: cancel gone
         {"1 key down 0xC7\n1 key down 0x52\n", 0x20 | 0x200},                      // Home + keypad 0: Home gone
         {"1 key down 0xD1\n1 key down 0x11\n", 0x80000000 | 0x400000},             // Page Down + W

@@ -16,8 +16,8 @@ TEST_F(SkipKeys, ReleasingEndSkipsAllPages) {
     EXPECT_EQ(gScriptModeFlags & 0x400, 0u);  // on the press nothing yet
     frame();
     EXPECT_EQ(gScriptModeFlags & 0x400, 0x400u);
-    EXPECT_EQ(gScriptModeFlags & 0x800, 0x800u);       // derived: skipping
-    EXPECT_EQ(gScriptModeFlags & 0x60000, 0u);         // mask 4: both filters off
+    EXPECT_EQ(gScriptModeFlags & 0x800, 0x800u);  // derived: skipping
+    EXPECT_EQ(gScriptModeFlags & 0x60000, 0u);    // mask 4: both filters off
     EXPECT_EQ(gScriptModeFlags & 0x200000, 0u);
     // The no-wait bit lasts only while a key of an enabled mask is down: none is.
     EXPECT_EQ(gScriptModeFlags & 0x8, 0u);
@@ -104,7 +104,7 @@ TEST_F(SkipKeys, KeyStatusCommands) {
         int kind;
         uint32_t want;
     };
-    const Case get[] = {{1, 0x8000110}, {2, 0x8000110}, {3, 0}, {4, 0x8000110}, {0, 0x8000110},
+    const Case get[] = {{1, 0x8000110}, {2, 0x8000110},   {3, 0},           {4, 0x8000110}, {0, 0x8000110},
                         {7, 0x8000110}, {128, 0x8000110}, {130, 0x8000110}, {131, 0}};
     for (const Case& c : get) EXPECT_EQ(INPkeyStsGet(c.kind), c.want) << c.kind;
     INPkeyStsSet(3, 0x10, 1);
@@ -135,8 +135,9 @@ TEST_F(SkipKeys, KeyStsSetShowsAButtonForTheRestOfTheFrame) {
 
 TEST_F(SkipKeys, PointerMovedByKeys) {
     INPkeyMouse(1);
-    script("1 mouse 400 300\n1 key down 0xCD\n2 key up 0xCD\n3 key down 0x2A\n3 key down 0xD0\n"
-           "4 key up 0xD0\n4 key up 0x2A\n5 key down 0x1D\n5 key down 0xCB\n6 key up 0xCB\n6 key up 0x1D\n");
+    script(
+        "1 mouse 400 300\n1 key down 0xCD\n2 key up 0xCD\n3 key down 0x2A\n3 key down 0xD0\n"
+        "4 key up 0xD0\n4 key up 0x2A\n5 key down 0x1D\n5 key down 0xCB\n6 key up 0xCB\n6 key up 0x1D\n");
     frame();
     EXPECT_EQ(gInput.mouseX, 412);  // Right: 12
     EXPECT_EQ(hh->capture->warpX(), 412);

@@ -94,16 +94,22 @@ TEST(Ephemeris, LunarMonths) {
     // Where the two differ, and why.
     const std::map<std::string, std::string> irregular = {
         // New moons within a minute of local midnight: the series put them just after it.
-        {"1908-09-25", "new moon 23:59:45"}, {"1908-09-26", "new moon 23:59:45"},
-        {"2017-02-26", "new moon 23:59:03"}, {"2017-02-27", "new moon 23:59:03"},
-        {"2051-11-03", "new moon 23:59:43"}, {"2051-11-04", "new moon 23:59:43"},
-        {"2074-08-22", "new moon 23:59:48"}, {"2074-08-23", "new moon 23:59:48"},
+        {"1908-09-25", "new moon 23:59:45"},
+        {"1908-09-26", "new moon 23:59:45"},
+        {"2017-02-26", "new moon 23:59:03"},
+        {"2017-02-27", "new moon 23:59:03"},
+        {"2051-11-03", "new moon 23:59:43"},
+        {"2051-11-04", "new moon 23:59:43"},
+        {"2074-08-22", "new moon 23:59:48"},
+        {"2074-08-23", "new moon 23:59:48"},
         // 2033: the months from 25 August and from 22 December both lack a major term. The
         // calendar, working a quarter at a time from the last solstice or equinox, makes both
         // leap months (leap 7, then 8, 9, 10 and leap 11); the usual rule keeps the 11th month
         // on the winter solstice and has one leap month, the 11th.
-        {"2033-08-25", "2033 problem"}, {"2033-09-23", "2033 problem"},
-        {"2033-10-23", "2033 problem"}, {"2033-11-22", "2033 problem"},
+        {"2033-08-25", "2033 problem"},
+        {"2033-09-23", "2033 problem"},
+        {"2033-10-23", "2033 problem"},
+        {"2033-11-22", "2033 problem"},
     };
     std::set<std::string> differing;
     for (const auto& [date, m] : expected)
@@ -116,7 +122,8 @@ TEST(Ephemeris, LunarMonths) {
         return (it->second.second ? "leap " : "") + std::to_string(it->second.first);
     };
     for (const std::string& d : differing) {
-        EXPECT_TRUE(irregular.count(d) > 0) << d << ": ephemeris " << show(expected, d) << ", calendar " << show(ours, d);
+        EXPECT_TRUE(irregular.count(d) > 0)
+            << d << ": ephemeris " << show(expected, d) << ", calendar " << show(ours, d);
     }
     for (const auto& [d, why] : irregular) EXPECT_TRUE(differing.count(d) > 0) << d << " (" << why << ") agrees now";
     int leaps = 0;

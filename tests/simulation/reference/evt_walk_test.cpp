@@ -16,9 +16,9 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr int kDays = 3653;      // 2011-01-01 .. 2020-12-31
+constexpr int kDays = 3653;  // 2011-01-01 .. 2020-12-31
 constexpr int kFirstRecord = 100;
-constexpr int kNames = 4000;     // the weekday and rokuyo names of the first seven days
+constexpr int kNames = 4000;  // the weekday and rokuyo names of the first seven days
 
 // One day a variable, packed by EvtCtrl 35: weekday | rokuyo << 4, the day flags' bits 20-23,
 // and the day distance as 16 bits.
@@ -124,10 +124,10 @@ TEST(EvtWalk, TenYearsDayByDay) {
         EXPECT_EQ(holiday, published.count(d) > 0 && !onlyTheList.count(d)) << d;
         // Lunar day from the month's start; 先勝 (0) on the first of the first month.
         const int lunarDay = int((day - sys_days{std::chrono::year_month_day{
-                                               year{std::stoi(monthStart.substr(0, 4))},
-                                               month{unsigned(std::stoi(monthStart.substr(5, 2)))},
-                                               std::chrono::day{unsigned(std::stoi(monthStart.substr(8, 2)))}}})
-                                          .count()) +
+                                            year{std::stoi(monthStart.substr(0, 4))},
+                                            month{unsigned(std::stoi(monthStart.substr(5, 2)))},
+                                            std::chrono::day{unsigned(std::stoi(monthStart.substr(8, 2)))}}})
+                                     .count()) +
                              1;
         const int expected = (lunarMonth + lunarDay + 4) % 6;
         if (d >= irregularFrom && d <= irregularTo) continue;

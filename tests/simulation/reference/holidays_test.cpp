@@ -99,7 +99,8 @@ TEST(Holidays, JapaneseHolidays1980To2030) {
             EXPECT_EQ(it->second.first, ours.count(d) > 0) << d << " (" << it->second.second << ")";
         }
     }
-    for (const auto& [d, why] : differences) EXPECT_TRUE(differing.count(d) > 0) << d << " (" << why.second << ") agrees now";
+    for (const auto& [d, why] : differences)
+        EXPECT_TRUE(differing.count(d) > 0) << d << " (" << why.second << ") agrees now";
     std::printf("holidays 1980-2030: %zu published, %zu by the calendar, %zu differ\n", published.size(), ours.size(),
                 differing.size());
 }

@@ -36,8 +36,9 @@ protected:
 TEST_F(E2eMovies, PicturesMatchFfmpegAtOwnSizeAndScaledWithThePageAroundAndBackAfterTheEnd) {
     makeMovie("Movie/a.mpg", 2, kMpeg);
     const Picture pg = page();
-    script("MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n"
-           ":w\nMovieS 128, 0, \"\", 20\n@21 = @21 + 1\nWait 1\nJump \"w\"\n");
+    script(
+        "MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n"
+        ":w\nMovieS 128, 0, \"\", 20\n@21 = @21 + 1\nWait 1\nJump \"w\"\n");
     GameRun own = run(40);
     ASSERT_EQ(own.status, 0) << own.output;
     const auto frames = ffmpegFrames("Movie/a.mpg", 160, 120);
@@ -55,8 +56,9 @@ TEST_F(E2eMovies, PicturesMatchFfmpegAtOwnSizeAndScaledWithThePageAroundAndBackA
     expectPageAround(scaled.frame, pg, 300, 200, 620, 440);
 
     // 2 s later the movie has ended, its slot is closed and the page shows again.
-    script("MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n"
-           ":w\nMovieS 128, 0, \"\", 20\n@21 = @21 + 1\nWait 1\nJump \"w\"\n");
+    script(
+        "MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n"
+        ":w\nMovieS 128, 0, \"\", 20\n@21 = @21 + 1\nWait 1\nJump \"w\"\n");
     GameRun after = run(220);
     expectPageAround(after.frame, pg, 0, 0, 0, 0);
     EXPECT_EQ(after.vars[20], 0);
@@ -86,7 +88,8 @@ TEST_F(E2eMovies, SoundPlaysAtFfmpegsLevelAndPitchWithThePictureAndEffectMasters
     EXPECT_GT(want, 1000);
     EXPECT_NEAR(got / want, 1.0, 0.03);
     int crossings = 0;
-    for (size_t f = size_t(at) + 22050; f < size_t(at) + 66150; ++f) crossings += r.audio[f * 2] < 0 && r.audio[f * 2 + 2] >= 0;
+    for (size_t f = size_t(at) + 22050; f < size_t(at) + 66150; ++f)
+        crossings += r.audio[f * 2] < 0 && r.audio[f * 2 + 2] >= 0;
     EXPECT_NEAR(crossings, 440, 2);
     // It ends with the movie: two seconds, then silence.
     EXPECT_GT(rms(r.audio, size_t(at) + 86000, 1000, 0), 1000);
@@ -105,8 +108,10 @@ TEST_F(E2eMovies, SoundPlaysAtFfmpegsLevelAndPitchWithThePictureAndEffectMasters
 TEST_F(E2eMovies, PauseHoldsPictureAndSoundAndTheStateReads) {
     makeMovie("Movie/a.mpg", 2, kMpeg);
     // About 0.6 s in (a pass is a 16 ms frame), the movie is paused.
-    script("MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\nWait 40\nMovieS 4, 0, \"\", 1\n"
-           "MovieS 128, 0, \"\", 20\nMovieS 129, 0, \"\", 21\nMovieS 130, 0, \"\", 22\n" + kIdle);
+    script(
+        "MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\nWait 40\nMovieS 4, 0, \"\", 1\n"
+        "MovieS 128, 0, \"\", 20\nMovieS 129, 0, \"\", 21\nMovieS 130, 0, \"\", 22\n" +
+        kIdle);
     const auto frames = ffmpegFrames("Movie/a.mpg", 160, 120);
     GameRun early = run(60), late = run(200);
     ASSERT_EQ(late.status, 0) << late.output;
@@ -126,9 +131,11 @@ TEST_F(E2eMovies, PauseHoldsPictureAndSoundAndTheStateReads) {
 TEST_F(E2eMovies, ALoopingMovieRestartsAndAClickClosesIt) {
     makeMovie("Movie/b.avi", 1, "-c:v mpeg4 -q:v 2 -c:a pcm_s16le");
     const Picture pg = page();
-    script("MovieS 0, 0, \"b\", 5, 100, 50, -1, -1, 1, 1\n"
-           ":w\nMovieS 128, 0, \"\", 20\nMovieS 129, 0, \"\", 21\nKeyJump 0x10 0 \"close\"\nWait 1\nJump \"w\"\n"
-           ":close\nMovieS 1, 0\nMovieS 128, 0, \"\", 22\n@23 = 1\n" + kIdle);
+    script(
+        "MovieS 0, 0, \"b\", 5, 100, 50, -1, -1, 1, 1\n"
+        ":w\nMovieS 128, 0, \"\", 20\nMovieS 129, 0, \"\", 21\nKeyJump 0x10 0 \"close\"\nWait 1\nJump \"w\"\n"
+        ":close\nMovieS 1, 0\nMovieS 128, 0, \"\", 22\n@23 = 1\n" +
+        kIdle);
     GameRun looped = run(200);
     ASSERT_EQ(looped.status, 0) << looped.output;
     EXPECT_EQ(looped.vars[20], 1);
@@ -158,9 +165,13 @@ TEST_F(E2eMovies, TwoSourcesInOneSlotTheSecondAtOneOverG) {
     } cases[] = {{2, 128}, {0, 256}, {-2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.g);
-        script("MovieS 16, 3, \"a\", 5, 100, 50, 320, 240, 1, 0\n"
-               "MovieS 16, 3, \"c\", 0, 160, 0, 160, 120, 1, " + std::to_string(c.g) + "\n"
-               "MovieS 128, 3, \"\", 20\nMovieS 32, 3\nMovieS 128, 3, \"\", 21\n" + kIdle);
+        script(
+            "MovieS 16, 3, \"a\", 5, 100, 50, 320, 240, 1, 0\n"
+            "MovieS 16, 3, \"c\", 0, 160, 0, 160, 120, 1, " +
+            std::to_string(c.g) +
+            "\n"
+            "MovieS 128, 3, \"\", 20\nMovieS 32, 3\nMovieS 128, 3, \"\", 21\n" +
+            kIdle);
         GameRun r = run(40);
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.vars[20], 0);  // waits for sub-command 32
@@ -186,10 +197,13 @@ TEST_F(E2eMovies, TwoSourcesInOneSlotTheSecondAtOneOverG) {
 
 TEST_F(E2eMovies, ArchivedMoviesPlayFromCopiesThatGoWithTheirSlot) {
     makeMovie("arc.mpg", 2, kMpeg);
-    shell("'" + testkit::builtProgram("gsxpack").string() + "' create ZN4P_Sys.fpk --prefix 'Movie\\' arc.mpg && rm arc.mpg");
-    script("MovieS 0, 2, \"arc\", 5, 100, 50, -1, -1, 0x20001, 0\n"
-           "MovieS 128, 2, \"\", 20\nWait 20\nMovieS 1, 2\n@21 = 1\n"
-           "MovieS 0, 2, \"arc\", 5, 100, 50, -1, -1, 0x20001, 0\n" + kIdle);
+    shell("'" + testkit::builtProgram("gsxpack").string() +
+          "' create ZN4P_Sys.fpk --prefix 'Movie\\' arc.mpg && rm arc.mpg");
+    script(
+        "MovieS 0, 2, \"arc\", 5, 100, 50, -1, -1, 0x20001, 0\n"
+        "MovieS 128, 2, \"\", 20\nWait 20\nMovieS 1, 2\n@21 = 1\n"
+        "MovieS 0, 2, \"arc\", 5, 100, 50, -1, -1, 0x20001, 0\n" +
+        kIdle);
     GameRun r = run(40);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[20], 1);
@@ -210,8 +224,9 @@ TEST_F(E2eMovies, ADisplaySwitchResumesWherePlayingAndPausedStaysPaused) {
     makeMovie("Movie/a.mpg", 3, kMpeg);
     const auto frames = ffmpegFrames("Movie/a.mpg", 160, 120);
     const std::string altReturn = "40 key down 0x1C alt\n41 key up 0x1C alt\n";
-    script("MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n"
-           ":w\nMovieS 128, 0, \"\", 20\nMovieS 130, 0, \"\", 21\nWait 1\nJump \"w\"\n");
+    script(
+        "MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n"
+        ":w\nMovieS 128, 0, \"\", 20\nMovieS 130, 0, \"\", 21\nWait 1\nJump \"w\"\n");
     GameRun plain = run(80), switched = run(80, altReturn);
     ASSERT_EQ(switched.status, 0) << switched.output;
     EXPECT_EQ(switched.vars[20], 1);
@@ -221,8 +236,9 @@ TEST_F(E2eMovies, ADisplaySwitchResumesWherePlayingAndPausedStaysPaused) {
     EXPECT_GT(a, 20);
     EXPECT_NEAR(b, a, 1) << switched.output;
 
-    script("MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\nWait 30\nMovieS 4, 0, \"\", 1\n"
-           ":w\nMovieS 128, 0, \"\", 20\nMovieS 130, 0, \"\", 21\nWait 1\nJump \"w\"\n");
+    script(
+        "MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\nWait 30\nMovieS 4, 0, \"\", 1\n"
+        ":w\nMovieS 128, 0, \"\", 20\nMovieS 130, 0, \"\", 21\nWait 1\nJump \"w\"\n");
     GameRun paused = run(50), pausedSwitched = run(80, altReturn);
     EXPECT_EQ(pausedSwitched.vars[20], 1);
     EXPECT_EQ(pausedSwitched.vars[21], 1);
@@ -243,19 +259,22 @@ TEST_F(E2eMovies, BrokenFilesGiveADebugLineAndTheNextMoviePlays) {
     const auto frames = ffmpegFrames("Movie/good.mpg", 160, 120);
     for (const char* bad : {"noise", "empty", "pic", "missing"}) {
         SCOPED_TRACE(bad);
-        script(std::string("MovieS 0, 0, \"") + bad + "\", 5, 300, 300, -1, -1, 1, 0\n"
+        script(std::string("MovieS 0, 0, \"") + bad +
+               "\", 5, 300, 300, -1, -1, 1, 0\n"
                "MovieS 128, 0, \"\", 20\nMovieS 0, 1, \"good\", 5, 100, 50, -1, -1, 1, 0\n"
                ":w\n@21 = @21 + 1\nWait 1\nJump \"w\"\n");
         GameRun r = run(40);
         ASSERT_EQ(r.status, 0) << r.output;
-        const std::string named = std::string(bad) == "missing" ? "Movie Load Error:[missing]" : std::string(bad) + ".mpg]";
+        const std::string named =
+            std::string(bad) == "missing" ? "Movie Load Error:[missing]" : std::string(bad) + ".mpg]";
         EXPECT_NE(r.output.find(named), std::string::npos) << r.output;
         EXPECT_EQ(r.vars[20], 0);
         EXPECT_GT(r.vars[21], 30);
         EXPECT_GE(matchingFrame(r.frame, 100, 50, frames), 0);
     }
     // A file cut short plays what decodes, ends, and its slot closes.
-    script("MovieS 0, 0, \"cut\", 5, 300, 300, -1, -1, 1, 0\n:w\nMovieS 128, 0, \"\", 20\n@21 = @21 + 1\nWait 1\nJump \"w\"\n");
+    script(
+        "MovieS 0, 0, \"cut\", 5, 300, 300, -1, -1, 1, 0\n:w\nMovieS 128, 0, \"\", 20\n@21 = @21 + 1\nWait 1\nJump \"w\"\n");
     GameRun cut = run(150);
     ASSERT_EQ(cut.status, 0) << cut.output;
     EXPECT_EQ(cut.vars[20], 0);

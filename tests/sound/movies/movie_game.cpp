@@ -25,16 +25,18 @@ void MovieGame::shell(const std::string& cmd) {
 
 void MovieGame::makeMovie(const std::string& name, double seconds, const std::string& codecs, const std::string& size,
                           bool sound, const std::string& source) {
-    std::string in = " -f lavfi -i " + source + (source.find('=') == std::string::npos ? "=" : ":") + "size=" + size + ":rate=25";
+    std::string in =
+        " -f lavfi -i " + source + (source.find('=') == std::string::npos ? "=" : ":") + "size=" + size + ":rate=25";
     if (sound) in += " -f lavfi -i sine=frequency=440:sample_rate=44100";
-    shell("ffmpeg -nostdin -hide_banner -loglevel error -y" + in + " -t " + std::to_string(seconds) + " " + codecs + " '" +
-          name + "'");
+    shell("ffmpeg -nostdin -hide_banner -loglevel error -y" + in + " -t " + std::to_string(seconds) + " " + codecs +
+          " '" + name + "'");
 }
 
 void MovieGame::script(const std::string& text) {
     fs::remove_all(dir_ / "ScrBin");  // compiled from this source, not an earlier one
-    testkit::writeFile(dir_ / "_system.gks",
-                       ":start\nLoadPic 1 \"bg\"\nCMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\nWait 64\n" + text);
+    testkit::writeFile(
+        dir_ / "_system.gks",
+        ":start\nLoadPic 1 \"bg\"\nCMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\nWait 64\n" + text);
 }
 
 GameRun MovieGame::run(int frames, const std::string& input, bool debug) {
@@ -42,8 +44,8 @@ GameRun MovieGame::run(int frames, const std::string& input, bool debug) {
     const auto shot = dir_ / "frame.png", wav = dir_ / "out.wav", vars = dir_ / "vars.bin", in = dir_ / "input.txt";
     testkit::writeFile(in, input);
     fs::remove(shot);
-    const auto r = testkit::run(std::string(debug ? "GSX_DEBUG_OUT=1 " : "") + "TMPDIR='" + temp_.path().string() + "' '" +
-                                    testkit::builtProgram("gsx").string() + "' '" + dir_.path().string() +
+    const auto r = testkit::run(std::string(debug ? "GSX_DEBUG_OUT=1 " : "") + "TMPDIR='" + temp_.path().string() +
+                                    "' '" + testkit::builtProgram("gsx").string() + "' '" + dir_.path().string() +
                                     "' --headless --frames " + std::to_string(frames) + " --input '" + in.string() +
                                     "' --dump-frame '" + shot.string() + "' --dump-audio '" + wav.string() +
                                     "' --dump-vars '" + vars.string() + "' 2>&1",
@@ -57,8 +59,8 @@ GameRun MovieGame::run(int frames, const std::string& input, bool debug) {
         out.frame.height = rec->height;
         out.frame.bgra.resize(size_t(rec->width) * size_t(rec->height) * 4);
         for (int32_t y = 0; y < rec->height; ++y)
-            std::memcpy(out.frame.bgra.data() + size_t(y) * size_t(rec->width) * 4, rec->pixels + size_t(y) * size_t(rec->pitch),
-                        size_t(rec->width) * 4);
+            std::memcpy(out.frame.bgra.data() + size_t(y) * size_t(rec->width) * 4,
+                        rec->pixels + size_t(y) * size_t(rec->pitch), size_t(rec->width) * 4);
     }
     const std::string w = testkit::readFile(wav);
     if (w.size() > 44) {
@@ -79,7 +81,8 @@ std::vector<Picture> MovieGame::ffmpegFrames(const std::string& name, int32_t w,
     const std::string b = testkit::readFile(dir_ / "frames.raw");
     const size_t each = size_t(w) * size_t(h) * 4;
     std::vector<Picture> frames;
-    for (size_t at = 0; at + each <= b.size(); at += each) frames.push_back({w, h, {b.begin() + long(at), b.begin() + long(at + each)}});
+    for (size_t at = 0; at + each <= b.size(); at += each)
+        frames.push_back({w, h, {b.begin() + long(at), b.begin() + long(at + each)}});
     return frames;
 }
 
@@ -102,7 +105,8 @@ int32_t maxDiffAt(const Picture& got, int32_t x, int32_t y, const Picture& want)
     int32_t m = 0;
     for (int32_t j = 0; j < want.height; ++j)
         for (int32_t i = 0; i < want.width; ++i)
-            for (int k = 0; k < 3; ++k) m = std::max(m, std::abs(int32_t(got.at(x + i, y + j)[k]) - int32_t(want.at(i, j)[k])));
+            for (int k = 0; k < 3; ++k)
+                m = std::max(m, std::abs(int32_t(got.at(x + i, y + j)[k]) - int32_t(want.at(i, j)[k])));
     return m;
 }
 
@@ -121,7 +125,8 @@ int64_t onset(const std::vector<int16_t>& s, int32_t threshold) {
 double rms(const std::vector<int16_t>& s, size_t first, size_t frames, int channel) {
     double sum = 0;
     size_t n = 0;
-    for (size_t f = first; f < first + frames && f * 2 + 1 < s.size(); ++f, ++n) sum += double(s[f * 2 + size_t(channel)]) * s[f * 2 + size_t(channel)];
+    for (size_t f = first; f < first + frames && f * 2 + 1 < s.size(); ++f, ++n)
+        sum += double(s[f * 2 + size_t(channel)]) * s[f * 2 + size_t(channel)];
     return n ? std::sqrt(sum / double(n)) : 0;
 }
 

@@ -31,8 +31,8 @@ protected:
     void SetUp() override;
     void shell(const std::string& cmd);
     // testsrc pictures (size "WxH", 25 per second) and a 440 Hz sine, through ffmpeg.
-    void makeMovie(const std::string& name, double seconds, const std::string& codecs, const std::string& size = "160x120",
-                   bool sound = true, const std::string& source = "testsrc");
+    void makeMovie(const std::string& name, double seconds, const std::string& codecs,
+                   const std::string& size = "160x120", bool sound = true, const std::string& source = "testsrc");
     // The game's start script, after the page has been drawn once with a background picture.
     void script(const std::string& text);
     GameRun run(int frames, const std::string& input = "", bool debug = true);
@@ -50,7 +50,8 @@ protected:
 // Largest channel difference over the rectangle of a picture at (x, y) against want.
 int32_t maxDiffAt(const Picture& got, int32_t x, int32_t y, const Picture& want);
 // The frame of frames that the rectangle at (x, y) shows within tolerance, or -1.
-int32_t matchingFrame(const Picture& got, int32_t x, int32_t y, const std::vector<Picture>& frames, int32_t tolerance = 3);
+int32_t matchingFrame(const Picture& got, int32_t x, int32_t y, const std::vector<Picture>& frames,
+                      int32_t tolerance = 3);
 // The first stereo frame whose magnitude passes the threshold, or -1.
 int64_t onset(const std::vector<int16_t>& s, int32_t threshold = 200);
 double rms(const std::vector<int16_t>& s, size_t firstFrame, size_t frames, int channel);
