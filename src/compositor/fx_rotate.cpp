@@ -105,7 +105,10 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
     const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
 
     const int64_t c = SYScos16(fxParams[0]), s = SYSsin16(fxParams[0]);
-    const int64_t cx = int64_t(fxParams[1]) * dw / sw, cy = int64_t(fxParams[2]) * dh / sh;
+    // A centre this far off lies outside any surface: holding it there keeps the turn's products in 64 bits.
+    constexpr int64_t kFar = int64_t(1) << 40;
+    const int64_t cx = std::clamp(int64_t(fxParams[1]) * dw / sw, -kFar, kFar);
+    const int64_t cy = std::clamp(int64_t(fxParams[2]) * dh / sh, -kFar, kFar);
     const auto turn = [&](int64_t ox, int64_t oy, int label) {
         return Corner{dl + cx + (ox * c - oy * s) / 65536, dt + cy + (ox * s + oy * c) / 65536, label};
     };
