@@ -491,3 +491,18 @@ int32_t ADBupdate(int32_t slot) {
     for (int32_t i = 0; i < kAutoDBSlots; ++i) updateSlot(i, kAutoDBSlots);
     return 1;
 }
+
+void ADBhurrySlots() {
+    for (AutoDBSlot& s : gAutoDBSlots) {
+        if (!(s.state & kAdbActive)) continue;
+        bool held = false;
+        for (int32_t step : s.steps) {
+            if (step < 0 || step >= kAutoDBSteps) break;
+            if (gAutoDBSteps[size_t(step)].flags & 1) {
+                held = true;
+                break;
+            }
+        }
+        if (!held) s.state |= kAdbFinished;
+    }
+}

@@ -68,3 +68,5 @@ int32_t ADBsetStep(int32_t n, int32_t kind, const std::array<int32_t, 16>& value
 int32_t ADBgetStep(int32_t* destination, int32_t n);
 // Slot < 0: every slot in order; otherwise that slot alone.
 int32_t ADBupdate(int32_t slot);
+// Finishes the current step of the active slots whose steps hold none (text shown at once).
+void ADBhurrySlots();

@@ -1,26 +1,11 @@
 #pragma once
-// Calendar dates: a date-time record of eight 16-bit fields and the calendar's own
-// proleptic Gregorian arithmetic on it. Nothing here reads the system clock.
+// The calendar's own proleptic Gregorian arithmetic on the date-time record. Nothing here
+// reads the system clock.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-// Year, month (1-12), weekday (0 Sunday ... 6 Saturday), day (1-31), hour, minute, second,
-// millisecond. Fields are compared as signed 16-bit values against lower bounds and used
-// as unsigned values where they count or index.
-struct SystemTime {
-    uint16_t year = 0;
-    uint16_t month = 0;
-    uint16_t weekday = 0;
-    uint16_t day = 0;
-    uint16_t hour = 0;
-    uint16_t minute = 0;
-    uint16_t second = 0;
-    uint16_t millisecond = 0;
-};
-static_assert(sizeof(SystemTime) == 16);
-static_assert(offsetof(SystemTime, weekday) == 4 && offsetof(SystemTime, day) == 6);
-static_assert(offsetof(SystemTime, millisecond) == 14);
+#include "common/local_time.h"
 
 // Days of each month in a common year; entry 0 is 0.
 extern const std::array<int32_t, 13> gMonthLengths;

@@ -16,8 +16,6 @@ void TXTmsgInit();
 void TXTbeginCommand();
 // Whether the current window shows its text progressively (the show-at-once test).
 bool TXTprogressive();
-// Finishes the current step of the automatic displays that would end by themselves.
-void ADBhurrySlots();
 
 // The task's text read position: 0 none, else the area in bits 28-29 (1 the module's data
 // area, 2 the variable table, 3 the task's locals) and the byte offset + 1 below.

@@ -112,21 +112,6 @@ bool TXTprogressive() {
     return !replayed();
 }
 
-void ADBhurrySlots() {
-    for (AutoDBSlot& s : gAutoDBSlots) {
-        if (!(s.state & kAdbActive)) continue;
-        bool held = false;
-        for (int32_t step : s.steps) {
-            if (step < 0 || step >= kAutoDBSteps) break;
-            if (gAutoDBSteps[size_t(step)].flags & 1) {
-                held = true;
-                break;
-            }
-        }
-        if (!held) s.state |= kAdbFinished;
-    }
-}
-
 void CmdOpenMsg(ArgCursor& c) {
     int32_t n = SCRargInt(c, 0);
     serviceStops();
