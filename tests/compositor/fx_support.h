@@ -50,6 +50,18 @@ inline void copySurface(int32_t from, int32_t to) {
         for (int32_t x = 0; x < a->width; ++x) setPx(to, x, y, px(from, x, y));
 }
 
+// A random case's surfaces: src (sw x sh) and dst (dw x dh) filled with random pixels, src
+// first, and dst copied into ref (the reference's canvas) and before (what it held).
+inline void randomCase(Rng& r, int32_t src, int32_t sw, int32_t sh, int32_t dst, int32_t dw, int32_t dh, int32_t ref,
+                       int32_t before) {
+    DXGLcreateSurf(src, sw, sh, 0);
+    fillRandom(r, src);
+    DXGLcreateSurf(dst, dw, dh, 0);
+    fillRandom(r, dst);
+    copySurface(dst, ref);
+    copySurface(dst, before);
+}
+
 // The first pixel where a and b differ, or -1 when they are the same.
 inline int64_t firstDifference(int32_t a, int32_t b) {
     SurfRec* s = DXGLsurf(a);

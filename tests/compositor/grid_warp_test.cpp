@@ -129,12 +129,7 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
     int drawn = 0;
     for (int i = 0; i < 8000; ++i) {
         const int32_t sw = r.in(1, 70), sh = r.in(1, 50), dw = r.in(1, 90), dh = r.in(1, 70);
-        DXGLcreateSurf(kSrc, sw, sh, 0);
-        DXGLcreateSurf(kDst, dw, dh, 0);
-        fxt::fillRandom(r, kSrc);
-        fxt::fillRandom(r, kDst);
-        fxt::copySurface(kDst, kRef);
-        fxt::copySurface(kDst, kBefore);
+        fxt::randomCase(r, kSrc, sw, sh, kDst, dw, dh, kRef, kBefore);
         const int32_t gw = r.in(2, 9), gh = r.in(2, 7);
         const int32_t spread = r.in(0, 5) == 0 ? 32767 : r.in(0, 40);
         std::vector<int16_t> nodes(size_t(gw * gh * 2));

@@ -127,12 +127,7 @@ TEST_F(Number, MatchesStepReferenceOnRandomCases) {
     int drawn = 0;
     for (int i = 0; i < 4000; ++i) {
         const int32_t w = r.in(1, 5), h = r.in(1, 3);
-        DXGLcreateSurf(kSrc, 24 * w, h, 0);
-        fxt::fillRandom(r, kSrc);
-        DXGLcreateSurf(kDst, 90, 8, 0);
-        fxt::fillRandom(r, kDst);
-        fxt::copySurface(kDst, kRef);
-        fxt::copySurface(kDst, kBefore);
+        fxt::randomCase(r, kSrc, 24 * w, h, kDst, 90, 8, kRef, kBefore);
         ch = CharRec{};
         ch.srcX = r.in(0, 1) * w, ch.srcY = 0, ch.srcW = w, ch.srcH = h;
         ch.x = r.in(-10, 100), ch.hotX = r.in(-4, 4);

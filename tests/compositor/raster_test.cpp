@@ -112,12 +112,7 @@ TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
     int drawn = 0;
     for (int i = 0; i < 6000; ++i) {
         const int32_t sw = r.in(1, 50), sh = r.in(1, 30), dw = r.in(1, 60), dh = r.in(1, 40);
-        DXGLcreateSurf(kSrc, sw, sh, 0);
-        DXGLcreateSurf(kDst, dw, dh, 0);
-        fxt::fillRandom(r, kSrc);
-        fxt::fillRandom(r, kDst);
-        fxt::copySurface(kDst, kRef);
-        fxt::copySurface(kDst, kBefore);
+        fxt::randomCase(r, kSrc, sw, sh, kDst, dw, dh, kRef, kBefore);
         std::vector<int16_t> e(size_t(r.in(0, 50)) * 3);
         for (size_t k = 0; k < e.size(); ++k) e[k] = int16_t(k % 3 == 2 ? r.in(-3, 3) : r.in(-12, 12));
         if (e.empty()) TBLreplace(kTable, 0);
