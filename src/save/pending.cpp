@@ -18,3 +18,5 @@ int32_t SAVperformLoad() {
 
 const SaveSnapshot* SAVringEntry(int32_t, SaveTime*) { return nullptr; }
 int32_t SAVpushQuickSave() { return -1; }
+void SAVtakeSnapshot(int32_t) {}
+int32_t SAVrefreshThumbnail() { return 0; }
