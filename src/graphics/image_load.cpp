@@ -1,5 +1,6 @@
 #include "graphics/image_load.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,8 @@ std::atomic<int32_t> gLoaderPause{0};
 namespace {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(16);  // one frame period
+// Pictures up to this many bytes load whatever the cache's budget; larger ones must fit it.
+constexpr int64_t kPictureBytesFloor = int64_t(256) << 20;
 
 // A picture the thread finished, waiting for the main thread to put it into its slot.
 struct Finished {
@@ -148,18 +151,20 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
         h = bmp.height;
     }
     if (w <= 0 || h <= 0) return 0;
+    // A header may declare any size: one the file cannot fill, or one past what the cache
+    // may ever hold, is refused before its memory is taken.
+    if (png && !DXGLpngFitsData(bytes)) return 0;
+    if (int64_t(w) * int64_t(h) * 4 > std::max<int64_t>(gCacheBudget, kPictureBytesFloor)) return 0;
     out = DXGLcreateSurfRec(w, h, flags);
     if (!out) return 1;
     uint8_t* px = DXGLlockRec(out.get(), 1);
-    if (!px) return 2;
-    if (png) {
-        if (!DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h)) {
-            std::memset(px, 0, size_t(out->byteSize));
-            return 2;
-        }
-    } else {
-        DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
+    // The surface is handed out only once its pixels are the picture's: a failed decode
+    // leaves no blank surface behind.
+    if (!px || (png && !DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h))) {
+        out.reset();
+        return 0;
     }
+    if (!png) DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
     return 1;
 }
 
@@ -275,11 +280,6 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     const int32_t w = rec->width, h = rec->height;
     gSurfTable[size_t(n)] = std::move(rec);
     DXGLlogResetCount(n);
-    if (kind == 2) {
-        // A damaged PNG leaves its new, blank surface in the slot.
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
-        return 0;
-    }
     DXGLsetSurfName(n, resolved.c_str());
     DXGLcacheStore(n, cacheIncrement);
     DXGLlogLoad(n, resolved.c_str(), w, h, kindFlags);

@@ -41,7 +41,7 @@ void DXGLresetLoader();
 
 // The kind bits normalised as record creation does: 0x40000000 dropped, no kind gives a DIB.
 uint32_t DXGLnormaliseKind(uint32_t flags);
-// Decodes picture bytes into a fresh record of the given kind. kind 0: the bytes are neither a
-// PNG nor a readable BMP (nothing made). Otherwise 1 when the pixels are in, 2 when a PNG
-// failed to decode (the record is blank).
+// Decodes picture bytes into a fresh record of the given kind. 0: the bytes are neither a PNG
+// nor a readable BMP, declare a size they cannot fill or the cache cannot hold, or failed to
+// decode (nothing made). 1: the pixels are in, or (no record) the surface could not be made.
 int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out);

@@ -185,12 +185,15 @@ struct HeadlessHost final : Host {
 
 std::unique_ptr<HeadlessHost> makeHeadlessHost();
 
+// The largest jump of the virtual clock one "advance" line makes (one hour); larger ones are cut to it.
+inline constexpr int64_t kMaxAdvanceMs = 3600000;
+
 // Reads a scripted-input file into the host: one event per line, "PASS WHAT ARGS...";
 // '#' starts a comment. Returns false with a message on the first bad line.
 bool loadInputScript(HeadlessHost& h, const std::string& path, std::string& error);
 bool parseInputScript(HeadlessHost& h, std::string_view text, std::string& error);
 
-// Writes the whole mixed audio output of the run as a 44.1 kHz stereo 16-bit WAV. False when
+// Writes the audio kept in memory (captureInMemory) as a 44.1 kHz stereo 16-bit WAV. False when
 // the host has no headless audio or the file cannot be written.
 bool writeCapturedAudioWav(Host& h, const std::string& path);
 
