@@ -32,6 +32,7 @@ struct Finished {
     std::unique_ptr<SurfRec> rec;  // null: the surface could not be made, the slot ends empty
     uint32_t flags;
     bool decoded;
+    std::string resolved;  // the name the rebuild log looks the picture up under
 };
 
 struct Loader {
@@ -95,11 +96,10 @@ void loaderBody() {
         std::memset(&gLoader.queue[size_t(n)], 0, sizeof(LoaderEntry));
         lk.unlock();
 
-        Finished f{n, gen, nullptr, DXGLnormaliseKind(e.flags), false};
-        std::string resolved;
+        Finished f{n, gen, nullptr, DXGLnormaliseKind(e.flags), false, {}};
         std::vector<uint8_t> bytes;
         bool keep = false;
-        if (readWithRetries(e.name, resolved, bytes)) {
+        if (readWithRetries(e.name, f.resolved, bytes)) {
             const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec);
             // Headers that do not read drop the request; a surface that cannot be made
             // empties the slot; a failed decode leaves the blank surface marked as failed.
@@ -191,12 +191,11 @@ int32_t DXGLloaderCollect() {
         DXGLfreeSurf(f.n);
         if (!f.rec) continue;
         const int32_t w = f.rec->width, h = f.rec->height;
-        std::string name = f.rec->name;
         gSurfTable[size_t(f.n)] = std::move(f.rec);
         DXGLlogResetCount(f.n);
         if (f.decoded) {
             DXGLcacheStore(f.n, 0);
-            DXGLlogLoad(f.n, name.c_str(), w, h, f.flags);
+            DXGLlogLoad(f.n, f.resolved.c_str(), w, h, f.flags);
             gSurfTable[size_t(f.n)]->flags |= kSurfLoaded;
         }
         ++count;
@@ -232,11 +231,12 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
         {
             std::lock_guard lk(gLoader.mu);
             LoaderEntry& e = gLoader.queue[size_t(n)];
+            // A request replacing one still queued there keeps the count.
+            if (!(e.flags & kSurfAsync)) ++gLoaderPending;
             std::memset(&e, 0, sizeof e);
             gsx::copyText(e.name, name);
             e.flags = flags;
             gLoader.queuedGen[size_t(n)] = gSlotGen[size_t(n)];
-            ++gLoaderPending;
             startThread();
         }
         gLoader.cv.notify_all();

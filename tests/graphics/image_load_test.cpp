@@ -117,9 +117,17 @@ TEST_F(Loading, FailedDecodeReportsFailedAndDroppedRequestsNever) {
 TEST_F(Loading, SecondRequestForASlotReplacesTheFirst) {
     ASSERT_EQ(DXGLloadSurf(6, "bg", kSurfAsync, 0), 1);
     ASSERT_EQ(DXGLloadSurf(6, "face", kSurfAsync, 0), 1);
-    DXGLsetLoaderAllowance(gLoaderPending);  // counts the replaced request too
+    ASSERT_EQ(DXGLloadSurf(8, "bg", kSurfAsync, 0), 1);
+    EXPECT_EQ(gLoaderPending, 2);  // the replacement keeps the count
+    DXGLsetLoaderAllowance(1);
     ASSERT_TRUE(waitDone(6));
     EXPECT_EQ(DXGLsurf(6)->width, 3);
+    // The one grant is used up: slot 8 waits for its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(DXGLisAsyncDone(8), 0);
+    EXPECT_EQ(gLoaderPending, 1);
+    DXGLsetLoaderAllowance(1);
+    ASSERT_TRUE(waitDone(8));
 }
 
 TEST_F(Loading, SynchronousLoadAfterAQueuedOneWins) {
@@ -202,6 +210,14 @@ TEST_F(Loading, ListedSlotRecordsItsPicture) {
     EXPECT_EQ(gSurfRebuildLog[0].flags, int32_t(kSurfDib));
     ASSERT_EQ(DXGLloadSurf(4, "face", 0, 0), 1);  // not in the info-file table
     EXPECT_EQ(gSurfLayerCount[0], 0);
+    // A queued load is looked up under the resolved name ("Graph\bg.BMP"), not under the
+    // name as queued ("bg").
+    ASSERT_EQ(DXGLloadSurf(4, "bg", kSurfAsync, 0), 1);
+    DXGLsetLoaderAllowance(1);
+    ASSERT_TRUE(waitDone(4));
+    EXPECT_EQ(gSurfLayerCount[0], 1);
+    EXPECT_EQ(gSurfLayerKeys[0], 42);
+    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 6);
     gISurfSet.fill(0);
     gIFileKeys.fill(0);
     gIFileNames[0].fill(0);

@@ -1,4 +1,7 @@
 // Display reset, picture pasting, cell tables and the hit test.
+#include <chrono>
+#include <thread>
+
 #include "chars_fixture.h"
 #include "graphics/display_reset.h"
 #include "graphics/hit_test.h"
@@ -61,6 +64,34 @@ TEST_F(Surfaces, DisplayResetKeepsEverySurfacesPixels) {
     EXPECT_EQ(DXGLsaveSurfaces(), 1);
     EXPECT_EQ(DXGLsaveSurfaces(), 0);
     EXPECT_EQ(DXGLrestoreSurfaces(), 1);
+}
+
+// A reset is neither a later load nor a free: a picture queued for a slot that already held
+// one arrives after the reset, whether the thread had taken it yet or not.
+TEST_F(Surfaces, DisplayResetKeepsQueuedLoads) {
+    magick("blue.png", "-size 6x4 xc:'#0000ff'");
+    magick("red.png", "-size 5x3 xc:'#ff0000'");
+    for (bool takenBeforeReset : {false, true}) {
+        SCOPED_TRACE(takenBeforeReset);
+        ASSERT_EQ(DXGLloadSurf(5, "blue", 0, -1), 1);
+        ASSERT_EQ(DXGLloadSurf(5, "red", kSurfAsync, -1), 1);
+        if (takenBeforeReset) {
+            DXGLsetLoaderAllowance(1);
+            for (int i = 0; i < 2000 && gLoaderPending > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(gLoaderPending, 0);
+        }
+        ASSERT_EQ(DXGLresetDevice(800, 600, 32, 0x300), 1);
+        if (!takenBeforeReset) DXGLsetLoaderAllowance(1);
+        bool done = false;
+        for (int i = 0; i < 2000 && !done; ++i) {
+            done = DXGLisAsyncDone(5) == 1;
+            if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(done);
+        EXPECT_EQ(DXGLsurf(5)->width, 5);
+        EXPECT_EQ(pixel(5, 1, 1), 0xFFFF0000u);
+    }
 }
 
 TEST_F(Surfaces, OverCompositionOfOnePixel) {
