@@ -15,6 +15,7 @@
 #include "graphics/png_decode.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
+#include "host/host.h"
 #include "platform/system/environment.h"
 
 std::atomic<int32_t> gLoaderPending{0};
@@ -43,6 +44,10 @@ struct Loader {
     std::vector<Finished> finished;
     std::thread thread;
     bool stop = false;
+    // On a virtual clock the thread works only while the frame's collection waits for it
+    // (released), so that what a frame sees finished depends on the script alone.
+    bool lockstep = false;
+    bool released = false;
 
     ~Loader() { shutdown(); }
     void shutdown() {
@@ -75,6 +80,14 @@ void loaderBody() {
             gLoader.cv.notify_all();
         }
         if (gLoaderPause == 2 || gLoaderPending <= 0 || gLoaderAllowance <= 0) {
+            if (gLoader.released) {
+                gLoader.released = false;  // nothing more it may take: hand the frame back
+                gLoader.cv.notify_all();
+            }
+            gLoader.cv.wait_for(lk, kIdleWait);
+            continue;
+        }
+        if (gLoader.lockstep && !gLoader.released) {
             gLoader.cv.wait_for(lk, kIdleWait);
             continue;
         }
@@ -120,7 +133,10 @@ void loaderBody() {
 }
 
 void startThread() {
-    if (!gLoader.thread.joinable()) gLoader.thread = std::thread(loaderBody);
+    if (gLoader.thread.joinable()) return;
+    gLoader.lockstep = host::installed() && host::current().clock && host::clock().isVirtual();
+    gLoader.released = false;
+    gLoader.thread = std::thread(loaderBody);
 }
 
 }  // namespace
@@ -201,6 +217,18 @@ int32_t DXGLloaderCollect() {
         ++count;
     }
     return count;
+}
+
+int32_t DXGLloaderFrame() {
+    {
+        std::unique_lock lk(gLoader.mu);
+        if (gLoader.lockstep && gLoader.thread.joinable()) {
+            gLoader.released = true;
+            gLoader.cv.notify_all();
+            gLoader.cv.wait(lk, [] { return !gLoader.released; });
+        }
+    }
+    return DXGLloaderCollect();
 }
 
 void DXGLsetLoaderAllowance(int32_t allowance) {

@@ -7,12 +7,14 @@
 #include <random>
 #include <thread>
 
+#include "graphics/display_reset.h"
 #include "graphics/graphics_state.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
 #include "save/picture_tables.h"
 #include "graphics/surface.h"
+#include "host/headless/headless_host.h"
 #include "picture_files.h"
 #include "platform/system/environment.h"
 #include "testkit/testkit.h"
@@ -181,6 +183,25 @@ TEST_F(Loading, InterleavedRequestsEndWithTheLastOne) {
             EXPECT_EQ(r->width, last[n] == Bg ? 6 : 3) << n;
         }
     }
+}
+
+// A picture the thread finished before a display reset, and not yet put into its slot,
+// still arrives after it.
+TEST_F(Loading, DisplayResetKeepsAFinishedLoad) {
+    auto h = std::make_unique<host::Host>();
+    h->display = std::make_unique<host::CaptureDisplay>();
+    host::install(std::move(h));  // no clock: the thread runs on real time
+    ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
+    ASSERT_EQ(DXGLloadSurf(5, "bg", 0, -1), 1);
+    ASSERT_EQ(DXGLloadSurf(5, "face", kSurfAsync, -1), 1);
+    DXGLsetLoaderAllowance(1);
+    for (int i = 0; i < 2000 && gLoaderPending > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(gLoaderPending, 0);
+    ASSERT_EQ(DXGLresetDevice(800, 600, 32, 0x300), 1);
+    EXPECT_EQ(DXGLisAsyncDone(5), 1);
+    EXPECT_EQ(DXGLsurf(5)->width, 3);
+    DXGLresetState();
+    host::uninstall();
 }
 
 TEST_F(Loading, PauseHandshake) {
