@@ -134,7 +134,7 @@ int32_t SYSrunFrames(int32_t frames) {
             INPresetKeySts(3);
         }
         // Pictures the loader thread finished go into their slots on this thread.
-        DXGLloaderCollect();
+        DXGLloaderFrame();
         SYSstep("SYSrunExCmd");
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");

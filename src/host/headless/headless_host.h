@@ -21,6 +21,7 @@ public:
         if (ms > 0) advance(ms);
     }
     void idle() override { advance(1); }
+    bool isVirtual() const override { return true; }
     void advance(double ms) {
         nowMs_ += ms;
         if (onAdvance_) onAdvance_();
