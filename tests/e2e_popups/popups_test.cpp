@@ -210,3 +210,23 @@ TEST(PopupMenus, TheDemoAsksBeforeClosing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameEnd, CancelGoesOnAndOkEndsTheGameAtTheNextFrame) {
+    // The script asks at its third frame; @301 counts the frames after the answer.
+    const std::string s =
+        ":start\n@300 = 0\n:w\n@300 = @300 + 1\nIf @300 < 3 \"n\"\nIf @300 > 3 \"n\"\nGameEnd 1\n@301 = 1\n"
+        ":n\nIf @301 == 0 \"z\"\n@301 = @301 + 1\n:z\nWait 1\nJump \"w\"\n";
+    const GameRun cancel = play("", s, "1 dialog cancel\n", 20);
+    ASSERT_EQ(cancel.status, 0) << cancel.output;
+    EXPECT_EQ(cancel.vars[10], 0);
+    EXPECT_EQ(cancel.vars[301], 63 + 19 - 1);  // the script went on in the frame of the box
+    const GameRun ok = play("", s, "1 dialog ok\n", 20);
+    ASSERT_EQ(ok.status, 0) << ok.output;
+    EXPECT_EQ(ok.vars[10], 1);
+    EXPECT_EQ(ok.vars[301], 0);  // the statement never completed
+    EXPECT_EQ(ok.vars[300], 3);  // and the next logic frame ended the game
+}
+
+}  // namespace
