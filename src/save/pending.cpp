@@ -1,4 +1,4 @@
-// Stand-ins until the save room is built: the read mark of the current page, the slot load
+// Stand-ins until the save room is built: the slot load
 // (a requested load restores nothing yet), and the quick-save ring, which stays empty.
 #include "graphics/rebuild_log.h"
 #include "save/picture_tables.h"
@@ -9,7 +9,6 @@
 
 // The snapshot thumbnail, until the page snapshot keeps it.
 std::array<uint8_t, kSnapshotThumbBytes> gSnapshotThumb{};
-int32_t gPageRead = 0;
 
 int32_t SAVperformLoad() {
     gScriptRequests &= ~kRequestSlotLoad;
@@ -18,5 +17,6 @@ int32_t SAVperformLoad() {
 
 const SaveSnapshot* SAVringEntry(int32_t, SaveTime*) { return nullptr; }
 int32_t SAVpushQuickSave() { return -1; }
+int32_t gQuickSaveState = 0;
 void SAVtakeSnapshot(int32_t) {}
 int32_t SAVrefreshThumbnail() { return 0; }

@@ -3,6 +3,7 @@
 #include "save/global_save.h"
 #include "save/info_files.h"
 #include "save/music_info.h"
+#include "save/page_state.h"
 #include "save/page_table.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
@@ -16,6 +17,7 @@ void SAVinit() {
     SAVpageTableInit();
     SAVsnapshotInit();
     SAVslotSavesInit();
+    SAVpageStateInit();
 }
 
 void SAVbindCommands() {
@@ -27,4 +29,5 @@ void SAVbindCommands() {
     SAVbindPageTableCommands();
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
+    SAVbindPageCommands();
 }
