@@ -117,8 +117,7 @@ void SAVhistoryErase(int32_t first, int32_t last) {
     last = std::clamp(last, first, gHistCount);
     if (first == last) return;
     std::copy(gHistory.ids.begin() + last, gHistory.ids.begin() + gHistCount, gHistory.ids.begin() + first);
-    std::copy(gHistory.choices.begin() + last, gHistory.choices.begin() + gHistCount,
-              gHistory.choices.begin() + first);
+    std::copy(gHistory.choices.begin() + last, gHistory.choices.begin() + gHistCount, gHistory.choices.begin() + first);
     gHistCount -= last - first;
 }
 
