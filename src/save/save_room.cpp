@@ -29,4 +29,5 @@ void SAVbindCommands() {
     SAVbindPageTableCommands();
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
+    SAVbindPageCommands();
 }

@@ -36,3 +36,6 @@ void SAVbindSlotCommands();
 // The quick-save ring's side (save/quick_ring.h when built): entry for ring number n.
 const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time);
 int32_t SAVpushQuickSave();
+// The ring's push permission: 0 a push is allowed, 1 made on this page or forbidden, -1 a
+// ring entry was just loaded. Each page start renews it.
+extern int32_t gQuickSaveState;
