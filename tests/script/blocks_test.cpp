@@ -77,6 +77,24 @@ TEST_F(Blocks, LoopCountsIncludingALabelAtTheFirstInstruction) {
     EXPECT_EQ(var(6), 4);
 }
 
+TEST_F(Blocks, LoopMinusOneEndsTheRunningLoopAtAnySite) {
+    // The same cancelled loop at the module's first instruction and further down.
+    const std::string body = "@N = @N + 1\nIf2 @N == 2\nLoop -1 \"L\"\nEndIf\nLoop 5 \"L\"\n";
+    auto site = [&](const char* label, const char* var) {
+        std::string s = ":" + std::string(label) + "\n" + body;
+        for (size_t p; (p = s.find("\"L\"")) != std::string::npos;) s.replace(p, 3, "\"" + std::string(label) + "\"");
+        for (size_t p; (p = s.find("@N")) != std::string::npos;) s.replace(p, 2, var);
+        return s;
+    };
+    source("_system.gks", site("first", "@100") + "@1 = 1\n" + site("later", "@101") +
+                              ":again\n@102 = @102 + 1\nLoop 3 \"again\"\n" + kIdle);  // then a fresh loop counts
+    ASSERT_EQ(frames(2), 2);
+    EXPECT_EQ(var(100), 2);
+    EXPECT_EQ(var(1), 1);
+    EXPECT_EQ(var(101), 2);
+    EXPECT_EQ(var(102), 3);
+}
+
 TEST_F(Blocks, OnPicksALabelByPosition) {
     source("_system.gks", std::string(":start\n"
                                       "On 1 \"a\" \"b\" \"c\"\n@1 = 99\n"
