@@ -153,7 +153,11 @@ void CmdRegSetStr(ArgCursor& c) {
 void CmdRegSetNum(ArgCursor& c) {
     const int32_t var = SCRargInt(c, -1), size = SCRargInt(c), full = SCRargInt(c), width = SCRargInt(c),
                   radix = SCRargInt(c, 10), sign = SCRargInt(c), value = SCRargInt(c);
-    SCRstoreText(var, size, REGformatNumber(full, width, radix, sign, value));
+    // Padding beyond the area is cut off anyway: bound the width by it first (a number has
+    // at most 33 characters).
+    const int64_t most = int64_t(areaRoom(var, size)) + 33;
+    const int32_t bounded = int32_t(std::clamp<int64_t>(width, -most, most));
+    SCRstoreText(var, size, REGformatNumber(full, bounded, radix, sign, value));
 }
 
 void CmdRegLoad(ArgCursor& c) {
