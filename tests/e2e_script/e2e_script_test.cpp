@@ -132,6 +132,28 @@ TEST(E2eScript, RegSetNumPadsNoFurtherThanItsArea) {
     EXPECT_EQ(text(v, 140), std::string(12, ' ') + "-42");
 }
 
+TEST(E2eScript, RegFillAndRegCopyStopAtTheTable) {
+    // Counts of two thousand million steps, almost all of them outside the table.
+    Game g;
+    g.source("_system.gks", std::string(":start\n"
+                                        "RegSet 200, 1, 2, 3, 4, 5, 6\n"
+                                        "RegSet 300, 9, 9, 9, 9, 9\n"
+                                        "RegFill 4980, 2147483647, 7\n"
+                                        "RegFill -2147483647, 2147483647, 8\n"
+                                        "RegCopy 4995, 200, 2147483647\n"
+                                        "RegCopy 300, -2147483647, 2147483647\n"
+                                        "@1 = 1\n") +  // the run got here
+                                kIdle);
+    std::vector<int32_t> v;
+    std::string out;
+    ASSERT_EQ(g.run(2, v, &out, ceiling(1024, 3)), 0) << out;
+    EXPECT_EQ(v[1], 1);
+    for (int i = 4980; i < 4995; ++i) EXPECT_EQ(v[size_t(i)], 7) << i;
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 4995, v.end()), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 300, v.begin() + 305), std::vector<int32_t>(5, 9));
+    EXPECT_EQ(v[0], 0);
+}
+
 TEST(Gsxc, CompilesOrReportsWithLines) {
     testkit::TempDir d;
     const std::string gsxc = "'" + testkit::builtProgram("gsxc").string() + "' ";
