@@ -46,7 +46,9 @@ std::string printfPieces(ArgCursor& c, std::string_view fmt) {
     while (pos < fmt.size()) {
         size_t j = pos + 1;
         std::string spec = "%";
-        while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '#' || fmt[j] == '0')) spec += fmt[j++];
+        // At most one of each flag, in this order; another one is the conversion letter.
+        for (const char flag : {'-', '#', '0'})
+            if (j < fmt.size() && fmt[j] == flag) spec += fmt[j++];
         auto digits = [&]() {
             int64_t n = 0;
             bool any = false;

@@ -188,6 +188,28 @@ TEST_F(Blocks, RegistersAndDataTablesFromScripts) {
     EXPECT_EQ(var(170), 1);
 }
 
+TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrder) {
+    struct Case {
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"[%-05d]", "[42   ]"},     // '-' wins over '0'
+        {"[%#x]", "[0x2a]"},        // '#' alone
+        {"[%-#8x]", "[0x2a    ]"},  // both, in order
+        {"[%0-5d]", "["},           // '-' after '0' is the letter: nothing, and its literal goes too
+        {"[%#-x]", "["},            // '-' after '#'
+        {"[%--5d]", "["},           // a second '-'
+        {"[%0-5d]%d", "[42"},       // the odd piece took no argument
+    };
+    std::string text = ":start\n";
+    int32_t var = 1000;
+    for (const Case& c : cases) text += "RegPrintf " + std::to_string(var += 10) + ", 8, \"" + c.format + "\", 42\n";
+    source("_system.gks", text + kIdle);
+    ASSERT_EQ(frames(1), 1);
+    var = 1000;
+    for (const Case& c : cases) EXPECT_EQ(SCRvarString(var += 10), c.text) << c.format;
+}
+
 TEST_F(Blocks, StringRegistersKeepDoubleByteCharactersWhole) {
     // CP932: two hiragana (0x82 0xA0, 0x82 0xA2), a kanji whose trail byte is '\\' (0x95 0x5C), then "ab".
     source("_system.gks",
