@@ -135,18 +135,33 @@ TEST_F(ManagerTest, UnknownExtensionAndLevelZero) {
 }
 
 TEST_F(ManagerTest, PcmStopForms) {
+    // Without music the music channel is channel 0: the forms that stop several channels stop
+    // the music there, and a sound on channel 0 plays on. With music on channel 5, channel 0
+    // is a channel like any other.
+    put("Sound\\bgm.WAV", makeWav(16, 2, 44100, tone_));
     struct Case {
-        int32_t arg, kept;
-    } cases[] = {{-1, -1}, {-2, 0}, {-5, 3}, {7, -2}};
+        int32_t arg, kept1, kept2;
+        bool music;
+    } cases[] = {{-1, 0, 0, false},  {-2, 0, 0, false}, {-5, 0, 3, false}, {7, -2, -2, false},
+                 {-1, -1, -1, true}, {-2, 0, 0, true},  {-6, 4, 4, true}};
     for (const Case& c : cases) {
-        for (int32_t ch = 0; ch < 32; ++ch) ASSERT_EQ(SNDplayPcm("SEa", ch, 0, -1, 100, 100), kSndWave);
+        for (int32_t ch = 0; ch < 32; ++ch) {
+            if (c.music && ch == 5) continue;
+            ASSERT_EQ(SNDplayPcm("SEa", ch, 0, -1, 100, 100), kSndWave);
+        }
+        if (c.music) {
+            ASSERT_EQ(SNDplayMusic("bgm", 5, 0, -1, 100, 100), kSndWave);
+        }
         SNDcmdPcmStop(c.arg);
         for (int32_t ch = 0; ch < 32; ++ch) {
             uint32_t st = 0;
             DSLgetStatus(ch, &st);
-            const bool stopped = c.kept == -2 ? ch == c.arg : ch != c.kept;
-            EXPECT_EQ(st == 0, stopped) << c.arg << " channel " << ch;
+            const bool stopped = c.kept1 == -2 ? ch == c.arg : ch != c.kept1 && ch != c.kept2;
+            EXPECT_EQ(st == 0, stopped) << c.arg << " channel " << ch << " music " << c.music;
         }
+        EXPECT_EQ(gMusic.path[0], 0) << c.arg;
+        SNDcmdPcmStop(-1);
+        SNDstopChannel(0);
     }
 }
 
