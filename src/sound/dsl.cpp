@@ -202,8 +202,10 @@ int32_t DSLplay(int32_t ch, uint32_t flags) {
     std::lock_guard g(gDslLock);
     DslChannel& c = rec(ch);
     if (!c.buffer) return 0;
-    // The mixer jumps from the loop end to the loop start itself, frame-exactly.
-    gDsl.audio->setLoopRegion(c.buffer, c.loopEnd > 0 ? c.loopStart : 0, c.loopEnd > 0 ? c.loopEnd : 0);
+    // The mixer jumps from the loop end to the loop start itself, frame-exactly; a loop start
+    // below 0 asks for no loop at all.
+    const bool region = c.loopEnd > 0 && c.loopStart >= 0;
+    gDsl.audio->setLoopRegion(c.buffer, region ? c.loopStart : 0, region ? c.loopEnd : 0);
     gDsl.audio->setCounterValue(c.buffer, 0);
     pushCounter(c);
     if (!gDsl.audio->play(c.buffer, (flags & 1) != 0)) {

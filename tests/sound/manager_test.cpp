@@ -165,6 +165,14 @@ TEST_F(ManagerTest, PcmStopForms) {
     }
 }
 
+TEST_F(ManagerTest, LoopPointsOfAPlay) {
+    // A loop start below 0 plays once whatever the loop end.
+    const uint64_t a = nowFrame();
+    ASSERT_EQ(SNDplayPcm("SEa", 3, -1, 2000, 100, 100), kSndWave);
+    advanceMs(300);
+    for (uint64_t f = 0; f < 13000; ++f) ASSERT_EQ(out()[(a + f) * 2], f < 4410 ? tone_[f * 2] : 0) << "frame " << f;
+}
+
 TEST_F(ManagerTest, PcmGetPosAndConfig) {
     SNDcmdPcmGetPos(6, 100);
     EXPECT_EQ(SCRgetVar(100), -1);
