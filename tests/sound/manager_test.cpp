@@ -166,11 +166,20 @@ TEST_F(ManagerTest, PcmStopForms) {
 }
 
 TEST_F(ManagerTest, LoopPointsOfAPlay) {
-    // A loop start below 0 plays once whatever the loop end.
+    // A loop start below 0 plays once whatever the loop end; a loop end past the sound's
+    // 4,410 frames fails the play: nothing plays and nothing is recorded as playing.
     const uint64_t a = nowFrame();
     ASSERT_EQ(SNDplayPcm("SEa", 3, -1, 2000, 100, 100), kSndWave);
     advanceMs(300);
     for (uint64_t f = 0; f < 13000; ++f) ASSERT_EQ(out()[(a + f) * 2], f < 4410 ? tone_[f * 2] : 0) << "frame " << f;
+    EXPECT_EQ(SNDplayPcm("SEa", 4, 0, 4411, 100, 100), kSndNone);
+    EXPECT_EQ(gSndChannels[4].format, kSndNone);
+    uint32_t st = 1;
+    DSLgetStatus(4, &st);
+    EXPECT_EQ(st, 0u);
+    SNDcmdPcmGetPos(4, 100);
+    EXPECT_EQ(SCRgetVar(100), -1);
+    EXPECT_EQ(SNDplayPcm("SEa", 4, 0, 4410, 100, 100), kSndWave);  // the last frame is a loop end
 }
 
 TEST_F(ManagerTest, PcmGetPosAndConfig) {

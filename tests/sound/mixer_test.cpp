@@ -63,9 +63,13 @@ TEST_F(MixerTest, LoopPointsRepeatExactlyTheLoopedRegion) {
         uint32_t flags;
         int32_t played;
     } cases[] = {
-        {1000, 3000, 1, 1}, {0, 2500, 1, 1}, {0, 777, 0, 1},
-        {4000, 4001, 1, 1}, {0, 5000, 1, 1},  // the loop end at the sound's end
-        {-5, 1200, 0, 1},                     // a loop start below 0: no loop, the sound plays once
+        {1000, 3000, 1, 1},  // a region inside the sound
+        {0, 2500, 1, 1},     // from the start
+        {0, 777, 0, 1},      // a region loops without the looping flag too
+        {4000, 4001, 1, 1},  // one frame
+        {0, 5000, 1, 1},     // the loop end at the sound's end
+        {-5, 1200, 0, 1},    // a loop start below 0: no loop, the sound plays once
+        {0, 5001, 1, 0},     // past the end: the play fails
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DSLloadTable(0, "a.wav"), 1);
