@@ -158,6 +158,7 @@ int32_t SYSrunFrames(int32_t frames) {
     DXGLbuildDrawList();
     DXGLsortDrawList();
     if (MOVpollEvents()) gRedrawAll = 1;
+    DXGLpaintBackMarks();
     const int32_t baseRedrawn = DXGLdrawBaseLayers();
     gPresentRectCount = 0;
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
@@ -173,7 +174,7 @@ int32_t SYSrunFrames(int32_t frames) {
         else DXGLpresent(gBackPage, nullptr, 1);
     }
     gFramePresented = 1;
-    gRedrawAll = 0;
+    gRedrawAll = DXGLtakeRedrawRequest();
     SYStimerExit(timer);
     return 0;
 }
