@@ -269,6 +269,23 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     EXPECT_EQ(h, 600);
 }
 
+// Outside the window the game reads where the pointer really is, beyond the page's edges,
+// and follows it there. (Relative moves: they go through the server's input path, as a real
+// mouse's do, where an absolute warp would not.)
+TEST_F(SdlWindow, ThePointerOutsideTheWindowIsWhereItReallyIs) {
+    xdotool("mousemove --window " + std::to_string(win) + " 400 300");
+    ASSERT_TRUE(pumpUntil([] { return gInput.mouseX == 400 && gInput.mouseY == 300; }));
+    int px = 400, py = 300;
+    for (auto [dx, dy] : {std::pair{500, 350}, {100, 50}, {-1040, -600}}) {
+        px += dx, py += dy;
+        xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+        EXPECT_TRUE(pumpUntil([&] { return gInput.mouseX == px && gInput.mouseY == py; }))
+            << px << "," << py << " read " << gInput.mouseX << "," << gInput.mouseY;
+    }
+    xdotool("mousemove --window " + std::to_string(win) + " 123 45");
+    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 123 && gInput.mouseY == 45; }));
+}
+
 TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
     XEvent e{};
     e.xclient.type = ClientMessage;

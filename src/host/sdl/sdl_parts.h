@@ -2,6 +2,7 @@
 // The pieces the SDL backend is assembled from. Only src/host/sdl includes this.
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -90,7 +91,11 @@ private:
     bool translatePad(const SDL_Event& in, Event& out);
     int32_t padIndex(SDL_JoystickID id) const;
     bool axisEvent(int32_t pad, int32_t axis, Event& out);
+    // Outside the window SDL reports no motion: the pointer is read from the desktop.
+    bool pointerOutside(Event& out);
     std::vector<Event> posted_;
+    Uint32 leftWindow_ = 0;  // the window the pointer left, 0 while it is inside
+    int32_t outsideX_ = INT32_MIN, outsideY_ = INT32_MIN;
     std::vector<Pad> pads_;
 };
 
