@@ -107,7 +107,10 @@ int32_t SYSrunFrames(int32_t frames) {
         }
         SYSstep("INPupdateFrame");
         INPupdateFrame();
-        if ((gAppActive && !gAppActivePrev) || gSettleRequest) {
+        // The window's first activation is the start's own, covered by its settle run.
+        const bool rise = gAppActive && !gAppActivePrev && !gFirstActivation;
+        gFirstActivation = 0;
+        if (rise || gSettleRequest) {
             gSettleRequest = 0;
             gSettleFrames = 1000 / gFramePeriodMs;
         }

@@ -22,6 +22,10 @@
 int32_t gGameStarted = 0;
 int32_t gShuttingDown = 0;
 int32_t gAppActive = 0;
+int32_t gFirstActivation = 0;
+namespace {
+bool gEverActivated = false;  // an activation or a deactivation has been reported
+}
 int32_t gModeSwitchPending = 0;
 int32_t gQuitPosted = 0;
 char gSavedCursorPath[260] = {};
@@ -116,6 +120,8 @@ void centred(int32_t& x, int32_t& y) {
 void SYSwindowInit() {
     gGameStarted = gEngineRunning = gShuttingDown = gFullScreen = 0;
     gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = 0;
+    gFirstActivation = 0;
+    gEverActivated = false;
     gScreenWidth = 800;
     gScreenHeight = 600;
     gSavedCursorPath[0] = 0;
@@ -230,6 +236,8 @@ void SYSwindowProc(const host::Event& e) {
             SYScloseBox();
             break;
         case EventType::Activate:
+            if (!gEverActivated && e.value) gFirstActivation = 1;
+            gEverActivated = true;
             gAppActive = e.value;
             INPacquire(e.value);
             if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing && !gShuttingDown)

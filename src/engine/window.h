@@ -12,6 +12,10 @@ struct Event;
 extern int32_t gGameStarted;
 extern int32_t gShuttingDown;
 extern int32_t gAppActive;
+// 1 when the application's activation since the last logic frame was the window's first
+// (no deactivation came before it): a desktop may report it well after the window is
+// shown, and it must not start a second settle run.
+extern int32_t gFirstActivation;
 // 1 from the start of a display switch or reset until its end has been handled.
 extern int32_t gModeSwitchPending;
 // Set once the window asked the main loop to end; the loop then leaves with the normal end.
