@@ -54,7 +54,7 @@ int32_t SYSgameStart() {
     SYSstep("BLTinit");
     BLTinit();
     SYSstep("showWindow");
-    host::display().show(true);
+    SYSshowWindow();
     SYSstep("INPinit");
     INPinit();
     INPsetMousePos(400, 300);  // the pointer starts at the centre of the game area

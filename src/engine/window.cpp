@@ -138,6 +138,13 @@ int32_t SYScreateWindow() {
     return 1;
 }
 
+void SYSshowWindow() {
+    host::display().show(true);
+    // Placed once shown: a desktop may place a window itself as it maps it, and it knows the
+    // frame's size only then.
+    SYSplaceWindow(0);
+}
+
 // The desktop draws the frame: a window with a caption, a close box and no sizing, or none
 // over the whole desktop in full screen; nothing to change here.
 int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
@@ -245,6 +252,11 @@ void SYSwindowProc(const host::Event& e) {
             break;
         case EventType::Moved:
             if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
+                // Only the game's own window size is remembered; a desktop may move the
+                // window while it has another size for a moment.
+                int32_t w = 0, h = 0;
+                host::display().clientSize(w, h);
+                if (w != gScreenWidth || h != gScreenHeight) break;
                 int32_t x, y;
                 host::display().windowPosition(x, y);
                 SYSsaveWindowPos(x, y);

@@ -25,6 +25,8 @@ extern char gSavedCursorPath[260];
 extern int32_t gSavedMouseX, gSavedMouseY;
 
 int32_t SYScreateWindow();
+// Shows the window, then places it (game start).
+void SYSshowWindow();
 int32_t SYSsetWindowStyle(int32_t fullScreen);
 // Places the window: in a window at the remembered position (global values 11 and 12),
 // pulled back onto the work area, or centred when none is remembered or `centre` is set.

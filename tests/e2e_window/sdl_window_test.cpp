@@ -286,6 +286,29 @@ TEST_F(SdlWindow, ThePointerOutsideTheWindowIsWhereItReallyIs) {
     EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 123 && gInput.mouseY == 45; }));
 }
 
+// The window is placed once shown, when the desktop has framed it: it lands where the
+// remembered position says, frame included.
+TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
+    host::display().destroy();
+    SYSsaveWindowPos(150, 120);
+    ASSERT_TRUE(SYScreateWindow());
+    SYSshowWindow();
+    int32_t px = 0, py = 0, l = 0, t = 0, r = 0, b = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        host::display().frameBorders(l, t, r, b);
+        host::display().windowPosition(px, py);
+        return t > 0 && px == 150 && py == 120;
+    })) << px << "," << py << " frame top " << t;
+    // The client area's corner on the screen: the remembered corner plus the frame.
+    Window w = 0;
+    pumpUntil([&] { return (w = findWindow(x, DefaultRootWindow(x))) != 0; });
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+    EXPECT_EQ(rx, 150 + l);
+    EXPECT_EQ(ry, 120 + t);
+}
+
 TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
     XEvent e{};
     e.xclient.type = ClientMessage;

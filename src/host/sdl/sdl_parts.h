@@ -42,6 +42,7 @@ public:
     void desktopSize(int32_t& width, int32_t& height) const override;
     Rect workArea() const override;
     void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const override;
+    void clientSize(int32_t& width, int32_t& height) const override;
     int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
     void destroyCursor(int32_t id) override;
     void setCursor(int32_t id) override;
