@@ -298,7 +298,8 @@ TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
         host::display().frameBorders(l, t, r, b);
         host::display().windowPosition(px, py);
         return t > 0 && px == 150 && py == 120;
-    })) << px << "," << py << " frame top " << t;
+    })) << px
+        << "," << py << " frame top " << t;
     // The client area's corner on the screen: the remembered corner plus the frame.
     Window w = 0;
     pumpUntil([&] { return (w = findWindow(x, DefaultRootWindow(x))) != 0; });

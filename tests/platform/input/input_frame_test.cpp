@@ -290,7 +290,8 @@ TEST_F(Input, UnpluggingAHeldControllerReleasesWhatItHeld) {
         const char* hold;
         const char* end;
         uint32_t released;
-    } cases[] = {{"joy 0 button 0 down", "joy 0 button 0 up", 0x110}, {"joy 0 button 0 down", "joy 0 unplug", 0x110},
+    } cases[] = {{"joy 0 button 0 down", "joy 0 button 0 up", 0x110},
+                 {"joy 0 button 0 down", "joy 0 unplug", 0x110},
                  {"joy 0 axis 0 0", "joy 0 unplug", 0x1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hold) + ", " + c.end);
