@@ -61,7 +61,7 @@ int32_t SYSgameStart() {
     SYSstep("BLTinit");
     BLTinit();
     SYSstep("showWindow");
-    host::display().show(true);
+    SYSshowWindow();
     SYSstep("INPinit");
     INPinit();
     INPsetMousePos(400, 300);  // the pointer starts at the centre of the game area
@@ -118,7 +118,10 @@ int32_t SYSrunFrames(int32_t frames) {
         }
         SYSstep("INPupdateFrame");
         INPupdateFrame();
-        if ((gAppActive && !gAppActivePrev) || gSettleRequest) {
+        // The window's first activation is the start's own, covered by its settle run.
+        const bool rise = gAppActive && !gAppActivePrev && !gFirstActivation;
+        gFirstActivation = 0;
+        if (rise || gSettleRequest) {
             gSettleRequest = 0;
             gSettleFrames = 1000 / gFramePeriodMs;
         }
@@ -169,6 +172,7 @@ int32_t SYSrunFrames(int32_t frames) {
     DXGLbuildDrawList();
     DXGLsortDrawList();
     if (MOVpollEvents()) gRedrawAll = 1;
+    DXGLpaintBackMarks();
     const int32_t baseRedrawn = DXGLdrawBaseLayers();
     gPresentRectCount = 0;
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
@@ -184,7 +188,7 @@ int32_t SYSrunFrames(int32_t frames) {
         else DXGLpresent(gBackPage, nullptr, 1);
     }
     gFramePresented = 1;
-    gRedrawAll = 0;
+    gRedrawAll = DXGLtakeRedrawRequest();
     SYStimerExit(timer);
     return 0;
 }

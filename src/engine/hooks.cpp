@@ -5,6 +5,7 @@
 #include "engine/room_bindings.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_load.h"
+#include "graphics/surface.h"
 #include "platform/platform_hooks.h"
 #include "save/info_files.h"
 #include "save/picture_tables.h"
@@ -33,6 +34,10 @@ void ENGinstallHooks() {
     p.cursorHide = [] { return gCursorHide; };
     p.refreshMenuInput = MNUrefreshInputFrame;
     p.loadSurf = DXGLloadSurf;
+    p.freeSurf = [](int32_t n) {
+        DXGLdropQueued(n);
+        DXGLfreeSurf(n);
+    };
 
     ScriptHooks& s = gScriptHooks;
     s.bindHandlers = ENGbindRoomHandlers;
