@@ -1,14 +1,9 @@
-// Stand-ins until the save room is built: the slot load
-// (a requested load restores nothing yet), and the quick-save ring, which stays empty.
-#include "graphics/rebuild_log.h"
-#include "save/picture_tables.h"
+// Stand-ins until the save room is built: the slot load (a requested load restores nothing
+// yet), and the quick-save ring, which stays empty.
 #include "save/progress_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
-
-// The snapshot thumbnail, until the page snapshot keeps it.
-std::array<uint8_t, kSnapshotThumbBytes> gSnapshotThumb{};
 
 int32_t SAVperformLoad() {
     gScriptRequests &= ~kRequestSlotLoad;
@@ -18,5 +13,3 @@ int32_t SAVperformLoad() {
 const SaveSnapshot* SAVringEntry(int32_t, SaveTime*) { return nullptr; }
 int32_t SAVpushQuickSave() { return -1; }
 int32_t gQuickSaveState = 0;
-void SAVtakeSnapshot(int32_t) {}
-int32_t SAVrefreshThumbnail() { return 0; }

@@ -15,9 +15,9 @@ void SAVinit() {
     SAVsaveSetsInit();
     SAVsaveNamesInit();
     SAVpageTableInit();
+    SAVpageStateInit();
     SAVsnapshotInit();
     SAVslotSavesInit();
-    SAVpageStateInit();
 }
 
 void SAVbindCommands() {
