@@ -3,6 +3,7 @@
 // screen that replays a visited page's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
