@@ -81,7 +81,7 @@ void SAVreplayPageEnd() {
     const RECT at{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
     gTextExtents.r[0] = gTextExtents.r[1] = at;
     const int64_t next = int64_t(gHistIndex) + gReplayCount + 1;
-    if (next >= 1 && next < gHistCount && (SAVpageFlagsOf(gHistIds[size_t(next)]) & kPageFlagContinuation)) {
+    if (next >= 1 && next < gHistCount && (SAVpageFlagsOf(gHistory.ids[size_t(next)]) & kPageContinuation)) {
         ++gReplayCount;
         SAVreplayPalette();
         return;

@@ -15,6 +15,10 @@
 #include "script/slots.h"
 #include "script/variables.h"
 
+HistoryList gHistory{};
+int32_t gHistCount = 0;
+int32_t gHistIndex = 0;
+
 namespace {
 
 constexpr uint32_t kPageNumberMask = 0x0FFFFFFF;
@@ -29,7 +33,7 @@ bool belongsTo(int32_t pageId, int32_t moduleKey) {
 // The last entry of the page in the module, or -1.
 int32_t lastVisit(int32_t pageId, int32_t moduleKey) {
     for (int32_t i = gHistCount - 1; i >= 0; --i) {
-        const int32_t id = gHistIds[size_t(i)];
+        const int32_t id = gHistory.ids[size_t(i)];
         if (samePage(id, pageId) && belongsTo(id, moduleKey)) return i;
     }
     return -1;
@@ -58,7 +62,7 @@ void CmdIHistGet(ArgCursor& c) {
     gReplayCount = 0;
     // An index past the list names no page: the variables keep what they hold.
     if (index < 0 || index >= gHistCount) return;
-    const int32_t id = gHistIds[size_t(index)];
+    const int32_t id = gHistory.ids[size_t(index)];
     SCRsetVar(pageVar, int32_t(uint32_t(id) & kPageNumberMask));
     SCRsetVar(flagsVar, flagsValue(id));
 }
@@ -73,7 +77,7 @@ void CmdIHistRewind(ArgCursor& c) {
     const int32_t i = lastVisit(v, key);
     if (i < 0) return;
     gHistCount = i;
-    gPageId = gHistIds[size_t(i)];
+    gPageId = gHistory.ids[size_t(i)];
 }
 
 void CmdIHistChk(ArgCursor& c) {
@@ -120,29 +124,29 @@ void SAVhistoryErase(int32_t first, int32_t last) {
     first = std::clamp(first, 0, gHistCount);
     last = std::clamp(last, first, gHistCount);
     if (first == last) return;
-    std::copy(gHistIds.begin() + last, gHistIds.begin() + gHistCount, gHistIds.begin() + first);
-    std::copy(gHistChoices.begin() + last, gHistChoices.begin() + gHistCount, gHistChoices.begin() + first);
+    std::copy(gHistory.ids.begin() + last, gHistory.ids.begin() + gHistCount, gHistory.ids.begin() + first);
+    std::copy(gHistory.choices.begin() + last, gHistory.choices.begin() + gHistCount, gHistory.choices.begin() + first);
     gHistCount -= last - first;
 }
 
 void SAVhistoryVisit(int32_t pageId, int32_t moduleKey) {
-    gHistCount = std::clamp(gHistCount, 0, kHistEntries);
+    gHistCount = std::clamp(gHistCount, 0, kHistoryEntries);
     if (const int32_t i = lastVisit(pageId, moduleKey); i >= 0) {
         int32_t j = gHistCount;
         for (int32_t k = i; k < gHistCount; ++k)
-            if (SAVpageFlagsOf(gHistIds[size_t(k)]) & kPageFlagCutPoint) {
+            if (SAVpageFlagsOf(gHistory.ids[size_t(k)]) & kPageCutPoint) {
                 j = k + 1;
                 break;
             }
         SAVhistoryErase(i, j);
     }
-    if (gHistCount >= kHistEntries) {
+    if (gHistCount >= kHistoryEntries) {
         int32_t k = 1;
-        while (k < gHistCount && (SAVpageFlagsOf(gHistIds[size_t(k)]) & kPageFlagContinuation)) ++k;
+        while (k < gHistCount && (SAVpageFlagsOf(gHistory.ids[size_t(k)]) & kPageContinuation)) ++k;
         SAVhistoryErase(0, k);
     }
-    gHistIds[size_t(gHistCount)] = pageId;
-    gHistChoices[size_t(gHistCount)] = kNoChoice;
+    gHistory.ids[size_t(gHistCount)] = pageId;
+    gHistory.choices[size_t(gHistCount)] = kNoChoice;
     gHistIndex = ++gHistCount;
     gReplayCount = 0;
 }

@@ -16,6 +16,15 @@
 #include "script/variables.h"
 #include "text/msg_state.h"
 
+int32_t gPageId = -1;
+int32_t gPageStartOffset = 0;
+int32_t gPageRead = 0;
+int32_t gPrevPageRead = 0;
+int32_t gAutoWaitAcc = 0;
+int32_t gSkipPresentCountdown = 0;
+std::string gPageHookScript;
+std::string gPageHookLabel;
+
 namespace {
 
 constexpr uint32_t kSkipBits = kModeSkipRequested | kModeSkipping;
@@ -23,7 +32,7 @@ constexpr uint32_t kSkipUnread = 0x20000;
 constexpr uint32_t kSkipUnreadAfterRead = 0x40000;
 
 void startTextState(int32_t pageFlags) {
-    if (pageFlags & kPageFlagContinuation) {
+    if (pageFlags & kPageContinuation) {
         gPageTextState = (gPageTextState & ~0xE0) | 0x10;
     } else {
         gPageTextState = 1;
@@ -68,12 +77,12 @@ void CmdIPageStart(ArgCursor& c) {
     gPageStartOffset = gVmStmtStart * int32_t(sizeof(ScrToken));
     gPageId = ownId;
     const int32_t F = pageFlags | gGblPageMode;
-    if (!(F & kPageFlagNoHistory)) {
+    if (!(F & kPageNoHistory)) {
         if (const int32_t key = SAVrunningModuleKey()) SAVhistoryVisit(gPageId, key);
     }
     SAVtakeSnapshot(F);
     if (gQuickSaveState == -1) gQuickSaveState = 1;
-    else if (!(pageFlags & kPageFlagContinuation)) gQuickSaveState = 0;
+    else if (!(pageFlags & kPageContinuation)) gQuickSaveState = 0;
     SAVapplyStopRequests();
     readState(SAVpageNumber(gPageId));
     gAutoWaitAcc = 0;
@@ -91,6 +100,21 @@ void CmdIPageReset(ArgCursor&) {
 }
 
 }  // namespace
+
+void SAVpageStateInit() {
+    gPageId = -1;
+    gPageStartOffset = 0;
+    gPageRead = 0;
+    gPrevPageRead = 0;
+    gAutoWaitAcc = 0;
+    gSkipPresentCountdown = 0;
+    gPageHookScript.clear();
+    gPageHookLabel.clear();
+    gHistCount = 0;
+    gHistIndex = 0;
+    gHistory.ids.fill(0);
+    gHistory.choices.fill(kNoChoice);
+}
 
 void SAVbindPageCommands() {
     SCRbindHandler("IPageStart", CmdIPageStart);

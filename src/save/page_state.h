@@ -1,31 +1,32 @@
 #pragma once
-// The current page and the page history: what a page start records and the page snapshot
-// keeps (page id, the offset of its IPageStart, the visited pages with their choices), and
-// the read state of this page and the one before, the auto-wait time, the skip's present
-// countdown and the page hook's label. The page kind and the page's text state belong to
-// the text room (text/msg_state.h: gPageKind, gPageTextState, gPageVoiceDone).
+// The current page and the visited pages: the page id and where its IPageStart stands, the
+// history list with its choice bytes, the read state of this page and the one before, the
+// auto-wait time and the page hook's label. The page snapshot stores the history, the
+// start offset and the id; the text room keeps the page kind and the page's text state
+// (text/msg_state.h).
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "text/msg_state.h"
-
-inline constexpr int32_t kHistEntries = 6000;
+inline constexpr int32_t kHistoryEntries = 6000;
 inline constexpr uint8_t kNoChoice = 0xFF;
 
 // Page flags of the page table.
-inline constexpr int32_t kPageFlagContinuation = 0x1;
-inline constexpr int32_t kPageFlagCutPoint = 0x2;
-inline constexpr int32_t kPageFlagKeepSnapshot = 0x10000;
-inline constexpr int32_t kPageFlagNoHistory = 0x20000;
+inline constexpr int32_t kPageContinuation = 0x1;
+inline constexpr int32_t kPageCutPoint = 0x2;
+inline constexpr int32_t kPageKeepSnapshot = 0x10000;
+inline constexpr int32_t kPageNoHistory = 0x20000;
 
 // Page kind << 28 | page number; -1 outside a page.
 extern int32_t gPageId;
 // Byte offset of the current IPageStart statement from its module's code base.
 extern int32_t gPageStartOffset;
-// The visited pages, oldest first, and the choice taken on each (0xFF none).
-extern std::array<int32_t, kHistEntries> gHistIds;
-extern std::array<uint8_t, kHistEntries> gHistChoices;
+
+struct HistoryList {
+    std::array<int32_t, kHistoryEntries> ids;
+    std::array<uint8_t, kHistoryEntries> choices;
+};
+extern HistoryList gHistory;
 extern int32_t gHistCount;
 // The current index: gHistCount after a page start, the replayed entry after "IHistGet".
 extern int32_t gHistIndex;

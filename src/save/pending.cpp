@@ -1,9 +1,10 @@
-// Stand-ins until the save room is built: the slot load (a requested load restores nothing
-// yet), and the quick-save ring, which stays empty.
+// Stand-ins until the save room is built: the slot load
+// (a requested load restores nothing yet), and the quick-save ring, which stays empty.
 #include "save/progress_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
+
 
 int32_t SAVperformLoad() {
     gScriptRequests &= ~kRequestSlotLoad;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "testkit/testkit.h"
@@ -54,7 +55,9 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
-        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + testkit::builtProgram("demo").string() +
+        // A copy of its own: one headless instance runs per game folder.
+        std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
                           "' --headless --frames 25 --dump-vars '" + (out / "vars.bin").string() + "'";
         if (!c.input.empty()) {
             testkit::writeFile(out / "in.txt", c.input);

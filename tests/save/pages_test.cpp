@@ -37,7 +37,7 @@ protected:
         const std::string self = name;
         testkit::writeFile(game / self, ":start\nIFileSet 0, \"" + self + "\"\n" + more + "IPageInit\n" + body);
     }
-    std::vector<int32_t> history() const { return {gHistIds.begin(), gHistIds.begin() + gHistCount}; }
+    std::vector<int32_t> history() const { return {gHistory.ids.begin(), gHistory.ids.begin() + gHistCount}; }
     void keys(uint32_t slowRepeat, uint32_t held = 0) {
         gInput.words.slowRepeat = slowRepeat;
         gInput.words.held = held;
@@ -88,25 +88,25 @@ TEST_F(Pages, AFullHistoryDropsItsOldestPageWithItsContinuationPages) {
         int32_t firstLeft;                  // the oldest entry left
         int32_t count;
     } cases[] = {
-        {{2, 3}, 4, kHistEntries - 3 + 1},
-        {{}, 2, kHistEntries - 1 + 1},
-        {{1}, 2, kHistEntries - 1 + 1},  // the oldest entry's own flag does not matter
+        {{2, 3}, 4, kHistoryEntries - 3 + 1},
+        {{}, 2, kHistoryEntries - 1 + 1},
+        {{1}, 2, kHistoryEntries - 1 + 1},  // the oldest entry's own flag does not matter
     };
     for (const auto& c : cases) {
         SAVpageTableInit();
         for (int32_t p = 0; p < 10000; ++p) gPageScriptKeys[size_t(p)] = 7;
-        for (int32_t p : c.continuation) gPageFlags[size_t(p)] = kPageFlagContinuation;
-        gHistCount = kHistEntries;
-        std::iota(gHistIds.begin(), gHistIds.end(), 1);
-        gHistChoices.fill(0);
-        gHistChoices[3] = 9;
+        for (int32_t p : c.continuation) gPageFlags[size_t(p)] = kPageContinuation;
+        gHistCount = kHistoryEntries;
+        std::iota(gHistory.ids.begin(), gHistory.ids.end(), 1);
+        gHistory.choices.fill(0);
+        gHistory.choices[3] = 9;
         SAVhistoryVisit(9999, 8);  // another module's page: no revisit
         EXPECT_EQ(gHistCount, c.count);
-        EXPECT_EQ(gHistIds[0], c.firstLeft);
-        EXPECT_EQ(gHistIds[size_t(gHistCount - 1)], 9999);
-        EXPECT_EQ(gHistChoices[size_t(gHistCount - 1)], kNoChoice);
+        EXPECT_EQ(gHistory.ids[0], c.firstLeft);
+        EXPECT_EQ(gHistory.ids[size_t(gHistCount - 1)], 9999);
+        EXPECT_EQ(gHistory.choices[size_t(gHistCount - 1)], kNoChoice);
         if (c.firstLeft == 4) {
-            EXPECT_EQ(gHistChoices[0], 9);  // choices move with their pages
+            EXPECT_EQ(gHistory.choices[0], 9);  // choices move with their pages
         }
     }
 }
@@ -120,7 +120,7 @@ TEST_F(Pages, RewindKeepsEverythingBeforeTheLaterVisit) {
     EXPECT_EQ(history(), (std::vector<int32_t>{5, 6, 7}));
     // Page 5 seen twice (the second time as kind 2): the later visit is where it is cut.
     const std::array<int32_t, 4> seen{5, 6, int32_t(0x20000005), 7};
-    std::copy(seen.begin(), seen.end(), gHistIds.begin());
+    std::copy(seen.begin(), seen.end(), gHistory.ids.begin());
     gHistCount = 4;
     frames(1);
     EXPECT_EQ(var(10), 2);
@@ -141,7 +141,7 @@ TEST_F(Pages, HistoryCommandsHandPageNumbersAndFlagsWithTheKind) {
         "IPageStart 40, 0x1000300\nIHistCntGet 10\nIHistGet 0, 11, 12\n@13 = -5\nIHistGet 7, 13, 13\n"
         "IHistCntGet 15\nIHistReset\nIHistCntGet 14\n");
     frames(1);
-    EXPECT_EQ(gHistIds[0], int32_t(0x30000028));
+    EXPECT_EQ(gHistory.ids[0], int32_t(0x30000028));
     EXPECT_EQ(var(10), 1);
     EXPECT_EQ(var(11), 40);
     EXPECT_EQ(var(12), 0x1003300);
@@ -468,7 +468,7 @@ protected:
                                f + "\n{0\nThree\n}\nIPageEnd 0\n@201 = 1\n");
         script("IFileSet 0, \"" + story + "\"\nIPageInit\n" + caller);
         gHistCount = 0;
-        for (int32_t id : {30, 31, 32}) gHistIds[size_t(gHistCount++)] = id;
+        for (int32_t id : {30, 31, 32}) gHistory.ids[size_t(gHistCount++)] = id;
     }
 };
 

@@ -161,6 +161,16 @@ TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
     EXPECT_EQ(gCharTable[1500]->work[0], 5);
 }
 
+TEST_F(Tasks, CExtPrmReadsZeroWhereThereIsNoParameter) {
+    source("_system.gks",
+           std::string(":start\nRegFill 70, 5, -1\nCMake 6\nCMake 7\nCExtDraw 7 3\nCExtPrm 7 2 9\n") +
+               "CExtPrm 6, 0, 70, 255\nCExtPrm 7, 19, 71, 255\nCExtPrm 7, -1, 72, 255\nCExtPrm 7, 2, 73, 255\n"
+               "CExtPrm 8 0 74 255\n" +  // no character: nothing is written
+               kIdle);
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ((std::array{var(70), var(71), var(72), var(73), var(74)}), (std::array{0, 0, 0, 9, -1}));
+}
+
 TEST_F(Tasks, TimedSourceChangesHoldTheTask) {
     source(
         "_system.gks",
