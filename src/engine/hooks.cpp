@@ -21,6 +21,7 @@
 #include "save/mode_flags.h"
 #include "text/msg_hooks.h"
 #include "text/text_services.h"
+#include "text/text_window.h"
 
 void ENGinstallHooks() {
     PlatformHooks& p = gPlatformHooks;
@@ -65,6 +66,16 @@ void ENGinstallHooks() {
     };
     g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
     g.globalValue = SAVgetGlobalValue;
+    g.waitMark = [](int32_t* x, int32_t* y, int32_t* state) {
+        for (const TextWindow& w : gTextWindows)
+            if (w.markShown) {
+                *x = w.markX;
+                *y = w.markY;
+                *state = w.waitState;
+                return int32_t(1);
+            }
+        return int32_t(0);
+    };
 
     SoundHooks& d = gSoundHooks;
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };

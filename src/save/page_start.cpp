@@ -78,7 +78,7 @@ void CmdIPageStart(ArgCursor& c) {
     gPageId = ownId;
     const int32_t F = pageFlags | gGblPageMode;
     if (!(F & kPageNoHistory)) {
-        if (const int32_t key = SAVmoduleKey(gCurModuleName)) SAVhistoryVisit(gPageId, key);
+        if (const int32_t key = SAVrunningModuleKey()) SAVhistoryVisit(gPageId, key);
     }
     SAVtakeSnapshot(F);
     if (gQuickSaveState == -1) gQuickSaveState = 1;
