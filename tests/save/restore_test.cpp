@@ -26,7 +26,11 @@
 #include "script/flow.h"
 #include "script/slots.h"
 #include "simulation/evt_queue.h"
+#include "save/music_info.h"
+#include "sound/dsl.h"
 #include "sound/music.h"
+#include "sound/sound_manager.h"
+#include "sound/stream_manager.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
 
@@ -271,4 +275,46 @@ TEST_F(Restore, EdgeCases) {
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((m->pc - 1) * 8, page);
     EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+}
+
+TEST_F(Restore, TheSavedMusicPlaysAgain) {
+    ASSERT_EQ(DSLcreate(hh->display.get(), 0x800), 1);
+    ASSERT_EQ(DSLstreamInit(), 1);
+    SNDinitManager();
+    std::string wav(44 + 4000, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(wav.data());
+    std::memcpy(p, "RIFF", 4);
+    gsx::writeLE32(p + 4, 36 + 4000);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    gsx::writeLE32(p + 16, 16);
+    gsx::writeLE16(p + 20, 1);
+    gsx::writeLE16(p + 22, 1);
+    gsx::writeLE32(p + 24, 22050);
+    gsx::writeLE32(p + 28, 44100);
+    gsx::writeLE16(p + 32, 2);
+    gsx::writeLE16(p + 34, 16);
+    std::memcpy(p + 36, "data", 4);
+    gsx::writeLE32(p + 40, 4000);
+    std::filesystem::create_directories(game / "Sound");
+    testkit::writeFile(game / "Sound" / "bgm.wav", wav);
+    gIFileKeys[9] = 10;
+    std::strcpy(gIFileNames[9].data(), "Sound\\bgm");
+    script("MPlay 3, \"bgm\", 0, 0, 90, 80\n" + kBuild);
+    ASSERT_EQ(frames(1), 1);
+    ASSERT_EQ(gMusic.fileKey, 10);
+    const std::string path = gMusic.path;
+    const int32_t format = gMusic.format;
+    pageStart();
+    auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+    SNDstopMusic(0);
+    SAVclearMusicInfo();
+    std::memset(gMusic.path, 0, sizeof gMusic.path);
+    ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+    EXPECT_EQ(gMusic.fileKey, 10);
+    EXPECT_EQ(gMusic.path, path);
+    EXPECT_EQ(gMusic.format, format);
+    EXPECT_EQ(gMusic.params[3], 90);
+    SNDinitMusic();
+    DSLstreamExit();
+    DSLrelease();
 }
