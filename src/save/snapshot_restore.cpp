@@ -12,6 +12,7 @@
 #include "common/le_record.h"
 #include "common/path.h"
 #include "common/well_known.h"
+#include "compositor/blt.h"
 #include "compositor/ext_prm.h"
 #include "graphics/auto_display.h"
 #include "graphics/chips.h"
@@ -98,6 +99,7 @@ const char* checkCharacters(const Reader& r) {
         if (c.textWindow < 0 || c.textWindow >= kTextWindows) return "a character's text window outside the table";
         if (c.visDepth < 0 || c.visDepth > 3) return "a character's visibility depth outside its stack";
         if (c.clipIndex < -1 || c.clipIndex >= 16) return "a character's clip index outside the clip table";
+        if (c.extMode < 0 || c.extMode > kDrawModeEntries - 31) return "a character's draw effect outside the table";
         if (c.pc == -1) continue;
         const std::string_view name = boundedName(c.moduleName, sizeof c.moduleName);
         if (name.size() == sizeof c.moduleName) return "a character's module name without its end";
@@ -238,6 +240,7 @@ bool restoreCharacters(const Reader& r) {
         CharRec* c = SCRcharAlloc(n);
         if (!c) continue;
         *c = saved;
+        c->moduleName[sizeof c->moduleName - 1] = 0;
         // Nothing from the file is a handle: the module slot comes from the load.
         c->msgPos = 0;
         c->moduleSlot = 0;

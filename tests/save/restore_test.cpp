@@ -203,6 +203,7 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
         {"character text window 32", snap::kChars + offsetof(CharRec, textWindow), 32},
         {"character visibility depth 4", snap::kChars + offsetof(CharRec, visDepth), 4},
         {"character surface 5000", snap::kChars + offsetof(CharRec, sourceSurface), 5000},
+        {"character effect past the table", snap::kChars + offsetof(CharRec, extMode), 0x7FFFFFFF},
     };
     for (const Case& k : cases) {
         auto s = std::make_unique<SaveSnapshot>(*good);
