@@ -13,6 +13,8 @@
 #include "platform/system/random.h"
 #include "platform/system/step_trace.h"
 #include "save/progress_state.h"
+#include "save/slot_saves.h"
+#include "save/snapshot_services.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
@@ -194,6 +196,10 @@ int32_t SYSrunFrames(int32_t frames) {
 }
 
 void SYSgameEnd() {
+    if (SCRgetVar(kVarPageHookClasses) & 0x10000) {
+        SAVrefreshThumbnail();
+        SAVpushQuickSave();
+    }
     if (gExitVoiceGroup != 0) {
         SYSstep("exitVoice");
         SYSplayMenuVoice(gExitVoiceGroup);

@@ -5,6 +5,7 @@
 #include "save/music_info.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/quick_ring.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
@@ -18,6 +19,7 @@ void SAVinit() {
     SAVpageStateInit();
     SAVsnapshotInit();
     SAVslotSavesInit();
+    SAVquickRingInit();
 }
 
 void SAVbindCommands() {
@@ -30,4 +32,5 @@ void SAVbindCommands() {
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
     SAVbindPageCommands();
+    SAVbindQuickRingCommands();
 }
