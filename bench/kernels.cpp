@@ -645,3 +645,35 @@ BENCHMARK(BM_FxPalette);
 BENCHMARK(BM_PixmanSrcIndexed);
 BENCHMARK(BM_FxMosaic);
 BENCHMARK(BM_PixmanFillCells);
+
+// Half size: the whole page averaged down to 400 x 300, rated per source pixel; the peer is
+// pixman's bilinear 2:1 downscale of the same picture.
+namespace {
+
+void BM_FxHalf(benchmark::State& state) {
+    const int32_t p[18] = {};
+    fxRun(state, &BLTfxHalf, CharRec{}, kSrc, p, 0, int64_t(W) * H);
+}
+void BM_PixmanBilinearHalf(benchmark::State& state) {
+    setUp();
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSrc, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_int_to_fixed(2), pixman_int_to_fixed(2));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W / 2, H / 2);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    rate(state, int64_t(W) * H);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FxHalf);
+BENCHMARK(BM_PixmanBilinearHalf);
