@@ -7,8 +7,10 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_loops.h"
 #include "compositor/fx_mask.h"
+#include "compositor/fx_mask_fast.h"
 #include "compositor/grid_pixel.h"
 #include "compositor/surface_record.h"
 
@@ -60,31 +62,6 @@ uint32_t BLTmaskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d) {
 
 namespace {
 
-// BLTmaskPixel with the settings fixed at compile time.
-template <bool Const, int M, bool Tone>
-inline uint32_t maskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d) {
-    int32_t sl[4];
-    for (int i = 0; i < 4; ++i) {
-        int32_t c = blt::lane(s, i);
-        if constexpr (Tone) c = std::clamp(((c * b.f[i]) >> 7) + b.add[i], 0, 255);
-        sl[i] = c;
-    }
-    int32_t w;
-    if constexpr (Const) w = std::max(v * (b.a + 1) - 1, 0) >> 8;
-    else w = std::max((std::max(sl[3] * v - 1, 0) >> 8) * (b.a + 1) - 1, 0) >> 8;
-    const int32_t ks = (w + 1) >> 1, kd = (256 - w) >> 1;
-    uint32_t out = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int32_t dc = blt::lane(d, i), sw = (sl[i] * ks) >> 7;
-        int32_t r;
-        if constexpr (M <= 1) r = sw + ((dc * kd) >> 7);
-        else if constexpr (M == 2) r = dc + sw;
-        else r = dc - sw;
-        out |= uint32_t(std::clamp(r, 0, 255)) << (8 * i);
-    }
-    return out;
-}
-
 // The mask value with the weights taken apart once per call.
 inline int32_t maskValue(uint32_t m, const MaskWeights& w) {
     const auto prod = [](uint32_t byte, int32_t weight) {
@@ -112,8 +89,9 @@ struct MaskJob {
     MaskWeights w;
 };
 
-template <int Kind, bool Key, bool Const, int M, bool Tone>
-void maskRows(const MaskJob& j, const blt::Blend& b, uint32_t key) {
+// The band mask (34): the mask value chooses which pixels are drawn.
+template <bool Key, bool Const, int M, bool Tone>
+void bandRows(const MaskJob& j, const blt::Blend& b, uint32_t key) {
     const int64_t cols = j.D.r - j.D.l;
     for (int64_t y = 0; y < j.D.b - j.D.t; ++y) {
         const int64_t sy = j.S.t + y, my = sy + j.my;
@@ -127,33 +105,21 @@ void maskRows(const MaskJob& j, const blt::Blend& b, uint32_t key) {
             uint32_t mv, sv, dv;
             std::memcpy(&mv, mrow + mx * 4, 4);
             const int32_t v = maskValue(mv, j.w);
-            if constexpr (Kind == 34) {
-                if (!((j.p[4] <= v && v < j.p[5]) || v >= j.p[6])) continue;
-            }
+            if (!((j.p[4] <= v && v < j.p[5]) || v >= j.p[6])) continue;
             std::memcpy(&sv, s, 4);
             if constexpr (Key)
                 if (sv == key) continue;
             std::memcpy(&dv, d, 4);
-            if constexpr (Kind == 34) dv = gridPixel<Const, M, Tone>(b, sv, dv);
-            else dv = maskPixel<Const, M, Tone>(b, v, sv, dv);
+            dv = gridPixel<Const, M, Tone>(b, sv, dv);
             std::memcpy(d, &dv, 4);
         }
     }
 }
 
 template <bool Key, bool Const, int M, bool Tone>
-struct WeightRows {
-    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) {
-        maskRows<2, Key, Const, M, Tone>(j, b, key);
-    }
-};
-template <bool Key, bool Const, int M, bool Tone>
 struct BandRows {
-    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) {
-        maskRows<34, Key, Const, M, Tone>(j, b, key);
-    }
+    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) { bandRows<Key, Const, M, Tone>(j, b, key); }
 };
-constexpr auto kWeightRows = fx::loops<WeightRows>();
 constexpr auto kBandRows = fx::loops<BandRows>();
 
 int32_t drawMasked(int kind, GSX_BLT_ARGS) {
@@ -190,12 +156,37 @@ int32_t drawMasked(int kind, GSX_BLT_ARGS) {
         j.my = int64_t(fxParams[5]) - srcRect->top;
     }
     const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
-    const size_t index = size_t(fx::loopIndex(b, colourKey));
-    (kind == 34 ? kBandRows : kWeightRows)[index](j, b, colourKey);
+    if (kind == 34) {
+        kBandRows[size_t(fx::loopIndex(b, colourKey))](j, b, colourKey);
+        return 1;
+    }
+    // The weight masks run in packed lanes.
+    const fx::MaskPass pass{src->pixels + S.t * src->pitch + S.l * 4,
+                            src->pitch,
+                            dst->pixels + D.t * dst->pitch + D.l * 4,
+                            dst->pitch,
+                            mp,
+                            mask->pitch,
+                            D.r - D.l,
+                            D.b - D.t,
+                            S.l + j.mx,
+                            S.t + j.my,
+                            mask->width,
+                            mask->height,
+                            j.w.wb,
+                            j.w.wg,
+                            j.w.wr,
+                            j.w.bias};
+    fx::maskPass(b, colourKey, pass);
     return 1;
 }
 
 }  // namespace
+
+void fx::maskPass(const blt::Blend& b, uint32_t key, const MaskPass& p) {
+    if (blt::currentIsa() == blt::Isa::Avx2) maskPassAvx2(b, key, p);
+    else maskPassSse2(b, key, p);
+}
 
 int32_t BLTfxMask(GSX_BLT_ARGS) {
     return drawMasked(2, dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf,

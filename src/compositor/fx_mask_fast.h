@@ -1,0 +1,30 @@
+#pragma once
+// The weight-mask effects (2 and 35) in packed lanes: SSE2, or AVX2 when the processor has
+// it (blt::currentIsa), bit for bit the scalar arithmetic of BLTmaskValue and BLTmaskPixel.
+#include <cstdint>
+
+#include "compositor/blend.h"
+
+namespace fx {
+
+// One call's clipped area: the first source and destination pixels, the mask surface, and
+// the mask position of the area's first pixel; mask pixels outside the mask leave theirs.
+struct MaskPass {
+    const uint8_t* src;
+    int64_t srcPitch;
+    uint8_t* dst;
+    int64_t dstPitch;
+    const uint8_t* mask;
+    int64_t maskPitch;
+    int64_t cols, rows;
+    int64_t mx0, my0;          // mask column and row under the area's first pixel
+    int64_t mw, mh;            // mask surface size
+    int32_t wb, wg, wr, bias;  // the weights and bias, as signed 16-bit values
+};
+
+void maskPassSse2(const blt::Blend& b, uint32_t key, const MaskPass& p);
+void maskPassAvx2(const blt::Blend& b, uint32_t key, const MaskPass& p);
+// The one the processor runs best (or the one the tests pinned with blt::useIsa).
+void maskPass(const blt::Blend& b, uint32_t key, const MaskPass& p);
+
+}  // namespace fx
