@@ -1,4 +1,4 @@
-// The weight-mask rows for AVX2: eight pixels per step.
+// The mask rows for AVX2: eight pixels per step.
 // Compiled with -mavx2; reached only when the processor reports AVX2.
 #include <immintrin.h>
 
@@ -43,6 +43,9 @@ struct Avx2 {
     static R bcastLane0(R a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0x00), 0x00); }
     static R bcastLane3(R a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF); }
     static R cmpeq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
+    static R cmpeq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
+    static R cmpgt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
+    static R packs16(R a, R b) { return _mm256_packs_epi16(a, b); }
     static R and_(R a, R b) { return _mm256_and_si256(a, b); }
     static R andnot_(R a, R b) { return _mm256_andnot_si256(a, b); }
     static R or_(R a, R b) { return _mm256_or_si256(a, b); }
@@ -50,12 +53,13 @@ struct Avx2 {
 
 #include "compositor/fx_mask_simd.h"
 
-using L = MaskLoops<Avx2, std::make_index_sequence<32>>;
+using L = MaskLoops<Avx2, std::make_index_sequence<64>>;
 
 }  // namespace
 
 void maskPassAvx2(const blt::Blend& b, uint32_t key, const MaskPass& p) {
-    const int index = (key != 0xFFFFFF ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0);
+    const int index =
+        (key != 0xFFFFFF ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0) | (p.band ? 32 : 0);
     L::pass[size_t(index)](b, key, p);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The weight-mask effects (2 and 35) in packed lanes: SSE2, or AVX2 when the processor has
-// it (blt::currentIsa), bit for bit the scalar arithmetic of BLTmaskValue and BLTmaskPixel.
+// The mask effects (2, 34 and 35) in packed lanes: SSE2, or AVX2 when the processor has
+// it (blt::currentIsa), bit for bit the scalar arithmetic of BLTmaskValue and BLTmaskPixel (the band mask's
+// chosen pixels as blt::pixelStep).
 #include <cstdint>
 
 #include "compositor/blend.h"
@@ -20,6 +21,8 @@ struct MaskPass {
     int64_t mx0, my0;          // mask column and row under the area's first pixel
     int64_t mw, mh;            // mask surface size
     int32_t wb, wg, wr, bias;  // the weights and bias, as signed 16-bit values
+    bool band;                 // effect 34: draw where lo <= v < hi or v >= top
+    int32_t lo, hi, top;
 };
 
 void maskPassSse2(const blt::Blend& b, uint32_t key, const MaskPass& p);

@@ -1,4 +1,4 @@
-// The weight-mask rows for SSE2: four pixels per step.
+// The mask rows for SSE2: four pixels per step.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -40,6 +40,9 @@ struct Sse2 {
     static R bcastLane0(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0x00), 0x00); }
     static R bcastLane3(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
     static R cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
+    static R cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
+    static R cmpgt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
+    static R packs16(R a, R b) { return _mm_packs_epi16(a, b); }
     static R and_(R a, R b) { return _mm_and_si128(a, b); }
     static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
     static R or_(R a, R b) { return _mm_or_si128(a, b); }
@@ -47,12 +50,13 @@ struct Sse2 {
 
 #include "compositor/fx_mask_simd.h"
 
-using L = MaskLoops<Sse2, std::make_index_sequence<32>>;
+using L = MaskLoops<Sse2, std::make_index_sequence<64>>;
 
 }  // namespace
 
 void maskPassSse2(const blt::Blend& b, uint32_t key, const MaskPass& p) {
-    const int index = (key != 0xFFFFFF ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0);
+    const int index =
+        (key != 0xFFFFFF ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0) | (p.band ? 32 : 0);
     L::pass[size_t(index)](b, key, p);
 }
 

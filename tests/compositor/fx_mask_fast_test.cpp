@@ -1,6 +1,6 @@
-// The weight masks' packed loops (SSE2 and AVX2) against the scalar formulas on random cases
-// wide enough to fill whole registers: every blend setting, keys, tones, extreme weights and
-// biases, masks smaller than the source and offset masks hanging over every edge.
+// The mask effects' packed loops (SSE2 and AVX2) against the scalar formulas on random cases
+// wide enough to fill whole registers: every blend setting, keys, tones, extreme weights,
+// biases and band limits, masks smaller than the source and offset masks over every edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,12 +29,17 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
             DXGLcreateSurf(3, r.in(1, 45), r.in(1, 10), 0);
             fxt::fillRandom(r, 1), fxt::fillRandom(r, 2), fxt::fillRandom(r, 3);
             fxt::copySurface(2, 4);
-            const int32_t kind = r.in(0, 1) ? 2 : 35;
+            const int32_t kinds[3] = {2, 34, 35};
+            const int32_t kind = kinds[r.in(0, 2)];
             ch = CharRec{};
             ch.alphaMode = r.in(-1, 4), ch.alpha = r.in(0, 255), ch.tone = r.in(0, 1) ? 255 : r.in(0, 254);
             ch.drawFlags = r.in(0, 1) * 2;
             for (int i = 0; i < 4; ++i) p[i] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
             p[4] = r.in(-12, 12), p[5] = r.in(-4, 4);
+            if (kind == 34) {
+                const int32_t far[4] = {-2147483647 - 1, 2147483647, -1, 256};
+                for (int i = 4; i < 7; ++i) p[i] = r.in(0, 5) == 0 ? far[r.in(0, 3)] : r.in(-10, 300);
+            }
             const uint32_t key = r.in(0, 2) == 0 ? fxt::px(1, r.in(0, sw - 1), 0) : 0xFFFFFF;
             const RECT sr{r.in(-3, 4), r.in(-2, 2), r.in(sw - 4, sw + 3), r.in(sh - 2, sh + 2)};
             const RECT dr{r.in(-5, 8), r.in(-3, 3), 0, 0};
@@ -52,13 +57,15 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
                                     sx >= std::max<int64_t>(sr.left, 0) && sx < std::min<int64_t>(sr.right, sw) &&
                                     sy >= std::max<int64_t>(sr.top, 0) && sy < std::min<int64_t>(sr.bottom, sh);
                     if (!in) continue;
-                    const int64_t mx = kind == 35 ? p[4] + sx - sr.left : sx;
-                    const int64_t my = kind == 35 ? p[5] + sy - sr.top : sy;
+                    const int64_t mx = kind == 35 ? int64_t(p[4]) + sx - sr.left : sx;
+                    const int64_t my = kind == 35 ? int64_t(p[5]) + sy - sr.top : sy;
                     if (mx < 0 || my < 0 || mx >= DXGLsurf(3)->width || my >= DXGLsurf(3)->height) continue;
                     const uint32_t s = fxt::px(1, int32_t(sx), int32_t(sy));
                     if (key != 0xFFFFFF && s == key) continue;
                     const int32_t v = BLTmaskValue(fxt::px(3, int32_t(mx), int32_t(my)), p);
-                    fxt::setPx(4, x, y, BLTmaskPixel(b, v, s, fxt::px(4, x, y)));
+                    const uint32_t d = fxt::px(4, x, y);
+                    if (kind != 34) fxt::setPx(4, x, y, BLTmaskPixel(b, v, s, d));
+                    else if ((p[4] <= v && v < p[5]) || v >= p[6]) fxt::setPx(4, x, y, blt::pixelStep(b, s, d));
                 }
             ASSERT_EQ(fxt::firstDifference(2, 4), -1)
                 << "isa " << int(isa) << " round " << round << " kind " << kind << " mode " << ch.alphaMode;
