@@ -105,7 +105,8 @@ int32_t drawMasked(int kind, GSX_BLT_ARGS) {
                             kind == 34,
                             fxParams[4],
                             fxParams[5],
-                            fxParams[6]};
+                            fxParams[6],
+                            src->pixels == dst->pixels || mp == dst->pixels};
     fx::maskPass(b, colourKey, pass);
     return 1;
 }

@@ -23,6 +23,7 @@ struct MaskPass {
     int32_t wb, wg, wr, bias;  // the weights and bias, as signed 16-bit values
     bool band;                 // effect 34: draw where lo <= v < hi or v >= top
     int32_t lo, hi, top;
+    bool sequential;  // the destination is also read: one pixel after another, as written
 };
 
 void maskPassSse2(const blt::Blend& b, uint32_t key, const MaskPass& p);

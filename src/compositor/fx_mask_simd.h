@@ -109,11 +109,14 @@ void maskPassT(const blt::Blend& b, uint32_t key, const fx::MaskPass& p) {
         uint8_t* d = p.dst + y * p.dstPitch;
         const uint8_t* m = p.mask + my * p.maskPitch;
         int64_t x = x0;
-        for (; x + V::N <= x1; x += V::N)
-            V::store(d + x * 4, maskPixels<V, BAND, KEY, CONST, M, TONE>(
-                                    V::load(s + x * 4), V::load(m + (p.mx0 + x) * 4), V::load(d + x * 4), c));
-        if (x < x1) {
-            const size_t r = size_t(x1 - x) * 4;
+        if (!p.sequential)
+            for (; x + V::N <= x1; x += V::N)
+                V::store(d + x * 4, maskPixels<V, BAND, KEY, CONST, M, TONE>(
+                                        V::load(s + x * 4), V::load(m + (p.mx0 + x) * 4), V::load(d + x * 4), c));
+        // The rest of the row; every pixel on its own when the destination is also read.
+        for (int64_t n = 0; x < x1; x += n) {
+            n = p.sequential ? 1 : x1 - x;
+            const size_t r = size_t(n) * 4;
             alignas(32) uint8_t ts[V::N * 4] = {}, tm[V::N * 4] = {}, td[V::N * 4] = {};
             std::memcpy(ts, s + x * 4, r);
             std::memcpy(tm, m + (p.mx0 + x) * 4, r);

@@ -76,4 +76,50 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
     DXGLresetState();
 }
 
+TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
+    // Each pixel sees the ones the call wrote before it, as one pixel after another would.
+    fxt::Rng r(36);
+    CharRec ch;
+    gCurDrawChar = &ch;
+    int32_t p[18] = {};
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        for (int round = 0; round < 200; ++round) {
+            DXGLresetState();
+            const int32_t w = r.in(2, 40), h = r.in(1, 6);
+            DXGLcreateSurf(1, w, h, 0);
+            fxt::fillRandom(r, 1);
+            fxt::copySurface(1, 2);
+            const int32_t kinds[3] = {2, 34, 35};
+            const int32_t kind = kinds[r.in(0, 2)];
+            ch = CharRec{};
+            ch.alphaMode = r.in(0, 3), ch.alpha = r.in(0, 255), ch.drawFlags = r.in(0, 1) * 2;
+            for (int i = 0; i < 4; ++i) p[i] = r.in(-300, 300);
+            p[4] = r.in(-3, 3), p[5] = r.in(-1, 1), p[6] = r.in(0, 256);
+            const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(0, 5), r.in(0, 1), 0, 0}, clip{0, 0, w, h}, bounds{0, 0, w, h};
+            const int32_t f[4] = {}, t[4] = {};
+            ASSERT_EQ(gDrawModeTable[size_t(kFxEntryBase + kind)](1, &dr, &clip, f, 1, &sr, &bounds, f, 1, 0, 0, p, t,
+                                                                  0, 0xFFFFFF),
+                      1);
+            const blt::Blend b = blt::decode(&ch, t);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const int64_t sx = sr.left + (x - dr.left), sy = sr.top + (y - dr.top);
+                    if (sx < sr.left || sx >= w || sy < 0 || sy >= h) continue;
+                    const int64_t mx = kind == 35 ? p[4] + sx - sr.left : sx;
+                    const int64_t my = kind == 35 ? p[5] + sy - sr.top : sy;
+                    if (mx < 0 || my < 0 || mx >= w || my >= h) continue;
+                    const uint32_t s = fxt::px(2, int32_t(sx), int32_t(sy)), d = fxt::px(2, x, y);
+                    const int32_t v = BLTmaskValue(fxt::px(2, int32_t(mx), int32_t(my)), p);
+                    if (kind != 34) fxt::setPx(2, x, y, BLTmaskPixel(b, v, s, d));
+                    else if ((p[4] <= v && v < p[5]) || v >= p[6]) fxt::setPx(2, x, y, blt::pixelStep(b, s, d));
+                }
+            ASSERT_EQ(fxt::firstDifference(1, 2), -1) << "isa " << int(isa) << " round " << round << " kind " << kind;
+        }
+    }
+    blt::useIsa(blt::bestIsa());
+    gCurDrawChar = nullptr;
+    DXGLresetState();
+}
+
 }  // namespace
