@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "common/cp932.h"
 #include "platform/system/environment.h"
@@ -11,7 +13,9 @@
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
+#include "script/decoded.h"
 #include "script/flow.h"
+#include "script/operator_formulas.h"
 #include "script/script_hooks.h"
 #include "script/slots.h"
 
@@ -29,6 +33,9 @@ int32_t gReplayCount = 0;
 
 bool SCRreplayGuarded() { return (gScriptHooks.modeFlags() & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
+int32_t gScrPassBudget = kScrPassBudgetDefault;
+int32_t gScrPassCut = 0;
+
 namespace {
 
 // The running module has no instruction left: the task ends. The main task's end ends
@@ -38,59 +45,156 @@ uint32_t endOfModule() {
     return kVmStopped;
 }
 
+// The label an instruction lies under, for the author's messages ("" before the first).
+std::string_view labelAt(const ScriptSlot& s, int32_t ip) {
+    int32_t best = -1;
+    std::string_view name;
+    for (const ScrLabel& l : s.image.labels) {
+        if (l.target < 0 || l.target > ip || l.target <= best) continue;
+        best = l.target;
+        name = s.text(l.nameOffset);
+        name = name.substr(0, SCRidentLength(name));
+    }
+    return name;
+}
+
+// A task that ran its whole budget without waiting stops here for this frame, as a wait
+// would, so the window goes on; it resumes at ip next frame.
+void cutPass(int32_t ip) {
+    gScrPassCut = 1;
+    const ScriptSlot* s = SCRslot(gCurModuleSlot);
+    const std::string module = s ? s->path : std::string();
+    const std::string label(s ? labelAt(*s, ip) : std::string_view());
+    SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
+                int(gScrPassBudget), module.c_str(), label.c_str());
+}
+
+inline void pushInt(ScrToken* st, int32_t& d, int32_t v) {
+    if (d < kArgStackSize) st[d++] = ScrToken{kTokInt, 0, int16_t(kTagInt), v};
+}
+
 }  // namespace
 
 int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
     gVmFlags = 0;
     flags = 0;
+    int32_t left = gScrPassBudget;  // commands before the pass may be cut
+    ScrToken* const st = gArgStack.e.data();
+    const ScrToken noTarget{0, 0, int16_t(kTagRuntime), 0};
     for (;;) {
+        // After every handler: it may have ended the engine, moved the task to another
+        // module or loaded another image into this slot.
         if (!gEngineRunning) {
             flags = kVmAbort;
             return ip;
         }
-        const int32_t stmtStart = ip;
-        gVmStmtStart = ip;
-        const ScriptSlot* slot = SCRslot(gCurModuleSlot);
+        ScriptSlot* slot = SCRslot(gCurModuleSlot);
         const int32_t n = slot ? slot->tokenCount() : 0;
         if (!slot || ip < 0 || ip >= n) {
             flags = endOfModule();
             return ip;
         }
-        const ScrToken* code = slot->image.tokens.data();
+        if (slot->ops.size() != size_t(n) + 1) SCRdecode(slot->image, slot->ops);
+        const ScrToken* const code = slot->image.tokens.data();
+        const ScrOp* const ops = slot->ops.data();
         gArgStrings = slot->data();
-        {
-            // Operands straight onto the interpreter's stack; beyond 256 they are dropped.
-            int32_t d = gArgStack.depth;
-            for (; ip < n && SCRisOperand(code[ip]); ++ip)
-                if (d < kArgStackSize) gArgStack.e[size_t(d++)] = code[ip];
+        int32_t d = gArgStack.depth;
+        for (;;) {
+            const int32_t stmtStart = ip;
+            const int32_t at = ops[ip].cmdAt;
+            // Operands straight onto the stack; beyond 256 they are dropped.
+            for (int32_t k = std::min(at - ip, kArgStackSize - d); k > 0; --k) st[d++] = code[ip++];
+            if (at >= n) {
+                gArgStack.depth = d;
+                flags = endOfModule();
+                return at;
+            }
+            const ScrOp& op = ops[at];
+            const ScrHandler h = gScrHandlers[size_t(op.code)];
+            --left;
+            if (op.fast != kFastNone && h == kScrFastHandlers[op.fast]) {
+                // The operator's handler, run here: the same fetches, result and stack.
+                const int32_t cnt = std::clamp<int32_t>(op.count, 0, d);
+                d -= cnt;
+                const auto in = [&](int32_t i) { return i < cnt ? SCRtokenInt(st[d + i], 0) : 0; };
+                switch (op.fast) {
+                    case kFastStatementEnd: d = 0; break;
+                    case kFastIdentity: pushInt(st, d, in(0)); break;
+                    case kFastNot: pushInt(st, d, scr::opNot(in(0))); break;
+                    case kFastLogNot: pushInt(st, d, scr::opLogNot(in(0))); break;
+                    case kFastNeg: pushInt(st, d, gsx::wrapNeg(in(0))); break;
+                    case kFastGlobalRef: {
+                        const int32_t i = in(0);
+                        if (d < kArgStackSize) st[d++] = SCRmakeOperand(kTagGlobal, i);
+                        break;
+                    }
+                    case kFastLocalRef: {
+                        const int32_t i = in(0);
+                        if (d < kArgStackSize) st[d++] = SCRmakeOperand(kTagLocal, i);
+                        break;
+                    }
+                    case kFastMul: pushInt(st, d, gsx::wrapMul(in(0), in(1))); break;
+                    case kFastDiv: pushInt(st, d, gsx::safeDiv(in(0), in(1))); break;
+                    case kFastMod: pushInt(st, d, gsx::safeRem(in(0), in(1))); break;
+                    case kFastAdd: pushInt(st, d, gsx::wrapAdd(in(0), in(1))); break;
+                    case kFastSub: pushInt(st, d, gsx::wrapSub(in(0), in(1))); break;
+                    case kFastShl: pushInt(st, d, gsx::shl32(in(0), in(1))); break;
+                    case kFastShr: pushInt(st, d, gsx::sar32(in(0), in(1))); break;
+                    case kFastLe: pushInt(st, d, scr::opLe(in(0), in(1))); break;
+                    case kFastLt: pushInt(st, d, scr::opLt(in(0), in(1))); break;
+                    case kFastGe: pushInt(st, d, scr::opGe(in(0), in(1))); break;
+                    case kFastGt: pushInt(st, d, scr::opGt(in(0), in(1))); break;
+                    case kFastEq: pushInt(st, d, scr::opEq(in(0), in(1))); break;
+                    case kFastNe: pushInt(st, d, scr::opNe(in(0), in(1))); break;
+                    case kFastAnd: pushInt(st, d, scr::opAnd(in(0), in(1))); break;
+                    case kFastXor: pushInt(st, d, scr::opXor(in(0), in(1))); break;
+                    case kFastOr: pushInt(st, d, scr::opOr(in(0), in(1))); break;
+                    case kFastLogAnd: pushInt(st, d, scr::opLogAnd(in(0), in(1))); break;
+                    case kFastLogOr: pushInt(st, d, scr::opLogOr(in(0), in(1))); break;
+                    case kFastAssign: {
+                        const ScrToken target = cnt > 0 ? st[d] : noTarget;
+                        const int32_t v = in(1);
+                        if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
+                        else SCRassignToken(target, v);
+                        pushInt(st, d, v);
+                        break;
+                    }
+                    default: break;
+                }
+                ip = at + 1;
+                continue;
+            }
             gArgStack.depth = d;
-        }
-        if (ip >= n) {
-            flags = endOfModule();
-            return ip;
-        }
-        const ScrToken cmd = code[ip];
-        gVmFlags = 0;
-        gVmNextIp = ip + 1;
-        if (const ScrHandler h = gScrHandlers[size_t(cmd.code)]) {
-            int32_t count = int8_t(uint8_t(cmd.count + uint8_t(gScrCommands[size_t(cmd.code)].left)));
-            // Never below the bottom of the stack, whatever the compiled count says.
-            count = std::clamp(count, 0, gArgStack.depth);
-            gArgStack.depth -= count;
-            ArgCursor c{0, int8_t(count), cmd.code, cmd.value};
-            h(c);
-        }
-        if (gVmFlags & kVmJump) ip = gVmStmtStart;
-        else if (gVmFlags & kVmRepeat) ip = stmtStart;
-        else ip = gVmNextIp;
-        if (gVmFlags & 0xFD) {
-            flags = gVmFlags;
-            return ip;
+            gVmStmtStart = stmtStart;
+            gVmFlags = 0;
+            gVmNextIp = at + 1;
+            if (h) {
+                // Never below the bottom of the stack, whatever the compiled count says.
+                const int32_t count = std::clamp<int32_t>(op.count, 0, d);
+                gArgStack.depth = d - count;
+                ArgCursor c{0, int8_t(count), op.code, code[at].value};
+                h(c);
+            }
+            if (gVmFlags & kVmJump) ip = gVmStmtStart;
+            else if (gVmFlags & kVmRepeat) ip = stmtStart;
+            else ip = gVmNextIp;
+            if (gVmFlags & 0xFD) {
+                flags = gVmFlags;
+                return ip;
+            }
+            // Only where a wait could stand: at a jump's target or a repeated statement.
+            if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat))) {
+                cutPass(ip);
+                flags = kVmYield;
+                return ip;
+            }
+            break;
         }
     }
 }
 
 int32_t SCRrunTasks() {
+    gScrPassCut = 0;
     if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
 
@@ -139,6 +243,8 @@ void SCRrunnerInit() {
     gReplayTask = nullptr;
     gReplayTarget = -1;
     gReplayCount = 0;
+    gScrPassBudget = kScrPassBudgetDefault;
+    gScrPassCut = 0;
     gArgStack.depth = 0;
     gArgs = &gArgStack;
     gArgStrings = {};

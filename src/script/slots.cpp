@@ -157,6 +157,7 @@ void SCRslotsInit() {
 void SCRsetSlotImage(ScriptSlot& s, ScrImage img) {
     s.image = std::move(img);
     s.labelSites.clear();
+    SCRdecode(s.image, s.ops);
     s.labelHash.reset(s.image.labels.size());
     for (const ScrLabel& l : s.image.labels) {
         if (s.labelHash.entries.size() >= s.labelHash.capacity) break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "script/compiled_image.h"
+#include "script/decoded.h"
 
 // Name hash: 4,096 bucket heads (only 0..4013 used), entries pushed at their bucket's head.
 struct ScrNameHash {
@@ -40,6 +41,8 @@ struct ScriptSlot {
     // Targets of constant label strings already looked up, by their data offset; they hold
     // for this image only, so loading another image clears them.
     std::unordered_map<int32_t, int32_t> labelSites;
+    // The image's instructions decoded for the interpreter, one per token and the end.
+    std::vector<ScrOp> ops;
 
     bool inUse() const { return !baseName.empty(); }
     std::span<const char> data() const { return {image.data.data(), image.data.size()}; }

@@ -266,6 +266,32 @@ TEST_F(Runner, ConnectFromACharacterTaskMovesTheMainTask) {
     EXPECT_EQ(var(32), 1);  // the main task runs next.gks
 }
 
+TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
+    SCRbindHandler("CAnime", stubCAnime);
+    // Each turn is four commands (+ = ; Jump: the jump leaves before its own ;); a pass ends
+    // at the first jump once the budget has run, never in the middle of a statement.
+    source("_system.gks", main(std::string("CAnime 3 \"spin2\"\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n") +
+                               ":spin2\n@2 = @2 + 1\nJump \"spin2\"\n"));
+    gScrPassBudget = 1000;
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(gScrPassCut);
+    EXPECT_EQ(var(1), 249);  // 4 commands before the loop, then 249 turns up to the jump
+    EXPECT_EQ(var(2), 250);  // the character task has a budget of its own in the same frame
+    EXPECT_EQ(gTaskCount, 1);
+    frames(1);
+    EXPECT_EQ(var(1), 499);  // went on where it stopped
+    EXPECT_EQ(var(2), 500);
+    EXPECT_EQ(gArgStack.depth, 0);
+}
+
+TEST_F(Runner, ALongButFinitePassIsNotCut) {
+    source("_system.gks", main(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 100000 \"loop\"\n") + kIdle));
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(gScrPassCut);
+    EXPECT_EQ(var(1), 100000);
+}
+
 int gRepeats = 0;
 int gArgsSeen = 0;
 void stubRepeat(ArgCursor& c) {
@@ -285,6 +311,25 @@ TEST_F(Runner, RepeatedStatementsRunAgainAtOnceAndNeverUnderflow) {
     EXPECT_EQ(gArgsSeen, 1);
     EXPECT_EQ(gArgStack.depth, 0);
     EXPECT_EQ(var(2), 1);
+}
+
+int gForever = 0;
+void stubRepeatForever(ArgCursor&) {
+    ++gForever;
+    gVmFlags |= kVmRepeat;
+}
+
+TEST_F(Runner, AStatementThatRepeatsForeverIsCutLikeAWait) {
+    gForever = 0;
+    SCRbindHandler("DebugS", stubRepeatForever);
+    source("_system.gks", main("@1 = 5\nDebugS @1\n"));
+    gScrPassBudget = 1000;
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(gForever, 998);  // = and ; ran first
+    frames(1);
+    EXPECT_EQ(gForever, 1998);  // the same statement again, its operand pushed again
+    EXPECT_EQ(var(1), 5);
 }
 
 TEST_F(Runner, NoOpCommandsConsumeTheirArguments) {

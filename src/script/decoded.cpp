@@ -1,0 +1,48 @@
+#include "script/decoded.h"
+
+#include <array>
+
+#include "script/command_table.h"
+#include "script/handlers.h"
+
+const ScrHandler kScrFastHandlers[kFastOpCount] = {
+    nullptr, OpStatementEnd, OpIdentity, OpNot, OpLogNot, OpNeg, OpGlobalRef, OpLocalRef, OpMul,
+    OpDiv,   OpMod,          OpAdd,      OpSub, OpShl,    OpShr, OpLe,        OpLt,       OpGe,
+    OpGt,    OpEq,           OpNe,       OpAnd, OpXor,    OpOr,  OpLogAnd,    OpLogOr,    OpAssign,
+};
+
+namespace {
+
+// The fast operator of each entry, from the script engine's own binding.
+std::array<uint8_t, kScrCommandCount> fastKinds() {
+    std::array<uint8_t, kScrCommandCount> k{};
+    for (const auto& b : kScriptHandlerBindings)
+        for (uint8_t f = 1; f < kFastOpCount; ++f)
+            if (b.fn == kScrFastHandlers[f]) k[size_t(b.index)] = f;
+    return k;
+}
+
+const std::array<uint8_t, kScrCommandCount> kFastKinds = fastKinds();
+
+}  // namespace
+
+void SCRdecode(const ScrImage& img, std::vector<ScrOp>& out) {
+    const int32_t n = int32_t(img.tokens.size());
+    // One more than the tokens: the end, where the loop finds no command left.
+    out.assign(size_t(n) + 1, ScrOp{n, 0, kFastNone, 0});
+    int32_t next = n;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const ScrToken& t = img.tokens[size_t(i)];
+        ScrOp& o = out[size_t(i)];
+        if (!SCRisOperand(t)) {
+            next = i;
+            // The loader checked the index; a token outside the table stays a plain command.
+            if (t.code >= 0 && t.code < kScrCommandCount) {
+                o.count = int8_t(uint8_t(t.count + uint8_t(gScrCommands[size_t(t.code)].left)));
+                o.fast = kFastKinds[size_t(t.code)];
+            }
+            o.code = t.code;
+        }
+        o.cmdAt = next;
+    }
+}
