@@ -111,7 +111,7 @@ std::string SCRargStr(ArgCursor& c, size_t cap) {
     return buf;
 }
 
-ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
+ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out) {
     const ScrToken* a = nextArg(c);
     if (a) out = *a;
     return c;

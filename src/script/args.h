@@ -71,7 +71,18 @@ template <size_t N>
 ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
     return SCRgetStr(c, out, N);
 }
-ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out);
+ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out);
+inline ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
+    if (c.next < c.count) {
+        const int32_t pos = gArgs->depth + c.next;
+        if (pos >= 0 && pos < kArgStackSize) {
+            ++c.next;
+            out = gArgs->e[size_t(pos)];
+            return c;
+        }
+    }
+    return SCRgetArgSlow(c, out);
+}
 inline bool SCRhasArg(const ArgCursor& c) { return c.next < c.count; }
 // The next argument as an integer, or preset when there is none (or its tag does not fit).
 inline int32_t SCRargInt(ArgCursor& c, int32_t preset = 0) {

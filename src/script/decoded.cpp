@@ -5,10 +5,17 @@
 #include "script/command_table.h"
 #include "script/handlers.h"
 
+namespace {
+
+// Stands for "no fast operator": bound to no command, so no handler ever equals it.
+void notAnOperator(ArgCursor&) {}
+
+}  // namespace
+
 const ScrHandler kScrFastHandlers[kFastOpCount] = {
-    nullptr, OpStatementEnd, OpIdentity, OpNot, OpLogNot, OpNeg, OpGlobalRef, OpLocalRef, OpMul,
-    OpDiv,   OpMod,          OpAdd,      OpSub, OpShl,    OpShr, OpLe,        OpLt,       OpGe,
-    OpGt,    OpEq,           OpNe,       OpAnd, OpXor,    OpOr,  OpLogAnd,    OpLogOr,    OpAssign,
+    notAnOperator, OpStatementEnd, OpIdentity, OpNot, OpLogNot, OpNeg,   OpGlobalRef, OpLocalRef, OpMul, OpDiv,
+    OpMod,         OpAdd,          OpSub,      OpShl, OpShr,    OpLe,    OpLt,        OpGe,       OpGt,  OpEq,
+    OpNe,          OpAnd,          OpXor,      OpOr,  OpLogAnd, OpLogOr, OpAssign,    CmdJump,    CmdIf,
 };
 
 namespace {
@@ -16,6 +23,8 @@ namespace {
 // The fast operator of each entry, from the script engine's own binding.
 std::array<uint8_t, kScrCommandCount> fastKinds() {
     std::array<uint8_t, kScrCommandCount> k{};
+    k[size_t(kScrJump)] = kFastJump;
+    k[size_t(kScrIf)] = kFastIf;
     for (const auto& b : kScriptHandlerBindings)
         for (uint8_t f = 1; f < kFastOpCount; ++f)
             if (b.fn == kScrFastHandlers[f]) k[size_t(b.index)] = f;
@@ -39,7 +48,15 @@ void SCRdecode(const ScrImage& img, std::vector<ScrOp>& out) {
             // The loader checked the index; a token outside the table stays a plain command.
             if (t.code >= 0 && t.code < kScrCommandCount) {
                 o.count = int8_t(uint8_t(t.count + uint8_t(gScrCommands[size_t(t.code)].left)));
-                o.fast = kFastKinds[size_t(t.code)];
+                const uint8_t kind = kFastKinds[size_t(t.code)];
+                // Any other count runs through the handler itself.
+                if (kind != kFastNone && o.count == SCRfastArity(kind)) {
+                    o.fast = kind;
+                    const bool endNext = i + 1 < n && !SCRisOperand(img.tokens[size_t(i) + 1]) &&
+                                         img.tokens[size_t(i) + 1].code == kScrStatementEnd &&
+                                         img.tokens[size_t(i) + 1].count == 0;
+                    if (endNext && kind != kFastStatementEnd) o.fast |= kFastEndsStatement;
+                }
             }
             o.code = t.code;
         }

@@ -11,14 +11,14 @@
 // the script engine binds for it (a room or a test that binds another still gets called).
 enum ScrFastOp : uint8_t {
     kFastNone = 0,
-    kFastStatementEnd,
-    kFastIdentity,
+    kFastStatementEnd,  // no argument
+    kFastIdentity,      // one argument
     kFastNot,
     kFastLogNot,
     kFastNeg,
     kFastGlobalRef,
     kFastLocalRef,
-    kFastMul,
+    kFastMul,  // two arguments
     kFastDiv,
     kFastMod,
     kFastAdd,
@@ -37,17 +37,30 @@ enum ScrFastOp : uint8_t {
     kFastLogAnd,
     kFastLogOr,
     kFastAssign,
+    kFastJump,  // a label already resolved at this site: the jump without its handler
+    kFastIf,
     kFastOpCount,
 };
+// In ScrOp::fast beside the operator: the next instruction is a statement end.
+inline constexpr uint8_t kFastEndsStatement = 0x80;
+inline constexpr uint8_t kFastKindMask = 0x1F;
+static_assert(kFastOpCount <= kFastKindMask + 1);
 
 // One per instruction, and one after the last.
 struct ScrOp {
     int32_t cmdAt;  // the first command at or after this instruction; the token count when none
     int8_t count;   // commands: the cursor's argument count (written arguments and left operands)
-    uint8_t fast;   // commands: ScrFastOp
+    uint8_t fast;   // commands: ScrFastOp, set only where the count is the operator's own; kFastEndsStatement
     int16_t code;   // commands: the command index
 };
 static_assert(sizeof(ScrOp) == 8);
+
+// Arguments each fast operator takes.
+constexpr int32_t SCRfastArity(uint8_t kind) {
+    if (kind == kFastStatementEnd) return 0;
+    if (kind == kFastJump || kind < kFastMul) return 1;
+    return 2;
+}
 
 // The handler each fast operator stands for.
 extern const ScrHandler kScrFastHandlers[kFastOpCount];

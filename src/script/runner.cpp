@@ -15,6 +15,7 @@
 #include "script/command_table.h"
 #include "script/decoded.h"
 #include "script/flow.h"
+#include "script/handlers.h"
 #include "script/operator_formulas.h"
 #include "script/script_hooks.h"
 #include "script/slots.h"
@@ -69,10 +70,6 @@ void cutPass(int32_t ip) {
                 int(gScrPassBudget), module.c_str(), label.c_str());
 }
 
-inline void pushInt(ScrToken* st, int32_t& d, int32_t v) {
-    if (d < kArgStackSize) st[d++] = ScrToken{kTokInt, 0, int16_t(kTagInt), v};
-}
-
 }  // namespace
 
 int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
@@ -80,7 +77,6 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
     flags = 0;
     int32_t left = gScrPassBudget;  // commands before the pass may be cut
     ScrToken* const st = gArgStack.e.data();
-    const ScrToken noTarget{0, 0, int16_t(kTagRuntime), 0};
     for (;;) {
         // After every handler: it may have ended the engine, moved the task to another
         // module or loaded another image into this slot.
@@ -98,12 +94,22 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         const ScrToken* const code = slot->image.tokens.data();
         const ScrOp* const ops = slot->ops.data();
         gArgStrings = slot->data();
+        // Bindings change only inside handlers, so this holds until the next one runs.
+        const bool endIsOurs = gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd;
         int32_t d = gArgStack.depth;
         for (;;) {
             const int32_t stmtStart = ip;
             const int32_t at = ops[ip].cmdAt;
-            // Operands straight onto the stack; beyond 256 they are dropped.
-            for (int32_t k = std::min(at - ip, kArgStackSize - d); k > 0; --k) st[d++] = code[ip++];
+            // Operands straight onto the stack; beyond 256 they are dropped. Most runs have
+            // at most four: four are copied at once, since entries above the depth are never
+            // read before they are written.
+            const int32_t k = at - ip;
+            if (k <= 4 && d <= kArgStackSize - 4 && ip <= n - 4) {
+                std::memcpy(st + d, code + ip, 4 * sizeof(ScrToken));
+                d += k;
+            } else {
+                for (int32_t m = std::min(k, kArgStackSize - d), i = 0; i < m; ++i) st[d++] = code[ip + i];
+            }
             if (at >= n) {
                 gArgStack.depth = d;
                 flags = endOfModule();
@@ -112,58 +118,90 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             const ScrOp& op = ops[at];
             const ScrHandler h = gScrHandlers[size_t(op.code)];
             --left;
-            if (op.fast != kFastNone && h == kScrFastHandlers[op.fast]) {
-                // The operator's handler, run here: the same fetches, result and stack.
-                const int32_t cnt = std::clamp<int32_t>(op.count, 0, d);
-                d -= cnt;
-                const auto in = [&](int32_t i) { return i < cnt ? SCRtokenInt(st[d + i], 0) : 0; };
-                switch (op.fast) {
+            const uint8_t kind = op.fast & kFastKindMask;
+            if (h == kScrFastHandlers[kind] && d >= op.count) {
+                // The operator's handler, run here: the same fetches, result and stack. The
+                // count is the operator's own and the stack holds it, so a result always fits.
+                d -= op.count;
+                const auto in = [&](int32_t i) { return SCRtokenInt(st[d + i], 0); };
+                const auto out = [&](int32_t v) { st[d++] = ScrToken{kTokInt, 0, int16_t(kTagInt), v}; };
+                switch (kind) {
                     case kFastStatementEnd: d = 0; break;
-                    case kFastIdentity: pushInt(st, d, in(0)); break;
-                    case kFastNot: pushInt(st, d, scr::opNot(in(0))); break;
-                    case kFastLogNot: pushInt(st, d, scr::opLogNot(in(0))); break;
-                    case kFastNeg: pushInt(st, d, gsx::wrapNeg(in(0))); break;
+                    case kFastIdentity: out(in(0)); break;
+                    case kFastNot: out(scr::opNot(in(0))); break;
+                    case kFastLogNot: out(scr::opLogNot(in(0))); break;
+                    case kFastNeg: out(gsx::wrapNeg(in(0))); break;
                     case kFastGlobalRef: {
                         const int32_t i = in(0);
-                        if (d < kArgStackSize) st[d++] = SCRmakeOperand(kTagGlobal, i);
+                        st[d++] = SCRmakeOperand(kTagGlobal, i);
                         break;
                     }
                     case kFastLocalRef: {
                         const int32_t i = in(0);
-                        if (d < kArgStackSize) st[d++] = SCRmakeOperand(kTagLocal, i);
+                        st[d++] = SCRmakeOperand(kTagLocal, i);
                         break;
                     }
-                    case kFastMul: pushInt(st, d, gsx::wrapMul(in(0), in(1))); break;
-                    case kFastDiv: pushInt(st, d, gsx::safeDiv(in(0), in(1))); break;
-                    case kFastMod: pushInt(st, d, gsx::safeRem(in(0), in(1))); break;
-                    case kFastAdd: pushInt(st, d, gsx::wrapAdd(in(0), in(1))); break;
-                    case kFastSub: pushInt(st, d, gsx::wrapSub(in(0), in(1))); break;
-                    case kFastShl: pushInt(st, d, gsx::shl32(in(0), in(1))); break;
-                    case kFastShr: pushInt(st, d, gsx::sar32(in(0), in(1))); break;
-                    case kFastLe: pushInt(st, d, scr::opLe(in(0), in(1))); break;
-                    case kFastLt: pushInt(st, d, scr::opLt(in(0), in(1))); break;
-                    case kFastGe: pushInt(st, d, scr::opGe(in(0), in(1))); break;
-                    case kFastGt: pushInt(st, d, scr::opGt(in(0), in(1))); break;
-                    case kFastEq: pushInt(st, d, scr::opEq(in(0), in(1))); break;
-                    case kFastNe: pushInt(st, d, scr::opNe(in(0), in(1))); break;
-                    case kFastAnd: pushInt(st, d, scr::opAnd(in(0), in(1))); break;
-                    case kFastXor: pushInt(st, d, scr::opXor(in(0), in(1))); break;
-                    case kFastOr: pushInt(st, d, scr::opOr(in(0), in(1))); break;
-                    case kFastLogAnd: pushInt(st, d, scr::opLogAnd(in(0), in(1))); break;
-                    case kFastLogOr: pushInt(st, d, scr::opLogOr(in(0), in(1))); break;
+                    case kFastMul: out(gsx::wrapMul(in(0), in(1))); break;
+                    case kFastDiv: out(gsx::safeDiv(in(0), in(1))); break;
+                    case kFastMod: out(gsx::safeRem(in(0), in(1))); break;
+                    case kFastAdd: out(gsx::wrapAdd(in(0), in(1))); break;
+                    case kFastSub: out(gsx::wrapSub(in(0), in(1))); break;
+                    case kFastShl: out(gsx::shl32(in(0), in(1))); break;
+                    case kFastShr: out(gsx::sar32(in(0), in(1))); break;
+                    case kFastLe: out(scr::opLe(in(0), in(1))); break;
+                    case kFastLt: out(scr::opLt(in(0), in(1))); break;
+                    case kFastGe: out(scr::opGe(in(0), in(1))); break;
+                    case kFastGt: out(scr::opGt(in(0), in(1))); break;
+                    case kFastEq: out(scr::opEq(in(0), in(1))); break;
+                    case kFastNe: out(scr::opNe(in(0), in(1))); break;
+                    case kFastAnd: out(scr::opAnd(in(0), in(1))); break;
+                    case kFastXor: out(scr::opXor(in(0), in(1))); break;
+                    case kFastOr: out(scr::opOr(in(0), in(1))); break;
+                    case kFastLogAnd: out(scr::opLogAnd(in(0), in(1))); break;
+                    case kFastLogOr: out(scr::opLogOr(in(0), in(1))); break;
                     case kFastAssign: {
-                        const ScrToken target = cnt > 0 ? st[d] : noTarget;
+                        const ScrToken target = st[d];
                         const int32_t v = in(1);
                         if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
                         else SCRassignToken(target, v);
-                        pushInt(st, d, v);
+                        out(v);
                         break;
+                    }
+                    case kFastJump:
+                    case kFastIf: {
+                        // Only where the handler resolved this site's label before; the
+                        // first time, and for any other label, the handler looks it up.
+                        const bool isIf = kind == kFastIf;
+                        if (isIf && in(0) == 0) break;
+                        const ScrToken& label = st[d + (isIf ? 1 : 0)];
+                        const ScrLabelSite* site =
+                            size_t(at) < slot->labelSites.size() ? &slot->labelSites[size_t(at)] : nullptr;
+                        if (uint16_t(label.code) != kTagString || !site || site->nameOffset != label.value) {
+                            d += op.count;
+                            goto viaHandler;
+                        }
+                        SCRjumpInModule(site->target);
+                        ip = site->target;
+                        if (left <= 0) {
+                            gArgStack.depth = d;
+                            cutPass(ip);
+                            flags = kVmYield;
+                            return ip;
+                        }
+                        continue;
                     }
                     default: break;
                 }
                 ip = at + 1;
+                // The statement end after it, when that is still the engine's own.
+                if ((op.fast & kFastEndsStatement) && endIsOurs) {
+                    d = 0;
+                    --left;
+                    ++ip;
+                }
                 continue;
             }
+        viaHandler:
             gArgStack.depth = d;
             gVmStmtStart = stmtStart;
             gVmFlags = 0;
