@@ -35,8 +35,11 @@ const std::array<uint8_t, kScrCommandCount> kFastKinds = fastKinds();
 
 }  // namespace
 
-void SCRdecode(const ScrImage& img, std::vector<ScrOp>& out) {
+void SCRdecode(const ScrImage& img, ScrDecoded& decoded) {
     const int32_t n = int32_t(img.tokens.size());
+    decoded.code = img.tokens;
+    decoded.code.resize(size_t(n) + kScrCodePad, ScrToken{0, 0, int16_t(kTagRuntime), 0});
+    std::vector<ScrOp>& out = decoded.ops;
     // One more than the tokens: the end, where the loop finds no command left.
     out.assign(size_t(n) + 1, ScrOp{n, 0, kFastNone, 0});
     int32_t next = n;

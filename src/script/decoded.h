@@ -65,4 +65,14 @@ constexpr int32_t SCRfastArity(uint8_t kind) {
 // The handler each fast operator stands for.
 extern const ScrHandler kScrFastHandlers[kFastOpCount];
 
-void SCRdecode(const ScrImage& img, std::vector<ScrOp>& out);
+// A loaded image as the interpreter runs it: an op per instruction and one for the end, and
+// the instructions again with room after the last, so a short operand run is copied in
+// one move wherever it lies.
+inline constexpr int32_t kScrCodePad = 4;
+struct ScrDecoded {
+    std::vector<ScrOp> ops;
+    std::vector<ScrToken> code;
+    bool fits(const ScrImage& img) const { return ops.size() == img.tokens.size() + 1; }
+};
+
+void SCRdecode(const ScrImage& img, ScrDecoded& out);

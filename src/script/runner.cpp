@@ -90,9 +90,9 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             flags = endOfModule();
             return ip;
         }
-        if (slot->ops.size() != size_t(n) + 1) SCRdecode(slot->image, slot->ops);
-        const ScrToken* const code = slot->image.tokens.data();
-        const ScrOp* const ops = slot->ops.data();
+        if (!slot->decoded.fits(slot->image)) SCRdecode(slot->image, slot->decoded);
+        const ScrToken* const code = slot->decoded.code.data();
+        const ScrOp* const ops = slot->decoded.ops.data();
         gArgStrings = slot->data();
         // Bindings change only inside handlers, so this holds until the next one runs.
         const bool endIsOurs = gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd;
@@ -104,7 +104,8 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             // at most four: four are copied at once, since entries above the depth are never
             // read before they are written.
             const int32_t k = at - ip;
-            if (k <= 4 && d <= kArgStackSize - 4 && ip <= n - 4) {
+            static_assert(kScrCodePad >= 4);
+            if (k <= 4 && d <= kArgStackSize - 4) {
                 std::memcpy(st + d, code + ip, 4 * sizeof(ScrToken));
                 d += k;
             } else {
@@ -115,7 +116,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 flags = endOfModule();
                 return at;
             }
-            const ScrOp& op = ops[at];
+            const ScrOp op = ops[at];
             const ScrHandler h = gScrHandlers[size_t(op.code)];
             --left;
             const uint8_t kind = op.fast & kFastKindMask;

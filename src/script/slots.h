@@ -46,7 +46,7 @@ struct ScriptSlot {
     // (nameOffset -1: none yet); they hold for this image only, so setting another clears them.
     std::vector<ScrLabelSite> labelSites;
     // The image's instructions decoded for the interpreter, one per token and the end.
-    std::vector<ScrOp> ops;
+    ScrDecoded decoded;
 
     bool inUse() const { return !baseName.empty(); }
     std::span<const char> data() const { return {image.data.data(), image.data.size()}; }
