@@ -383,7 +383,7 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         ScrImage img;
         img.data.assign(16, '\0');
         std::memcpy(img.data.data(), "abc", 3);
@@ -413,8 +413,10 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
             gVarTable.fill(0);
             gCharLocals.fill(0);
             for (int32_t i = 0; i < 40; ++i) SCRsetVar(i, i * 7 - 50);
-            gVarTable[3] = 0x40490FDB;                // 3.14159f
-            gArgStack.depth = int32_t(rnd(2)) * 250;  // sometimes close to full
+            gVarTable[3] = 0x40490FDB;  // 3.14159f
+            // Sometimes close to full, over entries left by an earlier statement.
+            for (int32_t i = 0; i < kArgStackSize; ++i) gArgStack.e[size_t(i)] = SCRmakeOperand(kTagGlobal, i % 40);
+            gArgStack.depth = int32_t(rnd(2)) * 250;
             SCRresetHandlers();
             if (wrapped) {
                 gOriginal = gScrHandlers;
