@@ -15,6 +15,7 @@
 #include "save/progress_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
+#include "script/runner.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
@@ -163,6 +164,9 @@ int32_t SYSrunFrames(int32_t frames) {
             gPresentRequest = 0;
             break;
         }
+        // A script that never waits gets one logic frame per pass, so the window's events
+        // are read between its passes.
+        if (gScrPassCut) break;
     }
     gLogicMs = SYStimerNow(timer) - t0;
     if (!gEngineRunning) {
