@@ -69,6 +69,7 @@ int32_t SYSgameStart() {
     MOVinit();
     SYSstep("INPimeAttach");
     INPimeAttach();
+    SYSexCmdInit();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");
@@ -134,7 +135,7 @@ int32_t SYSrunFrames(int32_t frames) {
             INPresetKeySts(3);
         }
         // Pictures the loader thread finished go into their slots on this thread.
-        DXGLloaderCollect();
+        DXGLloaderFrame();
         SYSstep("SYSrunExCmd");
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");
@@ -190,18 +191,8 @@ int32_t SYSrunFrames(int32_t frames) {
 
 void SYSgameEnd() {
     if (gExitVoiceGroup != 0) {
-        int32_t group = gExitVoiceGroup;
-        int32_t entry = SAVgetGlobalValue(kGlobalValueVoiceEntry);
-        if (entry == 1) {
-            if (group > 0) {
-                entry = -1;
-            } else {
-                entry = -3;
-                group = -group;
-            }
-        }
         SYSstep("exitVoice");
-        SNDplaySysVoice(7, group, entry);
+        SYSplayMenuVoice(gExitVoiceGroup);
     }
     SYSstep("SCRvmExit");
     SCRvmExit();

@@ -10,6 +10,10 @@
 #include "save/picture_tables.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
+#include "graphics/thumbnail.h"
+#include "save/save_hooks.h"
+#include "save/snapshot.h"
+#include "simulation/evt_queue.h"
 #include "script/script_hooks.h"
 #include "script/variables.h"
 #include "sound/sound_hooks.h"
@@ -54,7 +58,7 @@ void ENGinstallHooks() {
     g.infoFileValue = [](int32_t k, int32_t i) {
         return (k >= 0 && k < kInfoFiles && i >= 0 && i < 8) ? gIFileValues[size_t(k)][size_t(i)] : 0;
     };
-    g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kSnapshotThumbBytes, gSnapshotThumb.begin()); };
+    g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
     g.globalValue = SAVgetGlobalValue;
 
     SoundHooks& d = gSoundHooks;
@@ -72,4 +76,9 @@ void ENGinstallHooks() {
         else gScriptModeFlags &= ~bits;
     };
     m.setGlobalValue = SAVsetGlobalValue;
+
+    SaveHooks& v = gSaveHooks;
+    v.writeEvtBlock = [](uint8_t* out) { SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize>(out, kEvtBlockSize)); };
+    v.checkEvtBlock = [](const uint8_t* in) { return SLGcheckEvtBlock(std::span<const uint8_t>(in, kEvtBlockSize)); };
+    v.readEvtBlock = [](const uint8_t* in) { return SLGreadEvtBlock(std::span<const uint8_t>(in, kEvtBlockSize)); };
 }

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "common/le_record.h"
 #include "graphics/auto_target.h"
 #include "graphics/draw_list.h"
 #include "graphics/graphics_hooks.h"
@@ -505,4 +506,37 @@ void ADBhurrySlots() {
         }
         if (!held) s.state |= kAdbFinished;
     }
+}
+
+void ADBwriteSnapBlock(uint8_t* out) {
+    for (size_t i = 0; i < 20; ++i) {
+        gsx::storeRecordLE(out + kAdbSnapSlots + i * sizeof(AutoDBSlot), gAutoDBSlots[i]);
+        gsx::storeRecordLE(out + kAdbSnapLinks + i * sizeof(AutoDBLink), gAutoDBLinks[i]);
+        gsx::storeRecordLE(out + kAdbSnapSteps + i * sizeof(AutoDBStep), gAutoDBSteps[i]);
+    }
+}
+
+void ADBreadSnapBlock(const uint8_t* in) {
+    for (size_t i = 0; i < 20; ++i) {
+        gsx::loadRecordLE(gAutoDBSlots[i], in + kAdbSnapSlots + i * sizeof(AutoDBSlot));
+        gsx::loadRecordLE(gAutoDBLinks[i], in + kAdbSnapLinks + i * sizeof(AutoDBLink));
+        gsx::loadRecordLE(gAutoDBSteps[i], in + kAdbSnapSteps + i * sizeof(AutoDBStep));
+    }
+    gWork.fill(SlotWork{});
+    for (AutoDBSlot& s : gAutoDBSlots)
+        if (s.state & kAdbActive) s.state |= kAdbResolve;
+}
+
+void ADBresumeAfterLoad() {
+    for (AutoDBSlot& s : gAutoDBSlots) {
+        if (!(s.state & kAdbActive)) continue;
+        for (const int32_t id : s.steps) {
+            if (id < 0) break;
+            if (stepRecord(id)->flags & kAdbHold) {
+                s.state |= kAdbFinished;
+                break;
+            }
+        }
+    }
+    ADBupdate(-1);
 }

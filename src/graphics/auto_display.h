@@ -70,3 +70,15 @@ int32_t ADBgetStep(int32_t* destination, int32_t n);
 int32_t ADBupdate(int32_t slot);
 // Finishes the current step of the active slots whose steps hold none (text shown at once).
 void ADBhurrySlots();
+
+// The page snapshot's part: the 20 slots, links 0-19 and steps 0-19, little-endian.
+inline constexpr size_t kAdbSnapSlots = 0, kAdbSnapLinks = 20 * sizeof(AutoDBSlot);
+inline constexpr size_t kAdbSnapSteps = kAdbSnapLinks + 20 * sizeof(AutoDBLink);
+inline constexpr size_t kAdbSnapSize = kAdbSnapSteps + 20 * sizeof(AutoDBStep);
+static_assert(kAdbSnapLinks == 2800 && kAdbSnapSteps == 2960 && kAdbSnapSize == 4320);
+void ADBwriteSnapBlock(uint8_t* out);
+// The slots look their links and steps up again at their next update.
+void ADBreadSnapBlock(const uint8_t* in);
+// After a load: an active slot whose step list reaches a step that does not end by itself
+// before its end finishes its current step; then every slot is updated once.
+void ADBresumeAfterLoad();

@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "common/arith.h"
+#include "common/le_record.h"
 #include "compositor/ext_prm.h"
 #include "graphics/camera.h"
 #include "graphics/dx_math.h"
@@ -521,4 +522,28 @@ int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, in
     if (kind != 1) p[95] = surface, p[101] = size;
     CHIPinitView();
     return n;
+}
+
+void CHIPwriteSnapRecord(uint8_t* out) {
+    for (int32_t n = 1; n <= kChipRecords; ++n) {
+        if (words(n)[1] != n) continue;
+        gsx::storeRecordLE(out, gChips[size_t(n)]);
+        return;
+    }
+    std::fill_n(out, sizeof(ChipRec), uint8_t(0));
+}
+
+void CHIPreadSnapRecord(const uint8_t* in) {
+    ChipRec rec;
+    gsx::loadRecordLE(rec, in);
+    // Key 0 is the zero record of a page without an emitter.
+    if (rec.w[1] <= 0) return;
+    const int32_t n = CHIPallocRec(0);
+    if (n <= 0) return;
+    gChips[size_t(n)] = rec;
+    words(n)[0] = n;
+    words(n)[1] = n;
+    CHIPinitView();
+    const int32_t steps = std::clamp(rec.w[6], 0, kChipRecords);
+    for (int32_t i = 0; i < steps; ++i) CHIPupdateAll();
 }

@@ -37,3 +37,9 @@ int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, in
 int32_t CHIPterm(int32_t r, uint32_t axisByte, int32_t a, int32_t b, int32_t c);
 // Puts the chip tables in their start state (no characters are touched).
 void CHIPreset();
+
+// The page snapshot's chip: the first emitter numbered after itself, or zeros (408 bytes).
+void CHIPwriteSnapRecord(uint8_t* out);
+// Brings a stored emitter back in a new record and runs its step count of updates (at most
+// 4,096) so its particles are in flight again; a record without an emitter key brings none.
+void CHIPreadSnapRecord(const uint8_t* in);

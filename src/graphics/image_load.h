@@ -25,6 +25,9 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
 int32_t DXGLpauseLoader(int32_t on);
 // Puts the pictures the thread has finished into their slots (main thread). Returns how many.
 int32_t DXGLloaderCollect();
+// The collection of a logic frame. On a virtual clock it first lets the thread serve every
+// request it may take and waits for it, so that loads finish at the same frame every run.
+int32_t DXGLloaderFrame();
 // Sets how many more queued requests the thread may take (SAsyncCtrl mode 1).
 void DXGLsetLoaderAllowance(int32_t allowance);
 // 1 when slot n holds a queued load that has finished or failed (SAsyncCtrl mode 2).

@@ -54,7 +54,8 @@ std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32
 }
 
 int32_t DXGLfreeSurf(int32_t n) {
-    DXGLslotChanged(n);
+    // A display reset remakes slots as they were: a load queued for one still belongs there.
+    if (!gSurfacesSaved) DXGLslotChanged(n);
     if (!DXGLsurf(n)) return 0;
     gSurfTable[size_t(n)].reset();
     DXGLlogFreed(n);

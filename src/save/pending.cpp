@@ -1,14 +1,10 @@
 // Stand-ins until the save room is built: the read mark of the current page, the slot load
 // (a requested load restores nothing yet), and the quick-save ring, which stays empty.
-#include "graphics/rebuild_log.h"
-#include "save/picture_tables.h"
 #include "save/progress_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
 
-// The snapshot thumbnail, until the page snapshot keeps it.
-std::array<uint8_t, kSnapshotThumbBytes> gSnapshotThumb{};
 int32_t gPageRead = 0;
 
 int32_t SAVperformLoad() {
@@ -18,5 +14,3 @@ int32_t SAVperformLoad() {
 
 const SaveSnapshot* SAVringEntry(int32_t, SaveTime*) { return nullptr; }
 int32_t SAVpushQuickSave() { return -1; }
-void SAVtakeSnapshot(int32_t) {}
-int32_t SAVrefreshThumbnail() { return 0; }

@@ -17,8 +17,3 @@ extern std::array<std::array<int32_t, 8>, kInfoFiles> gIFileValues;
 // The index of the n-th entry (counting from 0) whose values meet the mask, or -1. Bit k:
 // value k equals values[k]; bit 8 + k: differs; bit 16 + k: not less; bit 24 + k: shares a bit.
 int32_t SAVfindInfoFile(uint32_t mask, const int32_t* values, int32_t n);
-
-// The current page snapshot's thumbnail (100x75, three bytes a pixel) until the snapshot
-// itself holds it.
-inline constexpr int32_t kSnapshotThumbBytes = 22500;
-extern std::array<uint8_t, kSnapshotThumbBytes> gSnapshotThumb;

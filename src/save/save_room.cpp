@@ -3,6 +3,7 @@
 #include "save/global_save.h"
 #include "save/info_files.h"
 #include "save/music_info.h"
+#include "save/page_state.h"
 #include "save/page_table.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
@@ -14,6 +15,7 @@ void SAVinit() {
     SAVsaveSetsInit();
     SAVsaveNamesInit();
     SAVpageTableInit();
+    SAVpageStateInit();
     SAVsnapshotInit();
     SAVslotSavesInit();
 }

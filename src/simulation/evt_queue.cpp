@@ -1,5 +1,7 @@
 #include "simulation/evt_queue.h"
 
+#include <memory>
+
 #include "common/le.h"
 #include "common/char_record.h"
 #include "script/char_table.h"
@@ -70,15 +72,22 @@ void SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize> out) {
     put(kEvtBlockMapCount, gEvtMapCount);
 }
 
-bool SLGreadEvtBlock(std::span<const uint8_t> in) {
-    if (in.size() != kEvtBlockSize) return false;
-    const uint8_t* p = in.data();
-    auto get = [&](size_t at) { return gsx::readLE32s(p + at); };
+namespace {
 
+struct EvtTables {
     EvtQueueSlots events{}, days{};
     std::array<int32_t, kEvtQueueCount> counts{};
     std::array<std::array<int32_t, kEvtCategoryCount>, kEvtQueueCount> cats{};
     std::array<EvtMapEntry, kEvtMapEntryMax> entries{};
+    int32_t mapCount = 0;
+};
+
+bool decodeEvtBlock(std::span<const uint8_t> in, EvtTables& t) {
+    if (in.size() != kEvtBlockSize) return false;
+    const uint8_t* p = in.data();
+    auto get = [&](size_t at) { return gsx::readLE32s(p + at); };
+
+    auto& [events, days, counts, cats, entries, mapCountOut] = t;
     for (int32_t q = 0; q < kEvtQueueCount; ++q) {
         const int32_t count = get(kEvtBlockQueueCount + size_t(q) * 4);
         if (!inside(count, 0, kEvtQueueLimit + 1)) return false;
@@ -103,12 +112,25 @@ bool SLGreadEvtBlock(std::span<const uint8_t> in) {
             words(e)[w] = get(kEvtBlockMapEntries + size_t(n) * sizeof(EvtMapEntry) + size_t(w) * 4);
         if (n < mapCount ? !entryValid(e) : !entryIsZero(e)) return false;
     }
+    mapCountOut = mapCount;
+    return true;
+}
 
-    gEvtQueueEvent = events;
-    gEvtQueueDays = days;
-    gEvtQueueCount = counts;
-    gEvtQueueCat = cats;
-    gEvtMapEntries = entries;
-    gEvtMapCount = mapCount;
+}  // namespace
+
+bool SLGcheckEvtBlock(std::span<const uint8_t> in) {
+    auto t = std::make_unique<EvtTables>();
+    return decodeEvtBlock(in, *t);
+}
+
+bool SLGreadEvtBlock(std::span<const uint8_t> in) {
+    auto t = std::make_unique<EvtTables>();
+    if (!decodeEvtBlock(in, *t)) return false;
+    gEvtQueueEvent = t->events;
+    gEvtQueueDays = t->days;
+    gEvtQueueCount = t->counts;
+    gEvtQueueCat = t->cats;
+    gEvtMapEntries = t->entries;
+    gEvtMapCount = t->mapCount;
     return true;
 }

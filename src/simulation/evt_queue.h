@@ -63,5 +63,7 @@ void SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize> out);
 // Restores the tables from a stored block; false, with nothing changed, when the block is
 // not one the system writes (wrong size, a count or index outside its table).
 bool SLGreadEvtBlock(std::span<const uint8_t> in);
+// The same test, nothing changed either way.
+bool SLGcheckEvtBlock(std::span<const uint8_t> in);
 // Empties the queues and the map entries.
 void SLGevtQueueInit();

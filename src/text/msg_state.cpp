@@ -6,6 +6,7 @@
 #include "script/char_table.h"
 #include "script/variables.h"
 #include "text/msg_hooks.h"
+#include "text/text_snapshot.h"
 
 int32_t gMsgHidden = 0;
 uint32_t gCursorHide = 0;
@@ -95,6 +96,7 @@ void TXTmsgStateInit() {
     gMsgHideCount = 0;
     gMsgHideRequest = 0;
     gMsgShowRequest = 0;
+    gFaceConv = {};
     gTextQualitySaved = 0;
     gTextSpeed = {};
     gAutoWait = {};

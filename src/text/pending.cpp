@@ -1,5 +1,7 @@
 // Stand-ins until the text room is built: the text and menu words the other rooms read, and
-// the per-frame menu update (no button menu exists, so it has nothing to do).
+// the face conversion table, which the page snapshot keeps until the face escapes use it.
 #include "text/text_services.h"
+#include "text/text_snapshot.h"
 
 int32_t gConfigTextCode = 0;
+FaceConvTable gFaceConv{};

@@ -21,6 +21,7 @@ public:
         if (ms > 0) advance(ms);
     }
     void idle() override { advance(1); }
+    bool isVirtual() const override { return true; }
     void advance(double ms) {
         nowMs_ += ms;
         if (onAdvance_) onAdvance_();
@@ -155,7 +156,8 @@ private:
 };
 
 // Answers message boxes from a queue; without a queued answer a box takes its cancel
-// button (Cancel, No, or Ok for a box with Ok alone). Every box is recorded.
+// button (Cancel, or Ok for a box with Ok alone; Yes and No have none and answer 0). Every
+// box is recorded.
 class ScriptedDialogs final : public Dialogs {
 public:
     int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,

@@ -6,6 +6,7 @@
 #include "platform/platform_hooks.h"
 
 int32_t gFramePeriodMs = 16;
+int32_t gFastForward = 0;
 int32_t gFrameCap = 8;
 int32_t gPaceLastTick = 0;
 std::array<int32_t, 8> gPaceRing{};
@@ -16,6 +17,7 @@ int32_t gLogicFramesRun = 0, gLogicMs = 0, gRenderMs = 0;
 
 void SYSpacerInit() {
     gFramePeriodMs = 16;
+    gFastForward = 0;
     gFrameCap = 8;
     gPaceLastTick = 0;
     gPaceRing.fill(0);
@@ -25,7 +27,10 @@ void SYSpacerInit() {
     gLogicFramesRun = gLogicMs = gRenderMs = 0;
 }
 
-bool SYSfastMode() { return (gPlatformHooks.modeFlags() & 0x400) != 0 && gPlatformHooks.getVar(kVarNoFastSkip) == 0; }
+bool SYSfastMode() {
+    return gFastForward != 0 ||
+           ((gPlatformHooks.modeFlags() & 0x400) != 0 && gPlatformHooks.getVar(kVarNoFastSkip) == 0);
+}
 
 void SYSpaceReset(int32_t now, bool clearRing) {
     gPaceLastTick = now;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 extern int32_t gFramePeriodMs;  // 16, the length of one logic frame
+extern int32_t gFastForward;    // non-zero: fast mode (kept by page snapshots; nothing else sets it)
 extern int32_t gFrameCap;       // most logic frames per pass: 1, 4, 8 or 16
 extern int32_t gPaceLastTick;
 extern std::array<int32_t, 8> gPaceRing;
