@@ -9,6 +9,7 @@
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/save_sets.h"
+#include "save/sel_memory.h"
 
 void SAVinit() {
     SAVinfoFilesInit();
@@ -30,4 +31,5 @@ void SAVbindCommands() {
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
     SAVbindPageCommands();
+    SAVbindChoiceCommands();
 }
