@@ -62,18 +62,20 @@ void lineFeed(TextWindow& w, int32_t s) {
 void CmdNewLine(ArgCursor&) {
     TXTbeginCommand();
     TextWindow& w = *gCurWindow;
-    lineFeed(w, TXTdrawScale());
-    TXTdrawLinePlate(PlateForm::NewLine);
-    TXTresetExtents(false);
+    const int32_t s = TXTdrawScale();
+    lineFeed(w, s);
+    TXTdrawLinePlate(PlateForm::NewLine, s);
+    TXTresetExtents(false, s);
 }
 
 void pageClear(bool whole) {
     TXTbeginCommand();
+    const int32_t s = TXTdrawScale();
     gTextQuality = gNoSmoothText;
-    TXTclearWindowText(whole || TXTreplayed());
-    TXTresetPage();
-    TXTdrawLinePlate(PlateForm::Page);
-    TXTresetExtents(true);
+    TXTclearWindowText(whole || TXTreplayed(), s);
+    TXTresetPage(s);
+    TXTdrawLinePlate(PlateForm::Page, s);
+    TXTresetExtents(true, s);
 }
 void CmdClear(ArgCursor&) { pageClear(false); }
 void CmdClearAll(ArgCursor&) { pageClear(true); }
@@ -179,7 +181,7 @@ void movePen(int64_t x, int64_t y) {
     const int64_t s = TXTdrawScale();
     w.penX = clamp32(s * (int64_t(w.originX) + gPenAdjust.x + gPenAdjust2.x + x));
     w.penY = clamp32(s * (int64_t(w.originY) + gPenAdjust.y + gPenAdjust2.y + y));
-    TXTresetExtents(false);
+    TXTresetExtents(false, int32_t(s));
 }
 
 void CmdPen(ArgCursor& c) {
@@ -283,16 +285,15 @@ void CmdReadOnly(ArgCursor& c) {
 
 bool TXTreplayed() { return (gMsgHooks.modeFlags() & 0x2) && gCurTask && gCurTask == gReplayTask; }
 
-void TXTresetExtents(bool every) {
+void TXTresetExtents(bool every, int32_t s) {
     const TextWindow& w = *gCurWindow;
-    const int32_t s = TXTdrawScale();
     const RECT p{div0(w.penX, s), div0(w.penY, s), div0(w.penX, s), div0(w.penY, s)};
     for (TextExtents* e : {&gMsgRect, &gTextExtents})
         for (RECT& r : e->r)
             if (every || (r.left == r.right && r.top == r.bottom)) r = p;
 }
 
-void TXTclearWindowText(bool whole) {
+void TXTclearWindowText(bool whole, int32_t scale) {
     const TextWindow& w = *gCurWindow;
     CharRec* c = SCRcharAt(w.id);
     if (!c) return;
@@ -303,7 +304,7 @@ void TXTclearWindowText(bool whole) {
         c->changed = 1;
         return;
     }
-    const int64_t s = TXTdrawScale();
+    const int64_t s = scale;
     // Only a half-size window draws into a part of its source rectangle.
     const bool half = c->extMode == kHalfSizeEffect;
     const int64_t rw = half ? int64_t(c->srcW) * s / 2 : c->srcW, rh = half ? int64_t(c->srcH) * s / 2 : c->srcH;
@@ -320,9 +321,9 @@ void TXTclearWindowText(bool whole) {
     c->changed = 1;
 }
 
-void TXTresetPage() {
+void TXTresetPage(int32_t scale) {
     TextWindow& w = *gCurWindow;
-    const int64_t s = TXTdrawScale();
+    const int64_t s = scale;
     w.lineStartColumn = 0;
     w.lineStartPenX = clamp32(s * (int64_t(w.originX) + gPenAdjust.x + gPenAdjust2.x));
     w.column = 0;
@@ -344,7 +345,7 @@ void TXTresetPage() {
     w.markShown = 0;
 }
 
-void TXTdrawLinePlate(PlateForm form) {
+void TXTdrawLinePlate(PlateForm form, int32_t scale) {
     if (!(gPageTextState & 0x20) || (gPageTextState & 0x40)) return;
     const bool rep = TXTreplayed();
     const uint32_t K = uint32_t(TXTpageKindFlags(rep ? gReplayPageKind : gPageKind));
@@ -355,7 +356,7 @@ void TXTdrawLinePlate(PlateForm form) {
     else draw = ((K & 0x1000000u) && !(K & 0x80000000u)) || !(K & 0x8000u);
     if (!draw) return;
     TextWindow& w = *gCurWindow;
-    const int64_t s = TXTdrawScale();
+    const int64_t s = scale;
     const std::array<int32_t, 6>& E = gFaceConv[rep ? 0 : 1];
     const int32_t f = gMsgFace[0];
     const int32_t sp = f != 0 ? f : gMsgFace[1];

@@ -12,13 +12,14 @@ extern std::array<int32_t, kPageKinds> gPageKindFlags;
 // The flags of a page kind; 0 outside the table.
 int32_t TXTpageKindFlags(int32_t kind);
 
-// Line feed, page clear and the line name plate, as the escapes and the page commands use them.
-void TXTresetPage();
-void TXTclearWindowText(bool whole);
+// Page clear and the line name plate of the current window, at drawing scale s as taken
+// when the escape started.
+void TXTresetPage(int32_t s);
+void TXTclearWindowText(bool whole, int32_t s);
 enum class PlateForm { NewLine, Page };
-void TXTdrawLinePlate(PlateForm form);
+void TXTdrawLinePlate(PlateForm form, int32_t s);
 // Resets (every = false: only the empty ones of) the four extent rectangles to the pen.
-void TXTresetExtents(bool every);
+void TXTresetExtents(bool every, int32_t s);
 
 // Whether the running task is the one the message replay re-runs.
 bool TXTreplayed();
