@@ -163,4 +163,59 @@ TEST(E2eEscapes, AFaceMissingForPairOneFallsBackToPairZero) {
     EXPECT_EQ(mismatches(r.frame, cell, 110, 410), 0);
 }
 
+// The sample data of a WAV file (its "data" chunk).
+std::string samplesOf(const std::string& wav) {
+    for (size_t p = 12; p + 8 <= wav.size();) {
+        uint32_t len;
+        std::memcpy(&len, wav.data() + p + 4, 4);
+        if (wav.compare(p, 4, "data") == 0) return wav.substr(p + 8, len);
+        p += 8 + size_t(len) + (len & 1);
+    }
+    return {};
+}
+
+// Frames of 16 ms at 44.1 kHz: where in the captured audio a logic frame's sound begins.
+constexpr double kBytesPerFrame = 44100.0 * 4 * 16 / 1000;
+
+TEST(E2eEscapes, VoiceLineHeardFromItsFrameOrSilentAtItsGates) {
+    testkit::pinFonts("ipa");
+    Game g;
+    g.tool("mkdir -p Sound && sox -D -n -r 44100 -b 16 -c 2 Sound/05_00012.wav synth 0.3 sine 440 vol 0.4");
+    const std::string voice = samplesOf(testkit::readFile(g.dir() / "Sound" / "05_00012.wav"));
+    ASSERT_GT(voice.size(), 40000u);
+    // Speaker 5's voice is on while global flag 7 is set.
+    const std::string setUp = kSetUp + "VoiceChrSet 5, 7, 0, -1, -1, -1, -1, \"Aki\", \"\", \"\", \"\", \"\", "
+                                       "\"\", \"\", \"\"\n";
+    const std::string line = "{10\nGood\\Voice(0, 5, 12, 100) day\n}\n@100 = @50\n";
+    struct Case {
+        const char* what;
+        std::string before;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"voice flag set", "IGblFlgSet 7\n", true},
+        {"voice flag clear", "", false},
+        {"skipping", "IGblFlgSet 7\nISkipSet 0x400, 1\n", false},
+        {"auto, speed and wait 0, voice wait off",
+         "IGblFlgSet 7\nCfgCtrl 0xFF00, 18, 0, 0, 0, 0, 0, 0, 0, 0\nISkipSet 0x4000000, 1\n", false},
+    };
+    auto heardAt = [&](const std::string& before) -> std::pair<bool, size_t> {
+        const Played r = g.play(setUp + before + line + kIdle, 120);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string out = samplesOf(r.audio);
+        const size_t at = out.find(voice);
+        if (at == std::string::npos) {
+            EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos) << before;
+        }
+        return {at != std::string::npos, at};
+    };
+    for (const Case& k : cases) EXPECT_EQ(heardAt(k.before).first, k.heard) << k.what;
+    // Ten frames later in the script, ten frames later in the sound.
+    const auto [on, at] = heardAt("IGblFlgSet 7\n");
+    const auto [later, at10] = heardAt("IGblFlgSet 7\nWait 10\n");
+    ASSERT_TRUE(on && later);
+    EXPECT_EQ(at % 4, 0u);
+    EXPECT_NEAR(double(at10) - double(at), 10 * kBytesPerFrame, 8.0);
+}
+
 }  // namespace
