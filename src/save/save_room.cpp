@@ -10,6 +10,7 @@
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/save_sets.h"
+#include "save/sel_memory.h"
 
 void SAVinit() {
     SAVinfoFilesInit();
@@ -33,4 +34,5 @@ void SAVbindCommands() {
     SAVbindSlotCommands();
     SAVbindPageCommands();
     SAVbindQuickRingCommands();
+    SAVbindChoiceCommands();
 }
