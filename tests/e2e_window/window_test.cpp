@@ -53,7 +53,8 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     const auto gsx = testkit::builtProgram("gsx").string();
     const auto demo = testkit::builtProgram("demo").string();
     const auto raw = (out / "audio.raw").string();
-    // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo.
+    // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo. The first
+    // close opens the demo's close menu; the next one, while it is open, quits.
     const std::string script = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
