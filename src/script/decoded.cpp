@@ -59,6 +59,13 @@ void SCRdecode(const ScrImage& img, ScrDecoded& decoded) {
                                          img.tokens[size_t(i) + 1].code == kScrStatementEnd &&
                                          img.tokens[size_t(i) + 1].count == 0;
                     if (endNext && kind != kFastStatementEnd) o.fast |= kFastEndsStatement;
+                    const bool numberResult =
+                        kind >= kFastIdentity && kind <= kFastLogOr && kind != kFastGlobalRef && kind != kFastLocalRef;
+                    const bool assignNext =
+                        i + 1 < n && img.tokens[size_t(i) + 1].code == kScrOpAssign &&
+                        int8_t(uint8_t(img.tokens[size_t(i) + 1].count + uint8_t(gScrCommands[kScrOpAssign].left))) ==
+                            2;
+                    if (numberResult && assignNext) o.fast |= kFastThenAssign;
                 }
             }
             o.code = t.code;

@@ -43,6 +43,8 @@ enum ScrFastOp : uint8_t {
 };
 // In ScrOp::fast beside the operator: the next instruction is a statement end.
 inline constexpr uint8_t kFastEndsStatement = 0x80;
+// Beside an operator with a number for its result: the next instruction assigns it.
+inline constexpr uint8_t kFastThenAssign = 0x40;
 inline constexpr uint8_t kFastKindMask = 0x1F;
 static_assert(kFastOpCount <= kFastKindMask + 1);
 

@@ -95,7 +95,9 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         const ScrOp* const ops = slot->decoded.ops.data();
         gArgStrings = slot->data();
         // Bindings change only inside handlers, so this holds until the next one runs.
-        const bool endIsOurs = gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd;
+        const uint8_t endsHere =
+            gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd ? kFastEndsStatement : uint8_t(0);
+        const uint8_t assignsHere = gScrHandlers[size_t(kScrOpAssign)] == OpAssign ? kFastThenAssign : uint8_t(0);
         int32_t d = gArgStack.depth;
         for (;;) {
             const int32_t stmtStart = ip;
@@ -105,7 +107,9 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             // read before they are written.
             const int32_t k = at - ip;
             static_assert(kScrCodePad >= 4);
-            if (k <= 4 && d <= kArgStackSize - 4) {
+            if (k == 0) {
+                // a command right after a command
+            } else if (k <= 4 && d <= kArgStackSize - 4) {
                 std::memcpy(st + d, code + ip, 4 * sizeof(ScrToken));
                 d += k;
             } else {
@@ -194,8 +198,27 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                     default: break;
                 }
                 ip = at + 1;
+                // "@x = a + b": the assignment right after the operator runs with it, as its
+                // own entry would (target and result on the stack, the result pushed again).
+                if ((op.fast & assignsHere) && d >= 2) {
+                    const int32_t v = st[d - 1].value;
+                    const ScrToken target = st[d - 2];
+                    if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
+                    else SCRassignToken(target, v);
+                    --d;
+                    st[d - 1] = ScrToken{kTokInt, 0, int16_t(kTagInt), v};
+                    --left;
+                    const uint8_t next = ops[ip].fast;
+                    ++ip;
+                    if (next & endsHere) {
+                        d = 0;
+                        --left;
+                        ++ip;
+                    }
+                    continue;
+                }
                 // The statement end after it, when that is still the engine's own.
-                if ((op.fast & kFastEndsStatement) && endIsOurs) {
+                if (op.fast & endsHere) {
                     d = 0;
                     --left;
                     ++ip;
