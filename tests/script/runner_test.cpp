@@ -450,6 +450,17 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
     SCRresetHandlers();
 }
 
+TEST_F(Runner, AJumpResolvedBeforeNamesTheTasksModuleAsTheHandlerDoes) {
+    source("_system.gks", main("@1 = 0\n:loop\n@1 = @1 + 1\nWait 1\nIf @1 < 100 \"loop\"\n"));
+    frames(3);  // the site has been resolved: the loop jumps on its own now
+    CharRec* m = SCRcharAt(kMainTask);
+    for (const char* stale : {"other", "_systemABC", "_syste"}) {
+        std::strcpy(m->moduleName, stale);
+        frames(1);
+        EXPECT_STREQ(m->moduleName, "_system") << stale;
+    }
+}
+
 TEST_F(Runner, NoOpCommandsConsumeTheirArguments) {
     source("_system.gks", main(std::string("MdlLoad 1 2\nDebugPrintf \"%d\" 3\n@1 = 1\n") + kIdle));
     frames(1);
