@@ -127,8 +127,19 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         const uint8_t endsHere =
             gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd ? kFastEndsStatement : uint8_t(0);
         const uint8_t assignsHere = gScrHandlers[size_t(kScrOpAssign)] == OpAssign ? kFastThenAssign : uint8_t(0);
-        const uint8_t fuses = endsHere | assignsHere;
+        const uint8_t ifsHere = gScrHandlers[size_t(kScrIf)] == CmdIf ? kFastThenIf : uint8_t(0);
+        const uint8_t fuses = endsHere | assignsHere | ifsHere;
         const ModuleField name(slot->baseName);
+        // As SCRjumpInModule, with the task's module name compared word by word before it
+        // is copied: a loop finds it there every time.
+        const auto jumpWithin = [&](int32_t target) {
+            gVmStmtStart = target;
+            if (CharRec* t = gCurTask) {
+                if (!name.fits || !sameName(t->moduleName, name)) SCRsetModuleName(*t, slot->baseName);
+                t->moduleSlot = gCurModuleSlot;
+            }
+            gVmFlags |= kVmJump;
+        };
         int32_t d = gArgStack.depth;
         for (;;) {
             const int32_t stmtStart = ip;
@@ -211,14 +222,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                             d += op.count;
                             goto viaHandler;
                         }
-                        // As SCRjumpInModule, with the task's module name compared word by
-                        // word before it is copied: a loop finds it there every time.
-                        gVmStmtStart = site->target;
-                        if (CharRec* t = gCurTask) {
-                            if (!name.fits || !sameName(t->moduleName, name)) SCRsetModuleName(*t, slot->baseName);
-                            t->moduleSlot = gCurModuleSlot;
-                        }
-                        gVmFlags |= kVmJump;
+                        jumpWithin(site->target);
                         ip = site->target;
                         if (left <= 0) {
                             gArgStack.depth = d;
@@ -231,6 +235,38 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                     default: break;
                 }
                 ip = at + 1;
+                // "If a < b "label"": the If right after the operator and its label runs with
+                // them where its site is resolved (the label's push has room on the stack).
+                if ((op.fast & fuses & kFastThenIf) && d < kArgStackSize) {
+                    const int32_t ifAt = at + 2;
+                    const ScrToken& label = code[at + 1];
+                    const ScrLabelSite* site =
+                        size_t(ifAt) < slot->labelSites.size() ? &slot->labelSites[size_t(ifAt)] : nullptr;
+                    if (st[d - 1].value == 0) {
+                        --d;
+                        --left;
+                        ip = ifAt + 1;
+                        if (ops[ifAt].fast & fuses & kFastEndsStatement) {
+                            d = 0;
+                            --left;
+                            ++ip;
+                        }
+                        continue;
+                    }
+                    if (site && site->nameOffset == label.value) {
+                        --d;
+                        --left;
+                        jumpWithin(site->target);
+                        ip = site->target;
+                        if (left <= 0) {
+                            gArgStack.depth = d;
+                            cutPass(ip);
+                            flags = kVmYield;
+                            return ip;
+                        }
+                        continue;
+                    }
+                }
                 // "@x = a + b": the assignment right after the operator runs with it, as its
                 // own entry would (target and result on the stack, the result pushed again).
                 if ((op.fast & fuses & kFastThenAssign) && d >= 2) {

@@ -290,6 +290,27 @@ TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
     EXPECT_EQ(gArgStack.depth, 0);
 }
 
+void wrappedIf(ArgCursor& c) { CmdIf(c); }
+
+TEST_F(Runner, TheBudgetCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughHandlers) {
+    // Five commands a turn (+ = ; > If); the first If resolves its label, the later ones jump
+    // on their own, unless If is bound to a stand-in.
+    source("_system.gks", main("@1 = 0\n:spin\n@1 = @1 + 1\nIf @1 > 0 \"spin\"\n"));
+    for (const bool wrapped : {false, true}) {
+        SCRvmExit();
+        SCRvmInit();
+        if (wrapped) SCRbindHandler(kScrIf, wrappedIf);
+        loaded = false;
+        gVarTable.fill(0);
+        gScrPassBudget = 1000;
+        frames(1);
+        EXPECT_EQ(var(1), 200) << wrapped;  // 2 commands, then 200 turns up to the jump
+        frames(1);
+        EXPECT_EQ(var(1), 400) << wrapped;
+        EXPECT_EQ(gArgStack.depth, 0) << wrapped;
+    }
+}
+
 TEST_F(Runner, ALongButFinitePassIsNotCut) {
     source("_system.gks", main(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 100000 \"loop\"\n") + kIdle));
     EXPECT_EQ(frames(1), 1);
