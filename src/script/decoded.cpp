@@ -66,6 +66,11 @@ void SCRdecode(const ScrImage& img, ScrDecoded& decoded) {
                         int8_t(uint8_t(img.tokens[size_t(i) + 1].count + uint8_t(gScrCommands[kScrOpAssign].left))) ==
                             2;
                     if (numberResult && assignNext) o.fast |= kFastThenAssign;
+                    const bool ifNext =
+                        i + 2 < n && uint16_t(img.tokens[size_t(i) + 1].code) == kTagString &&
+                        img.tokens[size_t(i) + 2].code == kScrIf &&
+                        int8_t(uint8_t(img.tokens[size_t(i) + 2].count + uint8_t(gScrCommands[kScrIf].left))) == 2;
+                    if (numberResult && ifNext) o.fast |= kFastThenIf;
                 }
             }
             o.code = t.code;

@@ -45,6 +45,8 @@ enum ScrFastOp : uint8_t {
 inline constexpr uint8_t kFastEndsStatement = 0x80;
 // Beside an operator with a number for its result: the next instruction assigns it.
 inline constexpr uint8_t kFastThenAssign = 0x40;
+// Beside an operator with a number for its result: a string operand and an If follow.
+inline constexpr uint8_t kFastThenIf = 0x20;
 inline constexpr uint8_t kFastKindMask = 0x1F;
 static_assert(kFastOpCount <= kFastKindMask + 1);
 

@@ -1,11 +1,14 @@
 #include "script/runner.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "common/char_record.h"
 #include "common/cp932.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
@@ -70,13 +73,39 @@ void cutPass(int32_t ip) {
                 int(gScrPassBudget), module.c_str(), label.c_str());
 }
 
+// A module name as a task record's 32-byte field holds it, padded with zeros.
+struct ModuleField {
+    std::array<char, 32> bytes{};
+    size_t length;
+    bool fits;
+    explicit ModuleField(const std::string& s) : length(s.size()), fits(s.size() < 32) {
+        if (fits) std::memcpy(bytes.data(), s.data(), s.size());
+    }
+};
+
+// Whether a record's field holds the name: its first length + 1 bytes, the terminator
+// included (what follows the terminator does not count).
+bool sameName(const char (&field)[32], const ModuleField& name) {
+    for (size_t i = 0; i <= name.length; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, field + i, 8);
+        std::memcpy(&b, name.bytes.data() + i, 8);
+        const size_t valid = std::min<size_t>(8, name.length + 1 - i);
+        const uint64_t low = valid == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * valid)) - 1;
+        const uint64_t mask = std::endian::native == std::endian::little ? low : ~(~uint64_t(0) >> (8 * valid));
+        if ((a ^ b) & mask) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
     gVmFlags = 0;
     flags = 0;
     int32_t left = gScrPassBudget;  // commands before the pass may be cut
-    ScrToken* const st = gArgStack.e.data();
+    // The stack by its fixed address, which leaves a register free in the loop.
+    auto& st = gArgStack.e;
     for (;;) {
         // After every handler: it may have ended the engine, moved the task to another
         // module or loaded another image into this slot.
@@ -98,6 +127,19 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         const uint8_t endsHere =
             gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd ? kFastEndsStatement : uint8_t(0);
         const uint8_t assignsHere = gScrHandlers[size_t(kScrOpAssign)] == OpAssign ? kFastThenAssign : uint8_t(0);
+        const uint8_t ifsHere = gScrHandlers[size_t(kScrIf)] == CmdIf ? kFastThenIf : uint8_t(0);
+        const uint8_t fuses = endsHere | assignsHere | ifsHere;
+        const ModuleField name(slot->baseName);
+        // As SCRjumpInModule, with the task's module name compared word by word before it
+        // is copied: a loop finds it there every time.
+        const auto jumpWithin = [&](int32_t target) {
+            gVmStmtStart = target;
+            if (CharRec* t = gCurTask) {
+                if (!name.fits || !sameName(t->moduleName, name)) SCRsetModuleName(*t, slot->baseName);
+                t->moduleSlot = gCurModuleSlot;
+            }
+            gVmFlags |= kVmJump;
+        };
         int32_t d = gArgStack.depth;
         for (;;) {
             const int32_t stmtStart = ip;
@@ -110,15 +152,10 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             if (k == 0) {
                 // a command right after a command
             } else if (k <= 4 && d <= kArgStackSize - 4) {
-                std::memcpy(st + d, code + ip, 4 * sizeof(ScrToken));
+                std::memcpy(st.data() + d, code + ip, 4 * sizeof(ScrToken));
                 d += k;
             } else {
                 for (int32_t m = std::min(k, kArgStackSize - d), i = 0; i < m; ++i) st[d++] = code[ip + i];
-            }
-            if (at >= n) {
-                gArgStack.depth = d;
-                flags = endOfModule();
-                return at;
             }
             const ScrOp op = ops[at];
             const ScrHandler h = gScrHandlers[size_t(op.code)];
@@ -185,7 +222,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                             d += op.count;
                             goto viaHandler;
                         }
-                        SCRjumpInModule(site->target);
+                        jumpWithin(site->target);
                         ip = site->target;
                         if (left <= 0) {
                             gArgStack.depth = d;
@@ -198,9 +235,41 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                     default: break;
                 }
                 ip = at + 1;
+                // "If a < b "label"": the If right after the operator and its label runs with
+                // them where its site is resolved (the label's push has room on the stack).
+                if ((op.fast & fuses & kFastThenIf) && d < kArgStackSize) {
+                    const int32_t ifAt = at + 2;
+                    const ScrToken& label = code[at + 1];
+                    const ScrLabelSite* site =
+                        size_t(ifAt) < slot->labelSites.size() ? &slot->labelSites[size_t(ifAt)] : nullptr;
+                    if (st[d - 1].value == 0) {
+                        --d;
+                        --left;
+                        ip = ifAt + 1;
+                        if (ops[ifAt].fast & fuses & kFastEndsStatement) {
+                            d = 0;
+                            --left;
+                            ++ip;
+                        }
+                        continue;
+                    }
+                    if (site && site->nameOffset == label.value) {
+                        --d;
+                        --left;
+                        jumpWithin(site->target);
+                        ip = site->target;
+                        if (left <= 0) {
+                            gArgStack.depth = d;
+                            cutPass(ip);
+                            flags = kVmYield;
+                            return ip;
+                        }
+                        continue;
+                    }
+                }
                 // "@x = a + b": the assignment right after the operator runs with it, as its
                 // own entry would (target and result on the stack, the result pushed again).
-                if ((op.fast & assignsHere) && d >= 2) {
+                if ((op.fast & fuses & kFastThenAssign) && d >= 2) {
                     const int32_t v = st[d - 1].value;
                     const ScrToken target = st[d - 2];
                     if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
@@ -210,7 +279,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                     --left;
                     const uint8_t next = ops[ip].fast;
                     ++ip;
-                    if (next & endsHere) {
+                    if (next & fuses & kFastEndsStatement) {
                         d = 0;
                         --left;
                         ++ip;
@@ -218,7 +287,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                     continue;
                 }
                 // The statement end after it, when that is still the engine's own.
-                if (op.fast & endsHere) {
+                if (op.fast & fuses & kFastEndsStatement) {
                     d = 0;
                     --left;
                     ++ip;
@@ -227,6 +296,11 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             }
         viaHandler:
             gArgStack.depth = d;
+            // The op after the last instruction has no operator, so the end is found here.
+            if (at >= n) {
+                flags = endOfModule();
+                return at;
+            }
             gVmStmtStart = stmtStart;
             gVmFlags = 0;
             gVmNextIp = at + 1;

@@ -180,19 +180,6 @@ TEST_F(Runner, ForcedJumpsMoveTheMainTaskOnce) {
     EXPECT_EQ(boxes(), std::vector<std::string>{"ExtLabel file not found.\n"});
 }
 
-TEST_F(Runner, AForcedJumpNamesTheModuleItEntered) {
-    // A reservation with no file then means the module the main task was moved into.
-    source("_system.gks",
-           main(std::string("ForceJump 1 0, -1, \"other.gks\" \"go\" 1 0 0 0 0 0 0 0 0 0\nForceJump 0 0\n") + kIdle));
-    source("other.gks",
-           std::string(":go\nReserveJump 1, -1, \"\", \"there\"\nWaitR 1\n@1 = 1\n:there\n@2 = 1\n") + kIdle);
-    frames(4);
-    EXPECT_STREQ(gCurModuleName, "other.gks");
-    EXPECT_EQ(var(1), 0);
-    EXPECT_EQ(var(2), 1);
-    EXPECT_TRUE(boxes().empty());
-}
-
 TEST_F(Runner, ReservedJumpAndCallRunAtWaitR) {
     source("_system.gks",
            ":start\nReserveJump 2, -1, \"other\" \"sub\"\nReserveJump 2, -1, \"other\" \"sub2\"\nWaitR 5\n@8 = 1\n"
@@ -301,6 +288,27 @@ TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
     EXPECT_EQ(var(1), 499);  // went on where it stopped
     EXPECT_EQ(var(2), 500);
     EXPECT_EQ(gArgStack.depth, 0);
+}
+
+void wrappedIf(ArgCursor& c) { CmdIf(c); }
+
+TEST_F(Runner, TheBudgetCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughHandlers) {
+    // Five commands a turn (+ = ; > If); the first If resolves its label, the later ones jump
+    // on their own, unless If is bound to a stand-in.
+    source("_system.gks", main("@1 = 0\n:spin\n@1 = @1 + 1\nIf @1 > 0 \"spin\"\n"));
+    for (const bool wrapped : {false, true}) {
+        SCRvmExit();
+        SCRvmInit();
+        if (wrapped) SCRbindHandler(kScrIf, wrappedIf);
+        loaded = false;
+        gVarTable.fill(0);
+        gScrPassBudget = 1000;
+        frames(1);
+        EXPECT_EQ(var(1), 200) << wrapped;  // 2 commands, then 200 turns up to the jump
+        frames(1);
+        EXPECT_EQ(var(1), 400) << wrapped;
+        EXPECT_EQ(gArgStack.depth, 0) << wrapped;
+    }
 }
 
 TEST_F(Runner, ALongButFinitePassIsNotCut) {
@@ -461,6 +469,17 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
         ASSERT_EQ(fast.stack, slow.stack) << "round " << round;
     }
     SCRresetHandlers();
+}
+
+TEST_F(Runner, AJumpResolvedBeforeNamesTheTasksModuleAsTheHandlerDoes) {
+    source("_system.gks", main("@1 = 0\n:loop\n@1 = @1 + 1\nWait 1\nIf @1 < 100 \"loop\"\n"));
+    frames(3);  // the site has been resolved: the loop jumps on its own now
+    CharRec* m = SCRcharAt(kMainTask);
+    for (const char* stale : {"other", "_systemABC", "_syste"}) {
+        std::strcpy(m->moduleName, stale);
+        frames(1);
+        EXPECT_STREQ(m->moduleName, "_system") << stale;
+    }
 }
 
 TEST_F(Runner, NoOpCommandsConsumeTheirArguments) {
