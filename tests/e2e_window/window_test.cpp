@@ -197,14 +197,14 @@ TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {
 TEST(Window, TypedTextReachesOnlyTheCurrentField) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
-    // The field becomes current after two seconds; what is typed before reaches no field.
+    // The field becomes current when C is pressed; what is typed before reaches no field.
     const std::string script =
         ":start\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
-        ":before\n@202 = @202 + 1\nWait 1\nIf @202 < 120 \"before\"\nIMMCtrl -1, 0x91, 0\n"
+        ":before\nKeyJump 0x400, 0, \"go\"\nWait 1\nJump \"before\"\n:go\nIMMCtrl -1, 0x91, 0\n"
         ":loop\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\n"
         "If @300 != 0 \"done\"\nWait 1\nJump \"loop\"\n:done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
     const std::string actions =
-        "xdotool windowfocus --sync $win type 'xy'\nsleep 3\n"
+        "xdotool windowfocus --sync $win type 'xy'\nsleep 0.5\nxdotool key c\nsleep 1\n"
         "xdotool windowfocus --sync $win type 'ab'\n"
         "xdotool type --delay 150 '\xE3\x81\x82\xE6\xBC\xA2'\nsleep 0.5\nxdotool key Return\n";
     std::string out;

@@ -39,7 +39,7 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->display = std::move(d);
     h->clock = std::make_unique<SdlClock>();
     h->events = std::make_unique<SdlEvents>();
-    h->textInput = std::make_unique<SdlTextInput>();
+    h->textInput = std::make_unique<SdlTextInput>(static_cast<const SdlDisplay*>(h->display.get()));
     h->audio = makeSdlAudio();
     h->fonts = makeFreeTypeFonts();
     h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);

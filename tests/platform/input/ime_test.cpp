@@ -8,6 +8,7 @@
 #include "platform/input/ime.h"
 #include "platform/input/input_fixture.h"
 #include "platform/input/text_helpers.h"
+#include "platform/text_escape.h"
 
 namespace {
 
@@ -260,6 +261,19 @@ TEST(TextHelpers, FilterAndEscapeInBothModes) {
         const int32_t m = STRescapeText(esc, 32, e.data());
         EXPECT_EQ(unitsOf(esc, m), u"a\\#b\\\\c");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextHelpers, EightBitEscapesAreCutAtWholeEscapesAndCharacters) {
+    EXPECT_EQ(STRescapeTextA("a#b\\c\x95\\"), "a\\#b\\\\c\x95\\");
+    std::string escapes;
+    for (int i = 0; i < 511; ++i) escapes += "\\#";
+    EXPECT_EQ(STRescapeTextA(std::string(600, '#')), escapes);  // never an escape without its '#'
+    // 1,022 bytes and a double-byte character: the character does not fit whole.
+    EXPECT_EQ(STRescapeTextA(std::string(1022, 'a') + "\x95\\"), std::string(1022, 'a'));
 }
 
 }  // namespace
