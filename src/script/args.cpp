@@ -43,18 +43,21 @@ const ScrToken* nextArg(ArgCursor& c) {
 
 }  // namespace
 
+int32_t SCRtokenInt(const ScrToken& a, int32_t preset) {
+    switch (SCRtag(a)) {
+        case kTagInt: return a.value;
+        case kTagFloat: return floatBitsToInt(a.value);
+        case kTagGlobal: return SCRgetVar(a.value);
+        case kTagGlobalFloat: return floatBitsToInt(SCRgetVar(a.value));
+        case kTagLocal: return SCRgetLocal(gCurTaskNo, a.value);
+        case kTagLocalFloat: return floatBitsToInt(SCRgetLocal(gCurTaskNo, a.value));
+        default: return preset;
+    }
+}
+
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
     const ScrToken* a = nextArg(c);
-    if (!a) return c;
-    switch (SCRtag(*a)) {
-        case kTagInt: out = a->value; break;
-        case kTagFloat: out = floatBitsToInt(a->value); break;
-        case kTagGlobal: out = SCRgetVar(a->value); break;
-        case kTagGlobalFloat: out = floatBitsToInt(SCRgetVar(a->value)); break;
-        case kTagLocal: out = SCRgetLocal(gCurTaskNo, a->value); break;
-        case kTagLocalFloat: out = floatBitsToInt(SCRgetLocal(gCurTaskNo, a->value)); break;
-        default: break;
-    }
+    if (a) out = SCRtokenInt(*a, out);
     return c;
 }
 

@@ -36,6 +36,8 @@ inline void SCRpushArg(const ScrToken& t) {
 // preset and the cursor stays; otherwise the cursor advances even when the argument's tag
 // does not fit (the output then keeps its preset).
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out);
+// The integer one argument token stands for, as SCRgetInt reads it; preset for a token with none.
+int32_t SCRtokenInt(const ScrToken& a, int32_t preset);
 // Plain integers and global variables inline; everything else through the slow path.
 inline ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out) {
     if (c.next < c.count) {
