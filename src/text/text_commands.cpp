@@ -16,6 +16,7 @@ void TXTbindCommands() {
     SCRbindHandler("VoiceChrSet", CmdVoiceChrSet);
     SCRbindHandler("VoiceChrGet", CmdVoiceChrGet);
     SCRbindHandler("VoiceInit", CmdVoiceInit);
+    SCRbindHandler("SPrintf", CmdSPrintf);
 }
 
 void TXTtextInit() {
