@@ -92,6 +92,7 @@ void ENGinstallHooks() {
         else gScriptModeFlags &= ~bits;
     };
     m.setGlobalValue = SAVsetGlobalValue;
+    m.globalFlag = SAVgetGlobalFlag;
 
     SaveHooks& v = gSaveHooks;
     v.writeEvtBlock = [](uint8_t* out) { SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize>(out, kEvtBlockSize)); };

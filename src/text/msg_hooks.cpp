@@ -7,6 +7,7 @@ MsgHooks TXTdefaultMsgHooks() {
     h.modeFlags = [] { return uint32_t(0); };
     h.setModeBits = [](uint32_t, int32_t) {};
     h.setGlobalValue = [](int32_t, int32_t) {};
+    h.globalFlag = [](int32_t) { return int32_t(0); };
     return h;
 }
 

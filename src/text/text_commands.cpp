@@ -4,6 +4,7 @@
 #include "script/command_table.h"
 #include "text/fonts.h"
 #include "text/glyphs.h"
+#include "text/history_ctrl.h"
 #include "text/msg_commands.h"
 #include "text/palettes.h"
 #include "text/speakers.h"
@@ -17,6 +18,7 @@ void TXTbindCommands() {
     SCRbindHandler("VoiceChrGet", CmdVoiceChrGet);
     SCRbindHandler("VoiceInit", CmdVoiceInit);
     SCRbindHandler("SPrintf", CmdSPrintf);
+    SCRbindHandler("HistoryCtrl", CmdHistoryCtrl);
 }
 
 void TXTtextInit() {
@@ -28,5 +30,6 @@ void TXTtextInit() {
     TXTpalettesInit();
     TXTdrawInit();
     TXTmsgInit();
+    TXThistoryInit();
     gTextQuality = 0;
 }
