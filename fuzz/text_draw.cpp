@@ -1,6 +1,7 @@
 // Arbitrary bytes through the three text drawers, with shadows, marks, backgrounds, glyphs
 // and double resolution chosen by the first bytes: drawing stays inside the surfaces. The
-// same bytes then go through MsgOut as the operand of every tag, at a speed they choose.
+// same bytes then go through MsgOut as the operand of every tag, at a speed they choose, and
+// through the rectangle printers as a format with argument entries of every tag.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "text/fonts.h"
 #include "text/glyphs.h"
 #include "text/palettes.h"
+#include "text/print_rect.h"
 #include "text/speakers.h"
 #include "text/text_commands.h"
 #include "text/text_draw.h"
@@ -94,6 +96,37 @@ void msgOutEveryTag(const std::string& text, const uint8_t* data) {
     gCurTask->msgPos = 0;
 }
 
+// The text as a format for the three printers; the entries take their tags and values from
+// the bytes, the box its size, scale and mode. What the printers borrow must come back.
+void printEveryWay(const std::string& text, const uint8_t* data) {
+    static constexpr uint16_t kTags[] = {kTagInt,        kTagFloat, kTagString,     kTagGlobal,    kTagGlobalFloat,
+                                         kTagGlobalText, kTagLocal, kTagLocalFloat, kTagLocalText, 0x8123};
+    ScrToken args[16];
+    TxtArgA argsA[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    TxtArgW argsW[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::u16string wide(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2);
+    for (int32_t i = 0; i < 16; ++i) {
+        const uint8_t b = data[size_t(i % 12)];
+        const int32_t value = int32_t(uint32_t(b) * 0x01010101u) ^ (i * 977);
+        args[i] = SCRmakeOperand(kTags[(b + i) % 10], (b & 1) ? value : value % 5200);
+        argsA[i] = (b & 2) ? TxtArgA(text.c_str()) : TxtArgA(value);
+        argsW[i] = (b & 2) ? TxtArgW(wide.c_str()) : TxtArgW(value);
+    }
+    const std::span<const char> area(text.data(), text.size());
+    gArgStrings = area;
+    const TxtPrintBox box{11,          s16(data + 3) % 300, s16(data + 5) % 300, s16(data + 7),     s16(data + 9),
+                          s16(data + 1) % 600, data[2] % 200 - 20, data[0] & 1, int8_t(data[7]), int8_t(data[8]),
+                          int8_t(data[9]), data[0] & 4, data[9], int8_t(data[11]) % 90, int8_t(data[11] >> 1) % 90,
+                          data[10], int8_t(data[10])};
+    const SurfRec* surf0 = DXGLsurf(0);
+    const CharRec* borrowed = SCRcharAt(gCurWindowId);
+    TXTprintf(box, text, args);
+    TXTprintRectA(box, text, argsA);
+    TXTprintRectW(box, wide, argsW);
+    gArgStrings = {};
+    if (DXGLsurf(0) != surf0 || SCRcharAt(gCurWindowId) != borrowed) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -144,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          s16(data + 5), int8_t(data[7]), data[9], data[10], data[11], 1, 2);
     }
     msgOutEveryTag(text, data);
+    printEveryWay(text, data);
     if (gCharTable[kMainTask].get() != gCurTask) __builtin_trap();
     return 0;
 }

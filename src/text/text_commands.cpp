@@ -5,6 +5,7 @@
 #include "text/escapes.h"
 #include "text/fonts.h"
 #include "text/glyphs.h"
+#include "text/history_ctrl.h"
 #include "text/msg_commands.h"
 #include "text/palettes.h"
 #include "text/speakers.h"
@@ -17,6 +18,8 @@ void TXTbindCommands() {
     SCRbindHandler("VoiceChrSet", CmdVoiceChrSet);
     SCRbindHandler("VoiceChrGet", CmdVoiceChrGet);
     SCRbindHandler("VoiceInit", CmdVoiceInit);
+    SCRbindHandler("SPrintf", CmdSPrintf);
+    SCRbindHandler("HistoryCtrl", CmdHistoryCtrl);
 }
 
 void TXTtextInit() {
@@ -29,5 +32,6 @@ void TXTtextInit() {
     TXTdrawInit();
     TXTmsgInit();
     TXTescapesInit();
+    TXThistoryInit();
     gTextQuality = 0;
 }

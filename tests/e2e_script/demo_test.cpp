@@ -73,3 +73,37 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wheel opens the demo's backlog at the page shown; a press on its track drags the thumb
+// there one entry a frame, and cancel closes it again.
+TEST(Demo, TheWheelOpensTheBacklogAndItsThumbDrags) {
+    const struct {
+        const char* what;
+        std::string input;
+        int passes;
+        uint32_t result;
+        int32_t pos;
+    } cases[] = {
+        {"opened", "20 wheel 120\n", 30, 0x3, 0},
+        {"dragged to the fourth entry", "20 wheel 120\n24 mouse 690 300\n24 button left down\n", 34, 0x3, 3},
+        {"closed", "20 wheel 120\n24 key down 0x2D\n25 key up 0x2D\n", 30, 0x80000000, 0},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+        testkit::writeFile(out / "in.txt", c.input);
+        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
+                                    "' --headless --frames " + std::to_string(c.passes) + " --dump-vars '" +
+                                    (out / "vars.bin").string() + "' --input '" + (out / "in.txt").string() + "'");
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string b = testkit::readFile(out / "vars.bin");
+        ASSERT_EQ(b.size(), 20000u);
+        EXPECT_EQ(uint32_t(word(b, 350)) & 0x80000003u, c.result) << c.what;
+        EXPECT_EQ(word(b, 181), c.pos) << c.what;
+        EXPECT_EQ(word(b, 180), 5) << c.what;
+    }
+}
+
+}  // namespace

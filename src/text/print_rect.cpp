@@ -1,0 +1,158 @@
+#include "text/print_rect.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "common/arith.h"
+#include "common/char_record.h"
+#include "compositor/blt.h"
+#include "graphics/draw_list.h"
+#include "graphics/surface.h"
+#include "script/char_table.h"
+#include "text/msg_state.h"
+#include "text/text_draw.h"
+#include "text/text_services.h"
+#include "text/text_window.h"
+
+using gsx::wrapAdd;
+using gsx::wrapMul;
+
+namespace {
+
+constexpr uint32_t kWorkKey = 0xFF00FF00u;
+
+// Lines end at CR, LF, CR LF or LF CR; a break byte is never a trail byte.
+template <class Ch, class F>
+void forEachLine(std::basic_string_view<Ch> text, F&& f) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size();) {
+        const Ch c = text[i];
+        if (c != Ch('\r') && c != Ch('\n')) {
+            ++i;
+            continue;
+        }
+        f(text.substr(start, i - start));
+        const Ch other = c == Ch('\r') ? Ch('\n') : Ch('\r');
+        i += (i + 1 < text.size() && text[i + 1] == other) ? 2 : 1;
+        start = i;
+        if (i == text.size()) return;
+    }
+    if (start < text.size() || text.empty()) f(text.substr(start));
+}
+
+// Everything the printing borrows, set aside on the way in and put back on the way out.
+class Borrowed {
+public:
+    explicit Borrowed(int32_t ch)
+        : ch_(ch), surf0_(std::move(gSurfTable[0])), rec_(std::move(gCharTable[size_t(ch)])), window_(gCurWindow),
+          quality_(gTextQuality), defaultCode_(gDefaultTextCode) {}
+    ~Borrowed() {
+        gCharTable[size_t(ch_)] = std::move(rec_);
+        gSurfTable[0] = std::move(surf0_);
+        gCurWindow = window_;
+        gTextQuality = quality_;
+        gDefaultTextCode = defaultCode_;
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+
+private:
+    int32_t ch_;
+    std::unique_ptr<SurfRec> surf0_;
+    std::unique_ptr<CharRec> rec_;
+    TextWindow* window_;
+    int32_t quality_, defaultCode_;
+};
+
+enum class Put { kComposeExtents, kComposeWhole };
+
+template <class Ch, class Draw>
+void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&& draw) {
+    const int32_t s = b.dbl ? 2 : 1;
+    // A work surface of no size, or past the limit, prints nothing and changes nothing.
+    if (b.width <= 0 || b.height <= 0 || b.width > kPrintSurfLimit / s || b.height > kPrintSurfLimit / s) return;
+    const int32_t chNo = gCurWindowId;
+    if (chNo < 0 || chNo >= kCharCount) return;
+    const int32_t sw = s * b.width, sh = s * b.height;
+
+    Borrowed kept(chNo);
+    gTextQuality = b.dbl == 0 ? 1 : 0;
+    gDefaultTextCode = gConfigTextCode;
+    TextWindow w{};
+    gCurWindow = &w;
+
+    gSurfTable[0] = DXGLcreateSurfRec(sw, sh, kSurfDib);
+    if (!gSurfTable[0]) return;
+    DXGLfillRect(0, nullptr, kWorkKey);
+
+    gCharTable[size_t(chNo)] = std::make_unique<CharRec>();
+    CharRec& c = *gCharTable[size_t(chNo)];
+    c.targetSurface = b.target;
+    c.x = b.dstX;
+    c.y = b.dstY;
+    c.sourceSurface = 0;
+    c.srcX = c.srcY = 0;
+    c.srcW = sw;
+    c.srcH = sh;
+    // Double-resolution text comes back through the half-size effect; text drawn at its own
+    // size is composed plainly (the effect would show only the source's top-left quarter).
+    c.extMode = s == 2 ? 18 : 0;
+    c.colourKey = kWorkKey;
+    c.shown = 1;
+    c.changed = 1;
+
+    w.id = chNo;
+    w.code = TXTresolveCode(b.code);
+    const CellSize d = TXTdefaultCellSize(w.code);
+    w.cur = {d.width, d.height, b.cellW < 0 ? d.width : b.cellW, b.lineH < 0 ? d.height : b.lineH};
+    w.style.colour = b.colour;
+    w.style.shadow = b.shadowColour;
+    w.style.background = b.background;
+    w.style.ringFirst = b.ringFirst;
+    w.style.ringLast = b.ringLast;
+    if (b.ringFirst >= 0 && b.ringLast >= 0 && b.ringLast >= b.ringFirst) w.flags |= 1;
+    w.penX = wrapMul(s, wrapAdd(wrapAdd(b.x, gPenAdjust.x), gPenAdjust2.x));
+    w.penY = wrapMul(s, wrapAdd(wrapAdd(b.y, gPenAdjust.y), gPenAdjust2.y));
+    const RECT start{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
+    gTextExtents.r[0] = gTextExtents.r[1] = start;
+
+    forEachLine(text, [&](std::basic_string_view<Ch> line) {
+        draw(line);
+        w.penX = wrapMul(s, b.x);
+        w.penY = wrapAdd(w.penY, wrapMul(s, w.cur.lineH));
+    });
+
+    // The box of everything drawn: the reading-order ends alone would cut off a longer
+    // earlier line, and text placed off the work surface's corner.
+    const RECT e = gTextExtents.r[0];
+    if (b.compose) {
+        if (put == Put::kComposeExtents) {
+            c.srcW = wrapMul(s, std::max(e.right, 0));
+            c.srcH = wrapMul(s, std::max(e.bottom, 0));
+        }
+        if (c.srcW > 0 && c.srcH > 0) DXGLdrawLayer(b.target, chNo, nullptr);
+    } else {
+        const RECT src{wrapMul(s, e.left), wrapMul(s, e.top), wrapMul(s, e.right), wrapMul(s, e.bottom)};
+        const int32_t x0 = wrapMul(s, b.dstX), y0 = wrapMul(s, b.dstY);
+        const RECT dst{x0, y0, wrapAdd(x0, src.right - src.left), wrapAdd(y0, src.bottom - src.top)};
+        if (src.right > src.left && src.bottom > src.top) DXGLcopyRect(0, &src, b.target, &dst, 0xFFFFFF);
+    }
+}
+
+}  // namespace
+
+void TXTprintf(const TxtPrintBox& box, std::string_view fmt, std::span<const ScrToken> args) {
+    const std::string text = TXTformatEntries(fmt, args);
+    print(box, std::string_view(text), Put::kComposeExtents, [](std::string_view l) { TXTdrawA(l); });
+}
+
+void TXTprintRectA(const TxtPrintBox& box, std::string_view fmt, std::span<const TxtArgA> args) {
+    const std::string text = TXTformatA(fmt, args);
+    print(box, std::string_view(text), Put::kComposeExtents, [](std::string_view l) { TXTdrawA(l); });
+}
+
+void TXTprintRectW(const TxtPrintBox& box, std::u16string_view fmt, std::span<const TxtArgW> args) {
+    const std::u16string text = TXTformatW(fmt, args);
+    print(box, std::u16string_view(text), Put::kComposeWhole, [](std::u16string_view l) { TXTdrawW(l); });
+}

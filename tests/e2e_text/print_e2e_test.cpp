@@ -1,0 +1,91 @@
+// SPrintf through the runtime binary: a score, a name stored in variables, a literal and a
+// variable reference printed onto a panel shown by a character, against a golden frame
+// (IPA fonts pinned; checked by eye; GSX_UPDATE_GOLDEN=1 rewrites it).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Frame {
+    int status = -1;
+    std::string output, png;
+    std::unique_ptr<SurfRec> pic;
+    uint32_t at(int32_t x, int32_t y) const {
+        uint32_t v;
+        std::memcpy(&v, pic->pixels + int64_t(y) * pic->pitch + int64_t(x) * 4, 4);
+        return v & 0xFFFFFF;
+    }
+};
+
+Frame play(const std::string& body, int passes) {
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "_system.gks", body);
+    const std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                            "' --headless --frames " + std::to_string(passes) + " --dump-frame '" +
+                            (dir / "f.png").string() + "'";
+    Frame f;
+    const auto res = testkit::run(cmd, 60);
+    f.status = res.status;
+    f.output = res.output;
+    f.png = testkit::readFile(dir / "f.png");
+    if (!f.png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(f.png.data()), f.png.size()}, 0, f.pic);
+    return f;
+}
+
+// Gothic 20 x 10 for code 24; a dark page, a light 400 x 120 panel (surface 30, character 30) at (100, 100).
+const std::string kSetUp =
+    ":start\n"
+    "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"\x83\x53\x83\x56\x83\x62\x83\x4E\"\n"
+    "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
+    "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF203040\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
+    "SMake 30, 400, 120\nSFillR 30, 0, 0, -1, -1, 0xFFE0E0C0\n"
+    "CMake 30, 30, 0, 0, 400, 120, 100, 100, 0, 10\nCShow 30, 1\n";
+const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+TEST(E2ePrint, SPrintfComposesScriptValuesOntoAPanel) {
+    testkit::pinFonts("ipa");
+    const std::string script = kSetUp +
+                               "@10 = 4321\nRegSetStr 20, 4, \"\x96\xBC\x91\x4F\"\n@5 = 20\n"  // 名前
+                               "SPrintf 30, 300, 30, 10, 10, 24, -1, -1, 0, -1, -1, 0, -1, "
+                               "\"Score %6d%% %s\", @10, 20\n"
+                               "SPrintf 30, 380, 60, 10, 50, 24, -1, 24, 0, -1, -1, 0, -1, "
+                               "\"%s/%s %#x|%-4c|\\n%u\", \"lit\", @5, 255, 0x41, -1\n"
+                               "CUpdate 30\n" +
+                               kIdle;
+    const Frame f = play(script, 12);
+    ASSERT_EQ(f.status, 0) << f.output;
+    ASSERT_TRUE(f.pic);
+    // The panel keeps its colour around the text (the key never lands) and ink is black.
+    EXPECT_EQ(f.at(105, 105), 0xE0E0C0u);
+    EXPECT_EQ(f.at(499, 219), 0xE0E0C0u);
+    int32_t ink = 0;
+    for (int32_t y = 100; y < 220; ++y)
+        for (int32_t x = 100; x < 500; ++x) ink += f.at(x, y) == 0;
+    EXPECT_GT(ink, 200);
+
+    const auto golden = testkit::sourceDir() / "tests" / "data" / "text" / "sprintf_frame.png";
+    if (std::getenv("GSX_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << f.png;
+    const std::string want = testkit::readFile(golden);
+    std::unique_ptr<SurfRec> g;
+    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(want.data()), want.size()}, 0, g), 1);
+    ASSERT_EQ(g->width, f.pic->width);
+    ASSERT_EQ(g->height, f.pic->height);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < g->height; ++y)
+        differ += std::memcmp(g->pixels + int64_t(y) * g->pitch, f.pic->pixels + int64_t(y) * f.pic->pitch,
+                              size_t(g->width) * 4) != 0;
+    EXPECT_EQ(differ, 0) << "rows differ";
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The rectangle printers on the IPA faces: what they borrow comes back, where the lines go,
+// the drawing scale, the pen offsets and the work-surface limits.
+#include "text/msg_state.h"
+#include "text/print_rect.h"
+#include "text/text_fixture.h"
+
+namespace {
+
+constexpr uint32_t kKey = 0xFF00FF00;
+constexpr int32_t kTarget = 20;
+
+struct Box {
+    int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    bool empty() const { return r < l; }
+};
+
+class Print : public textfx::Text {
+protected:
+    void SetUp() override {
+        Text::SetUp();
+        usualFonts();
+        gTextPalettes[0][1] = 0x00102030;
+        ASSERT_EQ(DXGLcreateSurf(kTarget, 400, 200, kSurfDib), 1);
+        DXGLfillRect(kTarget, nullptr, 0);
+        gCurWindowId = 7;
+    }
+    // Code 24 (Gothic, 20 high), cells 20 wide, lines 24 apart, colour 1, no shadow.
+    static TxtPrintBox box(int32_t compose, int32_t dbl = 0, int32_t w = 300, int32_t h = 100) {
+        return {kTarget, 0, 0, 10, 20, w, h, compose, 24, 20, 24, dbl, 1, -1, -1, 0, -1};
+    }
+    // Where ink (neither black nor the work key) lies on the target within rows [y0, y1).
+    static Box ink(int32_t y0 = 0, int32_t y1 = 200) {
+        Box bx;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = 0; x < 400; ++x) {
+                const uint32_t p = pixel(kTarget, x, y);
+                if (p == 0 || p == kKey) continue;
+                bx.l = std::min(bx.l, x), bx.t = std::min(bx.t, y);
+                bx.r = std::max(bx.r, x), bx.b = std::max(bx.b, y);
+            }
+        return bx;
+    }
+    static void clear() { DXGLfillRect(kTarget, nullptr, 0); }
+};
+
+TEST_F(Print, BorrowedStateComesBackAndExtentsStay) {
+    ASSERT_EQ(DXGLcreateSurf(0, 7, 9, kSurfDib), 1);
+    SurfRec* surf0 = DXGLsurf(0);
+    CharRec* mine = (gCharTable[7] = std::make_unique<CharRec>()).get();
+    mine->x = 123;
+    TextWindow* win = &gTextWindows[3];
+    gCurWindow = win;
+    gTextQuality = 5;
+    gDefaultTextCode = 11;
+    gConfigTextCode = 24;
+    TxtPrintBox b = box(1);
+    b.code = -3;  // the configured default less 3 * trunc(-3 / 3): code 27, drawn with Mincho's size entry
+    b.code = 0;
+    TXTprintRectA(b, "%s%d", {"AB", 12});
+    EXPECT_EQ(DXGLsurf(0), surf0);
+    EXPECT_EQ(SCRcharAt(7), mine);
+    EXPECT_EQ(mine->x, 123);
+    EXPECT_EQ(gCurWindow, win);
+    EXPECT_EQ(gTextQuality, 5);
+    EXPECT_EQ(gDefaultTextCode, 11);
+    EXPECT_FALSE(ink().empty());
+    // Rectangle 1 runs from the first pen to the end of the last line: four half cells, one line.
+    EXPECT_EQ(gTextExtents.r[1].left, 0);
+    EXPECT_EQ(gTextExtents.r[1].top, 0);
+    EXPECT_EQ(gTextExtents.r[1].right, 40);
+    EXPECT_EQ(gTextExtents.r[1].bottom, 24);
+}
+
+TEST_F(Print, ComposeKeysAndCopyDoesNot) {
+    TXTprintRectA(box(1), "A");
+    const Box composed = ink();
+    ASSERT_FALSE(composed.empty());
+    EXPECT_GE(composed.l, 10);
+    EXPECT_GE(composed.t, 20);
+    EXPECT_EQ(pixel(kTarget, 10, 20), 0u);  // the key stays out
+    clear();
+    TXTprintRectA(box(0), "A");
+    EXPECT_EQ(pixel(kTarget, 10, 20), kKey);  // copied as it lies in the work surface
+    EXPECT_EQ(pixel(kTarget, 10 + 10, 20), 0u);  // just the extents: one half cell wide
+    EXPECT_EQ(pixel(kTarget, 10 + 9, 20 + 23), kKey);
+    const Box copied = ink();
+    EXPECT_EQ(copied.l, composed.l);
+    EXPECT_EQ(copied.t, composed.t);
+}
+
+TEST_F(Print, EachLineBreakBreaksOnce) {
+    for (const char* br : {"\r", "\n", "\r\n", "\n\r"}) {
+        clear();
+        TXTprintRectA(box(1), std::string("A") + br + "BB");
+        EXPECT_EQ(gTextExtents.r[1].bottom, 48) << int(br[0]);
+        EXPECT_EQ(gTextExtents.r[1].right, 20) << int(br[0]);  // the last line starts at x again
+        EXPECT_FALSE(ink(20 + 24, 20 + 48).empty());
+        EXPECT_TRUE(ink(20 + 48, 200).empty());
+    }
+    clear();
+    TXTprintRectA(box(1), "A\n\nB");  // two breaks: an empty line between
+    EXPECT_EQ(gTextExtents.r[1].bottom, 72);
+    // A first line longer than the last is shown whole.
+    clear();
+    TXTprintRectA(box(1), "AAAA\nA");
+    EXPECT_GE(ink(20, 44).r, 10 + 30);
+}
+
+TEST_F(Print, DoubleResolutionDrawsTwiceAsLargeAndComposesAtHalf) {
+    TXTprintRectA(box(0, 0), "\x82\xA0");
+    const Box single = ink();
+    clear();
+    TXTprintRectA(box(0, 1, 100, 20), "\x82\xA0");  // copied: the 200 x 40 work surface as drawn
+    const Box twice = ink();
+    ASSERT_FALSE(single.empty());
+    ASSERT_FALSE(twice.empty());
+    EXPECT_NEAR(twice.b - twice.t, 2 * (single.b - single.t), 3);
+    EXPECT_NEAR(twice.r - twice.l, 2 * (single.r - single.l), 3);
+    EXPECT_GE(twice.l, 20);  // at (2 dstX, 2 dstY)
+    clear();
+    TXTprintRectA(box(1, 1, 100, 20), "\x82\xA0");  // composed through the half-size effect
+    const Box half = ink();
+    EXPECT_NEAR(half.b - half.t, single.b - single.t, 2);
+    EXPECT_NEAR(half.l, single.l, 1);
+}
+
+TEST_F(Print, PenOffsetsMoveTheFirstLineOnly) {
+    TXTprintRectA(box(1), "A\nA");
+    const Box first = ink(0, 44), second = ink(44, 200);
+    clear();
+    gPenAdjust = {6, 0};
+    gPenAdjust2 = {0, 3};
+    TXTprintRectA(box(1), "A\nA");
+    const Box first2 = ink(0, 47), second2 = ink(47, 200);
+    EXPECT_EQ(first2.l, first.l + 6);
+    EXPECT_EQ(first2.t, first.t + 3);
+    EXPECT_EQ(second2.l, second.l);      // back at x
+    EXPECT_EQ(second2.t, second.t + 3);  // one line below the first
+    EXPECT_EQ(gPenAdjust2.y, 3);         // the printers read them and leave them
+}
+
+TEST_F(Print, WorkSurfaceOutsideItsLimitsPrintsNothing) {
+    ASSERT_EQ(DXGLcreateSurf(0, 7, 9, kSurfDib), 1);
+    gTextExtents.r[1] = {1, 2, 3, 4};
+    for (const auto& [w, h, dbl] : {std::tuple{0, 10, 0}, {10, -1, 0}, {kPrintSurfLimit + 1, 10, 0},
+                                    {10, kPrintSurfLimit / 2 + 1, 1}, {INT32_MIN, INT32_MIN, 1}}) {
+        TXTprintRectA(box(1, dbl, w, h), "A");
+        TXTprintRectW(box(0, dbl, w, h), u"A");
+        EXPECT_TRUE(ink().empty());
+        EXPECT_EQ(gTextExtents.r[1].right, 3);
+        EXPECT_EQ(DXGLsurf(0)->width, 7);
+    }
+}
+
+TEST_F(Print, WideTextDrawsAsItsEightBitTwin) {
+    TXTprintRectA(box(0), "%d\x96\xBC\x91\x4F", {42});  // 42名前
+    std::vector<uint32_t> a(400 * 200);
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 400; ++x) a[size_t(y * 400 + x)] = pixel(kTarget, x, y);
+    clear();
+    TXTprintRectW(box(0), u"%d\u540D\u524D", {42});
+    int32_t diff = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 400; ++x) diff += a[size_t(y * 400 + x)] != pixel(kTarget, x, y);
+    EXPECT_EQ(diff, 0);
+    EXPECT_FALSE(ink().empty());
+}
+
+}  // namespace
