@@ -5,9 +5,11 @@
 #include "engine/room_bindings.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_load.h"
+#include "graphics/surface.h"
 #include "platform/platform_hooks.h"
 #include "save/info_files.h"
 #include "save/picture_tables.h"
+#include "save/page_state.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
 #include "graphics/thumbnail.h"
@@ -34,6 +36,10 @@ void ENGinstallHooks() {
     p.cursorHide = [] { return gCursorHide; };
     p.refreshMenuInput = MNUrefreshInputFrame;
     p.loadSurf = DXGLloadSurf;
+    p.freeSurf = [](int32_t n) {
+        DXGLdropQueued(n);
+        DXGLfreeSurf(n);
+    };
 
     ScriptHooks& s = gScriptHooks;
     s.bindHandlers = ENGbindRoomHandlers;
@@ -87,6 +93,9 @@ void ENGinstallHooks() {
         else gScriptModeFlags &= ~bits;
     };
     m.setGlobalValue = SAVsetGlobalValue;
+    m.globalFlag = SAVgetGlobalFlag;
+    m.pageId = [] { return gPageId; };
+    m.pageFlags = SAVpageFlagsOf;
 
     SaveHooks& v = gSaveHooks;
     v.writeEvtBlock = [](uint8_t* out) { SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize>(out, kEvtBlockSize)); };

@@ -269,6 +269,47 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     EXPECT_EQ(h, 600);
 }
 
+// Outside the window the game reads where the pointer really is, beyond the page's edges,
+// and follows it there. (Relative moves: they go through the server's input path, as a real
+// mouse's do, where an absolute warp would not.)
+TEST_F(SdlWindow, ThePointerOutsideTheWindowIsWhereItReallyIs) {
+    xdotool("mousemove --window " + std::to_string(win) + " 400 300");
+    ASSERT_TRUE(pumpUntil([] { return gInput.mouseX == 400 && gInput.mouseY == 300; }));
+    int px = 400, py = 300;
+    for (auto [dx, dy] : {std::pair{500, 350}, {100, 50}, {-1040, -600}}) {
+        px += dx, py += dy;
+        xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+        EXPECT_TRUE(pumpUntil([&] { return gInput.mouseX == px && gInput.mouseY == py; }))
+            << px << "," << py << " read " << gInput.mouseX << "," << gInput.mouseY;
+    }
+    xdotool("mousemove --window " + std::to_string(win) + " 123 45");
+    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 123 && gInput.mouseY == 45; }));
+}
+
+// The window is placed once shown, when the desktop has framed it: it lands where the
+// remembered position says, frame included.
+TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
+    host::display().destroy();
+    SYSsaveWindowPos(150, 120);
+    ASSERT_TRUE(SYScreateWindow());
+    SYSshowWindow();
+    int32_t px = 0, py = 0, l = 0, t = 0, r = 0, b = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        host::display().frameBorders(l, t, r, b);
+        host::display().windowPosition(px, py);
+        return t > 0 && px == 150 && py == 120;
+    })) << px
+        << "," << py << " frame top " << t;
+    // The client area's corner on the screen: the remembered corner plus the frame.
+    Window w = 0;
+    pumpUntil([&] { return (w = findWindow(x, DefaultRootWindow(x))) != 0; });
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+    EXPECT_EQ(rx, 150 + l);
+    EXPECT_EQ(ry, 120 + t);
+}
+
 TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
     XEvent e{};
     e.xclient.type = ClientMessage;

@@ -107,3 +107,27 @@ TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's first activation, which the desktop reports some time after the window is
+// shown, is the start's own: the start settles once (63 logic frames), not twice.
+TEST(Window, TheStartSettlesOnceWhenTheWindowIsFirstActivated) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:tick\n@1 = @1 + 1\nWait 1\nJump \"tick\"\n");
+    const auto vars = game / "vars.bin";
+    const auto r = testkit::run("SDL_AUDIODRIVER=dummy '" + testkit::builtProgram("gsx").string() + "' '" +
+                                    game.path().string() + "' --frames 4 --dump-vars '" + vars.string() + "'",
+                                40);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string b = testkit::readFile(vars);
+    ASSERT_GE(b.size(), 8u);
+    const int32_t frames = int32_t(uint32_t(uint8_t(b[4])) | uint32_t(uint8_t(b[5])) << 8 |
+                                   uint32_t(uint8_t(b[6])) << 16 | uint32_t(uint8_t(b[7])) << 24);
+    // One settle run, then up to the pacer's cap of 8 logic frames in each of the 3 later passes.
+    EXPECT_GE(frames, 63 + 3);
+    EXPECT_LE(frames, 63 + 3 * 8);
+}
+
+}  // namespace

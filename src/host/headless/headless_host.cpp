@@ -10,6 +10,8 @@ namespace host {
 bool CaptureDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     width_ = width;
     height_ = height;
+    clientW_ = width;
+    clientH_ = height;
     full_ = fullScreen;
     screen_.assign(size_t(width) * size_t(height) * 4, 0);
     created_ = true;

@@ -155,6 +155,11 @@ void SdlDisplay::windowPosition(int32_t& x, int32_t& y) const {
     y -= t;
 }
 
+void SdlDisplay::clientSize(int32_t& w, int32_t& h) const {
+    w = h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+}
+
 void SdlDisplay::setWindowPosition(int32_t x, int32_t y) {
     if (!window_) return;
     int32_t l, t, r, b;

@@ -115,9 +115,15 @@ TEST_F(Present, MarksSaveAndPaintBackThePage) {
     EXPECT_EQ(DXGLdrawMarks(0, std::span(&m2, 1)), 1);
     EXPECT_EQ(pixel(1001, 102, 52), under);
     EXPECT_EQ(gPresentRectCount, 2);
-    // The mark goes away: painted back, and the next frame is a full redraw.
-    EXPECT_EQ(DXGLdrawMarks(0, {}), 0);
+    // The mark goes away: painted back (and that rectangle presented), and the next pass is
+    // a full redraw.
+    gPresentRectCount = 0;
+    EXPECT_EQ(DXGLdrawMarks(0, {}), 1);
+    EXPECT_EQ(gPresentRectCount, 1);
+    EXPECT_EQ(gPresentRects[0].left, 300);
     EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(DXGLtakeRedrawRequest(), 1);
+    EXPECT_EQ(DXGLtakeRedrawRequest(), 0);
     EXPECT_EQ(gWaitCursorDrawn, 0);
     EXPECT_EQ(gCursorSave[0].saveSurf, 0);
 }
@@ -142,10 +148,15 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 298, 198), under);  // painted back
     EXPECT_EQ(pixel(1001, 498, 198), 0xFFFFFFFFu);
+    // Marks are painted back before the layer passes, whatever they then draw.
+    EXPECT_EQ(DXGLpaintBackMarks(), 1);
+    EXPECT_EQ(pixel(1001, 498, 198), under2);
+    EXPECT_EQ(DXGLdrawCursor(0x80000000u | 1u), 1);
     gCursorShown = 0;
-    EXPECT_EQ(DXGLdrawCursor(0), 0);
+    EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 498, 198), under2);  // the last mark goes: painted back, full redraw next
     EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(DXGLdrawCursor(0), 0);  // nothing left to paint back
     INPcursorInit();
 }
 
