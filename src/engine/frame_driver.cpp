@@ -19,6 +19,7 @@
 #include "script/runner_services.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
+#include "text/text_entry.h"
 #include "text/text_services.h"
 
 int32_t gSettleRequest = 1;
@@ -73,6 +74,7 @@ int32_t SYSgameStart() {
     SYSstep("INPimeAttach");
     INPimeAttach();
     SYSexCmdInit();
+    TXTtextEntryInit();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");

@@ -71,6 +71,24 @@ private:
     int32_t nextCursor_ = 1;
 };
 
+// SDL's text input: started and stopped with the input method's open status.
+class SdlTextInput final : public TextInput {
+public:
+    void start() override {
+        TextInput::start();
+        SDL_StartTextInput();
+    }
+    void stop() override {
+        TextInput::stop();
+        SDL_StopTextInput();
+    }
+    void setCaretRect(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        TextInput::setCaretRect(x, y, w, h);
+        SDL_Rect r{x, y, w, h};
+        SDL_SetTextInputRect(&r);
+    }
+};
+
 class SdlEvents final : public Events {
 public:
     ~SdlEvents() override;
