@@ -7,20 +7,13 @@
 #include <string>
 
 #include "platform/files/archive.h"
+#include "fuzz_temp_dir.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/files/scrambler.h"
 
 namespace {
-const std::string& folder() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz-fpk-XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        if (!d) std::abort();
-        return std::string(d);
-    }();
-    return dir;
-}
+const std::string& folder() { return fuzztmp::folder("fuzz-fpk"); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

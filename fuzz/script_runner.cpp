@@ -11,6 +11,7 @@
 
 #include "engine/hooks.h"
 #include "engine/window.h"
+#include "fuzz_temp_dir.h"
 #include "platform/system/environment.h"
 #include "script/char_table.h"
 #include "script/args.h"
@@ -31,9 +32,7 @@ void counted(ArgCursor& c) {
 }
 
 void setUp() {
-    const auto dir = std::filesystem::temp_directory_path() / ("gsx-fuzz-runner-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    SYSinitEnvironment(dir.string());
+    SYSinitEnvironment(fuzztmp::folder("gsx-fuzz-runner"));
     ENGinstallHooks();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_temp_dir.h"
 #include "platform/system/environment.h"
 #include "script/args.h"
 #include "script/script_types.h"
@@ -52,9 +53,7 @@ inline void setUpOnce(const char* name) {
     static bool done = false;
     if (done) return;
     done = true;
-    const auto dir = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    SYSinitEnvironment(dir.string());
+    SYSinitEnvironment(fuzztmp::folder(name));
 }
 
 }  // namespace simfuzz

@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/png_write.h"
 #include "host/sdl/sdl_host.h"
+#include "engine/frame_driver.h"
 #include "engine/main_loop.h"
 #include "script/variables.h"
 
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
                 return kStatusUsage;
             }
         }
+        if (!args.dumpAudio.empty() && !h->audioOut->captureToFile(args.dumpAudio)) {
+            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
+            return kStatusDumpFailed;
+        }
         host::install(std::move(h));
         // Automation runs are per game folder, so tests can run side by side.
         std::error_code ec;
@@ -117,8 +122,9 @@ int main(int argc, char** argv) {
         opt.lockName += ".headless." + std::to_string(std::hash<std::string>{}(abs));
         opt.drainEventsBeforePass = true;
     } else {
-        if (!args.input.empty()) {
-            std::fputs("gsx: --input needs --headless\n", stderr);
+        if (!args.input.empty() || !args.dumpAudio.empty()) {
+            std::fputs(args.input.empty() ? "gsx: --dump-audio needs --headless\n" : "gsx: --input needs --headless\n",
+                       stderr);
             return kStatusUsage;
         }
         std::string err;
@@ -138,6 +144,9 @@ int main(int argc, char** argv) {
 
     const int32_t code = WinMain(opt);
     int status = exitStatusFor(code);
+    // Said whether or not the debug output is on: a player would otherwise see nothing at all.
+    if (code == kExitGameStartFailed)
+        std::fprintf(stderr, "gsx: the game could not start: %s\n", SYSgameStartFailure());
 
     if (!args.dumpVars.empty() && !dumpVars(args.dumpVars)) {
         std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpVars.c_str());
@@ -151,10 +160,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!args.dumpAudio.empty()) {
-        if (!headless) {
-            std::fputs("gsx: --dump-audio needs --headless\n", stderr);
-            if (status == 0) status = kStatusUsage;
-        } else if (!host::writeCapturedAudioWav(*headless, args.dumpAudio)) {
+        if (!headless->audioOut->finishFileCapture()) {
             std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
             if (status == 0) status = kStatusDumpFailed;
         }

@@ -39,7 +39,8 @@ struct CharRec {
     char moduleName[32] = {};
     int32_t moduleSlot = 0;
     int32_t pc = 0;  // script positions are offsets, never pointers
-    int32_t reserved196 = 0;
+    // A Loop counts: its site alone cannot say so, since 0 is a site too.
+    int32_t loopRunning = 0;
     int32_t msgPos = 0;
     int32_t textWindow = 0;
     int32_t waitTimer = 0;
@@ -58,3 +59,4 @@ static_assert(offsetof(CharRec, scaleX) == 68 && offsetof(CharRec, shown) == 92)
 static_assert(offsetof(CharRec, tone) == 112 && offsetof(CharRec, colourKey) == 128);
 static_assert(offsetof(CharRec, moduleName) == 156 && offsetof(CharRec, pc) == 192);
 static_assert(offsetof(CharRec, visStack) == 224 && offsetof(CharRec, leader) == 244);
+static_assert(offsetof(CharRec, loopRunning) == 196 && offsetof(CharRec, loopSite) == 212);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace gsx {
@@ -57,6 +58,22 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 namespace {
 
+// Bytes of the character that starts at p (at most `left`): a UTF-8 sequence or a UTF-16 unit
+// (a surrogate pair whole), so that a character the target cannot hold becomes one '?'.
+size_t badCharLen(const char* from, const char* p, size_t left) {
+    const uint8_t c = uint8_t(*p);
+    size_t n = 1;
+    if (std::strcmp(from, "UTF-8") == 0) {
+        n = c >= 0xF0 && c <= 0xF7 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (c > 0xF7) n = 1;
+        for (size_t i = 1; i < n; ++i)
+            if (i >= left || (uint8_t(p[i]) & 0xC0) != 0x80) return i;
+    } else if (std::strcmp(from, "UTF-16LE") == 0) {
+        n = left >= 4 && (uint8_t(p[1]) & 0xFC) == 0xD8 && (uint8_t(p[3]) & 0xFC) == 0xDC ? 4 : 2;
+    }
+    return n < left ? n : left;
+}
+
 std::string convert(const char* to, const char* from, std::string_view s) {
     std::string out;
     iconv_t cd = iconv_open(to, from);
@@ -80,9 +97,10 @@ std::string convert(const char* to, const char* from, std::string_view s) {
                 ol = out.size() - used;
                 continue;
             }
-            // Invalid or incomplete input: one '?' for the byte, then go on.
-            ++ip;
-            --il;
+            // Invalid input or a character the target has not: one '?' for it, then go on.
+            const size_t bad = badCharLen(from, ip, il);
+            ip += bad;
+            il -= bad;
             if (ol == 0) {
                 const size_t used = size_t(op - out.data());
                 out.resize(out.size() * 2);
@@ -102,5 +120,25 @@ std::string convert(const char* to, const char* from, std::string_view s) {
 
 std::string cp932ToUtf8(std::string_view s) { return convert("UTF-8", "CP932", s); }
 std::string utf8ToCp932(std::string_view s) { return convert("CP932", "UTF-8", s); }
+
+namespace {
+std::u16string units(const std::string& b) {
+    std::u16string out(b.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i) out[i] = char16_t(uint8_t(b[2 * i]) | uint8_t(b[2 * i + 1]) << 8);
+    return out;
+}
+}  // namespace
+
+std::u16string cp932ToUtf16(std::string_view s) { return units(convert("UTF-16LE", "CP932", s)); }
+std::u16string utf8ToUtf16(std::string_view s) { return units(convert("UTF-16LE", "UTF-8", s)); }
+
+std::string utf16ToCp932(std::u16string_view s) {
+    std::string b(s.size() * 2, '\0');
+    for (size_t i = 0; i < s.size(); ++i) {
+        b[2 * i] = char(s[i] & 0xFF);
+        b[2 * i + 1] = char(s[i] >> 8);
+    }
+    return convert("CP932", "UTF-16LE", b);
+}
 
 }  // namespace gsx

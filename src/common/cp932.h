@@ -41,8 +41,13 @@ size_t copyText(char (&dst)[N], std::string_view src) {
 // ASCII case-insensitive comparison that leaves double-byte characters alone.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
-// Conversions at the host boundary. Bytes that do not convert become '?'.
+// Conversions at the host boundary. A byte that is no character, or a character the target
+// cannot hold, becomes one '?'.
 std::string cp932ToUtf8(std::string_view s);
 std::string utf8ToCp932(std::string_view s);
+// The same for 16-bit text (UTF-16 units); a character that does not convert becomes one '?'.
+std::u16string cp932ToUtf16(std::string_view s);
+std::u16string utf8ToUtf16(std::string_view s);
+std::string utf16ToCp932(std::u16string_view s);
 
 }  // namespace gsx

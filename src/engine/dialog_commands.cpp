@@ -81,7 +81,9 @@ void CmdMsgBox(ArgCursor& c) {
         case 2: type |= MB_DEFBUTTON3; break;
         default: break;
     }
-    const int32_t answer = SYSmessageBox(boxText(SCRvarString(textVar)), gAppTitle, type);
+    char raw[1024];  // a box shows at most 1,023 bytes of text, cut by whole characters
+    gsx::copyText(raw, SCRvarString(textVar));
+    const int32_t answer = SYSmessageBox(boxText(raw), gAppTitle, type);
     int32_t result = 0;
     switch (answer) {
         case 1: result = 0x1000000; break;

@@ -27,6 +27,7 @@ int32_t gSoundReady = 0;
 int32_t gExitVoiceGroup = 0;
 
 namespace {
+const char* gStartFailure = "";
 // The exit voice may hold shutdown this long at most, whatever the sound layer reports.
 constexpr int32_t kExitVoiceWaitMs = 2000;
 }
@@ -42,14 +43,20 @@ void SYSdriverInit() {
     gExitVoiceGroup = 0;
 }
 
+const char* SYSgameStartFailure() { return gStartFailure; }
+
 int32_t SYSgameStart() {
+    gStartFailure = "";
     SYSstep("DSLcreate");
     gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
     SNDinitManager();
     SYSstep("DXGLinit");
-    if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) return 0;
+    if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) {
+        gStartFailure = "the graphics device could not be set up";
+        return 0;
+    }
     SYSstep("DXGLsetCamera");
     DXGLsetFov(0.25f);
     DXGLsetCamera(0.0f, 0.0f, 0.0f, 20.0f, 0.5235988f, 0.7853982f, 0.0f);
@@ -64,10 +71,14 @@ int32_t SYSgameStart() {
     MOVinit();
     SYSstep("INPimeAttach");
     INPimeAttach();
+    SYSexCmdInit();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");
-    if (!SCRloadMainScript("_system.gks")) return 0;
+    if (!SCRloadMainScript("_system.gks")) {
+        gStartFailure = "the start script _system.gks is missing or does not compile";
+        return 0;
+    }
     SYSstep("seedRandom");
     SYSseedRandom(SYSclockSeed());
     SYSmtSeedTime();
@@ -126,7 +137,7 @@ int32_t SYSrunFrames(int32_t frames) {
             INPresetKeySts(3);
         }
         // Pictures the loader thread finished go into their slots on this thread.
-        DXGLloaderCollect();
+        DXGLloaderFrame();
         SYSstep("SYSrunExCmd");
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");
@@ -181,23 +192,14 @@ int32_t SYSrunFrames(int32_t frames) {
 }
 
 void SYSgameEnd() {
+    // Bit 0x10000 of the hook classes also keeps the last page in the quick-save ring at exit.
     if (SCRgetVar(kVarPageHookClasses) & 0x10000) {
         SAVrefreshThumbnail();
         SAVpushQuickSave();
     }
     if (gExitVoiceGroup != 0) {
-        int32_t group = gExitVoiceGroup;
-        int32_t entry = SAVgetGlobalValue(kGlobalValueVoiceEntry);
-        if (entry == 1) {
-            if (group > 0) {
-                entry = -1;
-            } else {
-                entry = -3;
-                group = -group;
-            }
-        }
         SYSstep("exitVoice");
-        SNDplaySysVoice(7, group, entry);
+        SYSplayMenuVoice(gExitVoiceGroup);
     }
     SYSstep("SCRvmExit");
     SCRvmExit();

@@ -30,6 +30,10 @@ int32_t finish(int32_t code) {
 
 int32_t WinMain(const LaunchOptions& options) {
     if (!SYSacquireInstanceLock(options.lockName)) return kExitAnotherInstance;
+    // The lock's file goes with the run, however it ends, so that none pile up.
+    struct LockRelease {
+        ~LockRelease() { SYSreleaseInstanceLock(); }
+    } lockRelease;
     ENGinstallHooks();
     SYStimerInit(gFrameTimer);
     SYSstep("SYSinitEnvironment");

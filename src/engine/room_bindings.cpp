@@ -1,6 +1,7 @@
 #include "engine/room_bindings.h"
 
 #include "engine/system_commands.h"
+#include "engine/ex_menus.h"
 #include "graphics/effect_commands.h"
 #include "graphics/graphics_commands.h"
 #include "graphics/palette_tables.h"
@@ -32,4 +33,5 @@ void ENGbindRoomHandlers() {
     TXTbindMessageCommands();
     SLGbindCommands();
     ENGbindSystemCommands();
+    ENGbindExMenuCommands();
 }

@@ -217,8 +217,10 @@ void SYSdestroyWindow() {
 void SYScloseBox() {
     if (SCRgetVar(kVarGameEnd) != 0) return;
     if (MOVanyActive()) MOVclose(-1);
-    if (SYSexMenuIsOpen(1)) SYSexCmdQueue(1, 241, 1);
-    SYSexCmdQueue(1, 1, 1);
+    // Without a close menu the close box quits as the menu's quit item would.
+    const int32_t quit = 0x100 | 241, open = 0x100 | 1;
+    if (SYSexMenuIsOpen(1) || !SYSexMenuIsDefined(1)) SYSexCmdQueue(19, -1, -1, &quit);
+    SYSexCmdQueue(19, -1, -1, &open);
 }
 
 void SYSwindowProc(const host::Event& e) {

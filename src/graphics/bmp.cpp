@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 uint32_t rd32(std::span<const uint8_t> d, size_t at) {
@@ -24,7 +23,7 @@ void rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int64_t step, 
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* s = src + y * step;
         uint8_t* d = dst + y * pitch;
-        for (int32_t x = 0; x < w; ++x) f(s + x * inBytes, d + x * outBytes);
+        for (int32_t x = 0; x < w; ++x) f(s + ptrdiff_t(x) * inBytes, d + ptrdiff_t(x) * outBytes);
     }
 }
 
@@ -140,9 +139,11 @@ bool DXGLbmpInfo(std::span<const uint8_t> data, BmpInfo& out) {
         case 16: out.rowSize = (2 * int64_t(out.width) + 3) / 4 * 4; break;
         case 24: out.rowSize = (3 * int64_t(out.width) + 3) / 4 * 4; break;
         case 32: out.rowSize = 4 * int64_t(out.width); break;
-        default: return true;  // loads as a blank surface of its size
+        default: return false;  // no converter: nothing of the picture could be shown
     }
-    if (int64_t(out.dataOffset) + out.rowSize * out.height > int64_t(data.size())) return false;
+    // Compared by division: rows times height of absurd sizes is past any 64-bit product.
+    if (out.dataOffset > data.size()) return false;
+    if (out.rowSize > int64_t(data.size() - out.dataOffset) / out.height) return false;
     if (out.bits == 16 && compression == 3 && data.size() >= 66)
         out.rgb565 = rd32(data, 54) == 0xF800 && rd32(data, 58) == 0x07E0 && rd32(data, 62) == 0x001F;
     if (out.bits == 8) {

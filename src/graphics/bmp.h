@@ -8,13 +8,13 @@ struct BmpInfo {
     int32_t width = 0, height = 0;
     int32_t bits = 0;
     uint32_t dataOffset = 0;
-    int64_t rowSize = 0;  // bytes of one stored row; 0 for a depth that is not converted
+    int64_t rowSize = 0;  // bytes of one stored row
     bool rgb565 = false;
     uint32_t palette[256] = {};  // entries 0x00RRGGBB with the reserved byte on top
 };
 
-// Reads the headers; false when the size is not positive or the headers and pixel rows do not
-// fit inside the data.
+// Reads the headers; false when the size is not positive, the depth is not one of those above,
+// or the headers and pixel rows do not fit inside the data.
 bool DXGLbmpInfo(std::span<const uint8_t> data, BmpInfo& out);
 // Converts the rows, bottom row first, into height rows of width pixels at dst (dstBits 16,
 // 24 or 32). A depth with no converter writes nothing.

@@ -337,8 +337,8 @@ void CmdCExtPrm(ArgCursor& c) {
     const int32_t param = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (!r) return;
     if (op == 255) {
-        const ExtPrmBlock* b = BLTextPrm(r->extBlock);
-        if (b && param >= 0 && param <= 18) SCRsetVar(value, b->p[param]);
+        // No block, or a parameter outside 0-18, reads 0.
+        SCRsetVar(value, BLTopExtPrm(r->extBlock, param, 0, 255));
         return;
     }
     BLTopExtPrm(r->extBlock, param, value, op);

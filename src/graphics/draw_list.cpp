@@ -300,14 +300,13 @@ void dispatchLayer(const CharRec& c, int32_t target, const RECT& dst, const RECT
 void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
     CharRec* c = charAt(n);
     if (!c || c->shown == 0 || c->alpha == 0) return;
-    target = DXGLmapPage(target);
     const SurfRec* t = DXGLsurf(target);
     if (!t) return;
     RECT tclip = clip ? *clip : RECT{0, 0, t->width, t->height};
     // A clip index outside the table's entries in use means the whole screen.
     const int32_t ci = c->clipIndex >= 0 && c->clipIndex < gClipTable.count ? c->clipIndex : 0;
     tclip = intersect(tclip, gClipTable.rects[size_t(ci)]);
-    const int32_t srcN = DXGLmapPage(c->sourceSurface);
+    const int32_t srcN = c->sourceSurface;
     const SurfRec* s = DXGLsurf(srcN);
     const RECT sbounds = s ? RECT{0, 0, s->width, s->height} : RECT{};
     // Adding or subtracting nothing or less draws nothing.

@@ -35,8 +35,8 @@ bool axis(int32_t m, int32_t pos, int32_t hot, int32_t size, int32_t src, float 
 uint32_t CHRhitTestAt(int32_t n, int32_t mx, int32_t my) {
     if (n < 0 || n >= kCharCount || !gCharTable[size_t(n)]) return 0;
     const CharRec& c = *gCharTable[size_t(n)];
-    SurfRec* s = DXGLsurf(DXGLmapPage(c.sourceSurface));
-    if (!s || !DXGLisSurfValid(DXGLmapPage(c.sourceSurface))) return 0;
+    SurfRec* s = DXGLsurf(c.sourceSurface);
+    if (!s || !DXGLisSurfValid(c.sourceSurface)) return 0;
     if (mx < 0 || mx > 799 || my < 0 || my > 599) return 0;
     int64_t px = 0, py = 0;
     if (!axis(mx, c.x, c.hotX, c.srcW, c.srcX, c.scaleX, px) || !axis(my, c.y, c.hotY, c.srcH, c.srcY, c.scaleY, py))

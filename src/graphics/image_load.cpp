@@ -1,5 +1,6 @@
 #include "graphics/image_load.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include "graphics/png_decode.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
+#include "host/host.h"
 #include "platform/system/environment.h"
 
 std::atomic<int32_t> gLoaderPending{0};
@@ -24,6 +26,8 @@ std::atomic<int32_t> gLoaderPause{0};
 namespace {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(16);  // one frame period
+// Pictures up to this many bytes load whatever the cache's budget; larger ones must fit it.
+constexpr int64_t kPictureBytesFloor = int64_t(256) << 20;
 
 // A picture the thread finished, waiting for the main thread to put it into its slot.
 struct Finished {
@@ -32,6 +36,7 @@ struct Finished {
     std::unique_ptr<SurfRec> rec;  // null: the surface could not be made, the slot ends empty
     uint32_t flags;
     bool decoded;
+    std::string resolved;  // the name the rebuild log looks the picture up under
 };
 
 struct Loader {
@@ -42,6 +47,10 @@ struct Loader {
     std::vector<Finished> finished;
     std::thread thread;
     bool stop = false;
+    // On a virtual clock the thread works only while the frame's collection waits for it
+    // (released), so that what a frame sees finished depends on the script alone.
+    bool lockstep = false;
+    bool released = false;
 
     ~Loader() { shutdown(); }
     void shutdown() {
@@ -74,6 +83,14 @@ void loaderBody() {
             gLoader.cv.notify_all();
         }
         if (gLoaderPause == 2 || gLoaderPending <= 0 || gLoaderAllowance <= 0) {
+            if (gLoader.released) {
+                gLoader.released = false;  // nothing more it may take: hand the frame back
+                gLoader.cv.notify_all();
+            }
+            gLoader.cv.wait_for(lk, kIdleWait);
+            continue;
+        }
+        if (gLoader.lockstep && !gLoader.released) {
             gLoader.cv.wait_for(lk, kIdleWait);
             continue;
         }
@@ -95,11 +112,10 @@ void loaderBody() {
         std::memset(&gLoader.queue[size_t(n)], 0, sizeof(LoaderEntry));
         lk.unlock();
 
-        Finished f{n, gen, nullptr, DXGLnormaliseKind(e.flags), false};
-        std::string resolved;
+        Finished f{n, gen, nullptr, DXGLnormaliseKind(e.flags), false, {}};
         std::vector<uint8_t> bytes;
         bool keep = false;
-        if (readWithRetries(e.name, resolved, bytes)) {
+        if (readWithRetries(e.name, f.resolved, bytes)) {
             const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec);
             // Headers that do not read drop the request; a surface that cannot be made
             // empties the slot; a failed decode leaves the blank surface marked as failed.
@@ -120,7 +136,10 @@ void loaderBody() {
 }
 
 void startThread() {
-    if (!gLoader.thread.joinable()) gLoader.thread = std::thread(loaderBody);
+    if (gLoader.thread.joinable()) return;
+    gLoader.lockstep = host::installed() && host::current().clock && host::clock().isVirtual();
+    gLoader.released = false;
+    gLoader.thread = std::thread(loaderBody);
 }
 
 }  // namespace
@@ -148,18 +167,20 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
         h = bmp.height;
     }
     if (w <= 0 || h <= 0) return 0;
+    // A header may declare any size: one the file cannot fill, or one past what the cache
+    // may ever hold, is refused before its memory is taken.
+    if (png && !DXGLpngFitsData(bytes)) return 0;
+    if (int64_t(w) * int64_t(h) * 4 > std::max<int64_t>(gCacheBudget, kPictureBytesFloor)) return 0;
     out = DXGLcreateSurfRec(w, h, flags);
     if (!out) return 1;
     uint8_t* px = DXGLlockRec(out.get(), 1);
-    if (!px) return 2;
-    if (png) {
-        if (!DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h)) {
-            std::memset(px, 0, size_t(out->byteSize));
-            return 2;
-        }
-    } else {
-        DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
+    // The surface is handed out only once its pixels are the picture's: a failed decode
+    // leaves no blank surface behind.
+    if (!px || (png && !DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h))) {
+        out.reset();
+        return 0;
     }
+    if (!png) DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
     return 1;
 }
 
@@ -191,17 +212,28 @@ int32_t DXGLloaderCollect() {
         DXGLfreeSurf(f.n);
         if (!f.rec) continue;
         const int32_t w = f.rec->width, h = f.rec->height;
-        std::string name = f.rec->name;
         gSurfTable[size_t(f.n)] = std::move(f.rec);
         DXGLlogResetCount(f.n);
         if (f.decoded) {
             DXGLcacheStore(f.n, 0);
-            DXGLlogLoad(f.n, name.c_str(), w, h, f.flags);
+            DXGLlogLoad(f.n, f.resolved.c_str(), w, h, f.flags);
             gSurfTable[size_t(f.n)]->flags |= kSurfLoaded;
         }
         ++count;
     }
     return count;
+}
+
+int32_t DXGLloaderFrame() {
+    {
+        std::unique_lock lk(gLoader.mu);
+        if (gLoader.lockstep && gLoader.thread.joinable()) {
+            gLoader.released = true;
+            gLoader.cv.notify_all();
+            gLoader.cv.wait(lk, [] { return !gLoader.released; });
+        }
+    }
+    return DXGLloaderCollect();
 }
 
 void DXGLsetLoaderAllowance(int32_t allowance) {
@@ -232,11 +264,12 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
         {
             std::lock_guard lk(gLoader.mu);
             LoaderEntry& e = gLoader.queue[size_t(n)];
+            // A request replacing one still queued there keeps the count.
+            if (!(e.flags & kSurfAsync)) ++gLoaderPending;
             std::memset(&e, 0, sizeof e);
             gsx::copyText(e.name, name);
             e.flags = flags;
             gLoader.queuedGen[size_t(n)] = gSlotGen[size_t(n)];
-            ++gLoaderPending;
             startThread();
         }
         gLoader.cv.notify_all();
@@ -275,11 +308,6 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     const int32_t w = rec->width, h = rec->height;
     gSurfTable[size_t(n)] = std::move(rec);
     DXGLlogResetCount(n);
-    if (kind == 2) {
-        // A damaged PNG leaves its new, blank surface in the slot.
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
-        return 0;
-    }
     DXGLsetSurfName(n, resolved.c_str());
     DXGLcacheStore(n, cacheIncrement);
     DXGLlogLoad(n, resolved.c_str(), w, h, kindFlags);

@@ -25,6 +25,9 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
 int32_t DXGLpauseLoader(int32_t on);
 // Puts the pictures the thread has finished into their slots (main thread). Returns how many.
 int32_t DXGLloaderCollect();
+// The collection of a logic frame. On a virtual clock it first lets the thread serve every
+// request it may take and waits for it, so that loads finish at the same frame every run.
+int32_t DXGLloaderFrame();
 // Sets how many more queued requests the thread may take (SAsyncCtrl mode 1).
 void DXGLsetLoaderAllowance(int32_t allowance);
 // 1 when slot n holds a queued load that has finished or failed (SAsyncCtrl mode 2).
@@ -41,7 +44,7 @@ void DXGLresetLoader();
 
 // The kind bits normalised as record creation does: 0x40000000 dropped, no kind gives a DIB.
 uint32_t DXGLnormaliseKind(uint32_t flags);
-// Decodes picture bytes into a fresh record of the given kind. kind 0: the bytes are neither a
-// PNG nor a readable BMP (nothing made). Otherwise 1 when the pixels are in, 2 when a PNG
-// failed to decode (the record is blank).
+// Decodes picture bytes into a fresh record of the given kind. 0: the bytes are neither a PNG
+// nor a readable BMP, declare a size they cannot fill or the cache cannot hold, or failed to
+// decode (nothing made). 1: the pixels are in, or (no record) the surface could not be made.
 int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out);

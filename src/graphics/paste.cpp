@@ -72,7 +72,7 @@ uint32_t DXGLoverPixel(uint32_t s, uint32_t d) {
 
 int32_t DXGLpasteSurf(int32_t n, int32_t x, int32_t y, const char* name, uint32_t flags, int32_t,
                       int32_t cacheIncrement) {
-    if (n < 0 || n >= 1000) return 0;  // script surfaces only
+    if (!DXGLinRange(n)) return 0;  // any slot; a valid one is composed onto
     const int32_t listing = gDisplayRebuild ? -1 : DXGLfindListing(n);
     if (!DXGLisSurfValid(n) || (listing >= 0 && gSurfLayerCount[size_t(listing)] == 0))
         return DXGLloadSurf(n, name, flags, cacheIncrement);

@@ -65,10 +65,12 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
     const int32_t sx = std::clamp(gScreenShakeX, -W, W), sy = std::clamp(gScreenShakeY, -H, H);
 
     const bool bounded = rects && count > 0;
-    RECT U{};
+    RECT U{}, screenU{};
     if (bounded) {
         U = rects[0];
         for (int32_t i = 1; i < std::min(count, 16); ++i) U = unite(U, rects[i]);
+        // What changed at U on the page shows at U moved by the shake on the screen.
+        screenU = RECT{U.left + sx, U.top + sy, U.right + sx, U.bottom + sy};
     }
 
     // Screen rectangles (page coordinates plus the shift) handed to the display, which
@@ -81,13 +83,13 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
         D.right = D.left + S.width();
         D.bottom = D.top + S.height();
         if (bounded) {
-            if (!DXGLclipRect(&D, &S, &U) || !DXGLclipRect(&S, &D, &U)) return 1;
+            if (!DXGLclipRect(&D, &S, &U) || !DXGLclipRect(&S, &D, &screenU)) return 1;
         }
         out[outCount++] = D;
     }
     auto band = [&](RECT b) {
         if (b.empty()) return;
-        if (bounded) b = intersect(b, U);
+        if (bounded) b = intersect(b, screenU);
         // An empty band is skipped; the other bands may still need their black.
         if (!b.empty()) out[outCount++] = b;
     };

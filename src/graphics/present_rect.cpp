@@ -1,7 +1,5 @@
 #include "graphics/frame_services.h"
 
-int32_t DXGLpresentRect(const host::Rect* rect) {
-    const int32_t r = DXGLpresent(gBackPage, rect, rect ? 1 : 0);
-    if (!r) gPresentFailed = 1;
-    return r;
-}
+// The present marks a real failure itself; with drawing off it shows nothing and that is no
+// failure, so nothing more is marked here.
+int32_t DXGLpresentRect(const host::Rect* rect) { return DXGLpresent(gBackPage, rect, rect ? 1 : 0); }

@@ -29,8 +29,8 @@ std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32
     // A record whose byte size does not fit the 32-bit fields is refused.
     if (width <= 0 || height <= 0) return nullptr;
     const int64_t pitch = int64_t(width) * 4;
+    if (height > INT32_MAX / pitch) return nullptr;  // before the product, which could pass 64 bits
     const int64_t size = pitch * height;
-    if (size > INT32_MAX) return nullptr;
     auto rec = std::make_unique<SurfRec>();
     rec->memory.reset(new (std::nothrow) uint8_t[size_t(size)]());
     if (!rec->memory) return nullptr;
@@ -54,7 +54,8 @@ std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32
 }
 
 int32_t DXGLfreeSurf(int32_t n) {
-    DXGLslotChanged(n);
+    // A display reset remakes slots as they were: a load queued for one still belongs there.
+    if (!gSurfacesSaved) DXGLslotChanged(n);
     if (!DXGLsurf(n)) return 0;
     gSurfTable[size_t(n)].reset();
     DXGLlogFreed(n);

@@ -89,16 +89,19 @@ void CmdSChk(ArgCursor& c) {
     if (inert()) return;
     const int32_t var = SCRargInt(c, -1), n = SCRargInt(c, -1);
     const bool withFile = SCRhasArg(c);
-    const std::string file = withFile ? SCRargStr(c, 1024) : std::string();
+    const std::string file = withFile ? normalised(SCRargStr(c, 1024)) : std::string();
     if (var < 0) return;
     int32_t result = surfaceReady(n) ? 1 : 0;
     if (result && withFile) {
-        // The surface holds that file when both names resolve to the same place.
+        // The surface holds that file when both names resolve to the same file: the recorded
+        // name is already resolved, so only where the file lies (archive, scrambled) counts of
+        // the flags, not how the name was found.
+        constexpr uint32_t kWhere = kResolvedInArchive | kResolvedScrambled;
         std::string a, b;
         uint32_t fa = 0, fb = 0;
         const int32_t ra = FPKresolvePath(a, &fa, DXGLsurf(n)->name, "Graph");
         const int32_t rb = FPKresolvePath(b, &fb, file, "Graph");
-        result = ra && rb && fa == fb && gsx::equalsNoCase(a, b) ? 1 : 0;
+        result = ra && rb && (fa & kWhere) == (fb & kWhere) && gsx::equalsNoCase(a, b) ? 1 : 0;
     }
     SCRsetVar(var, result);
 }
@@ -138,7 +141,7 @@ void CmdSAsyncCtrl(ArgCursor& c) {
 void CmdSSize(ArgCursor& c) {
     if (inert()) return;
     const int32_t n = SCRargInt(c, -1), wv = SCRargInt(c, -1), hv = SCRargInt(c, -1);
-    const SurfRec* r = DXGLsurf(DXGLmapPage(n));
+    const SurfRec* r = DXGLsurf(n);
     if (wv >= 0) SCRsetVar(wv, r ? r->width : 0);
     if (hv >= 0) SCRsetVar(hv, r ? r->height : 0);
 }
@@ -165,7 +168,7 @@ void CmdLoadPicAddA(ArgCursor& c) {
 
 void CmdSMode(ArgCursor& c) {
     const int32_t n = SCRargInt(c, -1), bits = SCRargInt(c, 0), op = SCRargInt(c, 1);
-    SurfRec* r = DXGLsurf(DXGLmapPage(n));
+    SurfRec* r = DXGLsurf(n);
     if (!r) return;
     switch (op) {
         case 0: r->modeWord &= ~uint32_t(bits); break;
@@ -193,10 +196,13 @@ void CmdSFillR(ArgCursor& c) {
     const int32_t n = SCRargInt(c, -1), x = SCRargInt(c, 0), y = SCRargInt(c, 0);
     int32_t w = SCRargInt(c, 0), h = SCRargInt(c, 0);
     const int32_t colour = SCRargInt(c, 0);
-    const SurfRec* r = DXGLsurf(DXGLmapPage(n));
-    if (!r) return;
-    if (w < 0) w = gsx::wrapSub(r->width, x);
-    if (h < 0) h = gsx::wrapSub(r->height, y);
+    // The size is read from the number as given; the fill itself maps the page names.
+    if (w < 0 || h < 0) {
+        const SurfRec* r = DXGLsurf(n);
+        if (!r) return;
+        if (w < 0) w = gsx::wrapSub(r->width, x);
+        if (h < 0) h = gsx::wrapSub(r->height, y);
+    }
     const RECT rc{x, y, gsx::wrapAdd(x, w), gsx::wrapAdd(y, h)};
     DXGLfillRect(n, &rc, uint32_t(colour));
 }
@@ -204,8 +210,8 @@ void CmdSFillR(ArgCursor& c) {
 void CmdSCopy(ArgCursor& c) {
     if (inert()) return;
     const int32_t dst = SCRargInt(c, -1), src = SCRargInt(c, -1);
-    const SurfRec* d = DXGLsurf(DXGLmapPage(dst));
-    const SurfRec* s = DXGLsurf(DXGLmapPage(src));
+    const SurfRec* d = DXGLsurf(dst);
+    const SurfRec* s = DXGLsurf(src);
     if (!d || !s) return;
     const RECT rc{0, 0, std::min(d->width, s->width), std::min(d->height, s->height)};
     DXGLcopyRectEx(src, &rc, dst, &rc, 0xFFFFFF);
@@ -226,8 +232,8 @@ void CmdSCopyRL(ArgCursor& c) {
     const int32_t dst = SCRargInt(c, -1), dlane = SCRargInt(c, 0), dx = SCRargInt(c, 0), dy = SCRargInt(c, 0);
     const int32_t src = SCRargInt(c, -1), slane = SCRargInt(c, 0), sx = SCRargInt(c, 0), sy = SCRargInt(c, 0),
                   w = SCRargInt(c, 0), h = SCRargInt(c, 0);
-    SurfRec* d = DXGLsurf(DXGLmapPage(dst));
-    SurfRec* s = DXGLsurf(DXGLmapPage(src));
+    SurfRec* d = DXGLsurf(dst);
+    SurfRec* s = DXGLsurf(src);
     if (!d || !s || dlane < 0 || dlane >= d->bytesPerPixel || slane < 0 || slane >= s->bytesPerPixel) return;
     // Clipped to both surfaces (not to the screen's size), each rectangle moving with the other.
     int64_t x0 = dx, y0 = dy, x1 = int64_t(dx) + w, y1 = int64_t(dy) + h;
@@ -307,7 +313,7 @@ void CmdPartsBuilt(ArgCursor& c) {
     const int32_t tx = SCRargInt(c, 0), ty = SCRargInt(c, 0), tw = SCRargInt(c, 0), th = SCRargInt(c, 0);
     const uint32_t mask = uint32_t(SCRargInt(c, 0)) & 0xFFFF;
     const int32_t cols = SCRargInt(c, 0), rows = SCRargInt(c, 0);
-    if (!DXGLsurf(DXGLmapPage(dst)) || !DXGLsurf(DXGLmapPage(src))) return;
+    if (!DXGLsurf(dst) || !DXGLsurf(src)) return;
     // Tiles of the set bits lie side by side in bit order from 0x8000 down.
     int32_t tileOf[16];
     for (int32_t b = 0, k = 0; b < 16; ++b) tileOf[b] = (mask & (0x8000u >> b)) ? k++ : -1;

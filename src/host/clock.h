@@ -14,6 +14,9 @@ public:
     virtual void sleepMs(int32_t ms) = 0;
     // Called by busy loops that have nothing to sleep for (less than 1 ms of waiting left).
     virtual void idle() = 0;
+    // True for a clock that moves only when told: work done on other threads in real time
+    // must then be handed over at points the clock alone decides, or runs stop repeating.
+    virtual bool isVirtual() const { return false; }
 };
 
 }  // namespace host

@@ -23,8 +23,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Text and caption in UTF-8; defaultButton is the position (0-2) of the button that
-    // Return presses. Returns the answer of the button pressed; a box that cannot be shown
-    // answers as its cancel button would.
+    // Return presses. Returns the answer of the button pressed; a box closed or not shown
+    // answers as its cancel button would (Escape), 0 for Yes and No, which have none.
     virtual int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
                                int32_t defaultButton) = 0;
 };

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "save/save_time.h"
 #include "save/snapshot.h"
@@ -22,17 +21,10 @@ struct QuickSaveRing {
     std::array<SaveTime, kRingEntries> times;
     int32_t count;
     int32_t position;  // where the next push writes
-    int32_t state;     // 0 a push is allowed, 1 pushed on this page (or forbidden), -1 just loaded
+    // The push permission is gQuickSaveState (save/slot_saves.h), renewed by each page start.
 };
 extern QuickSaveRing gQuickRing;
-// The page hook's label, set by "IQSaveCtrl" 128.
-extern std::string gPageHookScript;
-extern std::string gPageHookLabel;
-
 void SAVemptyQuickRing();
-// The push permission a page start gives: after a ring load the loaded page does not push
-// itself again; otherwise a page that is no continuation page allows one push.
-void SAVringPageStart(int32_t pageFlags);
 // 1 when a valid ring file was loaded; the file is deleted whenever it existed.
 int32_t SAVloadQuickSaveFile();
 // Checks a whole ring-file image in place (it is unscrambled): nullptr when valid (the

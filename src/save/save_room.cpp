@@ -32,4 +32,5 @@ void SAVbindCommands() {
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
     SAVbindQuickRingCommands();
+    SAVbindPageCommands();
 }

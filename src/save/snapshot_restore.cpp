@@ -44,13 +44,13 @@
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/sound_manager.h"
+#include "text/msg_state.h"
 #include "text/text_snapshot.h"
 
 namespace {
 
 constexpr int32_t kToken = int32_t(sizeof(ScrToken));
 constexpr int32_t kScriptSurfaces = 1000;
-constexpr int32_t kPageOutOfHistory = 0x20000, kPageContinued = 0x1;
 constexpr int32_t kLayerKindCopy = 3, kExtFill = 1;
 
 struct Reader {
@@ -129,7 +129,7 @@ const char* check(const Reader& r) {
         if (n < 0 || n > kSurfLayers) return "a surface layer count outside the log";
     }
     const int32_t hist = r.word(snap::kHistCount);
-    if (hist < 0 || hist > kHistEntries) return "a history count outside the history";
+    if (hist < 0 || hist > kHistoryEntries) return "a history count outside the history";
     if (const char* why =
             TXTcheckSnapBlock(std::span<const uint8_t, kTxtSnapSize>(r.at(snap::kTextWindows), kTxtSnapSize)))
         return why;
@@ -266,8 +266,8 @@ bool restoreCharacters(const Reader& r) {
 }
 
 void restorePageWords(const Reader& r) {
-    for (size_t i = 0; i < size_t(kHistEntries); ++i) gHistIds[i] = r.word(snap::kHistIds + 4 * i);
-    std::memcpy(gHistChoices.data(), r.at(snap::kHistChoices), gHistChoices.size());
+    for (size_t i = 0; i < size_t(kHistoryEntries); ++i) gHistory.ids[i] = r.word(snap::kHistIds + 4 * i);
+    std::memcpy(gHistory.choices.data(), r.at(snap::kHistChoices), gHistory.choices.size());
     gHistCount = r.word(snap::kHistCount);
     gPageStartOffset = r.word(snap::kPageStartOffset);
     gPageKind = r.word(snap::kPageKind);
@@ -276,7 +276,7 @@ void restorePageWords(const Reader& r) {
     // flags 0.
     int32_t flags = 0;
     SAVgetPageOffset(gPageId, &flags);
-    if (gPageId != -1 && !(flags & kPageOutOfHistory) && gHistCount > 0) --gHistCount;
+    if (gPageId != -1 && !(flags & kPageNoHistory) && gHistCount > 0) --gHistCount;
 }
 
 void restoreState(const Reader& r) {
@@ -320,7 +320,7 @@ int32_t pageAddress(const ScriptSlot& slot) {
     if (gPageId == -1) return -1;
     int32_t flags = 0;
     int32_t offset = SAVgetPageOffset(gPageId, &flags);
-    while (offset >= 0 && (flags & kPageContinued) && SAVpageIndex(gPageId) > 0) {
+    while (offset >= 0 && (flags & kPageContinuation) && SAVpageIndex(gPageId) > 0) {
         --gPageId;
         offset = SAVgetPageOffset(gPageId, &flags);
     }

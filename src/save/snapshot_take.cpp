@@ -33,6 +33,7 @@
 #include "script/variables.h"
 #include "sound/movie_layer.h"
 #include "sound/music.h"
+#include "text/msg_state.h"
 #include "text/text_snapshot.h"
 
 namespace {
@@ -40,7 +41,7 @@ namespace {
 uint8_t* at(size_t offset) { return &gSnapshot.bytes[offset]; }
 void put(size_t offset, int32_t v) { gsx::writeLE32(at(offset), uint32_t(v)); }
 
-constexpr int32_t kPageContinued = 0x1, kPageKeepSnapshot = 0x10000;
+constexpr int32_t kPageContinued = kPageContinuation;
 constexpr int32_t kThumbRenderSurface = 309, kThumbShownSurface = 1001;
 constexpr uint32_t kThumbGroupMask = 3;
 
@@ -188,8 +189,8 @@ void SAVtakeSnapshot(int32_t pageFlags) {
         writeCharacters();
         CHIPwriteSnapRecord(at(snap::kChip));
     }
-    for (size_t i = 0; i < size_t(kHistEntries); ++i) put(snap::kHistIds + 4 * i, gHistIds[i]);
-    std::memcpy(at(snap::kHistChoices), gHistChoices.data(), gHistChoices.size());
+    for (size_t i = 0; i < size_t(kHistoryEntries); ++i) put(snap::kHistIds + 4 * i, gHistory.ids[i]);
+    std::memcpy(at(snap::kHistChoices), gHistory.choices.data(), gHistory.choices.size());
     put(snap::kHistCount, gHistCount);
     if (!full) return;
     writePage();

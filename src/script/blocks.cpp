@@ -133,15 +133,18 @@ void CmdLoop(ArgCursor& c) {
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
     if (ip < 0) return;
     const int32_t site = ip * 8;
-    // A loop runs while its count is above 0, so a finished or cancelled loop restarts even
-    // when its label is the module's very first instruction (site 0 = no loop).
-    if (site != t.loopSite || t.loopCount <= 0) {
+    // Site 0 is the module's first instruction as well as "no loop", so a separate mark
+    // says that a loop runs; a stored record without the mark still counts by its site.
+    const bool running = t.loopRunning != 0 || t.loopSite != 0;
+    if (!running || site != t.loopSite) {
         t.loopSite = site;
         t.loopCount = count;
+        t.loopRunning = 1;
     }
     if (t.loopCount > 0) --t.loopCount;
     if (t.loopCount <= 0) {
         t.loopSite = 0;
+        t.loopRunning = 0;
         return;
     }
     jumpTo(ip);

@@ -13,6 +13,7 @@
 #include "script/slots.h"
 
 std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
+std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
 
 namespace {
 
@@ -37,6 +38,7 @@ private:
     uint32_t context_ = kCtxStatement;
     bool textPending_ = false;
     int32_t blockDepth_ = 0;
+    bool depthReported_ = false;
     std::array<Stacked, 256> ops_{};
     int32_t opDepth_ = 0;
     ScrArgStack operands_;
@@ -48,6 +50,7 @@ private:
     char at(size_t i) const { return i < line_.size() ? line_[i] : '\0'; }
 
     void error(const char* fmt, bool withLine = true);
+    void warning(const char* text);
     void write(const ScrToken& t) { out_.tokens.push_back(t); }
     void pushOperand(const ScrToken& t) {
         if (operands_.depth < kArgStackSize) operands_.e[size_t(operands_.depth++)] = t;
@@ -89,6 +92,10 @@ int32_t lineNumberAt(std::string_view s, size_t pos) {
     for (size_t i = 0; i < pos && i < s.size(); ++i)
         if (s[i] == '\n') ++n;
     return n;
+}
+
+void Compiler::warning(const char* text) {
+    if (gScrCompileWarningSink) gScrCompileWarningSink(lineNumberAt(src_, lineTextPos_), text);
 }
 
 void Compiler::error(const char* fmt, bool withLine) {
@@ -184,6 +191,12 @@ size_t Compiler::compileRoutine(int32_t index, size_t pos) {
             const int32_t p = int32_t(out_.tokens.size());
             emit(index);
             emitIndexOperand(nextCtrl);
+            // The control table keeps a block's depth in 16 bits: a deeper block would
+            // match the wrong end. Said once, at the first block too deep.
+            if (blockDepth_ >= kMaxBlockDepth && !depthReported_) {
+                depthReported_ = true;
+                error("Script Compile Error:Blocks nested too deep.\n[%s]\n");
+            }
             ++blockDepth_;
             appendCtrl(index == kScrIf2 ? kCtrlIf2 : kCtrlSwitch, p);
             return after;
@@ -249,6 +262,7 @@ size_t Compiler::stringLiteral(size_t pos) {
         pos += n;
     }
     if (pos < line_.size()) ++pos;  // the closing quote
+    else warning("string without its closing quote: it runs to the end of the line");
     out_.data.push_back('\0');
     emitOperand(SCRmakeOperand(kTagString, start, kTokString));
     return pos;
@@ -319,6 +333,8 @@ size_t Compiler::step(size_t pos) {
                 out_.labels.push_back({int32_t(out_.data.size()), int32_t(out_.tokens.size())});
                 const std::string_view rest = std::string_view(line_).substr(pos + 1);
                 const size_t n = SCRidentLength(rest);
+                // A jump carries at most this many characters of a name: no jump could reach it.
+                if (n > kMaxLabelLength) error("Script Compile Error:Label name too long.\n[%s]\n");
                 out_.data.insert(out_.data.end(), rest.begin(), rest.begin() + ptrdiff_t(n));
                 out_.data.push_back('\0');
                 return line_.size();

@@ -17,6 +17,11 @@
 int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out);
 
 extern std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
+// Told of what compiles but is likely a slip (a string without its closing quote); not errors.
+extern std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
+// The deepest nesting of blocks, and the longest label name, a compiled script can hold.
+inline constexpr int32_t kMaxBlockDepth = 32767;
+inline constexpr size_t kMaxLabelLength = 255;
 
 // Scanning routines.
 enum : uint32_t { kSkipCommas = 1, kSkipSpaces = 2, kSkipTabs = 4, kSkipBreaks = 8, kSkipComments = 16 };

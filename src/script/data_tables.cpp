@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "common/le.h"
 #include "common/number_text.h"
@@ -346,7 +347,10 @@ int32_t copyRecord(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count
                    bool toVars) {
     TableView v;
     if (!viewTable(n, v)) return 0;
-    uint8_t* r = recordAt(v, indices);
+    // One index per dimension of the table: extra ones are ignored, missing ones are 0.
+    std::vector<int32_t> idx(size_t(v.dimCount), 0);
+    std::copy_n(indices.begin(), std::min(indices.size(), idx.size()), idx.begin());
+    uint8_t* r = recordAt(v, idx);
     if (!r) return 0;
     const int32_t recWords = v.recordBytes / 4;
     int32_t copied = 0;

@@ -34,7 +34,8 @@ uint8_t* TBLelementPtr(int32_t n, std::span<const int32_t> indices);
 // Record size in bytes of table n's records, 0 without a table.
 int32_t TBLrecordBytes(int32_t n);
 // Sub-commands 256 and 257: copy count words between the indexed record (from word
-// firstWord) and the variables (from firstVar); the number of words copied.
+// firstWord) and the variables (from firstVar); the number of words copied. The record is
+// named by one index per dimension: extra indices are ignored, missing ones are 0.
 int32_t TBLcopyToVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count, std::span<const int32_t> indices);
 int32_t TBLcopyFromVars(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count,
                         std::span<const int32_t> indices);

@@ -231,7 +231,8 @@ void SCRrunForcedJumps() {
     for (ForceJumpEntry& e : gForceJumps) {
         if (!(gScriptRequests & e.mask) || (gScriptRequests & kRequestSlotLoad)) continue;
         const std::string file = e.file, label = e.label;
-        SCRjumpCharExt(e.task, file, label);
+        // The main task runs next: its forced move enters the module as its own jump would.
+        if (SCRjumpCharExt(e.task, file, label) >= 0 && e.task == kMainTask) gsx::copyText(gCurModuleName, file);
         gScriptRequests &= ~e.mask;
     }
     gCurTaskNo = savedTask;

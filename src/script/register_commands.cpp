@@ -46,7 +46,9 @@ std::string printfPieces(ArgCursor& c, std::string_view fmt) {
     while (pos < fmt.size()) {
         size_t j = pos + 1;
         std::string spec = "%";
-        while (j < fmt.size() && (fmt[j] == '-' || fmt[j] == '#' || fmt[j] == '0')) spec += fmt[j++];
+        // At most one of each flag, in this order; another one is the conversion letter.
+        for (const char flag : {'-', '#', '0'})
+            if (j < fmt.size() && fmt[j] == flag) spec += fmt[j++];
         auto digits = [&]() {
             int64_t n = 0;
             bool any = false;
@@ -153,7 +155,11 @@ void CmdRegSetStr(ArgCursor& c) {
 void CmdRegSetNum(ArgCursor& c) {
     const int32_t var = SCRargInt(c, -1), size = SCRargInt(c), full = SCRargInt(c), width = SCRargInt(c),
                   radix = SCRargInt(c, 10), sign = SCRargInt(c), value = SCRargInt(c);
-    SCRstoreText(var, size, REGformatNumber(full, width, radix, sign, value));
+    // Padding beyond the area is cut off anyway: bound the width by it first (a number has
+    // at most 33 characters).
+    const int64_t most = int64_t(areaRoom(var, size)) + 33;
+    const int32_t bounded = int32_t(std::clamp<int64_t>(width, -most, most));
+    SCRstoreText(var, size, REGformatNumber(full, bounded, radix, sign, value));
 }
 
 void CmdRegLoad(ArgCursor& c) {

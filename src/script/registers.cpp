@@ -1,5 +1,6 @@
 #include "script/registers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -88,16 +89,16 @@ std::string REGcutText(std::string_view src, int32_t mode, int32_t start, int32_
     return out;
 }
 
+// Only the steps inside the table are walked, whatever the count.
 void REGcopy(int32_t dst, int32_t src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const int64_t d = int64_t(dst) + i, s = int64_t(src) + i;
-        if (d < 0 || s < 0 || d >= kVarCount || s >= kVarCount) continue;
-        gVarTable[size_t(d)] = gVarTable[size_t(s)];
-    }
+    const int64_t first = std::max<int64_t>({0, -int64_t(dst), -int64_t(src)});
+    const int64_t end = std::min<int64_t>({count, kVarCount - int64_t(dst), kVarCount - int64_t(src)});
+    for (int64_t i = first; i < end; ++i) gVarTable[size_t(dst + i)] = gVarTable[size_t(src + i)];
 }
 
 void REGfill(int32_t dst, int32_t count, int32_t value) {
-    for (int32_t i = 0; i < count; ++i) SCRsetVar(int32_t(int64_t(dst) + i), value);
+    const int64_t first = std::max<int64_t>(dst, 0), end = std::min<int64_t>(int64_t(dst) + count, kVarCount);
+    for (int64_t i = first; i < end; ++i) gVarTable[size_t(i)] = value;
 }
 
 void REGstrLen(int32_t var, int32_t strvar) {

@@ -202,8 +202,20 @@ int32_t DSLplay(int32_t ch, uint32_t flags) {
     std::lock_guard g(gDslLock);
     DslChannel& c = rec(ch);
     if (!c.buffer) return 0;
-    // The mixer jumps from the loop end to the loop start itself, frame-exactly.
-    gDsl.audio->setLoopRegion(c.buffer, c.loopEnd > 0 ? c.loopStart : 0, c.loopEnd > 0 ? c.loopEnd : 0);
+    const uint32_t frames = c.format.blockAlign ? c.dataLength / c.format.blockAlign : 0;
+    if (c.loopEnd > 0 && uint32_t(c.loopEnd) > frames) {
+        // The loop end cannot be marked inside the buffer: the play fails, as a stop would.
+        SYSdebugOut("DSLplay : loop end %d past the end of [%s]\n", c.loopEnd, c.fileName);
+        if (c.flags & kDslPlaying) {
+            stopLocked(c);
+            gDsl.audio->setCursor(c.buffer, 0);
+        }
+        return 0;
+    }
+    // The mixer jumps from the loop end to the loop start itself, frame-exactly; a loop start
+    // below 0 asks for no loop at all.
+    const bool region = c.loopEnd > 0 && c.loopStart >= 0;
+    gDsl.audio->setLoopRegion(c.buffer, region ? c.loopStart : 0, region ? c.loopEnd : 0);
     gDsl.audio->setCounterValue(c.buffer, 0);
     pushCounter(c);
     if (!gDsl.audio->play(c.buffer, (flags & 1) != 0)) {

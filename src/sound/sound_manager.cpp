@@ -450,7 +450,8 @@ void SNDcmdPcmStop(int32_t ch) {
     const int32_t music = SNDmusicChannel();
     for (int32_t c = 0; c < 32; ++c) {
         if (c == keep) continue;
-        if (c == music && gMusic.path[0]) SNDstopMusic(c);
+        // The music channel belongs to the music even when none plays (channel 0 then).
+        if (c == music) SNDstopMusic(c);
         else SNDstopChannel(c);
     }
 }

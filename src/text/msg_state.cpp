@@ -26,6 +26,10 @@ std::array<std::array<int32_t, 4>, kMsgObjects> gMsgVoiceObj{};
 std::array<int32_t, 2> gMsgFace{};
 PenOffset gPenAdjust{}, gPenAdjust2{};
 int32_t gReplayWindow = 0;
+int32_t gPageTextState = 0;
+int32_t gPageVoiceDone = 0;
+int32_t gPageKind = 0;
+int32_t gReplayPageKind = 0;
 
 void TXTmsgKeyMasksInit() { gMsgKeyMasks = kDefaultMsgKeyMasks; }
 
@@ -107,4 +111,8 @@ void TXTmsgStateInit() {
     gPenAdjust = {};
     gPenAdjust2 = {};
     gReplayWindow = 0;
+    gPageTextState = 0;
+    gPageVoiceDone = 0;
+    gPageKind = 0;
+    gReplayPageKind = 0;
 }

@@ -39,6 +39,15 @@ struct PenOffset {
 extern PenOffset gPenAdjust, gPenAdjust2;
 // The window the message replay writes into (the save room's replay sets it).
 extern int32_t gReplayWindow;
+// The page's own text state, kept by the page commands and read by the text escapes: bit 0x1
+// a fresh page, 0x10 a continuation page, 0x2 and 0x20 a face recorded, 0x40 the line name
+// plate drawn.
+extern int32_t gPageTextState;
+// 1 once the page's first voice went into gMsgVoice.
+extern int32_t gPageVoiceDone;
+// The page kind the next page id carries in bits 28-31, and the one a replayed page carries.
+extern int32_t gPageKind;
+extern int32_t gReplayPageKind;
 
 // Performs a pending hide or show of the listed characters.
 void TXTmsgHideUpdate();

@@ -244,6 +244,11 @@ int32_t TXTdrawScale() {
     return c && c->extMode == 18 && gTextQuality == 0 ? 2 : 1;
 }
 
+int32_t TXTwindowScale(const TextWindow& w) {
+    const CharRec* c = SCRcharAt(w.id);
+    return c && c->extMode == 18 && gTextQuality == 0 ? 2 : 1;
+}
+
 void TXTdrawA(std::string_view text) {
     text = text.substr(0, std::min(text.size(), text.find('\0')));
     if (gCurWindow) drawText(text, markOf(*gCurWindow));

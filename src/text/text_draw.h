@@ -25,6 +25,9 @@ extern const std::array<RingOffset, 80> gShadowRingOffsets;
 // 2 when the current window's character is composed at half size and text is not forced to
 // normal size, else 1.
 int32_t TXTdrawScale();
+// The same for a window of one's choosing.
+struct TextWindow;
+int32_t TXTwindowScale(const TextWindow& w);
 void TXTdrawA(std::string_view text);
 void TXTdrawW(std::u16string_view text);
 void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t flags, int32_t dx, int32_t dy,

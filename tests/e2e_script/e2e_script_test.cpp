@@ -89,6 +89,71 @@ TEST(E2eScript, CompileErrorsReachTheDebugOutputWithFileAndLine) {
     EXPECT_EQ(v[1], 7);  // the game still starts
 }
 
+// A shell prefix that runs the game under a ceiling of address space and processor time, so
+// that a command that allocates or walks without bound fails the run. Sanitizer builds
+// reserve far more address space than any ceiling allows, and run without one.
+std::string ceiling(int megabytes, int seconds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    (void)megabytes, (void)seconds;
+    return "";
+#else
+    return "ulimit -v " + std::to_string(megabytes * 1024) + "; ulimit -t " + std::to_string(seconds) + "; ";
+#endif
+}
+
+// The text stored from variable i.
+std::string text(const std::vector<int32_t>& v, size_t i) {
+    std::string s;
+    for (; i < v.size(); ++i)
+        for (int b = 0; b < 4; ++b) {
+            const char c = char(uint32_t(v[i]) >> (8 * b));
+            if (!c) return s;
+            s += c;
+        }
+    return s;
+}
+
+TEST(E2eScript, RegSetNumPadsNoFurtherThanItsArea) {
+    Game g;
+    g.source("_system.gks", std::string(":start\n"
+                                        "RegSetNum 110, 4, 0, 2000000000, 10, 0, 5\n"
+                                        "RegSetNum 120, 4, 0, -2147483648, 10, 0, 5\n"
+                                        "RegSetNum 130, 4, 1, 2000000000, 10, 0, 5\n"
+                                        "RegSetNum 140, 4, 0, 15, 10, 1, -42\n") +
+                                kIdle);
+    std::vector<int32_t> v;
+    std::string out;
+    ASSERT_EQ(g.run(2, v, &out, ceiling(1024, 20)), 0) << out;
+    EXPECT_EQ(text(v, 110), std::string(15, ' '));
+    EXPECT_EQ(text(v, 120), std::string(15, '0'));
+    std::string wide;
+    for (int i = 0; i < 7; ++i) wide += "\x81\x40";  // the eighth would be cut in half
+    EXPECT_EQ(text(v, 130), wide);
+    EXPECT_EQ(text(v, 140), std::string(12, ' ') + "-42");
+}
+
+TEST(E2eScript, RegFillAndRegCopyStopAtTheTable) {
+    // Counts of two thousand million steps, almost all of them outside the table.
+    Game g;
+    g.source("_system.gks", std::string(":start\n"
+                                        "RegSet 200, 1, 2, 3, 4, 5, 6\n"
+                                        "RegSet 300, 9, 9, 9, 9, 9\n"
+                                        "RegFill 4980, 2147483647, 7\n"
+                                        "RegFill -2147483647, 2147483647, 8\n"
+                                        "RegCopy 4995, 200, 2147483647\n"
+                                        "RegCopy 300, -2147483647, 2147483647\n"
+                                        "@1 = 1\n") +  // the run got here
+                                kIdle);
+    std::vector<int32_t> v;
+    std::string out;
+    ASSERT_EQ(g.run(2, v, &out, ceiling(1024, 3)), 0) << out;
+    EXPECT_EQ(v[1], 1);
+    for (int i = 4980; i < 4995; ++i) EXPECT_EQ(v[size_t(i)], 7) << i;
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 4995, v.end()), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 300, v.begin() + 305), std::vector<int32_t>(5, 9));
+    EXPECT_EQ(v[0], 0);
+}
+
 TEST(Gsxc, CompilesOrReportsWithLines) {
     testkit::TempDir d;
     const std::string gsxc = "'" + testkit::builtProgram("gsxc").string() + "' ";

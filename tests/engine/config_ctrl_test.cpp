@@ -2,6 +2,7 @@
 // settings and the replay guard.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/system_commands.h"
@@ -84,7 +85,7 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
         {0x0901, host::Buttons::Ok, host::Icon::Information, 0, host::AnswerOk, 0x1000000},
         {0x0001, host::Buttons::Ok, host::Icon::Information, 0, host::AnswerRetry, 0},
     };
-    SCRstoreText(100, 10, "a\\nb\\\\c\\Nd\\x\x83\\");
+    SCRstoreText(100, 10, "a\\nb\\\\c\\Nd\\x\x83\\\x95\\");
     for (const Case& c : cases) {
         hh->answers->queueAnswer(c.answer);
         gArgs = &gArgStack;
@@ -97,9 +98,28 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
         EXPECT_EQ(shown.buttons, c.buttons) << c.style;
         EXPECT_EQ(shown.icon, c.icon) << c.style;
         EXPECT_EQ(shown.defaultButton, c.defaultButton) << c.style;
-        EXPECT_EQ(shown.text, "a\nb\\c\nd\xE3\x82\xBD") << c.style;  // the double-byte pair kept whole
+        EXPECT_EQ(shown.text, "a\nb\\c\nd\xE3\x82\xBD\xE8\xA1\xA8") << c.style;  // ソ and 表 kept whole
         EXPECT_EQ(SCRgetVar(200), c.result) << c.style;
     }
+    // Yes and No unanswered (closed by the window manager): nothing is stored but 0.
+    SCRsetVar(200, 5);
+    gArgs = &gArgStack;
+    gArgStack.depth = 0;
+    for (int32_t v : {0x0300, 100, 200}) SCRpushInt(v);
+    gArgStack.depth = 0;
+    ArgCursor yn{0, 3, 0, 0};
+    CmdMsgBox(yn);
+    EXPECT_EQ(SCRgetVar(200), 0);
+    // A text of 1,100 bytes whose 1,023rd byte starts a double-byte character: 1,022 kept.
+    std::string longText(1022, 'a');
+    for (int i = 0; i < 39; ++i) longText += "\x95\x5C";
+    SCRstoreText(1000, 400, longText);
+    gArgStack.depth = 0;
+    for (int32_t v : {0, 1000, 200}) SCRpushInt(v);
+    gArgStack.depth = 0;
+    ArgCursor lt{0, 3, 0, 0};
+    CmdMsgBox(lt);
+    EXPECT_EQ(hh->answers->shown().back().text, std::string(1022, 'a'));
     host::uninstall();
 }
 

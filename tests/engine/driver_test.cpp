@@ -120,14 +120,16 @@ TEST_F(Driver, VariableTenEndsTheGameAtTheNextLogicFrame) {
     EXPECT_EQ(count("shutdown"), 1u);
 }
 
-TEST_F(Driver, CloseRequestEndsTheGame) {
+TEST_F(Driver, CloseRequestWithoutACloseMenuEndsTheGame) {
     host::Event close;
     close.type = host::EventType::CloseRequest;
     hh->scripted->schedule(7, close);
     EXPECT_EQ(runGame(100), kExitNormal);
     EXPECT_EQ(SCRgetVar(10), 1);
-    EXPECT_EQ(count("SCRrunTasks@7"), 0u);
-    EXPECT_EQ(count("SCRrunTasks@6"), 1u);
+    // Without a close menu its quit is carried out in the next logic frame's menu step,
+    // and the frame after that ends the game.
+    EXPECT_EQ(count("SCRrunTasks@7"), 1u);
+    EXPECT_EQ(count("SCRrunTasks@8"), 0u);
 }
 
 TEST_F(Driver, ReturningToTheForegroundSettlesAgain) {

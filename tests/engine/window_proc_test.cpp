@@ -2,6 +2,9 @@
 // activation and the system keys.
 #include "platform/input/input_fixture.h"
 #include "engine/frame_driver.h"
+#include "engine/ex_menus.h"
+
+#include <vector>
 
 namespace {
 
@@ -127,11 +130,34 @@ TEST_F(Window, AltF4EndsTheGameAtTheNextFrame) {
     EXPECT_EQ(gQuitPosted, 0);  // no close: the frame driver ends the game
 }
 
-TEST_F(Window, TheCloseBoxAsksTheCloseMenuWhichEndsTheGameForNow) {
-    script("1 close\n");
-    frame();
-    EXPECT_EQ(SCRgetVar(10), 1);
-    EXPECT_EQ(gGameStarted, 1);  // the window itself stays until the next logic frame
+TEST_F(Window, TheCloseBoxAsksTheCloseMenuAndAgainQuits) {
+    struct Case {
+        uint32_t flags;  // menu 1's flag word
+        std::vector<int32_t> queued;
+    };
+    const Case cases[] = {
+        {0, {0x101, 0x1F1}},            // no close menu: open does nothing, quit
+        {0x80000000u, {0x101}},         // defined: open it
+        {0xC0000000u, {0x101, 0x1F1}},  // open already: the quit goes first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        SYSexCmdInit();
+        gExCmdMenus[1].w[0] = int32_t(c.flags);
+        host::Event e;
+        e.type = host::EventType::CloseRequest;
+        SYSwindowProc(e);
+        EXPECT_EQ(std::vector<int32_t>(gExCmdQueue.req, gExCmdQueue.req + gExCmdQueue.count), c.queued);
+        EXPECT_EQ(SCRgetVar(10), 0);  // nothing ends before the menus run
+        EXPECT_EQ(gGameStarted, 1);
+    }
+    SYSexCmdInit();
+    SCRsetVar(10, 1);
+    host::Event e;
+    e.type = host::EventType::CloseRequest;
+    SYSwindowProc(e);
+    EXPECT_EQ(gExCmdQueue.count, 0);  // the game is ending: nothing more is asked
+    SCRsetVar(10, 0);
 }
 
 TEST_F(Window, DisplayResetKeepsTheCursorAndThePointer) {

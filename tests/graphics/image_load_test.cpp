@@ -7,12 +7,14 @@
 #include <random>
 #include <thread>
 
+#include "graphics/display_reset.h"
 #include "graphics/graphics_state.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
 #include "save/picture_tables.h"
 #include "graphics/surface.h"
+#include "host/headless/headless_host.h"
 #include "picture_files.h"
 #include "platform/system/environment.h"
 #include "testkit/testkit.h"
@@ -117,9 +119,17 @@ TEST_F(Loading, FailedDecodeReportsFailedAndDroppedRequestsNever) {
 TEST_F(Loading, SecondRequestForASlotReplacesTheFirst) {
     ASSERT_EQ(DXGLloadSurf(6, "bg", kSurfAsync, 0), 1);
     ASSERT_EQ(DXGLloadSurf(6, "face", kSurfAsync, 0), 1);
-    DXGLsetLoaderAllowance(gLoaderPending);  // counts the replaced request too
+    ASSERT_EQ(DXGLloadSurf(8, "bg", kSurfAsync, 0), 1);
+    EXPECT_EQ(gLoaderPending, 2);  // the replacement keeps the count
+    DXGLsetLoaderAllowance(1);
     ASSERT_TRUE(waitDone(6));
     EXPECT_EQ(DXGLsurf(6)->width, 3);
+    // The one grant is used up: slot 8 waits for its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(DXGLisAsyncDone(8), 0);
+    EXPECT_EQ(gLoaderPending, 1);
+    DXGLsetLoaderAllowance(1);
+    ASSERT_TRUE(waitDone(8));
 }
 
 TEST_F(Loading, SynchronousLoadAfterAQueuedOneWins) {
@@ -175,6 +185,25 @@ TEST_F(Loading, InterleavedRequestsEndWithTheLastOne) {
     }
 }
 
+// A picture the thread finished before a display reset, and not yet put into its slot,
+// still arrives after it.
+TEST_F(Loading, DisplayResetKeepsAFinishedLoad) {
+    auto h = std::make_unique<host::Host>();
+    h->display = std::make_unique<host::CaptureDisplay>();
+    host::install(std::move(h));  // no clock: the thread runs on real time
+    ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
+    ASSERT_EQ(DXGLloadSurf(5, "bg", 0, -1), 1);
+    ASSERT_EQ(DXGLloadSurf(5, "face", kSurfAsync, -1), 1);
+    DXGLsetLoaderAllowance(1);
+    for (int i = 0; i < 2000 && gLoaderPending > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(gLoaderPending, 0);
+    ASSERT_EQ(DXGLresetDevice(800, 600, 32, 0x300), 1);
+    EXPECT_EQ(DXGLisAsyncDone(5), 1);
+    EXPECT_EQ(DXGLsurf(5)->width, 3);
+    DXGLresetState();
+    host::uninstall();
+}
+
 TEST_F(Loading, PauseHandshake) {
     EXPECT_EQ(DXGLpauseLoader(1), 1);  // no thread yet: nothing to wait for
     EXPECT_EQ(gLoaderPause, 0);
@@ -202,6 +231,14 @@ TEST_F(Loading, ListedSlotRecordsItsPicture) {
     EXPECT_EQ(gSurfRebuildLog[0].flags, int32_t(kSurfDib));
     ASSERT_EQ(DXGLloadSurf(4, "face", 0, 0), 1);  // not in the info-file table
     EXPECT_EQ(gSurfLayerCount[0], 0);
+    // A queued load is looked up under the resolved name ("Graph\bg.BMP"), not under the
+    // name as queued ("bg").
+    ASSERT_EQ(DXGLloadSurf(4, "bg", kSurfAsync, 0), 1);
+    DXGLsetLoaderAllowance(1);
+    ASSERT_TRUE(waitDone(4));
+    EXPECT_EQ(gSurfLayerCount[0], 1);
+    EXPECT_EQ(gSurfLayerKeys[0], 42);
+    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 6);
     gISurfSet.fill(0);
     gIFileKeys.fill(0);
     gIFileNames[0].fill(0);

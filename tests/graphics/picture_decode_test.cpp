@@ -204,15 +204,88 @@ TEST(BmpHeaders, Refusals) {
     auto rle = f;
     rle[28] = 8, rle[30] = 1;
     EXPECT_FALSE(DXGLbmpInfo(rle, info));
-    // Another depth loads as a blank surface of its size.
-    auto odd = f;
-    odd[28] = 4;
+    // A depth with no converter is refused, however large the size it declares.
     std::unique_ptr<SurfRec> rec;
-    EXPECT_EQ(DXGLdecodePicture(odd, 0, rec), 1);
-    ASSERT_TRUE(rec);
-    EXPECT_EQ(rec->width, 2);
-    EXPECT_EQ(DXGLlockRec(rec.get(), 1)[0], 0);
+    for (uint8_t side : {0x02, 0x7F}) {
+        auto odd = f;
+        odd[28] = 4;
+        odd[21] = odd[25] = side;  // 2x2, or 0x7F000002 square
+        EXPECT_EQ(DXGLdecodePicture(odd, 0, rec), 0);
+        EXPECT_FALSE(rec);
+    }
     EXPECT_EQ(DXGLdecodePicture(std::vector<uint8_t>(20, 0), 0, rec), 0);
+}
+
+TEST(BmpHeaders, AbsurdSizesAreRefusedWithoutOverflow) {
+    // Row size times height of these is past 64 bits; the rows cannot be in a 70-byte file.
+    for (int bits : {8, 16, 24, 32}) {
+        std::vector<uint8_t> f(54 + 16, 0);
+        f[0] = 'B', f[1] = 'M';
+        f[10] = 54;
+        f[14] = 40;
+        f[18] = f[22] = 0xFF, f[19] = f[23] = 0xFF, f[20] = f[24] = 0xFF, f[21] = f[25] = 0x7F;
+        f[28] = uint8_t(bits);
+        BmpInfo info;
+        EXPECT_FALSE(DXGLbmpInfo(f, info)) << bits;
+        f[10] = f[11] = f[12] = f[13] = 0xFF;  // pixel data past the end as well
+        EXPECT_FALSE(DXGLbmpInfo(f, info)) << bits;
+    }
+}
+
+TEST(SurfaceRecords, AbsurdSizesAreRefusedWithoutOverflow) {
+    struct Case {
+        int32_t w, h;
+    } cases[] = {{0x7FFFFFFF, 0x7FFFFFFF}, {0x7FFFFFFF, 1}, {1, 0x7FFFFFFF}, {0x40000000, 0x40000000}, {23171, 23171}};
+    for (const auto& c : cases) EXPECT_FALSE(DXGLcreateSurfRec(c.w, c.h, 0)) << c.w << "x" << c.h;
+    EXPECT_TRUE(DXGLcreateSurfRec(3, 2, 0));
+}
+
+uint32_t crc32Of(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// The PNG with its header's size replaced (and the header's checksum made good again).
+std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
+    for (int i = 0; i < 4; ++i) {
+        png[size_t(16 + i)] = uint8_t(w >> (24 - 8 * i));
+        png[size_t(20 + i)] = uint8_t(h >> (24 - 8 * i));
+    }
+    const uint32_t crc = crc32Of(png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) png[size_t(29 + i)] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "src.rgba", rawImage(3, 0, false));
+    ASSERT_EQ(testkit::run("convert -size 13x7 -depth 8 rgba:'" + (dir / "src.rgba").string() + "' '" +
+                           (dir / "a.png").string() + "'")
+                  .status,
+              0);
+    const auto png = bytesOf(testkit::readFile(dir / "a.png"));
+    std::unique_ptr<SurfRec> rec;
+    ASSERT_EQ(DXGLdecodePicture(withDeclaredSize(png, 13, 7), 0, rec), 1);
+    ASSERT_TRUE(rec);
+    // 23000 square would be 2 GB of surface from a few hundred bytes of data; a few thousand
+    // square still cannot come from them; 13x8 can (its last row is simply missing).
+    struct Case {
+        uint32_t w, h;
+    } refused[] = {{23000, 23000}, {4000, 4000}, {13, 70000}, {0x7FFFFFFF, 0x7FFFFFFF}};
+    for (const auto& c : refused) {
+        const auto lying = withDeclaredSize(png, c.w, c.h);
+        EXPECT_FALSE(DXGLpngFitsData(lying)) << c.w << "x" << c.h;
+        EXPECT_EQ(DXGLdecodePicture(lying, 0, rec), 0) << c.w << "x" << c.h;
+        EXPECT_FALSE(rec);
+    }
+    const auto shortRows = withDeclaredSize(png, 13, 8);
+    EXPECT_TRUE(DXGLpngFitsData(shortRows));
+    EXPECT_EQ(DXGLdecodePicture(shortRows, 0, rec), 0);  // the data ends before its rows
+    EXPECT_FALSE(rec);
 }
 
 TEST(PngDecode, DamagedDataFails) {
@@ -226,8 +299,8 @@ TEST(PngDecode, DamagedDataFails) {
     for (size_t cut : {size_t(30), png.size() / 2, png.size() - 13}) {
         std::vector<uint8_t> part(png.begin(), png.begin() + int64_t(cut));
         std::unique_ptr<SurfRec> rec;
-        const int32_t kind = DXGLdecodePicture(part, 0, rec);
-        EXPECT_NE(kind, 1) << "cut at " << cut;
+        EXPECT_EQ(DXGLdecodePicture(part, 0, rec), 0) << "cut at " << cut;
+        EXPECT_FALSE(rec) << "cut at " << cut;
     }
     auto flipped = png;
     const std::string all(png.begin(), png.end());
@@ -235,7 +308,8 @@ TEST(PngDecode, DamagedDataFails) {
     ASSERT_NE(idat, std::string::npos);
     flipped[idat + 6] ^= 0x55;  // inside the pixel data: its checksum no longer holds
     std::unique_ptr<SurfRec> rec;
-    EXPECT_EQ(DXGLdecodePicture(flipped, 0, rec), 2);
+    EXPECT_EQ(DXGLdecodePicture(flipped, 0, rec), 0);
+    EXPECT_FALSE(rec);  // no blank surface
     int32_t w = 0, h = 0, bits = 0;
     EXPECT_EQ(DXGLpngInfo(png, &bits, &w, &h), 1);
     EXPECT_EQ(bits, 32);

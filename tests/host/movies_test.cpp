@@ -18,6 +18,7 @@ class MoviesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host_ = host::makeHeadlessHost();
+        host_->audioOut->captureInMemory();
         ASSERT_TRUE(host_->audio->open());
     }
     void TearDown() override { host_.reset(); }

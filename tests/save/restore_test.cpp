@@ -118,7 +118,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     std::strcpy(gCallStacks[kMainCallSlot][0].moduleName, name.c_str());
     gCallStacks[kMainCallSlot][0].returnOffset = labelOffset("spin");
     gTextWindows[3].penX = 77;
-    gHistIds[0] = 5;
+    gHistory.ids[0] = 5;
     gHistCount = 1;
     pageStart();
     ASSERT_EQ(gSnapshotValid, 1);

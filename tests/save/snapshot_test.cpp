@@ -79,9 +79,9 @@ protected:
         gIChrSet[2] = 9 + 1;  // listed, not created
         const int32_t chip = CHIPallocRec(0);
         gChips[size_t(chip)].w[101] = 0x140;
-        gHistIds[0] = 0x150;
-        gHistIds[5999] = 0x151;
-        gHistChoices[5999] = 0x52;
+        gHistory.ids[0] = 0x150;
+        gHistory.ids[5999] = 0x151;
+        gHistory.choices[5999] = 0x52;
         gHistCount = 0x153;
         gPageStartOffset = 0x160;
         gPageKind = 0x161;
@@ -216,7 +216,7 @@ TEST_F(Snapshot, PageFlagsChooseTheRegions) {
     plantSentinels();
     SAVtakeSnapshot(0);
     const SaveSnapshot first = gSnapshot;
-    gHistIds[1] = 0x333;
+    gHistory.ids[1] = 0x333;
     gHistCount = 2;
     SCRsetVar(5, 99);
     gPageId = 5;

@@ -77,6 +77,24 @@ TEST_F(Blocks, LoopCountsIncludingALabelAtTheFirstInstruction) {
     EXPECT_EQ(var(6), 4);
 }
 
+TEST_F(Blocks, LoopMinusOneEndsTheRunningLoopAtAnySite) {
+    // The same cancelled loop at the module's first instruction and further down.
+    const std::string body = "@N = @N + 1\nIf2 @N == 2\nLoop -1 \"L\"\nEndIf\nLoop 5 \"L\"\n";
+    auto site = [&](const char* label, const char* var) {
+        std::string s = ":" + std::string(label) + "\n" + body;
+        for (size_t p; (p = s.find("\"L\"")) != std::string::npos;) s.replace(p, 3, "\"" + std::string(label) + "\"");
+        for (size_t p; (p = s.find("@N")) != std::string::npos;) s.replace(p, 2, var);
+        return s;
+    };
+    source("_system.gks", site("first", "@100") + "@1 = 1\n" + site("later", "@101") +
+                              ":again\n@102 = @102 + 1\nLoop 3 \"again\"\n" + kIdle);  // then a fresh loop counts
+    ASSERT_EQ(frames(2), 2);
+    EXPECT_EQ(var(100), 2);
+    EXPECT_EQ(var(1), 1);
+    EXPECT_EQ(var(101), 2);
+    EXPECT_EQ(var(102), 3);
+}
+
 TEST_F(Blocks, OnPicksALabelByPosition) {
     source("_system.gks", std::string(":start\n"
                                       "On 1 \"a\" \"b\" \"c\"\n@1 = 99\n"
@@ -168,6 +186,28 @@ TEST_F(Blocks, RegistersAndDataTablesFromScripts) {
     EXPECT_EQ(var(160), 5);
     EXPECT_EQ(var(161), 6);
     EXPECT_EQ(var(170), 1);
+}
+
+TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrder) {
+    struct Case {
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"[%-05d]", "[42   ]"},     // '-' wins over '0'
+        {"[%#x]", "[0x2a]"},        // '#' alone
+        {"[%-#8x]", "[0x2a    ]"},  // both, in order
+        {"[%0-5d]", "["},           // '-' after '0' is the letter: nothing, and its literal goes too
+        {"[%#-x]", "["},            // '-' after '#'
+        {"[%--5d]", "["},           // a second '-'
+        {"[%0-5d]%d", "[42"},       // the odd piece took no argument
+    };
+    std::string text = ":start\n";
+    int32_t var = 1000;
+    for (const Case& c : cases) text += "RegPrintf " + std::to_string(var += 10) + ", 8, \"" + c.format + "\", 42\n";
+    source("_system.gks", text + kIdle);
+    ASSERT_EQ(frames(1), 1);
+    var = 1000;
+    for (const Case& c : cases) EXPECT_EQ(SCRvarString(var += 10), c.text) << c.format;
 }
 
 TEST_F(Blocks, StringRegistersKeepDoubleByteCharactersWhole) {

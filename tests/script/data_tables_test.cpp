@@ -127,7 +127,20 @@ TEST_F(DataTables, CopiesBetweenRecordsAndVariablesStayInBounds) {
     EXPECT_EQ(TBLcopyToVars(4, kVarCount - 1, 0, 3, idx), 1);
     EXPECT_EQ(SCRgetVar(kVarCount - 1), word(4, {1, 1}, 0));
     EXPECT_EQ(TBLcopyToVars(4, 0, 0, 3, std::vector<int32_t>{2, 0}), 0);
-    EXPECT_EQ(TBLcopyToVars(4, 0, 0, 3, std::vector<int32_t>{1}), 0);  // one index per dimension
+    // One index per dimension: a missing one is 0, an extra one is ignored.
+    SCRsetVar(200, 77);
+    EXPECT_EQ(TBLcopyFromVars(4, 200, 0, 1, std::vector<int32_t>{1}), 1);
+    EXPECT_EQ(word(4, {1, 0}, 0), 77);
+    SCRsetVar(200, 0);
+    EXPECT_EQ(TBLcopyToVars(4, 200, 0, 3, std::vector<int32_t>{1}), 3);
+    EXPECT_EQ(SCRgetVar(200), 77);
+    EXPECT_EQ(TBLcopyToVars(4, 0, 0, 3, std::vector<int32_t>{0, 2}), 0);
+    ASSERT_NE(TBLalloc(6, 0, 4, std::vector<int32_t>{5}), nullptr);
+    SCRsetVar(301, 0);
+    EXPECT_EQ(TBLcopyFromVars(6, 102, 0, 1, std::vector<int32_t>{2, 0}), 1);
+    EXPECT_EQ(word(6, {2}, 0), 33);
+    EXPECT_EQ(TBLcopyToVars(6, 301, 0, 1, std::vector<int32_t>{2, 0, 9}), 1);
+    EXPECT_EQ(SCRgetVar(301), 33);
     EXPECT_EQ(TBLcopyToVars(5, 0, 0, 3, idx), 0);
 }
 

@@ -175,6 +175,19 @@ TEST_F(Runner, ForcedJumpsMoveTheMainTaskOnce) {
     EXPECT_EQ(boxes(), std::vector<std::string>{"ExtLabel file not found.\n"});
 }
 
+TEST_F(Runner, AForcedJumpNamesTheModuleItEntered) {
+    // A reservation with no file then means the module the main task was moved into.
+    source("_system.gks",
+           main(std::string("ForceJump 1 0, -1, \"other.gks\" \"go\" 1 0 0 0 0 0 0 0 0 0\nForceJump 0 0\n") + kIdle));
+    source("other.gks",
+           std::string(":go\nReserveJump 1, -1, \"\", \"there\"\nWaitR 1\n@1 = 1\n:there\n@2 = 1\n") + kIdle);
+    frames(4);
+    EXPECT_STREQ(gCurModuleName, "other.gks");
+    EXPECT_EQ(var(1), 0);
+    EXPECT_EQ(var(2), 1);
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Runner, ReservedJumpAndCallRunAtWaitR) {
     source("_system.gks",
            ":start\nReserveJump 2, -1, \"other\" \"sub\"\nReserveJump 2, -1, \"other\" \"sub2\"\nWaitR 5\n@8 = 1\n"

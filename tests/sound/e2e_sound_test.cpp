@@ -62,5 +62,31 @@ TEST(E2eSound, ScriptsPlayWavAndLoopingOggIntoTheDump) {
     EXPECT_EQ(var(6), -1);
 }
 
+TEST(E2eSound, ALoopEndPastTheSoundFailsThePlayAndSaysSo) {
+    testkit::TempDir dir;
+    std::filesystem::create_directories(dir / "Sound");
+    testkit::writeFile(dir / "Sound" / "SEbeep.wav", makeWav(16, 2, 44100, noise(4410, 21, 12000)));
+    testkit::writeFile(dir / "_system.gks",
+                       ":start\n"
+                       "PcmPlay 2, \"SEbeep\", 0, 4411, 100, 100\n"
+                       "PcmGetPos 2, 5\n"
+                       ":idle\nWait 1\nJump \"idle\"\n");
+    const auto wav = dir / "out.wav";
+    const auto vars = dir / "vars.bin";
+    const auto r = testkit::run("GSX_DEBUG_OUT=1 '" + testkit::builtProgram("gsx").string() + "' '" +
+                                    dir.path().string() + "' --headless --frames 30 --dump-audio '" + wav.string() +
+                                    "' --dump-vars '" + vars.string() + "'",
+                                60);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("DSLplay : loop end 4411 past the end of [Sound\\SEbeep.WAV]"), std::string::npos)
+        << r.output;
+    const auto got = readWav16(testkit::readFile(wav));
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](int16_t x) { return x == 0; }));
+    const std::string v = testkit::readFile(vars);
+    ASSERT_EQ(v.size(), 20000u);
+    EXPECT_EQ(int32_t(gsx::readLE32(reinterpret_cast<const uint8_t*>(v.data()) + 4 * 5)), -1);
+}
+
 }  // namespace
 }  // namespace soundtest

@@ -135,19 +135,51 @@ TEST_F(ManagerTest, UnknownExtensionAndLevelZero) {
 }
 
 TEST_F(ManagerTest, PcmStopForms) {
+    // Without music the music channel is channel 0: the forms that stop several channels stop
+    // the music there, and a sound on channel 0 plays on. With music on channel 5, channel 0
+    // is a channel like any other.
+    put("Sound\\bgm.WAV", makeWav(16, 2, 44100, tone_));
     struct Case {
-        int32_t arg, kept;
-    } cases[] = {{-1, -1}, {-2, 0}, {-5, 3}, {7, -2}};
+        int32_t arg, kept1, kept2;
+        bool music;
+    } cases[] = {{-1, 0, 0, false},  {-2, 0, 0, false}, {-5, 0, 3, false}, {7, -2, -2, false},
+                 {-1, -1, -1, true}, {-2, 0, 0, true},  {-6, 4, 4, true}};
     for (const Case& c : cases) {
-        for (int32_t ch = 0; ch < 32; ++ch) ASSERT_EQ(SNDplayPcm("SEa", ch, 0, -1, 100, 100), kSndWave);
+        for (int32_t ch = 0; ch < 32; ++ch) {
+            if (c.music && ch == 5) continue;
+            ASSERT_EQ(SNDplayPcm("SEa", ch, 0, -1, 100, 100), kSndWave);
+        }
+        if (c.music) {
+            ASSERT_EQ(SNDplayMusic("bgm", 5, 0, -1, 100, 100), kSndWave);
+        }
         SNDcmdPcmStop(c.arg);
         for (int32_t ch = 0; ch < 32; ++ch) {
             uint32_t st = 0;
             DSLgetStatus(ch, &st);
-            const bool stopped = c.kept == -2 ? ch == c.arg : ch != c.kept;
-            EXPECT_EQ(st == 0, stopped) << c.arg << " channel " << ch;
+            const bool stopped = c.kept1 == -2 ? ch == c.arg : ch != c.kept1 && ch != c.kept2;
+            EXPECT_EQ(st == 0, stopped) << c.arg << " channel " << ch << " music " << c.music;
         }
+        EXPECT_EQ(gMusic.path[0], 0) << c.arg;
+        SNDcmdPcmStop(-1);
+        SNDstopChannel(0);
     }
+}
+
+TEST_F(ManagerTest, LoopPointsOfAPlay) {
+    // A loop start below 0 plays once whatever the loop end; a loop end past the sound's
+    // 4,410 frames fails the play: nothing plays and nothing is recorded as playing.
+    const uint64_t a = nowFrame();
+    ASSERT_EQ(SNDplayPcm("SEa", 3, -1, 2000, 100, 100), kSndWave);
+    advanceMs(300);
+    for (uint64_t f = 0; f < 13000; ++f) ASSERT_EQ(out()[(a + f) * 2], f < 4410 ? tone_[f * 2] : 0) << "frame " << f;
+    EXPECT_EQ(SNDplayPcm("SEa", 4, 0, 4411, 100, 100), kSndNone);
+    EXPECT_EQ(gSndChannels[4].format, kSndNone);
+    uint32_t st = 1;
+    DSLgetStatus(4, &st);
+    EXPECT_EQ(st, 0u);
+    SNDcmdPcmGetPos(4, 100);
+    EXPECT_EQ(SCRgetVar(100), -1);
+    EXPECT_EQ(SNDplayPcm("SEa", 4, 0, 4410, 100, 100), kSndWave);  // the last frame is a loop end
 }
 
 TEST_F(ManagerTest, PcmGetPosAndConfig) {

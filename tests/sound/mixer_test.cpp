@@ -61,20 +61,31 @@ TEST_F(MixerTest, LoopPointsRepeatExactlyTheLoopedRegion) {
     struct Case {
         int32_t start, end;
         uint32_t flags;
-    } cases[] = {{1000, 3000, 1}, {0, 2500, 1}, {0, 777, 0}, {4000, 4001, 1}, {-5, 1200, 0}};
+        int32_t played;
+    } cases[] = {
+        {1000, 3000, 1, 1},  // a region inside the sound
+        {0, 2500, 1, 1},     // from the start
+        {0, 777, 0, 1},      // a region loops without the looping flag too
+        {4000, 4001, 1, 1},  // one frame
+        {0, 5000, 1, 1},     // the loop end at the sound's end
+        {-5, 1200, 0, 1},    // a loop start below 0: no loop, the sound plays once
+        {0, 5001, 1, 0},     // past the end: the play fails
+    };
     for (const Case& c : cases) {
         ASSERT_EQ(DSLloadTable(0, "a.wav"), 1);
         DslChannel* ch = DSLchannel(0);
         ch->loopStart = c.start;
         ch->loopEnd = c.end;
         const uint64_t at = nowFrame();
-        ASSERT_EQ(DSLplay(0, c.flags), 1);
+        ASSERT_EQ(DSLplay(0, c.flags), c.played);
         advanceMs(500);
-        const int32_t ls = std::max(c.start, 0);
         for (int64_t f = 0; f < 20000; ++f) {
-            const int64_t src = f < c.end ? f : ls + (f - c.end) % (c.end - ls);
-            ASSERT_EQ(out()[(at + f) * 2], s[size_t(src) * 2]) << c.start << "-" << c.end << " frame " << f;
-            ASSERT_EQ(out()[(at + f) * 2 + 1], s[size_t(src) * 2 + 1]);
+            int64_t src = -1;  // silence
+            if (c.played && c.start < 0) src = f < 5000 ? f : -1;
+            else if (c.played) src = f < c.end ? f : c.start + (f - c.end) % (c.end - c.start);
+            const int16_t l = src < 0 ? 0 : s[size_t(src) * 2], r = src < 0 ? 0 : s[size_t(src) * 2 + 1];
+            ASSERT_EQ(out()[(at + f) * 2], l) << c.start << "-" << c.end << " frame " << f;
+            ASSERT_EQ(out()[(at + f) * 2 + 1], r);
         }
         DSLstop(0);
         advanceMs(10);

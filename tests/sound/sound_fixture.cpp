@@ -50,6 +50,7 @@ std::vector<int16_t> readWav16(const std::string& bytes) {
 
 void SoundTest::SetUp() {
     auto h = host::makeHeadlessHost();
+    h->audioOut->captureInMemory();
     host_ = h.get();
     host::install(std::move(h));
     gModuleDir = dir_.path().string();

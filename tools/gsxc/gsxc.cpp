@@ -1,15 +1,16 @@
 // gsxc: compiles a script source (.gks) into its compiled form (.gkx).
 //   gsxc SOURCE [-o OUTPUT]
 // Errors are printed as SOURCE:LINE: message; nothing is written when there are any.
+// Warnings (SOURCE:LINE: warning: message) stop nothing.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
+#include "toolkit/tool_files.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ int usage() {
     return 2;
 }
 
+// A source is text an author wrote; anything larger is not one.
+constexpr size_t kMaxSource = size_t(64) << 20;
+
 std::string defaultOutput(const std::string& src) {
     const size_t slash = src.find_last_of('/');
     const size_t dot = src.find_last_of('.');
@@ -25,9 +29,7 @@ std::string defaultOutput(const std::string& src) {
     return src + ".gkx";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int compileMain(int argc, char** argv) {
     std::string src, out;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -46,12 +48,12 @@ int main(int argc, char** argv) {
     if (src.empty()) return usage();
     if (out.empty()) out = defaultOutput(src);
 
-    std::ifstream f(src, std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "gsxc: cannot read %s\n", src.c_str());
+    std::vector<uint8_t> raw;
+    if (const std::string why = toolkit::readInput(src, kMaxSource, raw); !why.empty()) {
+        std::fprintf(stderr, "gsxc: %s\n", why.c_str());
         return 1;
     }
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string text(raw.begin(), raw.end());
 
     int32_t errors = 0;
     gScrCompileErrorSink = [&](int32_t line, const std::string& msg) {
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s:%d: %s\n", src.c_str(), line, m.c_str());
         ++errors;
     };
+    gScrCompileWarningSink = [&](int32_t line, const std::string& msg) {
+        std::fprintf(stderr, "%s:%d: warning: %s\n", src.c_str(), line, msg.c_str());
+    };
     ScrImage img;
     SCRcompile(0, text, img);
     if (errors) {
@@ -69,11 +74,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
-    std::ofstream o(out, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!o) {
-        std::fprintf(stderr, "gsxc: cannot write %s\n", out.c_str());
+    if (const std::string why = toolkit::writeOutput(out, bytes); !why.empty()) {
+        std::fprintf(stderr, "gsxc: %s\n", why.c_str());
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return compileMain(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gsxc: %s\n", e.what());
+        return 1;
+    }
 }

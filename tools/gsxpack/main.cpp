@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/files/fbx.h"
 #include "platform/files/files.h"
 #include "platform/files/scrambler.h"
+#include "toolkit/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -40,18 +40,8 @@ const char* kUsage =
     "      slot, flags (S = scrambled), offset, size, name as looked up.\n"
     "Exit status: 0 success, 1 bad input, 2 usage.\n";
 
-bool readAll(const fs::path& p, std::vector<uint8_t>& out) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), {});
-    return !f.bad();
-}
-
-bool writeAll(const fs::path& p, const std::vector<uint8_t>& data) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    return bool(f);
-}
+// Entries and FBX files hold 32-bit sizes; inputs are bounded well below that.
+constexpr size_t kMaxInput = size_t(512) << 20;
 
 int fail(const std::string& msg) {
     std::fprintf(stderr, "gsxpack: %s\n", msg.c_str());
@@ -102,7 +92,7 @@ int create(int argc, char** argv) {
     for (const fs::path& f : files) {
         PackItem it;
         it.name = gsx::utf8ToCp932(f.filename().string());
-        if (!readAll(f, it.data)) return fail("cannot read " + f.string());
+        if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data); !why.empty()) return fail(why);
         it.scramble = scrambleAll || scrambleNames.erase(it.name) > 0;
         items.push_back(std::move(it));
     }
@@ -110,17 +100,18 @@ int create(int argc, char** argv) {
     std::string error;
     const std::vector<uint8_t> image = FPKbuildArchive(std::move(items), prefix, &error);
     if (image.empty()) return fail(error);
-    if (!writeAll(out, image)) return fail("cannot write " + out.string());
+    if (const std::string why = toolkit::writeOutput(out.string(), image); !why.empty()) return fail(why);
     return 0;
 }
 
 int fbx(int argc, char** argv, bool unpack) {
     if (argc != 2) return 2;
     std::vector<uint8_t> in;
-    if (!readAll(argv[0], in)) return fail(std::string("cannot read ") + argv[0]);
+    if (const std::string why = toolkit::readInput(argv[0], kMaxInput, in); !why.empty()) return fail(why);
     std::vector<uint8_t> out;
     if (unpack) {
         const uint32_t u = FPKfbxSize(in);
+        if (u > kMaxInput) return fail("the FBX file declares more than " + std::to_string(kMaxInput) + " bytes");
         out.resize(u);
         if ((u == 0 && in.size() < kFbxHeaderSize) || !FPKfbxDecode(out, in)) return fail("not a valid FBX file");
     } else {
@@ -129,7 +120,7 @@ int fbx(int argc, char** argv, bool unpack) {
         for (char& c : ext) c = char(std::toupper(uint8_t(c)));
         out = FBXencode(in, ext);
     }
-    if (!writeAll(argv[1], out)) return fail(std::string("cannot write ") + argv[1]);
+    if (const std::string why = toolkit::writeOutput(argv[1], out); !why.empty()) return fail(why);
     return 0;
 }
 
@@ -151,9 +142,7 @@ int list(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int packMain(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
@@ -166,4 +155,14 @@ int main(int argc, char** argv) {
     else if (cmd == "list") r = list(argc - 2, argv + 2);
     if (r == 2) std::fputs(kUsage, stderr);
     return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return packMain(argc, argv);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
 }

@@ -75,7 +75,7 @@ int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view capt
     } else {
         switch (buttons) {
             case Buttons::Ok: answer = AnswerOk; break;
-            case Buttons::YesNo: answer = AnswerNo; break;
+            case Buttons::YesNo: answer = 0; break;  // no cancel button: closed unanswered
             case Buttons::AbortRetryIgnore: answer = AnswerAbort; break;
             default: answer = AnswerCancel; break;
         }

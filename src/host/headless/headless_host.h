@@ -21,6 +21,7 @@ public:
         if (ms > 0) advance(ms);
     }
     void idle() override { advance(1); }
+    bool isVirtual() const override { return true; }
     void advance(double ms) {
         nowMs_ += ms;
         if (onAdvance_) onAdvance_();
@@ -155,7 +156,8 @@ private:
 };
 
 // Answers message boxes from a queue; without a queued answer a box takes its cancel
-// button (Cancel, No, or Ok for a box with Ok alone). Every box is recorded.
+// button (Cancel, or Ok for a box with Ok alone; Yes and No have none and answer 0). Every
+// box is recorded.
 class ScriptedDialogs final : public Dialogs {
 public:
     int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
@@ -185,12 +187,15 @@ struct HeadlessHost final : Host {
 
 std::unique_ptr<HeadlessHost> makeHeadlessHost();
 
+// The largest jump of the virtual clock one "advance" line makes (one hour); larger ones are cut to it.
+inline constexpr int64_t kMaxAdvanceMs = 3600000;
+
 // Reads a scripted-input file into the host: one event per line, "PASS WHAT ARGS...";
 // '#' starts a comment. Returns false with a message on the first bad line.
 bool loadInputScript(HeadlessHost& h, const std::string& path, std::string& error);
 bool parseInputScript(HeadlessHost& h, std::string_view text, std::string& error);
 
-// Writes the whole mixed audio output of the run as a 44.1 kHz stereo 16-bit WAV. False when
+// Writes the audio kept in memory (captureInMemory) as a 44.1 kHz stereo 16-bit WAV. False when
 // the host has no headless audio or the file cannot be written.
 bool writeCapturedAudioWav(Host& h, const std::string& path);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -121,7 +122,8 @@ std::string parseLine(HeadlessHost& h, const std::string& line) {
         h.answers->queueAnswer(ans);
         return {};
     } else if (what == "advance" && w.size() == 3 && num(2, a) && a >= 0) {
-        h.scripted->scheduleAdvance(pass, double(a));
+        // Every virtual millisecond is mixed; beyond an hour a jump only costs time.
+        h.scripted->scheduleAdvance(pass, double(std::min<int64_t>(a, kMaxAdvanceMs)));
         return {};
     } else {
         return "bad event '" + line + "'";

@@ -22,8 +22,9 @@ int32_t SdlDialogs::messageBox(std::string_view text, std::string_view caption, 
         case Buttons::YesNo: list = {{AnswerYes, "Yes"}, {AnswerNo, "No"}}; break;
         case Buttons::RetryCancel: list = {{AnswerRetry, "Retry"}, {AnswerCancel, "Cancel"}}; break;
     }
+    // Escape (and closing the box) takes the cancel button; Yes and No have none and answer 0.
     const int32_t escape = buttons == Buttons::Ok                 ? AnswerOk
-                           : buttons == Buttons::YesNo            ? AnswerNo
+                           : buttons == Buttons::YesNo            ? 0
                            : buttons == Buttons::AbortRetryIgnore ? AnswerAbort
                                                                   : AnswerCancel;
     std::vector<SDL_MessageBoxButtonData> sdlButtons;

@@ -384,7 +384,8 @@ void FPKsave(std::string_view name, const void* data, size_t size) {
     gFileError = kFileOk;
     std::vector<std::string_view> parts;
     std::string dir, fileName;
-    if (name.size() > kNameMax || !FPKsplitSafe(name, parts) || !findParent(parts, dir, fileName)) {
+    if (name.size() > kNameMax || !FPKsplitSafe(name, parts) || !findParent(parts, dir, fileName) ||
+        !FPKwriteAllowed(dir, FPKgameRoot(), "File")) {
         gFileError = kFileCreateFailed;
         return;
     }
@@ -426,8 +427,11 @@ int32_t FPKmakeDirs(std::string_view path) {
     bool trailing = false;
     if (path.size() > kNameMax || !FPKsplitSafe(path, parts, &trailing)) return 0;
     const size_t folders = trailing ? parts.size() : parts.size() - 1;
-    std::string dir = FPKgameRoot();
+    const std::string root = FPKgameRoot();
+    std::string dir = root;
     for (size_t i = 0; i < folders; ++i) {
+        // A folder that is a link leading out is neither written nor made anything in.
+        if (!FPKwriteAllowed(dir, root, "Folder")) return 0;
         std::string name = FPKfindInFolder(dir, parts[i], LooseKind::Any);
         if (name.empty()) {
             name = FPKhostName(parts[i]);
@@ -441,7 +445,7 @@ int32_t FPKmakeDirs(std::string_view path) {
         }
         dir += "/" + name;
     }
-    return 1;
+    return FPKwriteAllowed(dir, root, "Folder") ? 1 : 0;
 }
 
 int32_t FPKdriveType(std::string_view) { return kDriveFixed; }

@@ -1,6 +1,11 @@
 #include "platform/files/path_safety.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 #include "common/cp932.h"
+#include "platform/system/environment.h"
 
 bool FPKsplitSafe(std::string_view name, std::vector<std::string_view>& components, bool* trailingSep) {
     components.clear();
@@ -25,4 +30,19 @@ bool FPKsplitSafe(std::string_view name, std::vector<std::string_view>& componen
         i += gsx::charLen(name, i);
     }
     return !components.empty();
+}
+
+bool FPKfolderInside(const std::string& dir, const std::string& root) {
+    using Real = std::unique_ptr<char, decltype(&std::free)>;
+    const Real d(::realpath(dir.c_str(), nullptr), &std::free), r(::realpath(root.c_str(), nullptr), &std::free);
+    if (!d || !r) return false;
+    const size_t n = std::strlen(r.get());
+    if (std::strncmp(d.get(), r.get(), n) != 0) return false;
+    return d.get()[n] == '\0' || d.get()[n] == '/' || (n == 1 && r.get()[0] == '/');
+}
+
+bool FPKwriteAllowed(const std::string& dir, const std::string& root, const char* what) {
+    if (FPKfolderInside(dir, root)) return true;
+    SYSdebugOut("%s not written: %s leads outside %s\n", what, dir.c_str(), root.c_str());
+    return false;
 }

@@ -43,6 +43,7 @@ bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::strin
         std::string sub = FPKfindInFolder(dir, parts[i], LooseKind::Folder);
         if (sub.empty()) {
             if (!makeDirs || !FPKfindInFolder(dir, parts[i], LooseKind::Any).empty()) return false;
+            if (!FPKwriteAllowed(dir, gRoot, "Save folder")) return false;
             sub = FPKhostName(parts[i]);
             if (::mkdir((dir + "/" + sub).c_str(), 0755) != 0 && errno != EEXIST) return false;
             syncDir(dir);  // the new folder's entry reaches the disk before files go in it
@@ -123,7 +124,7 @@ bool FPKsaveExists(std::string_view name) {
 
 bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs) {
     std::string dir, file;
-    if (!parentOf(name, makeDirs, dir, file)) return false;
+    if (!parentOf(name, makeDirs, dir, file) || !FPKwriteAllowed(dir, gRoot, "Save")) return false;
     std::string tmp = dir + "/." + file + ".XXXXXX";
     const int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -148,8 +149,9 @@ bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool mak
 
 bool FPKremoveSave(std::string_view name) {
     std::string path;
-    if (!existing(name, path) || ::unlink(path.c_str()) != 0) return false;
+    if (!existing(name, path)) return false;
     const std::string dir = path.substr(0, path.rfind('/'));
+    if (!FPKwriteAllowed(dir, gRoot, "Save") || ::unlink(path.c_str()) != 0) return false;
     syncDir(dir);
     FPKforgetFolder(dir);
     return true;
@@ -160,6 +162,7 @@ bool FPKrenameSave(std::string_view name, std::string_view suffix) {
     if (!existing(name, path)) return false;
     const std::string dir = path.substr(0, path.rfind('/'));
     const std::string to = path + std::string(suffix);
+    if (!FPKwriteAllowed(dir, gRoot, "Save")) return false;
     if (::rename(path.c_str(), to.c_str()) != 0) return false;
     syncDir(dir);
     FPKforgetFolder(dir);

@@ -11,6 +11,7 @@
 #include "platform/system/window_state.h"
 
 namespace {
+constexpr int32_t kPointerMin = -32768, kPointerMax = 32767;
 
 // One buffered controller event, read at the next poll.
 struct PadEvent {
@@ -168,8 +169,7 @@ void INPhandleEvent(const host::Event& e) {
             return;
         }
         case EventType::MouseMove:
-            gDev.x = e.x;
-            gDev.y = e.y;
+            INPdevicePointerMoved(e.x, e.y);
             gDev.inside = true;
             return;
         case EventType::MouseFocus: gDev.inside = e.value != 0; return;
@@ -321,8 +321,10 @@ void INPsetMouseClip(const host::Rect* rect, int32_t enable) {
 }
 
 void INPdevicePointerMoved(int32_t x, int32_t y) {
-    gDev.x = x;
-    gDev.y = y;
+    // A window message carries 16-bit signed positions; held to that, every sum made with
+    // them later (the window's place, a clip) stays far inside 32 bits.
+    gDev.x = std::clamp(x, kPointerMin, kPointerMax);
+    gDev.y = std::clamp(y, kPointerMin, kPointerMax);
 }
 
 void INPsetJoyThresholds(int32_t controller, int32_t axis, uint16_t low, uint16_t high) {

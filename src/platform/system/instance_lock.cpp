@@ -2,36 +2,55 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 namespace {
 int gLockFd = -1;
+std::string gLockPath;
 
 std::string lockFolder() {
     const char* d = std::getenv("XDG_RUNTIME_DIR");
     if (d && *d && access(d, W_OK) == 0) return d;
     return "/tmp";
 }
+
+// Whether fd is still the file at path: the holder removes its file on the way out, so a
+// lock taken on a file just removed is a lock on nothing.
+bool stillNamed(int fd, const std::string& path) {
+    struct stat a {
+    }, b{};
+    return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 }  // namespace
 
 bool SYSacquireInstanceLock(const std::string& name) {
     if (gLockFd >= 0) return true;
     const std::string path = lockFolder() + "/" + name + "." + std::to_string(getuid()) + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    // flock belongs to the open file: it goes when the process dies, however it dies.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return false;
+        // flock belongs to the open file: it goes when the process dies, however it dies.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        if (stillNamed(fd, path)) {
+            gLockFd = fd;
+            gLockPath = path;
+            return true;
+        }
+        close(fd);  // the previous holder removed it meanwhile: take the new file
     }
-    gLockFd = fd;
-    return true;
+    return false;
 }
 
 void SYSreleaseInstanceLock() {
     if (gLockFd >= 0) {
+        // Removed while still held, so that no one can take the name and then lose it.
+        unlink(gLockPath.c_str());
         close(gLockFd);
         gLockFd = -1;
     }

@@ -49,12 +49,26 @@ TEST_F(Present, OnlyTheBoundOfTheChangedRectanglesReachesTheScreen) {
     EXPECT_EQ(screenPixel(49, 34), 0xFF123456u);
     EXPECT_NE(screenPixel(50, 34), 0xFF123456u);
     EXPECT_NE(screenPixel(9, 10), 0xFF123456u);
-    // Rectangles wholly outside the shifted page: nothing shown, still a success.
+    // Rectangles of the page that the shake moves off the screen: nothing shown, still a
+    // success.
     DXGLsetScreenShake(-100, 0);
-    const RECT off{750, 0, 790, 10};
+    const RECT off{10, 0, 90, 10};
     const auto before = screen();
     EXPECT_EQ(DXGLpresent(0, &off, 1), 1);
     EXPECT_EQ(before, screen());
+}
+
+// With a shake held, a changed rectangle reaches the screen whole, at its shifted place.
+TEST_F(Present, AChangedRectangleUnderAHeldShakeShowsWhole) {
+    DXGLsetScreenShake(12, -7);
+    ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
+    const RECT box{100, 100, 140, 130};
+    DXGLfillRect(1001, &box, 0xFF123456);
+    ASSERT_EQ(DXGLpresent(0, &box, 1), 1);
+    for (auto [x, y] : {std::pair{100, 100}, {139, 129}, {100, 129}, {139, 100}})
+        EXPECT_EQ(screenPixel(x + 12, y - 7), 0xFF123456u) << x << "," << y;
+    EXPECT_NE(screenPixel(140 + 12, 129 - 7), 0xFF123456u);
+    EXPECT_NE(screenPixel(100 + 12, 130 - 7), 0xFF123456u);
 }
 
 TEST_F(Present, WaitsForTheVerticalBlankAndFailsWithoutPages) {

@@ -1,4 +1,7 @@
 // Display reset, picture pasting, cell tables and the hit test.
+#include <chrono>
+#include <thread>
+
 #include "chars_fixture.h"
 #include "graphics/display_reset.h"
 #include "graphics/hit_test.h"
@@ -61,6 +64,41 @@ TEST_F(Surfaces, DisplayResetKeepsEverySurfacesPixels) {
     EXPECT_EQ(DXGLsaveSurfaces(), 1);
     EXPECT_EQ(DXGLsaveSurfaces(), 0);
     EXPECT_EQ(DXGLrestoreSurfaces(), 1);
+}
+
+// A reset is neither a later load nor a free: a picture queued for a slot that already held
+// one arrives after the reset.
+TEST_F(Surfaces, DisplayResetKeepsQueuedLoads) {
+    magick("blue.png", "-size 6x4 xc:'#0000ff'");
+    magick("red.png", "-size 5x3 xc:'#ff0000'");
+    ASSERT_EQ(DXGLloadSurf(5, "blue", 0, -1), 1);
+    ASSERT_EQ(DXGLloadSurf(5, "red", kSurfAsync, -1), 1);
+    DXGLsetLoaderAllowance(1);
+    ASSERT_EQ(DXGLresetDevice(800, 600, 32, 0x300), 1);
+    DXGLloaderFrame();
+    EXPECT_EQ(DXGLisAsyncDone(5), 1);
+    EXPECT_EQ(DXGLsurf(5)->width, 5);
+    EXPECT_EQ(pixel(5, 1, 1), 0xFFFF0000u);
+}
+
+// On the virtual clock a queued load is served only at a frame's collection, and that
+// collection waits for it: the frame it appears in is the same every run.
+TEST_F(Surfaces, QueuedLoadsOnTheVirtualClockFinishAtTheNextFrame) {
+    magick("red.png", "-size 5x3 xc:'#ff0000'");
+    magick("blue.png", "-size 6x4 xc:'#0000ff'");
+    ASSERT_EQ(DXGLloadSurf(7, "red", kSurfAsync, -1), 1);
+    ASSERT_EQ(DXGLloadSurf(3, "blue", kSurfAsync, -1), 1);
+    DXGLsetLoaderAllowance(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(DXGLisAsyncDone(3), 0);
+    EXPECT_EQ(DXGLloaderFrame(), 1);
+    EXPECT_EQ(DXGLisAsyncDone(3), 1);  // lowest first; the one grant is used up
+    EXPECT_EQ(DXGLisAsyncDone(7), 0);
+    EXPECT_EQ(DXGLloaderFrame(), 0);
+    DXGLsetLoaderAllowance(5);
+    EXPECT_EQ(DXGLloaderFrame(), 1);
+    EXPECT_EQ(DXGLisAsyncDone(7), 1);
+    EXPECT_EQ(gLoaderPending, 0);
 }
 
 TEST_F(Surfaces, OverCompositionOfOnePixel) {

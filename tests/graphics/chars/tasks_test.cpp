@@ -161,6 +161,16 @@ TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
     EXPECT_EQ(gCharTable[1500]->work[0], 5);
 }
 
+TEST_F(Tasks, CExtPrmReadsZeroWhereThereIsNoParameter) {
+    source("_system.gks",
+           std::string(":start\nRegFill 70, 5, -1\nCMake 6\nCMake 7\nCExtDraw 7 3\nCExtPrm 7 2 9\n") +
+               "CExtPrm 6, 0, 70, 255\nCExtPrm 7, 19, 71, 255\nCExtPrm 7, -1, 72, 255\nCExtPrm 7, 2, 73, 255\n"
+               "CExtPrm 8 0 74 255\n" +  // no character: nothing is written
+               kIdle);
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ((std::array{var(70), var(71), var(72), var(73), var(74)}), (std::array{0, 0, 0, 9, -1}));
+}
+
 TEST_F(Tasks, TimedSourceChangesHoldTheTask) {
     source(
         "_system.gks",
@@ -216,6 +226,28 @@ TEST_F(Tasks, SurfaceCommandsDropQueuedLoadsAndBoundTheirNames) {
     EXPECT_EQ(std::string(gSurfNameTable[7]), longName.substr(0, 127));
     EXPECT_EQ(std::string(gSurfNameTable[8], 15), "abcdefghijklmno");
     EXPECT_EQ(gSurfNameTable[8][15], 0);
+}
+
+// Only the fill, the copies and the device-context calls take 1004 and 1005 for the pages;
+// every other command uses the number as given. Pastes compose onto any valid slot.
+TEST_F(Tasks, ScreenSlotsPageNamesAndFileChecks) {
+    const auto r = testkit::run("convert -size 8x8 xc:'#00ff00' PNG32:'" + (dir_ / "Graph" / "green.png").string() +
+                                "' && convert -size 8x8 xc:'#ff0000' PNG32:'" +
+                                (dir_ / "Graph" / "red.png").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    source("_system.gks",
+           std::string(":start\nSSize 1004 10 11\nSSize 1001 12 13\nSChk 14 1004\nSChk 15 1001\n"
+                       "LoadPicAdd 1001, 20, 30, \"green\"\nLoadPic 5 \"green\"\nSChk 16 5 \"green\"\n"
+                       "SChk 17 5 \"Graph/green.png\"\nSChk 18 5 \"red\"\nSChk 19 5 \"Graph\\\\green.PNG\"\n") +
+               kIdle);
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ((std::array{var(10), var(11), var(12), var(13)}), (std::array{0, 0, 800, 600}));
+    EXPECT_EQ(var(14), 0);
+    EXPECT_EQ(var(15), 1);
+    EXPECT_EQ(pixel(1001, 20, 30), 0xFF00FF00u);
+    EXPECT_EQ(pixel(1001, 27, 37), 0xFF00FF00u);
+    EXPECT_NE(pixel(1001, 28, 38), 0xFF00FF00u);
+    EXPECT_EQ((std::array{var(16), var(17), var(18), var(19)}), (std::array{1, 1, 0, 1}));
 }
 
 TEST_F(Tasks, MChkChrTestsTheCharacterUnderTheMouse) {

@@ -326,4 +326,19 @@ TEST_F(Input, ClipHoldsThePointerInFullScreenOnly) {
     EXPECT_EQ(gInput.mouseY, 199);
 }
 
+TEST_F(Input, AbsurdPointerPositionsStayWithinWhatAWindowMessageCarries) {
+    // Screen positions add the window's place to the page position: that sum must not wrap.
+    script("1 mouse 2147483647 -2147483648\n2 mouse -2147483648 2147483647\n");
+    frame();
+    EXPECT_EQ(gInput.mouseX, 32767);
+    EXPECT_EQ(gInput.mouseY, -32768);
+    PointerRecord p;
+    INPgetCursor(p);
+    EXPECT_EQ(p.screenX, 32767 + 2);
+    EXPECT_EQ(p.screenY, -32768 + 24);
+    frame();
+    EXPECT_EQ(gInput.mouseX, -32768);
+    EXPECT_EQ(gInput.mouseY, 32767);
+}
+
 }  // namespace

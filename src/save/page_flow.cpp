@@ -1,0 +1,55 @@
+#include "save/page_flow.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/char_record.h"
+#include "common/cp932.h"
+#include "host/host.h"
+#include "platform/system/environment.h"
+#include "script/flow.h"
+#include "script/handlers.h"
+#include "script/runner.h"
+#include "script/slots.h"
+
+int32_t SAVcallSlotForPush() {
+    const int32_t stack = SCRcallSlotOf(gCurTaskNo);
+    if (gCallDepth[size_t(stack)] < kCallFrames) return stack;
+    SAVstackMessage("Call stack over.\n");
+    gVmFlags |= kVmAbort;
+    return -1;
+}
+
+bool SAVpushReturnFrame(int32_t stack) {
+    const ScriptSlot* from = SCRslot(gCurModuleSlot);
+    if (!from || gCallDepth[size_t(stack)] >= kCallFrames) return false;
+    // As the calls keep it: the name as requested, or without its extension when too long.
+    const std::string& name = from->path.size() <= 31 ? from->path : from->baseName;
+    if (name.size() > 31) return false;
+    CallFrame& f = gCallStacks[size_t(stack)][size_t(gCallDepth[size_t(stack)])];
+    std::memset(&f, 0, sizeof f);
+    gsx::copyText(f.moduleName, name);
+    f.returnOffset = gVmNextIp * 8;
+    ++gCallDepth[size_t(stack)];
+    return true;
+}
+
+void SAVdropFrame(int32_t stack) {
+    if (stack >= 0 && stack < kCallStackCount && gCallDepth[size_t(stack)] > 0) --gCallDepth[size_t(stack)];
+}
+
+void SAVenterModule(std::string_view name, int32_t slot, int32_t ip) {
+    gsx::copyText(gCurModuleName, name);
+    gCurModuleSlot = slot;
+    gVmStmtStart = ip;
+    if (gCurTask) {
+        if (const ScriptSlot* s = SCRslot(slot)) SCRsetModuleName(*gCurTask, s->baseName);
+        gCurTask->moduleSlot = slot;
+    }
+    gVmFlags |= kVmJump;
+}
+
+void SAVstackMessage(const char* text) {
+    if (host::installed()) SYSmessageBox(text, "", MB_OK);
+    else SYSdebugOut("%s", text);
+}

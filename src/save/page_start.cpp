@@ -1,0 +1,125 @@
+// Page start: the page's id and history, its snapshot, the read state with the skip rules
+// for unread pages, and the page hook. "IPageReset" clears the page state.
+#include "common/well_known.h"
+#include "save/global_save.h"
+#include "save/mode_flags.h"
+#include "save/page_flow.h"
+#include "save/page_state.h"
+#include "save/progress_state.h"
+#include "save/slot_saves.h"
+#include "save/snapshot_services.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/flow.h"
+#include "script/runner.h"
+#include "script/slots.h"
+#include "script/variables.h"
+#include "text/msg_state.h"
+
+int32_t gPageId = -1;
+int32_t gPageStartOffset = 0;
+int32_t gPageRead = 0;
+int32_t gPrevPageRead = 0;
+int32_t gAutoWaitAcc = 0;
+int32_t gSkipPresentCountdown = 0;
+std::string gPageHookScript;
+std::string gPageHookLabel;
+
+namespace {
+
+constexpr uint32_t kSkipBits = kModeSkipRequested | kModeSkipping;
+constexpr uint32_t kSkipUnread = 0x20000;
+constexpr uint32_t kSkipUnreadAfterRead = 0x40000;
+
+void startTextState(int32_t pageFlags) {
+    if (pageFlags & kPageContinuation) {
+        gPageTextState = (gPageTextState & ~0xE0) | 0x10;
+    } else {
+        gPageTextState = 1;
+        gPenAdjust = {};
+    }
+    gPageVoiceDone = 0;
+}
+
+void readState(int32_t page) {
+    gPrevPageRead = gPageRead;
+    gPageRead = SAVisPageRead(page);
+    if ((gScriptModeFlags & kSkipUnreadAfterRead) && !gPageRead && gPrevPageRead) gScriptModeFlags &= ~kSkipBits;
+    if ((gScriptModeFlags & kSkipUnread) && !gPageRead) gScriptModeFlags &= ~kSkipBits;
+}
+
+bool hooked(int32_t pageFlags) {
+    const uint32_t classes = uint32_t(SCRgetVar(kVarPageHookClasses));
+    const uint32_t excluded = uint32_t(SCRgetVar(kVarPageHookExcluded));
+    return classes != 0 && (uint32_t(pageFlags) & (classes << 24)) && !(uint32_t(pageFlags) & (excluded << 24));
+}
+
+void callHook() {
+    const int32_t stack = SAVcallSlotForPush();
+    if (stack < 0 || !SAVpushReturnFrame(stack)) return;
+    int32_t slot = 0;
+    const int32_t ip = SCRfindExtLabel(&slot, -1, gPageHookScript, gPageHookLabel, true);
+    // A label that is not there leaves no frame behind: the page goes on as if unhooked.
+    if (ip < 0) {
+        SAVdropFrame(stack);
+        return;
+    }
+    SAVenterModule(gPageHookScript, slot, ip);
+}
+
+void CmdIPageStart(ArgCursor& c) {
+    const int32_t p = SCRargInt(c, 0);
+    SCRargInt(c, 0);  // the compiled flags; the page table has them
+    const int32_t ownId = int32_t((uint32_t(gPageKind) << 28) | uint32_t(p));
+    const int32_t pageFlags = SAVpageFlagsOf(ownId);
+    startTextState(pageFlags);
+    if (SCRreplayGuarded()) return;
+    gPageStartOffset = gVmStmtStart * int32_t(sizeof(ScrToken));
+    gPageId = ownId;
+    const int32_t F = pageFlags | gGblPageMode;
+    if (!(F & kPageNoHistory)) {
+        if (const int32_t key = SAVmoduleKey(gCurModuleName)) SAVhistoryVisit(gPageId, key);
+    }
+    SAVtakeSnapshot(F);
+    if (gQuickSaveState == -1) gQuickSaveState = 1;
+    else if (!(pageFlags & kPageContinuation)) gQuickSaveState = 0;
+    SAVapplyStopRequests();
+    readState(SAVpageNumber(gPageId));
+    gAutoWaitAcc = 0;
+    if (hooked(pageFlags)) callHook();
+}
+
+void CmdIPageReset(ArgCursor&) {
+    if (SCRreplayGuarded()) return;
+    gPenAdjust = {};
+    gPageVoiceDone = 0;
+    gPageRead = 0;
+    gPageTextState = 1;
+    gPrevPageRead = 1;
+    gScriptModeFlags &= ~(kSkipBits | kModeAutoRequested | kModeAuto);
+}
+
+}  // namespace
+
+void SAVpageStateInit() {
+    gPageId = -1;
+    gPageStartOffset = 0;
+    gPageRead = 0;
+    gPrevPageRead = 0;
+    gAutoWaitAcc = 0;
+    gSkipPresentCountdown = 0;
+    gPageHookScript.clear();
+    gPageHookLabel.clear();
+    gHistCount = 0;
+    gHistIndex = 0;
+    gHistory.ids.fill(0);
+    gHistory.choices.fill(kNoChoice);
+}
+
+void SAVbindPageCommands() {
+    SCRbindHandler("IPageStart", CmdIPageStart);
+    SCRbindHandler("IPageReset", CmdIPageReset);
+    SAVbindPageEndCommand();
+    SAVbindHistoryCommands();
+    SAVbindReplayCommands();
+}

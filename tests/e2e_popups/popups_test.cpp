@@ -1,0 +1,232 @@
+// Popup menus through the runtime binary: the close box and the close menu, modal menus, the
+// keys and the wheel between items, decisions on the press and on the release, and a menu
+// whose requests take one frame each.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string output;
+    std::vector<int32_t> vars;
+    std::unique_ptr<SurfRec> frame;
+};
+
+GameRun play(const std::string& folder, const std::string& script, const std::string& input, int frames) {
+    testkit::TempDir dir;
+    std::string game = folder;
+    if (game.empty()) {
+        game = dir.path().string();
+        testkit::writeFile(dir / "_system.gks", script);
+    }
+    testkit::writeFile(dir / "input.txt", input);
+    GameRun r;
+    const auto res =
+        testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + game + "' --headless --frames " +
+                         std::to_string(frames) + " --input '" + (dir / "input.txt").string() + "' --dump-vars '" +
+                         (dir / "v.bin").string() + "' --dump-frame '" + (dir / "f.png").string() + "'",
+                     60);
+    r.status = res.status;
+    r.output = res.output;
+    const std::string b = testkit::readFile(dir / "v.bin");
+    r.vars.assign(5000, 0);
+    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
+        r.vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                            uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    const std::string png = testkit::readFile(dir / "f.png");
+    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
+    return r;
+}
+
+uint32_t pixel(const SurfRec& f, int x, int y) {
+    const uint8_t* p = f.pixels + y * f.pitch + x * 4;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+
+constexpr uint32_t kFrameGrey = 0x404040, kItemBlue = 0x0000C0, kItemRed = 0xC00000;
+
+// A menu of n items: the frame (200 x 100, grey) at (300, 200), item j (160 x 20, blue, red
+// when highlighted) at (320, 210 + 30j), deciding request 10 + j on the menu, cancelling 9.
+// The script counts its frames in @300; @301 is the menu's last request, @306 the frame
+// it changed in, @302 the flag word; `extra` runs once after the definition.
+std::string menuScript(int m, uint32_t flags, int n, int def, const std::string& extra) {
+    const int base = m << 8;
+    std::string s =
+        ":start\nSMake 50, 200, 200\nSFillR 50, 0, 0, 200, 100, 0xFF404040\n"
+        "SFillR 50, 0, 100, 200, 20, 0xFF0000C0\nSFillR 50, 0, 120, 200, 20, 0xFFC00000\n";
+    s += "ExCmdCtrl -1, 1, " + std::to_string(m) + ", 0, " + std::to_string(int32_t(flags)) + ", " + std::to_string(n) +
+         ", " + std::to_string(def) + ", 0, " + std::to_string(base + 9) + ", 0";
+    for (int j = 0; j < n; ++j) s += ", " + std::to_string(base + 10 + j) + ", 0";
+    s += "\nExCmdCtrl -1, 1, " + std::to_string(m) + ", 1, 50, -1, 1400, 0, 0, 200, 100, 0, 0, 300, 200, 0, 900\n";
+    for (int j = 0; j < n; ++j) {
+        const std::string hot = "-20, " + std::to_string(-(10 + 30 * j));
+        s += "ExCmdCtrl -1, 1, " + std::to_string(m) + ", " + std::to_string(2 + 2 * j) + ", 50, -1, " +
+             std::to_string(1401 + j) + ", 0, 100, 160, 20, " + hot + ", 0, 901\n";
+        s += "ExCmdCtrl -1, 1, " + std::to_string(m) + ", " + std::to_string(3 + 2 * j) +
+             ", 50, -1, 0, 0, 120, 160, 20, " + hot + "\n";
+    }
+    s += extra;
+    s += "@300 = 0\n:loop\n@300 = @300 + 1\nExCmdCtrl 301, 2, " + std::to_string(m) +
+         ", 0, 31\nIf @301 == @305 \"same\"\n@305 = @301\n@306 = @300\n:same\nExCmdCtrl 302, 2, " + std::to_string(m) +
+         ", 0, 0\nWait 1\nJump \"loop\"\n";
+    return s;
+}
+
+std::string openNow(int m) {
+    return "ExCmdCtrl -1, 19, " + std::to_string(m) + ", 0, " + std::to_string((m << 8) | 1) + "\n";
+}
+
+constexpr uint32_t kDefined = 0x80000000u, kOpen = 0x40000000u, kModal = 0x2000000u;
+
+TEST(PopupMenus, TheCloseBoxOpensMenuOneWhoseItemsQuitOrGoBack) {
+    // The first pass runs the settle frames; 10 passes are 10 logic frames after that.
+    struct Case {
+        const char* name;
+        std::string input;
+        int var10;
+        bool open;
+    };
+    const Case cases[] = {
+        {"close: menu 1 opens, the game goes on", "10 close\n", 0, true},
+        {"its first item quits", "10 close\n12 mouse 400 220\n14 key down 0x1C\n15 key up 0x1C\n", 1, false},
+        {"the cancel button closes it", "10 close\n14 key down 0x2D\n15 key up 0x2D\n", 0, false},
+        {"a second close quits", "10 close\n14 close\n", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Item 0 quits (241); item 1 and the cancel close the menu.
+        std::string s = menuScript(1, kDefined, 2, 1, "");
+        s.replace(s.find("265, 0, 266, 0, 267, 0"), 22, "256, 0, 497, 0, 256, 0");
+        const GameRun r = play("", s, c.input, 40);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[10], c.var10);
+        EXPECT_EQ((uint32_t(r.vars[302]) & kOpen) != 0, c.open);
+        if (c.var10) {
+            EXPECT_LT(r.vars[300], 63 + 39);  // ended before the passes ran out
+        } else {
+            EXPECT_EQ(r.vars[300], 63 + 39);  // a menu that does not hold the game
+        }
+    }
+}
+
+TEST(PopupMenus, AModalMenuStopsTheScriptButTheHighlightFollowsThePointer) {
+    const std::string s = menuScript(3, kDefined | kModal, 3, 0, openNow(3));
+    const GameRun r = play("", s, "20 mouse 400 245\n", 30);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.frame);
+    EXPECT_EQ(r.vars[300], 1);  // the script ran until the menu opened at the next frame
+    EXPECT_EQ(pixel(*r.frame, 310, 205), kFrameGrey);
+    EXPECT_EQ(pixel(*r.frame, 330, 215), kItemBlue);
+    EXPECT_EQ(pixel(*r.frame, 330, 245), kItemRed);  // under the pointer
+    EXPECT_EQ(pixel(*r.frame, 330, 275), kItemBlue);
+}
+
+TEST(PopupMenus, UpAndDownWrapAroundThreeItems) {
+    struct Case {
+        const char* name;
+        std::string input;
+        uint32_t lit;
+    };
+    const Case cases[] = {
+        {"pointer on item 0", "5 mouse 400 215\n", 1},
+        {"Up from item 0 reaches item 2", "5 mouse 400 215\n8 key down 0xC8\n9 key up 0xC8\n", 4},
+        {"Down from item 2 reaches item 0", "5 mouse 400 275\n8 key down 0xD0\n9 key up 0xD0\n", 1},
+        {"Down from item 0 reaches item 1", "5 mouse 400 215\n8 key down 0xD0\n9 key up 0xD0\n", 2},
+        {"the wheel down moves on too", "5 mouse 400 245\n8 wheel -120\n", 4},
+        {"nothing lit: a key goes to the default item", "5 mouse 10 10\n8 key down 0xD0\n9 key up 0xD0\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameRun r = play("", menuScript(2, kDefined, 3, 1, openNow(2)), c.input, 14);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(uint32_t(r.vars[302]) & 0xFF, c.lit);
+    }
+}
+
+TEST(PopupMenus, DecisionsComeOnTheReleaseOrWithFlag10000OnThePress) {
+    struct Case {
+        uint32_t flags;
+        int frames;
+        int32_t last;
+    };
+    // Return goes down at pass 10 and up at pass 14; the pointer is over item 1.
+    const Case cases[] = {
+        {kDefined, 12, 0},                 // held: nothing yet
+        {kDefined, 16, 0x20B},             // released: item 1's request
+        {kDefined | 0x10000u, 12, 0x20B},  // on the press
+        {kDefined | 0x10000u, 16, 0x20B},  // and only once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << std::dec << c.frames);
+        const GameRun r = play("", menuScript(2, c.flags, 2, 0, openNow(2)),
+                               "5 mouse 400 245\n10 key down 0x1C\n14 key up 0x1C\n", c.frames);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[301], c.last);
+        if (c.last) {
+            EXPECT_EQ(r.vars[306] - 63, (c.flags & 0x10000u) ? 9 : 13);  // the frame it came in
+        }
+    }
+}
+
+TEST(PopupMenus, AStoppingMenuTakesOneRequestAFrame) {
+    // Open and close queued together: with flag 0x1000000 the open holds the close back a frame.
+    const std::string both =
+        "ExCmdCtrl -1, 19, 4, 0, 0x401\nExCmdCtrl -1, 19, 4, 1, 0x400\n"
+        "Wait 1\nExCmdCtrl 310, 2, 4, 0, 0\nWait 1\nExCmdCtrl 311, 2, 4, 0, 0\n";
+    for (uint32_t stop : {0u, 0x1000000u}) {
+        SCOPED_TRACE(stop);
+        const GameRun r = play("", menuScript(4, kDefined | stop, 1, 0, both), "", 5);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ((uint32_t(r.vars[310]) & kOpen) != 0, stop != 0);
+        EXPECT_EQ(uint32_t(r.vars[311]) & kOpen, 0u);
+    }
+}
+
+TEST(PopupMenus, TheDemoAsksBeforeClosing) {
+    const std::string demo = testkit::builtProgram("demo").string();
+    // The pointer goes to Back, the default: Return goes back to the game, whose frame
+    // counter (@200) stood still while the menu was open.
+    const GameRun back = play(demo, "", "100 close\n110 key down 0x1C\n111 key up 0x1C\n", 140);
+    ASSERT_EQ(back.status, 0) << back.output;
+    EXPECT_EQ(back.vars[10], 0);
+    const GameRun open = play(demo, "", "100 close\n", 140);
+    EXPECT_EQ(open.vars[10], 0);
+    EXPECT_GT(back.vars[200], open.vars[200] + 20);
+    // Up moves to Quit, and Return quits.
+    const GameRun quit =
+        play(demo, "", "100 close\n110 key down 0xC8\n111 key up 0xC8\n120 key down 0x1C\n121 key up 0x1C\n", 400);
+    ASSERT_EQ(quit.status, 0) << quit.output;
+    EXPECT_EQ(quit.vars[10], 1);
+    EXPECT_LT(quit.vars[200], open.vars[200] + 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameEnd, CancelGoesOnAndOkEndsTheGameAtTheNextFrame) {
+    // The script asks at its third frame; @301 counts the frames after the answer.
+    const std::string s =
+        ":start\n@300 = 0\n:w\n@300 = @300 + 1\nIf @300 < 3 \"n\"\nIf @300 > 3 \"n\"\nGameEnd 1\n@301 = 1\n"
+        ":n\nIf @301 == 0 \"z\"\n@301 = @301 + 1\n:z\nWait 1\nJump \"w\"\n";
+    const GameRun cancel = play("", s, "1 dialog cancel\n", 20);
+    ASSERT_EQ(cancel.status, 0) << cancel.output;
+    EXPECT_EQ(cancel.vars[10], 0);
+    EXPECT_EQ(cancel.vars[301], 63 + 19 - 1);  // the script went on in the frame of the box
+    const GameRun ok = play("", s, "1 dialog ok\n", 20);
+    ASSERT_EQ(ok.status, 0) << ok.output;
+    EXPECT_EQ(ok.vars[10], 1);
+    EXPECT_EQ(ok.vars[301], 0);  // the statement never completed
+    EXPECT_EQ(ok.vars[300], 3);  // and the next logic frame ended the game
+}
+
+}  // namespace

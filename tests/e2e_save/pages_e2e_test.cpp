@@ -1,0 +1,188 @@
+// Pages through the runtime binary: read marks that one run writes and the next run's skip
+// follows, the click wait with scripted keys, the auto wait for the voice, and a history
+// screen that replays a visited page's text.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/le.h"
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "save/global_save.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Played {
+    int status = -1;
+    std::string output;
+    std::vector<int32_t> vars;
+    std::unique_ptr<SurfRec> frame;
+    uint32_t pixel(int32_t x, int32_t y) const {
+        uint32_t v = 0;
+        if (frame) std::memcpy(&v, DXGLlockRec(frame.get(), 1) + int64_t(y) * frame->pitch + int64_t(x) * 4, 4);
+        return v & 0xFFFFFF;
+    }
+    // Pixels of exactly this colour inside a rectangle.
+    int32_t count(uint32_t rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += pixel(x, y) == rgb;
+        return n;
+    }
+};
+
+struct Game {
+    testkit::TempDir dir;
+    void source(const std::string& text) {
+        std::filesystem::remove_all(dir / "ScrBin");
+        testkit::writeFile(dir / "_system.gks", text);
+    }
+    Played run(int passes, const std::string& input = "", bool frame = false) {
+        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                          "' --headless --frames " + std::to_string(passes) + " --dump-vars '" +
+                          (dir / "v.bin").string() + "'";
+        if (frame) cmd += " --dump-frame '" + (dir / "f.png").string() + "'";
+        if (!input.empty()) {
+            testkit::writeFile(dir / "in.txt", input);
+            cmd += " --input '" + (dir / "in.txt").string() + "'";
+        }
+        Played r;
+        const auto res = testkit::run(cmd, 60);
+        r.status = res.status;
+        r.output = res.output;
+        const std::string b = testkit::readFile(dir / "v.bin");
+        r.vars.assign(5000, 0);
+        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
+        if (frame) {
+            const std::string png = testkit::readFile(dir / "f.png");
+            if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
+        }
+        return r;
+    }
+};
+
+const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+// A task counting logic frames into @60. The first pass catches up on the start-up time;
+// from logic frame 70 on every pass runs one logic frame.
+const std::string kTick = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"tick\"\n";
+const std::string kHold = ":hold\nWait 1\nIf @60 < 70 \"hold\"\n";
+const std::string kTickTask = ":tick\n@60 = @60 + 1\nWait 1\nJump \"tick\"\n";
+
+// A page that notes the mode word at its start and that its end was passed.
+std::string page(int p) {
+    const std::string n = std::to_string(p);
+    return "IPageStart " + n + "\nISkipGet " + std::to_string(200 + p) + "\nIPageEnd 0\n@" + std::to_string(220 + p) +
+           " = 1\n";
+}
+
+TEST(E2ePages, ReadMarksOfOneRunSteerTheNextRunsSkip) {
+    Game g;
+    g.source(":start\nISaveGbl\nIPageStart 1\nIPageEnd 0, 0\nIPageStart 3\nIPageEnd 0, 0\n" + kIdle);
+    ASSERT_EQ(g.run(3).status, 0);
+    const std::string f = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    ASSERT_EQ(f.size(), kGlobalFileSize);
+    EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(f.data()) + kGlobalMarksAt), 0xAu);  // pages 1 and 3
+
+    // 0x20000: the skip runs through the read pages and stops at the first unread one.
+    g.source(":start\nISkipSet 0x20400, 1\n" + page(1) + page(3) + page(4) + kIdle);
+    Played r = g.run(10);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(r.vars[201] & 0x400);
+    EXPECT_TRUE(r.vars[203] & 0x400);
+    EXPECT_EQ(r.vars[221] + r.vars[223], 2);
+    EXPECT_FALSE(r.vars[204] & 0x400);
+    EXPECT_EQ(r.vars[224], 0);  // waits for the player
+
+    // 0x40000: unread pages do not stop it until one follows a read page.
+    g.source(":start\nISkipSet 0x40400, 1\n" + page(5) + page(6) + page(1) + page(7) + kIdle);
+    r = g.run(10);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (int p : {5, 6, 1}) {
+        EXPECT_TRUE(r.vars[size_t(200 + p)] & 0x400) << p;
+        EXPECT_EQ(r.vars[size_t(220 + p)], 1) << p;
+    }
+    EXPECT_FALSE(r.vars[207] & 0x400);
+    EXPECT_EQ(r.vars[227], 0);
+    // Global saving was off in the later runs: the file still has the first run's marks.
+    EXPECT_EQ(testkit::readFile(g.dir / "ZN4P_gbl.dat"), f);
+}
+
+const std::string kWindow =
+    "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"\x83\x53\x83\x56\x83\x62\x83\x4E\"\n"
+    "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
+    "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF000000\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
+    "SMake 10, 600, 100\nSFillR 10, 0, 0, -1, -1, 0xFFE0E0E0\n"
+    "CMake 10, 10, 0, 0, 600, 100, 100, 400, 0, 10\nCShow 10, 1\n"
+    "TSet 10, 24, 0, 0, 0, 1, 0, 0\n";
+
+std::string speed(int32_t ms) {
+    return "CfgCtrl 0xFF00, 18, " + std::to_string(ms) + ", 0, 0, 0, " + std::to_string(ms) + ", 0, 0, 0\n";
+}
+
+// The press that shows the rest of a message at once does not also end its page: the page
+// end sees the key and waits until it was released and pressed again.
+TEST(E2ePages, TheKeyThatFinishesTheTextMustBeReleasedBeforeThePageEnds) {
+    testkit::pinFonts("ipa");
+    Game g;
+    const std::string body = ":start\n" + kWindow + kTick + kHold +
+                             "IPageStart 1\n{10\nHello world, message\n}\n@101 = @60\nIPageEnd 10\n@100 = @60\n" +
+                             kIdle + kTickTask;
+    struct Case {
+        const char* what;
+        int32_t ms;
+        std::string input;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"held from the text into the page end", 40, "20 key down 0x1C\n26 key up 0x1C\n", false},
+        {"pressed again", 40, "20 key down 0x1C\n26 key up 0x1C\n30 key down 0x1C\n", true},
+        {"text shown already", 0, "20 key down 0x1C\n26 key up 0x1C\n", true},
+        {"a click", 0, "20 button left down\n21 button left up\n", true},
+        {"over a message-window button", 0, "20 button left down\n", false},
+        {"no key", 0, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string b = body;
+        if (std::string(c.what).starts_with("over")) b.insert(b.find("IPageEnd"), "@94 = 1\n");
+        b.insert(b.find(":hold"), speed(c.ms));
+        g.source(b);
+        const Played r = g.run(40, c.input);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_GT(r.vars[101], 0) << c.what;  // the text was finished
+        EXPECT_EQ(r.vars[100] != 0, c.ends) << c.what;
+    }
+}
+
+TEST(E2ePages, AutoWaitsItsTimeAndForTheVoice) {
+    Game g;
+    std::filesystem::create_directories(g.dir / "Sound");
+    const auto sh = testkit::run("cd '" + g.dir.path().string() +
+                                 "' && sox -D -n -r 44100 -b 16 -c 2 Sound/voice1.wav synth 0.8 sine 440 vol 0.3");
+    ASSERT_EQ(sh.status, 0) << sh.output;
+    auto script = [](bool voice) {
+        return ":start\nCfgCtrl 0xFF00, 18, 0, 160, 1, 0, 0, 160, 1, 0\nSEKWaitSet 1, 0, 5, 6, 7, 8\n" + kTick + kHold +
+               "ISkipSet 0x4000000, 1\nIPageStart 1\n@101 = @60\n" +
+               (voice ? "PcmPlay 5, \"voice1\", -1, -1, 100, 100\n" : "") + "IPageEnd 0\n@100 = @60\n" + kIdle +
+               kTickTask;
+    };
+    g.source(script(false));
+    const Played quiet = g.run(120);
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    g.source(script(true));
+    const Played spoken = g.run(120);
+    ASSERT_EQ(spoken.status, 0) << spoken.output;
+    ASSERT_GT(quiet.vars[100], 0);
+    ASSERT_GT(spoken.vars[100], 0);
+    // 160 ms is 10 frames; the 800 ms voice holds the page for about 50.
+    EXPECT_EQ(quiet.vars[100] - quiet.vars[101], 10);
+    EXPECT_GE(spoken.vars[100] - spoken.vars[101], 49);
+    EXPECT_LE(spoken.vars[100] - spoken.vars[101], 53);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The popup menus' queue operations and request handling, called directly.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ex_menus.h"
+#include "engine/frame_driver.h"
+#include "script/variables.h"
+
+namespace {
+
+std::vector<int32_t> queue() { return {gExCmdQueue.req, gExCmdQueue.req + gExCmdQueue.count}; }
+
+int32_t op(int32_t code, int32_t menu, int32_t position, int32_t value = 0) {
+    return SYSexCmdQueue(code, menu, position, &value);
+}
+
+// Requests: action in the low byte, menu in the next.
+constexpr int32_t r(int32_t menu, int32_t action) { return menu << 8 | action; }
+
+TEST(ExMenuQueue, OperationsOnAMenusRequests) {
+    struct Case {
+        const char* name;
+        int32_t code, menu, position, value;
+        int32_t result;
+        std::vector<int32_t> after;
+    };
+    // Start: menu 1 has 11, 12; menu 2 has 21, 22.
+    const std::vector<int32_t> start = {r(1, 11), r(2, 21), r(1, 12), r(2, 22)};
+    const Case cases[] = {
+        {"16 removes the menu's requests", 16, 1, 0, 0, 2, {r(2, 21), r(2, 22)}},
+        {"16 with menu -1 removes all", 16, -1, 0, 0, 4, {}},
+        {"17 counts the menu's", 17, 2, 0, 0, 2, start},
+        {"17 with menu -1 counts all", 17, -1, 0, 0, 4, start},
+        {"18 the menu's second", 18, 1, 1, 0, r(1, 12), start},
+        {"18 -1 is the first", 18, 2, -1, 0, r(2, 21), start},
+        {"18 past the last", 18, 2, 2, 0, -1, start},
+        {"19 before the menu's second", 19, 1, 1, r(1, 5), 1, {r(1, 11), r(2, 21), r(1, 5), r(1, 12), r(2, 22)}},
+        {"19 before its first", 19, 2, 0, r(2, 5), 1, {r(1, 11), r(2, 5), r(2, 21), r(1, 12), r(2, 22)}},
+        {"19 past its last goes to the end", 19, 1, 2, r(1, 5), 1, {r(1, 11), r(2, 21), r(1, 12), r(2, 22), r(1, 5)}},
+        {"19 menu -1, position -1: the front",
+         19,
+         -1,
+         -1,
+         r(3, 1),
+         1,
+         {r(3, 1), r(1, 11), r(2, 21), r(1, 12), r(2, 22)}},
+        {"20 replaces", 20, 2, 1, r(2, 9), 1, {r(1, 11), r(2, 21), r(1, 12), r(2, 9)}},
+        {"20 past the last changes nothing", 20, 2, 5, r(2, 9), 0, start},
+        {"21 removes the menu's second", 21, 1, 1, 0, 1, {r(1, 11), r(2, 21), r(2, 22)}},
+        {"21 -1 removes the first", 21, 2, -1, 0, 1, {r(1, 11), r(1, 12), r(2, 22)}},
+        {"21 past the last", 21, 1, 3, 0, 0, start},
+        {"a menu above 15 does nothing", 16, 16, 0, 0, 0, start},
+        {"an unknown code does nothing", 22, 1, 0, 0, 0, start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SYSexCmdInit();
+        for (int32_t q : start) op(19, -1, 99, q);
+        ASSERT_EQ(queue(), start);
+        EXPECT_EQ(op(c.code, c.menu, c.position, c.value), c.result);
+        EXPECT_EQ(queue(), c.after);
+    }
+}
+
+TEST(ExMenuQueue, AFullQueueDropsItsLastRequest) {
+    SYSexCmdInit();
+    for (int32_t i = 0; i < 16; ++i) op(19, -1, 99, r(1, i));
+    op(19, -1, -1, r(2, 7));  // at the front: request 15 falls off the end
+    std::vector<int32_t> want = {r(2, 7)};
+    for (int32_t i = 0; i < 15; ++i) want.push_back(r(1, i));
+    EXPECT_EQ(queue(), want);
+    op(19, -1, 99, r(2, 8));  // at the end of a full queue: it replaces the last
+    want.back() = r(2, 8);
+    EXPECT_EQ(queue(), want);
+}
+
+TEST(ExMenuQueue, BlocksAreReadAndWrittenOnlyInsideTheRecord) {
+    SYSexCmdInit();
+    int32_t block[32];
+    for (int32_t i = 0; i < 32; ++i) block[i] = 100 + i;
+    SYSexCmdQueue(1, 3, 15, block);
+    EXPECT_EQ(gExCmdMenus[3].w[480], 100);
+    EXPECT_EQ(op(2, 3, 15, 31), 131);
+    SYSexCmdQueue(1, 16, 0, block);
+    SYSexCmdQueue(1, -1, 0, block);
+    SYSexCmdQueue(1, 3, 16, block);
+    SYSexCmdQueue(1, 3, -1, block);
+    EXPECT_EQ(op(2, 3, 16, 0), 0);
+    EXPECT_EQ(op(2, 3, 15, 32), 0);
+    int32_t set = 0;
+    for (const ExCmdMenu& m : gExCmdMenus)
+        for (int32_t w : m.w) set += w != 0;
+    EXPECT_EQ(set, 32);
+    SYSexCmdQueue(0, 0, 0, nullptr);
+    EXPECT_EQ(gExCmdMenus[3].w[480], 0);
+}
+
+TEST(ExMenuRequests, QuitRecordsTheExitVoiceAndClosesTheMenusHighestFirst) {
+    SYSexCmdInit();
+    SCRsetVar(10, 0);
+    gExitVoiceGroup = 0;
+    gExCmdMenus[15].w[480] = 305;
+    // Open flags only (no characters): menus 2 and 9 are open.
+    gExCmdMenus[2].w[0] = int32_t(0xC0000000u);
+    gExCmdMenus[9].w[0] = int32_t(0xC0000000u);
+    op(19, -1, -1, r(1, 241));
+    op(19, 1, 5, r(1, 77));  // the menu's next request stays after the closes
+    // Stop processing after the quit by hand: look at the queue the quit leaves.
+    gExCmdMenus[1].w[0] = int32_t(0x81000000u);
+    SYSrunExCmd();
+    EXPECT_EQ(SCRgetVar(10), 1);
+    EXPECT_EQ(gExitVoiceGroup, 305);
+    EXPECT_EQ(queue(), (std::vector<int32_t>{r(9, 0), r(2, 0), r(1, 77)}));
+    SYSrunExCmd();
+    EXPECT_EQ(gExCmdMenus[9].w[0] & 0x40000000, 0);
+    EXPECT_EQ(gExCmdMenus[2].w[0] & 0x40000000, 0);
+    SCRsetVar(10, 0);
+    gExitVoiceGroup = 0;
+}
+
+TEST(ExMenuRequests, RequestsOfMenusAboveFifteenAndUndefinedOpensDoNothing) {
+    SYSexCmdInit();
+    SCRsetVar(10, 0);
+    op(19, -1, 99, r(16, 255));
+    op(19, -1, 99, r(200, 241));
+    op(19, -1, 99, r(5, 1));  // menu 5 is not defined
+    EXPECT_EQ(SYSrunExCmd(), 0);
+    EXPECT_EQ(SCRgetVar(10), 0);
+    EXPECT_EQ(gExCmdMenus[5].w[0], 0);
+    EXPECT_EQ(gExCmdQueue.count, 0);
+}
+
+}  // namespace
