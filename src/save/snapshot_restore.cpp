@@ -355,6 +355,8 @@ bool resumeMainTask() {
     if (const int32_t page = pageAddress(*slot); page >= 0) ip = page;
     m->pc = ip + 1;
     m->msgPos = 0;
+    // A wait left half-done on the page the load left would shorten the first wait after it.
+    m->waitTimer = 0;
 
     if (!gLoadCallLabel.empty()) {
         const std::string script = loadCallScriptName();
