@@ -247,13 +247,16 @@ TEST_F(Restore, EdgeCases) {
     gISSurfSet[40] = 6 + 1;  // a keep list with a free entry in the middle
     ASSERT_EQ(DXGLcreateSurf(9, 4, 4, 0), 1);
     gISSurfSet[41] = 9 + 1;
+    gMusic.fileKey = 7;  // music of the page left behind
+    std::strcpy(gMusic.path, "Sound\\x.mid");
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((SCRcharAt(kMainTask)->pc - 1) * 8, other);
     EXPECT_EQ(gPageId, (1 << 28) | 2);
     EXPECT_EQ(gHistCount, 3);           // page 4 stays out of the history: its entry stays
     EXPECT_NE(DXGLsurf(9), nullptr);    // kept
     EXPECT_EQ(DXGLsurf(6)->width, 40);  // kept and rebuilt
-    EXPECT_EQ(gMusic.fileKey, 0);       // no music key: none plays
+    EXPECT_EQ(gMusic.fileKey, 0);       // no music key: it stops and none plays
+    EXPECT_EQ(gMusic.path[0], 0);
     for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
 
     // A call after the load: its label runs first and returns to the resume point.
