@@ -232,6 +232,9 @@ TEST_F(Restore, EdgeCases) {
     ASSERT_EQ(frames(1), 1);
     // Page 4 continues page 3, which continues page 2: a load resumes at page 2.
     const int32_t page = labelOffset("page"), other = labelOffset("other");
+    gIFileKeys[4] = 5;  // the module's info-file key: its pages are its own
+    std::strcpy(gIFileNames[4].data(), name.c_str());
+    gPageScriptKeys[2] = gPageScriptKeys[3] = gPageScriptKeys[4] = 5;
     gPageOffsets[2] = other;
     gPageOffsets[3] = page;
     gPageFlags[3] = 0x1;
@@ -279,6 +282,13 @@ TEST_F(Restore, EdgeCases) {
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((m->pc - 1) * 8, page);
     EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    // A page the table does not place in this module resumes where its IPageStart stood.
+    gPageId = 7;
+    pageStart();
+    s = std::make_unique<SaveSnapshot>(gSnapshot);
+    ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+    EXPECT_EQ((m->pc - 1) * 8, page);
+    EXPECT_EQ(gPageId, 7);
 }
 
 TEST_F(Restore, TheSavedMusicPlaysAgain) {
