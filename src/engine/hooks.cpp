@@ -5,9 +5,11 @@
 #include "engine/room_bindings.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_load.h"
+#include "graphics/surface.h"
 #include "platform/platform_hooks.h"
 #include "save/info_files.h"
 #include "save/picture_tables.h"
+#include "save/page_state.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
 #include "graphics/thumbnail.h"
@@ -20,6 +22,7 @@
 #include "save/mode_flags.h"
 #include "text/msg_hooks.h"
 #include "text/text_services.h"
+#include "text/text_window.h"
 
 void ENGinstallHooks() {
     PlatformHooks& p = gPlatformHooks;
@@ -33,6 +36,10 @@ void ENGinstallHooks() {
     p.cursorHide = [] { return gCursorHide; };
     p.refreshMenuInput = MNUrefreshInputFrame;
     p.loadSurf = DXGLloadSurf;
+    p.freeSurf = [](int32_t n) {
+        DXGLdropQueued(n);
+        DXGLfreeSurf(n);
+    };
 
     ScriptHooks& s = gScriptHooks;
     s.bindHandlers = ENGbindRoomHandlers;
@@ -60,6 +67,16 @@ void ENGinstallHooks() {
     };
     g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
     g.globalValue = SAVgetGlobalValue;
+    g.waitMark = [](int32_t* x, int32_t* y, int32_t* state) {
+        for (const TextWindow& w : gTextWindows)
+            if (w.markShown) {
+                *x = w.markX;
+                *y = w.markY;
+                *state = w.waitState;
+                return int32_t(1);
+            }
+        return int32_t(0);
+    };
 
     SoundHooks& d = gSoundHooks;
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
@@ -76,6 +93,9 @@ void ENGinstallHooks() {
         else gScriptModeFlags &= ~bits;
     };
     m.setGlobalValue = SAVsetGlobalValue;
+    m.globalFlag = SAVgetGlobalFlag;
+    m.pageId = [] { return gPageId; };
+    m.pageFlags = SAVpageFlagsOf;
 
     SaveHooks& v = gSaveHooks;
     v.writeEvtBlock = [](uint8_t* out) { SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize>(out, kEvtBlockSize)); };

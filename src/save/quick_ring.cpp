@@ -20,7 +20,6 @@
 #include "script/variables.h"
 
 QuickSaveRing gQuickRing{};
-int32_t gQuickSaveState = 0;
 
 namespace {
 
@@ -60,8 +59,8 @@ void CmdIQSaveCtrl(ArgCursor& c) {
             if (value < 0) q.position = 0;
             else if (value <= q.count) q.position = value;
             break;
-        case 48: toVar(value, gQuickSaveState); break;
-        case 49: gQuickSaveState = value; break;
+        case 48: toVar(value, q.state); break;
+        case 49: q.state = value; break;
         case 144: toVar(value, gPageHookMask); break;
         case 145: gPageHookMask = value; break;
         default: break;
@@ -70,11 +69,16 @@ void CmdIQSaveCtrl(ArgCursor& c) {
 
 }  // namespace
 
-void SAVemptyQuickRing() { gQuickRing.count = gQuickRing.position = gQuickSaveState = 0; }
+void SAVemptyQuickRing() { gQuickRing.count = gQuickRing.position = gQuickRing.state = 0; }
+
+void SAVringPageStart(int32_t pageFlags) {
+    if (gQuickRing.state == -1) gQuickRing.state = 1;
+    else if (!(pageFlags & 0x1)) gQuickRing.state = 0;
+}
 
 int32_t SAVpushQuickSave() {
     QuickSaveRing& q = gQuickRing;
-    if (gQuickSaveState != 0) return -1;
+    if (q.state != 0) return -1;
     q.position = std::clamp(q.position, 0, kRingEntries);
     if (q.position >= kRingEntries) {
         std::move(q.snapshots.begin() + 1, q.snapshots.end(), q.snapshots.begin());
@@ -83,7 +87,7 @@ int32_t SAVpushQuickSave() {
     }
     const int32_t e = q.position;
     q.times[size_t(e)] = SAVlocalTime();
-    gQuickSaveState = 1;
+    q.state = 1;
     q.snapshots[size_t(e)] = gSnapshot;
     q.count = q.position = e + 1;
     return e;
@@ -120,7 +124,7 @@ const char* SAVreadRingImage(uint8_t* file, size_t size) {
     }
     q.count = count;
     q.position = position;
-    gQuickSaveState = state;
+    q.state = state;
     return nullptr;
 }
 
@@ -144,6 +148,10 @@ int32_t SAVloadQuickSaveFile() {
     return 1;
 }
 
-void SAVquickRingInit() { SAVemptyQuickRing(); }
+void SAVquickRingInit() {
+    SAVemptyQuickRing();
+    gPageHookScript.clear();
+    gPageHookLabel.clear();
+}
 
 void SAVbindQuickRingCommands() { SCRbindHandler("IQSaveCtrl", CmdIQSaveCtrl); }

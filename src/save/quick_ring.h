@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "save/save_time.h"
 #include "save/snapshot.h"
@@ -21,10 +22,14 @@ struct QuickSaveRing {
     std::array<SaveTime, kRingEntries> times;
     int32_t count;
     int32_t position;  // where the next push writes
-    // The push permission is gQuickSaveState (save/slot_saves.h), renewed by each page start.
+    int32_t state;     // 0 a push is allowed, 1 pushed on this page (or forbidden), -1 just loaded
 };
 extern QuickSaveRing gQuickRing;
+
 void SAVemptyQuickRing();
+// The push permission a page start gives: after a ring load the loaded page does not push
+// itself again; otherwise a page that is no continuation page allows one push.
+void SAVringPageStart(int32_t pageFlags);
 // 1 when a valid ring file was loaded; the file is deleted whenever it existed.
 int32_t SAVloadQuickSaveFile();
 // Checks a whole ring-file image in place (it is unscrambled): nullptr when valid (the

@@ -10,6 +10,7 @@
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/save_sets.h"
+#include "save/sel_memory.h"
 
 void SAVinit() {
     SAVinfoFilesInit();
@@ -31,6 +32,7 @@ void SAVbindCommands() {
     SAVbindPageTableCommands();
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
-    SAVbindQuickRingCommands();
     SAVbindPageCommands();
+    SAVbindQuickRingCommands();
+    SAVbindChoiceCommands();
 }

@@ -20,7 +20,7 @@ int32_t SAVperformLoad() {
         auto copy = std::make_unique<SaveSnapshot>(*entry);
         if (!SAVrestoreSnapshot(*copy)) return 0;
         gQuickRing.position = e + 1;
-        gQuickSaveState = -1;
+        gQuickRing.state = -1;
         return 1;
     }
     auto s = std::make_unique<SaveSnapshot>();

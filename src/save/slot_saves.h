@@ -37,6 +37,3 @@ void SAVbindSlotCommands();
 // with its time, or nullptr; the push, the index written or -1.
 const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time);
 int32_t SAVpushQuickSave();
-// The ring's push permission: 0 a push is allowed, 1 made on this page or forbidden, -1 a
-// ring entry was just loaded. Each page start renews it.
-extern int32_t gQuickSaveState;

@@ -2,6 +2,7 @@
 
 #include "compositor/blt.h"
 #include "script/command_table.h"
+#include "text/escapes.h"
 #include "text/fonts.h"
 #include "text/glyphs.h"
 #include "text/msg_commands.h"
@@ -27,5 +28,6 @@ void TXTtextInit() {
     TXTpalettesInit();
     TXTdrawInit();
     TXTmsgInit();
+    TXTescapesInit();
     gTextQuality = 0;
 }

@@ -35,7 +35,7 @@ protected:
     }
     // One page: a page start gives a fresh push permission; the snapshot is marked by variable 0.
     int32_t pushPage(int32_t mark) {
-        gQuickSaveState = 0;
+        gQuickRing.state = 0;
         gsx::writeLE32(&gSnapshot.bytes[snap::kVariables], uint32_t(mark));
         return SAVpushQuickSave();
     }
@@ -108,7 +108,7 @@ TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
     EXPECT_EQ(SCRcharAt(kMainTask)->waitTimer, 0);  // the wait of the page left behind is over
     EXPECT_EQ(SCRgetVar(0), 6);  // ring number 3 of 10 is entry 6
     EXPECT_EQ(gQuickRing.position, 7);
-    EXPECT_EQ(gQuickSaveState, -1);
+    EXPECT_EQ(gQuickRing.state, -1);
     ASSERT_EQ(frames(1), 1);  // the loaded page starts again and does not push itself
     EXPECT_EQ(SAVpushQuickSave(), -1);
     ASSERT_EQ(frames(1), 1);
