@@ -106,7 +106,7 @@ TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
     gScriptRequests = kRequestSlotLoad | kRingSlotBit | 3;
     ASSERT_EQ(SAVperformLoad(), 1);
     EXPECT_EQ(SCRcharAt(kMainTask)->waitTimer, 0);  // the wait of the page left behind is over
-    EXPECT_EQ(SCRgetVar(0), 6);  // ring number 3 of 10 is entry 6
+    EXPECT_EQ(SCRgetVar(0), 6);                     // ring number 3 of 10 is entry 6
     EXPECT_EQ(gQuickRing.position, 7);
     EXPECT_EQ(gQuickRing.state, -1);
     ASSERT_EQ(frames(1), 1);  // the loaded page starts again and does not push itself
