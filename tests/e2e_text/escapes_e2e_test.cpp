@@ -218,4 +218,58 @@ TEST(E2eEscapes, VoiceLineHeardFromItsFrameOrSilentAtItsGates) {
     EXPECT_NEAR(double(at10) - double(at), 10 * kBytesPerFrame, 8.0);
 }
 
+
+// Waits on the frame clock: @60 counts logic frames from a task of its own; @101 and @102
+// note it before and after the wait, @103 is 1 once the wait ended.
+const std::string kTick = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"tick\"\n";
+const std::string kTickTask = ":tick\n@60 = @60 + 1\nWait 1\nJump \"tick\"\n";
+
+std::string waiting(const std::string& before, const std::string& escape) {
+    return kSetUp + kTick + before + "@101 = @60\n{10\nA" + escape + "B\n}\n@102 = @60\n@103 = 1\n" + kIdle + kTickTask;
+}
+
+TEST(E2eEscapes, WaitsOnScriptedFrames) {
+    testkit::pinFonts("ipa");
+    Game g;
+    struct Case {
+        const char* what;
+        std::string before, escape, input;
+        int32_t frames;  // between the notes; -1: still waiting at the end
+    };
+    // Pass 20 is well after the message started; X (0x2D) is the cancel key, Return (0x1C) decides.
+    const Case cases[] = {
+        {"\\t 0", "", "\\t 0)", "", 0},
+        {"\\t 3", "", "\\t 3)", "", 3},
+        {"\\tk 64, cancel held", "", "\\tk 64)", "1 key down 0x2D\n", 4},
+        {"\\tk 64, nothing held", "", "\\tk 64)", "", 64},
+        {"\\p, no key", "", "\\p", "", -1},
+        {"\\p, skipping", "ISkipSet 0x400, 1\n", "\\p", "", 0},
+    };
+    for (const Case& k : cases) {
+        const Played r = g.play(waiting(k.before, k.escape), 140, k.input);
+        ASSERT_EQ(r.status, 0) << k.what << r.output;
+        if (k.frames < 0) {
+            EXPECT_EQ(r.vars[103], 0) << k.what;
+        } else {
+            EXPECT_EQ(r.vars[103], 1) << k.what;
+            EXPECT_EQ(r.vars[102] - r.vars[101], k.frames) << k.what;
+        }
+    }
+    // A press ends the page wait in its frame: five passes later, five frames later.
+    auto ended = [&](const std::string& input) {
+        Played r = g.play(waiting("", "\\p"), 140, input);
+        EXPECT_EQ(r.vars[103], 1) << input;
+        return r.vars;
+    };
+    const std::vector<int32_t> first = ended("100 key down 0x1C\n101 key up 0x1C\n");
+    const int32_t at = first[102];
+    EXPECT_EQ(ended("105 key down 0x1C\n106 key up 0x1C\n")[102] - at, 5);
+    // A key going down in the frame the wait begins must be released first; the next press ends it.
+    const int32_t begins = 100 - (at - first[101]);
+    auto key = [](int32_t pass, const char* how) { return std::to_string(pass) + " key " + how + " 0x1C\n"; };
+    const std::vector<int32_t> v =
+        ended(key(begins, "down") + key(begins + 3, "up") + key(begins + 8, "down") + key(begins + 9, "up"));
+    EXPECT_EQ(v[102] - v[101], 8);
+}
+
 }  // namespace
