@@ -332,4 +332,22 @@ TEST(E2eEscapes, RubyNamesIndentsLinesColoursAndSizes) {
     EXPECT_GT(count(0xFF00FF, 50, 50 + 400, 750, 50 + 440), 10);
 }
 
+TEST(E2eEscapes, SystemVoiceHeardSampleForSampleWithItsEntryNumber) {
+    Game g;
+    g.tool("mkdir -p Sound && sox -D -n -r 44100 -b 16 -c 2 Sound/sv_two.wav synth 0.25 sine 620 vol 0.4 && "
+           "sox -D -n -r 44100 -b 16 -c 2 Sound/sv_one.wav synth 0.25 sine 300 vol 0.4");
+    const std::string two = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_two.wav"));
+    const std::string one = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_one.wav"));
+    ASSERT_GT(two.size(), 40000u);
+    const Played r = g.play(":start\nSysVoice 1, 4, 1, 1, 1, \"sv_one\"\nSysVoice 1, 4, 2, 1, 1, \"sv_two\"\n"
+                            "@100 = -9\nSysVoice 16, 6, 4, 2, 100\nSysVoice 16, 6, 99, 1, 101\n" + kIdle,
+                            40);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[100], 2);  // the entry played, not 1
+    EXPECT_EQ(r.vars[101], 0);  // no such group
+    const std::string out = samplesOf(r.audio);
+    EXPECT_NE(out.find(two), std::string::npos);
+    EXPECT_EQ(out.find(one), std::string::npos);
+}
+
 }  // namespace
