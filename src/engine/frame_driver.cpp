@@ -13,9 +13,13 @@
 #include "platform/system/random.h"
 #include "platform/system/step_trace.h"
 #include "save/progress_state.h"
+#include "save/slot_saves.h"
+#include "save/snapshot_services.h"
+#include "script/runner.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
+#include "text/text_entry.h"
 #include "text/text_services.h"
 
 int32_t gSettleRequest = 1;
@@ -61,7 +65,7 @@ int32_t SYSgameStart() {
     SYSstep("BLTinit");
     BLTinit();
     SYSstep("showWindow");
-    host::display().show(true);
+    SYSshowWindow();
     SYSstep("INPinit");
     INPinit();
     INPsetMousePos(400, 300);  // the pointer starts at the centre of the game area
@@ -70,6 +74,7 @@ int32_t SYSgameStart() {
     SYSstep("INPimeAttach");
     INPimeAttach();
     SYSexCmdInit();
+    TXTtextEntryInit();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");
@@ -118,7 +123,10 @@ int32_t SYSrunFrames(int32_t frames) {
         }
         SYSstep("INPupdateFrame");
         INPupdateFrame();
-        if ((gAppActive && !gAppActivePrev) || gSettleRequest) {
+        // The window's first activation is the start's own, covered by its settle run.
+        const bool rise = gAppActive && !gAppActivePrev && !gFirstActivation;
+        gFirstActivation = 0;
+        if (rise || gSettleRequest) {
             gSettleRequest = 0;
             gSettleFrames = 1000 / gFramePeriodMs;
         }
@@ -158,6 +166,9 @@ int32_t SYSrunFrames(int32_t frames) {
             gPresentRequest = 0;
             break;
         }
+        // A script that never waits gets one logic frame per pass, so the window's events
+        // are read between its passes.
+        if (gScrPassCut) break;
     }
     gLogicMs = SYStimerNow(timer) - t0;
     if (!gEngineRunning) {
@@ -169,6 +180,7 @@ int32_t SYSrunFrames(int32_t frames) {
     DXGLbuildDrawList();
     DXGLsortDrawList();
     if (MOVpollEvents()) gRedrawAll = 1;
+    DXGLpaintBackMarks();
     const int32_t baseRedrawn = DXGLdrawBaseLayers();
     gPresentRectCount = 0;
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
@@ -184,12 +196,16 @@ int32_t SYSrunFrames(int32_t frames) {
         else DXGLpresent(gBackPage, nullptr, 1);
     }
     gFramePresented = 1;
-    gRedrawAll = 0;
+    gRedrawAll = DXGLtakeRedrawRequest();
     SYStimerExit(timer);
     return 0;
 }
 
 void SYSgameEnd() {
+    if (SCRgetVar(kVarPageHookClasses) & 0x10000) {
+        SAVrefreshThumbnail();
+        SAVpushQuickSave();
+    }
     if (gExitVoiceGroup != 0) {
         SYSstep("exitVoice");
         SYSplayMenuVoice(gExitVoiceGroup);

@@ -5,6 +5,7 @@
 #include "engine/room_bindings.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_load.h"
+#include "graphics/surface.h"
 #include "platform/platform_hooks.h"
 #include "save/info_files.h"
 #include "save/picture_tables.h"
@@ -21,6 +22,7 @@
 #include "save/mode_flags.h"
 #include "text/msg_hooks.h"
 #include "text/text_services.h"
+#include "text/text_window.h"
 
 void ENGinstallHooks() {
     PlatformHooks& p = gPlatformHooks;
@@ -34,6 +36,10 @@ void ENGinstallHooks() {
     p.cursorHide = [] { return gCursorHide; };
     p.refreshMenuInput = MNUrefreshInputFrame;
     p.loadSurf = DXGLloadSurf;
+    p.freeSurf = [](int32_t n) {
+        DXGLdropQueued(n);
+        DXGLfreeSurf(n);
+    };
 
     ScriptHooks& s = gScriptHooks;
     s.bindHandlers = ENGbindRoomHandlers;
@@ -61,6 +67,16 @@ void ENGinstallHooks() {
     };
     g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
     g.globalValue = SAVgetGlobalValue;
+    g.waitMark = [](int32_t* x, int32_t* y, int32_t* state) {
+        for (const TextWindow& w : gTextWindows)
+            if (w.markShown) {
+                *x = w.markX;
+                *y = w.markY;
+                *state = w.waitState;
+                return int32_t(1);
+            }
+        return int32_t(0);
+    };
 
     SoundHooks& d = gSoundHooks;
     d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };

@@ -22,6 +22,10 @@
 int32_t gGameStarted = 0;
 int32_t gShuttingDown = 0;
 int32_t gAppActive = 0;
+int32_t gFirstActivation = 0;
+namespace {
+bool gEverActivated = false;  // an activation or a deactivation has been reported
+}
 int32_t gModeSwitchPending = 0;
 int32_t gQuitPosted = 0;
 char gSavedCursorPath[260] = {};
@@ -116,6 +120,8 @@ void centred(int32_t& x, int32_t& y) {
 void SYSwindowInit() {
     gGameStarted = gEngineRunning = gShuttingDown = gFullScreen = 0;
     gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = 0;
+    gFirstActivation = 0;
+    gEverActivated = false;
     gScreenWidth = 800;
     gScreenHeight = 600;
     gSavedCursorPath[0] = 0;
@@ -130,6 +136,13 @@ int32_t SYScreateWindow() {
     SYSplaceWindow(0);
     SYSsetWindowStyle(gFullScreen);
     return 1;
+}
+
+void SYSshowWindow() {
+    host::display().show(true);
+    // Placed once shown: a desktop may place a window itself as it maps it, and it knows the
+    // frame's size only then.
+    SYSplaceWindow(0);
 }
 
 // The desktop draws the frame: a window with a caption, a close box and no sizing, or none
@@ -232,6 +245,8 @@ void SYSwindowProc(const host::Event& e) {
             SYScloseBox();
             break;
         case EventType::Activate:
+            if (!gEverActivated && e.value) gFirstActivation = 1;
+            gEverActivated = true;
             gAppActive = e.value;
             INPacquire(e.value);
             if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing && !gShuttingDown)
@@ -239,6 +254,11 @@ void SYSwindowProc(const host::Event& e) {
             break;
         case EventType::Moved:
             if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
+                // Only the game's own window size is remembered; a desktop may move the
+                // window while it has another size for a moment.
+                int32_t w = 0, h = 0;
+                host::display().clientSize(w, h);
+                if (w != gScreenWidth || h != gScreenHeight) break;
                 int32_t x, y;
                 host::display().windowPosition(x, y);
                 SYSsaveWindowPos(x, y);

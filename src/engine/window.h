@@ -12,6 +12,10 @@ struct Event;
 extern int32_t gGameStarted;
 extern int32_t gShuttingDown;
 extern int32_t gAppActive;
+// 1 when the application's activation since the last logic frame was the window's first
+// (no deactivation came before it): a desktop may report it well after the window is
+// shown, and it must not start a second settle run.
+extern int32_t gFirstActivation;
 // 1 from the start of a display switch or reset until its end has been handled.
 extern int32_t gModeSwitchPending;
 // Set once the window asked the main loop to end; the loop then leaves with the normal end.
@@ -21,6 +25,8 @@ extern char gSavedCursorPath[260];
 extern int32_t gSavedMouseX, gSavedMouseY;
 
 int32_t SYScreateWindow();
+// Shows the window, then places it (game start).
+void SYSshowWindow();
 int32_t SYSsetWindowStyle(int32_t fullScreen);
 // Places the window: in a window at the remembered position (global values 11 and 12),
 // pulled back onto the work area, or centred when none is remembered or `centre` is set.

@@ -12,25 +12,55 @@ int32_t gWaitCursorDrawn = 0;
 namespace {
 constexpr int32_t kCursorPicture = 998, kCursorSave = 999;
 constexpr uint32_t kCursorKey = 0xFF00FF00;  // opaque pure green is transparent
+// Last frame's marks painted back before this frame's layer passes, for the present.
+RECT gPaintedBack[8] = {};
+int32_t gPaintedBackCount = 0;
+int32_t gRedrawNextPass = 0;
 }
 
 void DXGLcursorDrawInit() {
     for (auto& s : gCursorSave) s = CursorSaveSlot{};
     gWaitCursorDrawn = 0;
+    gPaintedBackCount = 0;
+    gRedrawNextPass = 0;
+}
+
+int32_t DXGLpaintBackMarks() {
+    // Before the layer passes: what they draw, and what the followers capture from the page,
+    // must not meet last frame's marks.
+    if (gNoDraw) return 0;
+    for (auto& s : gCursorSave) {
+        if (!s.saveSurf) continue;
+        DXGLcopyRect(s.saveSurf, &s.save, s.pageSurf, &s.page, 0xFFFFFF);
+        if (gPaintedBackCount < 8) gPaintedBack[gPaintedBackCount++] = s.page;
+        s.saveSurf = 0;
+    }
+    return gPaintedBackCount;
+}
+
+int32_t DXGLtakeRedrawRequest() {
+    const int32_t r = gRedrawNextPass;
+    gRedrawNextPass = 0;
+    return r;
 }
 
 int32_t DXGLdrawMarks(uint32_t full, std::span<const CursorMark> marks) {
+    bool paintedBack = gPaintedBackCount > 0;
+    for (int32_t i = 0; i < gPaintedBackCount; ++i) DXGLaddPresentRect(gPaintedBack[i]);
+    gPaintedBackCount = 0;
     for (auto& s : gCursorSave) {
         if (!full && s.saveSurf) {
             DXGLcopyRect(s.saveSurf, &s.save, s.pageSurf, &s.page, 0xFFFFFF);
             DXGLaddPresentRect(s.page);
+            paintedBack = true;
         }
         s.saveSurf = 0;
     }
     if (marks.empty()) {
-        if (gWaitCursorDrawn) gRedrawAll = 1;
+        // The page is repainted at the next pass; this one shows what was painted back.
+        if (gWaitCursorDrawn) gRedrawAll = gRedrawNextPass = 1;
         gWaitCursorDrawn = 0;
-        return 0;
+        return paintedBack ? 1 : 0;
     }
     gWaitCursorDrawn = 1;
     const int32_t pageSurf = 1004 + gBackPage;

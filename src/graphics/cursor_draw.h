@@ -29,8 +29,14 @@ struct CursorSaveSlot {
 extern CursorSaveSlot gCursorSave[8];
 extern int32_t gWaitCursorDrawn;
 
-// full: the base or overlay pass drew this frame. 1 when a mark was drawn.
+// Paints last frame's marks back onto the page; called before the layer passes, so that
+// they draw onto, and followers capture, the page without them. Returns how many.
+int32_t DXGLpaintBackMarks();
+// full: the base or overlay pass drew this frame. 1 when a mark was drawn or painted back
+// (the present then shows the marks' rectangles).
 int32_t DXGLdrawCursor(uint32_t full);
+// 1, once, when the marks went away and the page is to be redrawn whole at the next pass.
+int32_t DXGLtakeRedrawRequest();
 // Draws the given marks (the work of DXGLdrawCursor once the marks are known).
 int32_t DXGLdrawMarks(uint32_t full, std::span<const CursorMark> marks);
 void DXGLcursorDrawInit();

@@ -1,6 +1,5 @@
-// The marks of a frame from the pointer state: the drawn mouse pointer, when no cursor file
-// gives the system pointer its picture. Text windows' wait marks join here once text windows
-// exist; until then no window has its wait-mark flag set.
+// The marks of a frame: the page-wait mark of a text window, then the drawn mouse pointer when
+// no cursor file gives the system pointer its picture.
 #include "graphics/cursor_draw.h"
 #include "graphics/draw_list.h"
 #include "graphics/graphics_hooks.h"
@@ -16,6 +15,17 @@ int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
     }
     int32_t count = 0;
     const bool pictures = DXGLsurf(998) && DXGLsurf(999);
+    int32_t mx = 0, my = 0, state = 0;
+    if (pictures && ((gGraphicsHooks.cursorHide() >> 8) & 0xFF) == 0 && gGraphicsHooks.msgHidden() == 0 &&
+        gGraphicsHooks.waitMark(&mx, &my, &state)) {
+        // Entries 1 and up of the kind table: one per wait state.
+        const size_t entry = size_t(1 + (state >= 0 && state < 7 ? state : 0));
+        const int32_t kind = gWaitCursorKind[entry] & 7;
+        const WaitCursorFrame& f = INPadvanceWaitCursor(kind, gFramesThisPass);
+        const int32_t px = mx - f.hotX, py = my - f.hotY;
+        out[size_t(count++)] = CursorMark{kind, RECT{f.srcX, f.srcY, f.srcX + f.width, f.srcY + f.height},
+                                          RECT{px, py, px + f.width, py + f.height}};
+    }
     if (gCursorHandle) {
         INPupdateCursor(0);
         return count;

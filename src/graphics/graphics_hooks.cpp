@@ -12,6 +12,7 @@ constexpr GraphicsHooks kDefaultHooks = {
     .infoFileValue = [](int32_t, int32_t) { return int32_t(0); },
     .storeSnapshotThumb = [](const uint8_t*) {},
     .globalValue = [](int32_t) { return int32_t(0); },
+    .waitMark = [](int32_t*, int32_t*, int32_t*) { return int32_t(0); },
 };
 }  // namespace
 

@@ -51,6 +51,8 @@ public:
     virtual Rect workArea() const = 0;
     // The window frame's thickness on each side (0 where the desktop draws none).
     virtual void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const = 0;
+    // The client area's size on the desktop now (the window's, in full screen the screen's).
+    virtual void clientSize(int32_t& width, int32_t& height) const = 0;
 
     // The pointer over the client area. createCursor copies an image (B, G, R, A, top row
     // first, width * 4 bytes a row) and returns its id (> 0), or 0 when the desktop refuses

@@ -12,6 +12,7 @@ constexpr PlatformHooks kDefaultHooks = {
     .cursorHide = [] { return uint32_t(0); },
     .refreshMenuInput = [] {},
     .loadSurf = [](int32_t, const char*, uint32_t, int32_t) { return int32_t(0); },
+    .freeSurf = [](int32_t) {},
 };
 }  // namespace
 

@@ -22,6 +22,8 @@ struct PlatformHooks {
     void (*refreshMenuInput)();
     // Loads a picture into surface slot n, as DXGLloadSurf.
     int32_t (*loadSurf)(int32_t n, const char* name, uint32_t flags, int32_t cacheIncrement);
+    // Empties surface slot n (a load queued for it is dropped too).
+    void (*freeSurf)(int32_t n);
 };
 extern PlatformHooks gPlatformHooks;
 // The hooks as they are before the engine fills them.

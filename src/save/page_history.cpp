@@ -12,6 +12,7 @@
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
+#include "script/slots.h"
 #include "script/variables.h"
 
 HistoryList gHistory{};
@@ -71,7 +72,7 @@ void CmdIHistRewind(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     gPageStartOffset = gVmStmtStart * int32_t(sizeof(ScrToken));
     gPageId = v;
-    const int32_t key = SAVmoduleKey(gCurModuleName);
+    const int32_t key = SAVrunningModuleKey();
     if (key == 0 || v == -1) return;
     const int32_t i = lastVisit(v, key);
     if (i < 0) return;
@@ -110,6 +111,13 @@ int32_t SAVmoduleKey(const char* moduleName) {
         if (n.size() >= prefix.size() && gsx::equalsNoCase(n.substr(0, prefix.size()), prefix)) return gIFileKeys[e];
     }
     return 0;
+}
+
+int32_t SAVrunningModuleKey() {
+    // The module of the instructions being run: a character task's page belongs to its own
+    // module, whatever module another task entered last.
+    const ScriptSlot* s = SCRslot(gCurModuleSlot);
+    return SAVmoduleKey(s && s->inUse() ? s->path.c_str() : gCurModuleName);
 }
 
 void SAVhistoryErase(int32_t first, int32_t last) {

@@ -6,6 +6,7 @@
 #include "save/page_flow.h"
 #include "save/page_state.h"
 #include "save/progress_state.h"
+#include "save/quick_ring.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/args.h"
@@ -78,11 +79,10 @@ void CmdIPageStart(ArgCursor& c) {
     gPageId = ownId;
     const int32_t F = pageFlags | gGblPageMode;
     if (!(F & kPageNoHistory)) {
-        if (const int32_t key = SAVmoduleKey(gCurModuleName)) SAVhistoryVisit(gPageId, key);
+        if (const int32_t key = SAVrunningModuleKey()) SAVhistoryVisit(gPageId, key);
     }
     SAVtakeSnapshot(F);
-    if (gQuickSaveState == -1) gQuickSaveState = 1;
-    else if (!(pageFlags & kPageContinuation)) gQuickSaveState = 0;
+    SAVringPageStart(pageFlags);
     SAVapplyStopRequests();
     readState(SAVpageNumber(gPageId));
     gAutoWaitAcc = 0;

@@ -49,6 +49,8 @@ int32_t SAVpageFlagsOf(int32_t pageId);
 // regard to case, with the name up to and including the dot of its extension (the whole
 // name without one); 0 when none.
 int32_t SAVmoduleKey(const char* moduleName);
+// The key of the module being run.
+int32_t SAVrunningModuleKey();
 
 // History upkeep of a page start: an earlier visit of the page in the same module goes with
 // the pages after it up to the next cut point; a full list drops its oldest page with its

@@ -5,6 +5,7 @@
 #include "save/music_info.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/quick_ring.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
@@ -19,6 +20,7 @@ void SAVinit() {
     SAVpageStateInit();
     SAVsnapshotInit();
     SAVslotSavesInit();
+    SAVquickRingInit();
 }
 
 void SAVbindCommands() {
@@ -31,5 +33,6 @@ void SAVbindCommands() {
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
     SAVbindPageCommands();
+    SAVbindQuickRingCommands();
     SAVbindChoiceCommands();
 }

@@ -43,19 +43,34 @@ const ScrToken* nextArg(ArgCursor& c) {
 
 }  // namespace
 
+int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset) {
+    switch (SCRtag(a)) {
+        case kTagInt: return a.value;
+        case kTagFloat: return floatBitsToInt(a.value);
+        case kTagGlobal: return SCRgetVar(a.value);
+        case kTagGlobalFloat: return floatBitsToInt(SCRgetVar(a.value));
+        case kTagLocal: return SCRgetLocal(gCurTaskNo, a.value);
+        case kTagLocalFloat: return floatBitsToInt(SCRgetLocal(gCurTaskNo, a.value));
+        default: return preset;
+    }
+}
+
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
-    const ScrToken* a = nextArg(c);
-    if (!a) return c;
-    switch (SCRtag(*a)) {
-        case kTagInt: out = a->value; break;
-        case kTagFloat: out = floatBitsToInt(a->value); break;
-        case kTagGlobal: out = SCRgetVar(a->value); break;
-        case kTagGlobalFloat: out = floatBitsToInt(SCRgetVar(a->value)); break;
-        case kTagLocal: out = SCRgetLocal(gCurTaskNo, a->value); break;
-        case kTagLocalFloat: out = floatBitsToInt(SCRgetLocal(gCurTaskNo, a->value)); break;
+    if (const ScrToken* a = nextArg(c)) out = SCRtokenIntSlow(*a, out);
+    return c;
+}
+
+void SCRassignToken(const ScrToken& target, int32_t v) {
+    const float f = float(v);
+    int32_t fbits;
+    std::memcpy(&fbits, &f, 4);
+    switch (SCRtag(target)) {
+        case kTagGlobal: SCRsetVar(target.value, v); break;
+        case kTagGlobalFloat: SCRsetVar(target.value, fbits); break;
+        case kTagLocal: SCRsetLocal(gCurTaskNo, target.value, v); break;
+        case kTagLocalFloat: SCRsetLocal(gCurTaskNo, target.value, fbits); break;
         default: break;
     }
-    return c;
 }
 
 std::span<const char> SCRstringOperand(int32_t value) {
@@ -96,7 +111,7 @@ std::string SCRargStr(ArgCursor& c, size_t cap) {
     return buf;
 }
 
-ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
+ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out) {
     const ScrToken* a = nextArg(c);
     if (a) out = *a;
     return c;

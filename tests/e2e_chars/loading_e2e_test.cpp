@@ -1,42 +1,13 @@
 // Background loads and display switches through the runtime binary on the headless host.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "../graphics/picture_files.h"
+#include "headless_game.h"
 #include "testkit/testkit.h"
 
 namespace {
-
-struct Game {
-    testkit::TempDir dir;
-    struct Result {
-        int status = -1;
-        std::string output, frame;
-        std::vector<int32_t> vars;
-    };
-    Result run(int frames, const std::string& input = "") {
-        const auto vars = dir / "vars.bin", shot = dir / "frame.png", in = dir / "input.txt";
-        testkit::writeFile(in, input);
-        Result r;
-        const auto p = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                        "' --headless --frames " + std::to_string(frames) + " --input '" +
-                                        in.string() + "' --dump-vars '" + vars.string() + "' --dump-frame '" +
-                                        shot.string() + "'",
-                                    60);
-        r.status = p.status;
-        r.output = p.output;
-        r.frame = testkit::readFile(shot);
-        const std::string b = testkit::readFile(vars);
-        r.vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-            r.vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                                uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-        return r;
-    }
-};
 
 // Three pictures queued at logic frame 64 (the second pass), one granted each frame; each is
 // shown in the frame that sees it finished, and that frame is noted in 111-113.
@@ -54,7 +25,7 @@ std::string loadingScene() {
 }
 
 TEST(E2eLoading, BackgroundLoadsFinishAtTheSameFrameEveryRun) {
-    Game g;
+    e2e::Game g;
     const char* names[] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
         testkit::writeFile(g.dir / "Graph" / (std::string(names[i]) + ".bmp"),
@@ -80,7 +51,7 @@ TEST(E2eLoading, BackgroundLoadsFinishAtTheSameFrameEveryRun) {
 // With drawing off, the present at the end of a display switch shows nothing and that is no
 // failure: the display is not reset, and the image cache keeps its pictures.
 TEST(E2eLoading, ADisplaySwitchWhileDrawingIsOffResetsNothing) {
-    Game g;
+    e2e::Game g;
     testkit::writeFile(g.dir / "Graph" / "a.bmp", testpics::bmp24(100, 100, 0x40));
     testkit::writeFile(g.dir / "_system.gks",
                        ":start\nSCashCtrl 99, 0, 0, 0, 1048576, 0, 1048576\nLoadPic 1, \"a\"\nForceNoDraw 1\n"

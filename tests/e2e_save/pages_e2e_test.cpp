@@ -3,6 +3,7 @@
 // screen that replays a visited page's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -183,6 +184,35 @@ TEST(E2ePages, AutoWaitsItsTimeAndForTheVoice) {
     EXPECT_EQ(quiet.vars[100] - quiet.vars[101], 10);
     EXPECT_GE(spoken.vars[100] - spoken.vars[101], 49);
     EXPECT_LE(spoken.vars[100] - spoken.vars[101], 53);
+}
+
+// A history screen: the visited page is looked up in the history and its text drawn again,
+// at once, into another window; the caller goes on after the replay.
+TEST(E2ePages, AHistoryScreenShowsAVisitedPagesTextAgain) {
+    testkit::pinFonts("ipa");
+    Game g;
+    const std::string second =
+        "SMake 20, 600, 100\nSFillR 20, 0, 0, -1, -1, 0xFFE0E0E0\n"
+        "CMake 20, 20, 0, 0, 600, 100, 100, 100, 0, 10\nCShow 20, 1\nTSet 20, 24, 0, 0, 0, 1, 0, 0\n";
+    g.source(":start\n" + kWindow + second + speed(0) +
+             "IFileSet 0, \"_system.gks\"\nIPageInit\n"
+             "IPageStart 1\n{10\nHello world, message\n}\nIPageEnd 10, 0\n"
+             "IHistCntGet 300\nIHistGet 0, 301, 302\nIMsgDisp @301, 20\n@303 = 1\nIHistChk 304\n" +
+             kIdle);
+    const Played r = g.run(5, "", true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 1);
+    EXPECT_EQ(r.vars[301], 1);
+    EXPECT_EQ(r.vars[303], 1);
+    EXPECT_EQ(r.vars[304], 0);
+    auto ink = [&](int32_t top) {
+        int32_t n = 0;
+        for (int32_t y = top; y < top + 100; ++y)
+            for (int32_t x = 100; x < 700; ++x) n += (r.pixel(x, y) & 0xFF) < 0x60;
+        return n;
+    };
+    EXPECT_GT(ink(400), 100);
+    EXPECT_EQ(ink(100), ink(400));  // the same text in the same font
 }
 
 }  // namespace

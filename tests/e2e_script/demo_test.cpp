@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "testkit/testkit.h"
@@ -25,6 +26,50 @@ TEST(Demo, RunsAndLoadsItsDataTable) {
     EXPECT_EQ(word(b, 201), 3);       // records in Dat/demo_table.txt
     EXPECT_EQ(word(b, 202), 300);     // the value of its last record
     EXPECT_EQ(word(b, 200), 62 + 5);  // the settle run's frames and one a pass after it
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's messages are pages: Return finishes a message's text, the next press ends its
+// page; variable 342 names the window of the page shown, 343 whether the window is hidden.
+TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
+    const struct {
+        const char* what;
+        std::string input;
+        int32_t window;
+        int32_t hidden;
+    } cases[] = {
+        {"no input", "", 7, 0},
+        {"two presses a page",
+         "5 key down 0x1C\n6 key up 0x1C\n10 key down 0x1C\n11 key up 0x1C\n"
+         "15 key down 0x1C\n16 key up 0x1C\n20 key down 0x1C\n21 key up 0x1C\n",
+         9, 0},
+        // The press that shows the window again also finishes the text; the next ends the page.
+        {"hidden first",
+         "3 button right down\n4 button right up\n5 key down 0x1C\n6 key up 0x1C\n"
+         "10 key down 0x1C\n11 key up 0x1C\n",
+         8, 0},
+        {"hidden", "3 button right down\n4 button right up\n", 7, 1},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        // A copy of its own: one headless instance runs per game folder.
+        std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
+                          "' --headless --frames 25 --dump-vars '" + (out / "vars.bin").string() + "'";
+        if (!c.input.empty()) {
+            testkit::writeFile(out / "in.txt", c.input);
+            cmd += " --input '" + (out / "in.txt").string() + "'";
+        }
+        const auto r = testkit::run(cmd);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string b = testkit::readFile(out / "vars.bin");
+        ASSERT_EQ(b.size(), 20000u);
+        EXPECT_EQ(word(b, 342), c.window) << c.what;
+        EXPECT_EQ(word(b, 343), c.hidden) << c.what;
+    }
 }
 
 }  // namespace

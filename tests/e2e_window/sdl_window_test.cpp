@@ -26,6 +26,7 @@
 #include "platform/input/input_frame.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
+#include "engine/ex_menus.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
@@ -269,7 +270,49 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     EXPECT_EQ(h, 600);
 }
 
-TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
+// Outside the window the game reads where the pointer really is, beyond the page's edges,
+// and follows it there. (Relative moves: they go through the server's input path, as a real
+// mouse's do, where an absolute warp would not.)
+TEST_F(SdlWindow, ThePointerOutsideTheWindowIsWhereItReallyIs) {
+    xdotool("mousemove --window " + std::to_string(win) + " 400 300");
+    ASSERT_TRUE(pumpUntil([] { return gInput.mouseX == 400 && gInput.mouseY == 300; }));
+    int px = 400, py = 300;
+    for (auto [dx, dy] : {std::pair{500, 350}, {100, 50}, {-1040, -600}}) {
+        px += dx, py += dy;
+        xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+        EXPECT_TRUE(pumpUntil([&] { return gInput.mouseX == px && gInput.mouseY == py; }))
+            << px << "," << py << " read " << gInput.mouseX << "," << gInput.mouseY;
+    }
+    xdotool("mousemove --window " + std::to_string(win) + " 123 45");
+    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 123 && gInput.mouseY == 45; }));
+}
+
+// The window is placed once shown, when the desktop has framed it: it lands where the
+// remembered position says, frame included.
+TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
+    host::display().destroy();
+    SYSsaveWindowPos(150, 120);
+    ASSERT_TRUE(SYScreateWindow());
+    SYSshowWindow();
+    int32_t px = 0, py = 0, l = 0, t = 0, r = 0, b = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        host::display().frameBorders(l, t, r, b);
+        host::display().windowPosition(px, py);
+        return t > 0 && px == 150 && py == 120;
+    })) << px
+        << "," << py << " frame top " << t;
+    // The client area's corner on the screen: the remembered corner plus the frame.
+    Window w = 0;
+    pumpUntil([&] { return (w = findWindow(x, DefaultRootWindow(x))) != 0; });
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+    EXPECT_EQ(rx, 150 + l);
+    EXPECT_EQ(ry, 120 + t);
+}
+
+TEST_F(SdlWindow, CloseBoxWithoutACloseMenuQuitsThroughTheMenuQueue) {
+    SYSexCmdInit();
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = win;
@@ -279,8 +322,12 @@ TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, win, False, NoEventMask, &e);
     XFlush(x);
-    EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1; }));
+    // Menu 1's open (nothing: no such menu) and its quit, carried out by the menus' frame step.
+    EXPECT_TRUE(pumpUntil([] { return gExCmdQueue.count == 2; }));
+    SYSrunExCmd();
+    EXPECT_EQ(SCRgetVar(10), 1);
     EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
+    SYSexCmdInit();
 }
 
 struct ShownCursor {

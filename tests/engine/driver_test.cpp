@@ -145,6 +145,16 @@ TEST_F(Driver, ReturningToTheForegroundSettlesAgain) {
     EXPECT_EQ(count("SCRrunTasks@6"), 1u);
 }
 
+TEST_F(Driver, TheWindowsFirstActivationIsTheStartsOwn) {
+    host::Event e;
+    e.type = host::EventType::Activate;
+    e.value = 1;
+    hh->scripted->schedule(3, e);  // reported late, as some desktops do
+    runGame(4);
+    EXPECT_EQ(count("SCRrunTasks@1"), 63u);
+    EXPECT_EQ(count("SCRrunTasks@3"), 1u);
+}
+
 TEST_F(Driver, LatePassCatchesUpAndAPresentRequestCutsIt) {
     // The clock jumps 40 ms during pass 3: pass 4 starts 24 ms late, so n = (24 + 8) / 16 = 2
     // and 3 logic frames are due.

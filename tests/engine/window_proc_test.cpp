@@ -30,6 +30,20 @@ TEST_F(Window, FirstPlacementCentresAndRemembersThePosition) {
     EXPECT_EQ(py, y);
 }
 
+// The game start shows the window and then places it, so that a desktop placing windows as
+// it maps them does not have the last word.
+TEST_F(Window, ShowingTheWindowPlacesItAfterwards) {
+    SYSsaveWindowPos(100, 200);
+    hh->capture->show(false);
+    hh->capture->setWindowPosition(600, 400);  // where the desktop put it
+    SYSshowWindow();
+    EXPECT_TRUE(hh->capture->visible());
+    int32_t px, py;
+    hh->capture->windowPosition(px, py);
+    EXPECT_EQ(px, 100);
+    EXPECT_EQ(py, 200);
+}
+
 TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
     struct Case {
         int x, y;    // remembered
@@ -68,6 +82,14 @@ TEST_F(Window, MovingTheWindowRemembersWhereItWent) {
     hh->capture->setWindowPosition(0, 0);
     SYSwindowProc(moved);
     EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
+    gFullScreen = 0;  // nor while the client area has another size
+    hh->capture->setClientSize(1024, 768);
+    hh->capture->setWindowPosition(40, 50);
+    SYSwindowProc(moved);
+    EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
+    hh->capture->setClientSize(800, 600);
+    SYSwindowProc(moved);
+    EXPECT_EQ(SAVgetGlobalValue(11), 40 + 0x10000);
 }
 
 TEST_F(Window, AltReturnSwitchesToFullScreenAndBack) {

@@ -566,3 +566,12 @@ TEST_F(Replay, OnlyTheReplayingTaskIsInert) {
     gReplayTask = nullptr;
     SCRcharFree(30);
 }
+
+TEST_F(Pages, ACharacterTasksPageBelongsToItsOwnModule) {
+    // The main task sits in another module when the character task reaches its page.
+    testkit::writeFile(game / "elsewhere.gks", ":x\nWait 1\nJump \"x\"\n");
+    listed("CMake 30, 0, 0, 0, 1, 1, 0, 0\nCAnime 30, \"task\"\nExtCall \"elsewhere\" \"x\"\n:task\nIPageStart 3\n" +
+           std::string(kIdle));
+    frames(2);
+    EXPECT_EQ(history(), (std::vector<int32_t>{3}));
+}

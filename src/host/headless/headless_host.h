@@ -66,6 +66,15 @@ public:
         l = r = b = 2;
         t = 24;
     }
+    void clientSize(int32_t& w, int32_t& h) const override {
+        w = full_ ? 1920 : clientW_;
+        h = full_ ? 1080 : clientH_;
+    }
+    // A client area of another size, as a desktop may make for a moment (tests).
+    void setClientSize(int32_t w, int32_t h) {
+        clientW_ = w;
+        clientH_ = h;
+    }
     int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
     void destroyCursor(int32_t id) override;
     void setCursor(int32_t id) override {
@@ -125,6 +134,7 @@ private:
     int32_t width_ = 0, height_ = 0;
     bool created_ = false, visible_ = false, full_ = false;
     int32_t posX_ = 0, posY_ = 0;
+    int32_t clientW_ = 800, clientH_ = 600;
     int32_t presents_ = 0, vblankWaits_ = 0;
     std::string title_;
 };
@@ -140,6 +150,8 @@ public:
     // Moves the virtual clock forward when that pass begins (lateness on demand).
     void scheduleAdvance(int64_t pass, double ms) { scripted_.push_back({pass, {}, ms}); }
     void attachClock(VirtualClock* c) { clock_ = c; }
+    // Compositions and commits are dropped while this text input is stopped, as the desktop's are.
+    void attachTextInput(const TextInput* t) { textInput_ = t; }
     // Moves every scripted event due by this pass into the queue, in script order.
     void beginPass(int64_t pass);
     size_t scriptedLeft() const { return scripted_.size(); }
@@ -151,6 +163,7 @@ private:
         double advanceMs;
     };
     VirtualClock* clock_ = nullptr;
+    const TextInput* textInput_ = nullptr;
     std::deque<Timed> scripted_;
     std::deque<Event> queue_;
 };

@@ -36,6 +36,8 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
+    // SDL starts text input with the window; the input method's open status starts it here.
+    SDL_StopTextInput();
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     // A renderer the user asked for by name is kept whatever it is.
     if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnCpu(renderer_)) {
@@ -153,6 +155,11 @@ void SdlDisplay::windowPosition(int32_t& x, int32_t& y) const {
     frameBorders(l, t, r, b);
     x -= l;
     y -= t;
+}
+
+void SdlDisplay::clientSize(int32_t& w, int32_t& h) const {
+    w = h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
 }
 
 void SdlDisplay::setWindowPosition(int32_t x, int32_t y) {

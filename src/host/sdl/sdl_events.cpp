@@ -1,6 +1,9 @@
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_parts.h"
 
+#include <climits>
+#include <cmath>
+
 namespace host {
 
 SdlEvents::~SdlEvents() {
@@ -22,7 +25,30 @@ bool SdlEvents::poll(Event& out) {
     while (SDL_PollEvent(&e)) {
         if (translate(e, out)) return true;
     }
-    return false;
+    return pointerOutside(out);
+}
+
+// The pointer's real place while it is outside the window, in page coordinates (beyond
+// 0..799 / 0..599), as a motion whenever it changed; SDL's own last motion stays at the edge.
+bool SdlEvents::pointerOutside(Event& out) {
+    if (!leftWindow_) return false;
+    SDL_Window* w = SDL_GetWindowFromID(leftWindow_);
+    SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
+    if (!w || !r) return false;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(w, &wx, &wy);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(r, gx - wx, gy - wy, &lx, &ly);
+    const int32_t x = int32_t(std::floor(lx)), y = int32_t(std::floor(ly));
+    if (x == outsideX_ && y == outsideY_) return false;
+    outsideX_ = x;
+    outsideY_ = y;
+    out = Event{};
+    out.type = EventType::MouseMove;
+    out.x = x;
+    out.y = y;
+    return true;
 }
 
 bool SdlEvents::translate(const SDL_Event& e, Event& out) {
@@ -46,10 +72,13 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
                 case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
                 case SDL_WINDOWEVENT_MOVED: out.type = EventType::Moved; return true;
                 case SDL_WINDOWEVENT_ENTER:
+                    leftWindow_ = 0;
                     out.type = EventType::MouseFocus;
                     out.value = 1;
                     return true;
                 case SDL_WINDOWEVENT_LEAVE:
+                    leftWindow_ = e.window.windowID;
+                    outsideX_ = outsideY_ = INT32_MIN;
                     out.type = EventType::MouseFocus;
                     out.value = 0;
                     return true;
@@ -98,6 +127,14 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
             out.type = EventType::TextEditing;
             out.text = e.edit.text;
             out.value = e.edit.start;
+            out.button = e.edit.length;
+            return true;
+        case SDL_TEXTEDITING_EXT:
+            out.type = EventType::TextEditing;
+            out.text = e.editExt.text ? e.editExt.text : "";
+            out.value = e.editExt.start;
+            out.button = e.editExt.length;
+            SDL_free(e.editExt.text);
             return true;
         default: return translatePad(e, out);
     }

@@ -2,6 +2,7 @@
 // The pieces the SDL backend is assembled from. Only src/host/sdl includes this.
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     void desktopSize(int32_t& width, int32_t& height) const override;
     Rect workArea() const override;
     void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const override;
+    void clientSize(int32_t& width, int32_t& height) const override;
     int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
     void destroyCursor(int32_t id) override;
     void setCursor(int32_t id) override;
@@ -69,6 +71,24 @@ private:
     int32_t nextCursor_ = 1;
 };
 
+// SDL's text input: started and stopped with the input method's open status.
+class SdlTextInput final : public TextInput {
+public:
+    void start() override {
+        TextInput::start();
+        SDL_StartTextInput();
+    }
+    void stop() override {
+        TextInput::stop();
+        SDL_StopTextInput();
+    }
+    void setCaretRect(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        TextInput::setCaretRect(x, y, w, h);
+        SDL_Rect r{x, y, w, h};
+        SDL_SetTextInputRect(&r);
+    }
+};
+
 class SdlEvents final : public Events {
 public:
     ~SdlEvents() override;
@@ -90,7 +110,11 @@ private:
     bool translatePad(const SDL_Event& in, Event& out);
     int32_t padIndex(SDL_JoystickID id) const;
     bool axisEvent(int32_t pad, int32_t axis, Event& out);
+    // Outside the window SDL reports no motion: the pointer is read from the desktop.
+    bool pointerOutside(Event& out);
     std::vector<Event> posted_;
+    Uint32 leftWindow_ = 0;  // the window the pointer left, 0 while it is inside
+    int32_t outsideX_ = INT32_MIN, outsideY_ = INT32_MIN;
     std::vector<Pad> pads_;
 };
 

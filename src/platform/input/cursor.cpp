@@ -251,6 +251,9 @@ void INPcurCtrl(int32_t sub, std::span<const int32_t> a, const char* file) {
     switch (sub) {
         case 0x101:
             INPmouseReset();
+            // The cursor's own surfaces: a picture that does not load leaves them empty.
+            gPlatformHooks.freeSurf(998);
+            gPlatformHooks.freeSurf(999);
             if (file) {
                 gPlatformHooks.loadSurf(998, file, 0, 0);
                 gPlatformHooks.loadSurf(999, file, 0, 0);

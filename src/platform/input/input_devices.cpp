@@ -47,6 +47,9 @@ struct Devices {
     bool clipOn = false;
     std::array<Pad, kMaxJoysticks> pads{};
     int32_t padCount = 0;
+    // The controller list was made again since the last poll: the poll clears their codes,
+    // after the frame has kept what was held, so a held button or direction sees its release.
+    bool padsRebuilt = false;
 };
 
 Devices gDev;
@@ -203,7 +206,7 @@ void INPhandleEvent(const host::Event& e) {
                 p.buttons = 0;
                 p.events.clear();
             }
-            clearControllerCodes();
+            gDev.padsRebuilt = true;
             return;
         }
         case EventType::JoyAxis:
@@ -276,6 +279,8 @@ void INPpollDevices() {
     for (int32_t c = kKeyMouse1; c < kKeyMouse1 + 0x10; ++c) edge(c);
 
     // 5. Controllers 1 and 2; further controllers have no key codes.
+    if (gDev.padsRebuilt) clearControllerCodes();
+    gDev.padsRebuilt = false;
     for (int32_t i = 0; i < 2; ++i) pollController(i);
     for (Pad& p : gDev.pads) p.events.clear();
 

@@ -1,6 +1,9 @@
 // The present: whole page, changed rectangles, the shake offset with its black bands; and the
 // drawn marks with the page saved under them.
+#include <array>
+
 #include "chars_fixture.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/cursor_draw.h"
 #include "platform/input/cursor.h"
 #include "engine/frame_driver.h"
@@ -112,9 +115,15 @@ TEST_F(Present, MarksSaveAndPaintBackThePage) {
     EXPECT_EQ(DXGLdrawMarks(0, std::span(&m2, 1)), 1);
     EXPECT_EQ(pixel(1001, 102, 52), under);
     EXPECT_EQ(gPresentRectCount, 2);
-    // The mark goes away: painted back, and the next frame is a full redraw.
-    EXPECT_EQ(DXGLdrawMarks(0, {}), 0);
+    // The mark goes away: painted back (and that rectangle presented), and the next pass is
+    // a full redraw.
+    gPresentRectCount = 0;
+    EXPECT_EQ(DXGLdrawMarks(0, {}), 1);
+    EXPECT_EQ(gPresentRectCount, 1);
+    EXPECT_EQ(gPresentRects[0].left, 300);
     EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(DXGLtakeRedrawRequest(), 1);
+    EXPECT_EQ(DXGLtakeRedrawRequest(), 0);
     EXPECT_EQ(gWaitCursorDrawn, 0);
     EXPECT_EQ(gCursorSave[0].saveSurf, 0);
 }
@@ -139,10 +148,58 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 298, 198), under);  // painted back
     EXPECT_EQ(pixel(1001, 498, 198), 0xFFFFFFFFu);
+    // Marks are painted back before the layer passes, whatever they then draw.
+    EXPECT_EQ(DXGLpaintBackMarks(), 1);
+    EXPECT_EQ(pixel(1001, 498, 198), under2);
+    EXPECT_EQ(DXGLdrawCursor(0x80000000u | 1u), 1);
     gCursorShown = 0;
-    EXPECT_EQ(DXGLdrawCursor(0), 0);
+    EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 498, 198), under2);  // the last mark goes: painted back, full redraw next
     EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(DXGLdrawCursor(0), 0);  // nothing left to paint back
+    INPcursorInit();
+}
+
+// A text window's page-wait mark: drawn first, with the kind of its wait state, its hot spot
+// on the mark's place, and kept off by byte 1 of the cursor-hide word or hidden messages.
+TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
+    solid(998, 32, 32, 0xFF00FF00);
+    const RECT red{0, 0, 8, 8}, blue{8, 0, 16, 8};
+    DXGLfillRect(998, &red, 0xFFFF0000);
+    DXGLfillRect(998, &blue, 0xFF0000FF);
+    solid(999, 32, 32, 0);
+    INPcursorInit();
+    gWaitCursorFrames[3][0] = WaitCursorFrame{100, -1, 0, 0, 8, 8, 1, 2};
+    gWaitCursorFrames[4][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 0, 0};
+    gWaitCursorKind[1] = 3;  // wait state 0
+    gWaitCursorKind[2] = 4;  // wait state 1
+    gFramesThisPass = 1;
+    static int32_t state = 0;
+    static uint32_t hide = 0;
+    static int32_t hidden = 0;
+    const GraphicsHooks saved = gGraphicsHooks;
+    gGraphicsHooks.waitMark = [](int32_t* x, int32_t* y, int32_t* s) {
+        *x = 130, *y = 420, *s = state;
+        return int32_t(1);
+    };
+    gGraphicsHooks.cursorHide = [] { return hide; };
+    gGraphicsHooks.msgHidden = [] { return hidden; };
+    std::array<CursorMark, 2> marks{};
+    ASSERT_EQ(DXGLcursorMarks(marks), 1);
+    EXPECT_EQ(marks[0].kind, 3);
+    EXPECT_EQ(marks[0].page.left, 129);
+    EXPECT_EQ(marks[0].page.top, 418);
+    EXPECT_EQ(DXGLdrawCursor(0), 1);
+    EXPECT_EQ(pixel(1001, 129, 418), 0xFFFF0000u);
+    state = 1;
+    ASSERT_EQ(DXGLcursorMarks(marks), 1);
+    EXPECT_EQ(marks[0].kind, 4);
+    EXPECT_EQ(marks[0].page.left, 130);
+    for (const auto& [h, m] : {std::pair<uint32_t, int32_t>{0x100, 0}, {0, 2}}) {
+        hide = h, hidden = m;
+        EXPECT_EQ(DXGLcursorMarks(marks), 0) << h << " " << m;
+    }
+    gGraphicsHooks = saved;
     INPcursorInit();
 }
 

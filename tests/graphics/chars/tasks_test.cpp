@@ -231,9 +231,9 @@ TEST_F(Tasks, SurfaceCommandsDropQueuedLoadsAndBoundTheirNames) {
 // Only the fill, the copies and the device-context calls take 1004 and 1005 for the pages;
 // every other command uses the number as given. Pastes compose onto any valid slot.
 TEST_F(Tasks, ScreenSlotsPageNamesAndFileChecks) {
-    const auto r = testkit::run("convert -size 8x8 xc:'#00ff00' PNG32:'" + (dir_ / "Graph" / "green.png").string() +
-                                "' && convert -size 8x8 xc:'#ff0000' PNG32:'" +
-                                (dir_ / "Graph" / "red.png").string() + "'");
+    const auto r =
+        testkit::run("convert -size 8x8 xc:'#00ff00' PNG32:'" + (dir_ / "Graph" / "green.png").string() +
+                     "' && convert -size 8x8 xc:'#ff0000' PNG32:'" + (dir_ / "Graph" / "red.png").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     source("_system.gks",
            std::string(":start\nSSize 1004 10 11\nSSize 1001 12 13\nSChk 14 1004\nSChk 15 1001\n"

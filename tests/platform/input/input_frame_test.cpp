@@ -283,6 +283,31 @@ TEST_F(Input, UnpluggingMakesTheListAgain) {
     EXPECT_EQ(gInput.keys.held[0x131], 0x80);
 }
 
+// A button or direction held when its controller goes gives the release edge, as letting
+// it go would.
+TEST_F(Input, UnpluggingAHeldControllerReleasesWhatItHeld) {
+    struct Case {
+        const char* hold;
+        const char* end;
+        uint32_t released;
+    } cases[] = {{"joy 0 button 0 down", "joy 0 button 0 up", 0x110},
+                 {"joy 0 button 0 down", "joy 0 unplug", 0x110},
+                 {"joy 0 axis 0 0", "joy 0 unplug", 0x1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hold) + ", " + c.end);
+        INPinputInit();
+        INPinit();
+        n = 0;
+        script(std::string("2 joy 0 plug\n3 ") + c.hold + "\n5 " + c.end + "\n");
+        frames(4);
+        EXPECT_EQ(gInput.words.released, 0u);
+        frame();
+        EXPECT_EQ(gInput.words.released, c.released);
+        frame();
+        EXPECT_EQ(gInput.words.released, 0u);
+    }
+}
+
 TEST_F(Input, LosingTheForegroundReleasesEverything) {
     script("1 key down 0x1C\n2 activate 0\n3 key down 0x39\n4 activate 1\n5 key down 0x2C\n");
     frame();
