@@ -66,6 +66,14 @@ TEST_F(SelMemory, AnOptionOutside0To15SetsNoBitButIsInTheHistory) {
     }
 }
 
+TEST_F(SelMemory, APageOutOfTheHistoryRecordsForTheLastPageInIt) {
+    gPageId = 9;  // its start appended nothing
+    run("ISelSet 2\n");
+    ASSERT_NE(entry(7), nullptr);
+    EXPECT_EQ(entry(7)->bits, 4u);
+    EXPECT_EQ(entry(9), nullptr);
+}
+
 TEST_F(SelMemory, PageZeroIsNeverRemembered) {
     gHistCount = 0;
     visit(0);
