@@ -218,4 +218,136 @@ TEST(E2eEscapes, VoiceLineHeardFromItsFrameOrSilentAtItsGates) {
     EXPECT_NEAR(double(at10) - double(at), 10 * kBytesPerFrame, 8.0);
 }
 
+
+// Waits on the frame clock: @60 counts logic frames from a task of its own; @101 and @102
+// note it before and after the wait, @103 is 1 once the wait ended.
+const std::string kTick = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"tick\"\n";
+const std::string kTickTask = ":tick\n@60 = @60 + 1\nWait 1\nJump \"tick\"\n";
+
+std::string waiting(const std::string& before, const std::string& escape) {
+    return kSetUp + kTick + before + "@101 = @60\n{10\nA" + escape + "B\n}\n@102 = @60\n@103 = 1\n" + kIdle + kTickTask;
+}
+
+TEST(E2eEscapes, WaitsOnScriptedFrames) {
+    testkit::pinFonts("ipa");
+    Game g;
+    struct Case {
+        const char* what;
+        std::string before, escape, input;
+        int32_t frames;  // between the notes; -1: still waiting at the end
+    };
+    // Pass 20 is well after the message started; X (0x2D) is the cancel key, Return (0x1C) decides.
+    const Case cases[] = {
+        {"\\t 0", "", "\\t 0)", "", 0},
+        {"\\t 3", "", "\\t 3)", "", 3},
+        {"\\tk 64, cancel held", "", "\\tk 64)", "1 key down 0x2D\n", 4},
+        {"\\tk 64, nothing held", "", "\\tk 64)", "", 64},
+        {"\\p, no key", "", "\\p", "", -1},
+        {"\\p, skipping", "ISkipSet 0x400, 1\n", "\\p", "", 0},
+    };
+    for (const Case& k : cases) {
+        const Played r = g.play(waiting(k.before, k.escape), 140, k.input);
+        ASSERT_EQ(r.status, 0) << k.what << r.output;
+        if (k.frames < 0) {
+            EXPECT_EQ(r.vars[103], 0) << k.what;
+        } else {
+            EXPECT_EQ(r.vars[103], 1) << k.what;
+            EXPECT_EQ(r.vars[102] - r.vars[101], k.frames) << k.what;
+        }
+    }
+    // A press ends the page wait in its frame: five passes later, five frames later.
+    auto ended = [&](const std::string& input) {
+        Played r = g.play(waiting("", "\\p"), 140, input);
+        EXPECT_EQ(r.vars[103], 1) << input;
+        return r.vars;
+    };
+    const std::vector<int32_t> first = ended("100 key down 0x1C\n101 key up 0x1C\n");
+    const int32_t at = first[102];
+    EXPECT_EQ(ended("105 key down 0x1C\n106 key up 0x1C\n")[102] - at, 5);
+    // A key going down in the frame the wait begins must be released first; the next press ends it.
+    const int32_t begins = 100 - (at - first[101]);
+    auto key = [](int32_t pass, const char* how) { return std::to_string(pass) + " key " + how + " 0x1C\n"; };
+    const std::vector<int32_t> v =
+        ended(key(begins, "down") + key(begins + 3, "up") + key(begins + 8, "down") + key(begins + 9, "up"));
+    EXPECT_EQ(v[102] - v[101], 8);
+}
+
+// A 700 x 500 window at (50, 50) on the white page, main code 24 (20-pixel Gothic, cells 20 x
+// 40), ruby code 9 (12 pixels, cells 6 x 12); palette 0 entries 1-5 black, red, green, blue,
+// magenta.
+const std::string kLayoutSetUp =
+    ":start\n"
+    "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"\x83\x53\x83\x56\x83\x62\x83\x4E\"\n"
+    "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\n"
+    "FontCtrl 0, 0x121, 1, 12, 6, 400\nFontCtrl 0, 0x131, 9, 0, 1\nFontCtrl 0, 0\n"
+    "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFFFFFFFF\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
+    "SMake 10, 700, 500\nSFillR 10, 0, 0, -1, -1, 0xFFF0F0F0\n"
+    "CMake 10, 10, 0, 0, 700, 500, 50, 50, 0, 10\nCShow 10, 1\n"
+    "TSet 10, 24, 0, 0, 0, 1, 0, 0\n"
+    "VoiceChrSet 3, 0, 0, -1, -1, -1, -1, \"#1\\\\x\", \"r#\\\\\", \"\", \"\", \"\", \"\", \"\", \"\"\n"
+    ":hold\n@50 = @50 + 1\nWait 1\nIf @50 < 70 \"hold\"\n"
+    "{10\n\\FontCol(1, 0x000000, 0, 0, 0, 0, 0, 0)\\FontCol(2, 0xFF0000, 0, 0, 0, 0, 0, 0)"
+    "\\FontCol(3, 0x00FF00, 0, 0, 0, 0, 0, 0)\\FontCol(4, 0x0000FF, 0, 0, 0, 0, 0, 0)"
+    "\\FontCol(5, 0xFF00FF, 0, 0, 0, 0, 0, 0)\\mdr 1, 9, 0, 0, 12, 12)\\ColF(0x200, -1)\n}\n";
+
+TEST(E2eEscapes, RubyNamesIndentsLinesColoursAndSizes) {
+    testkit::pinFonts("ipa");
+    Game g;
+    // Line 1 at y 40: ruby over a wider base (two characters, one reading) at x 0 and over a
+    // narrower one (one character, three readings) from x 48; an emphasis mark from x 120.
+    // Line 2: the name and the name with its reading, "#" and "\" printed as themselves.
+    // Line 3: two half spaces of indent, then two lines of text: the second starts at x 20.
+    // Line 5: \$ with a line feed. Line 7: colours and sizes.
+    const std::string text =
+        "{10\n\\v 0, 40)\\R(\"\x8A\xBF\x8E\x9A\", \"\x82\xA9\")\\R(\"\x8E\x9A\", \"\x82\xA9\x82\xF1\x82\xB6\")"
+        "\\RA(\"\x81\x45\")\x8B\xAD\x92\xB2\\RA(\"\")\n"
+        "\\n\\n\\Name(0, 3) \\NameR(0, 3)\n"
+        "\\n\\n\\x\\xhanging\\nindent\n"
+        "\\n\\$ \"one\\ntwo\")\n"
+        "\\n\\nA\\Col(2)red\\ColS(3, 4)green\\ColF(0x1, 5)pink\\ms 4, 9)small\\md 1, 24)big\n}\n";
+    const Played r = g.play(kLayoutSetUp + text + kIdle, 80);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.frame.ok());
+    std::filesystem::copy_file(g.dir() / "f.png", testkit::builtProgram("gsx").parent_path() / "escapes_layout.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto count = [&](uint32_t rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += r.frame.at(x, y) == rgb;
+        return n;
+    };
+    // Readings sit above their bases, in the 12 pixels above line 1.
+    EXPECT_GT(r.ink(50 + 8, 50 + 28, 50 + 40, 50 + 40), 5);   // centred over the wider base
+    EXPECT_GT(r.ink(50 + 48, 50 + 28, 50 + 84, 50 + 40), 10);  // spread over the narrower one
+    EXPECT_GT(r.ink(50, 50 + 40, 50 + 84, 50 + 62), 40);       // the bases
+    // The hanging indent: the second line starts 20 pixels in, as the first.
+    EXPECT_EQ(r.ink(50, 50 + 200, 50 + 20, 50 + 240), 0);
+    EXPECT_GT(r.ink(50 + 20, 50 + 200, 50 + 60, 50 + 240), 20);
+    // \\$: "two" on the line below "one", at the line start.
+    EXPECT_GT(r.ink(50, 50 + 280, 50 + 60, 50 + 320), 20);
+    EXPECT_GT(r.ink(50, 50 + 320, 50 + 60, 50 + 360), 20);
+    // Colours of the last line (y 400): red, green, magenta; "small" in the 12-pixel font.
+    EXPECT_GT(count(0xFF0000, 50, 50 + 400, 750, 50 + 440), 10);
+    EXPECT_GT(count(0x00FF00, 50, 50 + 400, 750, 50 + 440), 10);
+    EXPECT_GT(count(0xFF00FF, 50, 50 + 400, 750, 50 + 440), 10);
+}
+
+TEST(E2eEscapes, SystemVoiceHeardSampleForSampleWithItsEntryNumber) {
+    Game g;
+    g.tool("mkdir -p Sound && sox -D -n -r 44100 -b 16 -c 2 Sound/sv_two.wav synth 0.25 sine 620 vol 0.4 && "
+           "sox -D -n -r 44100 -b 16 -c 2 Sound/sv_one.wav synth 0.25 sine 300 vol 0.4");
+    const std::string two = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_two.wav"));
+    const std::string one = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_one.wav"));
+    ASSERT_GT(two.size(), 40000u);
+    const Played r = g.play(":start\nSysVoice 1, 4, 1, 1, 1, \"sv_one\"\nSysVoice 1, 4, 2, 1, 1, \"sv_two\"\n"
+                            "@100 = -9\nSysVoice 16, 6, 4, 2, 100\nSysVoice 16, 6, 99, 1, 101\n" + kIdle,
+                            40);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[100], 2);  // the entry played, not 1
+    EXPECT_EQ(r.vars[101], 0);  // no such group
+    const std::string out = samplesOf(r.audio);
+    EXPECT_NE(out.find(two), std::string::npos);
+    EXPECT_EQ(out.find(one), std::string::npos);
+}
+
 }  // namespace

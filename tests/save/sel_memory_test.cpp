@@ -6,6 +6,9 @@
 #include "save/page_state.h"
 #include "save/sel_memory.h"
 #include "save_fixture.h"
+#include "script/args.h"
+#include "script/char_table.h"
+#include "script/script_hooks.h"
 #include "text/palettes.h"
 
 namespace {
@@ -61,6 +64,14 @@ TEST_F(SelMemory, AnOptionOutside0To15SetsNoBitButIsInTheHistory) {
         EXPECT_EQ(entry(7), nullptr) << c;
         EXPECT_FALSE(wrote()) << c;
     }
+}
+
+TEST_F(SelMemory, APageOutOfTheHistoryRecordsForTheLastPageInIt) {
+    gPageId = 9;  // its start appended nothing
+    run("ISelSet 2\n");
+    ASSERT_NE(entry(7), nullptr);
+    EXPECT_EQ(entry(7)->bits, 4u);
+    EXPECT_EQ(entry(9), nullptr);
 }
 
 TEST_F(SelMemory, PageZeroIsNeverRemembered) {
@@ -140,4 +151,41 @@ TEST_F(SelMemory, OptionsComeOutInTheirPalettes) {
     gCurTextPalette = 3;
     run("ISelStart 0, 1\n");
     EXPECT_EQ(gCurTextPalette, 3);
+}
+
+TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
+    gHistory.choices[0] = 1;
+    gHistIndex = 0;
+    CharRec task{};
+    const ScriptHooks saved = gScriptHooks;
+    gScriptHooks.modeFlags = [] { return uint32_t(0x2); };
+    gCurTask = gReplayTask = &task;
+    auto call = [](const char* name, std::initializer_list<int32_t> args) {
+        gArgs = &gArgStack;
+        gArgStack.depth = 0;
+        for (const int32_t v : args) SCRpushInt(v);
+        gArgStack.depth = 0;
+        ArgCursor c{0, int8_t(args.size()), 0, 0};
+        gScrHandlers[size_t(SCRcommandIndex(name))](c);
+    };
+    struct Case {
+        int32_t option, target, palette;
+    };
+    for (const Case k : {Case{0, -1, 4}, Case{1, -1, 7}, Case{0, 0, 6}, Case{2, 0, 6}}) {
+        gCurTextPalette = 7;
+        gReplayTarget = k.target;
+        gReplayCount = 0;
+        call("ISelStart", {0, k.option});
+        EXPECT_EQ(gCurTextPalette, k.palette) << k.option << " " << k.target;
+        call("ISelEnd", {});
+        EXPECT_EQ(gCurTextPalette, k.target == 0 ? 5 : 3);
+    }
+    gHistIndex = 9;  // outside the history: the palette stays
+    gCurTextPalette = 7;
+    call("ISelStart", {0, 0});
+    EXPECT_EQ(gCurTextPalette, 7);
+    call("ISelSet", {0});  // the replay records nothing
+    EXPECT_EQ(gHistory.choices[0], 1);
+    gCurTask = gReplayTask = nullptr;
+    gScriptHooks = saved;
 }

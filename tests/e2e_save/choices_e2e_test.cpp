@@ -1,0 +1,141 @@
+// Choices through the runtime binary: the pick of a Menu by mouse, keys or controller kept in
+// the variable and the global save's selection memory, and the next run showing the option
+// taken before in palette 1 and a marked one in palette 2.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/le.h"
+#include "graphics/image_load.h"
+#include "graphics/surface.h"
+#include "save/global_save.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+struct Played {
+    int status = -1;
+    std::string output;
+    std::vector<int32_t> vars;
+    std::unique_ptr<SurfRec> frame;
+    uint32_t pixel(int32_t x, int32_t y) const {
+        uint32_t v = 0;
+        if (frame) std::memcpy(&v, DXGLlockRec(frame.get(), 1) + int64_t(y) * frame->pitch + int64_t(x) * 4, 4);
+        return v & 0xFFFFFF;
+    }
+    int32_t count(uint32_t rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += pixel(x, y) == rgb;
+        return n;
+    }
+};
+
+struct Game {
+    testkit::TempDir dir;
+    Played run(const std::string& text, int passes, const std::string& input = "") {
+        testkit::writeFile(dir / "_system.gks", text);
+        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                          "' --headless --frames " + std::to_string(passes) + " --dump-vars '" +
+                          (dir / "v.bin").string() + "' --dump-frame '" + (dir / "f.png").string() + "'";
+        if (!input.empty()) {
+            testkit::writeFile(dir / "in.txt", input);
+            cmd += " --input '" + (dir / "in.txt").string() + "'";
+        }
+        Played r;
+        const auto res = testkit::run(cmd, 60);
+        r.status = res.status;
+        r.output = res.output;
+        const std::string b = testkit::readFile(dir / "v.bin");
+        r.vars.assign(5000, 0);
+        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
+        const std::string png = testkit::readFile(dir / "f.png");
+        if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
+        std::filesystem::copy_file(dir / "f.png", testkit::builtProgram("gsx").parent_path() / "choices_last.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return r;
+    }
+    // The selection-memory bits of a page in the global save file, -1 when it has none.
+    int64_t remembered(uint32_t page) const {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+            if (e.path().filename() != "ZN4P_gbl.dat") continue;
+            const std::string f = testkit::readFile(e.path());
+            if (f.size() != kGlobalFileSize) return -2;
+            const auto* b = reinterpret_cast<const uint8_t*>(f.data());
+            for (size_t i = 0; i < kSelMemEntries; ++i)
+                if (gsx::readLE32(b + kGlobalSelMemAt + 8 * i) == page) return gsx::readLE32(b + kGlobalSelMemAt + 8 * i + 4);
+            return -1;
+        }
+        return -3;
+    }
+};
+
+// Window 10 (600 x 100 at 100, 400, white page) shows two options on lines 0 and 1, text colour
+// 1: black in palette 0, red in 1 (taken before), green in 2 (marked), blue in 4. Characters 20
+// and 21, under the window, are the menu's options, surface 11 their hit mask.
+std::string choice(const std::string& before, const std::string& after) {
+    return ":start\nILoadGbl\nIFileSet 0, \"_system.gks\"\n"
+           "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"\x83\x53\x83\x56\x83\x62\x83\x4E\"\n"
+           "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
+           "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFFFFFFFF\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
+           "SMake 10, 600, 100\nSFillR 10, 0, 0, -1, -1, 0xFFE0E0E0\n"
+           "CMake 10, 10, 0, 0, 600, 100, 100, 400, 0, 10\nCShow 10, 1\n"
+           "SMake 11, 200, 40\nSFillR 11, 0, 0, -1, -1, 0xFF808080\n"
+           "CMake 20, 11, 0, 0, 200, 40, 100, 400, 0, 0\nCMake 21, 11, 0, 0, 200, 40, 100, 440, 0, 0\n"
+           "CShow 20, 1\nCShow 21, 1\n"
+           "TSet 10, 24, 0, 0, 0, 1, 0, 0\n"
+           "MenuInit\nSetMenu 0, 20, 1\nSetMenu 1, 21, 1\n@100 = -5\n" +
+           before +
+           "IPageStart 5\n"
+           "{10\n\\FontCol(1, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF)\n}\n"
+           "ISelStart 10, 0\n{10\nYes, go\n}\nISelEnd\n"
+           "ISelStart 10, 1\n{10\n\\nNo, stay\n}\nISelEnd\n"
+           "ISelect 0, 0\n" +
+           after + ":idle\nWait 1\nJump \"idle\"\n";
+}
+
+const std::string kPick = "Menu 2, 100, 0x8F, 11\nISelSet @100\n@102 = 1\n";
+
+TEST(E2eChoices, ThePickIsKeptAndTheNextRunColoursTheOptions) {
+    testkit::pinFonts("ipa");
+    struct Case {
+        const char* what;
+        std::string input;
+        int32_t pick;
+    };
+    const Case cases[] = {
+        {"click", "2 mouse 150 420\n10 button left down\n11 button left up\n", 0},
+        {"keys",
+         "2 mouse 750 50\n3 key down 0xD0\n4 key up 0xD0\n10 key down 0xD0\n11 key up 0xD0\n"
+         "17 key down 0x1C\n18 key up 0x1C\n",
+         1},
+        {"controller",
+         "1 joy 0 plug\n2 mouse 750 50\n3 joy 0 axis 1 65535\n4 joy 0 axis 1 32768\n"
+         "10 joy 0 axis 1 65535\n11 joy 0 axis 1 32768\n17 joy 0 button 0 down\n18 joy 0 button 0 up\n",
+         1},
+    };
+    for (const Case& k : cases) {
+        Game g;
+        const Played r = g.run(choice("", kPick), 30, k.input);
+        ASSERT_EQ(r.status, 0) << k.what << r.output;
+        EXPECT_EQ(r.vars[102], 1) << k.what;
+        EXPECT_EQ(r.vars[100], k.pick) << k.what;
+        EXPECT_EQ(g.remembered(5), int64_t(1) << k.pick) << k.what;
+        // The next run: the option taken in red, the other in black; marking the other turns it green.
+        const Played next = g.run(choice("", ""), 10);
+        ASSERT_EQ(next.status, 0) << next.output;
+        const int32_t taken = k.pick, other = 1 - k.pick;
+        EXPECT_GT(next.count(0xFF0000, 100, 400 + 40 * taken, 400 + 300, 440 + 40 * taken), 20) << k.what;
+        EXPECT_EQ(next.count(0xFF0000, 100, 400 + 40 * other, 400 + 300, 440 + 40 * other), 0) << k.what;
+        const Played marked = g.run(choice("IGblSelSet 5, 1, " + std::to_string(0x10000 << other) + "\n", ""), 10);
+        EXPECT_GT(marked.count(0x00FF00, 100, 400 + 40 * other, 400 + 300, 440 + 40 * other), 20) << k.what;
+        EXPECT_GT(marked.count(0xFF0000, 100, 400 + 40 * taken, 400 + 300, 440 + 40 * taken), 20) << k.what;
+    }
+}
+
+}  // namespace
