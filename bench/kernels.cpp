@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -12,6 +14,7 @@
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
 #include "graphics/graphics_state.h"
+#include "graphics/grid_tables.h"
 #include "graphics/surface.h"
 #include "platform/system/random.h"
 #include "script/data_table_pool.h"
@@ -411,3 +414,266 @@ BENCHMARK(BM_FxMask);
 BENCHMARK(BM_FxMaskBand);
 BENCHMARK(BM_PixmanOverA8Mask);
 BENCHMARK(BM_FxRotateAlpha);
+
+// The line, polyline, instance, parameter-map, palette and mosaic effects, each beside its peer.
+namespace {
+
+constexpr int32_t kLineTable = 11, kInstTable = 12, kPrmTable = 13, kPalTable = 14, kPrmMapSurf = 15;
+
+void fxRun(benchmark::State& state, BltKernel k, CharRec c, int32_t src, const int32_t* p, int32_t fx, int64_t pixels,
+           const int32_t* srcFactors = nullptr, const int32_t* dstFactors = nullptr) {
+    setUp();
+    int32_t toneAdd[4] = {};
+    const RECT full{0, 0, W, H};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        k(kDst, &full, &full, dstFactors, src, &full, &full, srcFactors, fx, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    rate(state, pixels);
+}
+
+// The four corners of a line of width w from (x0, y0) to (x1, y1), cut square at its ends.
+struct Quad {
+    double x[4], y[4];  // in order round the outline
+};
+Quad lineQuad(double x0, double y0, double x1, double y1, double w) {
+    const double len = std::hypot(x1 - x0, y1 - y0), nx = -(y1 - y0) / len * w / 2, ny = (x1 - x0) / len * w / 2;
+    return {{x0 + nx, x1 + nx, x1 - nx, x0 - nx}, {y0 + ny, y1 + ny, y1 - ny, y0 - ny}};
+}
+
+// A convex quadrilateral as pixman trapezoids: cut at each corner's height, the left and
+// right edges of every band found among the four sides.
+void addTraps(const Quad& q, std::vector<pixman_trapezoid_t>& out) {
+    double ys[4] = {q.y[0], q.y[1], q.y[2], q.y[3]};
+    std::sort(ys, ys + 4);
+    for (int b = 0; b < 3; ++b) {
+        const double top = ys[b], bottom = ys[b + 1];
+        if (bottom - top < 1e-9) continue;
+        const double mid = (top + bottom) / 2;
+        int edges[2], n = 0;
+        for (int e = 0; e < 4 && n < 2; ++e) {
+            const int f = (e + 1) % 4;
+            if ((q.y[e] <= mid) != (q.y[f] <= mid)) edges[n++] = e;
+        }
+        if (n < 2) continue;
+        auto xAt = [&](int e) {
+            const int f = (e + 1) % 4;
+            return q.x[e] + (mid - q.y[e]) * (q.x[f] - q.x[e]) / (q.y[f] - q.y[e]);
+        };
+        int l = edges[0], r = edges[1];
+        if (xAt(l) > xAt(r)) std::swap(l, r);
+        auto line = [&](int e) {
+            const int f = (e + 1) % 4;
+            return pixman_line_fixed_t{{pixman_double_to_fixed(q.x[e]), pixman_double_to_fixed(q.y[e])},
+                                       {pixman_double_to_fixed(q.x[f]), pixman_double_to_fixed(q.y[f])}};
+        };
+        out.push_back({pixman_double_to_fixed(top), pixman_double_to_fixed(bottom), line(l), line(r)});
+    }
+}
+
+void pixmanTraps(benchmark::State& state, const std::vector<pixman_trapezoid_t>& traps, int64_t pixels) {
+    setUp();
+    const pixman_color_t colour{0x6060, 0x3030, 0xC0C0, 0xFFFF};
+    pixman_image_t* src = pixman_image_create_solid_fill(&colour);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    for (auto _ : state) {
+        pixman_composite_trapezoids(PIXMAN_OP_OVER, src, dst, PIXMAN_a8, 0, 0, 0, 0, int(traps.size()), traps.data());
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    rate(state, pixels);
+}
+
+// One line of width 40 across the page, rate per covered pixel (length x width).
+constexpr int32_t kLx0 = 60, kLy0 = 80, kLx1 = 740, kLy1 = 520, kLw = 40;
+int64_t lineArea() { return int64_t(std::hypot(kLx1 - kLx0, kLy1 - kLy0) * kLw); }
+
+void BM_FxLine(benchmark::State& state) {
+    const int32_t p[18] = {int32_t(0xFFC03060), kLx0, kLy0, kLx1, kLy1, kLw};
+    fxRun(state, &BLTfxLine, CharRec{}, kSrc, p, 0, lineArea());
+}
+void BM_PixmanTrapsLine(benchmark::State& state) {
+    std::vector<pixman_trapezoid_t> traps;
+    addTraps(lineQuad(kLx0, kLy0, kLx1, kLy1, kLw), traps);
+    pixmanTraps(state, traps, lineArea());
+}
+
+// A closed polyline of 64 segments, width 6, round a circle of radius 250 about the centre.
+constexpr int32_t kSegs = 64, kPolyW = 6;
+double polyPoint(int i, int axis) {
+    const double a = 2 * 3.14159265358979 * (i % kSegs) / kSegs;
+    return 250.0 * (axis ? std::sin(a) : std::cos(a));
+}
+int64_t polyArea() {
+    double a = 0;
+    for (int i = 0; i < kSegs; ++i)
+        a += std::hypot(std::trunc(polyPoint(i + 1, 0)) - std::trunc(polyPoint(i, 0)),
+                        std::trunc(polyPoint(i + 1, 1)) - std::trunc(polyPoint(i, 1))) *
+             kPolyW;
+    return int64_t(a);
+}
+void BM_FxPolyline(benchmark::State& state) {
+    setUp();
+    uint8_t* t = TBLreplace(kLineTable, (kSegs + 1) * 24);
+    for (int i = 0; i <= kSegs; ++i) {
+        const float xy[2] = {float(polyPoint(i, 0)), float(polyPoint(i, 1))};
+        std::memcpy(t + i * 24 + 4, xy, 8);
+    }
+    CharRec c;
+    c.x = W / 2, c.y = H / 2;
+    const int32_t p[18] = {kLineTable, 0, kSegs + 1, 0, int32_t(0xFFC03060), kPolyW};
+    fxRun(state, &BLTfxPolyline, c, kSrc, p, 0, polyArea());
+}
+void BM_PixmanTrapsPolyline(benchmark::State& state) {
+    std::vector<pixman_trapezoid_t> traps;
+    for (int i = 0; i < kSegs; ++i)
+        addTraps(lineQuad(W / 2 + std::trunc(polyPoint(i, 0)), H / 2 + std::trunc(polyPoint(i, 1)),
+                          W / 2 + std::trunc(polyPoint(i + 1, 0)), H / 2 + std::trunc(polyPoint(i + 1, 1)), kPolyW),
+                 traps);
+    pixmanTraps(state, traps, polyArea());
+}
+
+// Sixteen instances of a 200 x 150 picture tile the page, copied plainly (the peer is memcpy).
+void BM_FxMulti(benchmark::State& state) {
+    setUp();
+    uint8_t* t = TBLreplace(kInstTable, 16 * 44);
+    for (int i = 0; i < 16; ++i) {
+        const float rec[7] = {float(i % 4 * 200), float(i / 4 * 150), 0, 0, 1, 1, 1};
+        std::memcpy(t + i * 44 + 4, rec, sizeof rec);
+    }
+    CharRec c;
+    c.srcW = 200, c.srcH = 150;
+    const int32_t p[18] = {kInstTable, 0, 16};
+    int32_t toneAdd[4] = {};
+    const RECT full{0, 0, W, H}, sr{0, 0, 200, 150};
+    gCurDrawChar = &c;
+    for (auto _ : state) {
+        BLTfxMulti(kDst, &full, &full, nullptr, kSrc, &sr, &full, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+
+// The parameter map of the effect's tests (4 scatter strengths, 16 directions, 8 rings)
+// over a random map, every pixel moved a few pixels and composed with its alpha.
+void BM_FxPrmMap(benchmark::State& state) {
+    setUp();
+    TBLprmMapCtrl(0, kPrmTable, 2, 4, 3, 4);
+    if (!DXGLisSurfValid(kPrmMapSurf)) {
+        DXGLcreateSurf(kPrmMapSurf, W, H, 0);
+        std::mt19937 g(11);
+        uint32_t* m = reinterpret_cast<uint32_t*>(DXGLlock(kPrmMapSurf, 1));
+        for (int32_t i = 0; i < W * H; ++i) m[i] = g();
+    }
+    const int32_t p[18] = {kPrmTable, 3, 4, 2, 0, 0, 0};
+    fxRun(state, &BLTfxPrmMap, perPixelAlpha(), kSprite, p, kPrmMapSurf, int64_t(W) * H);
+}
+
+// The blue byte through a 256-colour palette, with the factor quads of a plain draw.
+const uint8_t* benchPalette() {
+    setUp();
+    if (const DataTableSlot* s = TBLslot(kPalTable); s->data()) return s->data();
+    uint8_t* t = TBLreplace(kPalTable, 256 * 4);
+    std::mt19937 g(5);
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t v = g() & 0xFFFFFF;
+        std::memcpy(t + i * 4, &v, 4);
+    }
+    return t;
+}
+void BM_FxPalette(benchmark::State& state) {
+    benchPalette();
+    const int32_t p[18] = {kPalTable, 256, 0xFF, 0, 0}, sf[4] = {255, 255, 255, 0}, df[4] = {0, 0, 0, 0};
+    fxRun(state, &BLTfxPalette, CharRec{}, kSrc, p, 0, int64_t(W) * H, sf, df);
+}
+// pixman's SRC from an 8-bit indexed picture of the same bytes with the same palette.
+void BM_PixmanSrcIndexed(benchmark::State& state) {
+    setUp();
+    static pixman_indexed_t pal;
+    const uint8_t* t = benchPalette();
+    for (int i = 0; i < 256; ++i) std::memcpy(&pal.rgba[i], t + i * 4, 4);
+    pal.color = 0;
+    std::vector<uint8_t> idx(size_t(W) * H);
+    const uint8_t* s = DXGLlock(kSrc, 1);
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = s[i * 4];
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_c8, W, H, reinterpret_cast<uint32_t*>(idx.data()), W);
+    pixman_image_set_indexed(src, &pal);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    rate(state, int64_t(W) * H);
+}
+
+// The page in 8 x 8 cells, each picked among 4 x 4 samples of the source; the peer fills the
+// same cells with pixman, one colour each.
+constexpr int32_t kCell = 8;
+void BM_FxMosaic(benchmark::State& state) {
+    CharRec c;
+    c.srcW = W, c.srcH = H;
+    const int32_t p[18] = {0, 0, kCell, kCell, 1, 0, -2, -2, 4, 4, 1, 1};
+    fxRun(state, &BLTfxMosaic, c, 0, p, kSrc, int64_t(W) * H);
+}
+void BM_PixmanFillCells(benchmark::State& state) {
+    setUp();
+    uint32_t* d = reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1));
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(DXGLlock(kSrc, 1));
+    for (auto _ : state) {
+        for (int32_t y = 0; y < H; y += kCell)
+            for (int32_t x = 0; x < W; x += kCell) pixman_fill(d, W, 32, x, y, kCell, kCell, s[y * W + x]);
+        benchmark::ClobberMemory();
+    }
+    rate(state, int64_t(W) * H);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FxLine);
+BENCHMARK(BM_PixmanTrapsLine);
+BENCHMARK(BM_FxPolyline);
+BENCHMARK(BM_PixmanTrapsPolyline);
+BENCHMARK(BM_FxMulti);
+BENCHMARK(BM_FxPrmMap);
+BENCHMARK(BM_FxPalette);
+BENCHMARK(BM_PixmanSrcIndexed);
+BENCHMARK(BM_FxMosaic);
+BENCHMARK(BM_PixmanFillCells);
+
+// Half size: the whole page averaged down to 400 x 300, rated per source pixel; the peer is
+// pixman's bilinear 2:1 downscale of the same picture.
+namespace {
+
+void BM_FxHalf(benchmark::State& state) {
+    const int32_t p[18] = {};
+    fxRun(state, &BLTfxHalf, CharRec{}, kSrc, p, 0, int64_t(W) * H);
+}
+void BM_PixmanBilinearHalf(benchmark::State& state) {
+    setUp();
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kSrc, 1)), W * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, reinterpret_cast<uint32_t*>(DXGLlock(kDst, 1)), W * 4);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_int_to_fixed(2), pixman_int_to_fixed(2));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W / 2, H / 2);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    rate(state, int64_t(W) * H);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FxHalf);
+BENCHMARK(BM_PixmanBilinearHalf);

@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params[0] = fxSurf;
     SYSseedRandom(1);
     gDrawModeTable[size_t(kFxEntryBase + effect)](2, &dr, flags & 1 ? &clip : nullptr, df, flags & 4 ? 1 : 9, &sr,
-                                                  flags & 2 ? &bounds : nullptr, sf, fxSurf, 0, 0, params, add, 0, key);
+                                                  flags & 2 ? &bounds : nullptr, sf, fxSurf, 0, 0, params + 1, add, 0,
+                                                  key);
     gCurDrawChar = nullptr;
     return 0;
 }

@@ -1,7 +1,6 @@
 // Compiled code from outside, run: whatever the instructions say, the interpreter and the
-// flow commands stay inside their tables. A step budget stands in for the frame's end, so
-// a loop that never yields cannot stall the fuzzer.
-#include <array>
+// flow commands stay inside their tables, and a loop that never yields ends its pass at the
+// runner's own budget (kept small here, so such inputs stay quick).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,14 +22,6 @@
 
 namespace {
 
-std::array<ScrHandler, kScrCommandCount> gReal;
-int gSteps = 0;
-
-void counted(ArgCursor& c) {
-    if (++gSteps > 20000) gEngineRunning = 0;
-    if (c.command >= 0 && c.command < kScrCommandCount && gReal[size_t(c.command)]) gReal[size_t(c.command)](c);
-}
-
 void setUp() {
     SYSinitEnvironment(fuzztmp::folder("gsx-fuzz-runner"));
     ENGinstallHooks();
@@ -46,11 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (SCRparseImage(std::span<const uint8_t>(data, size), gScrSignature, img, why) != ScrImageStatus::Ok) return 0;
     SCRresetHandlers();
     gEngineRunning = 1;
-    SCRvmInit();  // binds every room's handlers: wrap them after it
-    gReal = gScrHandlers;
-    for (auto& h : gScrHandlers)
-        if (h) h = counted;
-    gSteps = 0;
+    SCRvmInit();
+    gScrPassBudget = 20000;
     const int32_t s = SCRassignSlot(0, "fuzz.gks");
     SCRsetSlotImage(*SCRslot(s), std::move(img));
     CharRec* m = SCRcharAt(kMainTask);

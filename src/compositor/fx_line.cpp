@@ -81,9 +81,10 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
     SurfRec* dst = DXGLsurf(dstSurf);
     uint8_t* dp = DXGLlockRec(dst, 1);
     if (!dp || !dstClip || !fxParams) return 1;
-    const int64_t p2 = fxParams[2], p3 = fxParams[3], p6 = fxParams[6], p7 = fxParams[7], p8 = fxParams[8];
-    const uint32_t colour = uint32_t(fxParams[1]);
-    const int64_t dx = fxParams[4] - p2, dy = fxParams[5] - p3;
+    // fxParams[0] is p1.
+    const int64_t p2 = fxParams[1], p3 = fxParams[2], p6 = fxParams[5], p7 = fxParams[6], p8 = fxParams[7];
+    const uint32_t colour = uint32_t(fxParams[0]);
+    const int64_t dx = fxParams[3] - p2, dy = fxParams[4] - p3;
     const int64_t l16 = int64_t(16.0 * std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
     if (p6 <= 0 || l16 <= 0 || l16 + 16 * (p7 + p8) <= 0) return 1;
 
@@ -194,13 +195,14 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
 int32_t BLTfxPolyline(GSX_BLT_ARGS) {
     (void)reserved1, (void)reserved2, (void)reserved3;
     const CharRec* c = gCurDrawChar;
-    if (!fxParams || !c || fxParams[3] <= 0) return 1;
-    const DataTableSlot* t = TBLslot(fxParams[1]);
+    // fxParams[0] is p1: the table, then the first record, the count, the turn.
+    if (!fxParams || !c || fxParams[2] <= 0) return 1;
+    const DataTableSlot* t = TBLslot(fxParams[0]);
     if (!t || !t->data()) return 1;
-    const int64_t cs = SYScos16(fxParams[4]), sn = SYSsin16(fxParams[4]);
+    const int64_t cs = SYScos16(fxParams[3]), sn = SYSsin16(fxParams[3]);
     const int64_t entries = t->size / 24;
-    const int64_t first = std::max<int64_t>(fxParams[2], 0);
-    const int64_t end = std::min<int64_t>(int64_t(fxParams[2]) + fxParams[3], entries);
+    const int64_t first = std::max<int64_t>(fxParams[1], 0);
+    const int64_t end = std::min<int64_t>(int64_t(fxParams[1]) + fxParams[2], entries);
     bool havePrev = false;
     int32_t prevX = 0, prevY = 0;
     for (int64_t i = first; i < end; ++i) {
@@ -217,7 +219,8 @@ int32_t BLTfxPolyline(GSX_BLT_ARGS) {
         const int32_t X = sat32(((px * cs - py * sn) >> 16) + c->x);
         const int32_t Y = sat32(((px * sn + py * cs) >> 16) + c->y);
         if (havePrev) {
-            const int32_t p[19] = {fxParams[0], fxParams[5], prevX, prevY, X, Y, fxParams[6], fxParams[7], fxParams[8]};
+            // The segment's p1 to p8: colour, the two points, width and extensions.
+            const int32_t p[18] = {fxParams[4], prevX, prevY, X, Y, fxParams[5], fxParams[6], fxParams[7]};
             gDrawModeTablePtr[kFxEntryBase + 6](dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds,
                                                 srcFactors, fxSurf, 0, 0, p, toneAdd, 0, colourKey);
             if (flags & 1) break;

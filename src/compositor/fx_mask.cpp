@@ -7,9 +7,9 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
-#include "compositor/fx_loops.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_mask.h"
-#include "compositor/grid_pixel.h"
+#include "compositor/fx_mask_fast.h"
 #include "compositor/surface_record.h"
 
 namespace {
@@ -60,102 +60,6 @@ uint32_t BLTmaskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d) {
 
 namespace {
 
-// BLTmaskPixel with the settings fixed at compile time.
-template <bool Const, int M, bool Tone>
-inline uint32_t maskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d) {
-    int32_t sl[4];
-    for (int i = 0; i < 4; ++i) {
-        int32_t c = blt::lane(s, i);
-        if constexpr (Tone) c = std::clamp(((c * b.f[i]) >> 7) + b.add[i], 0, 255);
-        sl[i] = c;
-    }
-    int32_t w;
-    if constexpr (Const) w = std::max(v * (b.a + 1) - 1, 0) >> 8;
-    else w = std::max((std::max(sl[3] * v - 1, 0) >> 8) * (b.a + 1) - 1, 0) >> 8;
-    const int32_t ks = (w + 1) >> 1, kd = (256 - w) >> 1;
-    uint32_t out = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int32_t dc = blt::lane(d, i), sw = (sl[i] * ks) >> 7;
-        int32_t r;
-        if constexpr (M <= 1) r = sw + ((dc * kd) >> 7);
-        else if constexpr (M == 2) r = dc + sw;
-        else r = dc - sw;
-        out |= uint32_t(std::clamp(r, 0, 255)) << (8 * i);
-    }
-    return out;
-}
-
-// The mask value with the weights taken apart once per call.
-inline int32_t maskValue(uint32_t m, const MaskWeights& w) {
-    const auto prod = [](uint32_t byte, int32_t weight) {
-        return int32_t(int16_t(uint16_t(uint32_t(int32_t(byte) * weight))));
-    };
-    int32_t u = sat16(prod(m & 0xFF, w.wb) + prod((m >> 8) & 0xFF, w.wg));
-    u = sat16(u + prod((m >> 16) & 0xFF, w.wr));
-    u = sat16(u + w.bias);
-    return std::clamp(u, 0, 255);
-}
-
-// One call's rows: S and D clipped, the mask's offset from source coordinates, the mask's
-// readable area in source coordinates.
-struct MaskJob {
-    const uint8_t* src;
-    int64_t srcPitch;
-    uint8_t* dst;
-    int64_t dstPitch;
-    const uint8_t* mask;
-    int64_t maskPitch;
-    int64_t mx, my;  // mask column = source column + mx, row = source row + my
-    int64_t mw, mh;  // mask surface size
-    blt::R64 S, D;
-    const int32_t* p;
-    MaskWeights w;
-};
-
-template <int Kind, bool Key, bool Const, int M, bool Tone>
-void maskRows(const MaskJob& j, const blt::Blend& b, uint32_t key) {
-    const int64_t cols = j.D.r - j.D.l;
-    for (int64_t y = 0; y < j.D.b - j.D.t; ++y) {
-        const int64_t sy = j.S.t + y, my = sy + j.my;
-        if (my < 0 || my >= j.mh) continue;
-        const uint8_t* s = j.src + sy * j.srcPitch + j.S.l * 4;
-        uint8_t* d = j.dst + (j.D.t + y) * j.dstPitch + j.D.l * 4;
-        const uint8_t* mrow = j.mask + my * j.maskPitch;
-        for (int64_t x = 0; x < cols; ++x, s += 4, d += 4) {
-            const int64_t mx = j.S.l + x + j.mx;
-            if (mx < 0 || mx >= j.mw) continue;
-            uint32_t mv, sv, dv;
-            std::memcpy(&mv, mrow + mx * 4, 4);
-            const int32_t v = maskValue(mv, j.w);
-            if constexpr (Kind == 34) {
-                if (!((j.p[4] <= v && v < j.p[5]) || v >= j.p[6])) continue;
-            }
-            std::memcpy(&sv, s, 4);
-            if constexpr (Key)
-                if (sv == key) continue;
-            std::memcpy(&dv, d, 4);
-            if constexpr (Kind == 34) dv = gridPixel<Const, M, Tone>(b, sv, dv);
-            else dv = maskPixel<Const, M, Tone>(b, v, sv, dv);
-            std::memcpy(d, &dv, 4);
-        }
-    }
-}
-
-template <bool Key, bool Const, int M, bool Tone>
-struct WeightRows {
-    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) {
-        maskRows<2, Key, Const, M, Tone>(j, b, key);
-    }
-};
-template <bool Key, bool Const, int M, bool Tone>
-struct BandRows {
-    static void run(const MaskJob& j, const blt::Blend& b, uint32_t key) {
-        maskRows<34, Key, Const, M, Tone>(j, b, key);
-    }
-};
-constexpr auto kWeightRows = fx::loops<WeightRows>();
-constexpr auto kBandRows = fx::loops<BandRows>();
-
 int32_t drawMasked(int kind, GSX_BLT_ARGS) {
     (void)dstFactors, (void)srcFactors, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!srcRect || !dstRect || !fxParams) return 0;
@@ -178,24 +82,41 @@ int32_t drawMasked(int kind, GSX_BLT_ARGS) {
     if (!mp) return 1;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
-    MaskJob j{src->pixels, src->pitch,
-              dst->pixels, dst->pitch,
-              mp,          mask->pitch,
-              0,           0,
-              mask->width, mask->height,
-              S,           D,
-              fxParams,    MaskWeights{low16(fxParams[0]), low16(fxParams[1]), low16(fxParams[2]), low16(fxParams[3])}};
-    if (kind == 35) {
-        j.mx = int64_t(fxParams[4]) - srcRect->left;
-        j.my = int64_t(fxParams[5]) - srcRect->top;
-    }
+    // Effect 35 anchors the mask at (p4, p5) under the source rectangle's corner.
+    const int64_t mx = kind == 35 ? int64_t(fxParams[4]) - srcRect->left : 0;
+    const int64_t my = kind == 35 ? int64_t(fxParams[5]) - srcRect->top : 0;
     const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
-    const size_t index = size_t(fx::loopIndex(b, colourKey));
-    (kind == 34 ? kBandRows : kWeightRows)[index](j, b, colourKey);
+    const fx::MaskPass pass{src->pixels + S.t * src->pitch + S.l * 4,
+                            src->pitch,
+                            dst->pixels + D.t * dst->pitch + D.l * 4,
+                            dst->pitch,
+                            mp,
+                            mask->pitch,
+                            D.r - D.l,
+                            D.b - D.t,
+                            S.l + mx,
+                            S.t + my,
+                            mask->width,
+                            mask->height,
+                            low16(fxParams[0]),
+                            low16(fxParams[1]),
+                            low16(fxParams[2]),
+                            low16(fxParams[3]),
+                            kind == 34,
+                            fxParams[4],
+                            fxParams[5],
+                            fxParams[6],
+                            src->pixels == dst->pixels || mp == dst->pixels};
+    fx::maskPass(b, colourKey, pass);
     return 1;
 }
 
 }  // namespace
+
+void fx::maskPass(const blt::Blend& b, uint32_t key, const MaskPass& p) {
+    if (blt::currentIsa() == blt::Isa::Avx2) maskPassAvx2(b, key, p);
+    else maskPassSse2(b, key, p);
+}
 
 int32_t BLTfxMask(GSX_BLT_ARGS) {
     return drawMasked(2, dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf,

@@ -46,7 +46,8 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     (void)reserved1, (void)reserved2, (void)reserved3;
     const CharRec* c = gCurDrawChar;
     if (!c || !dstClip || !fxParams || !DXGLisSurfValid(dstSurf)) return 1;
-    const int64_t cw = fxParams[3], ch = fxParams[4], stepX = fxParams[11], stepY = fxParams[12];
+    // fxParams[0] is p1.
+    const int64_t cw = fxParams[2], ch = fxParams[3], stepX = fxParams[10], stepY = fxParams[11];
     if (cw < 1 || ch < 1 || stepX < 1 || stepY < 1) return 1;
     SurfRec* dst = DXGLsurf(dstSurf);
     uint8_t* dp = DXGLlockRec(dst, 1);
@@ -65,12 +66,12 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     if (sampleArea.empty()) return 1;
 
     const int64_t hw = cw / 2, hh = ch / 2;
-    const int64_t ox = phase(fxParams[1], cw, hw), oy = phase(fxParams[2], ch, hh);
+    const int64_t ox = phase(fxParams[0], cw, hw), oy = phase(fxParams[1], ch, hh);
     const int64_t cols = gridCount(sw, ox, hw, cw), rows = gridCount(sh, oy, hh, ch);
     if (cols == 0 || rows == 0) return 1;
-    const int64_t p5 = fxParams[5];
-    const uint32_t skip = uint32_t(fxParams[6]);
-    const int64_t offX = fxParams[7], offY = fxParams[8], areaW = fxParams[9], areaH = fxParams[10];
+    const int64_t p5 = fxParams[4];
+    const uint32_t skip = uint32_t(fxParams[5]);
+    const int64_t offX = fxParams[6], offY = fxParams[7], areaW = fxParams[8], areaH = fxParams[9];
     int64_t walked = 0, drawVisits = 0;
     uint32_t kept[kMaxRetained];
     for (int64_t r = 0; r < rows; ++r) {

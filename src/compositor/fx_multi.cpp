@@ -31,12 +31,13 @@ int32_t BLTfxMulti(GSX_BLT_ARGS) {
     (void)dstRect, (void)reserved1, (void)reserved2, (void)reserved3;
     CharRec* c = gCurDrawChar;
     if (!c || !DXGLisSurfValid(srcSurf) || !fxParams) return 0;
-    const DataTableSlot* t = TBLslot(fxParams[1]);
-    if (!t || !t->data() || fxParams[3] <= 0) return 1;
+    // fxParams[0] is p1: the table, then the first record and the count.
+    const DataTableSlot* t = TBLslot(fxParams[0]);
+    if (!t || !t->data() || fxParams[2] <= 0) return 1;
     // Only indexes inside the table are visited, so a huge count costs nothing.
     const int64_t entries = t->size / kInstanceBytes;
-    const int64_t first = std::max<int64_t>(fxParams[2], 0);
-    const int64_t end = std::min<int64_t>(int64_t(fxParams[2]) + fxParams[3], entries);
+    const int64_t first = std::max<int64_t>(fxParams[1], 0);
+    const int64_t end = std::min<int64_t>(int64_t(fxParams[1]) + fxParams[2], entries);
     const CharRec saved = *c;
     for (int64_t i = first; i < end; ++i) {
         const Instance e = readInstance(t->data() + i * kInstanceBytes);

@@ -26,10 +26,11 @@ uint32_t BLTpaletteIndex(uint32_t s, uint32_t mask, uint32_t shift, int32_t bias
 int32_t BLTfxPalette(GSX_BLT_ARGS) {
     (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!fxParams) return 1;
-    const DataTableSlot* t = TBLslot(fxParams[1]);
+    // fxParams[0] is p1: the table, then the count, mask, shift and bias.
+    const DataTableSlot* t = TBLslot(fxParams[0]);
     if (!t || !t->data()) return 1;
     // The usable entries never pass the table's own count.
-    const int32_t count = int32_t(std::min<int64_t>(fxParams[2], t->size / 4));
+    const int32_t count = int32_t(std::min<int64_t>(fxParams[1], t->size / 4));
     if (count <= 0) return 1;
     blt::R64 S, D;
     const int32_t go = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
@@ -42,8 +43,8 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
         fd[i] = ((dstFactors ? std::clamp(dstFactors[i], 0, 255) : 0) + 1) >> 1;
         add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
     }
-    const uint32_t mask = uint32_t(fxParams[3]), shift = uint32_t(fxParams[4]);
-    const int32_t bias = fxParams[5];
+    const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);
+    const int32_t bias = fxParams[4];
     const uint8_t* pal = t->data();
     for (int64_t j = 0; j < D.b - D.t; ++j) {
         const uint8_t* s = src->pixels + (S.t + j) * src->pitch + S.l * 4;

@@ -60,14 +60,15 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     if (!sp || !dp || !mp) return 0;
     if (!srcRect || !dstRect || !dstClip || !fxParams) return 1;
     const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
-    const DataTableSlot* t = TBLslot(fxParams[1]);
+    // fxParams[0] is p1: the table, then the bit counts and the offsets.
+    const DataTableSlot* t = TBLslot(fxParams[0]);
     if (!t || !t->data()) return 1;
     const uint8_t* table = t->data();
     const int64_t entries = t->size / 8;
-    const int32_t bits[3] = {std::clamp(fxParams[2], 0, 8), std::clamp(fxParams[3], 0, 8),
-                             std::clamp(fxParams[4], 0, 8)};
-    const int32_t offs[3] = {int16_t(uint16_t(fxParams[5])), int16_t(uint16_t(fxParams[6])),
-                             int16_t(uint16_t(fxParams[7]))};
+    const int32_t bits[3] = {std::clamp(fxParams[1], 0, 8), std::clamp(fxParams[2], 0, 8),
+                             std::clamp(fxParams[3], 0, 8)};
+    const int32_t offs[3] = {int16_t(uint16_t(fxParams[4])), int16_t(uint16_t(fxParams[5])),
+                             int16_t(uint16_t(fxParams[6]))};
     // Targets stay inside the clip and the destination surface.
     const int64_t cl = std::max<int64_t>(dstClip->left, 0), ct = std::max<int64_t>(dstClip->top, 0);
     const int64_t cr = std::min<int64_t>(dstClip->right, dst->width),

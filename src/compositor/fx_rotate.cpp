@@ -7,6 +7,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_loops.h"
 #include "compositor/grid_pixel.h"
 #include "compositor/surface_record.h"
@@ -78,6 +79,31 @@ struct RotRow {
 };
 constexpr auto kRows = fx::loops<RotRow>();
 
+// The same row with its samples gathered into runs and composed by the plain kernel's packed
+// row loop: the same bits as RotRow wherever the source is not the destination.
+void gatheredRow(const Row& r, const blt::Blend& b, uint32_t key, int64_t u, int64_t v, uint8_t* d, int64_t n) {
+    constexpr int32_t kRun = 256;
+    alignas(32) uint32_t run[kRun];
+    Step du = r.du, dv = r.dv;
+    const blt::DrawRows draw = blt::drawRows();
+    for (int64_t i = 0; i < n;) {
+        int32_t k = 0;
+        const int64_t start = i;
+        for (; i < n && k < kRun && u >= r.sl && u < r.sr && v >= r.st && v < r.sb; ++i, ++k) {
+            std::memcpy(&run[k], r.src + v * r.pitch + u * 4, 4);
+            u = du.once(u);
+            v = dv.once(v);
+        }
+        if (k > 0) {
+            draw(b, key, reinterpret_cast<const uint8_t*>(run), 0, d + start * 4, 0, k, 1);
+            continue;
+        }
+        u = du.once(u);
+        v = dv.once(v);
+        ++i;
+    }
+}
+
 // One chain of the outline: destination x and, for the left chain, the source position.
 struct Chain {
     int64_t x = 0, u = 0, v = 0;
@@ -141,7 +167,9 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
             std::min<int64_t>(sb, src->height),
             Step::make(sw * c / dw, 65536),
             Step::make(-(sh * s) / dh, 65536)};
-    const auto draw = kRows[size_t(fx::loopIndex(b, colourKey))];
+    // A surface turned onto itself reads what the row wrote before, one pixel after another.
+    const auto scalar = kRows[size_t(fx::loopIndex(b, colourKey))];
+    const auto draw = src == dst ? scalar : &gatheredRow;
 
     int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;
     if (dstClip) {

@@ -281,9 +281,9 @@ void runMenu(int32_t m, bool& noHighlight, bool& hidden, int32_t& result) {
 
 }  // namespace
 
-void SYSplayMenuVoice(int32_t value) {
-    if (value == 0) return;
-    int32_t group = value, entry;
+bool SYSdecodeMenuVoice(int32_t value, int32_t& group, int32_t& entry) {
+    if (value == 0) return false;
+    group = value;
     if (value >= 100) {
         group = value % 100;
         entry = value / 100;
@@ -294,7 +294,12 @@ void SYSplayMenuVoice(int32_t value) {
             if (group < 0) group = group == INT32_MIN ? INT32_MAX : -group;
         }
     }
-    SNDplaySysVoice(7, group, entry);
+    return true;
+}
+
+void SYSplayMenuVoice(int32_t value) {
+    int32_t group = 0, entry = 0;
+    if (SYSdecodeMenuVoice(value, group, entry)) SNDplaySysVoice(7, group, entry);
 }
 
 int32_t SYSrunExCmd() {

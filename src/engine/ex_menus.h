@@ -59,6 +59,8 @@ int32_t SYSexMenuIsDefined(int32_t menu);
 // Plays a menu voice value on channel 7: 0 none; from 100 up group value mod 100 and entry
 // value / 100; otherwise the group with global value 27's entry.
 void SYSplayMenuVoice(int32_t value);
+// The group and entry a voice value stands for; false for 0 (none).
+bool SYSdecodeMenuVoice(int32_t value, int32_t& group, int32_t& entry);
 
 void CmdExCmdCtrl(ArgCursor& c);
 void ENGbindExMenuCommands();

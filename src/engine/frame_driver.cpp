@@ -13,9 +13,13 @@
 #include "platform/system/random.h"
 #include "platform/system/step_trace.h"
 #include "save/progress_state.h"
+#include "save/slot_saves.h"
+#include "save/snapshot_services.h"
+#include "script/runner.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
+#include "text/text_entry.h"
 #include "text/text_services.h"
 
 int32_t gSettleRequest = 1;
@@ -70,6 +74,7 @@ int32_t SYSgameStart() {
     SYSstep("INPimeAttach");
     INPimeAttach();
     SYSexCmdInit();
+    TXTtextEntryInit();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");
@@ -161,6 +166,9 @@ int32_t SYSrunFrames(int32_t frames) {
             gPresentRequest = 0;
             break;
         }
+        // A script that never waits gets one logic frame per pass, so the window's events
+        // are read between its passes.
+        if (gScrPassCut) break;
     }
     gLogicMs = SYStimerNow(timer) - t0;
     if (!gEngineRunning) {
@@ -194,6 +202,10 @@ int32_t SYSrunFrames(int32_t frames) {
 }
 
 void SYSgameEnd() {
+    if (SCRgetVar(kVarPageHookClasses) & 0x10000) {
+        SAVrefreshThumbnail();
+        SAVpushQuickSave();
+    }
     if (gExitVoiceGroup != 0) {
         SYSstep("exitVoice");
         SYSplayMenuVoice(gExitVoiceGroup);

@@ -9,6 +9,7 @@
 #include "platform/platform_hooks.h"
 #include "save/info_files.h"
 #include "save/picture_tables.h"
+#include "save/page_state.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
 #include "graphics/thumbnail.h"
@@ -93,6 +94,8 @@ void ENGinstallHooks() {
     };
     m.setGlobalValue = SAVsetGlobalValue;
     m.globalFlag = SAVgetGlobalFlag;
+    m.pageId = [] { return gPageId; };
+    m.pageFlags = SAVpageFlagsOf;
 
     SaveHooks& v = gSaveHooks;
     v.writeEvtBlock = [](uint8_t* out) { SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize>(out, kEvtBlockSize)); };

@@ -16,6 +16,7 @@
 #include "text/menus.h"
 #include "text/msg_commands.h"
 #include "text/text_commands.h"
+#include "text/text_entry.h"
 
 void ENGbindRoomHandlers() {
     SCRbindBlockAndRegisterCommands();
@@ -34,4 +35,5 @@ void ENGbindRoomHandlers() {
     SLGbindCommands();
     ENGbindSystemCommands();
     ENGbindExMenuCommands();
+    TXTbindTextEntryCommands();
 }

@@ -118,13 +118,18 @@ void loaderBody() {
         if (readWithRetries(e.name, f.resolved, bytes)) {
             const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec);
             // Headers that do not read drop the request; a surface that cannot be made
-            // empties the slot; a failed decode leaves the blank surface marked as failed.
-            if (kind != 0 || f.rec) keep = true;
+            // empties the slot; a picture refused or failed in its decode leaves a record
+            // without pixels, marked as failed, so that a script waiting for it goes on.
+            if (kind == 2) {
+                f.rec = std::make_unique<SurfRec>();
+                f.rec->flags = f.flags | kSurfLoadFailed;
+            }
+            keep = kind != 0;
             if (f.rec) {
                 f.decoded = kind == 1;
                 DXGLsetRecName(*f.rec, e.name);
-                if (!f.decoded) f.rec->flags |= kSurfLoadFailed;
             }
+            if (kind == 2) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
         }
         if (!keep) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
 
@@ -169,8 +174,8 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
     if (w <= 0 || h <= 0) return 0;
     // A header may declare any size: one the file cannot fill, or one past what the cache
     // may ever hold, is refused before its memory is taken.
-    if (png && !DXGLpngFitsData(bytes)) return 0;
-    if (int64_t(w) * int64_t(h) * 4 > std::max<int64_t>(gCacheBudget, kPictureBytesFloor)) return 0;
+    if (png && !DXGLpngFitsData(bytes)) return 2;
+    if (int64_t(w) * int64_t(h) * 4 > std::max<int64_t>(gCacheBudget, kPictureBytesFloor)) return 2;
     out = DXGLcreateSurfRec(w, h, flags);
     if (!out) return 1;
     uint8_t* px = DXGLlockRec(out.get(), 1);
@@ -178,7 +183,7 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
     // leaves no blank surface behind.
     if (!px || (png && !DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h))) {
         out.reset();
-        return 0;
+        return 2;
     }
     if (!png) DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
     return 1;

@@ -45,6 +45,7 @@ void DXGLresetLoader();
 // The kind bits normalised as record creation does: 0x40000000 dropped, no kind gives a DIB.
 uint32_t DXGLnormaliseKind(uint32_t flags);
 // Decodes picture bytes into a fresh record of the given kind. 0: the bytes are neither a PNG
-// nor a readable BMP, declare a size they cannot fill or the cache cannot hold, or failed to
-// decode (nothing made). 1: the pixels are in, or (no record) the surface could not be made.
+// nor a readable BMP. 2: a PNG that declares a size its data cannot fill, a picture larger
+// than the cache may hold, or a failed decode; nothing is made either way. 1: the pixels
+// are in, or (no record) the surface could not be made.
 int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out);

@@ -31,9 +31,10 @@ int64_t length(int64_t x, int64_t y) { return tbl::sat(std::sqrt(double(x) * dou
 // A new zero-filled map with its header, or null (the table then left empty).
 uint8_t* newAxisMap(int32_t n, int64_t w, int64_t h, int64_t c, int64_t e) {
     if (!TBLslot(n)) return nullptr;
-    const int64_t bytes = kAxisHeader + (w * h + c + e) * 4;
-    if (w < 0 || h < 0 || c < 0 || e < 0 || w > 0xFFFF || h > 0xFFFF || c > 0xFFFF || e > 0xFFFF ||
-        bytes > kMaxTableBytes) {
+    // The size is formed only from sizes that fit their 16-bit header fields.
+    const bool fits = w >= 0 && h >= 0 && c >= 0 && e >= 0 && w <= 0xFFFF && h <= 0xFFFF && c <= 0xFFFF && e <= 0xFFFF;
+    const int64_t bytes = fits ? kAxisHeader + (w * h + c + e) * 4 : 0;
+    if (!fits || bytes > kMaxTableBytes) {
         CmdDataFree(n);
         return nullptr;
     }

@@ -87,12 +87,13 @@ void TBLsetPalGroup(int32_t n, uint32_t mask, uint32_t orValue, uint32_t match, 
 }
 
 void TBLgetPal(int32_t n, int32_t start, int32_t count, int32_t var) {
-    const uint32_t entries = entryCount(n);
-    for (int32_t i = 0; i < count; ++i) {
-        const int64_t e = int64_t(start) + i;
-        if (e < 0 || e >= int64_t(entries)) continue;
-        SCRsetVar(int32_t(int64_t(var) + i), gsx::readLE32s(TBLslot(n)->data() + size_t(e) * 4));
-    }
+    // Only the copies that land inside both the table and the variables are walked, so a
+    // huge count costs nothing.
+    const int64_t entries = entryCount(n);
+    const int64_t from = std::max({int64_t(0), -int64_t(start), -int64_t(var)});
+    const int64_t to = std::min({int64_t(count), entries - start, int64_t(kVarCount) - var});
+    for (int64_t i = from; i < to; ++i)
+        SCRsetVar(int32_t(var + i), gsx::readLE32s(TBLslot(n)->data() + size_t(start + i) * 4));
 }
 
 uint8_t* TBLallocLTbl(int32_t n, int32_t rows) {
@@ -169,7 +170,8 @@ void TBLsetLTblRow(int32_t n, int32_t row, int32_t var) {
     const DataTableSlot* s = TBLslot(n);
     if (!s || !s->data() || row < 0 || uint64_t(row) >= s->size / 32) return;
     for (int32_t i = 0; i < 8; ++i)
-        gsx::writeLE32(s->data() + size_t(row) * 32 + size_t(i) * 4, uint32_t(SCRgetVar(var + i)));
+        gsx::writeLE32(s->data() + size_t(row) * 32 + size_t(i) * 4,
+                       uint32_t(SCRgetVar(int32_t(std::clamp<int64_t>(int64_t(var) + i, -1, kVarCount)))));
 }
 
 void TBLsetLTblColumn(int32_t n, int32_t row, int32_t count, int32_t column, int32_t value) {

@@ -24,7 +24,8 @@ enum class EventType : uint8_t {
     JoyDevice,       // device added (value 1) or removed (value 0). Devices are numbered in
                      // the order they came; after a removal the later ones move down by one
     TextInput,       // text: UTF-8 committed text
-    TextEditing,     // text: UTF-8 composition, value: cursor
+    TextEditing,     // text: UTF-8 composition (empty: it ended); value: cursor, button: length
+                     // of the selected (converted target) part, both in characters
     Expose,          // the window needs repainting
     Moved,           // the window was moved (windowPosition() tells where)
     ModeSwitchDone,  // posted by the engine itself: a display switch ended; value: 1 full screen

@@ -11,5 +11,17 @@ std::string STRescapeTextA(std::string_view s) {
         out.append(s.substr(i, n));
         i += n;
     }
+    // At most 1,023 bytes, never half a character (nor an escape without its character).
+    if (out.size() > 1023) {
+        size_t keep = 0;
+        for (size_t i = 0; i < out.size();) {
+            const size_t n =
+                (out[i] == '\\' && i + 1 < out.size()) ? 1 + gsx::charLen(out, i + 1) : gsx::charLen(out, i);
+            if (i + n > 1023) break;
+            i += n;
+            keep = i;
+        }
+        out.resize(keep);
+    }
     return out;
 }

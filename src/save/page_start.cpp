@@ -6,6 +6,7 @@
 #include "save/page_flow.h"
 #include "save/page_state.h"
 #include "save/progress_state.h"
+#include "save/quick_ring.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/args.h"
@@ -81,8 +82,7 @@ void CmdIPageStart(ArgCursor& c) {
         if (const int32_t key = SAVrunningModuleKey()) SAVhistoryVisit(gPageId, key);
     }
     SAVtakeSnapshot(F);
-    if (gQuickSaveState == -1) gQuickSaveState = 1;
-    else if (!(pageFlags & kPageContinuation)) gQuickSaveState = 0;
+    SAVringPageStart(pageFlags);
     SAVapplyStopRequests();
     readState(SAVpageNumber(gPageId));
     gAutoWaitAcc = 0;

@@ -5,10 +5,12 @@
 #include "save/music_info.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/quick_ring.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/save_sets.h"
+#include "save/sel_memory.h"
 
 void SAVinit() {
     SAVinfoFilesInit();
@@ -18,6 +20,7 @@ void SAVinit() {
     SAVpageStateInit();
     SAVsnapshotInit();
     SAVslotSavesInit();
+    SAVquickRingInit();
 }
 
 void SAVbindCommands() {
@@ -30,4 +33,6 @@ void SAVbindCommands() {
     SAVbindSnapshotCommands();
     SAVbindSlotCommands();
     SAVbindPageCommands();
+    SAVbindQuickRingCommands();
+    SAVbindChoiceCommands();
 }

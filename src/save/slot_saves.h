@@ -33,9 +33,7 @@ int32_t SAVwriteSlot(int32_t slot);
 void SAVslotSavesInit();
 void SAVbindSlotCommands();
 
-// The quick-save ring's side (save/quick_ring.h when built): entry for ring number n.
+// The quick-save ring's side (save/quick_ring.cpp): the entry of ring number n (0 the newest)
+// with its time, or nullptr; the push, the index written or -1.
 const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time);
 int32_t SAVpushQuickSave();
-// The ring's push permission: 0 a push is allowed, 1 made on this page or forbidden, -1 a
-// ring entry was just loaded. Each page start renews it.
-extern int32_t gQuickSaveState;

@@ -43,7 +43,7 @@ const ScrToken* nextArg(ArgCursor& c) {
 
 }  // namespace
 
-int32_t SCRtokenInt(const ScrToken& a, int32_t preset) {
+int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset) {
     switch (SCRtag(a)) {
         case kTagInt: return a.value;
         case kTagFloat: return floatBitsToInt(a.value);
@@ -56,9 +56,21 @@ int32_t SCRtokenInt(const ScrToken& a, int32_t preset) {
 }
 
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
-    const ScrToken* a = nextArg(c);
-    if (a) out = SCRtokenInt(*a, out);
+    if (const ScrToken* a = nextArg(c)) out = SCRtokenIntSlow(*a, out);
     return c;
+}
+
+void SCRassignToken(const ScrToken& target, int32_t v) {
+    const float f = float(v);
+    int32_t fbits;
+    std::memcpy(&fbits, &f, 4);
+    switch (SCRtag(target)) {
+        case kTagGlobal: SCRsetVar(target.value, v); break;
+        case kTagGlobalFloat: SCRsetVar(target.value, fbits); break;
+        case kTagLocal: SCRsetLocal(gCurTaskNo, target.value, v); break;
+        case kTagLocalFloat: SCRsetLocal(gCurTaskNo, target.value, fbits); break;
+        default: break;
+    }
 }
 
 std::span<const char> SCRstringOperand(int32_t value) {
@@ -99,7 +111,7 @@ std::string SCRargStr(ArgCursor& c, size_t cap) {
     return buf;
 }
 
-ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
+ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out) {
     const ScrToken* a = nextArg(c);
     if (a) out = *a;
     return c;

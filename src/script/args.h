@@ -12,6 +12,7 @@
 #include <string>
 
 #include "script/script_types.h"
+#include "script/variables.h"
 
 inline constexpr int32_t kArgStackSize = 256;
 
@@ -32,12 +33,20 @@ inline void SCRpushArg(const ScrToken& t) {
     if (gArgs->depth < kArgStackSize) gArgs->e[size_t(gArgs->depth++)] = t;
 }
 
+// One argument token as an integer, as SCRgetInt reads it; preset for a tag without one.
+int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset);
+inline int32_t SCRtokenInt(const ScrToken& a, int32_t preset) {
+    if (uint16_t(a.code) == kTagInt) return a.value;
+    if (uint16_t(a.code) == kTagGlobal) return SCRgetVar(a.value);
+    return SCRtokenIntSlow(a, preset);
+}
+// Stores v where an assignment target token names (nothing for a tag that names no variable).
+void SCRassignToken(const ScrToken& target, int32_t v);
+
 // Each fetch takes the cursor's next argument. With no argument left the output keeps its
 // preset and the cursor stays; otherwise the cursor advances even when the argument's tag
 // does not fit (the output then keeps its preset).
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out);
-// The integer one argument token stands for, as SCRgetInt reads it; preset for a token with none.
-int32_t SCRtokenInt(const ScrToken& a, int32_t preset);
 // Plain integers and global variables inline; everything else through the slow path.
 inline ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out) {
     if (c.next < c.count) {
@@ -62,7 +71,18 @@ template <size_t N>
 ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
     return SCRgetStr(c, out, N);
 }
-ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out);
+ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out);
+inline ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
+    if (c.next < c.count) {
+        const int32_t pos = gArgs->depth + c.next;
+        if (pos >= 0 && pos < kArgStackSize) {
+            ++c.next;
+            out = gArgs->e[size_t(pos)];
+            return c;
+        }
+    }
+    return SCRgetArgSlow(c, out);
+}
 inline bool SCRhasArg(const ArgCursor& c) { return c.next < c.count; }
 // The next argument as an integer, or preset when there is none (or its tag does not fit).
 inline int32_t SCRargInt(ArgCursor& c, int32_t preset = 0) {

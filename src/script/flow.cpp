@@ -39,14 +39,7 @@ std::string moduleFile(std::string_view file, bool cutExt) {
 
 const ScriptSlot* curSlot() { return SCRslot(gCurModuleSlot); }
 
-void jumpTo(int32_t ip) {
-    gVmStmtStart = ip;
-    if (gCurTask) {
-        if (const ScriptSlot* s = curSlot()) SCRsetModuleName(*gCurTask, s->baseName);
-        gCurTask->moduleSlot = gCurModuleSlot;
-    }
-    gVmFlags |= kVmJump;
-}
+void jumpTo(int32_t ip) { SCRjumpInModule(ip); }
 
 int32_t callSlot() { return SCRcallSlotOf(gCurTaskNo); }
 
@@ -104,19 +97,22 @@ bool takeArg(ArgCursor& c, ScrToken& out) {
 
 // The target a label argument names in the running module, exactly as SCRfindLabel finds
 // it by name (a missing label shows its message every time). A label written as a constant
-// string of this module is looked up once and kept with the module's image.
+// string of this module is looked up once and kept with the module's image, at the site of
+// the command (the entry holds only for the same string, so a stale site just looks again).
 int32_t labelArgTarget(const ScrToken* arg) {
     ScriptSlot* s = SCRslot(gCurModuleSlot);
-    const bool constant = arg && SCRtag(*arg) == kTagString && s && s->inUse() &&
-                          gArgStrings.data() == s->image.data.data() && gArgStrings.size() == s->image.data.size();
-    if (constant) {
-        if (const auto it = s->labelSites.find(arg->value); it != s->labelSites.end()) return it->second;
+    const int32_t site = gVmNextIp - 1;
+    ScrLabelSite* cached = nullptr;
+    if (arg && SCRtag(*arg) == kTagString && s && site >= 0 && size_t(site) < s->labelSites.size() &&
+        gArgStrings.data() == s->image.data.data() && gArgStrings.size() == s->image.data.size() && s->inUse()) {
+        cached = &s->labelSites[size_t(site)];
+        if (cached->nameOffset == arg->value) return cached->target;
     }
     char label[256];
     label[0] = 0;
     if (arg) SCRtokenText(*arg, label, sizeof label);
     const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
-    if (constant && ip >= 0) s->labelSites.emplace(arg->value, ip);
+    if (cached && ip >= 0) *cached = {arg->value, ip};
     return ip;
 }
 
@@ -129,6 +125,20 @@ void storeValues(ArgCursor& c, int32_t first) {
 }
 
 }  // namespace
+
+void SCRjumpInModule(int32_t ip) {
+    gVmStmtStart = ip;
+    if (gCurTask) {
+        // Loops jump within one module over and over: the name is usually there already.
+        if (const ScriptSlot* s = curSlot()) {
+            const size_t n = s->baseName.size();
+            if (n >= sizeof gCurTask->moduleName || std::memcmp(gCurTask->moduleName, s->baseName.c_str(), n + 1) != 0)
+                SCRsetModuleName(*gCurTask, s->baseName);
+        }
+        gCurTask->moduleSlot = gCurModuleSlot;
+    }
+    gVmFlags |= kVmJump;
+}
 
 void SCRsetModuleName(CharRec& c, std::string_view name) { gsx::copyText(c.moduleName, name); }
 

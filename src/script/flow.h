@@ -38,6 +38,8 @@ int32_t SCRjumpCharExt(int32_t n, std::string_view file, std::string_view label)
 // Calls (file, label) for task n, pushing its current position. -1 (and nothing pushed)
 // on a full stack or a missing target.
 int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label);
+// A jump of the executing task to instruction ip of its current module, as Jump makes it.
+void SCRjumpInModule(int32_t ip);
 // Copies a module name into a record's 32-byte field (cut to 31 bytes).
 void SCRsetModuleName(CharRec& c, std::string_view name);
 // Performs the raised forced jumps (once per frame, before the main task).

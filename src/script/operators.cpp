@@ -9,6 +9,7 @@
 #include "script/args.h"
 #include "script/builtin_input.h"
 #include "script/handlers.h"
+#include "script/operator_formulas.h"
 #include "script/runner.h"
 #include "script/variables.h"
 
@@ -40,15 +41,9 @@ int32_t mulShift16(int32_t s, int32_t m) { return gsx::safeDiv(gsx::wrapMul(s, m
 
 void OpStatementEnd(ArgCursor&) { gArgs->depth = 0; }
 
-void OpIdentity(ArgCursor& c) {
-    unary(c, [](int32_t a) { return a; });
-}
-void OpNot(ArgCursor& c) {
-    unary(c, [](int32_t a) { return ~a; });
-}
-void OpLogNot(ArgCursor& c) {
-    unary(c, [](int32_t a) { return a == 0 ? 1 : 0; });
-}
+void OpIdentity(ArgCursor& c) { unary(c, scr::opIdentity); }
+void OpNot(ArgCursor& c) { unary(c, scr::opNot); }
+void OpLogNot(ArgCursor& c) { unary(c, scr::opLogNot); }
 void OpNeg(ArgCursor& c) { unary(c, gsx::wrapNeg); }
 void OpGlobalRef(ArgCursor& c) { SCRpushGlobalRef(SCRargInt(c)); }
 void OpLocalRef(ArgCursor& c) { SCRpushLocalRef(SCRargInt(c)); }
@@ -60,54 +55,23 @@ void OpAdd(ArgCursor& c) { binary(c, gsx::wrapAdd); }
 void OpSub(ArgCursor& c) { binary(c, gsx::wrapSub); }
 void OpShl(ArgCursor& c) { binary(c, gsx::shl32); }
 void OpShr(ArgCursor& c) { binary(c, gsx::sar32); }
-void OpLe(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a <= b); });
-}
-void OpLt(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a < b); });
-}
-void OpGe(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a >= b); });
-}
-void OpGt(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a > b); });
-}
-void OpEq(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a == b); });
-}
-void OpNe(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a != b); });
-}
-void OpAnd(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return a & b; });
-}
-void OpXor(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return a ^ b; });
-}
-void OpOr(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return a | b; });
-}
-void OpLogAnd(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a != 0 && b != 0); });
-}
-void OpLogOr(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return int32_t(a != 0 || b != 0); });
-}
+void OpLe(ArgCursor& c) { binary(c, scr::opLe); }
+void OpLt(ArgCursor& c) { binary(c, scr::opLt); }
+void OpGe(ArgCursor& c) { binary(c, scr::opGe); }
+void OpGt(ArgCursor& c) { binary(c, scr::opGt); }
+void OpEq(ArgCursor& c) { binary(c, scr::opEq); }
+void OpNe(ArgCursor& c) { binary(c, scr::opNe); }
+void OpAnd(ArgCursor& c) { binary(c, scr::opAnd); }
+void OpXor(ArgCursor& c) { binary(c, scr::opXor); }
+void OpOr(ArgCursor& c) { binary(c, scr::opOr); }
+void OpLogAnd(ArgCursor& c) { binary(c, scr::opLogAnd); }
+void OpLogOr(ArgCursor& c) { binary(c, scr::opLogOr); }
 
 void OpAssign(ArgCursor& c) {
     ScrToken target{0, 0, int16_t(kTagRuntime), 0};
     SCRgetArg(c, target);
     const int32_t v = SCRargInt(c);
-    const float f = float(v);
-    int32_t fbits;
-    std::memcpy(&fbits, &f, 4);
-    switch (SCRtag(target)) {
-        case kTagGlobal: SCRsetVar(target.value, v); break;
-        case kTagGlobalFloat: SCRsetVar(target.value, fbits); break;
-        case kTagLocal: SCRsetLocal(gCurTaskNo, target.value, v); break;
-        case kTagLocalFloat: SCRsetLocal(gCurTaskNo, target.value, fbits); break;
-        default: break;
-    }
+    SCRassignToken(target, v);
     SCRpushInt(v);
 }
 

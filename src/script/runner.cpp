@@ -1,9 +1,14 @@
 #include "script/runner.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "common/char_record.h"
 #include "common/cp932.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
@@ -11,7 +16,10 @@
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
+#include "script/decoded.h"
 #include "script/flow.h"
+#include "script/handlers.h"
+#include "script/operator_formulas.h"
 #include "script/script_hooks.h"
 #include "script/slots.h"
 
@@ -29,6 +37,9 @@ int32_t gReplayCount = 0;
 
 bool SCRreplayGuarded() { return (gScriptHooks.modeFlags() & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
+int32_t gScrPassBudget = kScrPassBudgetDefault;
+int32_t gScrPassCut = 0;
+
 namespace {
 
 // The running module has no instruction left: the task ends. The main task's end ends
@@ -38,59 +49,288 @@ uint32_t endOfModule() {
     return kVmStopped;
 }
 
+// The label an instruction lies under, for the author's messages ("" before the first).
+std::string_view labelAt(const ScriptSlot& s, int32_t ip) {
+    int32_t best = -1;
+    std::string_view name;
+    for (const ScrLabel& l : s.image.labels) {
+        if (l.target < 0 || l.target > ip || l.target <= best) continue;
+        best = l.target;
+        name = s.text(l.nameOffset);
+        name = name.substr(0, SCRidentLength(name));
+    }
+    return name;
+}
+
+// A task that ran its whole budget without waiting stops here for this frame, as a wait
+// would, so the window goes on; it resumes at ip next frame.
+void cutPass(int32_t ip) {
+    gScrPassCut = 1;
+    const ScriptSlot* s = SCRslot(gCurModuleSlot);
+    const std::string module = s ? s->path : std::string();
+    const std::string label(s ? labelAt(*s, ip) : std::string_view());
+    SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
+                int(gScrPassBudget), module.c_str(), label.c_str());
+}
+
+// A module name as a task record's 32-byte field holds it, padded with zeros.
+struct ModuleField {
+    std::array<char, 32> bytes{};
+    size_t length;
+    bool fits;
+    explicit ModuleField(const std::string& s) : length(s.size()), fits(s.size() < 32) {
+        if (fits) std::memcpy(bytes.data(), s.data(), s.size());
+    }
+};
+
+// Whether a record's field holds the name: its first length + 1 bytes, the terminator
+// included (what follows the terminator does not count).
+bool sameName(const char (&field)[32], const ModuleField& name) {
+    for (size_t i = 0; i <= name.length; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, field + i, 8);
+        std::memcpy(&b, name.bytes.data() + i, 8);
+        const size_t valid = std::min<size_t>(8, name.length + 1 - i);
+        const uint64_t low = valid == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * valid)) - 1;
+        const uint64_t mask = std::endian::native == std::endian::little ? low : ~(~uint64_t(0) >> (8 * valid));
+        if ((a ^ b) & mask) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
     gVmFlags = 0;
     flags = 0;
+    int32_t left = gScrPassBudget;  // commands before the pass may be cut
+    // The stack by its fixed address, which leaves a register free in the loop.
+    auto& st = gArgStack.e;
     for (;;) {
+        // After every handler: it may have ended the engine, moved the task to another
+        // module or loaded another image into this slot.
         if (!gEngineRunning) {
             flags = kVmAbort;
             return ip;
         }
-        const int32_t stmtStart = ip;
-        gVmStmtStart = ip;
-        const ScriptSlot* slot = SCRslot(gCurModuleSlot);
+        ScriptSlot* slot = SCRslot(gCurModuleSlot);
         const int32_t n = slot ? slot->tokenCount() : 0;
         if (!slot || ip < 0 || ip >= n) {
             flags = endOfModule();
             return ip;
         }
-        const ScrToken* code = slot->image.tokens.data();
+        if (!slot->decoded.fits(slot->image)) SCRdecode(slot->image, slot->decoded);
+        const ScrToken* const code = slot->decoded.code.data();
+        const ScrOp* const ops = slot->decoded.ops.data();
         gArgStrings = slot->data();
-        {
-            // Operands straight onto the interpreter's stack; beyond 256 they are dropped.
-            int32_t d = gArgStack.depth;
-            for (; ip < n && SCRisOperand(code[ip]); ++ip)
-                if (d < kArgStackSize) gArgStack.e[size_t(d++)] = code[ip];
+        // Bindings change only inside handlers, so this holds until the next one runs.
+        const uint8_t endsHere =
+            gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd ? kFastEndsStatement : uint8_t(0);
+        const uint8_t assignsHere = gScrHandlers[size_t(kScrOpAssign)] == OpAssign ? kFastThenAssign : uint8_t(0);
+        const uint8_t ifsHere = gScrHandlers[size_t(kScrIf)] == CmdIf ? kFastThenIf : uint8_t(0);
+        const uint8_t fuses = endsHere | assignsHere | ifsHere;
+        const ModuleField name(slot->baseName);
+        // As SCRjumpInModule, with the task's module name compared word by word before it
+        // is copied: a loop finds it there every time.
+        const auto jumpWithin = [&](int32_t target) {
+            gVmStmtStart = target;
+            if (CharRec* t = gCurTask) {
+                if (!name.fits || !sameName(t->moduleName, name)) SCRsetModuleName(*t, slot->baseName);
+                t->moduleSlot = gCurModuleSlot;
+            }
+            gVmFlags |= kVmJump;
+        };
+        int32_t d = gArgStack.depth;
+        for (;;) {
+            const int32_t stmtStart = ip;
+            const int32_t at = ops[ip].cmdAt;
+            // Operands straight onto the stack; beyond 256 they are dropped. Most runs have
+            // at most four: four are copied at once, since entries above the depth are never
+            // read before they are written.
+            const int32_t k = at - ip;
+            static_assert(kScrCodePad >= 4);
+            if (k == 0) {
+                // a command right after a command
+            } else if (k <= 4 && d <= kArgStackSize - 4) {
+                std::memcpy(st.data() + d, code + ip, 4 * sizeof(ScrToken));
+                d += k;
+            } else {
+                for (int32_t m = std::min(k, kArgStackSize - d), i = 0; i < m; ++i) st[d++] = code[ip + i];
+            }
+            const ScrOp op = ops[at];
+            const ScrHandler h = gScrHandlers[size_t(op.code)];
+            --left;
+            const uint8_t kind = op.fast & kFastKindMask;
+            if (h == kScrFastHandlers[kind] && d >= op.count) {
+                // The operator's handler, run here: the same fetches, result and stack. The
+                // count is the operator's own and the stack holds it, so a result always fits.
+                d -= op.count;
+                const auto in = [&](int32_t i) { return SCRtokenInt(st[d + i], 0); };
+                const auto out = [&](int32_t v) { st[d++] = ScrToken{kTokInt, 0, int16_t(kTagInt), v}; };
+                switch (kind) {
+                    case kFastStatementEnd: d = 0; break;
+                    case kFastIdentity: out(in(0)); break;
+                    case kFastNot: out(scr::opNot(in(0))); break;
+                    case kFastLogNot: out(scr::opLogNot(in(0))); break;
+                    case kFastNeg: out(gsx::wrapNeg(in(0))); break;
+                    case kFastGlobalRef: {
+                        const int32_t i = in(0);
+                        st[d++] = SCRmakeOperand(kTagGlobal, i);
+                        break;
+                    }
+                    case kFastLocalRef: {
+                        const int32_t i = in(0);
+                        st[d++] = SCRmakeOperand(kTagLocal, i);
+                        break;
+                    }
+                    case kFastMul: out(gsx::wrapMul(in(0), in(1))); break;
+                    case kFastDiv: out(gsx::safeDiv(in(0), in(1))); break;
+                    case kFastMod: out(gsx::safeRem(in(0), in(1))); break;
+                    case kFastAdd: out(gsx::wrapAdd(in(0), in(1))); break;
+                    case kFastSub: out(gsx::wrapSub(in(0), in(1))); break;
+                    case kFastShl: out(gsx::shl32(in(0), in(1))); break;
+                    case kFastShr: out(gsx::sar32(in(0), in(1))); break;
+                    case kFastLe: out(scr::opLe(in(0), in(1))); break;
+                    case kFastLt: out(scr::opLt(in(0), in(1))); break;
+                    case kFastGe: out(scr::opGe(in(0), in(1))); break;
+                    case kFastGt: out(scr::opGt(in(0), in(1))); break;
+                    case kFastEq: out(scr::opEq(in(0), in(1))); break;
+                    case kFastNe: out(scr::opNe(in(0), in(1))); break;
+                    case kFastAnd: out(scr::opAnd(in(0), in(1))); break;
+                    case kFastXor: out(scr::opXor(in(0), in(1))); break;
+                    case kFastOr: out(scr::opOr(in(0), in(1))); break;
+                    case kFastLogAnd: out(scr::opLogAnd(in(0), in(1))); break;
+                    case kFastLogOr: out(scr::opLogOr(in(0), in(1))); break;
+                    case kFastAssign: {
+                        const ScrToken target = st[d];
+                        const int32_t v = in(1);
+                        if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
+                        else SCRassignToken(target, v);
+                        out(v);
+                        break;
+                    }
+                    case kFastJump:
+                    case kFastIf: {
+                        // Only where the handler resolved this site's label before; the
+                        // first time, and for any other label, the handler looks it up.
+                        const bool isIf = kind == kFastIf;
+                        if (isIf && in(0) == 0) break;
+                        const ScrToken& label = st[d + (isIf ? 1 : 0)];
+                        const ScrLabelSite* site =
+                            size_t(at) < slot->labelSites.size() ? &slot->labelSites[size_t(at)] : nullptr;
+                        if (uint16_t(label.code) != kTagString || !site || site->nameOffset != label.value) {
+                            d += op.count;
+                            goto viaHandler;
+                        }
+                        jumpWithin(site->target);
+                        ip = site->target;
+                        if (left <= 0) {
+                            gArgStack.depth = d;
+                            cutPass(ip);
+                            flags = kVmYield;
+                            return ip;
+                        }
+                        continue;
+                    }
+                    default: break;
+                }
+                ip = at + 1;
+                // "If a < b "label"": the If right after the operator and its label runs with
+                // them where its site is resolved (the label's push has room on the stack).
+                if ((op.fast & fuses & kFastThenIf) && d < kArgStackSize) {
+                    const int32_t ifAt = at + 2;
+                    const ScrToken& label = code[at + 1];
+                    const ScrLabelSite* site =
+                        size_t(ifAt) < slot->labelSites.size() ? &slot->labelSites[size_t(ifAt)] : nullptr;
+                    if (st[d - 1].value == 0) {
+                        --d;
+                        --left;
+                        ip = ifAt + 1;
+                        if (ops[ifAt].fast & fuses & kFastEndsStatement) {
+                            d = 0;
+                            --left;
+                            ++ip;
+                        }
+                        continue;
+                    }
+                    if (site && site->nameOffset == label.value) {
+                        --d;
+                        --left;
+                        jumpWithin(site->target);
+                        ip = site->target;
+                        if (left <= 0) {
+                            gArgStack.depth = d;
+                            cutPass(ip);
+                            flags = kVmYield;
+                            return ip;
+                        }
+                        continue;
+                    }
+                }
+                // "@x = a + b": the assignment right after the operator runs with it, as its
+                // own entry would (target and result on the stack, the result pushed again).
+                if ((op.fast & fuses & kFastThenAssign) && d >= 2) {
+                    const int32_t v = st[d - 1].value;
+                    const ScrToken target = st[d - 2];
+                    if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
+                    else SCRassignToken(target, v);
+                    --d;
+                    st[d - 1] = ScrToken{kTokInt, 0, int16_t(kTagInt), v};
+                    --left;
+                    const uint8_t next = ops[ip].fast;
+                    ++ip;
+                    if (next & fuses & kFastEndsStatement) {
+                        d = 0;
+                        --left;
+                        ++ip;
+                    }
+                    continue;
+                }
+                // The statement end after it, when that is still the engine's own.
+                if (op.fast & fuses & kFastEndsStatement) {
+                    d = 0;
+                    --left;
+                    ++ip;
+                }
+                continue;
+            }
+        viaHandler:
             gArgStack.depth = d;
-        }
-        if (ip >= n) {
-            flags = endOfModule();
-            return ip;
-        }
-        const ScrToken cmd = code[ip];
-        gVmFlags = 0;
-        gVmNextIp = ip + 1;
-        if (const ScrHandler h = gScrHandlers[size_t(cmd.code)]) {
-            int32_t count = int8_t(uint8_t(cmd.count + uint8_t(gScrCommands[size_t(cmd.code)].left)));
-            // Never below the bottom of the stack, whatever the compiled count says.
-            count = std::clamp(count, 0, gArgStack.depth);
-            gArgStack.depth -= count;
-            ArgCursor c{0, int8_t(count), cmd.code, cmd.value};
-            h(c);
-        }
-        if (gVmFlags & kVmJump) ip = gVmStmtStart;
-        else if (gVmFlags & kVmRepeat) ip = stmtStart;
-        else ip = gVmNextIp;
-        if (gVmFlags & 0xFD) {
-            flags = gVmFlags;
-            return ip;
+            // The op after the last instruction has no operator, so the end is found here.
+            if (at >= n) {
+                flags = endOfModule();
+                return at;
+            }
+            gVmStmtStart = stmtStart;
+            gVmFlags = 0;
+            gVmNextIp = at + 1;
+            if (h) {
+                // Never below the bottom of the stack, whatever the compiled count says.
+                const int32_t count = std::clamp<int32_t>(op.count, 0, d);
+                gArgStack.depth = d - count;
+                ArgCursor c{0, int8_t(count), op.code, code[at].value};
+                h(c);
+            }
+            if (gVmFlags & kVmJump) ip = gVmStmtStart;
+            else if (gVmFlags & kVmRepeat) ip = stmtStart;
+            else ip = gVmNextIp;
+            if (gVmFlags & 0xFD) {
+                flags = gVmFlags;
+                return ip;
+            }
+            // Only where a wait could stand: at a jump's target or a repeated statement.
+            if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat))) {
+                cutPass(ip);
+                flags = kVmYield;
+                return ip;
+            }
+            break;
         }
     }
 }
 
 int32_t SCRrunTasks() {
+    gScrPassCut = 0;
     if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
 
@@ -139,6 +379,8 @@ void SCRrunnerInit() {
     gReplayTask = nullptr;
     gReplayTarget = -1;
     gReplayCount = 0;
+    gScrPassBudget = kScrPassBudgetDefault;
+    gScrPassCut = 0;
     gArgStack.depth = 0;
     gArgs = &gArgStack;
     gArgStrings = {};

@@ -32,6 +32,15 @@ extern int32_t gReplayCount;
 
 inline constexpr uint32_t kRequestSlotLoad = 0x1000000;
 
+// Commands one task may run in one pass without waiting; past it the pass ends at the
+// task's next jump or repeat as a one-frame wait would, with a debug-output line naming
+// the module and label, and the task goes on next frame. Far above what a game's busiest
+// frame runs, so only a script that never waits meets it.
+inline constexpr int32_t kScrPassBudgetDefault = 50000000;
+extern int32_t gScrPassBudget;
+// Set when a pass of the last SCRrunTasks was cut: the frame driver draws at once.
+extern int32_t gScrPassCut;
+
 // Runs the task from instruction ip of gCurModuleSlot until it yields; returns where it
 // goes on and the final VmFlags in flags.
 int32_t SCRrunTask(int32_t ip, uint32_t& flags);

@@ -156,7 +156,8 @@ void SCRslotsInit() {
 
 void SCRsetSlotImage(ScriptSlot& s, ScrImage img) {
     s.image = std::move(img);
-    s.labelSites.clear();
+    s.labelSites.assign(s.image.tokens.size(), ScrLabelSite{-1, -1});
+    SCRdecode(s.image, s.decoded);
     s.labelHash.reset(s.image.labels.size());
     for (const ScrLabel& l : s.image.labels) {
         if (s.labelHash.entries.size() >= s.labelHash.capacity) break;

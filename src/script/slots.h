@@ -7,10 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "script/compiled_image.h"
+#include "script/decoded.h"
 
 // Name hash: 4,096 bucket heads (only 0..4013 used), entries pushed at their bucket's head.
 struct ScrNameHash {
@@ -31,15 +31,22 @@ uint32_t SCRhashName(std::string_view name);
 // Length of the identifier at the start of s: letters, digits, '_' and double-byte pairs.
 size_t SCRidentLength(std::string_view s);
 
+struct ScrLabelSite {
+    int32_t nameOffset;
+    int32_t target;
+};
+
 struct ScriptSlot {
     std::string baseName;  // the requested name cut at its extension; empty when free
     std::string path;      // the name as requested
     std::vector<char> source;
     ScrImage image;
     ScrNameHash labelHash;
-    // Targets of constant label strings already looked up, by their data offset; they hold
-    // for this image only, so loading another image clears them.
-    std::unordered_map<int32_t, int32_t> labelSites;
+    // Targets of constant label strings already looked up, one per instruction that jumps
+    // (nameOffset -1: none yet); they hold for this image only, so setting another clears them.
+    std::vector<ScrLabelSite> labelSites;
+    // The image's instructions decoded for the interpreter, one per token and the end.
+    ScrDecoded decoded;
 
     bool inUse() const { return !baseName.empty(); }
     std::span<const char> data() const { return {image.data.data(), image.data.size()}; }

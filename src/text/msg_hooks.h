@@ -14,8 +14,10 @@ struct MsgHooks {
     // Sets (on != 0) or clears bits of the script mode word, nothing else derived.
     void (*setModeBits)(uint32_t bits, int32_t on);
     void (*setGlobalValue)(int32_t index, int32_t value);
-    // The global flag numbered bit (0 or 1).
     int32_t (*globalFlag)(int32_t bit);
+    // The current page id (-1 outside a page) and the page table's flags of an id.
+    int32_t (*pageId)();
+    int32_t (*pageFlags)(int32_t pageId);
 };
 extern MsgHooks gMsgHooks;
 MsgHooks TXTdefaultMsgHooks();

@@ -11,6 +11,7 @@
 #include "script/char_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "text/escapes.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
@@ -200,4 +201,5 @@ void TXTbindMessageCommands() {
     SCRbindHandler("{", CmdOpenMsg);
     SCRbindHandler("}", CmdCloseMsg);
     TXTbindMsgWindowCommands();
+    TXTbindEscapeCommands();
 }

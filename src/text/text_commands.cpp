@@ -2,6 +2,7 @@
 
 #include "compositor/blt.h"
 #include "script/command_table.h"
+#include "text/escapes.h"
 #include "text/fonts.h"
 #include "text/glyphs.h"
 #include "text/history_ctrl.h"
@@ -31,5 +32,6 @@ void TXTtextInit() {
     TXTdrawInit();
     TXTmsgInit();
     TXThistoryInit();
+    TXTescapesInit();
     gTextQuality = 0;
 }

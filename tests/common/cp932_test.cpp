@@ -32,15 +32,17 @@ TEST(Cp932, LeadBytesAreTheBytesIconvReadsAsTheStartOfAPair) {
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     ASSERT_NE(cd, iconv_t(-1));
     for (int b = 0; b < 256; ++b) {
-        // A lead byte with a valid trail makes one character out of two bytes.
-        char in[2] = {char(b), char(0x40)};
-        char out[8];
-        char* ip = in;
-        char* op = out;
-        size_t il = 2, ol = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const size_t r = iconv(cd, &ip, &il, &op, &ol);
-        const bool pair = r != size_t(-1) && op - out == 2;
+        // A lead byte with one of a few trail bytes makes one character out of two bytes.
+        bool pair = false;
+        for (uint8_t trail : {0x40, 0x4F, 0x80, 0x9F, 0xA0}) {
+            char in[2] = {char(b), char(trail)};
+            char out[8];
+            char* ip = in;
+            char* op = out;
+            size_t il = 2, ol = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 && op - out == 2) pair = true;
+        }
         // Rows iconv leaves empty (0x85, 0x86, 0xEB-0xEC, 0xEF-0xF9) still take their trail byte:
         // text is stepped through the same way whatever the row holds.
         const bool emptyRow = b == 0x85 || b == 0x86 || (b >= 0xEB && b <= 0xEC) || (b >= 0xEF && b <= 0xF9);

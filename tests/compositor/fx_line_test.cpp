@@ -38,8 +38,8 @@ protected:
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const RECT all{0, 0, 32, 32};
-        return gDrawModeTable[kFxEntryBase + 6](2, nullptr, clip ? clip : &all, f, 0, nullptr, nullptr, f, 0, 0, 0, q,
-                                                add ? add : zero, 0, 0xFFFFFF);
+        return gDrawModeTable[kFxEntryBase + 6](2, nullptr, clip ? clip : &all, f, 0, nullptr, nullptr, f, 0, 0, 0,
+                                                q + 1, add ? add : zero, 0, 0xFFFFFF);
     }
     // The rows and columns whose pixels changed.
     static constexpr uint32_t kBack = 0x80402010;
@@ -144,7 +144,7 @@ protected:
         const int32_t f[4] = {}, zero[4] = {};
         int32_t q[19] = {0, 4, first, count, turn, int32_t(0xFFFFFFFF), 2, 0, 0};
         const RECT all{0, 0, 32, 32};
-        return gDrawModeTable[kFxEntryBase + 7](2, nullptr, &all, f, 0, nullptr, nullptr, f, 0, 0, 0, q, zero, 0,
+        return gDrawModeTable[kFxEntryBase + 7](2, nullptr, &all, f, 0, nullptr, nullptr, f, 0, 0, 0, q + 1, zero, 0,
                                                 0xFFFFFF);
     }
     // The picture of the given lines (x0, y0, x1, y1), width 2.

@@ -51,7 +51,7 @@ protected:
         const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, zero[4] = {};
         int32_t p[19] = {0, 2, first, count};
         const RECT sr{0, 0, 4, 4}, clip{0, 0, 32, 32}, bounds{0, 0, 4, 4}, unused{0, 0, 0, 0};
-        return gDrawModeTable[kFxEntryBase + 15](2, &unused, &clip, g, 1, &sr, &bounds, f, 0, 0, 0, p, zero, 0,
+        return gDrawModeTable[kFxEntryBase + 15](2, &unused, &clip, g, 1, &sr, &bounds, f, 0, 0, 0, p + 1, zero, 0,
                                                  0xFFFFFF);
     }
     CharRec ch_;
@@ -102,7 +102,7 @@ protected:
         const RECT clip{0, 0, 32, 32};
         const int32_t zero[4] = {};
         return gDrawModeTable[kFxEntryBase + 20](2, nullptr, &clip, zero, keySurf, nullptr, nullptr, zero, sampled, 0,
-                                                 0, q, zero, 0, key);
+                                                 0, q + 1, zero, 0, key);
     }
 };
 

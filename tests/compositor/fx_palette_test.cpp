@@ -34,8 +34,9 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
     const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {0, 0, 0, 0}, add[4] = {};
     int32_t p[19] = {0, 3, 256, 0xFF, 0, 0};
     const RECT dr{0, 0, 0, 0}, sr{0, 0, 16, 16};
-    EXPECT_EQ(gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p, add, 0, 0xFFFFFF),
-              1);
+    EXPECT_EQ(
+        gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF),
+        1);
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x) {
             const uint32_t c = pal[x];  // the blue byte of a place pixel is its x
@@ -45,7 +46,8 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
     // Alpha mode 0's quads: the colour with alpha 0, plus the tone add.
     const int32_t fs0[4] = {255, 255, 255, 0}, add0[4] = {3, 0, -9, 0};
     EXPECT_EQ(
-        gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, 0, 0, p, add0, 0, 0xFFFFFF), 1);
+        gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, 0, 0, p + 1, add0, 0, 0xFFFFFF),
+        1);
     EXPECT_EQ(px(2, 5, 0), 0x0000FA0Au);  // red 5 - 9 clamps to 0
 }
 
@@ -83,7 +85,7 @@ TEST_F(FxPalette, MatchesTheReference) {
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
         const RECT clip{r.in(-2, 4), r.in(-2, 4), r.in(4, 14), r.in(4, 14)};
         const RECT bounds{0, 0, DXGLsurf(1)->width, DXGLsurf(1)->height};
-        ASSERT_EQ(BLTfxPalette(2, &dr, &clip, fd, 1, &sr, &bounds, fs, 0, 0, 0, p, add, 0, key), 1);
+        ASSERT_EQ(BLTfxPalette(2, &dr, &clip, fd, 1, &sr, &bounds, fs, 0, 0, 0, p + 1, add, 0, key), 1);
         const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
         for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
             for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {

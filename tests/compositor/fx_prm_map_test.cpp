@@ -52,7 +52,7 @@ protected:
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const int32_t zero[4] = {};
-        return gDrawModeTable[kFxEntryBase + 18](2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], 0, 0, q,
+        return gDrawModeTable[kFxEntryBase + 18](2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], 0, 0, q + 1,
                                                  add ? add : zero, 0, key);
     }
     CharRec ch_;

@@ -1,69 +1,14 @@
 // Characters on screen through the runtime binary: scripts load pictures, make and animate
 // characters, and the last presented frame is compared pixel for pixel with a golden PNG.
-// GSX_UPDATE_GOLDEN=1 writes the goldens instead (check them by eye before committing).
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
-
-namespace fs = std::filesystem;
+#include "golden.h"
 
 namespace {
 
-const fs::path kData = testkit::sourceDir() / "tests" / "data" / "chars";
-
-// A game folder with the test pictures and a start script; runs it and returns the frame.
-std::unique_ptr<SurfRec> play(const std::string& script, int frames, std::string& output) {
-    testkit::TempDir dir;
-    fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
-    testkit::writeFile(dir / "_system.gks", script);
-    const auto shot = dir / "frame.png";
-    const auto r =
-        testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                         "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
-                     60);
-    output = r.output;
-    if (r.status != 0) return nullptr;
-    const std::string bytes = testkit::readFile(shot);
-    std::unique_ptr<SurfRec> rec;
-    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, rec);
-    if (std::getenv("GSX_UPDATE_GOLDEN")) fs::copy_file(shot, kData / "golden", fs::copy_options::overwrite_existing);
-    return rec;
-}
-
-void expectGolden(const std::string& name, const std::string& script, int frames) {
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        testkit::TempDir keep;
-        std::string out;
-        auto got = play(script, frames, out);
-        ASSERT_NE(got, nullptr) << out;
-        fs::rename(kData / "golden", kData / (name + ".png"));
-        return;
-    }
-    std::string out;
-    auto got = play(script, frames, out);
-    ASSERT_NE(got, nullptr) << out;
-    const std::string bytes = testkit::readFile(kData / (name + ".png"));
-    std::unique_ptr<SurfRec> want;
-    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, want), 1) << name;
-    ASSERT_EQ(got->width, want->width);
-    ASSERT_EQ(got->height, want->height);
-    int32_t differ = 0, firstX = -1, firstY = -1;
-    for (int32_t y = 0; y < got->height; ++y)
-        for (int32_t x = 0; x < got->width; ++x)
-            if (std::memcmp(got->pixels + y * got->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3) != 0) {
-                if (differ++ == 0) firstX = x, firstY = y;
-            }
-    EXPECT_EQ(differ, 0) << name << ": first differing pixel at " << firstX << "," << firstY;
-}
+using e2echars::expectGolden;
 
 const std::string kPictures =
     "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\nLoadPic 4 \"strip\"\n"

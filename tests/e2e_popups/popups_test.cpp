@@ -230,3 +230,86 @@ TEST(GameEnd, CancelGoesOnAndOkEndsTheGameAtTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field of `limit` bytes made current at the script's first frame; the script steps it each
+// frame with the keys mask, keeps its text in @400 (0x94) and the composition's target
+// clause in @500, and stops stepping once an end key came (@300, the result).
+std::string fieldScript(int limit, const std::string& keys) {
+    return ":start\nIMMCtrl -1, 0x80, 0, 0, " + std::to_string(limit) +
+           ", 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
+           "IMMCtrl -1, 0x91, 0\n:loop\nIMMCtrl 300, 0x92, " +
+           keys +
+           ", 301, 302\nIMMCtrl -1, 0x94, 400, 0\nIMMCtrl -1, 0x94, 500, 3\nIf @300 != 0 \"done\"\nWait 1\n"
+           "Jump \"loop\"\n:done\nIMMCtrl -1, 0x93\n:idle\nWait 1\nJump \"idle\"\n";
+}
+
+std::string varText(const GameRun& r, int v) {
+    std::string s;
+    for (int i = v; i < 5000; ++i)
+        for (int b = 0; b < 4; ++b) {
+            const char c = char((uint32_t(r.vars[size_t(i)]) >> (8 * b)) & 0xFF);
+            if (c == 0) return s;
+            s += c;
+        }
+    return s;
+}
+
+TEST(TextEntryRun, JapaneseLandsInVariablesAsCp932) {
+    // Typed before the field is current (the first pass's settle frames open it at their
+    // end): dropped. Then ASCII, kana and kanji, and the end key.
+    const std::string input =
+        "1 text early\n3 text ab\n4 text \xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97\n"
+        "6 key down 0x1C\n7 key up 0x1C\n";
+    const GameRun r = play("", fieldScript(200, "0x10"), input, 10);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(varText(r, 400), "ab\x82\xA0\x8A\xBF\x8E\x9A");  // as iconv -t CP932 writes あ漢字
+    EXPECT_EQ(r.vars[300], 16);
+}
+
+TEST(TextEntryRun, TheByteLimitCutsWholeCharacters) {
+    // Nine bytes are four and a half units: four characters.
+    const GameRun r = play("", fieldScript(9, "0x10"),
+                           "3 text a\xE3\x81\x82"
+                           "bcd\n",
+                           6);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(varText(r, 400),
+              "a\x82\xA0"
+              "bc");
+}
+
+TEST(TextEntryRun, TheCompositionHoldsTheKeysAndGivesItsTargetClause) {
+    const std::string input = "3 compose 1 1 \xE6\x84\x9B\xE5\x85\x8E\xE7\x8C\xAB\n5 key down 0x1C\n6 key up 0x1C\n";
+    const GameRun r = play("", fieldScript(200, "0x10"), input, 9);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(varText(r, 500), "\x93\x65");  // 兎
+    EXPECT_EQ(r.vars[300], 0);               // Return came while composing
+    // Ended (no text) and committed: the text lands, and Return now ends the entry.
+    const std::string done = input +
+                             "7 compose 0 0\n7 text \xE6\x84\x9B\xE5\x85\x8E\xE7\x8C\xAB\n"
+                             "9 key down 0x1C\n10 key up 0x1C\n";
+    const GameRun d = play("", fieldScript(200, "0x10"), done, 12);
+    EXPECT_EQ(varText(d, 400), "\x88\xA4\x93\x65\x94\x4C");
+    EXPECT_EQ(d.vars[300], 16);
+}
+
+TEST(TextEntryRun, EndKeysFollowTheKeysMask) {
+    struct Case {
+        const char* keys;
+        int32_t result;
+    };
+    // Tab, then Escape, then Return.
+    const std::string input =
+        "3 key down 0x0F\n4 key up 0x0F\n5 key down 0x01\n6 key up 0x01\n"
+        "7 key down 0x1C\n8 key up 0x1C\n";
+    for (const Case& c : {Case{"0x10", 16}, Case{"0x1", 1}, Case{"0x10000000", 0x10000000}, Case{"0", 0}}) {
+        SCOPED_TRACE(c.keys);
+        const GameRun r = play("", fieldScript(200, c.keys), input, 10);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[300], c.result);
+    }
+}
+
+}  // namespace

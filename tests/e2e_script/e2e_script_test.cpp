@@ -14,12 +14,13 @@ struct Game {
     testkit::TempDir dir;
     void source(const std::string& name, const std::string& text) { testkit::writeFile(dir / name, text); }
     // Runs the game headless for n frames; the exit status, and the 5,000 variables.
-    int run(int frames, std::vector<int32_t>& vars, std::string* output = nullptr, const std::string& env = "") {
+    int run(int frames, std::vector<int32_t>& vars, std::string* output = nullptr, const std::string& env = "",
+            const std::string& extra = "") {
         const auto dump = dir / "vars.bin";
-        const auto r =
-            testkit::run(env + "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                             "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
-                         60);
+        const auto r = testkit::run(env + "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
+                                        "' --headless --frames " + std::to_string(frames) + " --dump-vars '" +
+                                        dump.string() + "' " + extra,
+                                    60);
         if (output) *output = r.output;
         const std::string b = testkit::readFile(dump);
         vars.assign(5000, 0);
@@ -152,6 +153,18 @@ TEST(E2eScript, RegFillAndRegCopyStopAtTheTable) {
     EXPECT_EQ(std::vector<int32_t>(v.begin() + 4995, v.end()), (std::vector<int32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(std::vector<int32_t>(v.begin() + 300, v.begin() + 305), std::vector<int32_t>(5, 9));
     EXPECT_EQ(v[0], 0);
+}
+
+TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
+    Game g;
+    g.source("_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
+    testkit::writeFile(g.dir / "input.txt", "3 close\n");
+    std::vector<int32_t> v;
+    std::string out;
+    ASSERT_EQ(g.run(1000, v, &out, "GSX_DEBUG_OUT=1 ", "--input '" + (g.dir / "input.txt").string() + "'"), 0) << out;
+    EXPECT_GT(v[1], 1000000);
+    EXPECT_NE(out.find("_system.gks"), std::string::npos) << out;
+    EXPECT_NE(out.find("[spin]"), std::string::npos) << out;
 }
 
 TEST(Gsxc, CompilesOrReportsWithLines) {

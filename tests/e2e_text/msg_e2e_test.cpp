@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ struct Played {
     std::string output;
     std::vector<int32_t> vars;
     std::unique_ptr<SurfRec> frame;
+    std::string png;  // the dumped frame as written
     // Dark pixels (text ink) inside the message window at (100, 400) 600 x 100.
     int32_t ink() const {
         if (!frame) return -1;
@@ -67,9 +70,33 @@ Played play(const std::string& body, int passes, const std::string& input = "") 
     const std::string b = testkit::readFile(dir / "v.bin");
     r.vars.assign(5000, 0);
     for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
-    const std::string png = testkit::readFile(dir / "f.png");
-    if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
+    r.png = testkit::readFile(dir / "f.png");
+    if (!r.png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(r.png.data()), r.png.size()}, 0, r.frame);
     return r;
+}
+
+// The frame against tests/data/text/NAME.png, pixel for pixel (the fonts pinned to the IPA
+// faces); GSX_UPDATE_GOLDEN=1 writes the golden instead (check it by eye before committing).
+void expectGolden(const Played& r, const std::string& name, const std::string& why = "") {
+    const std::filesystem::path golden = testkit::sourceDir() / "tests" / "data" / "text" / (name + ".png");
+    ASSERT_TRUE(r.frame) << name << " " << why << ": no frame";
+    if (std::getenv("GSX_UPDATE_GOLDEN")) {
+        testkit::writeFile(golden, r.png);
+        return;
+    }
+    const std::string bytes = testkit::readFile(golden);
+    std::unique_ptr<SurfRec> want;
+    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, want), 1)
+        << name << ": no golden";
+    ASSERT_EQ(r.frame->width, want->width);
+    ASSERT_EQ(r.frame->height, want->height);
+    int32_t differ = 0, firstX = -1, firstY = -1;
+    for (int32_t y = 0; y < want->height; ++y)
+        for (int32_t x = 0; x < want->width; ++x)
+            if (std::memcmp(r.frame->pixels + y * r.frame->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3)) {
+                if (differ++ == 0) firstX = x, firstY = y;
+            }
+    EXPECT_EQ(differ, 0) << name << " " << why << ": first differing pixel at " << firstX << "," << firstY;
 }
 
 const std::string kSetUp =
@@ -99,12 +126,16 @@ TEST(E2eMessage, AppearsUnitByUnitThenWhole) {
     EXPECT_LT(middle.ink(), done.ink());
     EXPECT_EQ(middle.vars[100], 0);
     EXPECT_EQ(done.vars[100], 70);  // the statement after the block ran
+    expectGolden(early, "msg_early");
+    expectGolden(middle, "msg_middle");
+    expectGolden(done, "msg_whole");
     // Speed 0 and skipping show it whole in the first frame.
     for (const std::string& how : {speed(0), speed(40) + "ISkipSet 0x400, 1\n"}) {
         const Played at = play(kSetUp + how + kMessage + kIdle, 9);
         ASSERT_EQ(at.status, 0) << at.output;
         EXPECT_EQ(at.ink(), done.ink()) << how;
         EXPECT_EQ(at.vars[100], 70) << how;
+        expectGolden(at, "msg_whole", how);
     }
 }
 
@@ -117,10 +148,12 @@ TEST(E2eMessage, DecideKeyOrClickShowsTheRestAtOnce) {
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.ink(), done.ink()) << input;
         EXPECT_EQ(r.vars[100], 70) << input;  // done at once
+        expectGolden(r, "msg_whole", input);
     }
     // With status bit 0 cleared the key no longer hurries the text.
     const Played locked = play(kSetUp + speed(40) + "MsgKeySts 1, 2\n" + kMessage + kIdle, 21, "20 key down 0x1C\n");
     EXPECT_LT(locked.ink(), done.ink());
+    expectGolden(locked, "msg_key_locked");
 }
 
 TEST(E2eMessage, HideListOnThePageAndThroughMsgHideGet) {
@@ -147,6 +180,7 @@ TEST(E2eMessage, HideListOnThePageAndThroughMsgHideGet) {
         EXPECT_EQ(r.vars[101], c.hidden) << c.name;
         EXPECT_EQ(r.vars[102], 0x10000) << c.name;
         EXPECT_EQ(r.panel() > 0, c.windowShown) << c.name;
+        expectGolden(r, c.windowShown ? "msg_window_shown" : "msg_window_hidden", c.name);
     }
 }
 

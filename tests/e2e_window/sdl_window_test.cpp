@@ -26,6 +26,7 @@
 #include "platform/input/input_frame.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
+#include "engine/ex_menus.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
@@ -310,7 +311,8 @@ TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
     EXPECT_EQ(ry, 120 + t);
 }
 
-TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
+TEST_F(SdlWindow, CloseBoxWithoutACloseMenuQuitsThroughTheMenuQueue) {
+    SYSexCmdInit();
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = win;
@@ -320,8 +322,12 @@ TEST_F(SdlWindow, CloseBoxEndsTheGameUntilTheCloseMenuExists) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, win, False, NoEventMask, &e);
     XFlush(x);
-    EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1; }));
+    // Menu 1's open (nothing: no such menu) and its quit, carried out by the menus' frame step.
+    EXPECT_TRUE(pumpUntil([] { return gExCmdQueue.count == 2; }));
+    SYSrunExCmd();
+    EXPECT_EQ(SCRgetVar(10), 1);
     EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
+    SYSexCmdInit();
 }
 
 struct ShownCursor {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -51,7 +53,8 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     const auto gsx = testkit::builtProgram("gsx").string();
     const auto demo = testkit::builtProgram("demo").string();
     const auto raw = (out / "audio.raw").string();
-    // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo.
+    // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo. The first
+    // close opens the demo's close menu; the next one, while it is open, quits.
     const std::string script = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
@@ -128,6 +131,90 @@ TEST(Window, TheStartSettlesOnceWhenTheWindowIsFirstActivated) {
     // One settle run, then up to the pacer's cap of 8 logic frames in each of the 3 later passes.
     EXPECT_GE(frames, 63 + 3);
     EXPECT_LE(frames, 63 + 3 * 8);
+}
+
+bool haveTools() {
+    return testkit::run("command -v xdotool >/dev/null && command -v xwininfo >/dev/null", 10).status == 0;
+}
+
+// Runs the game on the X display with `actions` (a shell fragment that may use $win, the
+// game's window, and $box, a message box of the game) and returns its variables.
+std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& actions, std::string& output) {
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", script);
+    const auto gsx = testkit::builtProgram("gsx").string();
+    const std::string vars = (game / "v.bin").string();
+    // findwin big|small: the game's 800x600 window, or another window of the game (a box).
+    testkit::writeFile(game / "findwin.sh",
+                       "for i in $(seq 80); do\n"
+                       "  w=$(xwininfo -root -tree 2>/dev/null | awk -v want=\"$1\" "
+                       "'/\"gsx\"/ { big = ($0 ~ / 800x600\\+/); if ((want == \"big\") == big) { print $1; exit } }')\n"
+                       "  [ -n \"$w\" ] && { echo $w; exit 0; }; sleep 0.25\n"
+                       "done\nexit 1\n");
+    const std::string findwin = "sh '" + (game / "findwin.sh").string() + "'";
+    const std::string sh = "SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' --dump-vars '" + vars +
+                           "' >/dev/null 2>&1 & pid=$!\n"
+                           "win=$(" +
+                           findwin +
+                           " big) || echo nowindow\n"
+                           "box() { " +
+                           findwin + " small; }\n" + actions +
+                           "\nfor i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
+                           "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
+    const auto r = testkit::run(sh, 60);
+    output = r.output;
+    const std::string b = testkit::readFile(vars);
+    std::vector<int32_t> v(5000, 0);
+    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
+        v[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    return v;
+}
+
+TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    struct Case {
+        int32_t style;
+        const char* key;
+        int32_t result;
+    };
+    // Yes and No with No as default: Return says No. OK and Cancel: Escape cancels.
+    for (const Case& c : {Case{0x10302, "Return", 0x4000000}, Case{0x0200, "Escape", 0x2000000}}) {
+        SCOPED_TRACE(c.key);
+        const std::string script = ":start\nRegSetStr 100, 50, \"Go on?\"\nMsgBox " + std::to_string(c.style) +
+                                   ", 100, 200\n@201 = 1\nGameEnd 0\n";
+        const std::string actions = std::string("box=$(box) || echo nobox\nsleep 0.5\n") +
+                                    "xdotool windowfocus --sync $box key " + c.key + "\n";
+        std::string out;
+        const auto v = runOnDesktop(script, actions, out);
+        EXPECT_EQ(v[200], c.result) << out;
+        EXPECT_EQ(v[201], 1) << out;
+        EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    }
+}
+
+TEST(Window, TypedTextReachesOnlyTheCurrentField) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    // The field becomes current when C is pressed; what is typed before reaches no field.
+    const std::string script =
+        ":start\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
+        ":before\nKeyJump 0x400, 0, \"go\"\nWait 1\nJump \"before\"\n:go\nIMMCtrl -1, 0x91, 0\n"
+        ":loop\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\n"
+        "If @300 != 0 \"done\"\nWait 1\nJump \"loop\"\n:done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
+    const std::string actions =
+        "xdotool windowfocus --sync $win type 'xy'\nsleep 0.5\nxdotool key c\nsleep 1\n"
+        "xdotool windowfocus --sync $win type 'ab'\n"
+        "xdotool type --delay 150 '\xE3\x81\x82\xE6\xBC\xA2'\nsleep 0.5\nxdotool key Return\n";
+    std::string out;
+    const auto v = runOnDesktop(script, actions, out);
+    std::string text;
+    for (int i = 400; i < 410; ++i)
+        for (int b = 0; b < 4; ++b)
+            if (char ch = char((uint32_t(v[size_t(i)]) >> (8 * b)) & 0xFF)) text += ch;
+    EXPECT_EQ(v[300], 16) << out;
+    EXPECT_EQ(text, "ab\x82\xA0\x8A\xBF") << out;  // あ漢 in CP932
 }
 
 }  // namespace

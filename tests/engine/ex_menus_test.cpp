@@ -5,6 +5,7 @@
 
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
+#include "save/progress_state.h"
 #include "script/variables.h"
 
 namespace {
@@ -129,6 +130,33 @@ TEST(ExMenuRequests, RequestsOfMenusAboveFifteenAndUndefinedOpensDoNothing) {
     EXPECT_EQ(SCRgetVar(10), 0);
     EXPECT_EQ(gExCmdMenus[5].w[0], 0);
     EXPECT_EQ(gExCmdQueue.count, 0);
+}
+
+TEST(ExMenuVoices, ValuesDecodeAsEveryVoiceValueDoes) {
+    struct Case {
+        int32_t value, globalEntry;
+        bool plays;
+        int32_t group, entry;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0, 0},                           // none
+        {305, 0, true, 5, 3},                          // from 100 up: group = value mod 100, entry = value / 100
+        {1207, 1, true, 7, 12},                        // whatever global value 27 says
+        {100, 0, true, 0, 1},   {12, 4, true, 12, 4},  // a group: the entry from global value 27
+        {12, 1, true, 12, -1},                         // 1 there: a weighted random pick
+        {-12, 1, true, 12, -3},                        // negative: the last voice of any group, the sign turned
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SAVsetGlobalValue(kGlobalValueVoiceEntry, c.globalEntry);
+        int32_t group = 0, entry = 0;
+        EXPECT_EQ(SYSdecodeMenuVoice(c.value, group, entry), c.plays);
+        if (c.plays) {
+            EXPECT_EQ(group, c.group);
+            EXPECT_EQ(entry, c.entry);
+        }
+    }
+    SAVsetGlobalValue(kGlobalValueVoiceEntry, 0);
 }
 
 }  // namespace

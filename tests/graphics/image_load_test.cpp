@@ -116,6 +116,25 @@ TEST_F(Loading, FailedDecodeReportsFailedAndDroppedRequestsNever) {
     EXPECT_EQ(DXGLsurf(7), nullptr);
 }
 
+TEST_F(Loading, APictureLargerThanItsDataIsRefusedWithoutABlankSurface) {
+    ASSERT_EQ(testkit::run("convert -size 13x7 xc:red '" + (dir_ / "Graph" / "small.png").string() + "'").status, 0);
+    const std::string png = testkit::readFile(dir_ / "Graph" / "small.png");
+    testkit::writeFile(dir_ / "Graph" / "huge.png", testpics::withDeclaredSize(png, 23000, 23000));
+    // Synchronous: the load fails and the slot keeps what it had.
+    ASSERT_EQ(DXGLloadSurf(4, "bg", 0, 0), 1);
+    EXPECT_EQ(DXGLloadSurf(4, "huge.png", 0, 0), 0);
+    ASSERT_TRUE(DXGLsurf(4));
+    EXPECT_EQ(DXGLsurf(4)->width, 6);
+    // Queued: the slot reports the load finished and failed, with no pixels behind it.
+    DXGLsetLoaderAllowance(10);
+    ASSERT_EQ(DXGLloadSurf(9, "huge.png", kSurfAsync, 0), 1);
+    ASSERT_TRUE(waitDone(9));
+    ASSERT_TRUE(DXGLsurf(9));
+    EXPECT_TRUE(DXGLsurf(9)->flags & kSurfLoadFailed);
+    EXPECT_EQ(DXGLsurf(9)->byteSize, 0);
+    EXPECT_EQ(DXGLisSurfValid(9), 0);
+}
+
 TEST_F(Loading, SecondRequestForASlotReplacesTheFirst) {
     ASSERT_EQ(DXGLloadSurf(6, "bg", kSurfAsync, 0), 1);
     ASSERT_EQ(DXGLloadSurf(6, "face", kSurfAsync, 0), 1);

@@ -41,6 +41,17 @@ TEST(Palettes, GroupsAndBounds) {
     EXPECT_EQ(SCRgetVar(102), 0);  // entries 64 and 65 do not exist
     TBLgetPal(2, 16, 1, 100);
     EXPECT_EQ(uint32_t(SCRgetVar(100)), 0x00ABCDEFu);
+    // Counts and starts at the extremes copy only what lies in the table and the variables,
+    // at once: entries 0-9 into variables 4990-4999, entry 16 at 5006 left out.
+    gVarTable.fill(7);
+    TBLgetPal(2, -4990, 2147483647, 0);
+    for (int v = 0; v < 4990; ++v) ASSERT_EQ(SCRgetVar(v), 7) << v;
+    EXPECT_EQ(SCRgetVar(4990), 0);
+    TBLgetPal(2, 16, 2147483647, 4999);
+    EXPECT_EQ(uint32_t(SCRgetVar(4999)), 0x00ABCDEFu);
+    TBLgetPal(2, 2147483647, 2147483647, -2147483647 - 1);
+    TBLgetPal(2, -2147483647 - 1, 2147483647, 2147483647);
+    EXPECT_EQ(uint32_t(SCRgetVar(4999)), 0x00ABCDEFu);
 }
 
 TEST(Palettes, LoadFromFile) {

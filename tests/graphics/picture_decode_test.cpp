@@ -12,6 +12,7 @@
 #include "graphics/image_load.h"
 #include "graphics/png_decode.h"
 #include "graphics/surface.h"
+#include "picture_files.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -240,26 +241,6 @@ TEST(SurfaceRecords, AbsurdSizesAreRefusedWithoutOverflow) {
     EXPECT_TRUE(DXGLcreateSurfRec(3, 2, 0));
 }
 
-uint32_t crc32Of(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
-// The PNG with its header's size replaced (and the header's checksum made good again).
-std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
-    for (int i = 0; i < 4; ++i) {
-        png[size_t(16 + i)] = uint8_t(w >> (24 - 8 * i));
-        png[size_t(20 + i)] = uint8_t(h >> (24 - 8 * i));
-    }
-    const uint32_t crc = crc32Of(png.data() + 12, 17);
-    for (int i = 0; i < 4; ++i) png[size_t(29 + i)] = uint8_t(crc >> (24 - 8 * i));
-    return png;
-}
-
 TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
     testkit::TempDir dir;
     testkit::writeFile(dir / "src.rgba", rawImage(3, 0, false));
@@ -269,7 +250,7 @@ TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
               0);
     const auto png = bytesOf(testkit::readFile(dir / "a.png"));
     std::unique_ptr<SurfRec> rec;
-    ASSERT_EQ(DXGLdecodePicture(withDeclaredSize(png, 13, 7), 0, rec), 1);
+    ASSERT_EQ(DXGLdecodePicture(testpics::withDeclaredSize(png, 13, 7), 0, rec), 1);
     ASSERT_TRUE(rec);
     // 23000 square would be 2 GB of surface from a few hundred bytes of data; a few thousand
     // square still cannot come from them; 13x8 can (its last row is simply missing).
@@ -277,14 +258,14 @@ TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
         uint32_t w, h;
     } refused[] = {{23000, 23000}, {4000, 4000}, {13, 70000}, {0x7FFFFFFF, 0x7FFFFFFF}};
     for (const auto& c : refused) {
-        const auto lying = withDeclaredSize(png, c.w, c.h);
+        const auto lying = testpics::withDeclaredSize(png, c.w, c.h);
         EXPECT_FALSE(DXGLpngFitsData(lying)) << c.w << "x" << c.h;
-        EXPECT_EQ(DXGLdecodePicture(lying, 0, rec), 0) << c.w << "x" << c.h;
+        EXPECT_NE(DXGLdecodePicture(lying, 0, rec), 1) << c.w << "x" << c.h;
         EXPECT_FALSE(rec);
     }
-    const auto shortRows = withDeclaredSize(png, 13, 8);
+    const auto shortRows = testpics::withDeclaredSize(png, 13, 8);
     EXPECT_TRUE(DXGLpngFitsData(shortRows));
-    EXPECT_EQ(DXGLdecodePicture(shortRows, 0, rec), 0);  // the data ends before its rows
+    EXPECT_EQ(DXGLdecodePicture(shortRows, 0, rec), 2);  // the data ends before its rows
     EXPECT_FALSE(rec);
 }
 
@@ -299,7 +280,7 @@ TEST(PngDecode, DamagedDataFails) {
     for (size_t cut : {size_t(30), png.size() / 2, png.size() - 13}) {
         std::vector<uint8_t> part(png.begin(), png.begin() + int64_t(cut));
         std::unique_ptr<SurfRec> rec;
-        EXPECT_EQ(DXGLdecodePicture(part, 0, rec), 0) << "cut at " << cut;
+        EXPECT_NE(DXGLdecodePicture(part, 0, rec), 1) << "cut at " << cut;
         EXPECT_FALSE(rec) << "cut at " << cut;
     }
     auto flipped = png;
@@ -308,7 +289,7 @@ TEST(PngDecode, DamagedDataFails) {
     ASSERT_NE(idat, std::string::npos);
     flipped[idat + 6] ^= 0x55;  // inside the pixel data: its checksum no longer holds
     std::unique_ptr<SurfRec> rec;
-    EXPECT_EQ(DXGLdecodePicture(flipped, 0, rec), 0);
+    EXPECT_EQ(DXGLdecodePicture(flipped, 0, rec), 2);
     EXPECT_FALSE(rec);  // no blank surface
     int32_t w = 0, h = 0, bits = 0;
     EXPECT_EQ(DXGLpngInfo(png, &bits, &w, &h), 1);

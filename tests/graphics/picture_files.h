@@ -2,6 +2,7 @@
 // Small picture files written by the tests themselves.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testpics {
 
@@ -30,6 +31,27 @@ inline std::string bmp24(int32_t w, int32_t h, uint8_t red) {
         }
     }
     return f;
+}
+
+inline uint32_t crc32Of(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// A PNG with its header's size replaced (and the header's checksum made good again).
+template <class Bytes>
+Bytes withDeclaredSize(Bytes png, uint32_t w, uint32_t h) {
+    for (int i = 0; i < 4; ++i) {
+        png[size_t(16 + i)] = char(w >> (24 - 8 * i));
+        png[size_t(20 + i)] = char(h >> (24 - 8 * i));
+    }
+    const uint32_t crc = crc32Of(reinterpret_cast<const uint8_t*>(png.data()) + 12, 17);
+    for (int i = 0; i < 4; ++i) png[size_t(29 + i)] = char(crc >> (24 - 8 * i));
+    return png;
 }
 
 }  // namespace testpics

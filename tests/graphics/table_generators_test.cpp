@@ -189,6 +189,8 @@ TEST_F(Tables, AxisMaps) {
     EXPECT_EQ(TBLslot(6)->data(), nullptr);
     TBLaxisMapCtrl(16, 6, 65535, 65535, 1, 1);
     EXPECT_EQ(TBLslot(6)->data(), nullptr);
+    TBLaxisMapCtrl(0, 6, 2147483647, -2147483647 - 1, 2147483647, -1);  // sizes whose product overflows
+    EXPECT_EQ(TBLslot(6)->data(), nullptr);
     TBLaxisMapCtrl(1, 6, 4, 0, 8, 8);  // b = 0
     EXPECT_NE(TBLslot(6)->data(), nullptr);
     TBLaxisMapCtrl(16, 6, 5, 5, 8, 0);

@@ -87,6 +87,12 @@ TEST_F(SlotSaves, DamagedFilesCountAsEmptyAndStayUnchanged) {
         EXPECT_EQ(var(800), -5) << c.what;
         EXPECT_EQ(gSlotDates[4].month, 0) << c.what;
         EXPECT_EQ(testkit::readFile(slotFile(4)), c.bytes) << c.what;
+        // A load of it restores nothing and the game goes on.
+        run("@7 = 1\nILoad 4\n");
+        run("@903 = @7 + 1\n");
+        EXPECT_EQ(var(903), 2) << c.what;
+        EXPECT_EQ(gScriptRequests & kRequestSlotLoad, 0u) << c.what;
+        EXPECT_EQ(testkit::readFile(slotFile(4)), c.bytes) << c.what;
     }
     testkit::writeFile(slotFile(4), good);
     run("IFileChk 4, 900\nILoadReg 800, 4, 7, 1\n");
@@ -94,6 +100,11 @@ TEST_F(SlotSaves, DamagedFilesCountAsEmptyAndStayUnchanged) {
     EXPECT_EQ(var(800), 42);
     run("IFileChk 9, 900\n");  // no file
     EXPECT_EQ(var(901), 0);
+    // A whole file whose snapshot holds no page start is refused as well.
+    run("@7 = 1\nILoad 1\n");
+    run("@903 = @7 + 1\n");
+    EXPECT_EQ(var(903), 2);
+    EXPECT_EQ(testkit::readFile(slotFile(1)), good);
 }
 
 TEST_F(SlotSaves, LoadRequests) {

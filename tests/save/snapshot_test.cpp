@@ -276,3 +276,25 @@ TEST_F(Snapshot, PictureNamesGiveMissingLayerKeys) {
     EXPECT_EQ(word(348), 1);  // the first BMP or FBX entry whose stem starts the name
     EXPECT_EQ(word(352), 0);  // no entry matches: the key stays
 }
+
+TEST_F(Snapshot, AThumbnailOfFlatBlocksHoldsEachBlocksColour) {
+    ASSERT_EQ(DXGLcreateSurf(12, 800, 600, 0), 1);
+    auto colour = [](int32_t bx, int32_t by) {
+        return 0xFF000000u | uint32_t(bx * 2) << 16 | uint32_t(by * 3) << 8 | uint32_t(bx ^ by);
+    };
+    for (int32_t by = 0; by < 75; ++by)
+        for (int32_t bx = 0; bx < 100; ++bx) {
+            RECT r{bx * 8, by * 8, bx * 8 + 8, by * 8 + 8};
+            DXGLfillRect(12, &r, colour(bx, by));
+        }
+    gThumbSource = 12;
+    SAVtakeSnapshot(0);
+    for (int32_t by = 0; by < 75; ++by)
+        for (int32_t bx = 0; bx < 100; ++bx) {
+            const uint8_t* px = &gSnapshot.bytes[162004 + size_t(by * 100 + bx) * 3];
+            const uint32_t c = colour(bx, by);
+            ASSERT_EQ(px[0], uint8_t(c)) << bx << "," << by;
+            ASSERT_EQ(px[1], uint8_t(c >> 8)) << bx << "," << by;
+            ASSERT_EQ(px[2], uint8_t(c >> 16)) << bx << "," << by;
+        }
+}

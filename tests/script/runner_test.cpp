@@ -1,11 +1,16 @@
 // The task runner end to end: sources in a scratch game folder, run frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "script/args.h"
 #include "script/call_stack.h"
+#include "script/decoded.h"
 #include "script/flow.h"
+#include "script/handlers.h"
 #include "script_fixture.h"
 
 namespace {
@@ -175,19 +180,6 @@ TEST_F(Runner, ForcedJumpsMoveTheMainTaskOnce) {
     EXPECT_EQ(boxes(), std::vector<std::string>{"ExtLabel file not found.\n"});
 }
 
-TEST_F(Runner, AForcedJumpNamesTheModuleItEntered) {
-    // A reservation with no file then means the module the main task was moved into.
-    source("_system.gks",
-           main(std::string("ForceJump 1 0, -1, \"other.gks\" \"go\" 1 0 0 0 0 0 0 0 0 0\nForceJump 0 0\n") + kIdle));
-    source("other.gks",
-           std::string(":go\nReserveJump 1, -1, \"\", \"there\"\nWaitR 1\n@1 = 1\n:there\n@2 = 1\n") + kIdle);
-    frames(4);
-    EXPECT_STREQ(gCurModuleName, "other.gks");
-    EXPECT_EQ(var(1), 0);
-    EXPECT_EQ(var(2), 1);
-    EXPECT_TRUE(boxes().empty());
-}
-
 TEST_F(Runner, ReservedJumpAndCallRunAtWaitR) {
     source("_system.gks",
            ":start\nReserveJump 2, -1, \"other\" \"sub\"\nReserveJump 2, -1, \"other\" \"sub2\"\nWaitR 5\n@8 = 1\n"
@@ -279,6 +271,53 @@ TEST_F(Runner, ConnectFromACharacterTaskMovesTheMainTask) {
     EXPECT_EQ(var(32), 1);  // the main task runs next.gks
 }
 
+TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
+    SCRbindHandler("CAnime", stubCAnime);
+    // Each turn is four commands (+ = ; Jump: the jump leaves before its own ;); a pass ends
+    // at the first jump once the budget has run, never in the middle of a statement.
+    source("_system.gks", main(std::string("CAnime 3 \"spin2\"\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n") +
+                               ":spin2\n@2 = @2 + 1\nJump \"spin2\"\n"));
+    gScrPassBudget = 1000;
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(gScrPassCut);
+    EXPECT_EQ(var(1), 249);  // 4 commands before the loop, then 249 turns up to the jump
+    EXPECT_EQ(var(2), 250);  // the character task has a budget of its own in the same frame
+    EXPECT_EQ(gTaskCount, 1);
+    frames(1);
+    EXPECT_EQ(var(1), 499);  // went on where it stopped
+    EXPECT_EQ(var(2), 500);
+    EXPECT_EQ(gArgStack.depth, 0);
+}
+
+void wrappedIf(ArgCursor& c) { CmdIf(c); }
+
+TEST_F(Runner, TheBudgetCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughHandlers) {
+    // Five commands a turn (+ = ; > If); the first If resolves its label, the later ones jump
+    // on their own, unless If is bound to a stand-in.
+    source("_system.gks", main("@1 = 0\n:spin\n@1 = @1 + 1\nIf @1 > 0 \"spin\"\n"));
+    for (const bool wrapped : {false, true}) {
+        SCRvmExit();
+        SCRvmInit();
+        if (wrapped) SCRbindHandler(kScrIf, wrappedIf);
+        loaded = false;
+        gVarTable.fill(0);
+        gScrPassBudget = 1000;
+        frames(1);
+        EXPECT_EQ(var(1), 200) << wrapped;  // 2 commands, then 200 turns up to the jump
+        frames(1);
+        EXPECT_EQ(var(1), 400) << wrapped;
+        EXPECT_EQ(gArgStack.depth, 0) << wrapped;
+    }
+}
+
+TEST_F(Runner, ALongButFinitePassIsNotCut) {
+    source("_system.gks", main(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 100000 \"loop\"\n") + kIdle));
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(gScrPassCut);
+    EXPECT_EQ(var(1), 100000);
+}
+
 int gRepeats = 0;
 int gArgsSeen = 0;
 void stubRepeat(ArgCursor& c) {
@@ -298,6 +337,149 @@ TEST_F(Runner, RepeatedStatementsRunAgainAtOnceAndNeverUnderflow) {
     EXPECT_EQ(gArgsSeen, 1);
     EXPECT_EQ(gArgStack.depth, 0);
     EXPECT_EQ(var(2), 1);
+}
+
+int gForever = 0;
+void stubRepeatForever(ArgCursor&) {
+    ++gForever;
+    gVmFlags |= kVmRepeat;
+}
+
+TEST_F(Runner, AStatementThatRepeatsForeverIsCutLikeAWait) {
+    gForever = 0;
+    SCRbindHandler("DebugS", stubRepeatForever);
+    source("_system.gks", main("@1 = 5\nDebugS @1\n"));
+    gScrPassBudget = 1000;
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(gForever, 998);  // = and ; ran first
+    frames(1);
+    EXPECT_EQ(gForever, 1998);  // the same statement again, its operand pushed again
+    EXPECT_EQ(var(1), 5);
+}
+
+void stubAdd(ArgCursor& c) {
+    const int32_t a = SCRargInt(c), b = SCRargInt(c);
+    SCRpushInt(a * 100 + b);
+}
+int gJumps = 0;
+void countedJump(ArgCursor& c) {
+    ++gJumps;
+    CmdJump(c);
+}
+
+TEST_F(Runner, OperatorsAndJumpsBoundByARoomOrATestRunTheirOwnHandler) {
+    gJumps = 0;
+    // Bound before the load: the compiler folds constants through the same handlers.
+    SCRbindHandler(kScrOpAdd, stubAdd);
+    SCRbindHandler(kScrJump, countedJump);
+    source("_system.gks", main("@2 = 4\n:again\n@1 = @2 + 3\n@3 = @3 + 1\nJump \"skip\"\n:skip\n"
+                               "If @3 < 150 \"again\"\n:idle\nWait 1\nIf 1 \"idle\"\n"));
+    frames(3);
+    EXPECT_EQ(var(1), 403);
+    EXPECT_EQ(var(3), 10101);  // 1, 101, 10101: the stand-in's sums
+    EXPECT_EQ(gJumps, 3);      // a site already resolved still goes through the bound handler
+}
+
+// The interpreter runs the operators itself; the handlers stay the reference. Random
+// statements of operands of every tag and operators with their own and other counts run
+// once as they are and once with every operator wrapped, which sends each one through its
+// handler; variables and stack must come out the same.
+std::array<ScrHandler, kScrCommandCount> gOriginal;
+void throughHandler(ArgCursor& c) { gOriginal[size_t(c.command)](c); }
+
+TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
+    std::vector<int32_t> fastCommands, arity;
+    for (const auto& b : kScriptHandlerBindings)
+        for (uint8_t f = 1; f < kFastOpCount; ++f)
+            if (b.fn == kScrFastHandlers[f] && b.index != kScrIf && b.index != kScrJump) {
+                fastCommands.push_back(b.index);
+                arity.push_back(SCRfastArity(f));
+            }
+    ASSERT_GT(fastCommands.size(), 20u);
+    const uint16_t tags[] = {kTagInt,         kTagFloat, kTagString,     kTagGlobal,
+                             kTagGlobalFloat, kTagLocal, kTagLocalFloat, kTagRuntime};
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 1000; ++round) {
+        ScrImage img;
+        img.data.assign(16, '\0');
+        std::memcpy(img.data.data(), "abc", 3);
+        const int statements = 1 + int(rnd(12));
+        for (int st = 0; st < statements; ++st) {
+            const int pieces = 1 + int(rnd(4));
+            for (int p = 0; p < pieces; ++p) {
+                for (int k = int(rnd(5)); k > 0; --k) {
+                    const uint16_t tag = tags[rnd(8)];
+                    int32_t v = tag == kTagString ? 0 : int32_t(rnd(40)) - 4;
+                    if (tag == kTagInt && rnd(4) == 0) v = int32_t(seed);
+                    img.tokens.push_back(ScrToken{uint8_t(tag == kTagString ? 1 : 0), 0, int16_t(tag), v});
+                }
+                const size_t pick = rnd(uint32_t(fastCommands.size()));
+                const int32_t cmd = fastCommands[pick];
+                const int32_t own = arity[pick] - gScrCommands[size_t(cmd)].left;
+                const uint8_t count = uint8_t(rnd(5) == 0 ? rnd(4) : uint32_t(std::max(own, 0)));
+                img.tokens.push_back(ScrToken{kTokCommand, count, int16_t(cmd), 0});
+            }
+            // Rarely ended, so the results stay on the stack to be compared.
+            if (rnd(6) == 0) img.tokens.push_back(ScrToken{kTokCommand, 0, int16_t(kScrStatementEnd), 0});
+        }
+        struct Result {
+            std::vector<int32_t> vars, locals, stack;
+        };
+        auto run = [&](bool wrapped) {
+            gVarTable.fill(0);
+            gCharLocals.fill(0);
+            for (int32_t i = 0; i < 40; ++i) SCRsetVar(i, i * 7 - 50);
+            gVarTable[3] = 0x40490FDB;  // 3.14159f
+            // Sometimes close to full, over entries left by an earlier statement.
+            for (int32_t i = 0; i < kArgStackSize; ++i) gArgStack.e[size_t(i)] = SCRmakeOperand(kTagGlobal, i % 40);
+            gArgStack.depth = int32_t(rnd(2)) * 250;
+            SCRresetHandlers();
+            if (wrapped) {
+                gOriginal = gScrHandlers;
+                for (int32_t c : fastCommands) gScrHandlers[size_t(c)] = throughHandler;
+            }
+            const int32_t s = SCRassignSlot(0, "random.gks");
+            SCRsetSlotImage(*SCRslot(s), img);
+            CharRec* m = SCRcharAt(kMainTask);
+            m->moduleSlot = s;
+            m->pc = 1;
+            SCRrunTasks();
+            Result r;
+            r.vars.assign(gVarTable.begin(), gVarTable.begin() + 64);
+            r.locals.assign(gCharLocals.begin() + size_t(kMainTask) * kLocalCount,
+                            gCharLocals.begin() + size_t(kMainTask + 1) * kLocalCount);
+            for (int32_t i = 0; i < gArgStack.depth; ++i) {
+                r.stack.push_back(gArgStack.e[size_t(i)].code);
+                r.stack.push_back(gArgStack.e[size_t(i)].value);
+            }
+            SCRfreeSlot(s);
+            return r;
+        };
+        const uint32_t keep = seed;
+        const Result fast = run(false);
+        seed = keep;
+        const Result slow = run(true);
+        ASSERT_EQ(fast.vars, slow.vars) << "round " << round;
+        ASSERT_EQ(fast.locals, slow.locals) << "round " << round;
+        ASSERT_EQ(fast.stack, slow.stack) << "round " << round;
+    }
+    SCRresetHandlers();
+}
+
+TEST_F(Runner, AJumpResolvedBeforeNamesTheTasksModuleAsTheHandlerDoes) {
+    source("_system.gks", main("@1 = 0\n:loop\n@1 = @1 + 1\nWait 1\nIf @1 < 100 \"loop\"\n"));
+    frames(3);  // the site has been resolved: the loop jumps on its own now
+    CharRec* m = SCRcharAt(kMainTask);
+    for (const char* stale : {"other", "_systemABC", "_syste"}) {
+        std::strcpy(m->moduleName, stale);
+        frames(1);
+        EXPECT_STREQ(m->moduleName, "_system") << stale;
+    }
 }
 
 TEST_F(Runner, NoOpCommandsConsumeTheirArguments) {

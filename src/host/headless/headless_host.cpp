@@ -61,7 +61,8 @@ void ScriptedEvents::beginPass(int64_t pass) {
         Timed& t = scripted_.front();
         if (t.advanceMs > 0) {
             if (clock_) clock_->advance(t.advanceMs);
-        } else {
+        } else if (!((t.event.type == EventType::TextInput || t.event.type == EventType::TextEditing) && textInput_ &&
+                     !textInput_->started())) {
             queue_.push_back(std::move(t.event));
         }
         scripted_.pop_front();
@@ -102,6 +103,7 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost() {
     h->events = std::move(e);
     h->dialogs = std::move(q);
     h->textInput = std::make_unique<TextInput>();
+    h->scripted->attachTextInput(h->textInput.get());
     h->fonts = makeFreeTypeFonts();
     auto a = std::make_unique<HeadlessAudio>(*h->clock);
     h->audioOut = a.get();

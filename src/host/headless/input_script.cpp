@@ -116,6 +116,23 @@ std::string parseLine(HeadlessHost& h, const std::string& line) {
     } else if (what == "text" && w.size() >= 3) {
         e.type = EventType::TextInput;
         e.text = line.substr(line.find("text") + 5);
+    } else if (what == "compose" && w.size() >= 4 && num(2, a) && num(3, b) && a >= 0 && b >= 0) {
+        // The composition: cursor (start of the selected clause) and its length in characters,
+        // then its text; no text ends it.
+        e.type = EventType::TextEditing;
+        e.value = int32_t(std::min<int64_t>(a, 1 << 20));
+        e.button = int32_t(std::min<int64_t>(b, 1 << 20));
+        size_t at = line.find("compose") + 7;
+        for (int k = 0; k < 2; ++k) {
+            at = line.find_first_not_of(" \t", at);
+            at = line.find_first_of(" \t", at);
+        }
+        if (at != std::string::npos) {
+            at = line.find_first_not_of(" \t", at);
+            if (at != std::string::npos) e.text = line.substr(at);
+        }
+        while (!e.text.empty() && (e.text.back() == ' ' || e.text.back() == '\t' || e.text.back() == '\r'))
+            e.text.pop_back();
     } else if (what == "dialog" && w.size() == 3) {
         int32_t ans;
         if (!answerByName(w[2], ans)) return "bad dialog answer '" + w[2] + "'";

@@ -36,6 +36,8 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
+    // SDL starts text input with the window; the input method's open status starts it here.
+    SDL_StopTextInput();
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     // A renderer the user asked for by name is kept whatever it is.
     if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnCpu(renderer_)) {

@@ -127,6 +127,14 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
             out.type = EventType::TextEditing;
             out.text = e.edit.text;
             out.value = e.edit.start;
+            out.button = e.edit.length;
+            return true;
+        case SDL_TEXTEDITING_EXT:
+            out.type = EventType::TextEditing;
+            out.text = e.editExt.text ? e.editExt.text : "";
+            out.value = e.editExt.start;
+            out.button = e.editExt.length;
+            SDL_free(e.editExt.text);
             return true;
         default: return translatePad(e, out);
     }

@@ -24,6 +24,8 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     // The engine decides what closing means; SDL must not quit on the window's close box.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Long compositions come whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -37,7 +39,7 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->display = std::move(d);
     h->clock = std::make_unique<SdlClock>();
     h->events = std::make_unique<SdlEvents>();
-    h->textInput = std::make_unique<TextInput>();
+    h->textInput = std::make_unique<SdlTextInput>(static_cast<const SdlDisplay*>(h->display.get()));
     h->audio = makeSdlAudio();
     h->fonts = makeFreeTypeFonts();
     h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);

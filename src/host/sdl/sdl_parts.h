@@ -2,6 +2,7 @@
 // The pieces the SDL backend is assembled from. Only src/host/sdl includes this.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,6 +57,13 @@ public:
     void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
     void refresh() override { repaint(); }
     SDL_Window* window() const { return window_; }
+    // A page position in window coordinates (the page is scaled into the window with bars).
+    void pageToWindow(int32_t& x, int32_t& y) const {
+        int wx = x, wy = y;
+        if (renderer_) SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
+        x = wx;
+        y = wy;
+    }
 
 private:
     // dirty: the part of the screen copy changed since the last repaint; null for all of it.
@@ -69,6 +77,30 @@ private:
     int32_t width_ = 0, height_ = 0;
     std::map<int32_t, SDL_Cursor*> cursors_;
     int32_t nextCursor_ = 1;
+};
+
+// SDL's text input: started and stopped with the input method's open status.
+class SdlTextInput final : public TextInput {
+public:
+    explicit SdlTextInput(const SdlDisplay* display) : display_(display) {}
+    void start() override {
+        TextInput::start();
+        SDL_StartTextInput();
+    }
+    void stop() override {
+        TextInput::stop();
+        SDL_StopTextInput();
+    }
+    void setCaretRect(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        TextInput::setCaretRect(x, y, w, h);
+        int32_t l = x, t = y, r = x + w, b = y + h;
+        if (display_) display_->pageToWindow(l, t), display_->pageToWindow(r, b);
+        SDL_Rect rect{l, t, std::max(r - l, 1), std::max(b - t, 1)};
+        SDL_SetTextInputRect(&rect);
+    }
+
+private:
+    const SdlDisplay* display_;
 };
 
 class SdlEvents final : public Events {

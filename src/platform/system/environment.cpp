@@ -8,6 +8,7 @@
 #include "common/cp932.h"
 #include "host/host.h"
 #include "platform/files/save_folder.h"
+#include "platform/input/text_helpers.h"
 #include "platform/system/app_info.h"
 
 int32_t gOsVersion = 0;
@@ -22,6 +23,7 @@ int32_t SYSclearSearchDirs() {
 
 int32_t SYSinitEnvironment(const std::string& gameFolder) {
     gOsVersion = 0x30501;
+    gImeTextWide = 1;  // the NT family: 16-bit input-method text
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(gameFolder, ec);
     if (ec || !std::filesystem::is_directory(p, ec)) return 0;

@@ -1,0 +1,46 @@
+// A quick-save ring file: an image of the exact size is checked as it stands; any other
+// input becomes the plain ring (input over the start of the snapshots, its first twelve
+// bytes as count, position and state) with a right checksum and magic, scrambled, so the
+// fuzzer reaches the checks behind the scrambling. A ring taken in keeps its entries inside.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "common/le.h"
+#include "platform/files/scrambler.h"
+#include "save/quick_ring.h"
+#include "save/save_names.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = (SYSsetupScramblerKeys(), SAVsaveNamesInit(), true);
+    (void)ready;
+    static std::vector<uint8_t> file(kRingFileSize);
+    if (size == kRingFileSize) {
+        std::memcpy(file.data(), data, size);
+    } else {
+        std::fill(file.begin(), file.end(), uint8_t(0));
+        if (size >= 12) std::memcpy(&file[kRingFileCount], data, 12);
+        if (size > 12)
+            std::memcpy(&file[kRingFileSnaps], data + 12, std::min(size - 12, kRingFileTimes - kRingFileSnaps));
+        std::array<uint8_t, 8> magic;
+        SAVmakeFileName(kSaveKindRing, &magic);
+        std::memcpy(&file[4], magic.data(), 8);
+        uint32_t sum = 0;
+        for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(&file[at]);
+        gsx::writeLE32(&file[0], sum);
+        uint32_t len = uint32_t(kRingFilePlainSize);
+        if (!FPKscramble(file.data(), file.size(), len)) return 0;
+    }
+    SAVemptyQuickRing();
+    if (SAVreadRingImage(file.data(), file.size()) == nullptr) {
+        if (gQuickRing.count < 0 || gQuickRing.count > kRingEntries || gQuickRing.position > gQuickRing.count)
+            std::abort();
+        for (int32_t n = -1; n <= kRingEntries; ++n) {
+            SaveTime t;
+            const SaveSnapshot* e = SAVringEntry(n, &t);
+            if (e && (e < &gQuickRing.snapshots[0] || e >= &gQuickRing.snapshots[0] + kRingEntries)) std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "save/quick_ring.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/le.h"
+#include "common/path.h"
+#include "platform/files/save_folder.h"
+#include "platform/files/scrambler.h"
+#include "platform/system/environment.h"
+#include "save/page_state.h"
+#include "save/progress_state.h"
+#include "save/save_names.h"
+#include "save/slot_saves.h"
+#include "script/args.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+
+QuickSaveRing gQuickRing{};
+
+namespace {
+
+uint32_t ringChecksum(const uint8_t* file) {
+    uint32_t sum = 0;
+    for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(file + at);
+    return sum;
+}
+
+void toVar(int32_t var, int32_t value) {
+    if (var >= 0) SCRsetVar(var, value);
+}
+
+void CmdIQSaveCtrl(ArgCursor& c) {
+    const int32_t sub = SCRargInt(c, 0);
+    if (SCRreplayGuarded()) return;
+    QuickSaveRing& q = gQuickRing;
+    if (sub == 128) {
+        std::string script = SCRargStr(c, 260);
+        const std::string label = SCRargStr(c, 260);
+        if (gsx::extensionOf(script).empty()) script += ".gks";
+        gPageHookScript = script;
+        gPageHookLabel = label;
+        return;
+    }
+    const int32_t value = SCRargInt(c, -1);
+    switch (sub) {
+        case 0: SAVemptyQuickRing(); break;
+        case 1: SAVloadQuickSaveFile(); break;
+        case 16: toVar(value, q.count); break;
+        case 17:
+            q.count = value < 0 ? 0 : std::min(q.count, value);
+            q.position = std::min(q.position, q.count);
+            break;
+        case 32: toVar(value, q.position); break;
+        case 33:
+            if (value < 0) q.position = 0;
+            else if (value <= q.count) q.position = value;
+            break;
+        case 48: toVar(value, q.state); break;
+        case 49: q.state = value; break;
+        case 144: toVar(value, gPageHookMask); break;
+        case 145: gPageHookMask = value; break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void SAVemptyQuickRing() { gQuickRing.count = gQuickRing.position = gQuickRing.state = 0; }
+
+void SAVringPageStart(int32_t pageFlags) {
+    if (gQuickRing.state == -1) gQuickRing.state = 1;
+    else if (!(pageFlags & 0x1)) gQuickRing.state = 0;
+}
+
+int32_t SAVpushQuickSave() {
+    QuickSaveRing& q = gQuickRing;
+    if (q.state != 0) return -1;
+    q.position = std::clamp(q.position, 0, kRingEntries);
+    if (q.position >= kRingEntries) {
+        std::move(q.snapshots.begin() + 1, q.snapshots.end(), q.snapshots.begin());
+        std::move(q.times.begin() + 1, q.times.end(), q.times.begin());
+        --q.position;
+    }
+    const int32_t e = q.position;
+    q.times[size_t(e)] = SAVlocalTime();
+    q.state = 1;
+    q.snapshots[size_t(e)] = gSnapshot;
+    q.count = q.position = e + 1;
+    return e;
+}
+
+const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time) {
+    const QuickSaveRing& q = gQuickRing;
+    const int64_t e = int64_t(q.count) - n - 1;
+    if (n < 0 || e < 0 || e >= q.count || e >= kRingEntries) return nullptr;
+    if (time) *time = q.times[size_t(e)];
+    return &q.snapshots[size_t(e)];
+}
+
+const char* SAVreadRingImage(uint8_t* file, size_t size) {
+    if (size != kRingFileSize) return "wrong size";
+    uint32_t len = uint32_t(size);
+    if (!FPKunscramble(file, len) || len != kRingFilePlainSize) return "bad scrambling";
+    if (gsx::readLE32(file) != ringChecksum(file)) return "wrong checksum";
+    std::array<uint8_t, 8> magic;
+    SAVmakeFileName(kSaveKindRing, &magic);
+    if (std::memcmp(file + 4, magic.data(), 8) != 0) return "another magic";
+    const int32_t count = gsx::readLE32s(file + kRingFileCount);
+    const int32_t position = gsx::readLE32s(file + kRingFileCount + 4);
+    const int32_t state = gsx::readLE32s(file + kRingFileCount + 8);
+    if (count < 0 || count > kRingEntries || position < 0 || position > count || state < -1 || state > 1)
+        return "ring words out of range";
+    QuickSaveRing& q = gQuickRing;
+    for (size_t e = 0; e < size_t(kRingEntries); ++e) {
+        std::memcpy(q.snapshots[e].bytes.data(), file + kRingFileSnaps + e * snap::kSize, snap::kSize);
+        const uint8_t* t = file + kRingFileTimes + e * 16;
+        q.times[e] =
+            SaveTime{gsx::readLE16(t),     gsx::readLE16(t + 2),  gsx::readLE16(t + 4),  gsx::readLE16(t + 6),
+                     gsx::readLE16(t + 8), gsx::readLE16(t + 10), gsx::readLE16(t + 12), gsx::readLE16(t + 14)};
+    }
+    q.count = count;
+    q.position = position;
+    q.state = state;
+    return nullptr;
+}
+
+int32_t SAVloadQuickSaveFile() {
+    const std::string name = SAVmakeFileName(kSaveKindRing);
+    if (!FPKsaveExists(name)) {
+        SAVemptyQuickRing();
+        return 0;
+    }
+    std::vector<uint8_t> file(kRingFileSize);
+    uint64_t actual = 0;
+    const SaveRead r = FPKreadSave(name, file.data(), file.size(), &actual);
+    // Read once: the file goes before anything is checked.
+    FPKremoveSave(name);
+    const char* why = r == SaveRead::Ok ? SAVreadRingImage(file.data(), file.size()) : "wrong size or unreadable";
+    if (why) {
+        SYSdebugOut("Quick-save ring file %s ignored: %s\n", name.c_str(), why);
+        SAVemptyQuickRing();
+        return 0;
+    }
+    return 1;
+}
+
+void SAVquickRingInit() {
+    SAVemptyQuickRing();
+    gPageHookScript.clear();
+    gPageHookLabel.clear();
+}
+
+void SAVbindQuickRingCommands() { SCRbindHandler("IQSaveCtrl", CmdIQSaveCtrl); }

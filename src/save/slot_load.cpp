@@ -1,0 +1,35 @@
+// The load that a slot or ring request leaves for the next task step.
+#include <memory>
+
+#include "save/quick_ring.h"
+#include "save/slot_saves.h"
+#include "save/snapshot_restore.h"
+#include "save/snapshot_services.h"
+#include "script/runner.h"
+
+int32_t SAVperformLoad() {
+    const uint32_t a = gScriptRequests;
+    gScriptRequests &= ~kRequestSlotLoad;
+    const int32_t slot = int32_t(a & 0xFFFFFFu);
+    if (a & kRingSlotBit) {
+        const int32_t n = slot & 0xFFFF;
+        const SaveSnapshot* entry = SAVringEntry(n, nullptr);
+        if (!entry) return 0;
+        const int32_t e = gQuickRing.count - n - 1;
+        // The entry is copied first: the restore's page start may push onto the ring.
+        auto copy = std::make_unique<SaveSnapshot>(*entry);
+        if (!SAVrestoreSnapshot(*copy)) return 0;
+        gQuickRing.position = e + 1;
+        gQuickRing.state = -1;
+        return 1;
+    }
+    auto s = std::make_unique<SaveSnapshot>();
+    SaveTime date{};
+    if (!SAVreadSlot(slot, *s, date)) {
+        gSlotDates[size_t(slot & 0xFF)].month = 0;
+        return 0;
+    }
+    const int32_t done = SAVrestoreSnapshot(*s);
+    if (done) SAVemptyQuickRing();
+    return done;
+}

@@ -1,0 +1,428 @@
+#include "save/snapshot_restore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/cp932.h"
+#include "common/le.h"
+#include "common/le_record.h"
+#include "common/path.h"
+#include "common/well_known.h"
+#include "compositor/blt.h"
+#include "compositor/ext_prm.h"
+#include "graphics/auto_display.h"
+#include "graphics/chips.h"
+#include "graphics/draw_list.h"
+#include "graphics/graphics_commands.h"
+#include "graphics/image_filter.h"
+#include "graphics/image_load.h"
+#include "graphics/paste.h"
+#include "graphics/rebuild_log.h"
+#include "graphics/surface.h"
+#include "graphics/thumbnail.h"
+#include "platform/files/path_safety.h"
+#include "platform/input/cursor.h"
+#include "platform/system/environment.h"
+#include "platform/system/frame_pacer.h"
+#include "save/info_files.h"
+#include "save/mode_flags.h"
+#include "save/page_state.h"
+#include "save/page_table.h"
+#include "save/progress_state.h"
+#include "save/save_hooks.h"
+#include "save/save_sets.h"
+#include "save/slot_saves.h"
+#include "script/call_stack.h"
+#include "script/char_table.h"
+#include "script/flow.h"
+#include "script/runner.h"
+#include "script/slots.h"
+#include "script/variables.h"
+#include "sound/music.h"
+#include "sound/sound_manager.h"
+#include "text/msg_state.h"
+#include "text/text_snapshot.h"
+
+namespace {
+
+constexpr int32_t kToken = int32_t(sizeof(ScrToken));
+constexpr int32_t kScriptSurfaces = 1000;
+constexpr int32_t kPageOutOfHistory = 0x20000, kPageContinued = 0x1;
+constexpr int32_t kLayerKindCopy = 3, kExtFill = 1;
+
+struct Reader {
+    const SaveSnapshot& s;
+    const uint8_t* at(size_t offset) const { return &s.bytes[offset]; }
+    int32_t word(size_t offset) const { return gsx::readLE32s(at(offset)); }
+};
+
+std::string_view boundedName(const char* p, size_t size) { return {p, strnlen(p, size)}; }
+
+bool safeName(std::string_view name) {
+    std::vector<std::string_view> parts;
+    return FPKsplitSafe(name, parts) && !parts.empty();
+}
+
+CharRec savedChar(const Reader& r, size_t i) {
+    CharRec c;
+    gsx::loadRecordLE(c, r.at(snap::kChars + snap::kCharEntry * i));
+    return c;
+}
+
+// A listed character the restore recreates: its number, or -1 for an entry it passes over.
+int32_t restoredNumber(size_t i, const CharRec& c) {
+    const int32_t n = gIChrSet[i] - 1;
+    if (gIChrSet[i] == 0 || n < 0 || n >= kMainTask) return -1;
+    if (c.sourceSurface == -1 && c.extMode != kExtFill) return -1;
+    return n;
+}
+
+// Whether a byte offset names an instruction of the module (its end included, as a return may).
+const char* checkModuleOffset(std::string_view name, int32_t offset) {
+    if (!safeName(name)) return "a module name the file layer refuses";
+    const ScriptSlot* slot = SCRslot(SCRloadScript(-1, name));
+    if (!slot) return "a module that does not load";
+    if (offset < 0 || offset % kToken != 0 || offset / kToken > slot->tokenCount())
+        return "a program counter outside its module";
+    return nullptr;
+}
+
+const char* checkCharacters(const Reader& r) {
+    for (size_t i = 0; i < gIChrSet.size(); ++i) {
+        const CharRec c = savedChar(r, i);
+        if (restoredNumber(i, c) < 0) continue;
+        if (c.targetSurface < -1 || c.targetSurface >= 1008 || c.sourceSurface < -1 || c.sourceSurface >= 1008)
+            return "a character's surface outside the surface table";
+        if (c.textWindow < 0 || c.textWindow >= kTextWindows) return "a character's text window outside the table";
+        if (c.visDepth < 0 || c.visDepth > 3) return "a character's visibility depth outside its stack";
+        if (c.clipIndex < -1 || c.clipIndex >= 16) return "a character's clip index outside the clip table";
+        if (c.extMode < 0 || c.extMode > kDrawModeEntries - 31) return "a character's draw effect outside the table";
+        if (c.pc == -1) continue;
+        const std::string_view name = boundedName(c.moduleName, sizeof c.moduleName);
+        if (name.size() == sizeof c.moduleName) return "a character's module name without its end";
+        if (const char* why = checkModuleOffset(name, c.pc)) return why;
+    }
+    return nullptr;
+}
+
+const char* checkStacks(const Reader& r) {
+    for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
+        const int32_t depth = r.word(snap::kStackDepths + 4 * s);
+        if (depth < 0 || depth > kCallFrames) return "a call-stack depth outside its stack";
+    }
+    const int32_t mainDepth = r.word(snap::kStackDepths + 4 * kMainCallSlot);
+    if (mainDepth < 1) return "no page-start frame on the main stack";
+    CallFrame top;
+    gsx::loadRecordLE(top, r.at(snap::kCallStacks +
+                                snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames + size_t(mainDepth - 1))));
+    const std::string_view name = boundedName(top.moduleName, sizeof top.moduleName);
+    if (name.empty() || name.size() == sizeof top.moduleName) return "a page-start frame without its module";
+    return checkModuleOffset(name, top.returnOffset);
+}
+
+const char* check(const Reader& r) {
+    for (size_t i = 0; i < size_t(kSurfListings); ++i) {
+        const int32_t n = r.word(snap::kSurfCounts + 4 * i);
+        if (n < 0 || n > kSurfLayers) return "a surface layer count outside the log";
+    }
+    const int32_t hist = r.word(snap::kHistCount);
+    if (hist < 0 || hist > kHistoryEntries) return "a history count outside the history";
+    if (const char* why =
+            TXTcheckSnapBlock(std::span<const uint8_t, kTxtSnapSize>(r.at(snap::kTextWindows), kTxtSnapSize)))
+        return why;
+    const std::string_view cursor = boundedName(reinterpret_cast<const char*>(r.at(snap::kCursorPath)), 32);
+    if (cursor.size() == 32) return "a cursor path without its end";
+    if (!cursor.empty() && !safeName(cursor)) return "a cursor path the file layer refuses";
+    if (!gSaveHooks.checkEvtBlock(r.at(snap::kEvtQueues))) return "event queues or map entries outside their tables";
+    if (const char* why = checkStacks(r)) return why;
+    return checkCharacters(r);
+}
+
+// The name of an info-file key without its folder, or "".
+std::string_view keyFileName(int32_t key) {
+    const char* n = key > 0 ? SAVinfoFileName(key) : nullptr;
+    return n ? gsx::fileNamePart(boundedName(n, 32)) : std::string_view();
+}
+
+void recordName(int32_t surface, int32_t subEntry, std::string_view name, size_t size) {
+    if (surface < 0 || surface >= kScriptSurfaces || subEntry < 0 || subEntry >= kSurfNameLen / 16) return;
+    char* e = gSurfNameTable[surface] + 16 * subEntry;
+    std::memset(e, 0, size);
+    gsx::copyText(e, size, name);
+}
+
+struct Log {
+    std::array<int32_t, kSurfListings> counts;
+    std::array<int32_t, kSurfListings * kSurfLayers> keys;
+    std::array<SurfLayerRec, kSurfListings * kSurfLayers> layers;
+};
+
+void readLog(const Reader& r, Log& log) {
+    for (size_t i = 0; i < log.counts.size(); ++i) log.counts[i] = r.word(snap::kSurfCounts + 4 * i);
+    for (size_t k = 0; k < log.keys.size(); ++k) {
+        log.keys[k] = r.word(snap::kSurfKeys + 4 * k);
+        gsx::loadRecordLE(log.layers[k], r.at(snap::kSurfLayers + sizeof(SurfLayerRec) * k));
+    }
+}
+
+int32_t lowSigned(int32_t w) { return int32_t(int16_t(uint16_t(uint32_t(w) & 0xFFFF))); }
+bool highZero(int32_t w) { return (uint32_t(w) >> 16) == 0; }
+
+ColourCurve curveOf(int32_t w) {
+    const uint32_t u = uint32_t(w);
+    return {int32_t(u & 0xFF), int32_t((u >> 8) & 0xFF), int32_t((u >> 16) & 0xFF), int32_t(u >> 24)};
+}
+
+void replayLayer(const Log& log, size_t listing, int32_t layer) {
+    const int32_t s = gISurfSet[listing] - 1;
+    const size_t k = listing * kSurfLayers + size_t(layer);
+    const int32_t key = log.keys[k];
+    const SurfLayerRec& w = log.layers[k];
+    const std::string name(keyFileName(key));
+    const char* full = key > 0 ? SAVinfoFileName(key) : nullptr;
+    if (key > 0 && highZero(w.xWidth) && highZero(w.yHeight)) {
+        if (full) DXGLloadSurf(s, full, 0, 256);
+        recordName(s, 0, name, kSurfNameLen);
+    } else if (key > 0 && w.maskListing != 0) {
+        const int32_t m = w.maskListing;
+        const bool listed = m >= 0 && m < kSurfListings;
+        const int32_t maskSurface = listed ? gISurfSet[size_t(m)] - 1 : -1;
+        const char* mask = w.maskKey > 0 ? SAVinfoFileName(w.maskKey) : nullptr;
+        if (full && mask && maskSurface >= 0)
+            DXGLpasteMasked(s, maskSurface, lowSigned(w.xWidth), lowSigned(w.yHeight), full, mask, 0, 256);
+        recordName(s, layer, name, 16);
+        if (maskSurface >= 0) {
+            const int32_t maskCount = listed ? std::clamp(log.counts[size_t(m)], 1, kSurfLayers) : 1;
+            recordName(maskSurface, maskCount - 1, keyFileName(w.maskKey), 16);
+        }
+    } else if (key > 0) {
+        if (full) DXGLpasteSurf(s, lowSigned(w.xWidth), lowSigned(w.yHeight), full, 0, w.param, 256);
+        recordName(s, layer, name, 16);
+    } else {
+        if ((w.xWidth & 0xFFFF) && (w.yHeight & 0xFFFF)) {
+            DXGLcreateSurf(s, w.xWidth & 0xFFFF, w.yHeight & 0xFFFF, uint32_t(w.flags));
+        } else if (key == -1) {
+            const ColourCurves curves{curveOf(w.param), curveOf(w.maskListing), curveOf(w.maskKey)};
+            DXGLcolorFilter(s, s, int32_t(uint32_t(w.flags) & 0xFF), int32_t((uint32_t(w.flags) >> 8) & 0xFF), curves);
+        }
+        if (s < kScriptSurfaces) std::memset(gSurfNameTable[s], 0, kSurfNameLen);
+    }
+}
+
+// Base pictures first, so pastes and masks find every listed surface built.
+void rebuildSurfaces(const Reader& r) {
+    auto log = std::make_unique<Log>();
+    readLog(r, *log);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < size_t(kSurfListings); ++i) {
+            const int32_t s = gISurfSet[i] - 1;
+            if (gISurfSet[i] == 0 || s < 0 || s >= kScriptSurfaces) continue;
+            const int32_t count = log->counts[i];
+            if (pass == 0 && count > 0) replayLayer(*log, i, 0);
+            for (int32_t layer = 1; pass == 1 && layer < count; ++layer) replayLayer(*log, i, layer);
+        }
+    }
+    // The replay's own entries give way to the saved log.
+    gSurfLayerCount = log->counts;
+    gSurfLayerKeys = log->keys;
+    gSurfRebuildLog = log->layers;
+}
+
+// False when a module failed to load: the restore stops there.
+bool restoreCharacters(const Reader& r) {
+    for (size_t i = 0; i < gIChrSet.size(); ++i) {
+        const CharRec saved = savedChar(r, i);
+        const int32_t n = restoredNumber(i, saved);
+        if (n < 0) continue;
+        CharRec* c = SCRcharAlloc(n);
+        if (!c) continue;
+        *c = saved;
+        c->moduleName[sizeof c->moduleName - 1] = 0;
+        // Nothing from the file is a handle: the module slot comes from the load.
+        c->msgPos = 0;
+        c->moduleSlot = 0;
+        c->pc = 0;
+        c->extBlock = 0;
+        if (saved.pc != -1) {
+            const int32_t slot = SCRloadScript(-1, boundedName(saved.moduleName, sizeof saved.moduleName));
+            if (!SCRslot(slot)) return false;
+            if (SCRstartChar(n, c->moduleName, saved.pc / kToken + 1)) c->moduleSlot = slot;
+        }
+        if (saved.extBlock != 0) {
+            const int32_t b = BLTallocExtPrm(n);
+            if (ExtPrmBlock* block = BLTextPrm(b)) {
+                gsx::loadRecordLE(*block, r.at(snap::kChars + snap::kCharEntry * i + sizeof(CharRec)));
+                block->owner = n;
+                c->extBlock = b;
+            }
+        }
+        if (c->layerKind == kLayerKindCopy) c->shown = c->changed = 0;
+        else c->changed = 1;
+    }
+    return true;
+}
+
+void restorePageWords(const Reader& r) {
+    for (size_t i = 0; i < size_t(kHistoryEntries); ++i) gHistory.ids[i] = r.word(snap::kHistIds + 4 * i);
+    std::memcpy(gHistory.choices.data(), r.at(snap::kHistChoices), gHistory.choices.size());
+    gHistCount = r.word(snap::kHistCount);
+    gPageStartOffset = r.word(snap::kPageStartOffset);
+    gPageKind = r.word(snap::kPageKind);
+    gPageId = r.word(snap::kPageId);
+    // The page's own entry goes; its IPageStart adds it again. A page outside the table has
+    // flags 0.
+    int32_t flags = 0;
+    SAVgetPageOffset(gPageId, &flags);
+    if (gPageId != -1 && !(flags & kPageOutOfHistory) && gHistCount > 0) --gHistCount;
+}
+
+void restoreState(const Reader& r) {
+    TXTreadSnapBlock(std::span<const uint8_t, kTxtSnapSize>(r.at(snap::kTextWindows), kTxtSnapSize));
+    std::memcpy(gCursorPath, r.at(snap::kCursorPath), sizeof gCursorPath);
+    gCursorMode = r.word(snap::kCursorMode);
+    gCursorShown = r.word(snap::kCursorShown);
+    gOverlayHidden = r.word(snap::kOverlayHidden);
+    gFastForward = r.word(snap::kFastForward);
+    for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
+        for (size_t f = 0; f < size_t(kCallFrames); ++f)
+            gsx::loadRecordLE(gCallStacks[s][f], r.at(snap::kCallStacks + snap::kCallFrame * (s * kCallFrames + f)));
+        gCallDepth[s] = r.word(snap::kStackDepths + 4 * s);
+    }
+    for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) SCRsetVar(v, r.word(snap::kVariables + 4 * size_t(v)));
+    ADBreadSnapBlock(r.at(snap::kAutoSlots));
+    gSaveHooks.readEvtBlock(r.at(snap::kEvtQueues));
+    gThumbSource = r.word(snap::kThumbSource);
+    std::memcpy(gThumbA.data(), r.at(snap::kThumb), kThumbBytes);
+    std::memcpy(gThumbB.data(), r.at(snap::kThumbReserved), kThumbBytes);
+}
+
+// The looping sound that variables 40-49 describe.
+void replayLoopSound() {
+    char name[4 * kVarLoopSeNameVars + 1] = {};
+    for (int32_t i = 0; i < kVarLoopSeNameVars; ++i)
+        gsx::writeLE32(reinterpret_cast<uint8_t*>(name) + 4 * i, uint32_t(SCRgetVar(kVarLoopSeName + i)));
+    const std::string_view n(name, strnlen(name, sizeof name));
+    if (n.empty()) return;
+    if (!safeName(n)) {
+        SYSdebugOut("Looping sound of the save ignored: unsafe name\n");
+        return;
+    }
+    SNDplayPcm(n, SCRgetVar(kVarLoopSeChannel), SCRgetVar(kVarLoopSeLoopStart), SCRgetVar(kVarLoopSeLoopEnd),
+               SCRgetVar(kVarLoopSeLeft), SCRgetVar(kVarLoopSeRight));
+}
+
+// The instruction of the page's IPageStart in the slot, walking back over continuation pages;
+// -1 when the page table does not place it inside the module.
+int32_t pageAddress(const ScriptSlot& slot) {
+    if (gPageId == -1) return -1;
+    int32_t flags = 0;
+    int32_t offset = SAVgetPageOffset(gPageId, &flags);
+    while (offset >= 0 && (flags & kPageContinued) && SAVpageIndex(gPageId) > 0) {
+        --gPageId;
+        offset = SAVgetPageOffset(gPageId, &flags);
+    }
+    if (offset < 0 || offset % kToken != 0 || offset / kToken >= slot.tokenCount()) return -1;
+    return offset / kToken;
+}
+
+std::string loadCallScriptName() {
+    std::string name = gLoadCallScript;
+    name.push_back('\0');
+    STRpathSeparators(name.data());
+    name.resize(std::strlen(name.c_str()));
+    if (!gsx::equalsNoCase(gsx::extensionOf(name), "gks")) name += ".gks";
+    return name;
+}
+
+// False when the main task's module does not load.
+bool resumeMainTask() {
+    CharRec* m = SCRcharAt(kMainTask);
+    if (!m) return false;
+    int32_t& depth = gCallDepth[kMainCallSlot];
+    const CallFrame top = gCallStacks[kMainCallSlot][size_t(depth - 1)];
+    const std::string module(boundedName(top.moduleName, sizeof top.moduleName));
+    const int32_t slotNo = SCRloadScript(-1, module);
+    const ScriptSlot* slot = SCRslot(slotNo);
+    if (!slot) return false;
+    gCallStacks[kMainCallSlot][size_t(--depth)] = CallFrame{};
+    m->moduleSlot = slotNo;
+    SCRsetModuleName(*m, slot->baseName);
+    gsx::copyText(gCurModuleName, module);
+    int32_t ip = top.returnOffset / kToken;
+    if (const int32_t page = pageAddress(*slot); page >= 0) ip = page;
+    m->pc = ip + 1;
+    m->msgPos = 0;
+
+    if (!gLoadCallLabel.empty()) {
+        const std::string script = loadCallScriptName();
+        int32_t callSlot = 0;
+        const int32_t target = SCRfindExtLabel(&callSlot, -1, script, gLoadCallLabel, true);
+        const ScriptSlot* cs = SCRslot(callSlot);
+        if (target >= 0 && cs && depth < kCallFrames) {
+            CallFrame& f = gCallStacks[kMainCallSlot][size_t(depth++)];
+            f = CallFrame{};
+            gsx::copyText(f.moduleName, module);
+            f.returnOffset = ip * kToken;
+            m->pc = target + 1;
+            m->moduleSlot = callSlot;
+            SCRsetModuleName(*m, cs->baseName);
+            gsx::copyText(gCurModuleName, script);
+        }
+    }
+    gLoadCallScript.clear();
+    gLoadCallLabel.clear();
+    gCurModuleSlot = m->moduleSlot;
+    gVmStmtStart = m->pc - 1;
+    return true;
+}
+
+// A replayed record that the restore freed is no record any more.
+void forgetFreedReplayTask() {
+    if (!gReplayTask) return;
+    for (int32_t n = 0; n < kCharCount; ++n)
+        if (SCRcharAt(n) == gReplayTask) return;
+    gReplayTask = nullptr;
+}
+
+}  // namespace
+
+const char* SAVcheckSnapshot(const SaveSnapshot& s) { return check(Reader{s}); }
+
+int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
+    const Reader r{s};
+    if (const char* why = check(r)) {
+        SYSdebugOut("Load refused: %s.\n", why);
+        return 0;
+    }
+    SNDstopMusic(0);
+    for (int32_t n = 0; n < kScriptSurfaces; ++n)
+        if (!SAVinSaveSet(gISSurfSet, n)) DXGLfreeSurf(n);
+    for (int32_t n = 0; n < kMainTask; ++n)
+        if (!SAVinSaveSet(gISChrSet, n)) SCRcharFree(n);
+    forgetFreedReplayTask();
+    CHIPfree(0);
+
+    if (const char* music = SAVinfoFileName(r.word(snap::kMusicKey))) {
+        int32_t p[5];
+        for (size_t i = 0; i < 5; ++i) p[i] = r.word(snap::kMusicParams + 4 * i);
+        SNDplayMusic(music, p[0], p[1], p[2], p[3], p[4]);
+    }
+    rebuildSurfaces(r);
+    if (!restoreCharacters(r)) return 0;
+    CHIPreadSnapRecord(r.at(snap::kChip));
+    restorePageWords(r);
+    restoreState(r);
+    replayLoopSound();
+    if (!resumeMainTask()) return 0;
+    gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);
+    for (int32_t n = 0; n < kMainTask; ++n)
+        if (CharRec* c = SCRcharAt(n)) c->changed = 1;
+    INPloadCursor(gCursorPath);
+    INPupdateCursor(1);
+    ADBresumeAfterLoad();
+    return 1;
+}

@@ -1,0 +1,192 @@
+// The quick-save ring: pushes, ages, loads of ring entries, IQSaveCtrl and the ring file.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/le.h"
+#include "platform/files/scrambler.h"
+#include "save/page_state.h"
+#include "save/quick_ring.h"
+#include "save/save_names.h"
+#include "save/slot_saves.h"
+#include "save/snapshot.h"
+#include "save/snapshot_services.h"
+#include "save_fixture.h"
+#include "script/call_stack.h"
+#include "script/char_table.h"
+#include "script/flow.h"
+
+namespace {
+
+uint16_t gMinute = 0;
+SaveTime ticking() { return SaveTime{2027, 1, 0, 2, 3, gMinute++, 0, 0}; }
+
+class QuickRing : public SaveVm {
+protected:
+    void SetUp() override {
+        SaveVm::SetUp();
+        gMinute = 0;
+        SAVsetClockSource(ticking);
+    }
+    void TearDown() override {
+        SAVsetClockSource(nullptr);
+        SaveVm::TearDown();
+    }
+    // One page: a fresh push permission and a snapshot marked by variable 0.
+    int32_t pushPage(int32_t mark) {
+        SAVringPageStart(0);
+        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables], uint32_t(mark));
+        return SAVpushQuickSave();
+    }
+    int32_t markOf(int32_t n) {
+        const SaveSnapshot* s = SAVringEntry(n, nullptr);
+        return s ? SAVsnapshotVar(*s, 0) : -1;
+    }
+    // A ring file image as the layout gives it, scrambled.
+    std::vector<uint8_t> ringFile(int32_t count, int32_t position, int32_t state) {
+        std::vector<uint8_t> f(kRingFileSize, 0);
+        for (int32_t e = 0; e < kRingEntries; ++e) {
+            gsx::writeLE32(&f[kRingFileSnaps + size_t(e) * snap::kSize + snap::kVariables], uint32_t(100 + e));
+            gsx::writeLE16(&f[kRingFileTimes + size_t(e) * 16], uint16_t(2000 + e));
+        }
+        gsx::writeLE32(&f[kRingFileCount], uint32_t(count));
+        gsx::writeLE32(&f[kRingFileCount + 4], uint32_t(position));
+        gsx::writeLE32(&f[kRingFileCount + 8], uint32_t(state));
+        std::array<uint8_t, 8> magic;
+        SAVmakeFileName(kSaveKindRing, &magic);
+        std::memcpy(&f[4], magic.data(), 8);
+        uint32_t sum = 0;
+        for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(&f[at]);
+        gsx::writeLE32(&f[0], sum);
+        uint32_t len = uint32_t(kRingFilePlainSize);
+        EXPECT_EQ(FPKscramble(f.data(), f.size(), len), 1);
+        EXPECT_EQ(len, kRingFileSize);
+        return f;
+    }
+    std::filesystem::path ringPath() const { return game / SAVmakeFileName(kSaveKindRing); }
+};
+
+}  // namespace
+
+TEST_F(QuickRing, TheFortyNinthPushDropsTheOldest) {
+    for (int32_t i = 0; i < 48; ++i) ASSERT_EQ(pushPage(i), i);
+    EXPECT_EQ(pushPage(48), 47);
+    EXPECT_EQ(gQuickRing.count, 48);
+    EXPECT_EQ(gQuickRing.position, 48);
+    EXPECT_EQ(markOf(0), 48);
+    EXPECT_EQ(markOf(47), 1);  // the previous second-oldest
+    EXPECT_EQ(markOf(48), -1);
+    SaveTime t{};
+    ASSERT_NE(SAVringEntry(47, &t), nullptr);
+    EXPECT_EQ(t.minute, 1);  // its own time came with it
+    ASSERT_NE(SAVringEntry(0, &t), nullptr);
+    EXPECT_EQ(t.minute, 48);
+}
+
+TEST_F(QuickRing, OnePushAPage) {
+    EXPECT_EQ(pushPage(1), 0);
+    EXPECT_EQ(SAVpushQuickSave(), -1);
+    EXPECT_EQ(gQuickRing.count, 1);
+    SAVringPageStart(0x1);  // a continuation page allows no new push
+    EXPECT_EQ(SAVpushQuickSave(), -1);
+    run("ISave -1\n");  // -1 has bit 0x800000: a ring push
+    EXPECT_EQ(gQuickRing.count, 1);
+    SAVringPageStart(0);
+    run("ISave -1\n");
+    EXPECT_EQ(gQuickRing.count, 2);
+}
+
+TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
+    testkit::writeFile(game / "p.gks", ":start\n:page\nWait 1\nJump \"page\"\n");
+    ASSERT_EQ(SCRloadMainScript("p.gks"), 1);
+    std::strcpy(gCurModuleName, "p.gks");
+    gPageStartOffset = SCRfindLabel(SCRcharAt(kMainTask)->moduleSlot, "page", false) * 8;
+    for (int32_t i = 0; i < 10; ++i) {
+        SCRsetVar(0, i);
+        SAVtakeSnapshot(0);
+        ASSERT_EQ(pushPage(i), i);
+    }
+    SCRsetVar(0, -5);
+    gScriptRequests = kRequestSlotLoad | kRingSlotBit | 3;
+    ASSERT_EQ(SAVperformLoad(), 1);
+    EXPECT_EQ(SCRgetVar(0), 6);  // ring number 3 of 10 is entry 6
+    EXPECT_EQ(gQuickRing.position, 7);
+    EXPECT_EQ(gQuickRing.state, -1);
+    SAVringPageStart(0);  // the loaded page does not push itself again
+    EXPECT_EQ(SAVpushQuickSave(), -1);
+    SAVringPageStart(0);
+    EXPECT_EQ(SAVpushQuickSave(), 7);
+    EXPECT_EQ(gQuickRing.count, 8);
+    // Ring numbers past the ring load nothing.
+    gScriptRequests = kRequestSlotLoad | kRingSlotBit | 8;
+    EXPECT_EQ(SAVperformLoad(), 0);
+    run("IFileChk 0x800000 | 9, 300\nIFileChk 0x800000, 310\n");
+    EXPECT_EQ(var(301), 0);
+    EXPECT_EQ(var(310), 2027);
+}
+
+TEST_F(QuickRing, ControlSubCommands) {
+    for (int32_t i = 0; i < 10; ++i) pushPage(i);
+    gQuickRing.position = 9;
+    run("IQSaveCtrl 17, 5\nIQSaveCtrl 16, 100\nIQSaveCtrl 32, 101\nIQSaveCtrl 33, 7\nIQSaveCtrl 32, 102\n"
+        "IQSaveCtrl 33, 3\nIQSaveCtrl 32, 103\nIQSaveCtrl 49, -1\nIQSaveCtrl 48, 104\nIQSaveCtrl 145, 77\n"
+        "IQSaveCtrl 144, 105\nIQSaveCtrl 16\nIQSaveCtrl 999, 106\n");
+    EXPECT_EQ(var(100), 5);
+    EXPECT_EQ(var(101), 5);
+    EXPECT_EQ(var(102), 5);  // 7 is past the count: unchanged
+    EXPECT_EQ(var(103), 3);
+    EXPECT_EQ(var(104), -1);
+    EXPECT_EQ(var(105), 77);
+    EXPECT_EQ(var(106), 0);
+    run("IQSaveCtrl 128, \"hook.gks\", \"h1\"\n");
+    EXPECT_EQ(gPageHookScript, "hook.gks");
+    EXPECT_EQ(gPageHookLabel, "h1");
+    run("IQSaveCtrl 128, \"sub\\\\hook\", \"h2\"\n");
+    EXPECT_EQ(gPageHookScript, "sub\\hook.gks");
+    run("IQSaveCtrl 0\nIQSaveCtrl 16, 100\nIQSaveCtrl 17, -1\n");
+    EXPECT_EQ(var(100), 0);
+    EXPECT_EQ(gQuickRing.position, 0);
+}
+
+TEST_F(QuickRing, ARingFileIsReadOnceAndDeleted) {
+    const std::vector<uint8_t> good = ringFile(10, 4, 0);
+    testkit::writeFile(ringPath(), std::string(good.begin(), good.end()));
+    run("IQSaveCtrl 1\n");
+    EXPECT_FALSE(std::filesystem::exists(ringPath()));
+    EXPECT_EQ(gQuickRing.count, 10);
+    EXPECT_EQ(gQuickRing.position, 4);
+    EXPECT_EQ(markOf(0), 109);
+    SaveTime t{};
+    SAVringEntry(9, &t);
+    EXPECT_EQ(t.year, 2000);
+    EXPECT_EQ(SAVloadQuickSaveFile(), 0);  // gone: the ring empties
+    EXPECT_EQ(gQuickRing.count, 0);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)});
+    auto longer = good;
+    longer.push_back(0);
+    cases.push_back({"one byte long", longer});
+    auto flipped = good;
+    flipped[5000] ^= 0x40;
+    cases.push_back({"a flipped byte", flipped});
+    cases.push_back({"count 49", ringFile(49, 0, 0)});
+    cases.push_back({"position past the count", ringFile(3, 4, 0)});
+    cases.push_back({"empty", {}});
+    for (const Case& k : cases) {
+        for (int32_t i = 0; i < 3; ++i) pushPage(i);
+        testkit::writeFile(ringPath(), std::string(k.bytes.begin(), k.bytes.end()));
+        EXPECT_EQ(SAVloadQuickSaveFile(), 0) << k.what;
+        EXPECT_EQ(gQuickRing.count, 0) << k.what;
+        EXPECT_FALSE(std::filesystem::exists(ringPath())) << k.what;
+    }
+    // Another magic.
+    run("IFNameSet 2, \"\", \"\", \"\", \"OTHER\"\n");
+    testkit::writeFile(ringPath(), std::string(good.begin(), good.end()));
+    EXPECT_EQ(SAVloadQuickSaveFile(), 0);
+    EXPECT_FALSE(std::filesystem::exists(ringPath()));
+}

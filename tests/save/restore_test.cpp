@@ -1,0 +1,321 @@
+// Loading a page snapshot: a save taken at a page start comes back as the same snapshot, and
+// a snapshot the restore refuses leaves the game as it was.
+#include <cstring>
+#include <memory>
+
+#include "../graphics/picture_files.h"
+#include "common/le.h"
+#include "compositor/ext_prm.h"
+#include "graphics/auto_display.h"
+#include "graphics/chips.h"
+#include "graphics/graphics_commands.h"
+#include "graphics/surface.h"
+#include "graphics/thumbnail.h"
+#include "save/info_files.h"
+#include "save/page_state.h"
+#include "save/page_table.h"
+#include "save/quick_ring.h"
+#include "save/save_sets.h"
+#include "save/slot_saves.h"
+#include "save/snapshot.h"
+#include "save/snapshot_restore.h"
+#include "save/snapshot_services.h"
+#include "save_fixture.h"
+#include "script/call_stack.h"
+#include "script/char_table.h"
+#include "script/flow.h"
+#include "script/slots.h"
+#include "simulation/evt_queue.h"
+#include "save/music_info.h"
+#include "sound/dsl.h"
+#include "sound/music.h"
+#include "sound/sound_manager.h"
+#include "sound/stream_manager.h"
+#include "text/msg_state.h"
+#include "text/text_snapshot.h"
+
+namespace {
+
+void putWord(SaveSnapshot& s, size_t at, int32_t v) { gsx::writeLE32(&s.bytes[at], uint32_t(v)); }
+
+class Restore : public SaveVm {
+protected:
+    void SetUp() override {
+        SaveVm::SetUp();
+        for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
+        std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+        CHIPreset();
+        ADBclearTables();
+        SLGevtQueueInit();
+        BLTresetExtPrm();
+        TXTwindowsInit();
+        TXTmsgStateInit();
+        SNDinitMusic();
+        DXGLresetThumbnails();
+        std::filesystem::create_directories(game / "Graph");
+        testkit::writeFile(game / "Graph" / "bg.bmp", testpics::bmp24(800, 600, 0x40));
+        testkit::writeFile(game / "Graph" / "base.bmp", testpics::bmp24(64, 48, 0x10));
+        testkit::writeFile(game / "Graph" / "part.bmp", testpics::bmp24(16, 12, 0xC0));
+        testkit::writeFile(game / "Graph" / "mask.bmp", testpics::bmp24(16, 12, 0x80));
+        const char* names[] = {"Graph\\bg.bmp", "Graph\\base.bmp", "Graph\\part.bmp", "Graph\\mask.bmp"};
+        for (size_t i = 0; i < 4; ++i) {
+            gIFileKeys[i] = int32_t(i + 1);
+            std::strcpy(gIFileNames[i].data(), names[i]);
+        }
+    }
+    void TearDown() override {
+        for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
+        CHIPreset();
+        ADBclearTables();
+        SLGevtQueueInit();
+        BLTresetExtPrm();
+        TXTmsgStateInit();
+        SaveVm::TearDown();
+    }
+
+    // The main module's instruction at a label, as a byte offset.
+    int32_t labelOffset(const char* label) {
+        const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
+        return SCRfindLabel(slot, label, false) * int32_t(sizeof(ScrToken));
+    }
+    // What IPageStart does for the snapshot, at the label "page".
+    void pageStart() {
+        gPageStartOffset = labelOffset("page");
+        SAVtakeSnapshot(0);
+    }
+    uint32_t pixel(int32_t n, int32_t x, int32_t y) {
+        const SurfRec* r = DXGLsurf(n);
+        if (!r || x >= r->width || y >= r->height) return 0xDEADBEEF;
+        uint32_t v;
+        std::memcpy(&v, r->memory.get() + size_t(y) * size_t(r->pitch) + size_t(x) * 4, 4);
+        return v;
+    }
+
+    const std::string kBuild =
+        "ISurfSet 5\nISurfSet 7\nISurfSet 6\nIChrSet 20\nIChrSet 21\nIChrSet 22\n"
+        "LoadPic 5, \"bg.bmp\"\nLoadPic 7, \"base.bmp\"\n"
+        "LoadPicAddA 5, 7, 10, 20, \"part.bmp\", \"mask.bmp\"\n"
+        "SMake 6, 40, 30, 0\nLoadPicAdd 6, 2, 3, \"part.bmp\"\n"
+        "CMake 20, 5, 0, 0, 100, 50, 10, 20, 0, 3\nCAnime 20, \"spin\"\n"
+        "CMake 21, 6, 0, 0, 40, 30, 1, 2, 0, 4\n"
+        "@100 = 7\n@1999 = 9\nScrSnap 0, 5\n"
+        ":page\n@101 = @101 + 1\nWait 1\nJump \"page\"\n"
+        ":spin\n@200 = @200 + 1\nWait 1\nJump \"spin\"\n";
+};
+
+}  // namespace
+
+TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
+    script(kBuild);
+    ASSERT_EQ(frames(1), 1);
+    CharRec* c21 = SCRcharAt(21);
+    ASSERT_NE(c21, nullptr);
+    c21->extMode = 3;
+    c21->extBlock = BLTallocExtPrm(21);
+    BLTextPrm(c21->extBlock)->p[4] = 1234;
+    gMusic.fileKey = 0;
+    gCallDepth[kMainCallSlot] = 1;
+    std::strcpy(gCallStacks[kMainCallSlot][0].moduleName, name.c_str());
+    gCallStacks[kMainCallSlot][0].returnOffset = labelOffset("spin");
+    gTextWindows[3].penX = 77;
+    gHistory.ids[0] = 5;
+    gHistCount = 1;
+    pageStart();
+    ASSERT_EQ(gSnapshotValid, 1);
+    const auto taken = std::make_unique<SaveSnapshot>(gSnapshot);
+    const uint32_t masked = pixel(5, 12, 22);
+    ASSERT_EQ(SAVwriteSlot(3), 1);
+
+    // Change everything.
+    ASSERT_EQ(frames(3), 3);
+    for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
+    ASSERT_EQ(DXGLcreateSurf(5, 8, 8, 0), 1);
+    SCRcharFree(20);
+    SCRcharAlloc(30)->x = 5;
+    SCRsetVar(100, 0);
+    SCRsetVar(1999, 0);
+    gTextWindows[3].penX = 0;
+    gHistCount = 0;
+    gCallDepth[kMainCallSlot] = 0;
+    gSurfLayerCount.fill(0);
+    gQuickRing.count = 2;
+
+    gScriptRequests = 3 | kRequestSlotLoad;
+    ASSERT_EQ(SAVperformLoad(), 1);
+    EXPECT_EQ(gScriptRequests & kRequestSlotLoad, 0u);
+    EXPECT_EQ(gQuickRing.count, 0);  // a slot load empties the ring
+    CharRec* m = SCRcharAt(kMainTask);
+    EXPECT_EQ((m->pc - 1) * 8, labelOffset("page"));
+    EXPECT_EQ(gCallDepth[kMainCallSlot], 1);
+    EXPECT_EQ(SCRcharAt(30), nullptr);
+    ASSERT_NE(SCRcharAt(20), nullptr);
+    EXPECT_GT(SCRcharAt(20)->pc, 0);
+    EXPECT_GE(SCRtaskIndex(20), 0);
+    ASSERT_NE(SCRcharAt(21), nullptr);
+    const ExtPrmBlock* b = BLTextPrm(SCRcharAt(21)->extBlock);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->owner, 21);
+    EXPECT_EQ(b->p[4], 1234);
+    EXPECT_EQ(SCRgetVar(100), 7);
+    EXPECT_EQ(pixel(5, 12, 22), masked);  // the mask source, listed later, was built first
+    EXPECT_EQ(DXGLsurf(6)->width, 40);
+    for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
+
+    // The main task's IPageStart runs first in this task step: the same snapshot, except that
+    // every restored character is marked changed, so the next draw redraws it.
+    gHistCount = 1;  // what IPageStart adds back
+    pageStart();
+    for (size_t i = 0; i < snap::kSize; ++i) {
+        const size_t entry = (i - snap::kChars) / snap::kCharEntry, field = (i - snap::kChars) % snap::kCharEntry;
+        if (i >= snap::kChars && entry < 2 && field >= offsetof(CharRec, changed) &&
+            field < offsetof(CharRec, changed) + 4) {
+            if (field == offsetof(CharRec, changed)) {
+                EXPECT_EQ(gSnapshot.bytes[i], 1) << "entry " << entry;
+            }
+            continue;
+        }
+        ASSERT_EQ(gSnapshot.bytes[i], taken->bytes[i]) << "offset " << i;
+    }
+}
+
+TEST_F(Restore, ARefusedSnapshotChangesNothing) {
+    script(kBuild);
+    ASSERT_EQ(frames(1), 1);
+    pageStart();
+    const auto good = std::make_unique<SaveSnapshot>(gSnapshot);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"layer count 5", snap::kSurfCounts, 5},
+        {"history count 6001", snap::kHistCount, 6001},
+        {"hide count 33", snap::kHideCount, 33},
+        {"menu count 17", snap::kMenuCount, 17},
+        {"a stack 33 deep", snap::kStackDepths + 4 * 7, 33},
+        {"main stack empty", snap::kStackDepths + 4 * 50, 0},
+        {"page offset outside the module", snap::kCallStacks + 36 * (50 * 32) + 32, 1 << 20},
+        {"page offset inside an instruction", snap::kCallStacks + 36 * (50 * 32) + 32, 4},
+        {"event queue count 17", snap::kEvtCounts, 17},
+        {"event map count 65", snap::kEvtMapCount, 65},
+        {"character pc outside", snap::kChars + offsetof(CharRec, pc), 1 << 24},
+        {"character text window 32", snap::kChars + offsetof(CharRec, textWindow), 32},
+        {"character visibility depth 4", snap::kChars + offsetof(CharRec, visDepth), 4},
+        {"character surface 5000", snap::kChars + offsetof(CharRec, sourceSurface), 5000},
+        {"character effect past the table", snap::kChars + offsetof(CharRec, extMode), 0x7FFFFFFF},
+    };
+    for (const Case& k : cases) {
+        auto s = std::make_unique<SaveSnapshot>(*good);
+        putWord(*s, k.at, k.value);
+        SCRsetVar(100, 55);
+        EXPECT_NE(SAVcheckSnapshot(*s), nullptr) << k.what;
+        EXPECT_EQ(SAVrestoreSnapshot(*s), 0) << k.what;
+        EXPECT_EQ(SCRgetVar(100), 55) << k.what;
+        EXPECT_NE(SCRcharAt(20), nullptr) << k.what;
+        EXPECT_NE(DXGLsurf(5), nullptr) << k.what;
+    }
+    // Unsafe names.
+    auto s = std::make_unique<SaveSnapshot>(*good);
+    std::strcpy(reinterpret_cast<char*>(&s->bytes[snap::kCursorPath]), "..\\..\\etc");
+    EXPECT_NE(SAVcheckSnapshot(*s), nullptr);
+    s = std::make_unique<SaveSnapshot>(*good);
+    std::strcpy(reinterpret_cast<char*>(&s->bytes[snap::kCallStacks + 36 * (50 * 32)]), "missing.gks");
+    EXPECT_NE(SAVcheckSnapshot(*s), nullptr);
+    std::memset(&s->bytes[snap::kCallStacks + 36 * (50 * 32)], 'a', 32);
+    EXPECT_NE(SAVcheckSnapshot(*s), nullptr);
+    EXPECT_EQ(SAVcheckSnapshot(*good), nullptr);
+}
+
+TEST_F(Restore, EdgeCases) {
+    script(kBuild + ":other\nWait 1\nJump \"other\"\n");
+    ASSERT_EQ(frames(1), 1);
+    // Page 4 continues page 3, which continues page 2: a load resumes at page 2.
+    const int32_t page = labelOffset("page"), other = labelOffset("other");
+    gPageOffsets[2] = other;
+    gPageOffsets[3] = page;
+    gPageFlags[3] = 0x1;
+    gPageOffsets[4] = page;
+    gPageFlags[4] = 0x1 | 0x20000;
+    gPageId = (1 << 28) | 4;
+    gHistCount = 3;
+    gThumbB.fill(9);
+    SNDstopMusic(0);
+    pageStart();
+    auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+    SCRsetVar(100, 0);
+    gISSurfSet[40] = 6 + 1;  // a keep list with a free entry in the middle
+    ASSERT_EQ(DXGLcreateSurf(9, 4, 4, 0), 1);
+    gISSurfSet[41] = 9 + 1;
+    ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+    EXPECT_EQ((SCRcharAt(kMainTask)->pc - 1) * 8, other);
+    EXPECT_EQ(gPageId, (1 << 28) | 2);
+    EXPECT_EQ(gHistCount, 3);           // page 4 stays out of the history: its entry stays
+    EXPECT_NE(DXGLsurf(9), nullptr);    // kept
+    EXPECT_EQ(DXGLsurf(6)->width, 40);  // kept and rebuilt
+    EXPECT_EQ(gMusic.fileKey, 0);       // no music key: none plays
+    for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
+
+    // A call after the load: its label runs first and returns to the resume point.
+    gPageId = -1;
+    gHistCount = 3;
+    pageStart();
+    s = std::make_unique<SaveSnapshot>(gSnapshot);
+    gLoadCallScript = name;  // already ends in .gks: no second one
+    gLoadCallLabel = "other";
+    ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+    EXPECT_EQ(gHistCount, 3);  // no current page: nothing removed
+    CharRec* m = SCRcharAt(kMainTask);
+    EXPECT_EQ((m->pc - 1) * 8, other);
+    ASSERT_EQ(gCallDepth[kMainCallSlot], 1);
+    EXPECT_EQ(gCallStacks[kMainCallSlot][0].returnOffset, page);
+    EXPECT_TRUE(gLoadCallLabel.empty() && gLoadCallScript.empty());
+    // A label not found: the main task stays at the resume point, nothing pushed.
+    gLoadCallScript = name.substr(0, name.size() - 4);
+    gLoadCallLabel = "nowhere";
+    ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+    EXPECT_EQ((m->pc - 1) * 8, page);
+    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+}
+
+TEST_F(Restore, TheSavedMusicPlaysAgain) {
+    ASSERT_EQ(DSLcreate(hh->display.get(), 0x800), 1);
+    ASSERT_EQ(DSLstreamInit(), 1);
+    SNDinitManager();
+    std::string wav(44 + 4000, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(wav.data());
+    std::memcpy(p, "RIFF", 4);
+    gsx::writeLE32(p + 4, 36 + 4000);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    gsx::writeLE32(p + 16, 16);
+    gsx::writeLE16(p + 20, 1);
+    gsx::writeLE16(p + 22, 1);
+    gsx::writeLE32(p + 24, 22050);
+    gsx::writeLE32(p + 28, 44100);
+    gsx::writeLE16(p + 32, 2);
+    gsx::writeLE16(p + 34, 16);
+    std::memcpy(p + 36, "data", 4);
+    gsx::writeLE32(p + 40, 4000);
+    std::filesystem::create_directories(game / "Sound");
+    testkit::writeFile(game / "Sound" / "bgm.wav", wav);
+    gIFileKeys[9] = 10;
+    std::strcpy(gIFileNames[9].data(), "Sound\\bgm");
+    script("MPlay 3, \"bgm\", 0, 0, 90, 80\n" + kBuild);
+    ASSERT_EQ(frames(1), 1);
+    ASSERT_EQ(gMusic.fileKey, 10);
+    const std::string path = gMusic.path;
+    const int32_t format = gMusic.format;
+    pageStart();
+    auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+    SNDstopMusic(0);
+    SAVclearMusicInfo();
+    std::memset(gMusic.path, 0, sizeof gMusic.path);
+    ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+    EXPECT_EQ(gMusic.fileKey, 10);
+    EXPECT_EQ(gMusic.path, path);
+    EXPECT_EQ(gMusic.format, format);
+    EXPECT_EQ(gMusic.params[3], 90);
+    SNDinitMusic();
+    DSLstreamExit();
+    DSLrelease();
+}

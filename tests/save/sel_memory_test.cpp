@@ -1,0 +1,143 @@
+// Choices: the selection memory's bits and writes, the history's choice byte and the palette
+// each option is shown in.
+#include <filesystem>
+
+#include "save/global_save.h"
+#include "save/page_state.h"
+#include "save/sel_memory.h"
+#include "save_fixture.h"
+#include "text/palettes.h"
+
+namespace {
+
+class SelMemory : public SaveVm {
+protected:
+    void SetUp() override {
+        SaveVm::SetUp();
+        gGlobalSaveOn = 1;
+        visit(7);
+    }
+    std::filesystem::path file() const { return game / "ZN4P_gbl.dat"; }
+    // The global save's file was written since the last call.
+    bool wrote() {
+        const bool w = std::filesystem::exists(file());
+        std::filesystem::remove(file());
+        return w;
+    }
+    static void visit(int32_t page) {
+        gHistory.ids[size_t(gHistCount)] = page;
+        gHistory.choices[size_t(gHistCount)] = kNoChoice;
+        gHistIndex = ++gHistCount;
+        gPageId = page;
+    }
+    static SelMemEntry* entry(uint32_t page) { return SAVselFind(page); }
+};
+
+}  // namespace
+
+TEST_F(SelMemory, TakingAnOptionClearsTheMarksWithOneWrite) {
+    gGlobalSave.selMem[4] = {7, 0x00050002};
+    run("ISelSet 3\n");
+    EXPECT_EQ(gGlobalSave.selMem[4].bits, 0x0000000Au);
+    EXPECT_EQ(gHistory.choices[0], 3);
+    EXPECT_TRUE(wrote());
+    run("ISelSet 3\n");  // taken before, no marks: nothing to write
+    EXPECT_FALSE(wrote());
+    EXPECT_EQ(gGlobalSave.selMem[4].bits, 0x0000000Au);
+}
+
+TEST_F(SelMemory, ANewPageTakesTheFirstFreeEntry) {
+    gGlobalSave.selMem[0] = {3, 1};
+    run("ISelSet 0\n");
+    EXPECT_EQ(gGlobalSave.selMem[1].page, 7u);
+    EXPECT_EQ(gGlobalSave.selMem[1].bits, 1u);
+    EXPECT_TRUE(wrote());
+}
+
+TEST_F(SelMemory, AnOptionOutside0To15SetsNoBitButIsInTheHistory) {
+    for (const int32_t c : {16, 31, 40, -1}) {
+        run("ISelSet " + std::to_string(c) + "\n");
+        EXPECT_EQ(gHistory.choices[0], uint8_t(c));
+        EXPECT_EQ(entry(7), nullptr) << c;
+        EXPECT_FALSE(wrote()) << c;
+    }
+}
+
+TEST_F(SelMemory, PageZeroIsNeverRemembered) {
+    gHistCount = 0;
+    visit(0);
+    run("ISelSet 2\n");
+    EXPECT_EQ(gHistory.choices[0], 2);
+    for (const SelMemEntry& e : gGlobalSave.selMem) EXPECT_EQ(e.bits, 0u);
+}
+
+TEST_F(SelMemory, NoHistoryRecordsNothing) {
+    gHistCount = 0;
+    gHistIndex = 0;
+    run("ISelSet 2\n");
+    EXPECT_EQ(entry(7), nullptr);
+    EXPECT_FALSE(wrote());
+}
+
+TEST_F(SelMemory, EveryOperation) {
+    struct Case {
+        int32_t op, value;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {0, 5, 5u},           {1, 0x10, 0x16u},      {2, 2, 4u},           {3, 2, 2u},        {4, 3, 5u},
+        {16, 10, 16u},        {17, 10, uint32_t(-4)}, {18, -3, uint32_t(-18)}, {34, 3, 18u},   {19, -4, uint32_t(-1)},
+        {20, 4, 2u},          {19, 0, 0u},           {20, 0, 0u},          {35, 0, 0u},
+    };
+    for (const Case& c : cases) {
+        gGlobalSave.selMem = {};
+        gGlobalSave.selMem[2] = {9, 6};
+        run("IGblSelSet 9, " + std::to_string(c.op) + ", " + std::to_string(c.value) + "\n");
+        EXPECT_EQ(gGlobalSave.selMem[2].bits, c.want) << c.op << " " << c.value;
+        EXPECT_TRUE(wrote()) << c.op;
+    }
+    gGlobalSave.selMem[2] = {9, uint32_t(-7)};
+    run("IGblSelSet 9, 35, 2\n");
+    EXPECT_EQ(gGlobalSave.selMem[2].bits, 0x7FFFFFFCu);
+    // Any other op reads: nothing is stored.
+    wrote();
+    gGlobalSave.selMem[2] = {9, 0x30001};
+    run("IGblSelSet 9, 5, 100\nIGblSelSet 8, 7, 101\n");
+    EXPECT_EQ(var(100), 0x30001);
+    EXPECT_EQ(var(101), 0);
+    EXPECT_EQ(entry(8), nullptr);
+    EXPECT_FALSE(wrote());
+    // A page without an entry gets the first free one.
+    run("IGblSelSet 12, 1, 4\n");
+    ASSERT_NE(entry(12), nullptr);
+    EXPECT_EQ(entry(12)->bits, 4u);
+    EXPECT_TRUE(wrote());
+}
+
+TEST_F(SelMemory, DeleteForgetsThePage) {
+    gGlobalSave.selMem[5] = {9, 3};
+    run("IGblSelDel 9\n");
+    EXPECT_EQ(entry(9), nullptr);
+    EXPECT_EQ(gGlobalSave.selMem[5].bits, 0u);
+    EXPECT_TRUE(wrote());
+    run("IGblSelDel 9\n");
+    EXPECT_FALSE(wrote());
+}
+
+TEST_F(SelMemory, OptionsComeOutInTheirPalettes) {
+    gGlobalSave.selMem[0] = {7, 0x00040002};  // option 1 taken, option 2 marked
+    struct Case {
+        int32_t option, palette;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{20, 0}}) {
+        run("ISelStart 0, " + std::to_string(c.option) + "\n");
+        EXPECT_EQ(gCurTextPalette, c.palette) << c.option;
+        run("ISelEnd\n");
+        EXPECT_EQ(gCurTextPalette, 0);
+    }
+    // Outside a page the running palette stays.
+    gPageId = -1;
+    gCurTextPalette = 3;
+    run("ISelStart 0, 1\n");
+    EXPECT_EQ(gCurTextPalette, 3);
+}
