@@ -47,8 +47,12 @@ void forEachLine(std::basic_string_view<Ch> text, F&& f) {
 class Borrowed {
 public:
     explicit Borrowed(int32_t ch)
-        : ch_(ch), surf0_(std::move(gSurfTable[0])), rec_(std::move(gCharTable[size_t(ch)])), window_(gCurWindow),
-          quality_(gTextQuality), defaultCode_(gDefaultTextCode) {}
+        : ch_(ch),
+          surf0_(std::move(gSurfTable[0])),
+          rec_(std::move(gCharTable[size_t(ch)])),
+          window_(gCurWindow),
+          quality_(gTextQuality),
+          defaultCode_(gDefaultTextCode) {}
     ~Borrowed() {
         gCharTable[size_t(ch_)] = std::move(rec_);
         gSurfTable[0] = std::move(surf0_);

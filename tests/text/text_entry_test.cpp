@@ -193,7 +193,7 @@ TEST_F(TextEntry, TheFieldsRunsGoToThePrinter) {
     EXPECT_GE(y.l, 30);
     EXPECT_LT(y.r, 40);
     EXPECT_LT(inkOf(0x204080, 0, 24).r, 20);  // "ab" in style 7
-    EXPECT_EQ(SCRgetVar(101), 30);  // the display caret with the composition's cursor
+    EXPECT_EQ(SCRgetVar(101), 30);            // the display caret with the composition's cursor
     // Source 3 of 0x94: the converted target clause.
     Call().i(-1).i(0x94).i(200).i(3).run(CmdIMMCtrl);
     EXPECT_EQ(SCRvarString(200), "y");
