@@ -58,14 +58,14 @@ void BM_SPrintf(benchmark::State& state) {
     setUp();
     static const char strings[] = "lit";
     const ScrToken ops[] = {
-        SCRmakeOperand(kTagInt, 20),  SCRmakeOperand(kTagInt, 600),   SCRmakeOperand(kTagInt, 40),
-        SCRmakeOperand(kTagInt, 0),   SCRmakeOperand(kTagInt, 0),     SCRmakeOperand(kTagInt, 24),
-        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagInt, -1),    SCRmakeOperand(kTagInt, 1),
-        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagInt, -1),    SCRmakeOperand(kTagInt, 0),
-        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagString, 4),  SCRmakeOperand(kTagGlobal, 10),
+        SCRmakeOperand(kTagInt, 20),  SCRmakeOperand(kTagInt, 600),    SCRmakeOperand(kTagInt, 40),
+        SCRmakeOperand(kTagInt, 0),   SCRmakeOperand(kTagInt, 0),      SCRmakeOperand(kTagInt, 24),
+        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagInt, -1),     SCRmakeOperand(kTagInt, 1),
+        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagInt, -1),     SCRmakeOperand(kTagInt, 0),
+        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagString, 4),   SCRmakeOperand(kTagGlobal, 10),
         SCRmakeOperand(kTagInt, -42), SCRmakeOperand(kTagInt, 0xBEEF), SCRmakeOperand(kTagInt, 255),
-        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagInt, 'A'),   SCRmakeOperand(kTagInt, 100),
-        SCRmakeOperand(kTagInt, 7),   SCRmakeOperand(kTagInt, 99),    SCRmakeOperand(kTagString, 0),
+        SCRmakeOperand(kTagInt, -1),  SCRmakeOperand(kTagInt, 'A'),    SCRmakeOperand(kTagInt, 100),
+        SCRmakeOperand(kTagInt, 7),   SCRmakeOperand(kTagInt, 99),     SCRmakeOperand(kTagString, 0),
     };
     std::string area = std::string(strings, 4) + kFormat;
     area += '\0';

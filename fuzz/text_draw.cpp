@@ -114,10 +114,23 @@ void printEveryWay(const std::string& text, const uint8_t* data) {
     }
     const std::span<const char> area(text.data(), text.size());
     gArgStrings = area;
-    const TxtPrintBox box{11,          s16(data + 3) % 300, s16(data + 5) % 300, s16(data + 7),     s16(data + 9),
-                          s16(data + 1) % 600, data[2] % 200 - 20, data[0] & 1, int8_t(data[7]), int8_t(data[8]),
-                          int8_t(data[9]), data[0] & 4, data[9], int8_t(data[11]) % 90, int8_t(data[11] >> 1) % 90,
-                          data[10], int8_t(data[10])};
+    const TxtPrintBox box{11,
+                          s16(data + 3) % 300,
+                          s16(data + 5) % 300,
+                          s16(data + 7),
+                          s16(data + 9),
+                          s16(data + 1) % 600,
+                          data[2] % 200 - 20,
+                          data[0] & 1,
+                          int8_t(data[7]),
+                          int8_t(data[8]),
+                          int8_t(data[9]),
+                          data[0] & 4,
+                          data[9],
+                          int8_t(data[11]) % 90,
+                          int8_t(data[11] >> 1) % 90,
+                          data[10],
+                          int8_t(data[10])};
     const SurfRec* surf0 = DXGLsurf(0);
     const CharRec* borrowed = SCRcharAt(gCurWindowId);
     TXTprintf(box, text, args);

@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gImeTextWide = data[0] & 1;
     INPimeAttach();
     TXTtextEntryInit();
-    gPrintRectCalls.clear();
     SCRcharAlloc(5)->sourceSurface = 60;
     TextEntryField& f = gTextFields[0];
     const int32_t layout[13] = {5, 40, 8, 24, 10, 32, 20, 24, 1, 2, 3, 4, 0};

@@ -198,7 +198,8 @@ uint32_t frame() {
     if (CharRec* c = partChar(kBlThumb)) {
         state(kBlThumb, 0) = pos;
         state(kBlThumb, 2) = n;
-        if (state(kBlThumb, 0) != state(kBlThumb, 1) || state(kBlThumb, 2) != state(kBlThumb, 3)) layout(kBlThumb, pos, pos);
+        if (state(kBlThumb, 0) != state(kBlThumb, 1) || state(kBlThumb, 2) != state(kBlThumb, 3))
+            layout(kBlThumb, pos, pos);
         state(kBlThumb, 1) = state(kBlThumb, 0);
         state(kBlThumb, 3) = state(kBlThumb, 2);
         SurfCell t;
@@ -279,9 +280,18 @@ void CmdHistoryCtrl(ArgCursor& c) {
             }
             break;
         }
-        case 15: resetAndLayout(); result = kept | kBlSet | kBlLaidOut; break;
-        case 16: showParts(1); result = kept | kBlSet | kBlShown; break;
-        case 32: showParts(0); result = (kept & ~kBlShown) | kBlSet; break;
+        case 15:
+            resetAndLayout();
+            result = kept | kBlSet | kBlLaidOut;
+            break;
+        case 16:
+            showParts(1);
+            result = kept | kBlSet | kBlShown;
+            break;
+        case 32:
+            showParts(0);
+            result = (kept & ~kBlShown) | kBlSet;
+            break;
         case 48: result = (kept & ~kBlLaidOut) | kBlSet; break;
         case 64: result = kept | frame(); break;
         case 128: {

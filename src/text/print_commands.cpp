@@ -18,7 +18,7 @@ void CmdSPrintf(ArgCursor& c) {
     size_t n = 0;
     while (SCRhasArg(c) && n < values.size()) SCRgetArg(c, values[n++]);
     if (SCRreplayGuarded()) return;
-    const TxtPrintBox box{surface, 0,    0,    a[2], a[3], a[0],  a[1], 1,    a[4],
-                          a[5],    a[6], 1,    a[7], a[8], a[9], a[10], a[11]};
+    const TxtPrintBox box{surface, 0,    0, a[2], a[3], a[0], a[1],  1,    a[4],
+                          a[5],    a[6], 1, a[7], a[8], a[9], a[10], a[11]};
     TXTprintf(box, fmt, std::span<const ScrToken>(values.data(), n));
 }

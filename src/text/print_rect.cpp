@@ -1,6 +1,7 @@
 #include "text/print_rect.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "script/char_table.h"
 #include "text/msg_state.h"
 #include "text/text_draw.h"
+#include "text/text_print.h"
 #include "text/text_services.h"
 #include "text/text_window.h"
 
@@ -45,8 +47,12 @@ void forEachLine(std::basic_string_view<Ch> text, F&& f) {
 class Borrowed {
 public:
     explicit Borrowed(int32_t ch)
-        : ch_(ch), surf0_(std::move(gSurfTable[0])), rec_(std::move(gCharTable[size_t(ch)])), window_(gCurWindow),
-          quality_(gTextQuality), defaultCode_(gDefaultTextCode) {}
+        : ch_(ch),
+          surf0_(std::move(gSurfTable[0])),
+          rec_(std::move(gCharTable[size_t(ch)])),
+          window_(gCurWindow),
+          quality_(gTextQuality),
+          defaultCode_(gDefaultTextCode) {}
     ~Borrowed() {
         gCharTable[size_t(ch_)] = std::move(rec_);
         gSurfTable[0] = std::move(surf0_);
@@ -155,4 +161,18 @@ void TXTprintRectA(const TxtPrintBox& box, std::string_view fmt, std::span<const
 void TXTprintRectW(const TxtPrintBox& box, std::u16string_view fmt, std::span<const TxtArgW> args) {
     const std::u16string text = TXTformatW(fmt, args);
     print(box, std::u16string_view(text), Put::kComposeWhole, [](std::u16string_view l) { TXTdrawW(l); });
+}
+
+static_assert(sizeof(TxtPrintBox) == sizeof(PrintRectWords));
+
+int32_t TXTprintRectA(const PrintRectWords& words, const char* format, const char* text) {
+    const TxtArgA arg(text);
+    TXTprintRectA(std::bit_cast<TxtPrintBox>(words), format ? std::string_view(format) : "", {&arg, 1});
+    return 1;
+}
+
+int32_t TXTprintRectW(const PrintRectWords& words, const char16_t* format, const char16_t* text) {
+    const TxtArgW arg(text);
+    TXTprintRectW(std::bit_cast<TxtPrintBox>(words), format ? std::u16string_view(format) : u"", {&arg, 1});
+    return 1;
 }

@@ -100,7 +100,9 @@ const Arg* take(std::span<const Arg> args, size_t& next) {
 
 bool isIntConv(char32_t c) { return c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X'; }
 
-std::string cutSegment(std::string_view seg) { return std::string(seg.substr(0, gsx::safeCut(seg, kFmtBufferCap - 1))); }
+std::string cutSegment(std::string_view seg) {
+    return std::string(seg.substr(0, gsx::safeCut(seg, kFmtBufferCap - 1)));
+}
 
 }  // namespace
 

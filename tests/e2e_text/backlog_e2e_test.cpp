@@ -102,8 +102,9 @@ std::string script(int32_t entries, int32_t pos, const std::string& extra = "") 
            "HistoryCtrl 1, 300, 4, 0x131, 64, 51, 0, -1, -1\nHistoryCtrl 1, 300, 5, 0x131, 65, 51, 0, -1, -1\n"
            "SEKWaitSet 1, 0, 5, 6, 7, 8\n"
            "VoiceChrSet 2, 77, 0, -1, -1, -1, -1, \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"\nIGblFlgSet 77\n"
-           "@180 = " + std::to_string(entries) + "\n@181 = " + std::to_string(pos) +
-           "\n@182 = 2\n@183 = 4\n@196 = 0\n@197 = 2\n" + extra +
+           "@180 = " +
+           std::to_string(entries) + "\n@181 = " + std::to_string(pos) + "\n@182 = 2\n@183 = 4\n@196 = 0\n@197 = 2\n" +
+           extra +
            "HistoryCtrl 15, 300\nHistoryCtrl 16, 300\n@301 = @300\n"
            ":loop\n@50 = @50 + 1\nHistoryCtrl 64, 300\n"
            "@407 = @406\n@406 = @405\n@405 = @404\n@404 = @403\n@403 = @402\n@402 = @401\n@401 = @400\n@400 = @181\n"
@@ -126,8 +127,8 @@ TEST(E2eBacklog, ThumbAndRangeLieOnTheTracks) {
     }
     const Played r = play(script(10, 0), 6, "1 mouse 5 500\n");
     EXPECT_EQ(r.rows(735, 0x0000FF), std::make_pair(120, 30));  // entries 2 to 4
-    EXPECT_EQ(r.at(222, 102), 0x404040u);  // up disabled at the first entry: cell base + 0
-    EXPECT_EQ(r.at(262, 102), 0x505050u);  // down normal
+    EXPECT_EQ(r.at(222, 102), 0x404040u);                       // up disabled at the first entry: cell base + 0
+    EXPECT_EQ(r.at(262, 102), 0x505050u);                       // down normal
 }
 
 TEST(E2eBacklog, CancelClosesFromAnywhereAndDecideScrollsOnTheUpButton) {
@@ -164,7 +165,7 @@ TEST(E2eBacklog, VoiceButtonIsOnWhileItsVoicePlays) {
     const std::string play5 = "PcmPlay 5, \"voice1\", -1, -1, 100, 100\n";
     const Played on = play(script(10, 5, play5), 10, "1 mouse 5 500\n", true);
     ASSERT_EQ(on.status, 0) << on.output;
-    EXPECT_GT(on.loud(), 1000);              // the voice is in the captured audio
+    EXPECT_GT(on.loud(), 1000);             // the voice is in the captured audio
     EXPECT_EQ(on.at(182, 102), 0x707070u);  // state 3: on
     const Played hover = play(script(10, 5, play5), 10, "1 mouse 184 104\n", true);
     EXPECT_EQ(hover.at(182, 102), 0x808080u);  // state 4: on and hovered

@@ -115,7 +115,7 @@ TEST_F(Backlog, ResultWordKeepsTheLowBits) {
         int32_t sub;
         uint32_t before, after;
     } cases[] = {{15, 0x12340000, 0x80000001}, {16, 0xABCD0001, 0x80000003}, {32, 0x00000003, 0x80000001},
-                 {48, 0x00010003, 0x80000002}, {0, 0xFFFFFFFF, 0},         {77, 0x5555AAAA, 0x0000AAAA},
+                 {48, 0x00010003, 0x80000002}, {0, 0xFFFFFFFF, 0},           {77, 0x5555AAAA, 0x0000AAAA},
                  {128, 0x7FFF1234, 0x1234}};
     for (const Case& k : cases) {
         SCRsetVar(kVar, int32_t(k.before));

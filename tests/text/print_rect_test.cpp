@@ -80,7 +80,7 @@ TEST_F(Print, ComposeKeysAndCopyDoesNot) {
     EXPECT_EQ(pixel(kTarget, 10, 20), 0u);  // the key stays out
     clear();
     TXTprintRectA(box(0), "A");
-    EXPECT_EQ(pixel(kTarget, 10, 20), kKey);  // copied as it lies in the work surface
+    EXPECT_EQ(pixel(kTarget, 10, 20), kKey);     // copied as it lies in the work surface
     EXPECT_EQ(pixel(kTarget, 10 + 10, 20), 0u);  // just the extents: one half cell wide
     EXPECT_EQ(pixel(kTarget, 10 + 9, 20 + 23), kKey);
     const Box copied = ink();
@@ -142,8 +142,11 @@ TEST_F(Print, PenOffsetsMoveTheFirstLineOnly) {
 TEST_F(Print, WorkSurfaceOutsideItsLimitsPrintsNothing) {
     ASSERT_EQ(DXGLcreateSurf(0, 7, 9, kSurfDib), 1);
     gTextExtents.r[1] = {1, 2, 3, 4};
-    for (const auto& [w, h, dbl] : {std::tuple{0, 10, 0}, {10, -1, 0}, {kPrintSurfLimit + 1, 10, 0},
-                                    {10, kPrintSurfLimit / 2 + 1, 1}, {INT32_MIN, INT32_MIN, 1}}) {
+    for (const auto& [w, h, dbl] : {std::tuple{0, 10, 0},
+                                    {10, -1, 0},
+                                    {kPrintSurfLimit + 1, 10, 0},
+                                    {10, kPrintSurfLimit / 2 + 1, 1},
+                                    {INT32_MIN, INT32_MIN, 1}}) {
         TXTprintRectA(box(1, dbl, w, h), "A");
         TXTprintRectW(box(0, dbl, w, h), u"A");
         EXPECT_TRUE(ink().empty());

@@ -93,11 +93,11 @@ TEST(PrintfFormat, EntriesFindTheirStringByTag) {
     static const char strings[] = "lit\0";
     SCRuseArgStack(gArgs, std::span<const char>(strings, sizeof strings));
     const ScrToken args[] = {
-        SCRmakeOperand(kTagInt, 100),           // the variables from 100 on
+        SCRmakeOperand(kTagInt, 100),  // the variables from 100 on
         SCRmakeOperand(kTagString, 0, kTokString),
-        SCRmakeOperand(kTagGlobal, 10),         // from the variable that 10 holds
-        SCRmakeOperand(kTagFloat, fbits),       // the truncated value numbers the variable
-        SCRmakeOperand(kTagGlobal, 10),         // as an integer: 200
+        SCRmakeOperand(kTagGlobal, 10),    // from the variable that 10 holds
+        SCRmakeOperand(kTagFloat, fbits),  // the truncated value numbers the variable
+        SCRmakeOperand(kTagGlobal, 10),    // as an integer: 200
         SCRmakeOperand(kTagFloat, fbits),
     };
     EXPECT_EQ(TXTformatEntries("%s/%s/%s/%s %d %x", args), "var/lit/ref/var 200 64");

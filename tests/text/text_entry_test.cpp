@@ -1,5 +1,5 @@
 // Text entry in-process: commits into a field, the caret and the deleting keys, the end keys,
-// the composition at the caret, and what the fields ask the rectangle printer.
+// the composition at the caret, and the fields' text as the rectangle printer draws it.
 #include "text/text_fixture.h"
 
 #include "platform/input/ime.h"
@@ -17,11 +17,6 @@ std::u16string unitsOf(const uint8_t* b) {
     for (int32_t i = 0; b[i] | b[i + 1]; i += 2) s.push_back(char16_t(b[i] | b[i + 1] << 8));
     return s;
 }
-std::u16string unitsOf(const std::string& b) {
-    std::u16string s;
-    for (size_t i = 0; i + 1 < b.size(); i += 2) s.push_back(char16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
-    return s;
-}
 
 class TextEntry : public textfx::Text {
 protected:
@@ -30,7 +25,6 @@ protected:
         gImeTextWide = 1;
         INPimeAttach();
         TXTtextEntryInit();
-        gPrintRectCalls.clear();
         gInput.words = {};
         // Field 0 on character 5 (surface 60): limit 12 bytes (six units), 8 columns, code 24,
         // 10-pixel columns, 40 high, 20-pixel full width, 24-pixel lines.
@@ -55,6 +49,18 @@ protected:
         c.i(-1).i(0x80).i(field);
         for (int32_t v : {chr, limit, 8, 24, 10, 40, 20, 24, 80, 90, 100, 110, 0}) c.i(v);
         c.run(CmdIMMCtrl);
+    }
+    struct Box {
+        int32_t l = INT32_MAX, r = INT32_MIN;
+        bool empty() const { return r < l; }
+    };
+    // Columns of surface 60 holding colour c within rows [y0, y1).
+    static Box inkOf(uint32_t c, int32_t y0, int32_t y1) {
+        Box b;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = 0; x < 80; ++x)
+                if ((pixel(60, x, y) & 0xFFFFFF) == c) b.l = std::min(b.l, x), b.r = std::max(b.r, x);
+        return b;
     }
     static void setText(const std::string& cp932) { Call().i(-1).i(0x90).i(0).s(cp932).run(CmdIMMCtrl); }
     static int32_t step(int32_t keys = 0x10, uint32_t fast = 0, uint32_t pressed = 0) {
@@ -158,40 +164,36 @@ TEST_F(TextEntry, EndKeysByTheKeysMask) {
 }
 
 TEST_F(TextEntry, TheFieldsRunsGoToThePrinter) {
+    // Text at normal size, so that the field's surface holds it at its own pixels; colours by style.
+    usualFonts();
+    gTextQuality = 1;
+    gTextPalettes[0][3] = 0x204080;  // style 7's colour
+    gTextPalettes[0][8] = 0xC08040;  // style 2's colour
     layout(0, 5, 4000);
     setText("abcdefgh#j");
-    gPrintRectCalls.clear();
+    DXGLfillRect(60, nullptr, 0);
     step();
-    // Wrapped at 8 columns: two runs of style 7, the '#' escaped.
-    ASSERT_EQ(gPrintRectCalls.size(), 2u);
-    const PrintRectCall& a = gPrintRectCalls[0];
-    const PrintRectCall& b = gPrintRectCalls[1];
-    EXPECT_TRUE(a.wide);
-    EXPECT_EQ(unitsOf(a.text), u"abcdefgh");
-    EXPECT_EQ(unitsOf(b.text), u"\\#j");
-    EXPECT_EQ(unitsOf(a.format), u"%s");
-    const PrintRectWords wantA = {60, 0, 0, 0, 0, 80, 40, 0, 24, 20, 24, gTextQuality == 0 ? 1 : 0, 3, 100, 110, 6, 4};
-    EXPECT_EQ(a.words, wantA);
-    EXPECT_EQ(b.words[3], 0);
-    EXPECT_EQ(b.words[4], 24);      // line 1
+    // Wrapped at 8 columns: two runs of style 7, the '#' escaped so that it prints as itself.
+    const Box first = inkOf(0x204080, 0, 24), second = inkOf(0x204080, 24, 40);
+    EXPECT_LT(first.l, 10);
+    EXPECT_GT(first.r, 70);  // eight half-width cells of 10
+    EXPECT_LT(second.l, 10);
+    EXPECT_LT(second.r, 20);  // "#j": two cells, no backslash drawn
+    EXPECT_GE(second.r, 10);
     EXPECT_EQ(SCRgetVar(101), 20);  // the caret after "#j": column 2 of line 1
     EXPECT_EQ(SCRgetVar(102), 24);
-    // The composition from the caret on, groups 0-4 with styles 0-4; A, B, C by the selectors.
+    // The composition from the caret on, groups 0-4 with styles 0-4: "y" (group 2) in style 2's
+    // colour, from the caret's column 2 on, one cell after "x".
     setText("ab");
-    gPrintRectCalls.clear();
+    DXGLfillRect(60, nullptr, 0);
     const uint8_t comp[] = {'x', 0, 'y', 0, 'z', 0, 0, 0}, attr[] = {2, 1, 2};
     INPimeOnComposition(comp, attr, 6, 2);
     step();
-    ASSERT_EQ(gPrintRectCalls.size(), 4u);  // "ab", then group 0 "x", group 2 "y", group 4 "z"
-    EXPECT_EQ(unitsOf(gPrintRectCalls[1].text), u"x");
-    EXPECT_EQ(gPrintRectCalls[1].words[3], 20);  // from the caret's column 2
-    EXPECT_EQ(unitsOf(gPrintRectCalls[2].text), u"y");
-    EXPECT_EQ(gPrintRectCalls[2].words[3], 30);
-    EXPECT_EQ(gPrintRectCalls[2].words[12], 8);   // style 2's word 0
-    EXPECT_EQ(gPrintRectCalls[2].words[13], 80);  // A, B from words 8, 9
-    EXPECT_EQ(gPrintRectCalls[2].words[15], 5);
-    EXPECT_EQ(gPrintRectCalls[3].words[13], 100);  // style 4 is all zero: its word 3 selects 10, 11
-    EXPECT_EQ(SCRgetVar(101), 30);                 // the display caret with the composition's cursor
+    const Box y = inkOf(0xC08040, 0, 24);
+    EXPECT_GE(y.l, 30);
+    EXPECT_LT(y.r, 40);
+    EXPECT_LT(inkOf(0x204080, 0, 24).r, 20);  // "ab" in style 7
+    EXPECT_EQ(SCRgetVar(101), 30);            // the display caret with the composition's cursor
     // Source 3 of 0x94: the converted target clause.
     Call().i(-1).i(0x94).i(200).i(3).run(CmdIMMCtrl);
     EXPECT_EQ(SCRvarString(200), "y");
@@ -200,10 +202,13 @@ TEST_F(TextEntry, TheFieldsRunsGoToThePrinter) {
 TEST_F(TextEntry, AFieldWithoutItsCharacterKeepsItsTextButIsNotDrawn) {
     layout(1, 0, 100);
     Call().i(-1).i(0x90).i(1).s("kept").run(CmdIMMCtrl);
-    gPrintRectCalls.clear();
+    usualFonts();
+    gTextQuality = 1;
+    gTextPalettes[0][3] = 0x204080;
+    DXGLfillRect(60, nullptr, 0);
     setText("x");
     step();
-    ASSERT_EQ(gPrintRectCalls.size(), 1u);  // field 0 only
+    EXPECT_FALSE(inkOf(0x204080, 0, 40).empty());  // field 0 is drawn
     EXPECT_EQ(unitsOf(gTextFields[1].text), u"kept");
     // Fields and styles outside the tables change nothing.
     const auto before = gTextFields;
