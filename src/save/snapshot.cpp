@@ -1,5 +1,7 @@
 #include "save/snapshot.h"
 
+#include <algorithm>
+
 #include "common/le.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -15,11 +17,11 @@ namespace {
 void CmdIChgSaveReg(ArgCursor& c) {
     const int32_t first = SCRargInt(c, 0), count = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t v = int64_t(first) + i;
-        if (v < 0 || v >= int64_t(snap::kSavedVariables)) continue;
+    // Walk only the part of [first, first + count) that lies inside the saved area.
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>(int64_t(first) + count, int64_t(snap::kSavedVariables));
+    for (int64_t v = from; v < to; ++v)
         gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * size_t(v)], uint32_t(SCRgetVar(int32_t(v))));
-    }
 }
 
 }  // namespace

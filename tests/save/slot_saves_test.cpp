@@ -31,7 +31,8 @@ protected:
 
 TEST_F(SlotSaves, SavedVariablesAndDateComeBack) {
     for (size_t i = 0; i < size_t(kThumbBytes); ++i) gSnapshot.bytes[snap::kThumb + i] = uint8_t(i * 7);
-    run("@10 = 111\n@11 = -2\n@1999 = 5\n@2000 = 6\nIChgSaveReg 10, 2\nIChgSaveReg 1998, 5\nIChgSaveReg -3, 4\nISave 3\n");
+    run("@10 = 111\n@11 = -2\n@1999 = 5\n@2000 = 6\nIChgSaveReg 10, 2\nIChgSaveReg 1998, 5\nIChgSaveReg -3, 4\n"
+        "IChgSaveReg 1999, 2147483647\nIChgSaveReg -2147483647, 2147483647\nISave 3\n");
     ASSERT_EQ(std::filesystem::file_size(slotFile(3)), kSlotFileSize);
     run("@10 = 0\n@11 = 0\n@500 = -1\nILoadReg 500, 3, 10, 2\nIFileChk 3, 600\nILoadReg 4998, 3, 1999, 3\n@0 = @0\n");
     EXPECT_EQ(var(500), 111);
