@@ -135,6 +135,18 @@ void DXGLdrawLayerKinds(uint32_t mask) {
 
 int32_t DXGLdrawBaseLayers() {
     if (gNoDraw || gDrawListCount - gOverlayCount <= 0) return 0;
+    // Only the changed layers are drawn again, so the page must first lose the overlays drawn
+    // on it last frame: else what the changed layers leave uncovered keeps them, and the
+    // followers capture them as page. A full redraw covers them itself.
+    if (!gRedrawAll) {
+        for (int32_t i = 0; i < gDrawListCount; ++i) {
+            const int32_t n = gDrawList[size_t(i)];
+            const CharRec* f = charAt(n);
+            if (!f || f->layerKind != 3) continue;
+            const CharRec* l = charAt(f->leader);
+            if (l && l->layerKind == 2) DXGLdrawLayer(f->targetSurface, n, nullptr);
+        }
+    }
     DXGLdrawLayerKinds(1);
     return 1;
 }
@@ -160,7 +172,7 @@ int32_t DXGLdrawLayers(uint32_t full) {
             }
         }
     } else {
-        drawn = 1;
+        drawn = 1;  // the base pass painted the followers back before it drew, or redrew everything
     }
     // Capture the page under each leader into its follower's picture.
     for (int32_t i = 0; i < gDrawListCount; ++i) {

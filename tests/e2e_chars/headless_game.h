@@ -40,6 +40,17 @@ struct Game {
     }
 };
 
+// The frame's pixels as 0xAARRGGBB, row by row; empty when it does not decode.
+inline std::vector<uint32_t> framePixels(const std::string& png) {
+    std::unique_ptr<SurfRec> rec;
+    if (DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, rec) != 1 || !rec) return {};
+    std::vector<uint32_t> v(size_t(rec->width) * size_t(rec->height));
+    for (int32_t y = 0; y < rec->height; ++y)
+        std::memcpy(v.data() + size_t(y) * size_t(rec->width), rec->pixels + int64_t(y) * rec->pitch,
+                    size_t(rec->width) * 4);
+    return v;
+}
+
 // The frame's pixel (x, y) as 0xAARRGGBB.
 inline uint32_t framePixel(const std::string& png, int32_t x, int32_t y) {
     std::unique_ptr<SurfRec> rec;

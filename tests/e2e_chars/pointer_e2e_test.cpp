@@ -2,6 +2,7 @@
 // hidden or its pictures go, and leaves no trail while overlays move.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "headless_game.h"
@@ -58,22 +59,64 @@ TEST(E2ePointer, AHiddenPointerLeavesTheScreen) {
     }
 }
 
+std::string hex(uint32_t v) {
+    char b[11];
+    std::snprintf(b, sizeof b, "0x%08X", v);
+    return b;
+}
+
+// The first place where two frames differ, or "" when they are equal.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    const std::vector<uint32_t> pa = e2e::framePixels(a), pb = e2e::framePixels(b);
+    if (pa.size() != 800u * 600u || pb.size() != pa.size()) return "a frame does not decode";
+    for (size_t i = 0; i < pa.size(); ++i)
+        if (pa[i] != pb[i])
+            return "(" + std::to_string(i % 800) + ", " + std::to_string(i / 800) + "): " + hex(pa[i]) + " against " +
+                   hex(pb[i]);
+    return "";
+}
+
 TEST(E2ePointer, NoTrailWhileAnOverlayMoves) {
-    e2e::Game g;
-    writeArrow(g);
-    // An overlay (5) that moves every frame, with a follower (6) keeping the page under it.
-    testkit::writeFile(g.dir / "_system.gks",
-                       pointerScene("If2 @100 == 1\nSMake 2, 40, 40\nSFillR 2, 0, 0, 40, 40, 0xFFFFFF00\n"
-                                    "SMake 3, 40, 40\nCMake 5, 2, 0, 0, 40, 40, 0, 500, 0, 10\nCOvl 5, 1\n"
-                                    "CShow 5, 1\nCMake 6, 3, 0, 0, 40, 40, 0, 500, 0, 5\nCOvl 6, 2, 5\nEndIf\n"
-                                    "CPos 5, @100, 500\n"));
-    const auto r = g.run(6, "1 mouse 100 100\n3 mouse 200 100\n4 mouse 300 100\n5 mouse 400 100\n");
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(e2e::framePixel(r.frame, 105, 105), kBlue);
-    EXPECT_EQ(e2e::framePixel(r.frame, 205, 105), kBlue);
-    EXPECT_EQ(e2e::framePixel(r.frame, 305, 105), kBlue);
-    EXPECT_EQ(e2e::framePixel(r.frame, 405, 105), kRed);
-    EXPECT_EQ(e2e::framePixel(r.frame, 68 + 5, 505), 0xFFFFFF00u);  // the overlay at frame 68
+    // An overlay (5) that moves one pixel every frame, with a follower (6) keeping the page
+    // under it, and a small base layer (1) away from both. The last frame must equal that of
+    // the same scene with the overlay standing at its last place from the start.
+    const std::string setup =
+        "If2 @100 == 1\nSMake 2, 40, 40\nSFillR 2, 0, 0, 40, 40, 0xFFFFFF00\nSMake 3, 40, 40\n"
+        "SMake 4, 10, 10\nSFillR 4, 0, 0, 10, 10, 0xFF00FF00\nCMake 1, 4, 0, 0, 10, 10, 700, 300, 0, 0\n"
+        "CShow 1, 1\nCGroup 1, 0, 0\n"
+        "CMake 5, 2, 0, 0, 40, 40, 0, 500, 0, 10\nCOvl 5, 1, 0\nCShow 5, 1\n"
+        "CMake 6, 3, 0, 0, 40, 40, 0, 500, 0, 5\nCOvl 6, 2, 5\nEndIf\n";
+    const char* walk = "1 mouse 100 100\n3 mouse 200 100\n4 mouse 300 100\n5 mouse 400 100\n";
+    // The pointer on the overlay, a pixel behind it each frame.
+    const char* ride = "1 mouse 70 510\n2 mouse 71 510\n3 mouse 72 510\n4 mouse 73 510\n5 mouse 74 510\n";
+    struct Case {
+        const char* name;
+        const char* each;
+        const char* input;
+        int32_t pointerX, pointerY;
+        int32_t leftX, leftY;  // a place the pointer left
+        uint32_t left;         // what shows there
+    } cases[] = {{"only the overlay changes", "", walk, 400, 100, 305, 105, kBlue},
+                 // Every frame then redraws a base layer, and only that one.
+                 {"a base layer elsewhere changes too", "CUpdate 1\n", walk, 400, 100, 305, 105, kBlue},
+                 {"the pointer rides on the overlay", "", ride, 74, 510, 73, 515, 0xFFFFFF00u},
+                 {"the pointer rides while a base layer changes", "CUpdate 1\n", ride, 74, 510, 73, 515, 0xFFFFFF00u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Game moving, still;
+        writeArrow(moving);
+        writeArrow(still);
+        testkit::writeFile(moving.dir / "_system.gks", pointerScene(setup + "CPos 5, @100, 500\n" + c.each));
+        testkit::writeFile(still.dir / "_system.gks", pointerScene(setup + "CPos 5, 68, 500\n" + c.each));
+        const auto r = moving.run(6, c.input), fresh = still.run(6, c.input);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(fresh.status, 0) << fresh.output;
+        EXPECT_EQ(e2e::framePixel(r.frame, c.pointerX + 5, c.pointerY + 5), kRed);
+        EXPECT_EQ(e2e::framePixel(r.frame, c.leftX, c.leftY), c.left);
+        EXPECT_EQ(e2e::framePixel(r.frame, 68 + 5, 505), 0xFFFFFF00u);  // the overlay at frame 68
+        EXPECT_EQ(e2e::framePixel(r.frame, 67, 505), kBlue);            // the overlay's place a frame before
+        EXPECT_EQ(firstDifference(r.frame, fresh.frame), "");
+    }
 }
 
 }  // namespace

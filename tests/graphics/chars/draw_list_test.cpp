@@ -45,6 +45,54 @@ protected:
     }
     static void record() { gDrawModeTablePtr = gRecorders.data(); }
     static std::vector<int32_t> listed() { return {gDrawList.begin(), gDrawList.begin() + gDrawListCount}; }
+
+    // Four stripes, each its own group with its own background tile and clip, five sprites in
+    // each; returns the sprites' numbers.
+    static std::vector<int32_t> stripeScene(std::mt19937& rng, int scene) {
+        auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+        DXGLdrawListInit();
+        for (auto& c : gCharTable) c.reset();
+        pattern(1, 800, 600, uint8_t(scene));
+        for (int32_t s = 2; s < 6; ++s) pattern(s, 64, 48, uint8_t(40 * s), uint8_t(pick(0, 1) ? 0xFF : pick(0, 255)));
+        for (int32_t y = 0; y < 48; ++y) setPixel(2, 5, y, 0xFF00FF00);  // a keyed column
+        std::vector<int32_t> chars;
+        int32_t n = 0;
+        for (int32_t stripe = 0; stripe < 4; ++stripe) {
+            const uint32_t bit = 1u << stripe;
+            const RECT area{200 * stripe, 0, 200 * stripe + 200, 600};
+            CharRec& bg = sprite(n, 1, 200, 600, area.left, 0);
+            bg.srcX = area.left, bg.groupMask1 = bg.groupMask2 = bit, bg.orderKey = -100;
+            CHRsetClip(n++, area);
+            for (int k = 0; k < 5; ++k) {
+                CharRec& c =
+                    sprite(n, pick(2, 5), pick(8, 64), pick(8, 48), pick(area.left - 20, area.right), pick(-20, 600));
+                c.groupMask1 = c.groupMask2 = bit;
+                c.orderKey = pick(-5, 5);
+                CHRsetClip(n, area);
+                chars.push_back(n++);
+            }
+        }
+        return chars;
+    }
+
+    // One to three random changes to the scene's sprites.
+    static void changeSprites(std::mt19937& rng, const std::vector<int32_t>& chars) {
+        auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+        for (int m = pick(0, 3); m > 0; --m) {
+            CharRec& c = *gCharTable[size_t(chars[size_t(pick(0, int32_t(chars.size()) - 1))])];
+            switch (pick(0, 7)) {
+                case 0: c.x += pick(-30, 30), c.y += pick(-30, 30); break;
+                case 1: c.alphaMode = pick(0, 3), c.alpha = pick(0, 256); break;
+                case 2: c.tone = pick(0, 255), c.toneColour = uint32_t(pick(0, 0xFFFFFF)); break;
+                case 3: c.shown = !c.shown; break;
+                case 4: c.scaleX = float(pick(-20, 20)) / 8.0f, c.scaleY = float(pick(-20, 20)) / 8.0f; break;
+                case 5: c.colourKey = pick(0, 1) ? 0xFF00FF00 : 0xFFFFFF; break;
+                case 6: c.orderKey = pick(-5, 5); break;
+                default: c.hotX = pick(0, 20), c.drawFlags ^= 0x2; break;
+            }
+            c.changed = 1;
+        }
+    }
 };
 
 TEST_F(DrawList, NothingChangedDrawsNothing) {
@@ -271,50 +319,59 @@ TEST_F(DrawList, FollowerSavesAndRestoresThePageUnderAnOverlay) {
     EXPECT_EQ(incremental, page());
 }
 
-// Random scenes in four stripes, each its own group with its own background tile and clip:
-// after random changes, the page drawn incrementally equals a full redraw of the final state.
+// Random scenes: after random changes, the page drawn incrementally equals a full redraw of
+// the final state.
 TEST_F(DrawList, IncrementalRedrawEqualsFullRedraw) {
     std::mt19937 rng(20261218);
-    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
     for (int scene = 0; scene < 12; ++scene) {
-        DXGLdrawListInit();
-        for (auto& c : gCharTable) c.reset();
-        pattern(1, 800, 600, uint8_t(scene));
-        for (int32_t s = 2; s < 6; ++s) pattern(s, 64, 48, uint8_t(40 * s), uint8_t(pick(0, 1) ? 0xFF : pick(0, 255)));
-        for (int32_t y = 0; y < 48; ++y) setPixel(2, 5, y, 0xFF00FF00);  // a keyed column
-        std::vector<int32_t> chars;
-        int32_t n = 0;
-        for (int32_t stripe = 0; stripe < 4; ++stripe) {
-            const uint32_t bit = 1u << stripe;
-            const RECT area{200 * stripe, 0, 200 * stripe + 200, 600};
-            CharRec& bg = sprite(n, 1, 200, 600, area.left, 0);
-            bg.srcX = area.left, bg.groupMask1 = bg.groupMask2 = bit, bg.orderKey = -100;
-            CHRsetClip(n++, area);
-            for (int k = 0; k < 5; ++k) {
-                CharRec& c =
-                    sprite(n, pick(2, 5), pick(8, 64), pick(8, 48), pick(area.left - 20, area.right), pick(-20, 600));
-                c.groupMask1 = c.groupMask2 = bit;
-                c.orderKey = pick(-5, 5);
-                CHRsetClip(n, area);
-                chars.push_back(n++);
-            }
-        }
+        const std::vector<int32_t> chars = stripeScene(rng, scene);
         gRedrawAll = 1;
         frame();
         for (int step = 0; step < 25; ++step) {
-            for (int m = pick(0, 3); m > 0; --m) {
-                CharRec& c = *gCharTable[size_t(chars[size_t(pick(0, int32_t(chars.size()) - 1))])];
-                switch (pick(0, 7)) {
-                    case 0: c.x += pick(-30, 30), c.y += pick(-30, 30); break;
-                    case 1: c.alphaMode = pick(0, 3), c.alpha = pick(0, 256); break;
-                    case 2: c.tone = pick(0, 255), c.toneColour = uint32_t(pick(0, 0xFFFFFF)); break;
-                    case 3: c.shown = !c.shown; break;
-                    case 4: c.scaleX = float(pick(-20, 20)) / 8.0f, c.scaleY = float(pick(-20, 20)) / 8.0f; break;
-                    case 5: c.colourKey = pick(0, 1) ? 0xFF00FF00 : 0xFFFFFF; break;
-                    case 6: c.orderKey = pick(-5, 5); break;
-                    default: c.hotX = pick(0, 20), c.drawFlags ^= 0x2; break;
+            changeSprites(rng, chars);
+            frame();
+        }
+        const auto incremental = page();
+        gRedrawAll = 1;
+        frame();
+        ASSERT_EQ(incremental, page()) << "scene " << scene;
+    }
+}
+
+// The same scenes under two overlays that move, hide and show, each with a follower keeping
+// the page under it, while the sprites below change or stand still: no overlay leaves a trail,
+// whether a frame redraws base layers or only the overlays.
+TEST_F(DrawList, OverlaysLeaveNoTrailOverChangingBaseLayers) {
+    std::mt19937 rng(20261219);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    for (int scene = 0; scene < 12; ++scene) {
+        const std::vector<int32_t> chars = stripeScene(rng, scene);
+        std::vector<CharRec*> overlays;
+        for (int32_t k = 0; k < 2; ++k) {
+            const int32_t w = pick(20, 120), h = pick(20, 90);
+            pattern(6 + k, w, h, uint8_t(0x90 + k));
+            ASSERT_EQ(DXGLcreateSurf(8 + k, w, h, 0), 1);
+            CharRec& ov = sprite(100 + k, 6 + k, w, h, pick(-20, 780), pick(-20, 580));
+            ov.layerKind = 2, ov.orderKey = 20 + k;
+            CharRec& fo = sprite(110 + k, 8 + k, w, h, 0, 0);
+            fo.layerKind = 3, fo.leader = 100 + k, fo.shown = 0, fo.changed = 0;
+            overlays.push_back(&ov);
+        }
+        gRedrawAll = 1;
+        frame();
+        for (int step = 0; step < 40; ++step) {
+            // Base changes in half the frames, so some frames redraw only the overlays.
+            if (pick(0, 1)) changeSprites(rng, chars);
+            for (CharRec* ov : overlays) {
+                switch (pick(0, 5)) {
+                    case 0:
+                    case 1: ov->x += pick(-40, 40), ov->y += pick(-40, 40), ov->changed = 1; break;
+                    case 2: ov->x += pick(-1, 1), ov->changed = 1; break;
+                    case 3:
+                        if (pick(0, 3) == 0) ov->shown = !ov->shown, ov->changed = 1;
+                        break;
+                    default: break;
                 }
-                c.changed = 1;
             }
             frame();
         }
