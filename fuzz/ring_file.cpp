@@ -1,7 +1,8 @@
 // A quick-save ring file: an image of the exact size is checked as it stands; any other
-// input becomes the plain ring (input over the start of the snapshots, its first twelve
-// bytes as count, position and state) with a right checksum and magic, scrambled, so the
-// fuzzer reaches the checks behind the scrambling. A ring taken in keeps its entries inside.
+// input becomes the plain ring (its first twelve bytes, zero-padded, as count, position and
+// state, the rest over the start of the snapshots) with a right checksum and magic,
+// scrambled, so the fuzzer reaches the checks behind the scrambling. A ring taken in keeps
+// its entries inside.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/files/scrambler.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
+#include "save/slot_saves.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (SYSsetupScramblerKeys(), SAVsaveNamesInit(), true);
@@ -20,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(file.data(), data, size);
     } else {
         std::fill(file.begin(), file.end(), uint8_t(0));
-        if (size >= 12) std::memcpy(&file[kRingFileCount], data, 12);
+        std::memcpy(&file[kRingFileCount], data, std::min<size_t>(size, 12));
         if (size > 12)
             std::memcpy(&file[kRingFileSnaps], data + 12, std::min(size - 12, kRingFileTimes - kRingFileSnaps));
         std::array<uint8_t, 8> magic;

@@ -1,7 +1,8 @@
 // A page snapshot from outside, restored into a fresh engine and run for two frames: the
 // input is a list of (offset, word) changes to a snapshot that restores cleanly, so the
-// fuzzer reaches every step of the restore. Whatever the words say, the load is refused
-// whole or the game runs on inside its tables.
+// fuzzer reaches every step of the restore, and the resumed page's IPageStart and IPageEnd
+// run over the restored history, page id and variables. Whatever the words say, the load is
+// refused whole or the game runs on inside its tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "save/info_files.h"
+#include "save/page_state.h"
+#include "save/page_table.h"
 #include "save/save_room.h"
 #include "save/save_sets.h"
 #include "save/snapshot.h"
@@ -63,7 +66,8 @@ std::string bmp(int32_t w, int32_t h) {
 void setUp() {
     const auto dir = std::filesystem::temp_directory_path() / ("gsx-fuzz-restore-" + std::to_string(getpid()));
     writeFile(dir / "p.gks",
-              ":start\n:page\n@1 = @1 + 1\nWait 1\nJump \"page\"\n:spin\n@2 = @2 + 1\nWait 1\nJump \"spin\"\n");
+              ":start\n:page\nIPageStart 1, 0x01000002\nIPageEnd 0\n@1 = @1 + 1\nWait 1\nJump \"page\"\n"
+              ":spin\n@2 = @2 + 1\nWait 1\nJump \"spin\"\n");
     writeFile(dir / "Graph" / "a.bmp", bmp(16, 8));
     writeFile(dir / "Graph" / "b.bmp", bmp(4, 4));
     host::install(host::makeHeadlessHost());
@@ -94,6 +98,14 @@ void freshEngine() {
         gISurfSet[i] = int32_t(10 + i + 1);
         gIChrSet[i] = int32_t(20 + i + 1);
     }
+    // Page 1 in the page table: the resumed page finds its history entries in this module,
+    // a cut point, and hook class 1 (the hook label is not there).
+    const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
+    gPageScriptKeys[1] = 3;
+    gPageOffsets[1] = SCRfindLabel(slot, "page", false) * 8;
+    gPageFlags[1] = 0x01000002;
+    gPageHookScript = "p.gks";
+    gPageHookLabel = "nohook";
 }
 
 // A snapshot that restores: the page-start frame on the main stack, two listed surfaces
@@ -106,7 +118,9 @@ void baseSnapshot(SaveSnapshot& s) {
     std::strcpy(reinterpret_cast<char*>(&s.bytes[top]), "p.gks");
     put(top + 32, SCRfindLabel(slot, "page", false) * 8);
     put(snap::kStackDepths + 4 * kMainCallSlot, 1);
-    put(snap::kPageId, -1);
+    put(snap::kPageId, 1);
+    put(snap::kHistIds, 1);  // the page's own visit, which the restore takes back out
+    put(snap::kHistCount, 1);
     put(snap::kSurfCounts, 2);
     put(snap::kSurfKeys, 1);
     put(snap::kSurfLayers, 16), put(snap::kSurfLayers + 4, 8);

@@ -15,7 +15,7 @@ constexpr int64_t kMaxVisited = 65536;
 // Cells walked and positions sampled per draw at most: a character's size and the sample
 // area can be anything a script sets, and no frame may hang on them.
 constexpr int64_t kMaxCells = int64_t(1) << 22;
-constexpr int64_t kMaxDrawVisits = int64_t(1) << 26;
+constexpr int64_t kMaxDrawVisits = int64_t(1) << 22;
 
 struct Area {
     int64_t l, t, r, b;

@@ -202,6 +202,7 @@ int32_t SYSrunFrames(int32_t frames) {
 }
 
 void SYSgameEnd() {
+    // Bit 0x10000 of the hook classes also keeps the last page in the quick-save ring at exit.
     if (SCRgetVar(kVarPageHookClasses) & 0x10000) {
         SAVrefreshThumbnail();
         SAVpushQuickSave();

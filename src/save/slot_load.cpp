@@ -1,6 +1,7 @@
 // The load that a slot or ring request leaves for the next task step.
 #include <memory>
 
+#include "platform/system/environment.h"
 #include "save/quick_ring.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_restore.h"
@@ -18,7 +19,10 @@ int32_t SAVperformLoad() {
         const int32_t e = gQuickRing.count - n - 1;
         // The entry is copied first: the restore's page start may push onto the ring.
         auto copy = std::make_unique<SaveSnapshot>(*entry);
-        if (!SAVrestoreSnapshot(*copy)) return 0;
+        if (!SAVrestoreSnapshot(*copy)) {
+            SYSdebugOut("Quick save %d not loaded.\n", n);
+            return 0;
+        }
         gQuickRing.position = e + 1;
         gQuickRing.state = -1;
         return 1;
@@ -31,5 +35,6 @@ int32_t SAVperformLoad() {
     }
     const int32_t done = SAVrestoreSnapshot(*s);
     if (done) SAVemptyQuickRing();
+    else SYSdebugOut("Save file of slot %d not loaded.\n", slot & 0xFFFF);
     return done;
 }

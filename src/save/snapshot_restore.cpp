@@ -51,7 +51,6 @@ namespace {
 
 constexpr int32_t kToken = int32_t(sizeof(ScrToken));
 constexpr int32_t kScriptSurfaces = 1000;
-constexpr int32_t kPageOutOfHistory = 0x20000, kPageContinued = 0x1;
 constexpr int32_t kLayerKindCopy = 3, kExtFill = 1;
 
 struct Reader {
@@ -277,7 +276,7 @@ void restorePageWords(const Reader& r) {
     // flags 0.
     int32_t flags = 0;
     SAVgetPageOffset(gPageId, &flags);
-    if (gPageId != -1 && !(flags & kPageOutOfHistory) && gHistCount > 0) --gHistCount;
+    if (gPageId != -1 && !(flags & kPageNoHistory) && gHistCount > 0) --gHistCount;
 }
 
 void restoreState(const Reader& r) {
@@ -315,16 +314,19 @@ void replayLoopSound() {
                SCRgetVar(kVarLoopSeLeft), SCRgetVar(kVarLoopSeRight));
 }
 
-// The instruction of the page's IPageStart in the slot, walking back over continuation pages;
-// -1 when the page table does not place it inside the module.
-int32_t pageAddress(const ScriptSlot& slot) {
+// The instruction of the page's IPageStart in the module, walking back over continuation
+// pages; -1 when the page table does not place the page in this module.
+int32_t pageAddress(const ScriptSlot& slot, const std::string& module) {
     if (gPageId == -1) return -1;
     int32_t flags = 0;
     int32_t offset = SAVgetPageOffset(gPageId, &flags);
-    while (offset >= 0 && (flags & kPageContinued) && SAVpageIndex(gPageId) > 0) {
+    while (offset >= 0 && (flags & kPageContinuation) && SAVpageIndex(gPageId) > 0) {
         --gPageId;
         offset = SAVgetPageOffset(gPageId, &flags);
     }
+    const int32_t page = SAVpageIndex(gPageId);
+    const int32_t key = page >= 0 ? gPageScriptKeys[size_t(page)] : 0;
+    if (key == 0 || key != SAVmoduleKey(module.c_str())) return -1;
     if (offset < 0 || offset % kToken != 0 || offset / kToken >= slot.tokenCount()) return -1;
     return offset / kToken;
 }
@@ -353,9 +355,11 @@ bool resumeMainTask() {
     SCRsetModuleName(*m, slot->baseName);
     gsx::copyText(gCurModuleName, module);
     int32_t ip = top.returnOffset / kToken;
-    if (const int32_t page = pageAddress(*slot); page >= 0) ip = page;
+    if (const int32_t page = pageAddress(*slot, module); page >= 0) ip = page;
     m->pc = ip + 1;
     m->msgPos = 0;
+    // A wait left half-done on the page the load left would shorten the first wait after it.
+    m->waitTimer = 0;
 
     if (!gLoadCallLabel.empty()) {
         const std::string script = loadCallScriptName();

@@ -31,7 +31,7 @@ void TXTtextInit() {
     TXTpalettesInit();
     TXTdrawInit();
     TXTmsgInit();
-    TXThistoryInit();
     TXTescapesInit();
+    TXThistoryInit();
     gTextQuality = 0;
 }

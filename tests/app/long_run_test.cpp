@@ -88,4 +88,18 @@ TEST(LongRun, RunsLeaveNoLockFileBehind) {
     EXPECT_TRUE(fs::is_empty(runtime.path()));
 }
 
+TEST(LongRun, AScriptThatNeverWaitsLetsFramesAndTheCloseBoxEndTheRun) {
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
+    testkit::writeFile(game / "close.txt", "2 close\n");
+    const std::string run =
+        "GSX_DEBUG_OUT=1 '" + testkit::builtProgram("gsx").string() + "' " + q(game.path()) + " --headless ";
+    for (const std::string& how : {std::string("--frames 3"), "--input " + q(game / "close.txt")}) {
+        const auto r = testkit::run(run + how, 240);
+        EXPECT_EQ(r.status, 0) << how << "\n" << r.output;
+        EXPECT_NE(r.output.find("Script Loop Error:"), std::string::npos) << how << "\n" << r.output;
+        EXPECT_NE(r.output.find("_system.gks] [spin]"), std::string::npos) << how << "\n" << r.output;
+    }
+}
+
 }  // namespace

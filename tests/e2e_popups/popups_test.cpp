@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +24,14 @@ struct GameRun {
 
 GameRun play(const std::string& folder, const std::string& script, const std::string& input, int frames) {
     testkit::TempDir dir;
-    std::string game = folder;
-    if (game.empty()) {
-        game = dir.path().string();
+    std::string game = dir.path().string();
+    if (folder.empty()) {
         testkit::writeFile(dir / "_system.gks", script);
+    } else {
+        // A copy of its own: the headless lock and the saves belong to the game folder, and
+        // other tests play the same demo at the same time.
+        game = (dir / "game").string();
+        std::filesystem::copy(folder, game, std::filesystem::copy_options::recursive);
     }
     testkit::writeFile(dir / "input.txt", input);
     GameRun r;

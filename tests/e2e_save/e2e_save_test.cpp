@@ -60,6 +60,37 @@ TEST(E2eSave, SlotVariablesAndDateComeBackInTheNextRun) {
     EXPECT_EQ(v[301], 0);
 }
 
+// Run 1 reaches a page with a listed surface and character and saves it; run 2 loads the save
+// and resumes at that page's IPageStart with the page start's variables, surface and
+// character (variables from 2,000 on are not saved, so they tell the runs apart). The save
+// lists are the running game's, so both runs set them first.
+TEST(E2eSave, ALoadResumesAtTheSavedPageInTheNextRun) {
+    Game g;
+    g.source(
+        std::string(
+            ":start\nIFileSet 0, \"_system.gks\"\nIPageInit\nISurfSet 5\nIChrSet 6\nIFileChk 3, 2100\nIf @2101 > 0 \"load\"\n"
+            "SMake 5, 40, 30, 0\nCMake 6, 5, 0, 0, 40, 30, 100, 50, 0, 0\n"
+            "@20 = 5\nIPageStart 1\n@21 = @21 + 1\nIf @3000 > 0 \"resumed\"\nISave 3\n@20 = 99\n"
+            "Jump \"idle\"\n"
+            ":resumed\n@23 = @20 + 1000\nSChk 24, 5\nCChk 25, 6\nJump \"idle\"\n"
+            ":load\n@3000 = 1\n@20 = 77\nILoad 3\n") +
+        kIdle);
+    std::vector<int32_t> v;
+    ASSERT_EQ(g.run(3, v), 0);
+    EXPECT_EQ(v[20], 99);
+    EXPECT_EQ(v[21], 1);
+    ASSERT_EQ(std::filesystem::file_size(g.dir / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
+    const std::string saved = testkit::readFile(g.dir / "Save" / "ZN4P_s03.dat");
+    ASSERT_EQ(g.run(4, v), 0);
+    EXPECT_EQ(v[3000], 1);
+    EXPECT_EQ(v[20], 5);  // as at the page start
+    EXPECT_EQ(v[21], 1);  // the page ran once more from its start
+    EXPECT_EQ(v[23], 1005);
+    EXPECT_EQ(v[24], 1);                                                   // the surface was rebuilt
+    EXPECT_EQ(v[25], 6);                                                   // and the character recreated
+    EXPECT_EQ(testkit::readFile(g.dir / "Save" / "ZN4P_s03.dat"), saved);  // a load writes nothing
+}
+
 TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
     Game g;
     g.source(std::string(":start\nISaveGbl\nIGblFlgSet 77\n@50 = 31337\nIGblValSet 120, 50, 1\n") + kIdle);

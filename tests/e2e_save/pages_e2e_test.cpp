@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -213,6 +214,54 @@ TEST(E2ePages, AHistoryScreenShowsAVisitedPagesTextAgain) {
     };
     EXPECT_GT(ink(400), 100);
     EXPECT_EQ(ink(100), ink(400));  // the same text in the same font
+}
+
+// Replayed text in its palettes: palette 3 for a replayed message, 5 for the replay's target
+// message, while the page itself showed palette 0 (the windows draw colour index 1).
+TEST(E2ePages, ReplayedTextShowsInTheReplayPalettes) {
+    testkit::pinFonts("ipa");
+    Game g;
+    auto window = [](int n, int y) {
+        const std::string id = std::to_string(n);
+        return "SMake " + id + ", 600, 100\nSFillR " + id + ", 0, 0, -1, -1, 0xFFE0E0E0\nCMake " + id + ", " + id +
+               ", 0, 0, 600, 100, 100, " + std::to_string(y) + ", 0, 10\nCShow " + id + ", 1\nTSet " + id +
+               ", 24, 0, 0, 0, 1, 0, 0\n";
+    };
+    g.source(":start\n" + kWindow + window(20, 100) + window(30, 250) + speed(0) +
+             "IFileSet 0, \"_system.gks\"\nIPageInit\n"
+             "IPageStart 1\n{10\n\\FontCol(1, 0x000000, 0, 0, 0xE00000, 0, 0x0000E0, 0)Hello world, message\n}\n"
+             "IPageEnd 10, 0\nIHistGet 0, 301, 302\nIMsgDisp @301, 20\nIHistGet 0, 301, 302\nIMsgDisp @301, 30, 0\n"
+             "@303 = 1\n" +
+             kIdle);
+    const Played r = g.run(5, "", true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[303], 1);
+    if (const char* keep = std::getenv("GSX_KEEP_FRAMES"))
+        std::filesystem::copy_file(g.dir / "f.png", std::string(keep) + "/replay_palettes.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    struct Ink {
+        int32_t dark = 0, red = 0, blue = 0;
+    };
+    auto ink = [&](int32_t top) {
+        Ink k;
+        for (int32_t y = top; y < top + 100; ++y)
+            for (int32_t x = 100; x < 700; ++x) {
+                const uint32_t p = r.pixel(x, y);
+                const uint32_t R = p >> 16 & 0xFF, G = p >> 8 & 0xFF, B = p & 0xFF;
+                k.dark += R < 0x60 && G < 0x60 && B < 0x60;
+                k.red += R > 0xB0 && G < 0x60 && B < 0x60;
+                k.blue += B > 0xB0 && R < 0x60 && G < 0x60;
+            }
+        return k;
+    };
+    const Ink page = ink(400), replayed = ink(100), target = ink(250);
+    EXPECT_GT(page.dark, 100);
+    EXPECT_EQ(page.red + page.blue, 0);
+    EXPECT_GT(replayed.red, 100);
+    EXPECT_EQ(replayed.dark + replayed.blue, 0);
+    EXPECT_GT(target.blue, 100);
+    EXPECT_EQ(target.dark + target.red, 0);
 }
 
 }  // namespace

@@ -52,6 +52,15 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
          "10 key down 0x1C\n11 key up 0x1C\n",
          8, 0},
         {"hidden", "3 button right down\n4 button right up\n", 7, 1},
+        // S saves the first page, two presses go on to the second, A loads the first back.
+        {"saved and loaded back",
+         "3 key down 0x1F\n4 key up 0x1F\n5 key down 0x1C\n6 key up 0x1C\n"
+         "10 key down 0x1C\n11 key up 0x1C\n15 key down 0x1E\n16 key up 0x1E\n",
+         7, 0},
+        {"saved, not loaded",
+         "3 key down 0x1F\n4 key up 0x1F\n5 key down 0x1C\n6 key up 0x1C\n"
+         "10 key down 0x1C\n11 key up 0x1C\n",
+         8, 0},
     };
     for (const auto& c : cases) {
         testkit::TempDir out;

@@ -2,11 +2,13 @@
 // end's waits frame by frame, and the message replay.
 #include <numeric>
 
+#include "common/le.h"
 #include "platform/input/input_state.h"
 #include "save/global_save.h"
 #include "save/mode_flags.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/snapshot.h"
 #include "save_fixture.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
@@ -574,4 +576,32 @@ TEST_F(Pages, ACharacterTasksPageBelongsToItsOwnModule) {
            std::string(kIdle));
     frames(2);
     EXPECT_EQ(history(), (std::vector<int32_t>{3}));
+}
+
+// A continuation page refreshes only the history part of the page snapshot; a page with
+// 0x10000 leaves the snapshot as it was.
+TEST_F(Pages, AContinuationPageChangesOnlyTheHistoryOfTheSnapshot) {
+    listed(
+        "@5 = 11\nIPageStart 1\nWait 1\n@5 = 22\nIPageStart 2, 1\nWait 1\n@5 = 33\nIPageStart 3, 0x10000\nWait 1\n"
+        "IPageStart 4\n" +
+        std::string(kIdle));
+    frames(1);
+    ASSERT_EQ(gSnapshotValid, 1);
+    EXPECT_EQ(SAVsnapshotVar(gSnapshot, 5), 11);
+    const SaveSnapshot first = gSnapshot;
+    frames(1);
+    EXPECT_EQ(SAVsnapshotVar(gSnapshot, 5), 11);
+    EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kHistCount]), 2);
+    for (size_t i = 0; i < snap::kSize; ++i)
+        if (i < snap::kHistIds || i >= snap::kHistCount + 4) {
+            ASSERT_EQ(gSnapshot.bytes[i], first.bytes[i]) << i;
+        }
+    const SaveSnapshot second = gSnapshot;
+    frames(1);
+    EXPECT_TRUE(gSnapshot.bytes == second.bytes);
+    EXPECT_EQ(gHistCount, 3);
+    frames(1);
+    EXPECT_EQ(SAVsnapshotVar(gSnapshot, 5), 33);
+    EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kHistCount]), 4);
+    EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kPageId]), 4);
 }

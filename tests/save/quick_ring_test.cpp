@@ -6,6 +6,7 @@
 #include "common/le.h"
 #include "platform/files/scrambler.h"
 #include "save/page_state.h"
+#include "save/page_table.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
@@ -32,9 +33,9 @@ protected:
         SAVsetClockSource(nullptr);
         SaveVm::TearDown();
     }
-    // One page: a fresh push permission and a snapshot marked by variable 0.
+    // One page: a page start gives a fresh push permission; the snapshot is marked by variable 0.
     int32_t pushPage(int32_t mark) {
-        SAVringPageStart(0);
+        gQuickRing.state = 0;
         gsx::writeLE32(&gSnapshot.bytes[snap::kVariables], uint32_t(mark));
         return SAVpushQuickSave();
     }
@@ -87,34 +88,30 @@ TEST_F(QuickRing, OnePushAPage) {
     EXPECT_EQ(pushPage(1), 0);
     EXPECT_EQ(SAVpushQuickSave(), -1);
     EXPECT_EQ(gQuickRing.count, 1);
-    SAVringPageStart(0x1);  // a continuation page allows no new push
-    EXPECT_EQ(SAVpushQuickSave(), -1);
-    run("ISave -1\n");  // -1 has bit 0x800000: a ring push
+    gPageFlags[3] = 0x1;
+    run("IPageStart 3\nISave -1\n");  // a continuation page allows no new push; -1 has bit 0x800000
     EXPECT_EQ(gQuickRing.count, 1);
-    SAVringPageStart(0);
-    run("ISave -1\n");
+    run("IPageStart 4\nISave -1\nISave -1\n");
     EXPECT_EQ(gQuickRing.count, 2);
 }
 
 TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
-    testkit::writeFile(game / "p.gks", ":start\n:page\nWait 1\nJump \"page\"\n");
-    ASSERT_EQ(SCRloadMainScript("p.gks"), 1);
-    std::strcpy(gCurModuleName, "p.gks");
-    gPageStartOffset = SCRfindLabel(SCRcharAt(kMainTask)->moduleSlot, "page", false) * 8;
+    script(":page\nIPageStart 1\nWait 1\nJump \"page\"\n");
     for (int32_t i = 0; i < 10; ++i) {
         SCRsetVar(0, i);
-        SAVtakeSnapshot(0);
-        ASSERT_EQ(pushPage(i), i);
+        ASSERT_EQ(frames(1), 1);  // one page start a frame
+        ASSERT_EQ(SAVpushQuickSave(), i);
     }
     SCRsetVar(0, -5);
     gScriptRequests = kRequestSlotLoad | kRingSlotBit | 3;
     ASSERT_EQ(SAVperformLoad(), 1);
-    EXPECT_EQ(SCRgetVar(0), 6);  // ring number 3 of 10 is entry 6
+    EXPECT_EQ(SCRcharAt(kMainTask)->waitTimer, 0);  // the wait of the page left behind is over
+    EXPECT_EQ(SCRgetVar(0), 6);                     // ring number 3 of 10 is entry 6
     EXPECT_EQ(gQuickRing.position, 7);
     EXPECT_EQ(gQuickRing.state, -1);
-    SAVringPageStart(0);  // the loaded page does not push itself again
+    ASSERT_EQ(frames(1), 1);  // the loaded page starts again and does not push itself
     EXPECT_EQ(SAVpushQuickSave(), -1);
-    SAVringPageStart(0);
+    ASSERT_EQ(frames(1), 1);
     EXPECT_EQ(SAVpushQuickSave(), 7);
     EXPECT_EQ(gQuickRing.count, 8);
     // Ring numbers past the ring load nothing.

@@ -232,6 +232,9 @@ TEST_F(Restore, EdgeCases) {
     ASSERT_EQ(frames(1), 1);
     // Page 4 continues page 3, which continues page 2: a load resumes at page 2.
     const int32_t page = labelOffset("page"), other = labelOffset("other");
+    gIFileKeys[4] = 5;  // the module's info-file key: its pages are its own
+    std::strcpy(gIFileNames[4].data(), name.c_str());
+    gPageScriptKeys[2] = gPageScriptKeys[3] = gPageScriptKeys[4] = 5;
     gPageOffsets[2] = other;
     gPageOffsets[3] = page;
     gPageFlags[3] = 0x1;
@@ -247,13 +250,16 @@ TEST_F(Restore, EdgeCases) {
     gISSurfSet[40] = 6 + 1;  // a keep list with a free entry in the middle
     ASSERT_EQ(DXGLcreateSurf(9, 4, 4, 0), 1);
     gISSurfSet[41] = 9 + 1;
+    gMusic.fileKey = 7;  // music of the page left behind
+    std::strcpy(gMusic.path, "Sound\\x.mid");
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((SCRcharAt(kMainTask)->pc - 1) * 8, other);
     EXPECT_EQ(gPageId, (1 << 28) | 2);
     EXPECT_EQ(gHistCount, 3);           // page 4 stays out of the history: its entry stays
     EXPECT_NE(DXGLsurf(9), nullptr);    // kept
     EXPECT_EQ(DXGLsurf(6)->width, 40);  // kept and rebuilt
-    EXPECT_EQ(gMusic.fileKey, 0);       // no music key: none plays
+    EXPECT_EQ(gMusic.fileKey, 0);       // no music key: it stops and none plays
+    EXPECT_EQ(gMusic.path[0], 0);
     for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
 
     // A call after the load: its label runs first and returns to the resume point.
@@ -276,6 +282,13 @@ TEST_F(Restore, EdgeCases) {
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((m->pc - 1) * 8, page);
     EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    // A page the table does not place in this module resumes where its IPageStart stood.
+    gPageId = 7;
+    pageStart();
+    s = std::make_unique<SaveSnapshot>(gSnapshot);
+    ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+    EXPECT_EQ((m->pc - 1) * 8, page);
+    EXPECT_EQ(gPageId, 7);
 }
 
 TEST_F(Restore, TheSavedMusicPlaysAgain) {
