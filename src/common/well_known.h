@@ -5,11 +5,12 @@
 #include <cstdint>
 
 // Variables with a meaning to the engine itself.
-inline constexpr int32_t kVarTextCode = 8;           // the configured font code (global value 31 at start)
-inline constexpr int32_t kVarSmoothText = 9;         // smoothed text 1, plain 0 (global value 32 at start)
-inline constexpr int32_t kVarGameEnd = 10;           // 1 ends the game at the next logic frame
-inline constexpr int32_t kVarStartCleared = 11;      // cleared by every start
-inline constexpr int32_t kVarPageHookClasses = 23;   // page-hook classes (bits 0-7 against page flag bits 24-31; 0x10000 quick-saves at shutdown)
+inline constexpr int32_t kVarTextCode = 8;       // the configured font code (global value 31 at start)
+inline constexpr int32_t kVarSmoothText = 9;     // smoothed text 1, plain 0 (global value 32 at start)
+inline constexpr int32_t kVarGameEnd = 10;       // 1 ends the game at the next logic frame
+inline constexpr int32_t kVarStartCleared = 11;  // cleared by every start
+inline constexpr int32_t kVarPageHookClasses =
+    23;  // page-hook classes (bits 0-7 against page flag bits 24-31; 0x10000 quick-saves at shutdown)
 inline constexpr int32_t kVarPageHookExcluded = 24;  // classes that never call the hook
 inline constexpr int32_t kVarDisplaySwitched = 31;   // set by a switch between window and full screen
 // The looping sound effect a level change or a restore replays: its name inline in 40-44,

@@ -68,7 +68,8 @@ struct Game {
             if (f.size() != kGlobalFileSize) return -2;
             const auto* b = reinterpret_cast<const uint8_t*>(f.data());
             for (size_t i = 0; i < kSelMemEntries; ++i)
-                if (gsx::readLE32(b + kGlobalSelMemAt + 8 * i) == page) return gsx::readLE32(b + kGlobalSelMemAt + 8 * i + 4);
+                if (gsx::readLE32(b + kGlobalSelMemAt + 8 * i) == page)
+                    return gsx::readLE32(b + kGlobalSelMemAt + 8 * i + 4);
             return -1;
         }
         return -3;

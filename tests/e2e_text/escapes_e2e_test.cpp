@@ -119,13 +119,14 @@ const std::string kFaces =
 void pictures(Game& g) {
     g.file("Graph/.keep", "");
     // face05: eight 64 x 64 cells of distinct colours with a dot each; face00: 32 x 32 cells.
-    g.tool("convert -size 64x64 xc:'#C03020' xc:'#20C030' xc:'#3020C0' xc:'#C0C020' +append -fill black "
-           "-draw 'point 5,7' -draw 'point 133,20' r0.png && "
-           "convert -size 64x64 xc:'#20C0C0' xc:'#C020C0' xc:'#808080' xc:'#404040' +append r1.png && "
-           "convert r0.png r1.png -append Graph/face05.png && "
-           "convert -size 256x64 gradient:'#FF8000-#0080FF' -fill black -draw 'point 40,40' Graph/face00.png && "
-           "convert Graph/face05.png -crop 64x64+128+0 +repage cell52.png && "
-           "convert Graph/face00.png -crop 32x32+32+32 +repage cell09.png");
+    g.tool(
+        "convert -size 64x64 xc:'#C03020' xc:'#20C030' xc:'#3020C0' xc:'#C0C020' +append -fill black "
+        "-draw 'point 5,7' -draw 'point 133,20' r0.png && "
+        "convert -size 64x64 xc:'#20C0C0' xc:'#C020C0' xc:'#808080' xc:'#404040' +append r1.png && "
+        "convert r0.png r1.png -append Graph/face05.png && "
+        "convert -size 256x64 gradient:'#FF8000-#0080FF' -fill black -draw 'point 40,40' Graph/face00.png && "
+        "convert Graph/face05.png -crop 64x64+128+0 +repage cell52.png && "
+        "convert Graph/face00.png -crop 32x32+32+32 +repage cell09.png");
 }
 
 int32_t mismatches(const Picture& frame, const Picture& cell, int32_t x0, int32_t y0) {
@@ -184,8 +185,9 @@ TEST(E2eEscapes, VoiceLineHeardFromItsFrameOrSilentAtItsGates) {
     const std::string voice = samplesOf(testkit::readFile(g.dir() / "Sound" / "05_00012.wav"));
     ASSERT_GT(voice.size(), 40000u);
     // Speaker 5's voice is on while global flag 7 is set.
-    const std::string setUp = kSetUp + "VoiceChrSet 5, 7, 0, -1, -1, -1, -1, \"Aki\", \"\", \"\", \"\", \"\", "
-                                       "\"\", \"\", \"\"\n";
+    const std::string setUp = kSetUp +
+                              "VoiceChrSet 5, 7, 0, -1, -1, -1, -1, \"Aki\", \"\", \"\", \"\", \"\", "
+                              "\"\", \"\", \"\"\n";
     const std::string line = "{10\nGood\\Voice(0, 5, 12, 100) day\n}\n@100 = @50\n";
     struct Case {
         const char* what;
@@ -317,7 +319,7 @@ TEST(E2eEscapes, RubyNamesIndentsLinesColoursAndSizes) {
         return n;
     };
     // Readings sit above their bases, in the 12 pixels above line 1.
-    EXPECT_GT(r.ink(50 + 8, 50 + 28, 50 + 40, 50 + 40), 5);   // centred over the wider base
+    EXPECT_GT(r.ink(50 + 8, 50 + 28, 50 + 40, 50 + 40), 5);    // centred over the wider base
     EXPECT_GT(r.ink(50 + 48, 50 + 28, 50 + 84, 50 + 40), 10);  // spread over the narrower one
     EXPECT_GT(r.ink(50, 50 + 40, 50 + 84, 50 + 62), 40);       // the bases
     // The hanging indent: the second line starts 20 pixels in, as the first.
@@ -334,14 +336,17 @@ TEST(E2eEscapes, RubyNamesIndentsLinesColoursAndSizes) {
 
 TEST(E2eEscapes, SystemVoiceHeardSampleForSampleWithItsEntryNumber) {
     Game g;
-    g.tool("mkdir -p Sound && sox -D -n -r 44100 -b 16 -c 2 Sound/sv_two.wav synth 0.25 sine 620 vol 0.4 && "
-           "sox -D -n -r 44100 -b 16 -c 2 Sound/sv_one.wav synth 0.25 sine 300 vol 0.4");
+    g.tool(
+        "mkdir -p Sound && sox -D -n -r 44100 -b 16 -c 2 Sound/sv_two.wav synth 0.25 sine 620 vol 0.4 && "
+        "sox -D -n -r 44100 -b 16 -c 2 Sound/sv_one.wav synth 0.25 sine 300 vol 0.4");
     const std::string two = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_two.wav"));
     const std::string one = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_one.wav"));
     ASSERT_GT(two.size(), 40000u);
-    const Played r = g.play(":start\nSysVoice 1, 4, 1, 1, 1, \"sv_one\"\nSysVoice 1, 4, 2, 1, 1, \"sv_two\"\n"
-                            "@100 = -9\nSysVoice 16, 6, 4, 2, 100\nSysVoice 16, 6, 99, 1, 101\n" + kIdle,
-                            40);
+    const Played r = g.play(
+        ":start\nSysVoice 1, 4, 1, 1, 1, \"sv_one\"\nSysVoice 1, 4, 2, 1, 1, \"sv_two\"\n"
+        "@100 = -9\nSysVoice 16, 6, 4, 2, 100\nSysVoice 16, 6, 99, 1, 101\n" +
+            kIdle,
+        40);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[100], 2);  // the entry played, not 1
     EXPECT_EQ(r.vars[101], 0);  // no such group

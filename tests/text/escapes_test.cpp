@@ -75,8 +75,7 @@ TEST_F(Escapes, FontColFillsOneEntryOfEveryPalette) {
     run("\\FontCol(", Call().i(3).i(10).i(11).i(12).i(13).i(14).i(15).i(16));
     for (int32_t p = 0; p < kTextPalettes; ++p) EXPECT_EQ(gTextPalettes[size_t(p)][3], uint32_t(10 + p));
     const auto before = gTextPalettes;
-    for (const int32_t bad : {-1, 256})
-        run("\\FontCol(", Call().i(bad).i(1).i(1).i(1).i(1).i(1).i(1).i(1));
+    for (const int32_t bad : {-1, 256}) run("\\FontCol(", Call().i(bad).i(1).i(1).i(1).i(1).i(1).i(1).i(1));
     EXPECT_EQ(gTextPalettes, before);
 }
 
@@ -151,7 +150,7 @@ TEST_F(Escapes, FontEscapes) {
     EXPECT_EQ(w_->cur.cellW, 30);
     EXPECT_EQ(w_->cur.lineH, 40);
     EXPECT_EQ(w_->cur.charW, 20);  // the default width of code 24
-    run("\\m");  // keeps colour and code, default cell and line
+    run("\\m");                    // keeps colour and code, default cell and line
     EXPECT_EQ(w_->style.colour, 2);
     EXPECT_EQ(w_->code, 24);
     EXPECT_EQ(w_->cur.cellW, 20);
@@ -461,9 +460,41 @@ protected:
         c.i(3).i(-100).i(-1).i(-1).i(-1).i(-1).i(4).i(-100).i(-1).i(-1).i(-1).i(-1);
         c.i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0);
         run("\\FaceInit(", c);
-        run("\\FaceInit(", Call().i(0).i(30).i(40).i(32).i(32).i(8).i(0).i(0).i(2).i(2).i(-1).i(-100).i(-1).i(-1)
-                               .i(-1).i(-1).i(-1).i(-100).i(-1).i(-1).i(-1).i(-1).i(0).i(0).i(0).i(0).i(0).i(0)
-                               .i(0).i(0).i(0).i(0).i(0).i(0));
+        run("\\FaceInit(", Call()
+                               .i(0)
+                               .i(30)
+                               .i(40)
+                               .i(32)
+                               .i(32)
+                               .i(8)
+                               .i(0)
+                               .i(0)
+                               .i(2)
+                               .i(2)
+                               .i(-1)
+                               .i(-100)
+                               .i(-1)
+                               .i(-1)
+                               .i(-1)
+                               .i(-1)
+                               .i(-1)
+                               .i(-100)
+                               .i(-1)
+                               .i(-1)
+                               .i(-1)
+                               .i(-1)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0)
+                               .i(0));
         gPageTextState = 0x1;
     }
     CharRec* face_ = nullptr;
@@ -575,15 +606,16 @@ TEST_F(Escapes, VoiceWhileSkippingStopsOnlyAnAnimatingBoundCharacter) {
 TEST_F(Escapes, StandStepLists) {
     run("\\StandS(", Call().i(10).i(2).i(300).i(401).i(599).i(1100));
     const AutoDBStep& v = gAutoDBSteps[2];
-    EXPECT_EQ(v.p[2], 0);    // V3
-    EXPECT_EQ(v.p[3], 1);    // V4
-    EXPECT_EQ(v.p[4], -1);   // V5: 99 is -1
-    EXPECT_EQ(v.p[10], 0);   // V11
-    w_->speed = 30;          // shown progressively: the text step comes last
+    EXPECT_EQ(v.p[2], 0);   // V3
+    EXPECT_EQ(v.p[3], 1);   // V4
+    EXPECT_EQ(v.p[4], -1);  // V5: 99 is -1
+    EXPECT_EQ(v.p[10], 0);  // V11
+    w_->speed = 30;         // shown progressively: the text step comes last
     run("\\StandS(", Call().i(10).i(2));
     const AutoDBSlot& s = gAutoDBSlots[1];
     EXPECT_EQ(s.link, 52);
-    EXPECT_EQ(std::vector<int32_t>(s.steps, s.steps + 8), (std::vector<int32_t>{100, 201, 1000, 1900, 1020, -1, -1, -1}));
+    EXPECT_EQ(std::vector<int32_t>(s.steps, s.steps + 8),
+              (std::vector<int32_t>{100, 201, 1000, 1900, 1020, -1, -1, -1}));
     EXPECT_EQ(s.durations[4], 10);
     EXPECT_EQ(gAutoDBSlots[0].steps[4], -1);  // the first start was not progressive
     // \StandM: the position steps only; shown at once it finishes them at once.
