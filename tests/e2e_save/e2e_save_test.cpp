@@ -120,8 +120,13 @@ TEST(E2eSave, AKillAtAnyInstantLeavesEverySaveWhole) {
     std::uniform_int_distribution<int> ms(150, 900);
     for (int round = 0; round < 8; ++round) {
         const int wait = ms(rng);
-        testkit::run("timeout -s KILL " + std::to_string(wait / 1000.0) + " " + g.command(1000000) + " >/dev/null 2>&1",
-                     30);
+        // The random instant counts from the first slot file, so that even a slow build (the
+        // sanitizers) is killed while it saves rather than before it ever did.
+        const std::string first = (g.dir / "Save" / "ZN4P_s01.dat").string();
+        testkit::run(g.command(1000000) + " >/dev/null 2>&1 & p=$!; for i in $(seq 600); do [ -e '" + first +
+                         "' ] && break; sleep 0.05; done; sleep " + std::to_string(wait / 1000.0) +
+                         "; kill -KILL $p; wait $p",
+                     60);
         ASSERT_TRUE(SYSinitEnvironment(g.dir.path().string()));
         SYSsetupScramblerKeys();
         SAVinit();
