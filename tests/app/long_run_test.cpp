@@ -56,6 +56,9 @@ TEST(LongRun, GameTimeCostsNoMemoryWithOrWithoutTheAudioDump) {
 }
 
 TEST(LongRun, AnAdvanceOfAnySizeIsCapped) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the long run is too slow under ThreadSanitizer; the plain and ASan builds run it";
+#endif
     Game g;
     for (const char* ms : {"4294967295", "100000000", "9223372036854775807"}) {
         const auto r = testkit::runMeasured(g.run(std::string("1 advance ") + ms + "\n2 advance " + ms + "\n"), 120);
@@ -89,6 +92,9 @@ TEST(LongRun, RunsLeaveNoLockFileBehind) {
 }
 
 TEST(LongRun, AScriptThatNeverWaitsLetsFramesAndTheCloseBoxEndTheRun) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the long run is too slow under ThreadSanitizer; the plain and ASan builds run it";
+#endif
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
     testkit::writeFile(game / "close.txt", "2 close\n");

@@ -156,6 +156,9 @@ TEST(E2eScript, RegFillAndRegCopyStopAtTheTable) {
 }
 
 TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the long run is too slow under ThreadSanitizer; the plain and ASan builds run it";
+#endif
     Game g;
     g.source("_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
     testkit::writeFile(g.dir / "input.txt", "3 close\n");
