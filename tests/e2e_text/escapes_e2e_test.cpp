@@ -355,4 +355,55 @@ TEST(E2eEscapes, SystemVoiceHeardSampleForSampleWithItsEntryNumber) {
     EXPECT_EQ(out.find(one), std::string::npos);
 }
 
+// Stand displays on a block of variables: link 52 (stand 2) writes its character words to
+// @1000 (x is @1006, the order key @1009). Every step of the expected list is a tween that
+// leaves its own number in the order key and 400 more in x; a held one keeps the slot there.
+std::string standStep(int32_t n, uint32_t flags) {
+    const std::string s = std::to_string(n);
+    return "AutoDBCtrl -1, 0x200, " + s + ", 0x1010, " + std::to_string(flags) + ", 1, 0, " + s + ", 0, 1, " + s + "\n";
+}
+
+TEST(E2eEscapes, StandStepListsReadBackFromTheSlotWithStandWAndStandE) {
+    testkit::pinFonts("ipa");
+    Game g;
+    // Text speed 30 ms a character: the window shows text progressively.
+    std::string steps = "CfgCtrl 0xFF00, 18, 30, 0, 0, 0, 30, 0, 0, 0\nAutoDBCtrl -1, 0x100, 52, 0, 1000\n";
+    for (const int32_t s : {100, 201, 1000, 1900}) steps += standStep(s, 1);
+    steps += standStep(1020, 0x10000000);
+    // Held steps: one finish with all = 1 moves the slot on by one step a frame.
+    std::string walk = "Wait 1\n";
+    for (int32_t k = 0; k < 4; ++k)
+        walk += "@" + std::to_string(201 + k) + " = @1009\nAutoDBCtrl -1, 0x341, -1, 1\n";
+    // Then the progressive text step of 10 frames: \StandW( waits for it; a second one does not.
+    const std::string standW =
+        "@110 = @60\n{10\n\\StandW(\n}\n@111 = @60\n@205 = @1009\n@206 = @1006\n"
+        "@112 = @60\n{10\n\\StandW(\n}\n@113 = @60\n";
+    // Unheld, the slot runs straight to the text step of 40 frames; \StandE( ends it at once.
+    std::string unheld;
+    for (const int32_t s : {100, 201, 1000, 1900}) unheld += standStep(s, 0);
+    const std::string standE =
+        unheld + "@1009 = 0\n{10\n\\StandS(40, 2)B\n}\nWait 1\n@207 = @1009\n"
+                 "@120 = @60\n{10\n\\StandE(\n}\n@121 = @60\nWait 1\n@208 = @1009\n@209 = @1006\n@130 = 1\n";
+    const Played r = g.play(kSetUp + kTick + steps + "{10\n\\StandS(10, 2, 300, 401, 599, 1100)A\n}\n" + walk +
+                                standW + standE + kIdle + kTickTask,
+                            200);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[130], 1);
+    // 20·V1 + V2 + 2i + 2 = 2 and 4 with V3 = 0 and V4 = 1 (V5 is -1: no third), no V7 step,
+    // the look step 1000 and the position step 1900, then 1020 with the wait.
+    EXPECT_EQ(std::vector<int32_t>(r.vars.begin() + 201, r.vars.begin() + 205),
+              (std::vector<int32_t>{100, 201, 1000, 1900}));
+    EXPECT_EQ(r.vars[205], 1020);
+    EXPECT_EQ(r.vars[206], 1420);
+    const int32_t waited = r.vars[111] - r.vars[110];
+    EXPECT_GE(waited, 5);
+    EXPECT_LE(waited, 10);
+    EXPECT_EQ(r.vars[113] - r.vars[112], 0);  // the slot ended with its list
+    EXPECT_GT(r.vars[207], 1020);  // on its way from 1900 to 1020
+    EXPECT_LT(r.vars[207], 1900);
+    EXPECT_LE(r.vars[121] - r.vars[120], 2);  // not 40
+    EXPECT_EQ(r.vars[208], 1020);
+    EXPECT_EQ(r.vars[209], 1420);
+}
+
 }  // namespace
