@@ -264,4 +264,68 @@ TEST(E2ePages, ReplayedTextShowsInTheReplayPalettes) {
     EXPECT_EQ(target.dark + target.red, 0);
 }
 
+// The wait mark of a page in its click wait, drawn from the cursor pictures (kind 1, the right
+// half: a 16 x 16 yellow square, hot spot at its corner) where the placement bytes of
+// "\WaitPos(" put it: the fixed offset, the pen, the window character's place (100, 400).
+TEST(E2ePages, TheWaitMarkStandsWhereItsPlacementPutsIt) {
+    testkit::pinFonts("ipa");
+    Game g;
+    std::filesystem::create_directories(g.dir / "Graph");
+    const auto sh = testkit::run("convert -size 16x16 xc:'#ff0000' -size 16x16 xc:'#ffff00' +append PNG32:'" +
+                                 (g.dir / "Graph" / "marks.png").string() + "'");
+    ASSERT_EQ(sh.status, 0) << sh.output;
+    const std::string marks =
+        "CurCtrl 0, 0x101, \"marks\"\nCurCtrl 0, 0x103, 1, 0, 16, 0, 16, 16, 0, 0, 0, 0\nCurCtrl 0, 0x203, 1, 1\n";
+    struct Case {
+        const char* waitPos;
+        int32_t x, y;  // the mark's corner
+        const char* golden;
+    } cases[] = {
+        {"0x0707, 300, 200", 300, 200, nullptr},  // the offsets alone
+        {"0x0303, 50, 20", 150, 420, "wait_mark"},
+        {"0x0606, 300, 200", 0, 0, nullptr},  // nothing added: the sums start from 0
+        // The pen stands after 20 half-width cells of 10 pixels.
+        {"0x0705, 30, 200", 230, 200, nullptr},
+        {"0, 30, 200", 300, 400, nullptr},  // right after the last character
+    };
+    constexpr uint32_t kYellow = 0xFFFF00;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waitPos);
+        g.source(":start\n" + kWindow + marks + speed(0) + "IPageStart 1\n{10\n\\WaitPos(" + c.waitPos +
+                 ")Hello world, message\n}\nIPageEnd 10\n@100 = 1\n" + kIdle);
+        const Played r = g.run(5, "", true);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.frame);
+        EXPECT_EQ(r.vars[100], 0);  // still waiting
+        int32_t x0 = 800, y0 = 600, x1 = -1, y1 = -1;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if (r.pixel(x, y) == kYellow) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        EXPECT_EQ(r.count(kYellow, 0, 0, 800, 600), 256);
+        EXPECT_EQ(x1 - x0, 15);
+        EXPECT_EQ(y1 - y0, 15);
+        EXPECT_EQ(x0, c.x);
+        EXPECT_EQ(y0, c.y);
+        if (!c.golden) continue;
+        const auto golden = testkit::sourceDir() / "tests" / "data" / "pages" / (std::string(c.golden) + ".png");
+        if (std::getenv("GSX_UPDATE_GOLDEN")) {
+            std::filesystem::create_directories(golden.parent_path());
+            std::filesystem::copy_file(g.dir / "f.png", golden, std::filesystem::copy_options::overwrite_existing);
+            continue;
+        }
+        Played want;
+        const std::string png = testkit::readFile(golden);
+        ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, want.frame), 1)
+            << "no golden";
+        ASSERT_EQ(want.frame->width, 800);
+        ASSERT_EQ(want.frame->height, 600);
+        int32_t differ = 0;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) differ += r.pixel(x, y) != want.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 }  // namespace
