@@ -95,7 +95,9 @@ std::string choice(const std::string& before, const std::string& after, const st
            "MenuInit\nSetMenu 0, 20, 1\nSetMenu 1, 21, 1\n@100 = -5\n" +
            before +
            "IPageStart 5\n"
-           "{10\n\\FontCol(1, " + palettes + ")\n}\n"
+           "{10\n\\FontCol(1, " +
+           palettes +
+           ")\n}\n"
            "ISelStart 10, 0\n{10\nYes, go\n}\nISelEnd\n"
            "ISelStart 10, 1\n{10\n\\nNo, stay\n}\nISelEnd\n"
            "ISelect 0, 0\n" +

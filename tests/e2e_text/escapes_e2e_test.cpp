@@ -372,8 +372,7 @@ TEST(E2eEscapes, StandStepListsReadBackFromTheSlotWithStandWAndStandE) {
     steps += standStep(1020, 0x10000000);
     // Held steps: one finish with all = 1 moves the slot on by one step a frame.
     std::string walk = "Wait 1\n";
-    for (int32_t k = 0; k < 4; ++k)
-        walk += "@" + std::to_string(201 + k) + " = @1009\nAutoDBCtrl -1, 0x341, -1, 1\n";
+    for (int32_t k = 0; k < 4; ++k) walk += "@" + std::to_string(201 + k) + " = @1009\nAutoDBCtrl -1, 0x341, -1, 1\n";
     // Then the progressive text step of 10 frames: \StandW( waits for it; a second one does not.
     const std::string standW =
         "@110 = @60\n{10\n\\StandW(\n}\n@111 = @60\n@205 = @1009\n@206 = @1006\n"
@@ -382,10 +381,11 @@ TEST(E2eEscapes, StandStepListsReadBackFromTheSlotWithStandWAndStandE) {
     std::string unheld;
     for (const int32_t s : {100, 201, 1000, 1900}) unheld += standStep(s, 0);
     const std::string standE =
-        unheld + "@1009 = 0\n{10\n\\StandS(40, 2)B\n}\nWait 1\n@207 = @1009\n"
-                 "@120 = @60\n{10\n\\StandE(\n}\n@121 = @60\nWait 1\n@208 = @1009\n@209 = @1006\n@130 = 1\n";
-    const Played r = g.play(kSetUp + kTick + steps + "{10\n\\StandS(10, 2, 300, 401, 599, 1100)A\n}\n" + walk +
-                                standW + standE + kIdle + kTickTask,
+        unheld +
+        "@1009 = 0\n{10\n\\StandS(40, 2)B\n}\nWait 1\n@207 = @1009\n"
+        "@120 = @60\n{10\n\\StandE(\n}\n@121 = @60\nWait 1\n@208 = @1009\n@209 = @1006\n@130 = 1\n";
+    const Played r = g.play(kSetUp + kTick + steps + "{10\n\\StandS(10, 2, 300, 401, 599, 1100)A\n}\n" + walk + standW +
+                                standE + kIdle + kTickTask,
                             200);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[130], 1);
@@ -399,7 +399,7 @@ TEST(E2eEscapes, StandStepListsReadBackFromTheSlotWithStandWAndStandE) {
     EXPECT_GE(waited, 5);
     EXPECT_LE(waited, 10);
     EXPECT_EQ(r.vars[113] - r.vars[112], 0);  // the slot ended with its list
-    EXPECT_GT(r.vars[207], 1020);  // on its way from 1900 to 1020
+    EXPECT_GT(r.vars[207], 1020);             // on its way from 1900 to 1020
     EXPECT_LT(r.vars[207], 1900);
     EXPECT_LE(r.vars[121] - r.vars[120], 2);  // not 40
     EXPECT_EQ(r.vars[208], 1020);
