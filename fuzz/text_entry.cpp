@@ -21,6 +21,9 @@
 #include "text/text_entry.h"
 #include "text/text_print.h"
 
+// The field's printers reach fontconfig, whose own caches live until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 void setUp() {
