@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/band_pool.h"
 #include "compositor/blt.h"
 #include "script/char_table.h"
 #include "graphics/draw_list.h"
@@ -117,8 +118,31 @@ void BM_PageMemcpy(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(kPageBytes));
 }
 
+// Argument: the threads a large draw may use (1: the caller alone).
+// The same copy from and to pages that are no longer in any cache: sixteen pairs in turn, more
+// than the caches hold. What a frame that streams several pages through memory is up against.
+void BM_PageMemcpyCold(benchmark::State& st) {
+    constexpr int kPairs = 16;
+    std::vector<std::vector<uint8_t>> a(kPairs, std::vector<uint8_t>(kPageBytes, 1)),
+        b(kPairs, std::vector<uint8_t>(kPageBytes, 2));
+    double total = 0;
+    int k = 0;
+    for (auto _ : st) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b[size_t(k)].data(), a[size_t(k)].data(), kPageBytes);
+        benchmark::DoNotOptimize(b[size_t(k)].data());
+        benchmark::ClobberMemory();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        k = (k + 1) % kPairs;
+    }
+    report(st, total);
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(kPageBytes));
+}
+
 void BM_FullFrame(benchmark::State& st) {
     Scene scene;
+    const int32_t threads = gsx::bandThreads();
+    gsx::setBandThreads(int32_t(st.range(0)));
     double total = 0;
     for (auto _ : st) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -127,6 +151,7 @@ void BM_FullFrame(benchmark::State& st) {
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     report(st, total);
+    gsx::setBandThreads(threads);
 }
 
 void BM_SmallCharacterMoves(benchmark::State& st) {
@@ -147,7 +172,8 @@ void BM_SmallCharacterMoves(benchmark::State& st) {
 }
 
 BENCHMARK(BM_PageMemcpy)->UseRealTime();
-BENCHMARK(BM_FullFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageMemcpyCold)->UseRealTime();
+BENCHMARK(BM_FullFrame)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallCharacterMoves)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -23,8 +23,8 @@ constexpr int32_t kFxEntryBase = 32;
 constexpr int32_t kFxCount = 48;
 extern const std::array<BltKernel, kDrawModeEntries> gDrawModeTable;
 extern const BltKernel* gDrawModeTablePtr;
-// The character being drawn; set by the caller before each kernel call.
-extern CharRec* gCurDrawChar;
+// The character being drawn; set by the caller before each kernel call, on its own thread.
+extern thread_local CharRec* gCurDrawChar;
 // The settings record of the plain rectangle copies.
 extern CharRec gPlainCopyChar;
 

@@ -1,7 +1,7 @@
 // The draw-mode table and the kernel call's shared state.
 #include "compositor/blt.h"
 
-CharRec* gCurDrawChar = nullptr;
+thread_local CharRec* gCurDrawChar = nullptr;
 CharRec gPlainCopyChar;
 
 namespace {

@@ -1,14 +1,9 @@
 #include "graphics/draw_list.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
-#include <limits>
 
 #include "compositor/blt.h"
-#include "compositor/ext_prm.h"
 #include "script/char_table.h"
-#include "graphics/movie_lock.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
 
@@ -18,7 +13,6 @@ int32_t gOverlayCount = 0;
 uint32_t gDirtyGroups = 0;
 RECT gLastDrawnRect{};
 int32_t gNoDraw = 0;
-MovieLockHooks gMovieLockHooks{[](int32_t) { return -1; }, [](int32_t) {}, [](int32_t) {}};
 int32_t gOverlayHidden = 0;
 int32_t gRedrawAll = 0;
 ClipTable gClipTable{{RECT{0, 0, 800, 600}}, 1};
@@ -31,20 +25,7 @@ CharRec* charAt(int32_t n) { return n >= 0 && n < kCharCount ? gCharTable[size_t
 
 bool isBase(const CharRec& c) { return c.layerKind == 0 || (c.layerKind == 2 && gOverlayHidden); }
 
-// Float to int toward zero; values beyond the 32-bit range saturate instead of trapping.
-int32_t trunc32(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
-
 int32_t wrapAdd(int32_t a, int64_t b) { return int32_t(uint32_t(int64_t(a) + b)); }
-
-RECT intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
 
 }  // namespace
 
@@ -120,16 +101,6 @@ void DXGLsortDrawList() {
             }
             gDrawList[size_t(j)] = v;
         }
-    }
-}
-
-void DXGLdrawLayerKinds(uint32_t mask) {
-    for (int32_t i = 0; i < gDrawListCount; ++i) {
-        const int32_t n = gDrawList[size_t(i)];
-        const CharRec* c = charAt(n);
-        if (!c) continue;
-        const bool kindBit = c->layerKind >= 0 && c->layerKind < 32 && (mask >> c->layerKind) & 1u;
-        if (kindBit || (gOverlayHidden && c->layerKind == 2)) DXGLdrawLayer(c->targetSurface, n, nullptr);
     }
 }
 
@@ -223,116 +194,4 @@ void DXGLclearDirty() {
         CharRec* c = charAt(gDrawList[size_t(i)]);
         if (c && c->layerKind != 3) c->changed = 0;
     }
-}
-
-namespace {
-
-bool isUnitScale(float k) { return std::bit_cast<uint32_t>(k) == 0x3F800000u; }
-
-// One axis of a scaled draw; a mirrored axis (k < 0) walks the source from its far edge.
-void scaledAxis(int32_t srcPos, int32_t srcLen, int32_t hot, int32_t pos, float k, int32_t& sl, int32_t& sr,
-                int32_t& dl, int32_t& dr) {
-    if (k >= 0) {
-        sl = srcPos;
-        sr = wrapAdd(srcPos, srcLen);
-        dl = wrapAdd(pos, -int64_t(trunc32(double(hot) * k)));
-        dr = wrapAdd(dl, trunc32(double(srcLen) * k));
-    } else {
-        sl = wrapAdd(srcPos, int64_t(srcLen) - 1);
-        sr = wrapAdd(sl, -int64_t(srcLen));
-        dl = wrapAdd(wrapAdd(trunc32((double(srcLen) - hot) * k), pos), -1);
-        dr = wrapAdd(dl, -int64_t(trunc32(double(srcLen) * k)));
-    }
-}
-
-// The source rectangle a character shows and where it lands on its target.
-void layerRects(const CharRec& c, RECT& src, RECT& dst) {
-    if (isUnitScale(c.scaleX) && isUnitScale(c.scaleY)) {
-        src = RECT{c.srcX, c.srcY, wrapAdd(c.srcX, c.srcW), wrapAdd(c.srcY, c.srcH)};
-        const int32_t l = wrapAdd(c.x, -int64_t(c.hotX)), t = wrapAdd(c.y, -int64_t(c.hotY));
-        dst = RECT{l, t, wrapAdd(l, c.srcW), wrapAdd(t, c.srcH)};
-        return;
-    }
-    scaledAxis(c.srcX, c.srcW, c.hotX, c.x, c.scaleX, src.left, src.right, dst.left, dst.right);
-    scaledAxis(c.srcY, c.srcH, c.hotY, c.y, c.scaleY, src.top, src.bottom, dst.top, dst.bottom);
-}
-
-struct LayerFactors {
-    int32_t src[4] = {255, 255, 255, 0};
-    int32_t dst[4] = {0, 0, 0, 0};
-    int32_t toneAdd[4] = {0, 0, 0, 0};
-};
-
-// The factor quads and tone add of a character's blend and tone settings.
-LayerFactors layerFactors(const CharRec& c) {
-    LayerFactors f;
-    const int32_t a = c.alpha, tn = c.tone;
-    const bool scaled = !isUnitScale(c.scaleX) || !isUnitScale(c.scaleY);
-    switch (c.alphaMode) {
-        case 1:
-            if (a < 255) {
-                for (int i = 0; i < 4; ++i) f.src[i] = a, f.dst[i] = 255 - a;
-            } else if (scaled) {
-                for (int i = 0; i < 4; ++i) f.src[i] = 255, f.dst[i] = 0;
-            }
-            break;
-        case 2:
-        case 3:
-            for (int i = 0; i < 4; ++i) f.src[i] = c.alphaMode == 2 ? a : -a, f.dst[i] = 255;
-            break;
-        default: break;
-    }
-    if (tn != 255) {
-        for (int i = 0; i < 3; ++i) f.src[i] = int32_t(int64_t(f.src[i]) * tn / 255);
-        const uint32_t rest = uint32_t(255 - int64_t(tn));
-        for (int i = 0; i < 3; ++i) f.toneAdd[i] = int32_t(((c.toneColour >> (8 * i)) & 0xFF) * rest / 255u);
-    }
-    return f;
-}
-
-// One kernel call: the effect's entry when the character has one, else the plain draw's.
-void dispatchLayer(const CharRec& c, int32_t target, const RECT& dst, const RECT& clip, const RECT& src, int32_t srcN,
-                   const RECT* sbounds, const LayerFactors& f) {
-    if (c.extMode != 0) {
-        // Only effects that the table holds are drawn; the setter keeps extMode in range.
-        const int32_t entry = 31 + c.extMode;
-        if (entry < kFxEntryBase || entry >= kDrawModeEntries) return;
-        static const int32_t noParams[18] = {};
-        const ExtPrmBlock* b = BLTextPrm(c.extBlock);
-        gDrawModeTablePtr[entry](target, &dst, &clip, f.dst, srcN, &src, sbounds, f.src, b ? b->p[0] : 0, 0, 0,
-                                 b ? &b->p[1] : noParams, f.toneAdd, 0, c.colourKey);
-        return;
-    }
-    gDrawModeTablePtr[BLTplainIndex(c)](target, &dst, &clip, f.dst, srcN, &src, sbounds, f.src, 0, 0, 0, nullptr,
-                                        f.toneAdd, 0, c.colourKey);
-}
-
-}  // namespace
-
-void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
-    CharRec* c = charAt(n);
-    if (!c || c->shown == 0 || c->alpha == 0) return;
-    const SurfRec* t = DXGLsurf(target);
-    if (!t) return;
-    RECT tclip = clip ? *clip : RECT{0, 0, t->width, t->height};
-    // A clip index outside the table's entries in use means the whole screen.
-    const int32_t ci = c->clipIndex >= 0 && c->clipIndex < gClipTable.count ? c->clipIndex : 0;
-    tclip = intersect(tclip, gClipTable.rects[size_t(ci)]);
-    const int32_t srcN = c->sourceSurface;
-    const SurfRec* s = DXGLsurf(srcN);
-    const RECT sbounds = s ? RECT{0, 0, s->width, s->height} : RECT{};
-    // Adding or subtracting nothing or less draws nothing.
-    if ((c->alphaMode == 2 || c->alphaMode == 3) && c->alpha <= 0) return;
-
-    RECT src{}, dst{};
-    layerRects(*c, src, dst);
-    const LayerFactors f = layerFactors(*c);
-    gLastDrawnRect = dst;
-    gCurDrawChar = c;
-    // A movie's picture is read under its slot's lock: the movie thread writes it.
-    const int32_t movieSlot = gMovieLockHooks.findBySurface(c->sourceSurface);
-    if (movieSlot >= 0) gMovieLockHooks.lock(movieSlot);
-    dispatchLayer(*c, target, dst, tclip, src, srcN, s ? &sbounds : nullptr, f);
-    if (movieSlot >= 0) gMovieLockHooks.unlock(movieSlot);
-    gCurDrawChar = nullptr;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Large row-by-row jobs (a frame's layers, a present's copy) split into horizontal bands and
+// run side by side on a few worker threads started once. The caller decides what is row-local:
+// a band may touch only its own rows of what it writes, so the result is the same bits
+// whatever the number of bands or the order they finish in.
+#include <cstdint>
+#include <utility>
+
+namespace gsx {
+
+using BandFn = void (*)(void* ctx, int32_t y0, int32_t y1);
+
+// Runs fn(ctx, y0, y1) over [0, rows) in bands, the caller taking bands too; returns when every
+// band is done. Below minPixels (rows * width) of work, or with one thread, it runs inline.
+// Called from inside a band it runs inline too.
+void runBands(int32_t rows, int64_t pixels, BandFn fn, void* ctx);
+
+template <class F>
+void forBands(int32_t rows, int64_t pixels, F&& f) {
+    runBands(
+        rows, pixels, [](void* ctx, int32_t y0, int32_t y1) { (*static_cast<F*>(ctx))(y0, y1); },
+        const_cast<void*>(static_cast<const void*>(&f)));
+}
+
+// Threads a large job uses, the caller included (1: no worker). Tests and benchmarks may pin
+// it; the default follows the processor count, at most 4.
+int32_t bandThreads();
+void setBandThreads(int32_t n);
+
+// Work below this many pixels (about half the screen) runs inline: waking the workers costs
+// more processor time than it saves wall time.
+constexpr int64_t kBandMinPixels = 256 * 1024;
+
+}  // namespace gsx

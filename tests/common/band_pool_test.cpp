@@ -1,0 +1,100 @@
+// Bands of a large job: every row exactly once, in bands that tile the rows, whatever the
+// thread setting; jobs back to back and from two callers never mix; a band's own job runs inline.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/band_pool.h"
+
+namespace {
+
+struct ThreadsGuard {
+    int32_t saved = gsx::bandThreads();
+    ~ThreadsGuard() { gsx::setBandThreads(saved); }
+};
+
+struct Seen {
+    explicit Seen(int32_t rows) : hits(size_t(rows)) {}
+    std::vector<std::atomic<int32_t>> hits;
+    std::mutex m;
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    void band(int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) ++hits[size_t(y)];
+        std::lock_guard lk(m);
+        bands.emplace_back(y0, y1);
+    }
+    bool eachOnce() const {
+        for (const auto& h : hits)
+            if (h != 1) return false;
+        return true;
+    }
+};
+
+TEST(BandPool, EveryRowOnceInBandsThatTileTheRows) {
+    ThreadsGuard guard;
+    struct Case {
+        int32_t rows;
+        int64_t pixels;
+        int32_t threads;
+        bool banded;
+    };
+    const Case cases[] = {
+        {600, 800 * 600, 4, true},  {600, 800 * 600, 2, true},     {600, 800 * 600, 1, false},
+        {600, 1000, 4, false},      {7, 800 * 600, 4, false},      {16, 800 * 600, 4, true},
+        {1, 1 << 30, 4, false},     {601, gsx::kBandMinPixels, 3, true}, {600, gsx::kBandMinPixels - 1, 4, false},
+    };
+    for (const Case& c : cases) {
+        gsx::setBandThreads(c.threads);
+        Seen seen(c.rows);
+        gsx::forBands(c.rows, c.pixels, [&](int32_t y0, int32_t y1) { seen.band(y0, y1); });
+        EXPECT_TRUE(seen.eachOnce()) << c.rows << " rows, " << c.threads << " threads";
+        EXPECT_EQ(seen.bands.size() > 1, c.banded) << c.rows << " rows, " << c.threads << " threads";
+        for (const auto& [y0, y1] : seen.bands) EXPECT_LT(y0, y1);
+    }
+    gsx::forBands(0, 1 << 30, [](int32_t, int32_t) { ADD_FAILURE() << "a job without rows runs nothing"; });
+}
+
+TEST(BandPool, JobsBackToBackEachDrawOnlyTheirOwnRows) {
+    ThreadsGuard guard;
+    gsx::setBandThreads(4);
+    // A worker that wakes late must draw the job it then reads, with that job's context.
+    for (int32_t job = 0; job < 2000; ++job) {
+        const int32_t rows = 16 + job % 50;
+        Seen seen(rows);
+        gsx::forBands(rows, 1 << 30, [&](int32_t y0, int32_t y1) { seen.band(y0, y1); });
+        ASSERT_TRUE(seen.eachOnce()) << "job " << job;
+    }
+}
+
+TEST(BandPool, TwoCallersAtOnceAndABandsOwnJob) {
+    ThreadsGuard guard;
+    gsx::setBandThreads(4);
+    std::atomic<int32_t> bad{0};
+    auto caller = [&] {
+        for (int32_t job = 0; job < 300; ++job) {
+            Seen outer(64);
+            gsx::forBands(64, 1 << 30, [&](int32_t y0, int32_t y1) {
+                // Inside a band another large job runs inline, on this thread.
+                const auto self = std::this_thread::get_id();
+                Seen inner(32);
+                gsx::forBands(32, 1 << 30, [&](int32_t a, int32_t b) {
+                    if (std::this_thread::get_id() != self) ++bad;
+                    inner.band(a, b);
+                });
+                if (!inner.eachOnce() || inner.bands.size() != 1) ++bad;
+                outer.band(y0, y1);
+            });
+            if (!outer.eachOnce()) ++bad;
+        }
+    };
+    std::thread other(caller);
+    caller();
+    other.join();
+    EXPECT_EQ(bad, 0);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Large redraws are composed band by band on worker threads: the page and the screen must be
+// the same bits as drawing each layer whole, one after another, for any mix of layers.
+#include <random>
+
+#include "chars_fixture.h"
+#include "common/band_pool.h"
+
+namespace {
+
+class LayerBands : public charsfx::Graphics {
+protected:
+    void TearDown() override {
+        gsx::setBandThreads(savedThreads_);
+        Graphics::TearDown();
+    }
+
+    // A full-screen background, a translucent full-screen panel and twenty random layers:
+    // scaled and mirrored, keyed, toned, every alpha mode, clipped, one drawn from the page
+    // itself, one with an effect, one drawn into a surface that a later layer shows.
+    static void scene(uint32_t seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+        DXGLdrawListInit();
+        for (auto& c : gCharTable) c.reset();
+        pattern(1, 800, 600, uint8_t(seed));
+        pattern(2, 800, 600, uint8_t(seed * 7), 0x80);
+        for (int32_t s = 3; s < 9; ++s) pattern(s, pick(16, 300), pick(16, 300), uint8_t(30 * s), uint8_t(pick(0, 3) ? pick(0, 255) : 0xFF));
+        ASSERT_EQ(DXGLcreateSurf(20, 200, 150, 0), 1);
+        DXGLfillRect(20, nullptr, 0x80402010u);
+        CHRsetClip(-1, RECT{0, 0, 800, 600});
+        CHRsetClip(-1, RECT{pick(0, 300), pick(0, 200), pick(400, 800), pick(300, 600)});
+        CHRsetClip(-1, RECT{0, 101, 800, 333});
+        sprite(0, 1, 800, 600, 0, 0).orderKey = -100;
+        CharRec& panel = sprite(1, 2, 800, 600, 0, 0);
+        panel.orderKey = 100;
+        panel.drawFlags = 0x10001;
+        for (int32_t n = 2; n < 22; ++n) {
+            const int32_t s = pick(3, 8);
+            const SurfRec* r = DXGLsurf(s);
+            CharRec& c = sprite(n, s, r->width, r->height, pick(-150, 850), pick(-150, 650));
+            c.orderKey = pick(-50, 150);
+            c.drawFlags = pick(0, 3) ? 0x10001 : 0x10003;
+            c.alphaMode = pick(0, 3);
+            c.alpha = pick(0, 2) ? pick(1, 255) : 255;
+            if (pick(0, 3) == 0) c.tone = pick(0, 254), c.toneColour = uint32_t(pick(0, 0xFFFFFF));
+            if (pick(0, 4) == 0) c.colourKey = uint32_t(pick(0, 1) ? 0x1E0000 : 0xFF00FF);
+            if (pick(0, 2) == 0) {
+                c.scaleX = float(pick(-30, 30)) / 10.0f;
+                c.scaleY = float(pick(3, 25)) / 10.0f;
+                if (c.scaleX == 0.0f) c.scaleX = 1.5f;
+            }
+            c.clipIndex = pick(0, 2);
+        }
+        gCharTable[5]->sourceSurface = kBackPageSurf;  // the page shown on itself
+        gCharTable[5]->srcX = 40, gCharTable[5]->srcW = 300, gCharTable[5]->srcH = 200;
+        gCharTable[6]->extMode = 2;                    // the sine wave
+        CharRec& into = *gCharTable[7];                // drawn into surface 20, which 8 shows
+        into.targetSurface = 20;
+        into.orderKey = -60;
+        CharRec& shows = *gCharTable[8];
+        shows.sourceSurface = 20, shows.srcW = 200, shows.srcH = 150, shows.orderKey = -55;
+        shows.scaleX = shows.scaleY = 1.0f;
+    }
+
+    std::vector<uint8_t> drawn(uint32_t seed, int32_t threads) {
+        gsx::setBandThreads(threads);
+        scene(seed);
+        gRedrawAll = 1;
+        frame();
+        std::vector<uint8_t> out = page();
+        const auto& s = screen();
+        out.insert(out.end(), s.begin(), s.end());
+        SurfRec* r = DXGLsurf(20);
+        const uint8_t* p = DXGLlockRec(r, 1);
+        out.insert(out.end(), p, p + r->byteSize);
+        return out;
+    }
+
+    int32_t savedThreads_ = gsx::bandThreads();
+};
+
+TEST_F(LayerBands, ARedrawInBandsIsTheSameBitsAsLayerByLayer) {
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        const std::vector<uint8_t> one = drawn(seed, 1);
+        for (int32_t threads : {2, 4}) {
+            const std::vector<uint8_t> banded = drawn(seed, threads);
+            ASSERT_EQ(one.size(), banded.size());
+            size_t first = 0;
+            while (first < one.size() && one[first] == banded[first]) ++first;
+            EXPECT_EQ(first, one.size()) << "seed " << seed << ", " << threads << " threads: first difference at byte "
+                                         << first;
+        }
+    }
+}
+
+}  // namespace
