@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/band_pool.h"
-
 namespace host {
 
 namespace {
@@ -27,22 +25,19 @@ void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t heigh
         // Screen x shows page x - shiftX: the page covers [shiftX, shiftX + page.width).
         const int32_t coverL = std::clamp(shiftX, r.left, r.right);
         const int32_t coverR = std::clamp(int32_t(int64_t(shiftX) + page.width), coverL, r.right);
-        // Rows are independent: a large rectangle is copied in bands on the worker threads.
-        gsx::forBands(r.height(), int64_t(r.width()) * r.height(), [&](int32_t b0, int32_t b1) {
-            for (int32_t y = r.top + b0; y < r.top + b1; ++y) {
-                uint8_t* row = screen.data() + (size_t(y) * size_t(width) + size_t(r.left)) * 4;
-                const int32_t py = y - shiftY;
-                if (py < 0 || py >= page.height || !page.pixels) {
-                    black(row, r.width());
-                    continue;
-                }
-                black(row, coverL - r.left);
-                std::memcpy(row + size_t(coverL - r.left) * 4,
-                            page.pixels + size_t(py) * size_t(page.pitch) + size_t(coverL - shiftX) * 4,
-                            size_t(coverR - coverL) * 4);
-                black(row + size_t(coverR - r.left) * 4, r.right - coverR);
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint8_t* row = screen.data() + (size_t(y) * size_t(width) + size_t(r.left)) * 4;
+            const int32_t py = y - shiftY;
+            if (py < 0 || py >= page.height || !page.pixels) {
+                black(row, r.width());
+                continue;
             }
-        });
+            black(row, coverL - r.left);
+            std::memcpy(row + size_t(coverL - r.left) * 4,
+                        page.pixels + size_t(py) * size_t(page.pitch) + size_t(coverL - shiftX) * 4,
+                        size_t(coverR - coverL) * 4);
+            black(row + size_t(coverR - r.left) * 4, r.right - coverR);
+        }
     }
 }
 
