@@ -1,6 +1,7 @@
-// The blend loops over packed 16-bit lanes, written once over a small vector interface and
-// compiled for each instruction set (SSE2 always, AVX2 when the processor has it). Included
-// only by blt_sse2.cpp and blt_avx2.cpp, inside a namespace of their own.
+// The blend loops over packed 16-bit lanes, written once over the vector interface V
+// (vec_sse2.h, vec_avx2.h) and compiled for each instruction set (SSE2 always, AVX2 when the
+// processor has it). Included only by blt_sse2.cpp and blt_avx2.cpp, inside a namespace of
+// their own.
 //
 // The arithmetic is that of blt::pixelStep: tone (c * f) >> 7 plus the signed tone add,
 // clamped; the weight w and q = (w + 1) >> 1, so W(c, w) = (c * q) >> 7 and
@@ -104,7 +105,7 @@ inline typename V::R blendPixels(typename V::R s, typename V::R d, const Consts<
             qlo = qhi = c.q;
             qdlo = qdhi = c.qd;
         } else {
-            R wlo = V::bcastAlpha(slo), whi = V::bcastAlpha(shi);
+            R wlo = V::bcastLane3(slo), whi = V::bcastLane3(shi);
             if constexpr (M != 0) {
                 wlo = V::template srli16<8>(V::subsu16(V::mullo16(wlo, c.a1), c.one));
                 whi = V::template srli16<8>(V::subsu16(V::mullo16(whi, c.a1), c.one));

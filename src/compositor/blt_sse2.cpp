@@ -1,76 +1,27 @@
 // The blend loops for SSE2: four pixels per step.
-#include <emmintrin.h>
-
 #include <cstring>
 #include <utility>
 
 #include "compositor/blt_fast.h"
+#include "compositor/vec_sse2.h"
 
 namespace blt {
 namespace {
 
-struct Sse2 {
-    using R = __m128i;
-    static constexpr int N = 4;
-    static R load(const void* p) { return _mm_loadu_si128(static_cast<const R*>(p)); }
-    static void store(void* p, R v) { _mm_storeu_si128(static_cast<R*>(p), v); }
-    static R zero() { return _mm_setzero_si128(); }
-    static R set16(int16_t v) { return _mm_set1_epi16(v); }
-    static R set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
-    static R set4x16(int16_t b, int16_t g, int16_t r, int16_t a) { return _mm_setr_epi16(b, g, r, a, b, g, r, a); }
-    static R unpacklo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
-    static R unpackhi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
-    static R packus16(R a, R b) { return _mm_packus_epi16(a, b); }
-    static R mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
-    template <int K>
-    static R srli16(R a) {
-        return _mm_srli_epi16(a, K);
-    }
-    template <int K>
-    static R srli32(R a) {
-        return _mm_srli_epi32(a, K);
-    }
-    template <int K>
-    static R slli32(R a) {
-        return _mm_slli_epi32(a, K);
-    }
-    static R add32(R a, R b) { return _mm_add_epi32(a, b); }
-    static R unpacklo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
-    static R unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
-    static R mulhiu16(R a, R b) { return _mm_mulhi_epu16(a, b); }
-    static R add16(R a, R b) { return _mm_add_epi16(a, b); }
-    static R adds16(R a, R b) { return _mm_adds_epi16(a, b); }
-    static R sub16(R a, R b) { return _mm_sub_epi16(a, b); }
-    static R subsu16(R a, R b) { return _mm_subs_epu16(a, b); }
-    static R min16(R a, R b) { return _mm_min_epi16(a, b); }
-    static R max16(R a, R b) { return _mm_max_epi16(a, b); }
-    static R bcastAlpha(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
-    static R cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
-    static R and_(R a, R b) { return _mm_and_si128(a, b); }
-    static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
-    static R or_(R a, R b) { return _mm_or_si128(a, b); }
-    static bool allSet(R a) { return _mm_movemask_epi8(a) == 0xFFFF; }
-    static R gather(const uint8_t* base, const int32_t* off) {
-        int32_t v[4];
-        for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + off[k], 4);
-        return _mm_setr_epi32(v[0], v[1], v[2], v[3]);
-    }
-};
-
 #include "compositor/blt_simd.h"
 
-using L = Loops<Sse2, std::make_index_sequence<32>>;
+using L = Loops<vec::Sse2, std::make_index_sequence<32>>;
 
 }  // namespace
 
 void drawRowsSse2(const Blend& b, uint32_t key, const uint8_t* s, int64_t sp, uint8_t* d, int64_t dp, int32_t w,
                   int32_t h) {
-    L::draw[size_t(comboIndex(b, key))](makeConsts<Sse2>(b, key), s, sp, d, dp, w, h);
+    L::draw[size_t(comboIndex(b, key))](makeConsts<vec::Sse2>(b, key), s, sp, d, dp, w, h);
 }
 
 void scaledRowsSse2(const Blend& b, uint32_t key, const uint8_t* s, const int64_t* rowOff, const int32_t* colOff,
                     uint8_t* d, int64_t dp, int32_t w, int32_t h) {
-    L::scaled[size_t(comboIndex(b, key))](makeConsts<Sse2>(b, key), s, rowOff, colOff, d, dp, w, h);
+    L::scaled[size_t(comboIndex(b, key))](makeConsts<vec::Sse2>(b, key), s, rowOff, colOff, d, dp, w, h);
 }
 
 }  // namespace blt

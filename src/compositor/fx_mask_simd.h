@@ -1,6 +1,6 @@
-// The mask rows over packed 16-bit lanes, written once over the vector interface V and
-// compiled for each instruction set. Included only by fx_mask_sse2.cpp and fx_mask_avx2.cpp,
-// inside a namespace of their own.
+// The mask rows over packed 16-bit lanes, written once over the vector interface V
+// (vec_sse2.h, vec_avx2.h) and compiled for each instruction set. Included only by
+// fx_mask_sse2.cpp and fx_mask_avx2.cpp, inside a namespace of their own.
 //
 // Per pixel, as BLTmaskValue: the mask's blue, green and red bytes times their weights, each
 // product cut to 16 bits, summed with 16-bit saturation in that order, the bias added, and

@@ -1,56 +1,17 @@
 // The mask rows for SSE2: four pixels per step.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "compositor/fx_mask_fast.h"
+#include "compositor/vec_sse2.h"
 
 namespace fx {
 namespace {
 
-struct Sse2 {
-    using R = __m128i;
-    static constexpr int N = 4;
-    static R load(const void* p) { return _mm_loadu_si128(static_cast<const R*>(p)); }
-    static void store(void* p, R v) { _mm_storeu_si128(static_cast<R*>(p), v); }
-    static R zero() { return _mm_setzero_si128(); }
-    static R set16(int16_t v) { return _mm_set1_epi16(v); }
-    static R set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
-    static R set4x16(int16_t b, int16_t g, int16_t r, int16_t a) { return _mm_setr_epi16(b, g, r, a, b, g, r, a); }
-    static R unpacklo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
-    static R unpackhi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
-    static R packus16(R a, R b) { return _mm_packus_epi16(a, b); }
-    static R mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
-    template <int K>
-    static R srli16(R a) {
-        return _mm_srli_epi16(a, K);
-    }
-    template <int K>
-    static R srli64(R a) {
-        return _mm_srli_epi64(a, K);
-    }
-    static R add16(R a, R b) { return _mm_add_epi16(a, b); }
-    static R adds16(R a, R b) { return _mm_adds_epi16(a, b); }
-    static R sub16(R a, R b) { return _mm_sub_epi16(a, b); }
-    static R subsu16(R a, R b) { return _mm_subs_epu16(a, b); }
-    static R min16(R a, R b) { return _mm_min_epi16(a, b); }
-    static R max16(R a, R b) { return _mm_max_epi16(a, b); }
-    static R bcastLane0(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0x00), 0x00); }
-    static R bcastLane3(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
-    static R cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
-    static R cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
-    static R cmpgt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
-    static R packs16(R a, R b) { return _mm_packs_epi16(a, b); }
-    static R and_(R a, R b) { return _mm_and_si128(a, b); }
-    static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
-    static R or_(R a, R b) { return _mm_or_si128(a, b); }
-};
-
 #include "compositor/fx_mask_simd.h"
 
-using L = MaskLoops<Sse2, std::make_index_sequence<64>>;
+using L = MaskLoops<vec::Sse2, std::make_index_sequence<64>>;
 
 }  // namespace
 

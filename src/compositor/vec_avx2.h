@@ -1,0 +1,78 @@
+#pragma once
+// The vector interface the blend and mask loops are written over, for AVX2: eight pixels in
+// one register, as thirty-two bytes or sixteen 16-bit lanes. The unpack, pack and shuffle
+// forms work within each 128-bit half, as the loops expect.
+//
+// Only files built with -mavx2 include this, and their code is reached only when the
+// processor reports AVX2. Internal linkage, as in vec_sse2.h.
+#ifndef __AVX2__
+#error "vec_avx2.h belongs in files built with -mavx2"
+#endif
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace vec {
+namespace {
+
+struct Avx2 {
+    using R = __m256i;
+    static constexpr int N = 8;
+    static R load(const void* p) { return _mm256_loadu_si256(static_cast<const R*>(p)); }
+    static void store(void* p, R v) { _mm256_storeu_si256(static_cast<R*>(p), v); }
+    static R zero() { return _mm256_setzero_si256(); }
+    static R set16(int16_t v) { return _mm256_set1_epi16(v); }
+    static R set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    static R set4x16(int16_t b, int16_t g, int16_t r, int16_t a) {
+        return _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a);
+    }
+    static R unpacklo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
+    static R unpackhi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+    static R unpacklo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+    static R unpackhi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
+    static R packus16(R a, R b) { return _mm256_packus_epi16(a, b); }
+    static R packs16(R a, R b) { return _mm256_packs_epi16(a, b); }
+    static R mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
+    static R mulhiu16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
+    template <int K>
+    static R srli16(R a) {
+        return _mm256_srli_epi16(a, K);
+    }
+    template <int K>
+    static R srli32(R a) {
+        return _mm256_srli_epi32(a, K);
+    }
+    template <int K>
+    static R slli32(R a) {
+        return _mm256_slli_epi32(a, K);
+    }
+    template <int K>
+    static R srli64(R a) {
+        return _mm256_srli_epi64(a, K);
+    }
+    static R add16(R a, R b) { return _mm256_add_epi16(a, b); }
+    static R adds16(R a, R b) { return _mm256_adds_epi16(a, b); }
+    static R sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
+    static R subsu16(R a, R b) { return _mm256_subs_epu16(a, b); }
+    static R add32(R a, R b) { return _mm256_add_epi32(a, b); }
+    static R min16(R a, R b) { return _mm256_min_epi16(a, b); }
+    static R max16(R a, R b) { return _mm256_max_epi16(a, b); }
+    // Lane 0 (blue) or lane 3 (alpha) of each pixel into all four of its lanes.
+    static R bcastLane0(R a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0x00), 0x00); }
+    static R bcastLane3(R a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF); }
+    static R cmpeq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
+    static R cmpgt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
+    static R cmpeq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
+    static R and_(R a, R b) { return _mm256_and_si256(a, b); }
+    static R andnot_(R a, R b) { return _mm256_andnot_si256(a, b); }
+    static R or_(R a, R b) { return _mm256_or_si256(a, b); }
+    static bool allSet(R a) { return _mm256_movemask_epi8(a) == -1; }
+    // Eight pixels at byte offsets from base.
+    static R gather(const uint8_t* base, const int32_t* off) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base),
+                                      _mm256_loadu_si256(reinterpret_cast<const R*>(off)), 1);
+    }
+};
+
+}  // namespace
+}  // namespace vec
