@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/index_range.h"
 #include "common/le.h"
 #include "common/number_text.h"
 #include "script/data_table_pool.h"
@@ -89,10 +90,8 @@ void TBLsetPalGroup(int32_t n, uint32_t mask, uint32_t orValue, uint32_t match, 
 void TBLgetPal(int32_t n, int32_t start, int32_t count, int32_t var) {
     // Only the copies that land inside both the table and the variables are walked, so a
     // huge count costs nothing.
-    const int64_t entries = entryCount(n);
-    const int64_t from = std::max({int64_t(0), -int64_t(start), -int64_t(var)});
-    const int64_t to = std::min({int64_t(count), entries - start, int64_t(kVarCount) - var});
-    for (int64_t i = from; i < to; ++i)
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, var, kVarCount, start, int64_t(entryCount(n)));
+    for (int64_t i = steps.begin; i < steps.end; ++i)
         SCRsetVar(int32_t(var + i), gsx::readLE32s(TBLslot(n)->data() + size_t(start + i) * 4));
 }
 
@@ -177,7 +176,7 @@ void TBLsetLTblRow(int32_t n, int32_t row, int32_t var) {
 void TBLsetLTblColumn(int32_t n, int32_t row, int32_t count, int32_t column, int32_t value) {
     const DataTableSlot* s = TBLslot(n);
     if (!s || !s->data() || column < 0 || column > 7) return;
-    const int64_t rows = s->size / 32;
-    for (int64_t r = std::max<int64_t>(row, 0); r < int64_t(row) + count && r < rows; ++r)
+    const gsx::IndexRange rows = gsx::indicesInside(row, count, int64_t(s->size / 32));
+    for (int64_t r = rows.begin; r < rows.end; ++r)
         gsx::writeLE32(s->data() + size_t(r) * 32 + size_t(column) * 4, uint32_t(value));
 }

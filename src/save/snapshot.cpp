@@ -1,7 +1,6 @@
 #include "save/snapshot.h"
 
-#include <algorithm>
-
+#include "common/index_range.h"
 #include "common/le.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -17,10 +16,8 @@ namespace {
 void CmdIChgSaveReg(ArgCursor& c) {
     const int32_t first = SCRargInt(c, 0), count = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    // Walk only the part of [first, first + count) that lies inside the saved area.
-    const int64_t from = std::max<int64_t>(first, 0);
-    const int64_t to = std::min<int64_t>(int64_t(first) + count, int64_t(snap::kSavedVariables));
-    for (int64_t v = from; v < to; ++v)
+    const gsx::IndexRange vars = gsx::indicesInside(first, count, int64_t(snap::kSavedVariables));
+    for (int64_t v = vars.begin; v < vars.end; ++v)
         gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * size_t(v)], uint32_t(SCRgetVar(int32_t(v))));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index_range.h"
 #include "common/le.h"
 #include "common/number_text.h"
 #include "script/char_table.h"
@@ -353,16 +354,13 @@ int32_t copyRecord(int32_t n, int32_t firstVar, int32_t firstWord, int32_t count
     uint8_t* r = recordAt(v, idx);
     if (!r) return 0;
     const int32_t recWords = v.recordBytes / 4;
-    int32_t copied = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, firstVar, kVarCount, firstWord, recWords);
+    for (int64_t i = steps.begin; i < steps.end; ++i) {
         const int64_t var = int64_t(firstVar) + i, word = int64_t(firstWord) + i;
-        if (var < 0 || word < 0) continue;
-        if (var >= kVarCount || word >= recWords) break;
         if (toVars) SCRsetVar(int32_t(var), gsx::readLE32s(r + 4 * word));
         else gsx::writeLE32(r + 4 * word, uint32_t(SCRgetVar(int32_t(var))));
-        ++copied;
     }
-    return copied;
+    return int32_t(steps.size());
 }
 
 }  // namespace
@@ -412,7 +410,11 @@ void TBLwriteCurve(int32_t n, int32_t kind, int32_t start, int32_t count, std::s
     const int32_t r = arg(2);
     const float B = float(arg(2)) * 0.01f;
     for (int32_t pass = 0; pass < 4; ++pass) {
-        for (int32_t k = 0; k < N; ++k) {
+        // Only the pairs inside the table are worked out, so a huge count costs nothing.
+        const int64_t base = int64_t(start) + int64_t(pass) * N;
+        const gsx::IndexRange inside = gsx::indicesInside(base, N, int64_t(std::min<uint64_t>(pairs, INT64_MAX)));
+        for (int64_t at = inside.begin; at < inside.end; ++at) {
+            const int32_t k = int32_t(at - base);
             float value = scale;
             if (kind == 16) {
                 value = A;
@@ -426,7 +428,7 @@ void TBLwriteCurve(int32_t n, int32_t kind, int32_t start, int32_t count, std::s
                     ((1.0f - std::cos(4.0f * x)) * B * 0.5f + 1.0f) * (root2 * (A + 1.0f) * std::cos(x - quarterPi)) -
                     1.0f;
             }
-            put(int64_t(start) + int64_t(pass) * N + k, value);
+            put(at, value);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
+#include "common/index_range.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
@@ -89,16 +90,16 @@ std::string REGcutText(std::string_view src, int32_t mode, int32_t start, int32_
     return out;
 }
 
-// Only the steps inside the table are walked, whatever the count.
+// Only the steps inside the table are walked, whatever the count. Forwards, one step at a
+// time: a copy onto an overlapping block at a higher index repeats its first values.
 void REGcopy(int32_t dst, int32_t src, int32_t count) {
-    const int64_t first = std::max<int64_t>({0, -int64_t(dst), -int64_t(src)});
-    const int64_t end = std::min<int64_t>({count, kVarCount - int64_t(dst), kVarCount - int64_t(src)});
-    for (int64_t i = first; i < end; ++i) gVarTable[size_t(dst + i)] = gVarTable[size_t(src + i)];
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, dst, kVarCount, src, kVarCount);
+    for (int64_t i = steps.begin; i < steps.end; ++i) gVarTable[size_t(dst + i)] = gVarTable[size_t(src + i)];
 }
 
 void REGfill(int32_t dst, int32_t count, int32_t value) {
-    const int64_t first = std::max<int64_t>(dst, 0), end = std::min<int64_t>(int64_t(dst) + count, kVarCount);
-    for (int64_t i = first; i < end; ++i) gVarTable[size_t(i)] = value;
+    const gsx::IndexRange vars = gsx::indicesInside(dst, count, kVarCount);
+    for (int64_t i = vars.begin; i < vars.end; ++i) gVarTable[size_t(i)] = value;
 }
 
 void REGstrLen(int32_t var, int32_t strvar) {

@@ -1,6 +1,7 @@
 // Free-form data tables: allocation, text tables and the record copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "script/data_table_pool.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
+#include "script/char_table.h"
 #include "script/data_tables.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
@@ -142,6 +144,46 @@ TEST_F(DataTables, CopiesBetweenRecordsAndVariablesStayInBounds) {
     EXPECT_EQ(TBLcopyToVars(6, 301, 0, 1, std::vector<int32_t>{2, 0, 9}), 1);
     EXPECT_EQ(SCRgetVar(301), 33);
     EXPECT_EQ(TBLcopyToVars(5, 0, 0, 3, idx), 0);
+}
+
+TEST_F(DataTables, RecordCopiesWithHugeCountsCopyOnlyWhatLands) {
+    ASSERT_NE(TBLalloc(4, 0, 16, std::vector<int32_t>{3}), nullptr);
+    const std::vector<int32_t> idx = {2};
+    for (int32_t i = 0; i < 4; ++i) SCRsetVar(i, 10 + i);
+    // Two thousand million steps before variable 0 and word 0 are reached, then four land.
+    EXPECT_EQ(TBLcopyFromVars(4, -2147483000, -2147483000, 2147483647, idx), 4);
+    for (int32_t w = 0; w < 4; ++w) EXPECT_EQ(word(4, {2}, w), 10 + w) << w;
+    EXPECT_EQ(TBLcopyToVars(4, 4997, 1, 2147483647, idx), 3);  // the variables run out first
+    EXPECT_EQ(SCRgetVar(4997), 11);
+    EXPECT_EQ(SCRgetVar(4999), 13);
+    EXPECT_EQ(TBLcopyToVars(4, -2147483647 - 1, 0, 2147483647, idx), 0);  // variable 0 is past the count
+    EXPECT_EQ(TBLcopyToVars(4, 0, 2147483647, 2147483647, idx), 0);
+    EXPECT_EQ(TBLcopyToVars(4, 0, 0, -2147483647 - 1, idx), 0);
+}
+
+TEST_F(DataTables, CurveWithAHugeCountWritesTheLandingPairs) {
+    SCRcharTableInit();
+    ASSERT_NE(SCRcharAlloc(5), nullptr);
+    ASSERT_NE(TBLalloc(4, 0, 8, std::vector<int32_t>{8}), nullptr);
+    auto pair = [&](int32_t i) {
+        const uint8_t* p = TBLelementPtr(4, std::vector<int32_t>{i});
+        float f;
+        const uint32_t bits = gsx::readLE32(p);
+        std::memcpy(&f, &bits, 4);
+        return f;
+    };
+    // Four passes of N values; the ends of each pass (r = 4 values) ease in and out.
+    const int32_t count = 2147483647, N = count / 4, r = 4;
+    const float A = 1.0f, q = 1.0f / (A + 1.4142135f);
+    auto eased = [&](int32_t t) { return ((1.0f - q) * std::sin(float(t) * 1.5707963f / float(r)) + q) * A; };
+    const std::vector<int32_t> args = {5, 100, r};
+    TBLwriteCurve(4, 16, -N, count, args);  // the second pass starts at pair 0
+    for (int32_t i = 0; i < r; ++i) EXPECT_FLOAT_EQ(pair(i), eased(i)) << i;
+    for (int32_t i = r; i < 8; ++i) EXPECT_FLOAT_EQ(pair(i), A) << i;
+    TBLwriteCurve(4, 16, -4 * N + 3, count, args);  // only the last three values of the last pass land
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(pair(i), eased(3 - i)) << i;
+    EXPECT_FLOAT_EQ(pair(3), eased(3));
+    SCRcharTableInit();
 }
 
 TEST_F(DataTables, HugeShapesAreRefusedNotFilled) {
