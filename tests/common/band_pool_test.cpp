@@ -43,9 +43,15 @@ TEST(BandPool, EveryRowOnceInBandsThatTileTheRows) {
         bool banded;
     };
     const Case cases[] = {
-        {600, 800 * 600, 4, true},  {600, 800 * 600, 2, true},     {600, 800 * 600, 1, false},
-        {600, 1000, 4, false},      {7, 800 * 600, 4, false},      {16, 800 * 600, 4, true},
-        {1, 1 << 30, 4, false},     {601, gsx::kBandMinPixels, 3, true}, {600, gsx::kBandMinPixels - 1, 4, false},
+        {600, 800 * 600, 4, true},
+        {600, 800 * 600, 2, true},
+        {600, 800 * 600, 1, false},
+        {600, 1000, 4, false},
+        {7, 800 * 600, 4, false},
+        {16, 800 * 600, 4, true},
+        {1, 1 << 30, 4, false},
+        {601, gsx::kBandMinPixels, 3, true},
+        {600, gsx::kBandMinPixels - 1, 4, false},
     };
     for (const Case& c : cases) {
         gsx::setBandThreads(c.threads);

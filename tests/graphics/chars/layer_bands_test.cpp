@@ -24,7 +24,8 @@ protected:
         for (auto& c : gCharTable) c.reset();
         pattern(1, 800, 600, uint8_t(seed));
         pattern(2, 800, 600, uint8_t(seed * 7), 0x80);
-        for (int32_t s = 3; s < 9; ++s) pattern(s, pick(16, 300), pick(16, 300), uint8_t(30 * s), uint8_t(pick(0, 3) ? pick(0, 255) : 0xFF));
+        for (int32_t s = 3; s < 9; ++s)
+            pattern(s, pick(16, 300), pick(16, 300), uint8_t(30 * s), uint8_t(pick(0, 3) ? pick(0, 255) : 0xFF));
         ASSERT_EQ(DXGLcreateSurf(20, 200, 150, 0), 1);
         DXGLfillRect(20, nullptr, 0x80402010u);
         CHRsetClip(-1, RECT{0, 0, 800, 600});
@@ -53,8 +54,8 @@ protected:
         }
         gCharTable[5]->sourceSurface = kBackPageSurf;  // the page shown on itself
         gCharTable[5]->srcX = 40, gCharTable[5]->srcW = 300, gCharTable[5]->srcH = 200;
-        gCharTable[6]->extMode = 2;                    // the sine wave
-        CharRec& into = *gCharTable[7];                // drawn into surface 20, which 8 shows
+        gCharTable[6]->extMode = 2;      // the sine wave
+        CharRec& into = *gCharTable[7];  // drawn into surface 20, which 8 shows
         into.targetSurface = 20;
         into.orderKey = -60;
         CharRec& shows = *gCharTable[8];
