@@ -67,12 +67,12 @@ void ENGinstallHooks() {
     };
     g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
     g.globalValue = SAVgetGlobalValue;
-    g.waitMark = [](int32_t* x, int32_t* y, int32_t* state) {
+    g.waitMark = [](int32_t* x, int32_t* y, int32_t* kind) {
         for (const TextWindow& w : gTextWindows)
             if (w.markShown) {
                 *x = w.markX;
                 *y = w.markY;
-                *state = w.waitState;
+                *kind = w.markKind;
                 return int32_t(1);
             }
         return int32_t(0);

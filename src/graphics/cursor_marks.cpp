@@ -15,11 +15,12 @@ int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
     }
     int32_t count = 0;
     const bool pictures = DXGLsurf(998) && DXGLsurf(999);
-    int32_t mx = 0, my = 0, state = 0;
+    int32_t mx = 0, my = 0, markKind = 0;
     if (pictures && ((gGraphicsHooks.cursorHide() >> 8) & 0xFF) == 0 && gGraphicsHooks.msgHidden() == 0 &&
-        gGraphicsHooks.waitMark(&mx, &my, &state)) {
-        // Entries 1 and up of the kind table: one per wait state.
-        const size_t entry = size_t(1 + (state >= 0 && state < 7 ? state : 0));
+        gGraphicsHooks.waitMark(&mx, &my, &markKind)) {
+        // Entries 1 to 7 of the kind table, one per mark kind; a page may name kinds up to 15,
+        // past the table, and those get the first mark.
+        const size_t entry = size_t(1 + (markKind >= 0 && markKind < 7 ? markKind : 0));
         const int32_t kind = gWaitCursorKind[entry] & 7;
         const WaitCursorFrame& f = INPadvanceWaitCursor(kind, gFramesThisPass);
         const int32_t px = mx - f.hotX, py = my - f.hotY;

@@ -23,8 +23,8 @@ struct GraphicsHooks {
     // Global value i of the global save.
     int32_t (*globalValue)(int32_t i);
     // The lowest-numbered text window showing its page-wait mark: 1 with the mark's place on
-    // the back page and the window's wait state, else 0.
-    int32_t (*waitMark)(int32_t* x, int32_t* y, int32_t* waitState);
+    // the back page and its kind (bits 8-11 of the page's flags), else 0.
+    int32_t (*waitMark)(int32_t* x, int32_t* y, int32_t* markKind);
 };
 extern GraphicsHooks gGraphicsHooks;
 GraphicsHooks DXGLdefaultHooks();

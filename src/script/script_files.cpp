@@ -1,12 +1,14 @@
 // The loader's only door to files: the resolver and the file layer.
 #include "script/script_files.h"
 
+#include <array>
 #include <memory>
 
 #include "common/cp932.h"
 #include "common/path.h"
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
+#include "script/source_stamp.h"
 
 namespace {
 
@@ -85,4 +87,35 @@ int32_t SCRwriteCompiled(std::string_view name, const std::vector<uint8_t>& byte
     if (!FPKmakeDirs(rel)) return 0;
     FPKsave(rel, bytes.data(), bytes.size());
     return gFileError == kFileOk ? 1 : 0;
+}
+
+std::string SCRstampPath(std::string_view name) {
+    const std::string bin = SCRcompiledPath(name);
+    return bin.empty() ? bin : bin + ".stamp";
+}
+
+int32_t SCRwriteStamp(std::string_view name, std::span<const uint8_t> source, std::span<const uint8_t> compiled) {
+    const std::string rel = SCRstampPath(name);
+    if (rel.empty()) return 0;
+    const ScrSourceStamp stamp = SCRmakeStamp(source, compiled);
+    FPKsave(rel, &stamp, sizeof stamp);
+    return gFileError == kFileOk ? 1 : 0;
+}
+
+bool SCRcompiledIsCurrent(std::string_view name, std::span<const uint8_t> compiled, uint64_t compiledTime) {
+    const auto srcTime = SCRsourceTime(name);
+    if (!srcTime) return true;
+    // Only the loader writes stamps, and only as loose files.
+    if (const std::string rel = SCRstampPath(name); !rel.empty()) {
+        std::array<uint8_t, sizeof(ScrSourceStamp)> buf{};
+        uint32_t size = 0;
+        FPKreadInto(rel, 0, 0, 0, buf.data(), buf.size(), &size);
+        const auto stamp = gFileError == kFileOk ? SCRparseStamp({buf.data(), size}) : std::nullopt;
+        if (stamp && SCRstampSpeaksFor(*stamp, compiled)) {
+            const auto source = SCRreadSource(name);
+            if (!source) return true;
+            return SCRstampMatchesSource(*stamp, {reinterpret_cast<const uint8_t*>(source->data()), source->size()});
+        }
+    }
+    return *srcTime <= compiledTime;
 }

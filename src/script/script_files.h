@@ -1,9 +1,10 @@
 #pragma once
 // Where the script loader gets its files: the compiled form through the resource kind
 // "ScrBin", the source through the kind "Script", and the compiled cache written back under
-// the game's ScrBin folder.
+// the game's ScrBin folder with a stamp of its source beside it.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,3 +20,13 @@ int32_t SCRwriteCompiled(std::string_view name, const std::vector<uint8_t>& byte
 // The path under the game folder the compiled form of name is written to, or "" when the
 // name is refused.
 std::string SCRcompiledPath(std::string_view name);
+
+// Whether a compiled file found for name stands for its source. Without a source, always (a
+// game shipped compiled). When the stamp beside the compiled file written under ScrBin speaks
+// for these bytes: when the source's size and content are the stamped ones, whatever the
+// times. Otherwise, as for a file another tool made: when the source is not newer.
+bool SCRcompiledIsCurrent(std::string_view name, std::span<const uint8_t> compiled, uint64_t compiledTime);
+// Writes the stamp of source beside the compiled file of name just written. 1 written, 0 not.
+int32_t SCRwriteStamp(std::string_view name, std::span<const uint8_t> source, std::span<const uint8_t> compiled);
+// The path of that stamp under the game folder, or "" when the name is refused.
+std::string SCRstampPath(std::string_view name);

@@ -195,9 +195,7 @@ int32_t SCRloadScript(int32_t slot, std::string_view name) {
     uint64_t compiledTime = 0;
     auto stored = SCRreadCompiled(name, &compiledTime);
     // An author's edit after the last compile must not be silently ignored.
-    if (stored) {
-        if (const auto srcTime = SCRsourceTime(name); srcTime && *srcTime > compiledTime) stored.reset();
-    }
+    if (stored && !SCRcompiledIsCurrent(name, *stored, compiledTime)) stored.reset();
     if (stored) {
         ScrImage img;
         std::string why;
@@ -231,7 +229,8 @@ int32_t SCRloadScript(int32_t slot, std::string_view name) {
     }
     const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
     // Where ScrBin cannot be written the result is still used, from memory.
-    SCRwriteCompiled(name, bytes);
+    if (SCRwriteCompiled(name, bytes))
+        SCRwriteStamp(name, {reinterpret_cast<const uint8_t*>(rec->source.data()), rec->source.size()}, bytes);
     // Read back what was written, so a compiled script always passes the same checks.
     std::string why;
     if (SCRparseImage(bytes, gScrSignature, img, why) != ScrImageStatus::Ok) {

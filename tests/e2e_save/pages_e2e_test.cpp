@@ -310,4 +310,48 @@ TEST(E2ePages, TheWaitMarkStandsWhereItsPlacementPutsIt) {
     }
 }
 
+// The mark's picture is the one its kind selects, bits 8-11 of the page's flags (from the page
+// table): cursor entry 1 + kind names the cursor kind drawn, at the page end and at "\p" alike.
+// Each entry here names a kind of its own colour; a kind past the entries draws entry 1's.
+TEST(E2ePages, TheWaitMarksKindChoosesItsPicture) {
+    testkit::pinFonts("ipa");
+    Game g;
+    std::filesystem::create_directories(g.dir / "Graph");
+    const auto sh = testkit::run(
+        "convert -size 16x16 xc:'#ffff00' -size 16x16 xc:'#0000ff' -size 16x16 "
+        "xc:'#ff00ff' +append PNG32:'" +
+        (g.dir / "Graph" / "marks.png").string() + "'");
+    ASSERT_EQ(sh.status, 0) << sh.output;
+    // Kinds 1, 2 and 3 show the yellow, blue and magenta squares; entries 1, 2 and 3 name them.
+    std::string marks = "CurCtrl 0, 0x101, \"marks\"\n";
+    for (int k = 1; k <= 3; ++k) {
+        const std::string n = std::to_string(k);
+        marks += "CurCtrl 0, 0x103, " + n + ", 0, " + std::to_string(16 * (k - 1)) + ", 0, 16, 16, 0, 0, 0, 0\n";
+        marks += "CurCtrl 0, 0x203, " + n + ", " + n + "\n";
+    }
+    constexpr uint32_t kYellow = 0xFFFF00, kBlue = 0x0000FF, kMagenta = 0xFF00FF;
+    struct Case {
+        const char* flags;
+        bool inText;  // the mark of "\p" rather than of the page end
+        uint32_t want;
+    } cases[] = {
+        {"0", false, kYellow},        {"0x100", false, kBlue},   {"0x200", false, kMagenta},
+        {"0x10200", false, kMagenta}, {"0x200", true, kMagenta}, {"0xF00", false, kYellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + (c.inText ? " \\p" : ""));
+        g.source(":start\nIFileSet 0, \"_system.gks\"\nIPageInit\n" + kWindow + marks + speed(0) + "IPageStart 1, " +
+                 c.flags + "\n{10\n\\WaitPos(0x0707, 300, 200)Hello" + (c.inText ? "\\p" : "") +
+                 " world\n}\nIPageEnd 10\n" + kIdle);
+        const Played r = g.run(5, "", true);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.frame);
+        EXPECT_EQ(r.count(c.want, 300, 200, 316, 216), 256);
+        for (const uint32_t other : {kYellow, kBlue, kMagenta}) {
+            if (other == c.want) continue;
+            EXPECT_EQ(r.count(other, 0, 0, 800, 600), 0) << std::hex << other;
+        }
+    }
+}
+
 }  // namespace

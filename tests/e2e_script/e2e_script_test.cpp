@@ -1,6 +1,7 @@
 // The runtime binary plays game folders of script sources: variables dumped after N frames.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,55 @@ TEST(E2eScript, AMissingStartScriptFailsTheStart) {
     std::vector<int32_t> v;
     EXPECT_NE(g.run(3, v), 0);
     EXPECT_FALSE(std::filesystem::exists(g.dir / "ScrBin"));
+}
+
+// Edits that file times do not show: saved in the same clock tick as the compile (or within a
+// coarse file system's resolution), and a source copied in with its older time kept (a
+// backup, an unpacked archive, a synced folder). Each run plays the edit.
+TEST(E2eScript, EditsTheFileTimesMissStillRun) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* value;    // the edited source sets @1 to it
+        int timeFromCompile;  // the edited source's time, in seconds after the compiled file's
+    } cases[] = {
+        {"the same tick", "22", 0},
+        {"copied in with an older time, larger", "4444444", -600},
+        {"copied in with an older time, the same size", "3", -600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.source("_system.gks", std::string(":start\n@1 = 1\n") + kIdle);
+        std::vector<int32_t> v;
+        ASSERT_EQ(g.run(2, v), 0);
+        ASSERT_EQ(v[1], 1);
+        const auto bin = g.dir / "ScrBin" / "_system.gkx";
+        g.source("_system.gks", std::string(":start\n@1 = ") + c.value + "\n" + kIdle);
+        fs::last_write_time(g.dir / "_system.gks", fs::last_write_time(bin) + std::chrono::seconds(c.timeFromCompile));
+        ASSERT_EQ(g.run(2, v), 0);
+        EXPECT_EQ(v[1], std::stoi(c.value));
+        // Compiled again and written back: without the source the edit still plays.
+        fs::remove(g.dir / "_system.gks");
+        ASSERT_EQ(g.run(2, v), 0);
+        EXPECT_EQ(v[1], std::stoi(c.value));
+    }
+}
+
+// A source only touched, or saved again unchanged, reuses its compiled file as it stands.
+TEST(E2eScript, AnUnchangedSourceKeepsItsCompiledFile) {
+    namespace fs = std::filesystem;
+    Game g;
+    g.source("_system.gks", std::string(":start\n@1 = 5\n") + kIdle);
+    std::vector<int32_t> v;
+    ASSERT_EQ(g.run(2, v), 0);
+    const auto bin = g.dir / "ScrBin" / "_system.gkx";
+    const auto compiledAt = fs::last_write_time(bin) - std::chrono::hours(1);
+    fs::last_write_time(bin, compiledAt);
+    g.source("_system.gks", std::string(":start\n@1 = 5\n") + kIdle);
+    ASSERT_EQ(g.run(2, v), 0);
+    EXPECT_EQ(v[1], 5);
+    EXPECT_EQ(fs::last_write_time(bin), compiledAt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/script_files.h"
+#include "script/source_stamp.h"
 #include "script_fixture.h"
 
 namespace {
@@ -86,6 +87,62 @@ TEST_F(Loader, SourceNewerThanItsCompiledFileIsCompiledAgain) {
         } else if (c.want == 2) {
             const auto fresh = compiled("@1 = 2\n");
             EXPECT_EQ(testkit::readFile(binPath), std::string(fresh.begin(), fresh.end())) << c.what;
+        }
+    }
+}
+
+// The stamp the loader writes beside its compiled file decides by the source's content when
+// it speaks for the compiled bytes found; a compiled file it does not speak for (another
+// tool's, or a damaged stamp) falls back to the times.
+TEST_F(Loader, TheSourceStampDecidesWhenItSpeaksForTheCompiledFile) {
+    const auto t0 = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::string oldSrc = "@1 = 1\n", newSrc = "@1 = 2\n";
+    const auto bytes = [](const std::string& t) {
+        return std::span(reinterpret_cast<const uint8_t*>(t.data()), t.size());
+    };
+    const auto stampOf = [](const ScrSourceStamp& st) {
+        return std::string(reinterpret_cast<const char*>(&st), sizeof st);
+    };
+    const auto bin = compiled(oldSrc);
+    const std::string other = stampOf(SCRmakeStamp(bytes(oldSrc), bytes("not these bytes")));
+    const std::string forNew = stampOf(SCRmakeStamp(bytes(newSrc), bin));
+    const std::string forOld = stampOf(SCRmakeStamp(bytes(oldSrc), bin));
+    struct Case {
+        const char* what;
+        std::string stamp;  // empty: none
+        int sourceAfter;    // seconds the source's time lies after the compiled file's
+        int32_t want;
+    } cases[] = {
+        {"stamped with this source, source newer", forNew, 100, 1},
+        {"stamped with another source, source older", forOld, -100, 2},
+        {"stamped with another source, same time", forOld, 0, 2},
+        {"stamp of other compiled bytes, source older", other, -100, 1},
+        {"stamp of other compiled bytes, source newer", other, 100, 2},
+        {"damaged stamp, source older", forNew.substr(0, 31), -100, 1},
+        {"damaged stamp, source newer", "XXXX" + forNew.substr(4), 100, 2},
+        {"no stamp, same time", "", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCRvmInit();
+        gVarTable.fill(0);
+        fs::remove_all(game / "ScrBin");
+        fs::create_directories(game / "ScrBin");
+        const auto binPath = game / "ScrBin" / "_system.gkx";
+        testkit::writeFile(binPath, std::string(bin.begin(), bin.end()));
+        fs::last_write_time(binPath, t0);
+        if (!c.stamp.empty()) testkit::writeFile(game / "ScrBin" / "_system.gkx.stamp", c.stamp);
+        source("_system.gks", newSrc);
+        fs::last_write_time(game / "_system.gks", t0 + std::chrono::seconds(c.sourceAfter));
+        ASSERT_TRUE(SCRloadMainScript("_system.gks"));
+        SCRrunTasks();
+        EXPECT_EQ(var(1), c.want);
+        if (c.want == 2) {
+            // Compiled again: the new compiled file and the stamp that speaks for it.
+            const auto fresh = compiled(newSrc);
+            EXPECT_EQ(testkit::readFile(binPath), std::string(fresh.begin(), fresh.end()));
+            EXPECT_EQ(testkit::readFile(game / "ScrBin" / "_system.gkx.stamp"),
+                      stampOf(SCRmakeStamp(bytes(newSrc), fresh)));
         }
     }
 }

@@ -24,7 +24,7 @@ struct WaitCursorFrame {
 static_assert(sizeof(WaitCursorFrame) == 32);
 inline constexpr int32_t kWaitCursorKinds = 8, kWaitCursorFramesPerKind = 16;
 extern WaitCursorFrame gWaitCursorFrames[kWaitCursorKinds][kWaitCursorFramesPerKind];
-// Entry 0: the kind of the drawn pointer; entry 1 + s: a text window's wait mark in state s.
+// Entry 0: the kind of the drawn pointer; entry 1 + k: a text window's wait mark of kind k.
 extern int32_t gWaitCursorKind[8];
 // The animation of each kind: its current frame and the frames counted on it.
 extern int32_t gWaitCursorFrame[kWaitCursorKinds];

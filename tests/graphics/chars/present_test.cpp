@@ -160,7 +160,7 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     INPcursorInit();
 }
 
-// A text window's page-wait mark: drawn first, with the kind of its wait state, its hot spot
+// A text window's page-wait mark: drawn first, with the cursor kind its mark kind names, its hot spot
 // on the mark's place, and kept off by byte 1 of the cursor-hide word or hidden messages.
 TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     solid(998, 32, 32, 0xFF00FF00);
@@ -171,15 +171,15 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     INPcursorInit();
     gWaitCursorFrames[3][0] = WaitCursorFrame{100, -1, 0, 0, 8, 8, 1, 2};
     gWaitCursorFrames[4][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 0, 0};
-    gWaitCursorKind[1] = 3;  // wait state 0
-    gWaitCursorKind[2] = 4;  // wait state 1
+    gWaitCursorKind[1] = 3;  // mark kind 0
+    gWaitCursorKind[2] = 4;  // mark kind 1
     gFramesThisPass = 1;
-    static int32_t state = 0;
+    static int32_t markKind = 0;
     static uint32_t hide = 0;
     static int32_t hidden = 0;
     const GraphicsHooks saved = gGraphicsHooks;
     gGraphicsHooks.waitMark = [](int32_t* x, int32_t* y, int32_t* s) {
-        *x = 130, *y = 420, *s = state;
+        *x = 130, *y = 420, *s = markKind;
         return int32_t(1);
     };
     gGraphicsHooks.cursorHide = [] { return hide; };
@@ -191,10 +191,14 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     EXPECT_EQ(marks[0].page.top, 418);
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 129, 418), 0xFFFF0000u);
-    state = 1;
+    markKind = 1;
     ASSERT_EQ(DXGLcursorMarks(marks), 1);
     EXPECT_EQ(marks[0].kind, 4);
     EXPECT_EQ(marks[0].page.left, 130);
+    markKind = 15;  // past the table: the first mark
+    ASSERT_EQ(DXGLcursorMarks(marks), 1);
+    EXPECT_EQ(marks[0].kind, 3);
+    markKind = 0;
     for (const auto& [h, m] : {std::pair<uint32_t, int32_t>{0x100, 0}, {0, 2}}) {
         hide = h, hidden = m;
         EXPECT_EQ(DXGLcursorMarks(marks), 0) << h << " " << m;
