@@ -427,16 +427,21 @@ TEST_F(SdlWindow, PresentedRectanglesReachTheWindowAndNothingElseChanges) {
         }
     } cover;
     auto red = page(0, 0, 0xFF), green = page(0, 0xFF, 0), white = page(0xFF, 0xFF, 0xFF);
-    const host::Rect box{100, 100, 200, 150}, none{300, 300, 300, 300};
+    const host::Rect box{100, 100, 200, 150}, none{300, 300, 300, 300}, far{600, 400, 700, 450};
     struct Step {
         const std::vector<uint8_t>* px;
         std::vector<host::Rect> rects;
         bool overlay;
-        uint32_t inside, outside;  // at (150, 120) and (500, 400)
+        uint32_t inside, outside, farPixel;  // at (150, 120), (500, 400) and (650, 420)
     } steps[] = {
-        {&red, {}, false, 0xFF0000, 0xFF0000},       {&green, {box}, false, 0x00FF00, 0xFF0000},
-        {&white, {none}, false, 0x00FF00, 0xFF0000}, {&white, {box}, true, 0x0000FF, 0x0000FF},
-        {&red, {box}, false, 0xFF0000, 0xFF0000},
+        {&red, {}, false, 0xFF0000, 0xFF0000, 0xFF0000},
+        {&green, {box}, false, 0x00FF00, 0xFF0000, 0xFF0000},
+        {&white, {none}, false, 0x00FF00, 0xFF0000, 0xFF0000},
+        {&white, {box}, true, 0x0000FF, 0x0000FF, 0x0000FF},
+        {&red, {box}, false, 0xFF0000, 0xFF0000, 0xFF0000},
+        // Two rectangles apart reach the window each; what lies between them stays.
+        {&green, {box, far}, false, 0x00FF00, 0xFF0000, 0x00FF00},
+        {&white, {far, none, box}, false, 0xFFFFFF, 0xFF0000, 0xFFFFFF},
     };
     int i = 0;
     for (const auto& st : steps) {
@@ -446,6 +451,7 @@ TEST_F(SdlWindow, PresentedRectanglesReachTheWindowAndNothingElseChanges) {
         pumpFor(150);
         EXPECT_EQ(pixel(150, 120), st.inside) << "step " << i;
         EXPECT_EQ(pixel(500, 400), st.outside) << "step " << i;
+        EXPECT_EQ(pixel(650, 420), st.farPixel) << "step " << i;
         ++i;
     }
     host::display().setOverlay(nullptr);

@@ -99,35 +99,48 @@ void SdlDisplay::setTitle(std::string_view utf8) {
 bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) {
     if (!window_ || !page.pixels) return false;
     copyPageToScreen(screen_, width_, height_, page, rects, shiftX, shiftY);
-    // Only what changed goes to the texture; nothing changed, nothing to show again.
-    Rect dirty{0, 0, width_, height_};
-    if (!rects.empty()) {
-        Rect u{width_, height_, 0, 0};
-        for (const Rect& r : rects) {
-            const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_),
-                         std::min(r.bottom, height_)};
-            if (c.empty()) continue;
-            u = Rect{std::min(u.left, c.left), std::min(u.top, c.top), std::max(u.right, c.right),
-                     std::max(u.bottom, c.bottom)};
-        }
-        if (u.empty()) return true;
-        dirty = u;
+    // Only what changed goes to the texture, rectangle by rectangle unless they overlap (then
+    // their union once); nothing changed, nothing to show again.
+    if (rects.empty()) {
+        repaint();
+        return true;
     }
-    repaint(&dirty);
+    Rect clipped[16];
+    size_t n = 0;
+    Rect u{width_, height_, 0, 0};
+    int64_t area = 0;
+    for (const Rect& r : rects) {
+        const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};
+        if (c.empty()) continue;
+        u = Rect{std::min(u.left, c.left), std::min(u.top, c.top), std::max(u.right, c.right),
+                 std::max(u.bottom, c.bottom)};
+        area += int64_t(c.width()) * c.height();
+        if (n < std::size(clipped)) clipped[n] = c;
+        ++n;
+    }
+    if (n == 0) return true;
+    if (n > std::size(clipped) || area >= int64_t(u.width()) * u.height()) {
+        clipped[0] = u;
+        n = 1;
+    }
+    repaint(std::span<const Rect>(clipped, n));
     return true;
 }
 
-void SdlDisplay::repaint(const Rect* dirty) {
+void SdlDisplay::repaint(std::span<const Rect> dirty) {
     if (!renderer_) return;
     const std::vector<uint8_t>& shown = shown_.compose(screen_, width_, height_);
     // With a movie over it the texture holds a composed picture, which the next plain present
     // must replace whole.
     const bool composed = &shown != &screen_;
-    if (composed || textureStale_ || !dirty) {
+    if (composed || textureStale_ || dirty.empty()) {
         SDL_UpdateTexture(texture_, nullptr, shown.data(), width_ * 4);
     } else {
-        const SDL_Rect r{dirty->left, dirty->top, dirty->width(), dirty->height()};
-        SDL_UpdateTexture(texture_, &r, shown.data() + (size_t(r.y) * size_t(width_) + size_t(r.x)) * 4, width_ * 4);
+        for (const Rect& d : dirty) {
+            const SDL_Rect r{d.left, d.top, d.width(), d.height()};
+            SDL_UpdateTexture(texture_, &r, shown.data() + (size_t(r.y) * size_t(width_) + size_t(r.x)) * 4,
+                              width_ * 4);
+        }
     }
     textureStale_ = composed;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

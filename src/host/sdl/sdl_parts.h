@@ -66,8 +66,8 @@ public:
     }
 
 private:
-    // dirty: the part of the screen copy changed since the last repaint; null for all of it.
-    void repaint(const Rect* dirty = nullptr);
+    // dirty: the parts of the screen copy changed since the last repaint; none for all of it.
+    void repaint(std::span<const Rect> dirty = {});
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
