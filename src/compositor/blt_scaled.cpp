@@ -25,33 +25,42 @@ void BLTmakeStep(BltStep* step, int32_t a, int32_t b) {
 
 namespace {
 
-// Sampled source positions of the steps first..last-1 of one axis, after i steps from the
-// start: start + sign * floor(i * |a| / 65536), which is what the stepper walks.
+// Sampled source positions of the steps first..first+count-1 of one axis, after i steps from
+// the start: start + sign * floor(i * |a| / 65536), which is what the stepper walks. The
+// positions land in pos[at, at + count); the buffer is reused from draw to draw.
 struct Axis {
-    int64_t first = 0, last = 0;  // destination indices from the rectangle's start
-    std::vector<int64_t> pos;
+    int64_t first = 0;  // destination index from the rectangle's start
+    size_t at = 0, count = 0;
 };
 
-Axis walk(int64_t dStart, int64_t dEnd, int64_t clipLo, int64_t clipHi, int64_t sStart, int32_t a, int64_t limit) {
+Axis walk(int64_t dStart, int64_t dEnd, int64_t clipLo, int64_t clipHi, int64_t sStart, int32_t a, int64_t limit,
+          std::vector<int64_t>& pos) {
     BltStep st;
     BLTmakeStep(&st, a, 65536);
     const int64_t q = int64_t(std::abs(int64_t(st.whole))) * 65536 + st.frac;
     Axis ax;
     const int64_t lo = std::max(dStart, clipLo), hi = std::min(dEnd, clipHi);
     if (hi <= lo) return ax;
-    ax.first = lo - dStart;
-    ax.last = hi - dStart;
-    ax.pos.resize(size_t(ax.last - ax.first));
-    for (int64_t i = ax.first; i < ax.last; ++i) ax.pos[size_t(i - ax.first)] = sStart + st.sign * ((i * q) >> 16);
+    const int64_t first = lo - dStart, n = hi - lo;
+    pos.resize(size_t(n));
+    for (int64_t i = 0; i < n; ++i) pos[size_t(i)] = sStart + st.sign * (((first + i) * q) >> 16);
     // Positions are monotonic, so the ones inside the source form one run: trim both ends.
-    size_t b = 0, e = ax.pos.size();
-    while (b < e && (ax.pos[b] < 0 || ax.pos[b] >= limit)) ++b;
-    while (e > b && (ax.pos[e - 1] < 0 || ax.pos[e - 1] >= limit)) --e;
-    ax.pos = std::vector<int64_t>(ax.pos.begin() + int64_t(b), ax.pos.begin() + int64_t(e));
-    ax.first += int64_t(b);
-    ax.last = ax.first + int64_t(ax.pos.size());
+    size_t b = 0, e = pos.size();
+    while (b < e && (pos[b] < 0 || pos[b] >= limit)) ++b;
+    while (e > b && (pos[e - 1] < 0 || pos[e - 1] >= limit)) --e;
+    ax.first = first + int64_t(b);
+    ax.at = b;
+    ax.count = e - b;
     return ax;
 }
+
+// Scratch of one thread's scaled draws: grown once, then reused, so a frame of scaled
+// characters allocates nothing.
+struct Scratch {
+    std::vector<int64_t> colPos, rowPos, rowOff;
+    std::vector<int32_t> colOff;
+};
+thread_local Scratch tScratch;
 
 }  // namespace
 
@@ -74,14 +83,17 @@ int32_t BLTdrawScaled(GSX_BLT_ARGS) {
     const int64_t dw = int64_t(dstRect->right) - dstRect->left, dh = int64_t(dstRect->bottom) - dstRect->top;
     const int32_t ax = int32_t((int64_t(srcRect->right) - srcRect->left) * 65536 / dw);
     const int32_t ay = int32_t((int64_t(srcRect->bottom) - srcRect->top) * 65536 / dh);
-    const Axis cols = walk(dstRect->left, dstRect->right, c.left, c.right, srcRect->left, ax, src->width);
-    const Axis rows = walk(dstRect->top, dstRect->bottom, c.top, c.bottom, srcRect->top, ay, src->height);
-    if (cols.pos.empty() || rows.pos.empty()) return 1;
-    const int32_t w = int32_t(cols.pos.size()), h = int32_t(rows.pos.size());
-    std::vector<int32_t> colOff(static_cast<size_t>(w));
-    for (size_t i = 0; i < colOff.size(); ++i) colOff[i] = int32_t(cols.pos[i] * 4);
-    std::vector<int64_t> rowOff(static_cast<size_t>(h));
-    for (size_t j = 0; j < rowOff.size(); ++j) rowOff[j] = rows.pos[j] * src->pitch;
+    Scratch& sc = tScratch;
+    const Axis cols = walk(dstRect->left, dstRect->right, c.left, c.right, srcRect->left, ax, src->width, sc.colPos);
+    const Axis rows = walk(dstRect->top, dstRect->bottom, c.top, c.bottom, srcRect->top, ay, src->height, sc.rowPos);
+    if (cols.count == 0 || rows.count == 0) return 1;
+    const int32_t w = int32_t(cols.count), h = int32_t(rows.count);
+    std::vector<int32_t>& colOff = sc.colOff;
+    colOff.resize(cols.count);
+    for (size_t i = 0; i < cols.count; ++i) colOff[i] = int32_t(sc.colPos[cols.at + i] * 4);
+    std::vector<int64_t>& rowOff = sc.rowOff;
+    rowOff.resize(rows.count);
+    for (size_t j = 0; j < rows.count; ++j) rowOff[j] = sc.rowPos[rows.at + j] * src->pitch;
     uint8_t* d0 = dp + (dstRect->top + rows.first) * int64_t(dst->pitch) + (dstRect->left + cols.first) * 4;
     if (sp == dp) {
         // One surface: pixel by pixel, so that pixels this call wrote are read back in order.
