@@ -17,7 +17,7 @@ struct PlayOptions {
     bool vars = true;                 // --dump-vars
     bool frame = false;               // --dump-frame
     bool audio = false;               // --dump-audio
-    std::string prefix{};             // shell words before the program: variables, ulimit; ...
+    std::string prefix{};             // shell words before the program: environment, ulimit
     std::string extra{};              // more arguments, quoted by the caller
     std::filesystem::path scratch{};  // where the input and the dumps go; the game folder when empty
     int timeoutSeconds = 60;
