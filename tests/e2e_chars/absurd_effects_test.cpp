@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
@@ -172,21 +172,15 @@ TEST(E2eAbsurd, EveryEffectAndTableCommandRunsToTheLastPass) {
     const auto compiled = testkit::run("'" + testkit::builtProgram("gsxc").string() + "' '" +
                                        (dir / "_system.gks").string() + "' -o '" + (dir / "check.gkx").string() + "'");
     ASSERT_EQ(compiled.status, 0) << compiled.output.substr(0, 2000);
-    const auto dump = dir / "vars.bin", shot = dir / "frame.png";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                    "' --headless --frames 12 --dump-vars '" + dump.string() + "' --dump-frame '" +
-                                    shot.string() + "'",
-                                120);
+    const auto r = testkit::play(dir.path(), {.frames = 12, .frame = true, .timeoutSeconds = 120});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string b = testkit::readFile(dump);
-    ASSERT_EQ(b.size(), 5000u * 4);
-    std::vector<int32_t> v(5000);
-    std::memcpy(v.data(), b.data(), b.size());
+    ASSERT_EQ(r.varsBytes, 5000u * 4);
+    const std::vector<int32_t>& v = r.vars;
     EXPECT_EQ(v[60], 8);  // every pass ran
     EXPECT_EQ(v[61], 1);
     EXPECT_EQ(v[70], 0);  // the palette that could not load
     EXPECT_EQ(v[71], 0);
-    EXPECT_FALSE(testkit::readFile(shot).empty());
+    EXPECT_FALSE(r.png.empty());
 }
 
 }  // namespace

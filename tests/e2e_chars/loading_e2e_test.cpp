@@ -4,8 +4,7 @@
 #include <string>
 
 #include "../graphics/picture_files.h"
-#include "headless_game.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ std::string loadingScene() {
 }
 
 TEST(E2eLoading, BackgroundLoadsFinishAtTheSameFrameEveryRun) {
-    e2e::Game g;
+    testkit::Game g;
     const char* names[] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
         testkit::writeFile(g.dir / "Graph" / (std::string(names[i]) + ".bmp"),
@@ -34,29 +33,30 @@ TEST(E2eLoading, BackgroundLoadsFinishAtTheSameFrameEveryRun) {
     std::string previous;
     for (int frames : {2, 3, 4, 5, 6}) {
         SCOPED_TRACE(frames);
-        const auto first = g.run(frames), second = g.run(frames);
+        const auto first = g.play({.frames = frames, .frame = true}),
+                   second = g.play({.frames = frames, .frame = true});
         ASSERT_EQ(first.status, 0) << first.output;
-        ASSERT_FALSE(first.frame.empty());
-        EXPECT_EQ(first.frame, second.frame);
+        ASSERT_FALSE(first.png.empty());
+        EXPECT_EQ(first.png, second.png);
         EXPECT_EQ(first.vars, second.vars);
         // Pass 2 queues them; each later pass (one logic frame) collects one.
         for (int n = 1; n <= 3; ++n) EXPECT_EQ(first.vars[size_t(110 + n)], 63 + frames - 1 >= 64 + n ? 64 + n : 0);
         if (frames > 2 && frames <= 5) {
-            EXPECT_NE(first.frame, previous);  // one more picture each pass
+            EXPECT_NE(first.png, previous);  // one more picture each pass
         }
-        previous = first.frame;
+        previous = first.png;
     }
 }
 
 // With drawing off, the present at the end of a display switch shows nothing and that is no
 // failure: the display is not reset, and the image cache keeps its pictures.
 TEST(E2eLoading, ADisplaySwitchWhileDrawingIsOffResetsNothing) {
-    e2e::Game g;
+    testkit::Game g;
     testkit::writeFile(g.dir / "Graph" / "a.bmp", testpics::bmp24(100, 100, 0x40));
     testkit::writeFile(g.dir / "_system.gks",
                        ":start\nSCashCtrl 99, 0, 0, 0, 1048576, 0, 1048576\nLoadPic 1, \"a\"\nForceNoDraw 1\n"
                        ":L\nSCashCtrl 100, 256, 257\nWait 1\nJump \"L\"\n");
-    const auto r = g.run(6, "2 key down 0x1C alt\n3 key up 0x1C\n");
+    const auto r = g.play({.frames = 6, .input = "2 key down 0x1C alt\n3 key up 0x1C\n", .frame = true});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[31], 1);  // the switch happened
     EXPECT_EQ(r.vars[100], 40000);

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "headless_game.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ std::string pointerScene(const std::string& each) {
            each + "Wait 1\nJump \"L\"\n";
 }
 
-void writeArrow(e2e::Game& g) {
+void writeArrow(const testkit::Game& g) {
     const auto r =
         testkit::run("mkdir -p '" + (g.dir / "Graph").string() + "' && convert -size 16x16 xc:'#ff0000' PNG32:'" +
                      (g.dir / "Graph" / "arrow.png").string() + "'");
@@ -44,17 +43,17 @@ TEST(E2ePointer, AHiddenPointerLeavesTheScreen) {
                  {"CurCtrl with a missing picture", "CurCtrl 0, 0x101, \"missing\"\nMouse 255\n", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        e2e::Game g;
+        testkit::Game g;
         writeArrow(g);
         testkit::writeFile(g.dir / "_system.gks",
                            pointerScene(std::string("If2 @100 == 66\n") + c.atFrame66 + "EndIf\n"));
-        const auto shown = g.run(3, "1 mouse 100 100\n");
+        const auto shown = g.play({.frames = 3, .input = "1 mouse 100 100\n", .frame = true});
         ASSERT_EQ(shown.status, 0) << shown.output;
-        EXPECT_EQ(e2e::framePixel(shown.frame, 105, 105), kRed);
+        EXPECT_EQ(shown.frame.argb(105, 105), kRed);
         for (int frames : {c.goneFrom, 7}) {
-            const auto r = g.run(frames, "1 mouse 100 100\n");
+            const auto r = g.play({.frames = frames, .input = "1 mouse 100 100\n", .frame = true});
             ASSERT_EQ(r.status, 0) << r.output;
-            EXPECT_EQ(e2e::framePixel(r.frame, 105, 105), kBlue) << frames;
+            EXPECT_EQ(r.frame.argb(105, 105), kBlue) << frames;
         }
     }
 }
@@ -66,8 +65,8 @@ std::string hex(uint32_t v) {
 }
 
 // The first place where two frames differ, or "" when they are equal.
-std::string firstDifference(const std::string& a, const std::string& b) {
-    const std::vector<uint32_t> pa = e2e::framePixels(a), pb = e2e::framePixels(b);
+std::string firstDifference(const testkit::Frame& a, const testkit::Frame& b) {
+    const std::vector<uint32_t>&pa = a.pixels, &pb = b.pixels;
     if (pa.size() != 800u * 600u || pb.size() != pa.size()) return "a frame does not decode";
     for (size_t i = 0; i < pa.size(); ++i)
         if (pa[i] != pb[i])
@@ -103,18 +102,19 @@ TEST(E2ePointer, NoTrailWhileAnOverlayMoves) {
                  {"the pointer rides while a base layer changes", "CUpdate 1\n", ride, 74, 510, 73, 515, 0xFFFFFF00u}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        e2e::Game moving, still;
+        testkit::Game moving, still;
         writeArrow(moving);
         writeArrow(still);
         testkit::writeFile(moving.dir / "_system.gks", pointerScene(setup + "CPos 5, @100, 500\n" + c.each));
         testkit::writeFile(still.dir / "_system.gks", pointerScene(setup + "CPos 5, 68, 500\n" + c.each));
-        const auto r = moving.run(6, c.input), fresh = still.run(6, c.input);
+        const auto r = moving.play({.frames = 6, .input = c.input, .frame = true}),
+                   fresh = still.play({.frames = 6, .input = c.input, .frame = true});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(fresh.status, 0) << fresh.output;
-        EXPECT_EQ(e2e::framePixel(r.frame, c.pointerX + 5, c.pointerY + 5), kRed);
-        EXPECT_EQ(e2e::framePixel(r.frame, c.leftX, c.leftY), c.left);
-        EXPECT_EQ(e2e::framePixel(r.frame, 68 + 5, 505), 0xFFFFFF00u);  // the overlay at frame 68
-        EXPECT_EQ(e2e::framePixel(r.frame, 67, 505), kBlue);            // the overlay's place a frame before
+        EXPECT_EQ(r.frame.argb(c.pointerX + 5, c.pointerY + 5), kRed);
+        EXPECT_EQ(r.frame.argb(c.leftX, c.leftY), c.left);
+        EXPECT_EQ(r.frame.argb(68 + 5, 505), 0xFFFFFF00u);  // the overlay at frame 68
+        EXPECT_EQ(r.frame.argb(67, 505), kBlue);            // the overlay's place a frame before
         EXPECT_EQ(firstDifference(r.frame, fresh.frame), "");
     }
 }

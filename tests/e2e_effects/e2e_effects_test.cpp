@@ -7,28 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Game {
-    testkit::TempDir dir;
+struct Game : testkit::Game {
     // Runs the start script headless for n passes; the exit status and the 5,000 variables.
-    int run(const std::string& script, int frames, std::vector<int32_t>& vars, std::string* output = nullptr) {
-        // A new script in the same second must not run the compiled copy of the last one.
-        std::filesystem::remove_all(dir / "ScrBin");
-        testkit::writeFile(dir / "_system.gks", script);
-        const auto dump = dir / "vars.bin";
-        const auto r =
-            testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                             "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
-                         60);
+    int run(const std::string& script, int frames, std::vector<int32_t>& vars, std::string* output = nullptr) const {
+        source(script);
+        const auto r = play({.frames = frames});
         if (output) *output = r.output;
-        const std::string b = testkit::readFile(dump);
-        vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-            vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                              uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+        vars = r.vars;
         return r.status;
     }
 };
@@ -150,11 +139,6 @@ TEST(E2eEffects, ParticlesCountedThroughChipPrm) {
 
 // Goldens checked by eye: GSX_UPDATE_GOLDEN=1 writes them instead of comparing.
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
 
 namespace {
 
@@ -165,35 +149,23 @@ const fs::path kData = testkit::sourceDir() / "tests" / "data" / "effects";
 // draw random numbers seeded from the clock) only whether any pixel differs from it is
 // returned.
 int32_t expectGolden(const std::string& name, const std::string& script, int frames, bool exact = true) {
-    testkit::TempDir dir;
-    fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
-    fs::copy(kData / "Dat", dir / "Dat", fs::copy_options::recursive);
-    testkit::writeFile(dir / "_system.gks", script);
-    const auto shot = dir / "frame.png";
-    const auto r =
-        testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                         "' --headless --frames " + std::to_string(frames) + " --dump-frame '" + shot.string() + "'",
-                     60);
+    testkit::Game g;
+    fs::copy(kData / "Graph", g.dir / "Graph", fs::copy_options::recursive);
+    fs::copy(kData / "Dat", g.dir / "Dat", fs::copy_options::recursive);
+    g.file("_system.gks", script);
+    const auto r = g.play({.frames = frames, .vars = false, .frame = true});
     EXPECT_EQ(r.status, 0) << r.output;
     if (r.status != 0) return -1;
     const fs::path golden = kData / (name + ".png");
     if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+        testkit::writeFile(golden, r.png);
         return 0;
     }
-    auto decode = [](const fs::path& p) {
-        const std::string bytes = testkit::readFile(p);
-        std::unique_ptr<SurfRec> rec;
-        DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, rec);
-        return rec;
-    };
-    auto got = decode(shot), want = decode(golden);
+    const testkit::Frame& got = r.frame;
+    const testkit::Frame want = testkit::readFrame(golden);
     EXPECT_TRUE(got && want) << name;
-    if (!got || !want || got->width != want->width || got->height != want->height) return -1;
-    int32_t differ = 0;
-    for (int32_t y = 0; y < got->height; ++y)
-        for (int32_t x = 0; x < got->width; ++x)
-            differ += std::memcmp(got->pixels + y * got->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3) != 0;
+    if (!got || !want || got.width != want.width || got.height != want.height) return -1;
+    const int32_t differ = got.differences(want);
     if (exact) {
         EXPECT_EQ(differ, 0) << name;
     }

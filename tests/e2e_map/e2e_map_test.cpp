@@ -6,15 +6,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace fs = std::filesystem;
 
@@ -81,59 +77,29 @@ CellI 160, 0, 40, 40, 20, 40
 CellI 0, 0, 0, 0, 0, 0
 )";
 
-struct MapRun {
-    int status = -1;
-    std::string output;
-    std::string png;
-    std::unique_ptr<SurfRec> frame;
-    std::vector<int32_t> vars;
-};
+using MapRun = testkit::GameRun;
 
 MapRun play(int stage, int frames, const std::string& input) {
-    testkit::TempDir dir;
-    fs::copy(kData / "Graph", dir / "Graph", fs::copy_options::recursive);
-    testkit::writeFile(dir / "_system.gks", ":start\n@5 = " + std::to_string(stage) + "\n" + kMapScript);
-    testkit::writeFile(dir / "input.txt", input);
-    const auto shot = dir / "frame.png", vars = dir / "vars.bin";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                    "' --headless --frames " + std::to_string(frames) + " --input '" +
-                                    (dir / "input.txt").string() + "' --dump-frame '" + shot.string() +
-                                    "' --dump-vars '" + vars.string() + "'",
-                                60);
-    MapRun out;
-    out.status = r.status;
-    out.output = r.output;
-    if (r.status != 0) return out;
-    out.png = testkit::readFile(shot);
-    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(out.png.data()), out.png.size()}, 0, out.frame);
-    const std::string v = testkit::readFile(vars);
-    for (size_t i = 0; i + 3 < v.size(); i += 4) {
-        const auto* b = reinterpret_cast<const uint8_t*>(v.data()) + i;
-        out.vars.push_back(int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24));
-    }
-    return out;
+    testkit::Game g;
+    fs::copy(kData / "Graph", g.dir / "Graph", fs::copy_options::recursive);
+    g.file("_system.gks", ":start\n@5 = " + std::to_string(stage) + "\n" + kMapScript);
+    return g.play({.frames = frames, .input = input, .frame = true});
 }
 
 void expectGolden(const std::string& name, const MapRun& got) {
     ASSERT_EQ(got.status, 0) << got.output;
-    ASSERT_NE(got.frame, nullptr);
+    ASSERT_TRUE(got.frame);
     const fs::path golden = kData / (name + ".png");
     if (std::getenv("GSX_UPDATE_GOLDEN")) {
         testkit::writeFile(golden, got.png);
         return;
     }
-    const std::string bytes = testkit::readFile(golden);
-    std::unique_ptr<SurfRec> want;
-    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, want), 1) << name;
-    ASSERT_EQ(got.frame->width, want->width);
-    ASSERT_EQ(got.frame->height, want->height);
-    int32_t differ = 0, firstX = -1, firstY = -1;
-    for (int32_t y = 0; y < want->height; ++y)
-        for (int32_t x = 0; x < want->width; ++x)
-            if (std::memcmp(got.frame->pixels + y * got.frame->pitch + x * 4, want->pixels + y * want->pitch + x * 4,
-                            3) != 0 &&
-                differ++ == 0)
-                firstX = x, firstY = y;
+    const testkit::Frame want = testkit::readFrame(golden);
+    ASSERT_TRUE(want) << name;
+    ASSERT_EQ(got.frame.width, want.width);
+    ASSERT_EQ(got.frame.height, want.height);
+    int32_t firstX = -1, firstY = -1;
+    const int32_t differ = got.frame.differences(want, &firstX, &firstY);
     EXPECT_EQ(differ, 0) << name << ": first differing pixel at " << firstX << "," << firstY;
 }
 
@@ -162,7 +128,7 @@ TEST(E2eMap, FramesOfTheMapScreen) {
 TEST(E2eMap, AClickChoosesThePointedEvent) {
     const MapRun r = play(3, 20, kPointAki + "4 button left down\n5 button left up\n");
     ASSERT_EQ(r.status, 0) << r.output;
-    ASSERT_EQ(r.vars.size(), 5000u);
+    ASSERT_EQ(r.varsBytes, 5000u * 4);
     EXPECT_EQ(r.vars[30], 1);
     EXPECT_EQ(r.vars[20], 0x2100);  // the first marker
     EXPECT_EQ(r.vars[21], 0);       // "meet Aki"
@@ -189,19 +155,15 @@ TEST(E2eMap, TheDemoMapPage) {
     // A copy of its own: one headless instance runs per game folder, and the demo's own test
     // may be running the built folder.
     fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
-    const auto vars = out / "vars.bin", shot = out / "frame.png";
-    testkit::writeFile(out / "input.txt",
-                       "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n");
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
-                                "' --headless --frames 40 --input '" + (out / "input.txt").string() +
-                                "' --dump-vars '" + vars.string() + "' --dump-frame '" + shot.string() + "'");
+    const auto r = testkit::play(
+        out / "game",
+        {.frames = 40,
+         .input = "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n",
+         .frame = true,
+         .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string b = testkit::readFile(vars);
-    ASSERT_EQ(b.size(), 20000u);
-    auto word = [&](size_t i) {
-        return int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-    };
+    ASSERT_EQ(r.varsBytes, 20000u);
+    auto word = [&](size_t i) { return r.vars[i]; };
     EXPECT_EQ(word(310), 0x2100);
     EXPECT_EQ(word(320), 0);  // "meet Aki"
     EXPECT_EQ(word(321), 1);
@@ -252,14 +214,9 @@ TEST(E2eMap, TheCursorSoundPlaysOncePerPortraitOpened) {
         fs::create_directories(dir / "Sound");
         testkit::writeFile(dir / "Sound" / "SEcmove.wav", squareWav(2205));
         testkit::writeFile(dir / "_system.gks", std::string(":start\n@5 = 3\n") + kMapScript);
-        testkit::writeFile(dir / "input.txt", k.input);
-        const auto wav = dir / "out.wav";
-        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                        "' --headless --frames 40 --input '" + (dir / "input.txt").string() +
-                                        "' --dump-audio '" + wav.string() + "'",
-                                    60);
+        const auto r = testkit::play(dir.path(), {.frames = 40, .input = k.input, .vars = false, .audio = true});
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(onsets(testkit::readFile(wav)), k.sounds) << k.input;
+        EXPECT_EQ(onsets(r.audio), k.sounds) << k.input;
     }
 }
 

@@ -5,13 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace fs = std::filesystem;
 
@@ -19,37 +16,13 @@ namespace {
 
 const fs::path kData = testkit::sourceDir() / "tests" / "data" / "menus";
 
-struct MenuRun {
-    int status = -1;
-    std::string output;
-    std::vector<int32_t> vars;
-    std::string audio;
-    std::unique_ptr<SurfRec> frame;
-};
+using MenuRun = testkit::GameRun;
 
 MenuRun play(const std::string& script, const std::string& input, int frames) {
-    testkit::TempDir dir;
-    fs::copy(kData, dir.path(), fs::copy_options::recursive);
-    testkit::writeFile(dir / "_system.gks", script);
-    testkit::writeFile(dir / "input.txt", input);
-    MenuRun r;
-    const auto res = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                      "' --headless --frames " + std::to_string(frames) + " --input '" +
-                                      (dir / "input.txt").string() + "' --dump-vars '" + (dir / "v.bin").string() +
-                                      "' --dump-audio '" + (dir / "a.wav").string() + "' --dump-frame '" +
-                                      (dir / "f.png").string() + "'",
-                                  60);
-    r.status = res.status;
-    r.output = res.output;
-    const std::string b = testkit::readFile(dir / "v.bin");
-    r.vars.assign(5000, 0);
-    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-        r.vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                            uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-    r.audio = testkit::readFile(dir / "a.wav");
-    const std::string png = testkit::readFile(dir / "f.png");
-    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
-    return r;
+    testkit::Game g;
+    fs::copy(kData, g.dir.path(), fs::copy_options::recursive);
+    g.file("_system.gks", script);
+    return g.play({.frames = frames, .input = input, .frame = true, .audio = true});
 }
 
 // The sample data of a WAV file (its "data" chunk).
@@ -70,11 +43,6 @@ int occurrences(const std::string& captured, const char* sound) {
     int n = 0;
     for (size_t p = captured.find(s); p != std::string::npos; p = captured.find(s, p + s.size())) ++n;
     return n;
-}
-
-uint32_t pixel(const SurfRec& f, int x, int y) {
-    const uint8_t* p = f.pixels + y * f.pitch + x * 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
 }
 
 // Two options at (100, 100) and (100, 160), 200 × 40, their highlights golden frames; the mask
@@ -114,8 +82,8 @@ TEST(E2eMenus, TwoOptionsChosenByMouseKeysAndController) {
         EXPECT_EQ(occurrences(r.audio, "SEcmove"),
                   k.input.find("key") != std::string::npos || k.input.find("joy") != std::string::npos ? 2 : 1)
             << k.what;
-        ASSERT_NE(r.frame, nullptr);
-        EXPECT_EQ(pixel(*r.frame, 150, 162), 0x102030u) << k.what << ": a decision hides the highlights";
+        ASSERT_TRUE(r.frame);
+        EXPECT_EQ(r.frame.pixel(150, 162), 0x102030u) << k.what << ": a decision hides the highlights";
     }
 }
 
@@ -125,9 +93,9 @@ TEST(E2eMenus, TheOptionUnderThePointerShowsItsFrameAndTheSoundsPlayOnce) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[100], -5);
     EXPECT_EQ(occurrences(r.audio, "SEcmove"), 2);
-    ASSERT_NE(r.frame, nullptr);
-    EXPECT_EQ(pixel(*r.frame, 101, 101), 0xFFC800u);  // golden frame of item 0
-    EXPECT_EQ(pixel(*r.frame, 101, 161), 0x102030u);  // item 1 back to the background
+    ASSERT_TRUE(r.frame);
+    EXPECT_EQ(r.frame.pixel(101, 101), 0xFFC800u);  // golden frame of item 0
+    EXPECT_EQ(r.frame.pixel(101, 161), 0x102030u);  // item 1 back to the background
 
     // The cancel button's release cancels with its sound.
     const MenuRun c = play(menuScript("", kMenu), "3 button right down\n4 button right up\n", 10);
@@ -165,10 +133,10 @@ TEST(E2eMenus, AButtonRowHoveredAndClicked) {
     EXPECT_EQ(r.vars[300], 2);
     EXPECT_EQ(occurrences(r.audio, "SEcmove"), 1);
     EXPECT_EQ(occurrences(r.audio, "SEok"), 1);
-    ASSERT_NE(r.frame, nullptr);
-    EXPECT_EQ(pixel(*r.frame, 120, 420), 0x404040u);  // button 0, cell 0
-    EXPECT_EQ(pixel(*r.frame, 220, 420), 0x40A0FFu);  // button 1 hovered, cell 3
-    EXPECT_EQ(pixel(*r.frame, 320, 420), 0xC02020u);  // button 2, cell 4
+    ASSERT_TRUE(r.frame);
+    EXPECT_EQ(r.frame.pixel(120, 420), 0x404040u);  // button 0, cell 0
+    EXPECT_EQ(r.frame.pixel(220, 420), 0x40A0FFu);  // button 1 hovered, cell 3
+    EXPECT_EQ(r.frame.pixel(320, 420), 0xC02020u);  // button 2, cell 4
 
     // The same press by key pulses while the menu's input is blocked: pressed in frame 5,
     // held to 14, released in 15. The real click is not seen. (The pulses start after the
@@ -189,20 +157,13 @@ TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder.
     fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
-    testkit::writeFile(out / "input.txt",
-                       "2 mouse 100 265\n6 button left down\n7 button left up\n10 mouse 150 40\n"
-                       "14 button left down\n15 button left up\n");
-    const auto vars = out / "vars.bin";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
-                                "' --headless --frames 22 --input '" + (out / "input.txt").string() +
-                                "' --dump-vars '" + vars.string() + "'");
+    const auto r = testkit::play(out / "game", {.frames = 22,
+                                                .input = "2 mouse 100 265\n6 button left down\n7 button left up\n"
+                                                         "10 mouse 150 40\n14 button left down\n15 button left up\n",
+                                                .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string b = testkit::readFile(vars);
-    ASSERT_EQ(b.size(), 20000u);
-    auto word = [&](size_t i) {
-        return int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-    };
+    ASSERT_EQ(r.varsBytes, 20000u);
+    auto word = [&](size_t i) { return r.vars[i]; };
     EXPECT_EQ(word(400), 1);  // the second option
     EXPECT_EQ(word(401), 2);  // the second button
 }

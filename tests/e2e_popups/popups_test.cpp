@@ -5,56 +5,27 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-    std::vector<int32_t> vars;
-    std::unique_ptr<SurfRec> frame;
-};
+using testkit::GameRun;
 
 GameRun play(const std::string& folder, const std::string& script, const std::string& input, int frames) {
     testkit::TempDir dir;
-    std::string game = dir.path().string();
+    std::filesystem::path game = dir.path();
     if (folder.empty()) {
         testkit::writeFile(dir / "_system.gks", script);
     } else {
         // A copy of its own: the headless lock and the saves belong to the game folder, and
         // other tests play the same demo at the same time.
-        game = (dir / "game").string();
+        game = dir / "game";
         std::filesystem::copy(folder, game, std::filesystem::copy_options::recursive);
     }
-    testkit::writeFile(dir / "input.txt", input);
-    GameRun r;
-    const auto res =
-        testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + game + "' --headless --frames " +
-                         std::to_string(frames) + " --input '" + (dir / "input.txt").string() + "' --dump-vars '" +
-                         (dir / "v.bin").string() + "' --dump-frame '" + (dir / "f.png").string() + "'",
-                     60);
-    r.status = res.status;
-    r.output = res.output;
-    const std::string b = testkit::readFile(dir / "v.bin");
-    r.vars.assign(5000, 0);
-    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-        r.vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                            uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-    const std::string png = testkit::readFile(dir / "f.png");
-    DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
-    return r;
-}
-
-uint32_t pixel(const SurfRec& f, int x, int y) {
-    const uint8_t* p = f.pixels + y * f.pitch + x * 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    return testkit::play(game, {.frames = frames, .input = input, .frame = true, .scratch = dir.path()});
 }
 
 constexpr uint32_t kFrameGrey = 0x404040, kItemBlue = 0x0000C0, kItemRed = 0xC00000;
@@ -129,10 +100,10 @@ TEST(PopupMenus, AModalMenuStopsTheScriptButTheHighlightFollowsThePointer) {
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(r.frame);
     EXPECT_EQ(r.vars[300], 1);  // the script ran until the menu opened at the next frame
-    EXPECT_EQ(pixel(*r.frame, 310, 205), kFrameGrey);
-    EXPECT_EQ(pixel(*r.frame, 330, 215), kItemBlue);
-    EXPECT_EQ(pixel(*r.frame, 330, 245), kItemRed);  // under the pointer
-    EXPECT_EQ(pixel(*r.frame, 330, 275), kItemBlue);
+    EXPECT_EQ(r.frame.pixel(310, 205), kFrameGrey);
+    EXPECT_EQ(r.frame.pixel(330, 215), kItemBlue);
+    EXPECT_EQ(r.frame.pixel(330, 245), kItemRed);  // under the pointer
+    EXPECT_EQ(r.frame.pixel(330, 275), kItemBlue);
 }
 
 TEST(PopupMenus, UpAndDownWrapAroundThreeItems) {

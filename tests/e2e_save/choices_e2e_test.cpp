@@ -11,36 +11,18 @@
 #include <vector>
 
 #include "common/le.h"
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
 #include "save/global_save.h"
-#include "played.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Game {
-    testkit::TempDir dir;
-    Played run(const std::string& text, int passes, const std::string& input = "") {
-        testkit::writeFile(dir / "_system.gks", text);
-        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                          "' --headless --frames " + std::to_string(passes) + " --dump-vars '" +
-                          (dir / "v.bin").string() + "' --dump-frame '" + (dir / "f.png").string() + "'";
-        if (!input.empty()) {
-            testkit::writeFile(dir / "in.txt", input);
-            cmd += " --input '" + (dir / "in.txt").string() + "'";
-        }
-        Played r;
-        const auto res = testkit::run(cmd, 60);
-        r.status = res.status;
-        r.output = res.output;
-        const std::string b = testkit::readFile(dir / "v.bin");
-        r.vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
-        const std::string png = testkit::readFile(dir / "f.png");
-        if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
-        std::filesystem::copy_file(dir / "f.png", testkit::builtProgram("gsx").parent_path() / "choices_last.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+using Played = testkit::GameRun;
+
+struct Game : testkit::Game {
+    Played run(const std::string& text, int passes, const std::string& input = "") const {
+        file("_system.gks", text);
+        Played r = play({.frames = passes, .input = input, .frame = true});
+        testkit::writeFile(testkit::builtProgram("gsx").parent_path() / "choices_last.png", r.png);
         return r;
     }
     // The selection-memory bits of a page in the global save file, -1 when it has none.

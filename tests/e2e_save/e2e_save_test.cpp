@@ -15,28 +15,17 @@
 #include "save/progress_state.h"
 #include "save/save_room.h"
 #include "save/slot_saves.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Game {
-    testkit::TempDir dir;
-    // A new start script; the compiled copy of the last one goes (it may share its second).
-    void source(const std::string& text) {
-        std::filesystem::remove_all(dir / "ScrBin");
-        testkit::writeFile(dir / "_system.gks", text);
-    }
-    std::string command(int frames) const {
-        return "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() + "' --headless --frames " +
-               std::to_string(frames) + " --dump-vars '" + (dir / "vars.bin").string() + "'";
-    }
-    int run(int frames, std::vector<int32_t>& vars) {
-        const auto r = testkit::run(command(frames), 60);
+struct Game : testkit::Game {
+    static testkit::PlayOptions options(int frames) { return {.frames = frames}; }
+    std::string command(int frames) const { return testkit::playCommand(dir.path(), options(frames)); }
+    int run(int frames, std::vector<int32_t>& vars) const {
+        const auto r = play(options(frames));
         EXPECT_EQ(r.status, 0) << r.output;
-        const std::string b = testkit::readFile(dir / "vars.bin");
-        vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-            vars[i] = gsx::readLE32s(reinterpret_cast<const uint8_t*>(b.data()) + 4 * i);
+        vars = r.vars;
         return r.status;
     }
 };

@@ -13,41 +13,16 @@
 #include <vector>
 
 #include "common/le.h"
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
 #include "save/global_save.h"
-#include "played.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Game {
-    testkit::TempDir dir;
-    void source(const std::string& text) {
-        std::filesystem::remove_all(dir / "ScrBin");
-        testkit::writeFile(dir / "_system.gks", text);
-    }
-    Played run(int passes, const std::string& input = "", bool frame = false) {
-        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                          "' --headless --frames " + std::to_string(passes) + " --dump-vars '" +
-                          (dir / "v.bin").string() + "'";
-        if (frame) cmd += " --dump-frame '" + (dir / "f.png").string() + "'";
-        if (!input.empty()) {
-            testkit::writeFile(dir / "in.txt", input);
-            cmd += " --input '" + (dir / "in.txt").string() + "'";
-        }
-        Played r;
-        const auto res = testkit::run(cmd, 60);
-        r.status = res.status;
-        r.output = res.output;
-        const std::string b = testkit::readFile(dir / "v.bin");
-        r.vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
-        if (frame) {
-            const std::string png = testkit::readFile(dir / "f.png");
-            if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
-        }
-        return r;
+using Played = testkit::GameRun;
+
+struct Game : testkit::Game {
+    Played run(int passes, const std::string& input = "", bool frame = false) const {
+        return play({.frames = passes, .input = input, .frame = frame});
     }
 };
 
@@ -219,8 +194,7 @@ TEST(E2ePages, ReplayedTextShowsInTheReplayPalettes) {
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[303], 1);
     if (const char* keep = std::getenv("GSX_KEEP_FRAMES"))
-        std::filesystem::copy_file(g.dir / "f.png", std::string(keep) + "/replay_palettes.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        testkit::writeFile(std::string(keep) + "/replay_palettes.png", r.png);
 
     struct Ink {
         int32_t dark = 0, red = 0, blue = 0;
@@ -293,16 +267,14 @@ TEST(E2ePages, TheWaitMarkStandsWhereItsPlacementPutsIt) {
         if (!c.golden) continue;
         const auto golden = testkit::sourceDir() / "tests" / "data" / "pages" / (std::string(c.golden) + ".png");
         if (std::getenv("GSX_UPDATE_GOLDEN")) {
-            std::filesystem::create_directories(golden.parent_path());
-            std::filesystem::copy_file(g.dir / "f.png", golden, std::filesystem::copy_options::overwrite_existing);
+            testkit::writeFile(golden, r.png);
             continue;
         }
         Played want;
-        const std::string png = testkit::readFile(golden);
-        ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, want.frame), 1)
-            << "no golden";
-        ASSERT_EQ(want.frame->width, 800);
-        ASSERT_EQ(want.frame->height, 600);
+        want.frame = testkit::decodeFrame(testkit::readFile(golden));
+        ASSERT_TRUE(want.frame) << "no golden";
+        ASSERT_EQ(want.frame.width, 800);
+        ASSERT_EQ(want.frame.height, 600);
         int32_t differ = 0;
         for (int32_t y = 0; y < 600; ++y)
             for (int32_t x = 0; x < 800; ++x) differ += r.pixel(x, y) != want.pixel(x, y);

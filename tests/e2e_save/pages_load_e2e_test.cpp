@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
@@ -32,18 +32,14 @@ std::vector<int16_t> wavSamples(const std::string& w) {
     return s;
 }
 
-struct Game {
-    testkit::TempDir dir;
+struct Game : testkit::Game {
     std::vector<int32_t> vars;
-    int run(int passes, const std::string& extra = "") {
-        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                        "' --headless --frames " + std::to_string(passes) + " --dump-vars '" +
-                                        (dir / "v.bin").string() + "'" + extra,
-                                    60);
+    std::string audio;
+    int run(int passes, bool withAudio = false) {
+        const auto r = play({.frames = passes, .audio = withAudio});
         EXPECT_EQ(r.status, 0) << r.output;
-        const std::string b = testkit::readFile(dir / "v.bin");
-        vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&vars[i], b.data() + 4 * i, 4);
+        vars = r.vars;
+        audio = r.audio;
         return r.status;
     }
 };
@@ -69,14 +65,14 @@ TEST(E2ePageLoad, ALoadResumesAtTheSavedPageWithItsVariablesAndMusic) {
     ASSERT_EQ(g.run(20), 0);
     EXPECT_EQ(g.vars[21], 1);
     ASSERT_TRUE(std::filesystem::exists(g.dir / "Save" / "ZN4P_s01.dat"));
-    ASSERT_EQ(g.run(120, " --dump-audio '" + (g.dir / "out.wav").string() + "'"), 0);
+    ASSERT_EQ(g.run(120, true), 0);
     EXPECT_EQ(g.vars[21], 1);  // the page start's 0, then once through the page
     EXPECT_EQ(g.vars[20], 2);
     EXPECT_EQ(g.vars[40], 0);  // run 2's own variables before the load are gone
     EXPECT_EQ(g.vars[41], 0);  // the load did not go on after ILoad
     // The music plays again from its start, sample for sample as oggdec decodes it.
     const auto ref = wavSamples(testkit::readFile(g.dir / "ref.wav"));
-    const auto got = wavSamples(testkit::readFile(g.dir / "out.wav"));
+    const auto got = wavSamples(g.audio);
     ASSERT_GT(ref.size(), 1000u);
     size_t at = 0, lead = 0;
     while (at < got.size() && got[at] == 0) ++at;

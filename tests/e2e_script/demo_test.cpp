@@ -5,27 +5,20 @@
 #include <filesystem>
 #include <string>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-int32_t word(const std::string& b, size_t i) {
-    return int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                   uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-}
+int32_t word(const testkit::GameRun& r, size_t i) { return r.vars[i]; }
 
 TEST(Demo, RunsAndLoadsItsDataTable) {
     testkit::TempDir out;
-    const auto vars = out / "vars.bin";
-    const auto r =
-        testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (testkit::builtProgram("demo")).string() +
-                     "' --headless --frames 5 --dump-vars '" + vars.string() + "'");
+    const auto r = testkit::play(testkit::builtProgram("demo"), {.frames = 5, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string b = testkit::readFile(vars);
-    ASSERT_EQ(b.size(), 20000u);
-    EXPECT_EQ(word(b, 201), 3);       // records in Dat/demo_table.txt
-    EXPECT_EQ(word(b, 202), 300);     // the value of its last record
-    EXPECT_EQ(word(b, 200), 62 + 5);  // the settle run's frames and one a pass after it
+    ASSERT_EQ(r.varsBytes, 20000u);
+    EXPECT_EQ(word(r, 201), 3);       // records in Dat/demo_table.txt
+    EXPECT_EQ(word(r, 202), 300);     // the value of its last record
+    EXPECT_EQ(word(r, 200), 62 + 5);  // the settle run's frames and one a pass after it
 }
 
 }  // namespace
@@ -66,18 +59,11 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
         testkit::TempDir out;
         // A copy of its own: one headless instance runs per game folder.
         std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
-        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
-                          "' --headless --frames 25 --dump-vars '" + (out / "vars.bin").string() + "'";
-        if (!c.input.empty()) {
-            testkit::writeFile(out / "in.txt", c.input);
-            cmd += " --input '" + (out / "in.txt").string() + "'";
-        }
-        const auto r = testkit::run(cmd);
+        const auto r = testkit::play(out / "game", {.frames = 25, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
-        const std::string b = testkit::readFile(out / "vars.bin");
-        ASSERT_EQ(b.size(), 20000u);
-        EXPECT_EQ(word(b, 342), c.window) << c.what;
-        EXPECT_EQ(word(b, 343), c.hidden) << c.what;
+        ASSERT_EQ(r.varsBytes, 20000u);
+        EXPECT_EQ(word(r, 342), c.window) << c.what;
+        EXPECT_EQ(word(r, 343), c.hidden) << c.what;
     }
 }
 
@@ -102,16 +88,12 @@ TEST(Demo, TheWheelOpensTheBacklogAndItsThumbDrags) {
     for (const auto& c : cases) {
         testkit::TempDir out;
         std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
-        testkit::writeFile(out / "in.txt", c.input);
-        const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + (out / "game").string() +
-                                    "' --headless --frames " + std::to_string(c.passes) + " --dump-vars '" +
-                                    (out / "vars.bin").string() + "' --input '" + (out / "in.txt").string() + "'");
+        const auto r = testkit::play(out / "game", {.frames = c.passes, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
-        const std::string b = testkit::readFile(out / "vars.bin");
-        ASSERT_EQ(b.size(), 20000u);
-        EXPECT_EQ(uint32_t(word(b, 350)) & 0x80000003u, c.result) << c.what;
-        EXPECT_EQ(word(b, 181), c.pos) << c.what;
-        EXPECT_EQ(word(b, 180), 5) << c.what;
+        ASSERT_EQ(r.varsBytes, 20000u);
+        EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000003u, c.result) << c.what;
+        EXPECT_EQ(word(r, 181), c.pos) << c.what;
+        EXPECT_EQ(word(r, 180), 5) << c.what;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
@@ -17,17 +17,9 @@ struct Game {
     // Runs the game headless for n frames; the exit status, and the 5,000 variables.
     int run(int frames, std::vector<int32_t>& vars, std::string* output = nullptr, const std::string& env = "",
             const std::string& extra = "") {
-        const auto dump = dir / "vars.bin";
-        const auto r = testkit::run(env + "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                        "' --headless --frames " + std::to_string(frames) + " --dump-vars '" +
-                                        dump.string() + "' " + extra,
-                                    60);
+        const auto r = testkit::play(dir.path(), {.frames = frames, .prefix = env, .extra = extra});
         if (output) *output = r.output;
-        const std::string b = testkit::readFile(dump);
-        vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-            vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                              uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+        vars = r.vars;
         return r.status;
     }
 };

@@ -6,30 +6,19 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Played {
-    int status = -1;
-    std::string output, audio;
-    std::vector<int32_t> vars;
-    std::unique_ptr<SurfRec> frame;
-    uint32_t at(int32_t x, int32_t y) const {
-        uint32_t v;
-        std::memcpy(&v, frame->pixels + int64_t(y) * frame->pitch + int64_t(x) * 4, 4);
-        return v & 0xFFFFFF;
-    }
+struct Played : testkit::GameRun {
+    uint32_t at(int32_t x, int32_t y) const { return frame.pixel(x, y); }
     // The rows of column x that have colour c: first and count.
     std::pair<int32_t, int32_t> rows(int32_t x, uint32_t c) const {
         int32_t first = -1, n = 0;
-        for (int32_t y = 0; y < frame->height; ++y)
+        for (int32_t y = 0; y < frame.height; ++y)
             if (at(x, y) == c) {
                 if (first < 0) first = y;
                 ++n;
@@ -51,33 +40,15 @@ struct Played {
 };
 
 Played play(const std::string& body, int passes, const std::string& input = "", bool voice = false) {
-    testkit::TempDir dir;
-    testkit::writeFile(dir / "_system.gks", body);
+    testkit::Game g;
+    g.file("_system.gks", body);
     if (voice) {
-        std::filesystem::create_directories(dir / "Sound");
-        const auto sh = testkit::run("cd '" + dir.path().string() +
+        std::filesystem::create_directories(g.dir / "Sound");
+        const auto sh = testkit::run("cd '" + g.dir.path().string() +
                                      "' && sox -D -n -r 44100 -b 16 -c 2 Sound/voice1.wav synth 3 sine 440 vol 0.3");
         EXPECT_EQ(sh.status, 0) << sh.output;
     }
-    std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                      "' --headless --frames " + std::to_string(passes) + " --dump-vars '" + (dir / "v.bin").string() +
-                      "' --dump-frame '" + (dir / "f.png").string() + "' --dump-audio '" + (dir / "a.wav").string() +
-                      "'";
-    if (!input.empty()) {
-        testkit::writeFile(dir / "in.txt", input);
-        cmd += " --input '" + (dir / "in.txt").string() + "'";
-    }
-    Played r;
-    const auto res = testkit::run(cmd, 60);
-    r.status = res.status;
-    r.output = res.output;
-    const std::string b = testkit::readFile(dir / "v.bin");
-    r.vars.assign(5000, 0);
-    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
-    const std::string png = testkit::readFile(dir / "f.png");
-    if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.frame);
-    r.audio = testkit::readFile(dir / "a.wav");
-    return r;
+    return {g.play({.frames = passes, .input = input, .frame = true, .audio = true})};
 }
 
 // Surface 50: the thumb (red) and range marker (blue) pictures, tracks at (700, 100) and

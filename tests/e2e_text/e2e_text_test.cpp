@@ -6,25 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Game {
-    testkit::TempDir dir;
-    int run(const std::string& script, int frames, std::vector<int32_t>& vars, std::string& output) {
-        testkit::writeFile(dir / "_system.gks", script);
-        const auto dump = dir / "vars.bin";
-        const auto r =
-            testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                             "' --headless --frames " + std::to_string(frames) + " --dump-vars '" + dump.string() + "'",
-                         60);
+struct Game : testkit::Game {
+    int run(const std::string& script, int frames, std::vector<int32_t>& vars, std::string& output) const {
+        file("_system.gks", script);
+        const auto r = play({.frames = frames});
         output = r.output;
-        const std::string b = testkit::readFile(dump);
-        vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-            vars[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                              uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+        vars = r.vars;
         return r.status;
     }
 };

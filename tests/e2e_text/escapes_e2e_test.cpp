@@ -7,89 +7,40 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Picture {
-    std::unique_ptr<SurfRec> s;
-    uint32_t at(int32_t x, int32_t y) const {
-        uint32_t v;
-        std::memcpy(&v, DXGLlockRec(s.get(), 1) + int64_t(y) * s->pitch + int64_t(x) * 4, 4);
-        return v & 0xFFFFFF;
-    }
-    bool ok() const { return s != nullptr; }
-};
-
-Picture decode(const std::filesystem::path& p) {
-    Picture r;
-    const std::string png = testkit::readFile(p);
-    if (!png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, r.s);
-    return r;
-}
-
-struct Played {
-    int status = -1;
-    std::string output;
-    std::vector<int32_t> vars;
-    Picture frame;
-    std::string audio;
+struct Played : testkit::GameRun {
     // Dark pixels (text ink) in a rectangle of the frame.
     int32_t ink(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-        int32_t n = 0;
-        for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = x0; x < x1; ++x) {
-                const uint32_t v = frame.at(x, y);
-                n += (v & 0xFF) < 0x60 && ((v >> 8) & 0xFF) < 0x60 && ((v >> 16) & 0xFF) < 0x60;
-            }
-        return n;
+        return frame.countIf(
+            [](uint32_t v) { return (v & 0xFF) < 0x60 && ((v >> 8) & 0xFF) < 0x60 && ((v >> 16) & 0xFF) < 0x60; }, x0,
+            y0, x1, y1);
     }
 };
 
 class Game {
 public:
-    std::filesystem::path dir() const { return dir_.path(); }
-    void file(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories((dir_ / name).parent_path());
-        testkit::writeFile(dir_ / name, bytes);
-    }
+    std::filesystem::path dir() const { return game_.dir.path(); }
+    void file(const std::string& name, const std::string& bytes) { game_.file(name, bytes); }
     void tool(const std::string& cmd) {
-        const auto r = testkit::run("cd '" + dir_.path().string() + "' && " + cmd, 60);
+        const auto r = testkit::run("cd '" + dir().string() + "' && " + cmd, 60);
         ASSERT_EQ(r.status, 0) << cmd << "\n" << r.output;
     }
     Played play(const std::string& body, int passes, const std::string& input = "") {
         file("_system.gks", body);
-        const std::string d = dir_.path().string();
-        std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + d + "' --headless --frames " +
-                          std::to_string(passes) + " --dump-vars '" + d + "/v.bin' --dump-frame '" + d +
-                          "/f.png' --dump-audio '" + d + "/a.wav'";
-        if (!input.empty()) {
-            file("in.txt", input);
-            cmd += " --input '" + d + "/in.txt'";
-        }
-        Played r;
-        const auto res = testkit::run(cmd, 60);
-        r.status = res.status;
-        r.output = res.output;
-        const std::string b = testkit::readFile(dir_ / "v.bin");
-        r.vars.assign(5000, 0);
-        for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
-        r.frame = decode(dir_ / "f.png");
-        r.audio = testkit::readFile(dir_ / "a.wav");
+        Played r{game_.play({.frames = passes, .input = input, .frame = true, .audio = true})};
         // Kept for a look by eye: the last frame of each run.
-        std::filesystem::copy_file(dir_ / "f.png", testkit::builtProgram("gsx").parent_path() / "escapes_last.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        testkit::writeFile(testkit::builtProgram("gsx").parent_path() / "escapes_last.png", r.png);
         return r;
     }
 
 private:
-    testkit::TempDir dir_;
+    testkit::Game game_;
 };
 
 // A white page; window 10 (600 x 100 at 100, 400) on a light panel; face character 40 shows
@@ -129,10 +80,10 @@ void pictures(Game& g) {
         "convert Graph/face00.png -crop 32x32+32+32 +repage cell09.png");
 }
 
-int32_t mismatches(const Picture& frame, const Picture& cell, int32_t x0, int32_t y0) {
+int32_t mismatches(const testkit::Frame& frame, const testkit::Frame& cell, int32_t x0, int32_t y0) {
     int32_t n = 0;
-    for (int32_t y = 0; y < cell.s->height; ++y)
-        for (int32_t x = 0; x < cell.s->width; ++x) n += frame.at(x0 + x, y0 + y) != cell.at(x, y);
+    for (int32_t y = 0; y < cell.height; ++y)
+        for (int32_t x = 0; x < cell.width; ++x) n += frame.pixel(x0 + x, y0 + y) != cell.pixel(x, y);
     return n;
 }
 
@@ -142,9 +93,9 @@ TEST(E2eEscapes, FaceCellNamePlateAndTextOrigin) {
     pictures(g);
     const Played r = g.play(kSetUp + kFaces + "IPageStart 1\n{10\n\\Face(5, 2)\\eGood day\n}\n" + kIdle, 80);
     ASSERT_EQ(r.status, 0) << r.output;
-    ASSERT_TRUE(r.frame.ok());
-    const Picture cell = decode(g.dir() / "cell52.png");
-    ASSERT_TRUE(cell.ok());
+    ASSERT_TRUE(r.frame);
+    const testkit::Frame cell = testkit::readFrame(g.dir() / "cell52.png");
+    ASSERT_TRUE(cell);
     EXPECT_EQ(mismatches(r.frame, cell, 110, 410), 0);
     EXPECT_GT(r.ink(100, 476, 184, 500), 20);  // the name plate survived the page clear
     EXPECT_GT(r.ink(190, 420, 250, 445), 20);  // the text starts at the face's text origin
@@ -159,8 +110,8 @@ TEST(E2eEscapes, AFaceMissingForPairOneFallsBackToPairZero) {
     // Face 9 of pair 1 would be cell 8 of face09, which does not exist: cell 9 of face00.
     const Played r = g.play(kSetUp + kFaces + "IPageStart 1\n{10\n\\Face(9, 8)\\eGood day\n}\n" + kIdle, 80);
     ASSERT_EQ(r.status, 0) << r.output;
-    const Picture cell = decode(g.dir() / "cell09.png");
-    ASSERT_TRUE(cell.ok());
+    const testkit::Frame cell = testkit::readFrame(g.dir() / "cell09.png");
+    ASSERT_TRUE(cell);
     EXPECT_EQ(mismatches(r.frame, cell, 110, 410), 0);
 }
 
@@ -309,13 +260,12 @@ TEST(E2eEscapes, RubyNamesIndentsLinesColoursAndSizes) {
         "\\n\\nA\\Col(2)red\\ColS(3, 4)green\\ColF(0x1, 5)pink\\ms 4, 9)small\\md 1, 24)big\n}\n";
     const Played r = g.play(kLayoutSetUp + text + kIdle, 80);
     ASSERT_EQ(r.status, 0) << r.output;
-    ASSERT_TRUE(r.frame.ok());
-    std::filesystem::copy_file(g.dir() / "f.png", testkit::builtProgram("gsx").parent_path() / "escapes_layout.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(r.frame);
+    testkit::writeFile(testkit::builtProgram("gsx").parent_path() / "escapes_layout.png", r.png);
     auto count = [&](uint32_t rgb, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         int32_t n = 0;
         for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = x0; x < x1; ++x) n += r.frame.at(x, y) == rgb;
+            for (int32_t x = x0; x < x1; ++x) n += r.frame.pixel(x, y) == rgb;
         return n;
     };
     // Readings sit above their bases, in the 12 pixels above line 1.

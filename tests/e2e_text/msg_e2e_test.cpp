@@ -7,72 +7,32 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Played {
-    int status = -1;
-    std::string output;
-    std::vector<int32_t> vars;
-    std::unique_ptr<SurfRec> frame;
-    std::string png;  // the dumped frame as written
+struct Played : testkit::GameRun {
     // Dark pixels (text ink) inside the message window at (100, 400) 600 x 100.
     int32_t ink() const {
         if (!frame) return -1;
-        int32_t n = 0;
-        const uint8_t* p = DXGLlockRec(frame.get(), 1);
-        for (int32_t y = 400; y < 500; ++y)
-            for (int32_t x = 100; x < 700; ++x) {
-                uint32_t v;
-                std::memcpy(&v, p + int64_t(y) * frame->pitch + int64_t(x) * 4, 4);
-                n += (v & 0xFF) < 0x60 && ((v >> 8) & 0xFF) < 0x60;
-            }
-        return n;
+        return frame.countIf([](uint32_t v) { return (v & 0xFF) < 0x60 && ((v >> 8) & 0xFF) < 0x60; }, 100, 400, 700,
+                             500);
     }
     // Pixels of the window's panel colour anywhere on the page.
     int32_t panel() const {
         if (!frame) return -1;
-        int32_t n = 0;
-        const uint8_t* p = DXGLlockRec(frame.get(), 1);
-        for (int32_t y = 0; y < frame->height; ++y)
-            for (int32_t x = 0; x < frame->width; ++x) {
-                uint32_t v;
-                std::memcpy(&v, p + int64_t(y) * frame->pitch + int64_t(x) * 4, 4);
-                n += (v & 0xFFFFFF) == 0xE0E0E0;
-            }
-        return n;
+        return frame.count(0xE0E0E0, 0, 0, frame.width, frame.height);
     }
 };
 
 Played play(const std::string& body, int passes, const std::string& input = "") {
-    testkit::TempDir dir;
-    testkit::writeFile(dir / "_system.gks", body);
-    std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                      "' --headless --frames " + std::to_string(passes) + " --dump-vars '" + (dir / "v.bin").string() +
-                      "' --dump-frame '" + (dir / "f.png").string() + "'";
-    if (!input.empty()) {
-        testkit::writeFile(dir / "in.txt", input);
-        cmd += " --input '" + (dir / "in.txt").string() + "'";
-    }
-    Played r;
-    const auto res = testkit::run(cmd, 60);
-    r.status = res.status;
-    r.output = res.output;
-    const std::string b = testkit::readFile(dir / "v.bin");
-    r.vars.assign(5000, 0);
-    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i) std::memcpy(&r.vars[i], b.data() + 4 * i, 4);
-    r.png = testkit::readFile(dir / "f.png");
-    if (!r.png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(r.png.data()), r.png.size()}, 0, r.frame);
-    return r;
+    testkit::Game g;
+    g.file("_system.gks", body);
+    return {g.play({.frames = passes, .input = input, .frame = true})};
 }
 
 // The frame against tests/data/text/NAME.png, pixel for pixel (the fonts pinned to the IPA
@@ -84,18 +44,12 @@ void expectGolden(const Played& r, const std::string& name, const std::string& w
         testkit::writeFile(golden, r.png);
         return;
     }
-    const std::string bytes = testkit::readFile(golden);
-    std::unique_ptr<SurfRec> want;
-    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, want), 1)
-        << name << ": no golden";
-    ASSERT_EQ(r.frame->width, want->width);
-    ASSERT_EQ(r.frame->height, want->height);
-    int32_t differ = 0, firstX = -1, firstY = -1;
-    for (int32_t y = 0; y < want->height; ++y)
-        for (int32_t x = 0; x < want->width; ++x)
-            if (std::memcmp(r.frame->pixels + y * r.frame->pitch + x * 4, want->pixels + y * want->pitch + x * 4, 3)) {
-                if (differ++ == 0) firstX = x, firstY = y;
-            }
+    const testkit::Frame want = testkit::readFrame(golden);
+    ASSERT_TRUE(want) << name << ": no golden";
+    ASSERT_EQ(r.frame.width, want.width);
+    ASSERT_EQ(r.frame.height, want.height);
+    int32_t firstX = -1, firstY = -1;
+    const int32_t differ = r.frame.differences(want, &firstX, &firstY);
     EXPECT_EQ(differ, 0) << name << " " << why << ": first differing pixel at " << firstX << "," << firstY;
 }
 

@@ -3,44 +3,21 @@
 // (IPA fonts pinned; checked by eye; GSX_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
-struct Frame {
-    int status = -1;
-    std::string output, png;
-    std::unique_ptr<SurfRec> pic;
-    uint32_t at(int32_t x, int32_t y) const {
-        uint32_t v;
-        std::memcpy(&v, pic->pixels + int64_t(y) * pic->pitch + int64_t(x) * 4, 4);
-        return v & 0xFFFFFF;
-    }
-};
-
-Frame play(const std::string& body, int passes) {
-    testkit::TempDir dir;
-    testkit::writeFile(dir / "_system.gks", body);
-    const std::string cmd = "'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                            "' --headless --frames " + std::to_string(passes) + " --dump-frame '" +
-                            (dir / "f.png").string() + "'";
-    Frame f;
-    const auto res = testkit::run(cmd, 60);
-    f.status = res.status;
-    f.output = res.output;
-    f.png = testkit::readFile(dir / "f.png");
-    if (!f.png.empty()) DXGLdecodePicture({reinterpret_cast<const uint8_t*>(f.png.data()), f.png.size()}, 0, f.pic);
-    return f;
+testkit::GameRun play(const std::string& body, int passes) {
+    testkit::Game g;
+    g.file("_system.gks", body);
+    return g.play({.frames = passes, .vars = false, .frame = true});
 }
 
 // Gothic 20 x 10 for code 24; a dark page, a light 400 x 120 panel (surface 30, character 30) at (100, 100).
@@ -63,28 +40,28 @@ TEST(E2ePrint, SPrintfComposesScriptValuesOntoAPanel) {
                                "\"%s/%s %#x|%-4c|\\n%u\", \"lit\", @5, 255, 0x41, -1\n"
                                "CUpdate 30\n" +
                                kIdle;
-    const Frame f = play(script, 12);
+    const testkit::GameRun f = play(script, 12);
     ASSERT_EQ(f.status, 0) << f.output;
-    ASSERT_TRUE(f.pic);
+    ASSERT_TRUE(f.frame);
     // The panel keeps its colour around the text (the key never lands) and ink is black.
-    EXPECT_EQ(f.at(105, 105), 0xE0E0C0u);
-    EXPECT_EQ(f.at(499, 219), 0xE0E0C0u);
+    EXPECT_EQ(f.pixel(105, 105), 0xE0E0C0u);
+    EXPECT_EQ(f.pixel(499, 219), 0xE0E0C0u);
     int32_t ink = 0;
     for (int32_t y = 100; y < 220; ++y)
-        for (int32_t x = 100; x < 500; ++x) ink += f.at(x, y) == 0;
+        for (int32_t x = 100; x < 500; ++x) ink += f.pixel(x, y) == 0;
     EXPECT_GT(ink, 200);
 
     const auto golden = testkit::sourceDir() / "tests" / "data" / "text" / "sprintf_frame.png";
     if (std::getenv("GSX_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << f.png;
     const std::string want = testkit::readFile(golden);
-    std::unique_ptr<SurfRec> g;
-    ASSERT_EQ(DXGLdecodePicture({reinterpret_cast<const uint8_t*>(want.data()), want.size()}, 0, g), 1);
-    ASSERT_EQ(g->width, f.pic->width);
-    ASSERT_EQ(g->height, f.pic->height);
+    const testkit::Frame g = testkit::decodeFrame(want);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g.width, f.frame.width);
+    ASSERT_EQ(g.height, f.frame.height);
     int32_t differ = 0;
-    for (int32_t y = 0; y < g->height; ++y)
-        differ += std::memcmp(g->pixels + int64_t(y) * g->pitch, f.pic->pixels + int64_t(y) * f.pic->pitch,
-                              size_t(g->width) * 4) != 0;
+    for (int32_t y = 0; y < g.height; ++y)
+        differ += !std::equal(g.pixels.begin() + y * g.width, g.pixels.begin() + (y + 1) * g.width,
+                              f.frame.pixels.begin() + y * g.width);
     EXPECT_EQ(differ, 0) << "rows differ";
 }
 

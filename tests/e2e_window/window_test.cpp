@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
@@ -119,15 +119,11 @@ TEST(Window, TheStartSettlesOnceWhenTheWindowIsFirstActivated) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:tick\n@1 = @1 + 1\nWait 1\nJump \"tick\"\n");
-    const auto vars = game / "vars.bin";
-    const auto r = testkit::run("SDL_AUDIODRIVER=dummy '" + testkit::builtProgram("gsx").string() + "' '" +
-                                    game.path().string() + "' --frames 4 --dump-vars '" + vars.string() + "'",
-                                40);
+    const auto r = testkit::play(
+        game.path(), {.frames = 4, .prefix = "SDL_AUDIODRIVER=dummy ", .timeoutSeconds = 40, .headless = false});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string b = testkit::readFile(vars);
-    ASSERT_GE(b.size(), 8u);
-    const int32_t frames = int32_t(uint32_t(uint8_t(b[4])) | uint32_t(uint8_t(b[5])) << 8 |
-                                   uint32_t(uint8_t(b[6])) << 16 | uint32_t(uint8_t(b[7])) << 24);
+    ASSERT_GE(r.varsBytes, 8u);
+    const int32_t frames = r.vars[1];
     // One settle run, then up to the pacer's cap of 8 logic frames in each of the 3 later passes.
     EXPECT_GE(frames, 63 + 3);
     EXPECT_LE(frames, 63 + 3 * 8);
@@ -142,8 +138,6 @@ bool haveTools() {
 std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& actions, std::string& output) {
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks", script);
-    const auto gsx = testkit::builtProgram("gsx").string();
-    const std::string vars = (game / "v.bin").string();
     // findwin big|small: the game's 800x600 window, or another window of the game (a box).
     testkit::writeFile(game / "findwin.sh",
                        "for i in $(seq 80); do\n"
@@ -152,8 +146,8 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
                        "  [ -n \"$w\" ] && { echo $w; exit 0; }; sleep 0.25\n"
                        "done\nexit 1\n");
     const std::string findwin = "sh '" + (game / "findwin.sh").string() + "'";
-    const std::string sh = "SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' --dump-vars '" + vars +
-                           "' >/dev/null 2>&1 & pid=$!\n"
+    const std::string sh = testkit::playCommand(game.path(), {.prefix = "SDL_AUDIODRIVER=dummy ", .headless = false}) +
+                           " >/dev/null 2>&1 & pid=$!\n"
                            "win=$(" +
                            findwin +
                            " big) || echo nowindow\n"
@@ -163,12 +157,7 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
                            "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
     const auto r = testkit::run(sh, 60);
     output = r.output;
-    const std::string b = testkit::readFile(vars);
-    std::vector<int32_t> v(5000, 0);
-    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-        v[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-    return v;
+    return testkit::readVars(game / testkit::kVarsFile);
 }
 
 TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {

@@ -17,10 +17,6 @@ protected:
         SaveVm::SetUp();
         SAVsetClockSource(pinned);
     }
-    void TearDown() override {
-        SAVsetClockSource(nullptr);
-        SaveVm::TearDown();
-    }
     std::filesystem::path file() const { return game / "ZN4P_gbl.dat"; }
 };
 

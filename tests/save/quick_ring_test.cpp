@@ -29,10 +29,6 @@ protected:
         gMinute = 0;
         SAVsetClockSource(ticking);
     }
-    void TearDown() override {
-        SAVsetClockSource(nullptr);
-        SaveVm::TearDown();
-    }
     // One page: a page start gives a fresh push permission; the snapshot is marked by variable 0.
     int32_t pushPage(int32_t mark) {
         gQuickRing.state = 0;

@@ -20,7 +20,7 @@
 #include "save/snapshot.h"
 #include "save/snapshot_restore.h"
 #include "save/snapshot_services.h"
-#include "save_fixture.h"
+#include "scene_fixture.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "script/flow.h"
@@ -38,20 +38,12 @@ namespace {
 
 void putWord(SaveSnapshot& s, size_t at, int32_t v) { gsx::writeLE32(&s.bytes[at], uint32_t(v)); }
 
-class Restore : public SaveVm {
+class Restore : public SceneVm {
 protected:
     void SetUp() override {
-        SaveVm::SetUp();
+        SceneVm::SetUp();
         for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
         std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
-        CHIPreset();
-        ADBclearTables();
-        SLGevtQueueInit();
-        BLTresetExtPrm();
-        TXTwindowsInit();
-        TXTmsgStateInit();
-        SNDinitMusic();
-        DXGLresetThumbnails();
         std::filesystem::create_directories(game / "Graph");
         testkit::writeFile(game / "Graph" / "bg.bmp", testpics::bmp24(800, 600, 0x40));
         testkit::writeFile(game / "Graph" / "base.bmp", testpics::bmp24(64, 48, 0x10));
@@ -65,12 +57,7 @@ protected:
     }
     void TearDown() override {
         for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
-        CHIPreset();
-        ADBclearTables();
-        SLGevtQueueInit();
-        BLTresetExtPrm();
-        TXTmsgStateInit();
-        SaveVm::TearDown();
+        SceneVm::TearDown();
     }
 
     // The main module's instruction at a label, as a byte offset.

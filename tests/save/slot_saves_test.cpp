@@ -16,10 +16,6 @@ protected:
         SaveVm::SetUp();
         SAVsetClockSource(pinned);
     }
-    void TearDown() override {
-        SAVsetClockSource(nullptr);
-        SaveVm::TearDown();
-    }
     std::filesystem::path slotFile(int n) const {
         char name[32];
         std::snprintf(name, sizeof name, "ZN4P_s%02X.dat", n);

@@ -16,7 +16,7 @@
 #include "save/save_sets.h"
 #include "save/snapshot.h"
 #include "save/snapshot_services.h"
-#include "save_fixture.h"
+#include "scene_fixture.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "simulation/evt_queue.h"
@@ -28,32 +28,17 @@ namespace {
 
 int32_t word(size_t at) { return gsx::readLE32s(&gSnapshot.bytes[at]); }
 
-class Snapshot : public SaveVm {
+class Snapshot : public SceneVm {
 protected:
     void SetUp() override {
-        SaveVm::SetUp();
-        CHIPreset();
-        ADBclearTables();
-        SLGevtQueueInit();
-        BLTresetExtPrm();
-        TXTwindowsInit();
-        TXTmsgStateInit();
-        MNUcharMenusInit();
-        SNDinitMusic();
-        DXGLresetThumbnails();
+        SceneVm::SetUp();
         gOverlayHidden = 0;
         gFastForward = 0;
     }
     void TearDown() override {
         DXGLfreeSurf(12);
-        CHIPreset();
-        ADBclearTables();
-        SLGevtQueueInit();
-        BLTresetExtPrm();
-        TXTmsgStateInit();
-        MNUcharMenusInit();
         gFastForward = 0;
-        SaveVm::TearDown();
+        SceneVm::TearDown();
     }
 
     // One sentinel in each live record the snapshot mirrors.

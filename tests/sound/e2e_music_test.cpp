@@ -1,7 +1,7 @@
 // Music through the runtime binary: MPlay of an Ogg piece sounds as oggdec decodes it, and a
 // second MPlay of the playing piece does not restart it.
-#include "common/le.h"
 #include "sound_fixture.h"
+#include "testkit/game_run.h"
 
 namespace soundtest {
 namespace {
@@ -25,14 +25,9 @@ TEST(E2eMusic, MPlayPlaysTheDecodedPieceOnceThrough) {
                        "MGetPos 3, 6\n"
                        "MGetPos 40, 7\n"
                        ":idle\nWait 1\nJump \"idle\"\n");
-    const auto wav = dir / "out.wav";
-    const auto vars = dir / "vars.bin";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                    "' --headless --frames 90 --dump-audio '" + wav.string() + "' --dump-vars '" +
-                                    vars.string() + "'",
-                                60);
+    const auto r = testkit::play(dir.path(), {.frames = 90, .audio = true});
     ASSERT_EQ(r.status, 0) << r.output;
-    const auto got = readWav16(testkit::readFile(wav));
+    const auto got = readWav16(r.audio);
     // The first non-silent frame starts the piece; from there it plays through unbroken.
     size_t at = 0;
     while (at * 2 + 1 < got.size() && got[at * 2] == 0 && got[at * 2 + 1] == 0) ++at;
@@ -44,8 +39,8 @@ TEST(E2eMusic, MPlayPlaysTheDecodedPieceOnceThrough) {
     for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(got[at * 2 + i], ref[i]) << "sample " << i;
     // Then silence: the piece does not loop and was not started again.
     for (size_t i = at * 2 + ref.size(); i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
-    const std::string v = testkit::readFile(vars);
-    auto var = [&](size_t i) { return int32_t(gsx::readLE32(reinterpret_cast<const uint8_t*>(v.data()) + 4 * i)); };
+    ASSERT_EQ(r.varsBytes, 20000u);  // the dump is there
+    auto var = [&](size_t i) { return r.vars[i]; };
     EXPECT_GE(var(5), 0);
     EXPECT_GE(var(6), 0);
     EXPECT_EQ(var(7), 0);  // channel outside 0-31: nothing written

@@ -1,8 +1,8 @@
 // Scripts play sound through the runtime binary; --dump-audio keeps what was heard.
 #include <algorithm>
 
-#include "common/le.h"
 #include "sound_fixture.h"
+#include "testkit/game_run.h"
 
 namespace soundtest {
 namespace {
@@ -33,14 +33,9 @@ TEST(E2eSound, ScriptsPlayWavAndLoopingOggIntoTheDump) {
                        "PcmPlay 3, \"loop\", 0, -1, 100, 100\n"
                        "PcmGetPos 2, 5\n"
                        ":idle\nWait 1\nPcmGetPos 2, 6\nJump \"idle\"\n");
-    const auto wav = dir / "out.wav";
-    const auto vars = dir / "vars.bin";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                    "' --headless --frames 120 --dump-audio '" + wav.string() + "' --dump-vars '" +
-                                    vars.string() + "'",
-                                60);
+    const auto r = testkit::play(dir.path(), {.frames = 120, .audio = true});
     ASSERT_EQ(r.status, 0) << r.output;
-    const auto got = readWav16(testkit::readFile(wav));
+    const auto got = readWav16(r.audio);
     ASSERT_GT(got.size(), 44100u);
     // The beep and the first lap of the voice play together from the same frame; the voice
     // (not "SE") goes on looping alone without a gap.
@@ -55,9 +50,8 @@ TEST(E2eSound, ScriptsPlayWavAndLoopingOggIntoTheDump) {
         ASSERT_EQ(got[(size_t(at) + f) * 2 + 1], ref[(f % frames) * 2 + 1]) << f;
     }
     // PcmGetPos: 0 right after the play, -1 once the one-shot has ended.
-    const std::string v = testkit::readFile(vars);
-    ASSERT_EQ(v.size(), 20000u);
-    auto var = [&](size_t i) { return int32_t(gsx::readLE32(reinterpret_cast<const uint8_t*>(v.data()) + 4 * i)); };
+    ASSERT_EQ(r.varsBytes, 20000u);
+    auto var = [&](size_t i) { return r.vars[i]; };
     EXPECT_EQ(var(5), 0);
     EXPECT_EQ(var(6), -1);
 }
@@ -71,21 +65,15 @@ TEST(E2eSound, ALoopEndPastTheSoundFailsThePlayAndSaysSo) {
                        "PcmPlay 2, \"SEbeep\", 0, 4411, 100, 100\n"
                        "PcmGetPos 2, 5\n"
                        ":idle\nWait 1\nJump \"idle\"\n");
-    const auto wav = dir / "out.wav";
-    const auto vars = dir / "vars.bin";
-    const auto r = testkit::run("GSX_DEBUG_OUT=1 '" + testkit::builtProgram("gsx").string() + "' '" +
-                                    dir.path().string() + "' --headless --frames 30 --dump-audio '" + wav.string() +
-                                    "' --dump-vars '" + vars.string() + "'",
-                                60);
+    const auto r = testkit::play(dir.path(), {.frames = 30, .audio = true, .prefix = "GSX_DEBUG_OUT=1 "});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("DSLplay : loop end 4411 past the end of [Sound\\SEbeep.WAV]"), std::string::npos)
         << r.output;
-    const auto got = readWav16(testkit::readFile(wav));
+    const auto got = readWav16(r.audio);
     ASSERT_FALSE(got.empty());
     EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](int16_t x) { return x == 0; }));
-    const std::string v = testkit::readFile(vars);
-    ASSERT_EQ(v.size(), 20000u);
-    EXPECT_EQ(int32_t(gsx::readLE32(reinterpret_cast<const uint8_t*>(v.data()) + 4 * 5)), -1);
+    ASSERT_EQ(r.varsBytes, 20000u);
+    EXPECT_EQ(r.vars[5], -1);
 }
 
 }  // namespace

@@ -6,26 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
 std::vector<int32_t> runGame(const testkit::TempDir& dir, const std::string& script, const std::string& input,
                              int frames, std::string& output) {
     testkit::writeFile(dir / "_system.gks", script);
-    testkit::writeFile(dir / "input.txt", input);
-    const auto dump = dir / "vars.bin";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + dir.path().string() +
-                                    "' --headless --frames " + std::to_string(frames) + " --input '" +
-                                    (dir / "input.txt").string() + "' --dump-vars '" + dump.string() + "'",
-                                60);
+    const auto r = testkit::play(dir.path(), {.frames = frames, .input = input});
     output = r.output + " status " + std::to_string(r.status);
-    const std::string b = testkit::readFile(dump);
-    std::vector<int32_t> v(5000, 0);
-    for (size_t i = 0; i < 5000 && i * 4 + 3 < b.size(); ++i)
-        v[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-    return v;
+    return r.vars;
 }
 
 TEST(InputScripts, KeyStatusKeyJumpAndThePointer) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reference_data.h"
-#include "testkit/testkit.h"
+#include "testkit/game_run.h"
 
 namespace {
 
@@ -61,9 +61,14 @@ std::string iso(year_month_day d) {
     return b;
 }
 
-std::string varText(const std::string& dump, int var) {
+// The text stored from variable var on, up to its NUL.
+std::string varText(const std::vector<int32_t>& vars, int var) {
     std::string s;
-    for (size_t i = size_t(var) * 4; i < dump.size() && dump[i]; ++i) s += dump[i];
+    for (size_t i = size_t(var) * 4; i < vars.size() * 4; ++i) {
+        const char c = char(uint32_t(vars[i / 4]) >> (8 * (i % 4)));
+        if (!c) break;
+        s += c;
+    }
     return s;
 }
 
@@ -83,17 +88,10 @@ TEST(EvtWalk, TenYearsDayByDay) {
     std::filesystem::copy_file(std::filesystem::path(GSX_SIMULATION_TEST_DATA) / "holidays_jp.plan",
                                game / "Dat" / "AS_PlanS.CPD");
     testkit::writeFile(game / "_system.gks", kWalk);
-    const auto dumpPath = game / "vars.bin";
-    const auto r = testkit::run("'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() +
-                                    "' --headless --frames 200 --dump-vars '" + dumpPath.string() + "'",
-                                300);
+    const auto r = testkit::play(game.path(), {.frames = 200, .timeoutSeconds = 300});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string dump = testkit::readFile(dumpPath);
-    ASSERT_EQ(dump.size(), 20000u);
-    auto var = [&](int i) {
-        const auto* b = reinterpret_cast<const uint8_t*>(dump.data()) + 4 * i;
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    };
+    ASSERT_EQ(r.varsBytes, 20000u);
+    auto var = [&](int i) { return uint32_t(r.vars[size_t(i)]); };
     ASSERT_EQ(var(99), 1u) << "the walk did not finish";
     EXPECT_EQ(var(20), uint32_t(kDays));
 
@@ -142,8 +140,8 @@ TEST(EvtWalk, TenYearsDayByDay) {
     const char* rokuyoNames[] = {"\x90\xE6\x8F\x9F", "\x97\x46\x88\xF8", "\x90\xE6\x95\x89",
                                  "\x95\xA7\x96\xC5", "\x91\xE5\x88\xC0", "\x90\xD4\x8C\xFB"};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(varText(dump, kNames + 3 * i), weekdays[i]) << i;
-        EXPECT_EQ(varText(dump, kNames + 3 * i + 1), rokuyoNames[(var(kFirstRecord + i) >> 4) & 0xF]) << i;
+        EXPECT_EQ(varText(r.vars, kNames + 3 * i), weekdays[i]) << i;
+        EXPECT_EQ(varText(r.vars, kNames + 3 * i + 1), rokuyoNames[(var(kFirstRecord + i) >> 4) & 0xF]) << i;
     }
     std::printf("walked %d days: %d holidays, %d rokuyo checked\n", kDays, holidays, rokuyoChecked);
 }

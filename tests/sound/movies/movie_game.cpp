@@ -2,11 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "common/le.h"
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
+#include "testkit/game_run.h"
 
 namespace fs = std::filesystem;
 
@@ -40,38 +38,26 @@ void MovieGame::script(const std::string& text) {
 }
 
 GameRun MovieGame::run(int frames, const std::string& input, bool debug) {
+    const std::string prefix = std::string(debug ? "GSX_DEBUG_OUT=1 " : "") + "TMPDIR='" + temp_.path().string() + "' ";
+    const testkit::GameRun r = testkit::play(
+        dir_.path(),
+        {.frames = frames, .input = input, .frame = true, .audio = true, .prefix = prefix, .timeoutSeconds = 120});
     GameRun out;
-    const auto shot = dir_ / "frame.png", wav = dir_ / "out.wav", vars = dir_ / "vars.bin", in = dir_ / "input.txt";
-    testkit::writeFile(in, input);
-    fs::remove(shot);
-    const auto r = testkit::run(std::string(debug ? "GSX_DEBUG_OUT=1 " : "") + "TMPDIR='" + temp_.path().string() +
-                                    "' '" + testkit::builtProgram("gsx").string() + "' '" + dir_.path().string() +
-                                    "' --headless --frames " + std::to_string(frames) + " --input '" + in.string() +
-                                    "' --dump-frame '" + shot.string() + "' --dump-audio '" + wav.string() +
-                                    "' --dump-vars '" + vars.string() + "' 2>&1",
-                                120);
     out.status = r.status;
     out.output = r.output;
-    const std::string png = testkit::readFile(shot);
-    std::unique_ptr<SurfRec> rec;
-    if (DXGLdecodePicture({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, 0, rec) == 1 && rec) {
-        out.frame.width = rec->width;
-        out.frame.height = rec->height;
-        out.frame.bgra.resize(size_t(rec->width) * size_t(rec->height) * 4);
-        for (int32_t y = 0; y < rec->height; ++y)
-            std::memcpy(out.frame.bgra.data() + size_t(y) * size_t(rec->width) * 4,
-                        rec->pixels + size_t(y) * size_t(rec->pitch), size_t(rec->width) * 4);
+    if (r.frame) {
+        out.frame.width = r.frame.width;
+        out.frame.height = r.frame.height;
+        out.frame.bgra.resize(r.frame.pixels.size() * 4);
+        for (size_t i = 0; i < r.frame.pixels.size(); ++i) gsx::writeLE32(&out.frame.bgra[i * 4], r.frame.pixels[i]);
     }
-    const std::string w = testkit::readFile(wav);
+    const std::string& w = r.audio;
     if (w.size() > 44) {
         out.audio.resize((w.size() - 44) / 2);
         for (size_t i = 0; i < out.audio.size(); ++i)
             out.audio[i] = int16_t(gsx::readLE16(reinterpret_cast<const uint8_t*>(w.data()) + 44 + 2 * i));
     }
-    const std::string v = testkit::readFile(vars);
-    out.vars.assign(5000, 0);
-    for (size_t i = 0; i < 5000 && i * 4 + 3 < v.size(); ++i)
-        out.vars[i] = int32_t(gsx::readLE32(reinterpret_cast<const uint8_t*>(v.data()) + 4 * i));
+    out.vars = r.vars;
     return out;
 }
 

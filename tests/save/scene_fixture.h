@@ -1,0 +1,39 @@
+#pragma once
+// The save room over a scene that a page snapshot holds: particles, the automatic display,
+// the event queue, the extended parameters, text windows and message state, character
+// menus, music and thumbnails, each in its start state.
+#include "compositor/ext_prm.h"
+#include "graphics/auto_display.h"
+#include "graphics/chips.h"
+#include "graphics/thumbnail.h"
+#include "save_fixture.h"
+#include "simulation/evt_queue.h"
+#include "sound/music.h"
+#include "text/menu_chars.h"
+#include "text/msg_state.h"
+#include "text/text_window.h"
+
+class SceneVm : public SaveVm {
+protected:
+    void SetUp() override {
+        SaveVm::SetUp();
+        CHIPreset();
+        ADBclearTables();
+        SLGevtQueueInit();
+        BLTresetExtPrm();
+        TXTwindowsInit();
+        TXTmsgStateInit();
+        MNUcharMenusInit();
+        SNDinitMusic();
+        DXGLresetThumbnails();
+    }
+    void TearDown() override {
+        CHIPreset();
+        ADBclearTables();
+        SLGevtQueueInit();
+        BLTresetExtPrm();
+        TXTmsgStateInit();
+        MNUcharMenusInit();
+        SaveVm::TearDown();
+    }
+};

@@ -1,0 +1,47 @@
+#include "testkit/room_vm.h"
+
+namespace testkit {
+
+void RoomVm::SetUp() {
+    auto h = host::makeHeadlessHost();
+    hh = h.get();
+    host::install(std::move(h));
+    ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
+    gEngineRunning = 1;
+    gVarTable.fill(0);
+    SAVprogressInit();
+    startRooms();
+    SCRresetHandlers();
+    SCRvmInit();
+}
+
+void RoomVm::TearDown() {
+    SCRvmExit();
+    SCRresetHandlers();
+    stopRooms();
+    gEngineRunning = 0;
+    host::uninstall();
+}
+
+void RoomVm::script(const std::string& body) {
+    name = "s" + std::to_string(++scripts) + ".gks";
+    writeFile(game / name, ":start\n" + body);
+    loaded = false;
+}
+
+int RoomVm::frames(int n) {
+    if (!loaded) {
+        loaded = true;
+        if (!SCRloadMainScript(name.c_str())) return -1;
+    }
+    for (int i = 0; i < n; ++i)
+        if (SCRrunTasks()) return i + 1;
+    return n;
+}
+
+void RoomVm::run(const std::string& body) {
+    script(body);
+    ASSERT_EQ(frames(1), 1) << "the script did not end in one frame";
+}
+
+}  // namespace testkit

@@ -1,0 +1,45 @@
+#pragma once
+// A fresh script engine over a scratch game folder on the headless host, running short
+// scripts: the start-up the room tests share. A room's fixture puts its own tables in their
+// start state in startRooms() and clears them in stopRooms(), inside the script engine's
+// lifetime.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/window.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
+#include "platform/system/environment.h"
+#include "save/progress_state.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
+#include "testkit/testkit.h"
+
+namespace testkit {
+
+class RoomVm : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual void startRooms() {}
+    virtual void stopRooms() {}
+
+    // Writes a new start script (a label is put in front) without running it; each gets a
+    // name of its own, so no compiled copy of an earlier one is taken for it.
+    void script(const std::string& body);
+    // Runs up to n frames; the number run before the game ended, -1 when the script does not load.
+    int frames(int n);
+    // Runs a script to its end in one frame.
+    void run(const std::string& body);
+    int32_t var(int32_t i) const { return SCRgetVar(i); }
+
+    TempDir game;
+    host::HeadlessHost* hh = nullptr;
+    bool loaded = false;
+    int scripts = 0;
+    std::string name = "_system.gks";
+};
+
+}  // namespace testkit
