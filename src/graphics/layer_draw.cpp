@@ -208,7 +208,9 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
 }
 
 void DXGLdrawLayerKinds(uint32_t mask) {
-    std::vector<LayerDraw> run;
+    // Kept from pass to pass: a frame allocates nothing for its run.
+    static std::vector<LayerDraw> run;
+    run.clear();
     for (int32_t i = 0; i < gDrawListCount; ++i) {
         const int32_t n = gDrawList[size_t(i)];
         const CharRec* c = charAt(n);
