@@ -1,6 +1,7 @@
 // One drawn frame of a typical scene: a full redraw (background, four characters with
-// per-pixel alpha, a translucent window-sized panel) and a frame in which one small overlay
-// moves over its saved page; each against a memcpy of one 800x600 page, in the same run.
+// per-pixel alpha, a translucent window-sized panel), the same with four faint panels more,
+// and a frame in which one small overlay moves over its saved page; each against a memcpy
+// of one 800x600 page, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,7 +44,8 @@ CharRec& make(int32_t n, int32_t surf, int32_t w, int32_t h, int32_t x, int32_t 
 }
 
 struct Scene {
-    Scene() {
+    // heavy: four faint full-screen panels more, so that the redraw is composed in bands.
+    explicit Scene(bool heavy = false) {
         host::install(host::makeHeadlessHost());
         DXGLresetState();
         DXGLinit(800, 600, 32, 0x300);
@@ -62,6 +64,10 @@ struct Scene {
         mover.layerKind = 2;
         CharRec& save = make(7, 8, 32, 32, 0, 0, 19);
         save.layerKind = 3, save.leader = 6, save.shown = 0, save.changed = 0;
+        if (heavy) {
+            fill(9, 800, 600, 0x23, 0x30);
+            for (int32_t i = 0; i < 4; ++i) make(8 + i, 9, 800, 600, 0, 0, 11 + i).drawFlags = 0x10001;
+        }
     }
     ~Scene() {
         DXGLresetState();
@@ -118,7 +124,6 @@ void BM_PageMemcpy(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(kPageBytes));
 }
 
-// Argument: the threads a large draw may use (1: the caller alone).
 // The same copy from and to pages that are no longer in any cache: sixteen pairs in turn, more
 // than the caches hold. What a frame that streams several pages through memory is up against.
 void BM_PageMemcpyCold(benchmark::State& st) {
@@ -141,6 +146,20 @@ void BM_PageMemcpyCold(benchmark::State& st) {
 
 void BM_FullFrame(benchmark::State& st) {
     Scene scene;
+    double total = 0;
+    for (auto _ : st) {
+        const auto t0 = std::chrono::steady_clock::now();
+        gRedrawAll = 1;
+        frame();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    report(st, total);
+}
+
+// The typical frame with four faint full-screen panels more: heavy enough for the worker
+// threads. Argument: the threads it may use (1: the caller alone).
+void BM_HeavyFrame(benchmark::State& st) {
+    Scene scene(true);
     const int32_t threads = gsx::bandThreads();
     gsx::setBandThreads(int32_t(st.range(0)));
     double total = 0;
@@ -173,7 +192,8 @@ void BM_SmallCharacterMoves(benchmark::State& st) {
 
 BENCHMARK(BM_PageMemcpy)->UseRealTime();
 BENCHMARK(BM_PageMemcpyCold)->UseRealTime();
-BENCHMARK(BM_FullFrame)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavyFrame)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallCharacterMoves)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

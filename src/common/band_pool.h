@@ -27,8 +27,10 @@ void forBands(int32_t rows, int64_t pixels, F&& f) {
 int32_t bandThreads();
 void setBandThreads(int32_t n);
 
-// Work below this many pixels (about half the screen) runs inline: waking the workers costs
-// more processor time than it saves wall time.
-constexpr int64_t kBandMinPixels = 256 * 1024;
+// Work below this many pixels (about four screens, a few milliseconds on one core) runs
+// inline. Bands that stream pages through memory stall each other, so threads spend more
+// processor time than one core would: worth it only where one core would take a real share
+// of a frame.
+constexpr int64_t kBandMinPixels = 2 * 1024 * 1024;
 
 }  // namespace gsx

@@ -167,11 +167,10 @@ bool bandSafe(const LayerDraw& d) {
     return k == &BLTdraw || k == &BLTdrawScaled;
 }
 
-// Pixels of the target a layer can touch: its destination inside its clip and the target.
-int64_t touchedPixels(const LayerDraw& d) {
+// What of the target a layer can touch: its destination inside its clip and the target.
+RECT touched(const LayerDraw& d) {
     const SurfRec* t = DXGLsurf(d.target);
-    const RECT r = intersect(intersect(d.dst, d.clip), RECT{0, 0, t->width, t->height});
-    return r.empty() ? 0 : int64_t(r.width()) * r.height();
+    return intersect(intersect(d.dst, d.clip), RECT{0, 0, t->width, t->height});
 }
 
 // Layers in list order onto one target, each band of rows taking every layer in turn, so a band
@@ -179,20 +178,31 @@ int64_t touchedPixels(const LayerDraw& d) {
 void drawRun(const std::vector<LayerDraw>& run) {
     if (run.empty()) return;
     int64_t pixels = 0;
-    for (const LayerDraw& d : run) pixels += touchedPixels(d);
+    for (const LayerDraw& d : run) {
+        const RECT r = touched(d);
+        if (!r.empty()) pixels += int64_t(r.width()) * r.height();
+    }
     SurfRec* t = DXGLsurf(run.front().target);
     if (run.size() == 1 || pixels < gsx::kBandMinPixels || gsx::bandThreads() <= 1) {
         for (const LayerDraw& d : run) runLayer(d, d.clip);
         return;
     }
+    // The rows each layer can touch, so that a band calls only the kernels of its own layers.
+    static std::vector<std::pair<int32_t, int32_t>> rows;
+    rows.clear();
+    for (const LayerDraw& d : run) {
+        const RECT r = touched(d);
+        rows.emplace_back(r.empty() ? 0 : r.top, r.empty() ? 0 : r.bottom);
+    }
     // Locked here, once, so that no band changes a record another band reads.
     DXGLlockRec(t, 1);
     for (const LayerDraw& d : run) DXGLlockRec(DXGLsurf(d.srcN), 1);
     gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) {
-        for (const LayerDraw& d : run) {
+        for (size_t i = 0; i < run.size(); ++i) {
+            const LayerDraw& d = run[i];
             RECT clip = d.clip;
-            clip.top = std::max(clip.top, y0);
-            clip.bottom = std::min(clip.bottom, y1);
+            clip.top = std::max({clip.top, y0, rows[i].first});
+            clip.bottom = std::min({clip.bottom, y1, rows[i].second});
             if (clip.bottom > clip.top) runLayer(d, clip);
         }
     });

@@ -42,16 +42,11 @@ TEST(BandPool, EveryRowOnceInBandsThatTileTheRows) {
         int32_t threads;
         bool banded;
     };
+    constexpr int64_t big = gsx::kBandMinPixels;
     const Case cases[] = {
-        {600, 800 * 600, 4, true},
-        {600, 800 * 600, 2, true},
-        {600, 800 * 600, 1, false},
-        {600, 1000, 4, false},
-        {7, 800 * 600, 4, false},
-        {16, 800 * 600, 4, true},
-        {1, 1 << 30, 4, false},
-        {601, gsx::kBandMinPixels, 3, true},
-        {600, gsx::kBandMinPixels - 1, 4, false},
+        {600, big, 4, true},      {600, 3 * big, 2, true}, {600, big, 1, false},
+        {600, big - 1, 4, false}, {600, 1000, 4, false},   {7, 8 * big, 4, false},
+        {16, 8 * big, 4, true},   {1, 1 << 30, 4, false},  {601, big, 3, true},
     };
     for (const Case& c : cases) {
         gsx::setBandThreads(c.threads);

@@ -14,7 +14,7 @@ protected:
         Graphics::TearDown();
     }
 
-    // A full-screen background, a translucent full-screen panel and twenty random layers:
+    // A full-screen background, five full-screen panels and twenty random layers:
     // scaled and mirrored, keyed, toned, every alpha mode, clipped, one drawn from the page
     // itself, one with an effect, one drawn into a surface that a later layer shows.
     static void scene(uint32_t seed) {
@@ -32,8 +32,16 @@ protected:
         CHRsetClip(-1, RECT{pick(0, 300), pick(0, 200), pick(400, 800), pick(300, 600)});
         CHRsetClip(-1, RECT{0, 101, 800, 333});
         sprite(0, 1, 800, 600, 0, 0).orderKey = -100;
+        // Four faint full-screen panels, so that the redraw is heavy enough for bands and
+        // what lies under them still shows through.
+        pattern(9, 800, 600, uint8_t(seed * 3), 0x30);
+        for (int32_t k = 0; k < 4; ++k) {
+            CharRec& p = sprite(22 + k, 9, 800, 600, 0, 0);
+            p.orderKey = 100 + k;
+            p.drawFlags = 0x10001;
+        }
         CharRec& panel = sprite(1, 2, 800, 600, 0, 0);
-        panel.orderKey = 100;
+        panel.orderKey = 99;
         panel.drawFlags = 0x10001;
         for (int32_t n = 2; n < 22; ++n) {
             const int32_t s = pick(3, 8);
@@ -81,6 +89,8 @@ protected:
 };
 
 TEST_F(LayerBands, ARedrawInBandsIsTheSameBitsAsLayerByLayer) {
+    // The background and the five full-screen panels alone are work enough for bands.
+    ASSERT_GT(6 * 800 * 600, gsx::kBandMinPixels);
     for (uint32_t seed = 1; seed <= 24; ++seed) {
         const std::vector<uint8_t> one = drawn(seed, 1);
         for (int32_t threads : {2, 4}) {
