@@ -144,8 +144,8 @@ void BM_PageMemcpyCold(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(kPageBytes));
 }
 
-void BM_FullFrame(benchmark::State& st) {
-    Scene scene;
+// Full redraws of a scene, one a benchmark iteration.
+void redrawFrames(benchmark::State& st) {
     double total = 0;
     for (auto _ : st) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -156,20 +156,18 @@ void BM_FullFrame(benchmark::State& st) {
     report(st, total);
 }
 
+void BM_FullFrame(benchmark::State& st) {
+    Scene scene;
+    redrawFrames(st);
+}
+
 // The typical frame with four faint full-screen panels more: heavy enough for the worker
 // threads. Argument: the threads it may use (1: the caller alone).
 void BM_HeavyFrame(benchmark::State& st) {
     Scene scene(true);
     const int32_t threads = gsx::bandThreads();
     gsx::setBandThreads(int32_t(st.range(0)));
-    double total = 0;
-    for (auto _ : st) {
-        const auto t0 = std::chrono::steady_clock::now();
-        gRedrawAll = 1;
-        frame();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    report(st, total);
+    redrawFrames(st);
     gsx::setBandThreads(threads);
 }
 
