@@ -23,7 +23,6 @@ constexpr int32_t kDrawnChars = 1500;  // character 1500, the main task, is neve
 
 CharRec* charAt(int32_t n) { return n >= 0 && n < kCharCount ? gCharTable[size_t(n)].get() : nullptr; }
 
-bool isBase(const CharRec& c) { return c.layerKind == 0 || (c.layerKind == 2 && gOverlayHidden); }
 
 int32_t wrapAdd(int32_t a, int64_t b) { return int32_t(uint32_t(int64_t(a) + b)); }
 
@@ -66,20 +65,35 @@ void DXGLbuildDrawList() {
     gDrawListCount = 0;
     gOverlayCount = 0;
     if (gNoDraw) return;
+    // The switches and counts in locals: stores into the list could alias the globals, which
+    // would have every step reload them.
+    const bool all = gRedrawAll != 0, overlaysHidden = gOverlayHidden != 0;
+    const auto base = [&](const CharRec& c) { return c.layerKind == 0 || (c.layerKind == 2 && overlaysHidden); };
+    // One walk of the table finds the characters that exist and the dirty groups; the list is
+    // then made from those alone.
+    std::array<int16_t, kDrawnChars> live;
+    int32_t liveCount = 0;
+    uint32_t dirty = 0;
     for (int32_t n = 0; n < kDrawnChars; ++n) {
-        const CharRec* c = charAt(n);
-        if (c && isBase(*c) && (c->changed || gRedrawAll)) gDirtyGroups |= c->groupMask1;
-    }
-    for (int32_t n = 0; n < kDrawnChars; ++n) {
-        const CharRec* c = charAt(n);
+        const CharRec* c = gCharTable[size_t(n)].get();
         if (!c) continue;
-        if (!gOverlayHidden && (c->layerKind == 2 || c->layerKind == 3)) {
-            gDrawList[size_t(gDrawListCount++)] = n;
-            ++gOverlayCount;
-        } else if (isBase(*c) && (gRedrawAll || c->changed || (c->groupMask2 & gDirtyGroups))) {
-            gDrawList[size_t(gDrawListCount++)] = n;
+        live[size_t(liveCount++)] = int16_t(n);
+        if (base(*c) && (c->changed || all)) dirty |= c->groupMask1;
+    }
+    int32_t count = 0, overlays = 0;
+    for (int32_t i = 0; i < liveCount; ++i) {
+        const int32_t n = live[size_t(i)];
+        const CharRec& c = *gCharTable[size_t(n)];
+        if (!overlaysHidden && (c.layerKind == 2 || c.layerKind == 3)) {
+            gDrawList[size_t(count++)] = n;
+            ++overlays;
+        } else if (base(c) && (all || c.changed || (c.groupMask2 & dirty))) {
+            gDrawList[size_t(count++)] = n;
         }
     }
+    gDirtyGroups = dirty;
+    gDrawListCount = count;
+    gOverlayCount = overlays;
 }
 
 void DXGLsortDrawList() {
