@@ -7,9 +7,11 @@
 #include "sound/ogg_memory.h"
 #include "sound/ogg_stream.h"
 
-// libvorbisfile 1.3.7 loses a few bytes of its serial-number list on some broken headers;
-// that is the library's, not ours, and would hide our own leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+// libvorbisfile 1.3.7 loses a few bytes of its serial-number list, and on some broken headers
+// the whole stream information it set up; that is the library's, not ours, and would hide our
+// own leaks. The fuzzer's fast unwinding often stops inside libvorbis, before the frame of
+// libvorbisfile that made the call, so both libraries are named.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\nleak:libvorbis.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> image(data, size);
