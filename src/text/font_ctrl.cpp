@@ -103,6 +103,7 @@ void CmdFontCtrl(ArgCursor& c) {
             for (int64_t j = 0; j < n; ++j) {
                 // Codes below 0 are skipped; once the pairs run out nothing more is read.
                 if (first + j < 0 && !SCRhasArg(c)) j = -int64_t(first);
+                if (j >= n) break;  // the range ends below 0: code 0 is not in it
                 const int32_t slot = SCRargInt(c, -1), size = SCRargInt(c, -1);
                 setCode(int32_t(first + j), slot, size);
             }

@@ -159,6 +159,8 @@ TEST_F(Fonts, CodeMapRangesAtTheEdges) {
         {"first past the table", 0x132, {64, 5, 1, 1}, {}},
         {"largest first and count", 0x132, {kMax, kMax, 1, 1}, {}},
         {"huge count from 60", 0x132, {60, kMax, 1, 2}, {{60, 1, 2}, {61, -1, -1}, {62, -1, -1}, {63, -1, -1}}},
+        {"wholly below 0, the pairs run out", 0x132, {-5, 3, 1, 1}, {}},
+        {"wholly below 0, no pairs", 0x132, {kMin, kMax}, {}},
         {"far below 0 into the table", 0x132, {-2000000000, 2000000002}, {{0, -1, -1}, {1, -1, -1}}},
         {"step", 0x133, {0, 3, 5, 1, 1, 100, 0, 2, 1, 100}, {{0, 5, 0}, {1, 6, 2}, {2, 7, 4}}},
         {"steps below 0 advance", 0x133, {-2, 4, 5, 1, 1, 100, 0, 2, 1, 100}, {{0, 7, 4}, {1, 8, 6}}},
