@@ -5,6 +5,7 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
+#include "common/index_range.h"
 #include "script/args.h"
 #include "script/runner.h"
 #include "text/fonts.h"
@@ -33,10 +34,6 @@ void readParts(ArgCursor& c, int32_t slot, int32_t first) {
 void setCode(int32_t code, int32_t slot, int32_t size) {
     if (code >= 0 && code < kFontCodes) gFontCodeMap[size_t(code)] = {slot, size};
 }
-
-// How many steps of a progression from `first` reach past the last code (the rest would
-// all be skipped).
-int64_t stepsThatMatter(int32_t first, int32_t count) { return std::min<int64_t>(count, int64_t(kFontCodes) - first); }
 
 void clearTables() {
     for (auto& slot : gFontNameParts)
@@ -99,12 +96,16 @@ void CmdFontCtrl(ArgCursor& c) {
         }
         case 0x132: {
             const int32_t first = SCRargInt(c, 0), count = SCRargInt(c, 0);
-            const int64_t n = stepsThatMatter(first, count);
-            for (int64_t j = 0; j < n; ++j) {
-                // Codes below 0 are skipped; once the pairs run out nothing more is read.
-                if (first + j < 0 && !SCRhasArg(c)) j = -int64_t(first);
+            const gsx::IndexRange in = gsx::indicesInside(first, count, kFontCodes);
+            if (in.empty()) break;
+            // The pairs of codes below 0 are read and dropped; codes past the last pair get -1, -1.
+            for (int64_t below = in.begin - first; below > 0 && SCRhasArg(c); --below) {
+                SCRargInt(c, -1);
+                SCRargInt(c, -1);
+            }
+            for (int64_t code = in.begin; code < in.end; ++code) {
                 const int32_t slot = SCRargInt(c, -1), size = SCRargInt(c, -1);
-                setCode(int32_t(first + j), slot, size);
+                setCode(int32_t(code), slot, size);
             }
             break;
         }
@@ -112,12 +113,12 @@ void CmdFontCtrl(ArgCursor& c) {
             int32_t a[10] = {};
             for (int32_t& v : a) v = SCRargInt(c, 0);
             const int32_t first = a[0];
-            const int64_t n = stepsThatMatter(first, a[1]);
-            for (int64_t j = std::max<int64_t>(0, -int64_t(first)); j < n; ++j) {
-                const int32_t k = int32_t(j);
+            const gsx::IndexRange in = gsx::indicesInside(first, a[1], kFontCodes);
+            for (int64_t code = in.begin; code < in.end; ++code) {
+                const int32_t k = int32_t(code - first);  // the step: codes below 0 still advance it
                 const int32_t slot = gsx::safeRem(gsx::safeDiv(gsx::wrapAdd(a[2], gsx::wrapMul(k, a[3])), a[4]), a[5]);
                 const int32_t size = gsx::safeRem(gsx::safeDiv(gsx::wrapAdd(a[6], gsx::wrapMul(k, a[7])), a[8]), a[9]);
-                setCode(int32_t(first + j), slot, size);
+                setCode(int32_t(code), slot, size);
             }
             break;
         }

@@ -27,6 +27,7 @@ void RoomVm::script(const std::string& body) {
     name = "s" + std::to_string(++scripts) + ".gks";
     writeFile(game / name, ":start\n" + body);
     loaded = false;
+    ended = false;
 }
 
 int RoomVm::frames(int n) {
@@ -34,8 +35,12 @@ int RoomVm::frames(int n) {
         loaded = true;
         if (!SCRloadMainScript(name.c_str())) return -1;
     }
-    for (int i = 0; i < n; ++i)
-        if (SCRrunTasks()) return i + 1;
+    for (int i = 0; i < n; ++i) {
+        if (SCRrunTasks()) {
+            ended = true;
+            return i + 1;
+        }
+    }
     return n;
 }
 

@@ -29,7 +29,8 @@ protected:
     // Writes a new start script (a label is put in front) without running it; each gets a
     // name of its own, so no compiled copy of an earlier one is taken for it.
     void script(const std::string& body);
-    // Runs up to n frames; the number run before the game ended, -1 when the script does not load.
+    // Runs up to n frames; the number run before the game ended (then `ended` is set), -1 when
+    // the script does not load.
     int frames(int n);
     // Runs a script to its end in one frame.
     void run(const std::string& body);
@@ -38,6 +39,7 @@ protected:
     TempDir game;
     host::HeadlessHost* hh = nullptr;
     bool loaded = false;
+    bool ended = false;
     int scripts = 0;
     std::string name = "_system.gks";
 };

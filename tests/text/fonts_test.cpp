@@ -1,5 +1,9 @@
 // Font slots, choice, the width trials and FontCtrl's sub-codes, on the IPA faces and on
 // an injected face list.
+#include <array>
+#include <limits>
+#include <vector>
+
 #include "text/text_fixture.h"
 
 namespace {
@@ -133,6 +137,59 @@ TEST_F(Fonts, CodeMapSubCodes) {
     Call().i(0).i(0x132).i(-2000000000).i(2000000000).run(CmdFontCtrl);  // no hang
     Call().i(0).i(0x133).i(-1000000000).i(1000000064).i(0).i(1).i(1).i(16).i(0).i(1).i(1).i(32).run(CmdFontCtrl);
     EXPECT_EQ(gFontCodeMap[63].slot, (1000000000 + 63) % 16);
+}
+
+// The code-map progressions over ranges partly, wholly or never inside the 64 codes: only the
+// listed entries change, the others keep a marker.
+TEST_F(Fonts, CodeMapRangesAtTheEdges) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* what;
+        int32_t sub;
+        std::vector<int32_t> args;
+        std::vector<std::array<int32_t, 3>> set;  // code, slot, size
+    };
+    const std::vector<Case> cases = {
+        {"count 0", 0x132, {0, 0, 1, 2}, {}},
+        {"negative count", 0x132, {0, -5, 1, 2}, {}},
+        {"past the last code", 0x132, {62, 5, 1, 1, 2, 2, 3, 3}, {{62, 1, 1}, {63, 2, 2}}},
+        {"pairs of codes below 0 are read", 0x132, {-1, 3, 1, 2, 3, 4, 5, 6}, {{0, 3, 4}, {1, 5, 6}}},
+        {"pairs run out below 0", 0x132, {-3, 5, 1, 1}, {{0, -1, -1}, {1, -1, -1}}},
+        {"half a pair", 0x132, {10, 2, 7}, {{10, 7, -1}, {11, -1, -1}}},
+        {"first past the table", 0x132, {64, 5, 1, 1}, {}},
+        {"largest first and count", 0x132, {kMax, kMax, 1, 1}, {}},
+        {"huge count from 60", 0x132, {60, kMax, 1, 2}, {{60, 1, 2}, {61, -1, -1}, {62, -1, -1}, {63, -1, -1}}},
+        {"wholly below 0, the pairs run out", 0x132, {-5, 3, 1, 1}, {}},
+        {"wholly below 0, no pairs", 0x132, {kMin, kMax}, {}},
+        {"far below 0 into the table", 0x132, {-2000000000, 2000000002}, {{0, -1, -1}, {1, -1, -1}}},
+        {"step", 0x133, {0, 3, 5, 1, 1, 100, 0, 2, 1, 100}, {{0, 5, 0}, {1, 6, 2}, {2, 7, 4}}},
+        {"steps below 0 advance", 0x133, {-2, 4, 5, 1, 1, 100, 0, 2, 1, 100}, {{0, 7, 4}, {1, 8, 6}}},
+        {"count 0 steps", 0x133, {0, 0, 5, 1, 1, 100, 0, 2, 1, 100}, {}},
+        {"negative count steps", 0x133, {0, kMin, 5, 1, 1, 100, 0, 2, 1, 100}, {}},
+        {"steps from the last code", 0x133, {63, kMax, 5, 1, 1, 100, 0, 2, 1, 100}, {{63, 5, 0}}},
+        {"steps from past the table", 0x133, {64, 3, 5, 1, 1, 100, 0, 2, 1, 100}, {}},
+        {"steps wholly below 0", 0x133, {kMin, kMax, 5, 1, 1, 100, 0, 2, 1, 100}, {}},
+        {"steps ending at code 0", 0x133, {-kMax, kMax, 5, 1, 1, 100, 0, 2, 1, 100}, {}},
+        {"steps that wrap", 0x133, {0, 2, kMax, kMax, 1, kMax, 0, 0, 1, 1}, {{0, 0, 0}, {1, -2, 0}}},
+        {"far below 0 steps",
+         0x133,
+         {-2147483000, 2147483002, 0, 1, 1, 16, 0, 1, 1, 32},
+         {{0, 2147483000 % 16, 2147483000 % 32}, {1, 2147483001 % 16, 2147483001 % 32}}},
+    };
+    for (const Case& k : cases) {
+        for (int32_t c = 0; c < kFontCodes; ++c) gFontCodeMap[size_t(c)] = {100 + c, 200 + c};
+        Call call;
+        call.i(0).i(k.sub);
+        for (int32_t a : k.args) call.i(a);
+        call.run(CmdFontCtrl);
+        for (int32_t c = 0; c < kFontCodes; ++c) {
+            FontCodeEntry want{100 + c, 200 + c};
+            for (const auto& e : k.set)
+                if (e[0] == c) want = {e[1], e[2]};
+            EXPECT_EQ(gFontCodeMap[size_t(c)].slot, want.slot) << k.what << ", code " << c;
+            EXPECT_EQ(gFontCodeMap[size_t(c)].size, want.size) << k.what << ", code " << c;
+        }
+    }
 }
 
 TEST_F(Fonts, RealFacesBuildPairsAndMinchoTakesANarrowerWidth) {
