@@ -122,6 +122,7 @@ struct LayerDraw {
     CharRec* c = nullptr;
     int32_t target = 0, srcN = 0, movieSlot = -1;
     RECT dst{}, src{}, clip{}, sbounds{};
+    RECT reach{};  // what of the target it can touch: its destination inside its clip and the target
     bool hasSource = false;
     LayerFactors f;
 };
@@ -147,6 +148,7 @@ bool prepareLayer(int32_t target, int32_t n, const RECT* clip, LayerDraw& d) {
     d.c = c;
     d.target = target;
     d.movieSlot = gMovieLockHooks.findBySurface(c->sourceSurface);
+    d.reach = intersect(intersect(d.dst, d.clip), RECT{0, 0, t->width, t->height});
     return true;
 }
 
@@ -167,42 +169,28 @@ bool bandSafe(const LayerDraw& d) {
     return k == &BLTdraw || k == &BLTdrawScaled;
 }
 
-// What of the target a layer can touch: its destination inside its clip and the target.
-RECT touched(const LayerDraw& d) {
-    const SurfRec* t = DXGLsurf(d.target);
-    return intersect(intersect(d.dst, d.clip), RECT{0, 0, t->width, t->height});
-}
-
 // Layers in list order onto one target, each band of rows taking every layer in turn, so a band
 // of the page stays in the cache while its layers are composed.
 void drawRun(const std::vector<LayerDraw>& run) {
     if (run.empty()) return;
     int64_t pixels = 0;
-    for (const LayerDraw& d : run) {
-        const RECT r = touched(d);
-        if (!r.empty()) pixels += int64_t(r.width()) * r.height();
-    }
+    for (const LayerDraw& d : run)
+        if (!d.reach.empty()) pixels += int64_t(d.reach.width()) * d.reach.height();
     SurfRec* t = DXGLsurf(run.front().target);
     if (run.size() == 1 || pixels < gsx::kBandMinPixels || gsx::bandThreads() <= 1) {
         for (const LayerDraw& d : run) runLayer(d, d.clip);
         return;
     }
-    // The rows each layer can touch, so that a band calls only the kernels of its own layers.
-    static std::vector<std::pair<int32_t, int32_t>> rows;
-    rows.clear();
-    for (const LayerDraw& d : run) {
-        const RECT r = touched(d);
-        rows.emplace_back(r.empty() ? 0 : r.top, r.empty() ? 0 : r.bottom);
-    }
     // Locked here, once, so that no band changes a record another band reads.
     DXGLlockRec(t, 1);
     for (const LayerDraw& d : run) DXGLlockRec(DXGLsurf(d.srcN), 1);
     gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) {
-        for (size_t i = 0; i < run.size(); ++i) {
-            const LayerDraw& d = run[i];
+        // Each band calls only the kernels of the layers that reach its rows.
+        for (const LayerDraw& d : run) {
+            if (d.reach.empty()) continue;
             RECT clip = d.clip;
-            clip.top = std::max({clip.top, y0, rows[i].first});
-            clip.bottom = std::min({clip.bottom, y1, rows[i].second});
+            clip.top = std::max(y0, d.reach.top);
+            clip.bottom = std::min(y1, d.reach.bottom);
             if (clip.bottom > clip.top) runLayer(d, clip);
         }
     });

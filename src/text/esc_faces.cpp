@@ -215,6 +215,14 @@ bool faceUsable(const TextWindow& w, int32_t k) {
            !(TXTpageKindFlags(gPageKind) & kNoFacesKind);
 }
 
+// The sizes a face gives (those not below 0) over the declared ones.
+void overlaySizes(TextSizes& to, const TextSizes& given) {
+    if (given.charW >= 0) to.charW = given.charW;
+    if (given.charH >= 0) to.charH = given.charH;
+    if (given.cellW >= 0) to.cellW = given.cellW;
+    if (given.lineH >= 0) to.lineH = given.lineH;
+}
+
 void faceLayout(TextWindow& w, int32_t k, int32_t sp) {
     const FaceBlock& b = w.face;
     const int32_t c0 = speakerColour(sp, 0), c1 = speakerColour(sp, 1);
@@ -222,17 +230,11 @@ void faceLayout(TextWindow& w, int32_t k, int32_t sp) {
     w.declStyle.colour = b.textColour[k] >= 0 ? b.textColour[k] : c0 >= 0 ? c0 : b.textColour[k];
     if (c1 >= 0) w.declStyle.shadow = w.style.shadow = c1;
     if (b.fontCode[k] >= -99) w.declCode = b.fontCode[k];
-    if (b.charW[k] >= 0) w.decl.charW = b.charW[k];
-    if (b.charH[k] >= 0) w.decl.charH = b.charH[k];
-    if (b.cellWidth[k] >= 0) w.decl.cellW = b.cellWidth[k];
-    if (b.lineH[k] >= 0) w.decl.lineH = b.lineH[k];
+    overlaySizes(w.decl, TextSizes{b.charW[k], b.charH[k], b.cellWidth[k], b.lineH[k]});
     w.declRubyStyle.colour = b.rubyColour[k] >= 0 ? b.rubyColour[k] : c0 >= 0 ? c0 : b.rubyColour[k];
     if (c1 >= 0) w.declRubyStyle.shadow = w.rubyStyle.shadow = c1;
     if (b.rubyCode[k] >= -99) w.declRubyCode = b.rubyCode[k];
-    if (b.rubyCharW[k] >= 0) w.declRuby.charW = b.rubyCharW[k];
-    if (b.rubyCharH[k] >= 0) w.declRuby.charH = b.rubyCharH[k];
-    if (b.rubyCellW[k] >= 0) w.declRuby.cellW = b.rubyCellW[k];
-    if (b.rubyLineH[k] >= 0) w.declRuby.lineH = b.rubyLineH[k];
+    overlaySizes(w.declRuby, TextSizes{b.rubyCharW[k], b.rubyCharH[k], b.rubyCellW[k], b.rubyLineH[k]});
 }
 
 void CmdFace(ArgCursor& c) {

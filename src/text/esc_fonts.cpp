@@ -103,6 +103,12 @@ void CmdColF(ArgCursor& c) {
         }
 }
 
+// The ruby's current sizes stand in the window record as four words of their own.
+TextSizes rubySizes(const TextWindow& w) { return TextSizes{w.rubyCharW, w.rubyCharH, w.rubyCellW, w.rubyLineH}; }
+void setRubySizes(TextWindow& w, const TextSizes& t) {
+    w.rubyCharW = t.charW, w.rubyCharH = t.charH, w.rubyCellW = t.cellW, w.rubyLineH = t.lineH;
+}
+
 // \ms and \msr: the sizes left out take the defaults of the new code.
 void currentFont(ArgCursor& c, bool ruby) {
     TXTbeginCommand();
@@ -115,7 +121,7 @@ void currentFont(ArgCursor& c, bool ruby) {
     code = TXTresolveCode(cd);
     const TextSizes t = sizesOf(code, want);
     if (ruby) {
-        w.rubyCharW = t.charW, w.rubyCharH = t.charH, w.rubyCellW = t.cellW, w.rubyLineH = t.lineH;
+        setRubySizes(w, t);
     } else {
         w.cur = t;
     }
@@ -143,14 +149,13 @@ void CmdMdr(ArgCursor& c) {
     TXTbeginCommand();
     TextWindow& w = *gCurWindow;
     const int32_t col = SCRargInt(c, w.rubyStyle.colour), code = SCRargInt(c, w.rubyCode);
-    const TextSizes given = argSizes(c, TextSizes{w.rubyCharW, w.rubyCharH, w.rubyCellW, w.rubyLineH});
+    const TextSizes given = argSizes(c, rubySizes(w));
     if (col >= 0) w.declRubyStyle.colour = col;
     w.declRubyCode = code;
     w.declRuby = given;
     w.rubyStyle.colour = w.declRubyStyle.colour;
     w.rubyCode = TXTresolveCode(code);
-    const TextSizes t = sizesOf(w.rubyCode, given);
-    w.rubyCharW = t.charW, w.rubyCharH = t.charH, w.rubyCellW = t.cellW, w.rubyLineH = t.lineH;
+    setRubySizes(w, sizesOf(w.rubyCode, given));
 }
 
 void defaultCells(ArgCursor& c, bool ruby) {

@@ -133,7 +133,12 @@ std::string TXTwsprintf(std::string_view segment, int32_t value, std::string_vie
     return out;
 }
 
-std::string TXTformatA(std::string_view fmt, std::span<const TxtArgA> args) {
+namespace {
+
+// The segments of fmt, each conversion taking the next argument: text(a) for %s, value(a) for
+// the number conversions, a null a when the arguments have run out.
+template <class Arg, class Text, class Value>
+std::string formatWith(std::string_view fmt, std::span<const Arg> args, Text text, Value value) {
     std::string out;
     size_t next = 0;
     TXTforEachSegment(fmt, [&](std::string_view raw) {
@@ -142,32 +147,30 @@ std::string TXTformatA(std::string_view fmt, std::span<const TxtArgA> args) {
         if (!conversion) return append(out, TXTwsprintf(seg, 0));
         const char32_t c = TXTfindConversion(std::string_view(seg)).conv;
         if (!isIntConv(c) && c != 'c' && c != 's') return;
-        const TxtArgA* a = take(args, next);
-        if (c == 's') append(out, TXTwsprintf(seg, 0, a ? bounded(a->text) : ""));
-        else append(out, TXTwsprintf(seg, a && !a->text ? a->value : 0));
+        const Arg* a = take(args, next);
+        if (c == 's') append(out, TXTwsprintf(seg, 0, text(a)));
+        else append(out, TXTwsprintf(seg, value(a)));
     });
     return out;
 }
 
+}  // namespace
+
+std::string TXTformatA(std::string_view fmt, std::span<const TxtArgA> args) {
+    return formatWith(
+        fmt, args, [](const TxtArgA* a) { return a ? bounded(a->text) : std::string_view(); },
+        [](const TxtArgA* a) { return a && !a->text ? a->value : 0; });
+}
+
 std::string TXTformatEntries(std::string_view fmt, std::span<const ScrToken> args) {
-    std::string out;
-    size_t next = 0;
-    TXTforEachSegment(fmt, [&](std::string_view raw) {
-        const std::string seg = cutSegment(raw);
-        const bool conversion = seg[0] == '%' && !(seg.size() > 1 && seg[1] == '%');
-        if (!conversion) return append(out, TXTwsprintf(seg, 0));
-        const char32_t c = TXTfindConversion(std::string_view(seg)).conv;
-        if (!isIntConv(c) && c != 'c' && c != 's') return;
-        const ScrToken* a = take(args, next);
-        if (c == 's') {
+    return formatWith(
+        fmt, args,
+        [](const ScrToken* a) {
             char text[kFmtBufferCap] = {};
             if (a) SCRtokenText(*a, text, sizeof text);
-            append(out, TXTwsprintf(seg, 0, text));
-        } else {
-            append(out, TXTwsprintf(seg, a ? SCRtokenInt(*a, 0) : 0));
-        }
-    });
-    return out;
+            return std::string(text);
+        },
+        [](const ScrToken* a) { return a ? SCRtokenInt(*a, 0) : 0; });
 }
 
 int32_t STRsprintfWide(std::span<char16_t> out, std::u16string_view segment, int32_t value) {
