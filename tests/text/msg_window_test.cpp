@@ -120,6 +120,7 @@ TEST_F(MsgWindow, ResetListAndWords) {
     EXPECT_EQ(SCRgetVar(201), 0x10203);
     // Acts during a replay too.
     gMode = 0x2;
+    const ScriptHooks savedHooks = gScriptHooks;
     gScriptHooks.modeFlags = [] { return gMode; };
     gReplayTask = gCurTask = SCRcharAlloc(kMainTask);
     run(call(), "MsgHideReset");
@@ -127,7 +128,7 @@ TEST_F(MsgWindow, ResetListAndWords) {
     EXPECT_EQ(gMsgHidden, 0);
     EXPECT_EQ(gCursorHide, 0u);
     gReplayTask = gCurTask = nullptr;
-    gScriptHooks = SCRdefaultHooks();
+    gScriptHooks = savedHooks;
 }
 
 TEST_F(MsgWindow, KeyMasksAndStatus) {
