@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/index_range.h"
 #include "common/le.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
@@ -76,25 +77,21 @@ void CmdIGblFlgMsk(ArgCursor& a) {
     if (!SCRreplayGuarded()) SAVclearGlobalFlag(flag);
 }
 
-// Only indices inside both tables are copied.
+// Only indices inside both tables are walked, so a huge count costs no more than a table.
 void CmdIGblValGet(ArgCursor& a) {
     const int32_t var = SCRargInt(a, 0), first = SCRargInt(a, 0), count = SCRargInt(a, 0);
     if (SCRreplayGuarded()) return;
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
-        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount)
-            SCRsetVar(int32_t(v), SAVgetGlobalValue(int32_t(g)));
-    }
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, var, kVarCount, first, kGlobalValueCount);
+    for (int64_t i = steps.begin; i < steps.end; ++i)
+        SCRsetVar(int32_t(var + i), SAVgetGlobalValue(int32_t(first + i)));
 }
 
 void CmdIGblValSet(ArgCursor& a) {
     const int32_t first = SCRargInt(a, 0), var = SCRargInt(a, 0), count = SCRargInt(a, 0);
     if (SCRreplayGuarded()) return;
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
-        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount)
-            SAVsetGlobalValue(int32_t(g), SCRgetVar(int32_t(v)));
-    }
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, first, kGlobalValueCount, var, kVarCount);
+    for (int64_t i = steps.begin; i < steps.end; ++i)
+        SAVsetGlobalValue(int32_t(first + i), SCRgetVar(int32_t(var + i)));
 }
 
 }  // namespace

@@ -148,3 +148,18 @@ TEST_F(GlobalSave, FileNames) {
     SAVsetGlobalFlag(1);
     EXPECT_TRUE(std::filesystem::exists(game / "Data" / "g.dat"));
 }
+
+TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {
+    for (int32_t i = 0; i < 5; ++i) gGlobalSave.values[size_t(i)] = 10 + i;
+    run("@4994 = -7\nIGblValGet 4990, -5, 0x7FFFFFFF\n");
+    EXPECT_EQ(var(4994), -7);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(var(4995 + i), 10 + i) << i;
+    run("@0 = 70\n@4 = 74\n@5 = 75\nIGblValSet 395, 0, 0x7FFFFFFF\nIGblValSet -2147483648, 0, 0x7FFFFFFF\n");
+    EXPECT_EQ(SAVgetGlobalValue(395), 70);
+    EXPECT_EQ(SAVgetGlobalValue(399), 74);
+    EXPECT_EQ(SAVgetGlobalValue(394), 0);
+    run("IGblValSet 0, 4998, 0x7FFFFFFF\n");
+    EXPECT_EQ(SAVgetGlobalValue(0), var(4998));
+    EXPECT_EQ(SAVgetGlobalValue(1), var(4999));
+    EXPECT_EQ(SAVgetGlobalValue(2), 12);
+}
