@@ -1,6 +1,7 @@
 // Saves through the runtime binary: what one run writes, the next one reads; a run killed
 // at any instant leaves every save whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -96,6 +97,22 @@ TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
     EXPECT_EQ(v[10], 1);
     EXPECT_EQ(v[11], 31337);
     EXPECT_EQ(testkit::readFile(g.dir / "ZN4P_gbl.dat"), f);  // saving was off: nothing written
+}
+
+// A named pipe under a save's name is no save: neither start-up nor "IFileChk" waits on it.
+TEST(E2eSave, NamedPipesUnderSaveNamesAreNotWaitedOn) {
+    Game g;
+    std::filesystem::create_directories(g.dir / "Save");
+    ASSERT_EQ(::mkfifo((g.dir / "ZN4P_gbl.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((g.dir / "Save" / "ZN4P_s00.dat").c_str(), 0644), 0);
+    g.source(std::string(":start\n@101 = 5\nIFileChk 0, 100\nILoadGbl\nIGblValGet 102, 7, 1\n@103 = 1\n") + kIdle);
+    auto o = Game::options(3);
+    o.timeoutSeconds = 30;
+    const auto r = g.play(o);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[101], 0);
+    EXPECT_EQ(r.vars[103], 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(g.dir / "Save" / "ZN4P_s00.dat"));
 }
 
 // Kills the runtime at random instants while it saves without pause; every save file is

@@ -97,7 +97,9 @@ SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64
     if (actual) *actual = 0;
     std::string dir, file;
     if (!parentOf(name, false, dir, file)) return SaveRead::Refused;
-    const int fd = ::open((dir + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a named pipe would wait for a writer that never comes. Only a
+    // regular file is a save.
+    const int fd = ::open((dir + "/" + file).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return SaveRead::Missing;
     struct stat st {};
     SaveRead r = SaveRead::Ok;

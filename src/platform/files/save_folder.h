@@ -17,7 +17,7 @@ const std::string& FPKsaveRoot();
 
 enum class SaveRead { Ok, Missing, WrongSize, Refused };
 // Reads a save file that must be exactly `size` bytes into buffer; actual gets the file's
-// size. Never reads archives.
+// size. Never reads archives; anything but a regular file is Missing, and never waited on.
 SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64_t* actual = nullptr);
 bool FPKsaveExists(std::string_view name);
 // Replaces a save file whole: a temporary file beside it, synced, renamed over it, and the
