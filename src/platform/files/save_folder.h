@@ -1,9 +1,11 @@
 #pragma once
 // The save folder: save files are loose files under the game folder, where players keep
-// them. Only when the game folder cannot be written (found once at start-up) do they live
-// in $XDG_DATA_HOME/gsx/NAME (default ~/.local/share), NAME being the game folder's name
-// and a hash of its path; reads and writes alike then go there. Names are game-style
-// ('\' separated, matched case-insensitively) and pass the same checks as game data.
+// them. Only when the game folder cannot be written (found once at start-up) are they
+// written to $XDG_DATA_HOME/gsx/NAME (default ~/.local/share), NAME being the game folder's
+// name and a hash of its path; reads then look there first and, for a file not there, in
+// the game folder, where saves made while it could be written still lie. Names are
+// game-style ('\' separated, matched case-insensitively) and pass the same checks as game
+// data. Only a regular file is a save; reads never move or change a file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,7 @@
 // Picks the folder for the current game folder; says so once on standard error when it is
 // not the game folder itself.
 void FPKinitSaveFolder();
-// The host path of the save folder.
+// The host path of the folder saves are written to.
 const std::string& FPKsaveRoot();
 
 enum class SaveRead { Ok, Missing, WrongSize, Refused };
@@ -24,6 +26,7 @@ bool FPKsaveExists(std::string_view name);
 // folder synced. Folders on the way are made (each synced into its parent) when makeDirs.
 // A kill at any instant leaves the old file or the new one.
 bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs);
+// Removes a save from the folder saves are written to.
 bool FPKremoveSave(std::string_view name);
 // Moves a save aside to name + suffix (replacing what was there).
 bool FPKrenameSave(std::string_view name, std::string_view suffix);
