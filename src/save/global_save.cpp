@@ -1,6 +1,7 @@
 #include "save/global_save.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/index_range.h"
@@ -41,11 +42,25 @@ void setFlag(int32_t bit, bool on) {
     if (bit >= 0 && bit < kGlobalFlagCount && putBit(gGlobalSave.flags.data(), bit, on)) SAVwriteGlobal();
 }
 
-// A refused file would be overwritten by the next change once saving is on: it is moved
-// aside first, so nothing a player had is lost.
-void setAside(const std::string& name, const char* why) {
+// The file the last read refused. A read leaves it where it is (start-up reads before the
+// game names its own magic); the first write that replaces it keeps a copy beside it.
+std::string gRefusedName;
+
+void refuse(const std::string& name, const char* why) {
     SYSdebugOut("Global save %s ignored: %s\n", name.c_str(), why);
-    if (FPKrenameSave(name, ".bad")) SYSdebugOut("Global save %s kept as %s.bad\n", name.c_str(), name.c_str());
+    gRefusedName = name;
+}
+
+// False when the write would replace a refused file of which no copy could be kept.
+bool keepRefused(const std::string& name) {
+    if (gRefusedName != name) return true;
+    switch (FPKkeepCopy(name, ".bad")) {
+        case KeepCopy::Failed: return false;
+        case KeepCopy::Kept: SYSdebugOut("Global save %s kept as %s.bad\n", name.c_str(), name.c_str()); break;
+        case KeepCopy::Nothing: break;
+    }
+    gRefusedName.clear();
+    return true;
 }
 
 void CmdISaveGbl(ArgCursor&) {
@@ -115,6 +130,7 @@ int32_t SAVwriteGlobal() {
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
     }
+    if (!keepRefused(name)) return 0;
     return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
 }
 
@@ -143,13 +159,14 @@ int32_t SAVreadGlobal() {
     std::vector<uint8_t> file(kGlobalFileSize);
     switch (FPKreadSave(name, file.data(), file.size())) {
         case SaveRead::Ok: break;
-        case SaveRead::WrongSize: setAside(name, "wrong size"); return 0;
+        case SaveRead::WrongSize: refuse(name, "wrong size"); return 0;
         default: return 0;
     }
     if (const char* why = SAVloadGlobalImage(file.data(), file.size())) {
-        setAside(name, why);
+        refuse(name, why);
         return 0;
     }
+    if (gRefusedName == name) gRefusedName.clear();
     return 1;
 }
 
@@ -180,6 +197,7 @@ void SAVmarkPageRead(int32_t page) {
 void SAVglobalInit() {
     gGlobalSave = GlobalSaveData{};
     gGlobalSaveOn = 0;
+    gRefusedName.clear();
 }
 
 void SAVbindGlobalCommands() {

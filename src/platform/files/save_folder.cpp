@@ -188,14 +188,15 @@ bool FPKremoveSave(std::string_view name) {
     return true;
 }
 
-bool FPKrenameSave(std::string_view name, std::string_view suffix) {
+KeepCopy FPKkeepCopy(std::string_view name, std::string_view suffix) {
     std::string path;
-    if (!existing(name, path)) return false;
+    if (!existing(name, path)) return KeepCopy::Nothing;
     const std::string dir = path.substr(0, path.rfind('/'));
     const std::string to = path + std::string(suffix);
-    if (!FPKwriteAllowed(dir, gRoot, "Save")) return false;
-    if (::rename(path.c_str(), to.c_str()) != 0) return false;
+    if (!FPKwriteAllowed(dir, gRoot, "Save")) return KeepCopy::Failed;
+    if (::unlink(to.c_str()) != 0 && errno != ENOENT) return KeepCopy::Failed;
+    if (::link(path.c_str(), to.c_str()) != 0 && ::rename(path.c_str(), to.c_str()) != 0) return KeepCopy::Failed;
     syncDir(dir);
     FPKforgetFolder(dir);
-    return true;
+    return KeepCopy::Kept;
 }

@@ -28,5 +28,8 @@ bool FPKsaveExists(std::string_view name);
 bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs);
 // Removes a save from the folder saves are written to.
 bool FPKremoveSave(std::string_view name);
-// Moves a save aside to name + suffix (replacing what was there).
-bool FPKrenameSave(std::string_view name, std::string_view suffix);
+enum class KeepCopy { Kept, Nothing, Failed };
+// For a writer about to replace a save: keeps the save in the write folder as it is under
+// name + suffix too (replacing what was there), as a second link to the same file where the
+// file system allows it, else by moving it there. Nothing when no save is there to replace.
+KeepCopy FPKkeepCopy(std::string_view name, std::string_view suffix);
