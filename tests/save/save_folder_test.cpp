@@ -15,10 +15,12 @@
 #include <string>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "common/le.h"
 #include "platform/files/save_folder.h"
 #include "save/global_save.h"
+#include "save/save_names.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save_fixture.h"
@@ -229,4 +231,55 @@ TEST_F(SaveFolder, ANamedPipeCountsAsNoSave) {
     SAVglobalInit();
     EXPECT_EQ(SAVreadGlobal(), 1);
     EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad"));
+}
+
+// A full disk (a small file system mounted over the save folder, in a child of its own): a
+// write that does not fit leaves the save before it whole and no temporary file; the global
+// save's change stays in memory and reaches the file with the next change that fits.
+TEST_F(SaveFolder, AFullDiskLeavesTheLastSaveWhole) {
+    fs::create_directories(game / "Save");
+    const std::string r = inChild([&]() -> std::string {
+        const std::string save = (game / "Save").string();
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=320k") != 0)
+            return std::string(kSkip) + "mounting is not allowed here";
+        std::string bad;
+        const auto check = [&](bool ok, const char* what) {
+            if (!ok) bad += std::string(what) + "\n";
+        };
+        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 1);
+        check(SAVwriteSlot(3) == 1, "the first slot save fits");
+        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 2);
+        check(SAVwriteSlot(3) == 0, "the second does not");
+        SaveSnapshot s;
+        SaveTime t;
+        check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 1, "the first slot save is whole");
+        gSaveNames[0].dir = "Save";
+        gGlobalSaveOn = 1;
+        SAVsetGlobalValue(7, 1);
+        check(fs::file_size(game / "Save" / "ZN4P_gbl.dat") == kGlobalFileSize, "the global save fits");
+        {
+            const int fd = ::open((game / "Save" / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            const std::vector<char> block(4096, 'x');
+            while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
+            if (fd >= 0) ::close(fd);
+        }
+        SAVsetGlobalValue(7, 2);
+        const std::string file = testkit::readFile(game / "Save" / "ZN4P_gbl.dat");
+        check(file.size() == kGlobalFileSize &&
+                  gsx::readLE32s(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalValuesAt + 28) == 1,
+              "the global save on the full disk is the one before");
+        check(SAVgetGlobalValue(7) == 2, "the change stays in memory");
+        int entries = 0;
+        for (const auto& e : fs::directory_iterator(game / "Save")) entries += e.path().filename() != "filler";
+        check(entries == 2, "no temporary file is left");
+        fs::remove(game / "Save" / "filler");
+        SAVsetGlobalValue(8, 3);
+        SAVglobalInit();
+        check(SAVreadGlobal() == 1 && SAVgetGlobalValue(7) == 2 && SAVgetGlobalValue(8) == 3,
+              "the next change writes both");
+        return bad;
+    });
+    if (r.rfind(kSkip, 0) == 0) GTEST_SKIP() << r;
+    EXPECT_EQ(r, "");
 }
