@@ -1,20 +1,31 @@
 // A slot save of a full snapshot (checksum, scramble, temporary file, fsync, rename, folder
 // fsync) beside a plain write+fsync+rename of the same 207,036 bytes; the read and check of
-// that slot beside a plain read of it.
+// that slot beside a plain read of it. The three commands that copy a range between a save
+// and the variables, with a count of 0x7FFFFFFF beside the same command with a count of
+// one whole table: the huge count must cost no more.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <random>
 #include <vector>
 
+#include "engine/hooks.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
 #include "platform/files/mount.h"
 #include "platform/system/environment.h"
+#include "platform/system/window_state.h"
 #include "save/save_room.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
+#include "script/command_table.h"
+#include "script/runner.h"
+#include "script/variables.h"
 
 namespace {
 
@@ -85,5 +96,49 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSlotFileSize));
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+
+// One script run per iteration: the command, once, on slot 2's file.
+void runCommand(benchmark::State& state, const std::string& command) {
+    folder();
+    host::install(host::makeHeadlessHost());
+    ENGinstallHooks();
+    gEngineRunning = 1;
+    SAVwriteSlot(2);
+    const std::string name = "range" + std::to_string(state.range(0)) + std::to_string(command.size()) + ".gks";
+    FILE* f = std::fopen((folder().dir / name).c_str(), "wb");
+    const std::string s = ":start\n" + command + "\n@4000 = @4000 + 1\n";
+    std::fwrite(s.data(), 1, s.size(), f);
+    std::fclose(f);
+    SCRresetHandlers();
+    SCRvmInit();
+    SCRsetVar(4000, 0);
+    for (auto _ : state) {
+        if (!SCRloadMainScript(name.c_str())) state.SkipWithError("no script");
+        if (!SCRrunTasks()) state.SkipWithError("the command did not end in one frame");
+    }
+    if (SCRgetVar(4000) != int32_t(state.iterations())) state.SkipWithError("the script did not run each time");
+    SCRvmExit();
+    SCRresetHandlers();
+    gEngineRunning = 0;
+    host::uninstall();
+    state.SetLabel(state.range(0) ? "count 0x7FFFFFFF" : "count of a whole table");
+}
+
+const char* count(const benchmark::State& state, const char* whole) { return state.range(0) ? "0x7FFFFFFF" : whole; }
+
+void BM_ILoadReg(benchmark::State& state) {
+    runCommand(state, std::string("ILoadReg 0, 2, 0, ") + count(state, "2000"));
+}
+BENCHMARK(BM_ILoadReg)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_IGblValGet(benchmark::State& state) {
+    runCommand(state, std::string("IGblValGet 0, 0, ") + count(state, "400"));
+}
+BENCHMARK(BM_IGblValGet)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_IGblValSet(benchmark::State& state) {
+    runCommand(state, std::string("IGblValSet 0, 0, ") + count(state, "400"));
+}
+BENCHMARK(BM_IGblValSet)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A quick-save ring file: an image of the exact size is checked as it stands; any other
 // input becomes the plain ring (its first twelve bytes, zero-padded, as count, position and
 // state, the rest over the start of the snapshots) with a right checksum and magic,
-// scrambled, so the fuzzer reaches the checks behind the scrambling. A ring taken in keeps
-// its entries inside.
+// scrambled, so the fuzzer reaches the checks behind the scrambling. A ring taken in, with
+// whatever words it has, keeps its entries and the next push inside.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,13 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     SAVemptyQuickRing();
     if (SAVreadRingImage(file.data(), file.size()) == nullptr) {
-        if (gQuickRing.count < 0 || gQuickRing.count > kRingEntries || gQuickRing.position > gQuickRing.count)
-            std::abort();
+        // The words are kept as the file has them; every use stays inside the ring.
         for (int32_t n = -1; n <= kRingEntries; ++n) {
             SaveTime t;
             const SaveSnapshot* e = SAVringEntry(n, &t);
             if (e && (e < &gQuickRing.snapshots[0] || e >= &gQuickRing.snapshots[0] + kRingEntries)) std::abort();
+            if (SAVringIndex(n) >= kRingEntries) std::abort();
         }
+        gQuickRing.state = 0;
+        const int32_t pushed = SAVpushQuickSave();
+        if (pushed < 0 || pushed >= kRingEntries || gQuickRing.count < 1 || gQuickRing.count > kRingEntries)
+            std::abort();
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "save/global_save.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "common/index_range.h"
 #include "common/le.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
@@ -40,11 +42,25 @@ void setFlag(int32_t bit, bool on) {
     if (bit >= 0 && bit < kGlobalFlagCount && putBit(gGlobalSave.flags.data(), bit, on)) SAVwriteGlobal();
 }
 
-// A refused file would be overwritten by the next change once saving is on: it is moved
-// aside first, so nothing a player had is lost.
-void setAside(const std::string& name, const char* why) {
+// The file the last read refused. A read leaves it where it is (start-up reads before the
+// game names its own magic); the first write that replaces it keeps a copy beside it.
+std::string gRefusedName;
+
+void refuse(const std::string& name, const char* why) {
     SYSdebugOut("Global save %s ignored: %s\n", name.c_str(), why);
-    if (FPKrenameSave(name, ".bad")) SYSdebugOut("Global save %s kept as %s.bad\n", name.c_str(), name.c_str());
+    gRefusedName = name;
+}
+
+// False when the write would replace a refused file of which no copy could be kept.
+bool keepRefused(const std::string& name) {
+    if (gRefusedName != name) return true;
+    switch (FPKkeepCopy(name, ".bad")) {
+        case KeepCopy::Failed: return false;
+        case KeepCopy::Kept: SYSdebugOut("Global save %s kept as %s.bad\n", name.c_str(), name.c_str()); break;
+        case KeepCopy::Nothing: break;
+    }
+    gRefusedName.clear();
+    return true;
 }
 
 void CmdISaveGbl(ArgCursor&) {
@@ -76,25 +92,21 @@ void CmdIGblFlgMsk(ArgCursor& a) {
     if (!SCRreplayGuarded()) SAVclearGlobalFlag(flag);
 }
 
-// Only indices inside both tables are copied.
+// Only indices inside both tables are walked, so a huge count costs no more than a table.
 void CmdIGblValGet(ArgCursor& a) {
     const int32_t var = SCRargInt(a, 0), first = SCRargInt(a, 0), count = SCRargInt(a, 0);
     if (SCRreplayGuarded()) return;
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
-        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount)
-            SCRsetVar(int32_t(v), SAVgetGlobalValue(int32_t(g)));
-    }
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, var, kVarCount, first, kGlobalValueCount);
+    for (int64_t i = steps.begin; i < steps.end; ++i)
+        SCRsetVar(int32_t(var + i), SAVgetGlobalValue(int32_t(first + i)));
 }
 
 void CmdIGblValSet(ArgCursor& a) {
     const int32_t first = SCRargInt(a, 0), var = SCRargInt(a, 0), count = SCRargInt(a, 0);
     if (SCRreplayGuarded()) return;
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t v = int64_t(var) + i, g = int64_t(first) + i;
-        if (v >= 0 && v < kVarCount && g >= 0 && g < kGlobalValueCount)
-            SAVsetGlobalValue(int32_t(g), SCRgetVar(int32_t(v)));
-    }
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, first, kGlobalValueCount, var, kVarCount);
+    for (int64_t i = steps.begin; i < steps.end; ++i)
+        SAVsetGlobalValue(int32_t(first + i), SCRgetVar(int32_t(var + i)));
 }
 
 }  // namespace
@@ -118,6 +130,7 @@ int32_t SAVwriteGlobal() {
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
     }
+    if (!keepRefused(name)) return 0;
     return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
 }
 
@@ -146,13 +159,14 @@ int32_t SAVreadGlobal() {
     std::vector<uint8_t> file(kGlobalFileSize);
     switch (FPKreadSave(name, file.data(), file.size())) {
         case SaveRead::Ok: break;
-        case SaveRead::WrongSize: setAside(name, "wrong size"); return 0;
+        case SaveRead::WrongSize: refuse(name, "wrong size"); return 0;
         default: return 0;
     }
     if (const char* why = SAVloadGlobalImage(file.data(), file.size())) {
-        setAside(name, why);
+        refuse(name, why);
         return 0;
     }
+    if (gRefusedName == name) gRefusedName.clear();
     return 1;
 }
 
@@ -183,6 +197,7 @@ void SAVmarkPageRead(int32_t page) {
 void SAVglobalInit() {
     gGlobalSave = GlobalSaveData{};
     gGlobalSaveOn = 0;
+    gRefusedName.clear();
 }
 
 void SAVbindGlobalCommands() {

@@ -1,12 +1,14 @@
 #include "save/page_table.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/cp932.h"
 #include "common/le.h"
 #include "common/path.h"
 #include "platform/files/files.h"
+#include "platform/files/resolver.h"
 #include "save/info_files.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -59,8 +61,12 @@ bool SAVreadPageInfo(const uint8_t* data, size_t size) {
 }
 
 int32_t SAVbuildPageTable() {
+    // The cache as any compiled file is found: in the archives first, loose or packed, with
+    // the compiled files' extensions.
     uint32_t size = 0;
-    std::unique_ptr<uint8_t, FpkFree> file(FPKload("ScrBin\\PageInfo", 1, 0, 0, &size));
+    std::string path;
+    std::unique_ptr<uint8_t, FpkFree> file;
+    if (FPKresolvePath(path, nullptr, "ScrBin\\PageInfo", "ScrBin")) file.reset(FPKload(path, 1, 1, 0, &size));
     if (file && SAVreadPageInfo(file.get(), size)) return 1;
     file.reset();
     SAVpageTableInit();

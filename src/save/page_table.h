@@ -1,7 +1,8 @@
 #pragma once
 // The page table: for each page number the info-file key of its script, the byte offset of
 // its IPageStart statement from the script's code base, and its flags. Built by "IPageInit"
-// from the cache file ScrBin\PageInfo, else by scanning the listed scripts.
+// from the cache file PageInfo of the compiled scripts (ScrBin), else by scanning the listed
+// scripts.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -93,12 +93,17 @@ int32_t SAVpushQuickSave() {
     return e;
 }
 
+int32_t SAVringIndex(int32_t n) {
+    // The count word is bounded here, where it is used: a ring file may hold any value there.
+    const int64_t e = int64_t(std::clamp(gQuickRing.count, 0, kRingEntries)) - n - 1;
+    return (n < 0 || e < 0) ? -1 : int32_t(e);
+}
+
 const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time) {
-    const QuickSaveRing& q = gQuickRing;
-    const int64_t e = int64_t(q.count) - n - 1;
-    if (n < 0 || e < 0 || e >= q.count || e >= kRingEntries) return nullptr;
-    if (time) *time = q.times[size_t(e)];
-    return &q.snapshots[size_t(e)];
+    const int32_t e = SAVringIndex(n);
+    if (e < 0) return nullptr;
+    if (time) *time = gQuickRing.times[size_t(e)];
+    return &gQuickRing.snapshots[size_t(e)];
 }
 
 const char* SAVreadRingImage(uint8_t* file, size_t size) {
@@ -109,11 +114,8 @@ const char* SAVreadRingImage(uint8_t* file, size_t size) {
     std::array<uint8_t, 8> magic;
     SAVmakeFileName(kSaveKindRing, &magic);
     if (std::memcmp(file + 4, magic.data(), 8) != 0) return "another magic";
-    const int32_t count = gsx::readLE32s(file + kRingFileCount);
-    const int32_t position = gsx::readLE32s(file + kRingFileCount + 4);
-    const int32_t state = gsx::readLE32s(file + kRingFileCount + 8);
-    if (count < 0 || count > kRingEntries || position < 0 || position > count || state < -1 || state > 1)
-        return "ring words out of range";
+    // The three words are taken as they are (a script may have set any state); each use
+    // bounds them.
     QuickSaveRing& q = gQuickRing;
     for (size_t e = 0; e < size_t(kRingEntries); ++e) {
         std::memcpy(q.snapshots[e].bytes.data(), file + kRingFileSnaps + e * snap::kSize, snap::kSize);
@@ -122,9 +124,9 @@ const char* SAVreadRingImage(uint8_t* file, size_t size) {
             SaveTime{gsx::readLE16(t),     gsx::readLE16(t + 2),  gsx::readLE16(t + 4),  gsx::readLE16(t + 6),
                      gsx::readLE16(t + 8), gsx::readLE16(t + 10), gsx::readLE16(t + 12), gsx::readLE16(t + 14)};
     }
-    q.count = count;
-    q.position = position;
-    q.state = state;
+    q.count = gsx::readLE32s(file + kRingFileCount);
+    q.position = gsx::readLE32s(file + kRingFileCount + 4);
+    q.state = gsx::readLE32s(file + kRingFileCount + 8);
     return nullptr;
 }
 

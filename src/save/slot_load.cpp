@@ -16,7 +16,7 @@ int32_t SAVperformLoad() {
         const int32_t n = slot & 0xFFFF;
         const SaveSnapshot* entry = SAVringEntry(n, nullptr);
         if (!entry) return 0;
-        const int32_t e = gQuickRing.count - n - 1;
+        const int32_t e = SAVringIndex(n);
         // The entry is copied first: the restore's page start may push onto the ring.
         auto copy = std::make_unique<SaveSnapshot>(*entry);
         if (!SAVrestoreSnapshot(*copy)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/index_range.h"
 #include "common/le.h"
 #include "graphics/thumbnail.h"
 #include "platform/files/save_folder.h"
@@ -86,18 +87,16 @@ void CmdILoadCall(ArgCursor& c) {
     requestLoad(slot);
 }
 
-// Only indices inside both the saved variables and the variable table are copied.
+// Only indices inside both the saved variables and the variable table are walked.
 void CmdILoadReg(ArgCursor& c) {
     const int32_t dest = SCRargInt(c, 0), slot = SCRargInt(c, 0), first = SCRargInt(c, 0), count = SCRargInt(c, 0);
     if (SCRreplayGuarded() || slot < 0) return;
     auto own = std::make_unique<SaveSnapshot>();
     const SaveSnapshot* s = source(slot, *own, nullptr);
     if (!s) return;
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t from = int64_t(first) + i, to = int64_t(dest) + i;
-        if (from < 0 || from >= int64_t(snap::kSavedVariables) || to < 0 || to >= kVarCount) continue;
-        SCRsetVar(int32_t(to), SAVsnapshotVar(*s, int32_t(from)));
-    }
+    const gsx::IndexRange steps = gsx::copyStepsInside(count, dest, kVarCount, first, int64_t(snap::kSavedVariables));
+    for (int64_t i = steps.begin; i < steps.end; ++i)
+        SCRsetVar(int32_t(dest + i), SAVsnapshotVar(*s, int32_t(first + i)));
     std::memcpy(gThumbB.data(), &s->bytes[snap::kThumb], kThumbBytes);
 }
 

@@ -33,7 +33,8 @@ int32_t SAVwriteSlot(int32_t slot);
 void SAVslotSavesInit();
 void SAVbindSlotCommands();
 
-// The quick-save ring's side (save/quick_ring.cpp): the entry of ring number n (0 the newest)
-// with its time, or nullptr; the push, the index written or -1.
+// The quick-save ring's side (save/quick_ring.cpp): the index of ring number n (0 the
+// newest) or -1, that entry with its time or nullptr; the push, the index written or -1.
+int32_t SAVringIndex(int32_t n);
 const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time);
 int32_t SAVpushQuickSave();

@@ -80,14 +80,42 @@ int32_t restoredNumber(size_t i, const CharRec& c) {
     return n;
 }
 
-// Whether a byte offset names an instruction of the module (its end included, as a return may).
-const char* checkModuleOffset(std::string_view name, int32_t offset) {
+const char* checkModule(std::string_view name, const ScriptSlot*& slot) {
+    slot = nullptr;
     if (!safeName(name)) return "a module name the file layer refuses";
-    const ScriptSlot* slot = SCRslot(SCRloadScript(-1, name));
-    if (!slot) return "a module that does not load";
-    if (offset < 0 || offset % kToken != 0 || offset / kToken > slot->tokenCount())
+    slot = SCRslot(SCRloadScript(-1, name));
+    return slot ? nullptr : "a module that does not load";
+}
+
+// Whether a byte offset names an instruction of the module (its end included, as a return may).
+const char* checkOffset(const ScriptSlot& slot, int32_t offset) {
+    if (offset < 0 || offset % kToken != 0 || offset / kToken > slot.tokenCount())
         return "a program counter outside its module";
     return nullptr;
+}
+
+const char* checkModuleOffset(std::string_view name, int32_t offset) {
+    const ScriptSlot* slot = nullptr;
+    if (const char* why = checkModule(name, slot)) return why;
+    return checkOffset(*slot, offset);
+}
+
+// The instruction of the page's IPageStart in the module as it is now, walking back over
+// continuation pages (pageId follows); -1 when the page table does not place the page in
+// this module.
+int32_t pageAddress(const ScriptSlot& slot, const std::string& module, int32_t& pageId) {
+    if (pageId == -1) return -1;
+    int32_t flags = 0;
+    int32_t offset = SAVgetPageOffset(pageId, &flags);
+    while (offset >= 0 && (flags & kPageContinuation) && SAVpageIndex(pageId) > 0) {
+        --pageId;
+        offset = SAVgetPageOffset(pageId, &flags);
+    }
+    const int32_t page = SAVpageIndex(pageId);
+    const int32_t key = page >= 0 ? gPageScriptKeys[size_t(page)] : 0;
+    if (key == 0 || key != SAVmoduleKey(module.c_str())) return -1;
+    if (offset < 0 || offset % kToken != 0 || offset / kToken >= slot.tokenCount()) return -1;
+    return offset / kToken;
 }
 
 const char* checkCharacters(const Reader& r) {
@@ -120,7 +148,14 @@ const char* checkStacks(const Reader& r) {
                                 snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames + size_t(mainDepth - 1))));
     const std::string_view name = boundedName(top.moduleName, sizeof top.moduleName);
     if (name.empty() || name.size() == sizeof top.moduleName) return "a page-start frame without its module";
-    return checkModuleOffset(name, top.returnOffset);
+    // The main task resumes at its page's address in the module as it is now; the saved
+    // offset is used (and must fit) only when the page table does not place the page there,
+    // so a module changed since the save still loads it.
+    const ScriptSlot* slot = nullptr;
+    if (const char* why = checkModule(name, slot)) return why;
+    int32_t pageId = r.word(snap::kPageId);
+    if (pageAddress(*slot, std::string(name), pageId) >= 0) return nullptr;
+    return checkOffset(*slot, top.returnOffset);
 }
 
 const char* check(const Reader& r) {
@@ -314,23 +349,6 @@ void replayLoopSound() {
                SCRgetVar(kVarLoopSeLeft), SCRgetVar(kVarLoopSeRight));
 }
 
-// The instruction of the page's IPageStart in the module, walking back over continuation
-// pages; -1 when the page table does not place the page in this module.
-int32_t pageAddress(const ScriptSlot& slot, const std::string& module) {
-    if (gPageId == -1) return -1;
-    int32_t flags = 0;
-    int32_t offset = SAVgetPageOffset(gPageId, &flags);
-    while (offset >= 0 && (flags & kPageContinuation) && SAVpageIndex(gPageId) > 0) {
-        --gPageId;
-        offset = SAVgetPageOffset(gPageId, &flags);
-    }
-    const int32_t page = SAVpageIndex(gPageId);
-    const int32_t key = page >= 0 ? gPageScriptKeys[size_t(page)] : 0;
-    if (key == 0 || key != SAVmoduleKey(module.c_str())) return -1;
-    if (offset < 0 || offset % kToken != 0 || offset / kToken >= slot.tokenCount()) return -1;
-    return offset / kToken;
-}
-
 std::string loadCallScriptName() {
     std::string name = gLoadCallScript;
     name.push_back('\0');
@@ -355,7 +373,7 @@ bool resumeMainTask() {
     SCRsetModuleName(*m, slot->baseName);
     gsx::copyText(gCurModuleName, module);
     int32_t ip = top.returnOffset / kToken;
-    if (const int32_t page = pageAddress(*slot, module); page >= 0) ip = page;
+    if (const int32_t page = pageAddress(*slot, module, gPageId); page >= 0) ip = page;
     m->pc = ip + 1;
     m->msgPos = 0;
     // A wait left half-done on the page the load left would shorten the first wait after it.

@@ -1,6 +1,7 @@
 // Saves through the runtime binary: what one run writes, the next one reads; a run killed
 // at any instant leaves every save whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -96,6 +97,60 @@ TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
     EXPECT_EQ(v[10], 1);
     EXPECT_EQ(v[11], 31337);
     EXPECT_EQ(testkit::readFile(g.dir / "ZN4P_gbl.dat"), f);  // saving was off: nothing written
+}
+
+// Run 1 names the game's own magic for the global save, sets a global value and flag, marks
+// a page read and saves at a later page; the module is then changed so that it is shorter
+// before that page. Run 2 (whose start-up read the global save with the default magic before
+// any script ran) finds its global save untouched, loads the slot and resumes at the page.
+TEST(E2eSave, AGameWithItsOwnMagicKeepsItsProgressAcrossAShorterModule) {
+    Game g;
+    const std::string head =
+        ":start\nIFNameSet 0, \"\", \"ZN4P_gbl\", \"dat\", \"MYGAME01\"\nILoadGbl\nIGblValGet 2200, 7, 1\n"
+        "IGblFlgGet 2201, 77\nIFileSet 0, \"_system.gks\"\nIPageInit\n";
+    const std::string page = "@20 = 5\nIPageStart 5\n@21 = @21 + 1\nIf @3000 > 0 \"resumed\"\n";
+    std::string padding;
+    for (int i = 0; i < 300; ++i) padding += "@30 = @30 + 1\n";
+    g.source(head + "@50 = 4321\nIGblValSet 7, 50, 1\nIGblFlgSet 77\nIPageStart 4\nIPageEnd 0, 0\n" + padding + page +
+             "ISave 3\n@20 = 99\n" + kIdle);
+    std::vector<int32_t> v;
+    ASSERT_EQ(g.run(3, v), 0);
+    EXPECT_EQ(v[21], 1);
+    const std::string global = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    ASSERT_EQ(global.size(), kGlobalFileSize);
+    ASSERT_EQ(std::filesystem::file_size(g.dir / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
+
+    g.source(head + "@3000 = 1\nILoad 3\nJump \"idle\"\n" + page + "Jump \"idle\"\n" +
+             ":resumed\n@23 = @20 + 1000\nJump \"idle\"\n" + kIdle);
+    ASSERT_EQ(g.run(4, v), 0);
+    EXPECT_EQ(v[2200], 4321);
+    EXPECT_EQ(v[2201], 1);
+    EXPECT_EQ(v[20], 5);  // as at the page start
+    EXPECT_EQ(v[21], 1);
+    EXPECT_EQ(v[23], 1005);
+    EXPECT_EQ(v[30], 300);  // run 1's padding ran before its save
+    EXPECT_FALSE(std::filesystem::exists(g.dir / "ZN4P_gbl.dat.bad"));
+    // Nothing changed in run 2, so nothing was written: the read mark of page 4 is still there.
+    const std::string after = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    EXPECT_EQ(after, global);
+    ASSERT_EQ(after.size(), kGlobalFileSize);
+    EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(after.data()) + kGlobalMarksAt), 1u << 4);
+}
+
+// A named pipe under a save's name is no save: neither start-up nor "IFileChk" waits on it.
+TEST(E2eSave, NamedPipesUnderSaveNamesAreNotWaitedOn) {
+    Game g;
+    std::filesystem::create_directories(g.dir / "Save");
+    ASSERT_EQ(::mkfifo((g.dir / "ZN4P_gbl.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((g.dir / "Save" / "ZN4P_s00.dat").c_str(), 0644), 0);
+    g.source(std::string(":start\n@101 = 5\nIFileChk 0, 100\nILoadGbl\nIGblValGet 102, 7, 1\n@103 = 1\n") + kIdle);
+    auto o = Game::options(3);
+    o.timeoutSeconds = 30;
+    const auto r = g.play(o);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[101], 0);
+    EXPECT_EQ(r.vars[103], 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(g.dir / "Save" / "ZN4P_s00.dat"));
 }
 
 // Kills the runtime at random instants while it saves without pause; every save file is

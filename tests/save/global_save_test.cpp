@@ -75,7 +75,7 @@ TEST_F(GlobalSave, UnchangedValuesAndEmptyRangesWriteNothing) {
     EXPECT_EQ(var(301), 0);
 }
 
-TEST_F(GlobalSave, DamagedFilesAreRefusedAndKeptAside) {
+TEST_F(GlobalSave, DamagedFilesAreRefusedUntouchedAndKeptBesideTheFirstWrite) {
     gGlobalSaveOn = 1;
     SAVsetGlobalValue(7, 1234);
     const std::string good = testkit::readFile(file());
@@ -109,10 +109,14 @@ TEST_F(GlobalSave, DamagedFilesAreRefusedAndKeptAside) {
         SAVsetGlobalValue(7, 55);
         EXPECT_EQ(SAVreadGlobal(), 0) << c.what;
         EXPECT_EQ(SAVgetGlobalValue(7), 55) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(file())) << c.what;
-        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
-        // "ILoadGbl" turns saving on; the next change writes a fresh file beside the old one.
+        // A read moves, renames and changes nothing.
+        EXPECT_EQ(testkit::readFile(file()), c.bytes) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad")) << c.what;
+        // "ILoadGbl" turns saving on; the first change replaces the file and keeps the old one
+        // beside it, later changes leave that copy alone.
         run("ILoadGbl\nIGblFlgSet 9\n");
+        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
+        run("IGblFlgSet 10\n");
         EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
         SAVglobalInit();
         EXPECT_EQ(SAVreadGlobal(), 1) << c.what;
@@ -121,7 +125,35 @@ TEST_F(GlobalSave, DamagedFilesAreRefusedAndKeptAside) {
     SAVglobalInit();
     std::filesystem::remove(file());
     EXPECT_EQ(SAVreadGlobal(), 0);  // missing: nothing set aside
+    gGlobalSaveOn = 1;
+    SAVsetGlobalFlag(11);
     EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), cases[5].bytes);
+}
+
+// Start-up reads the global save with the default magic before any script runs; a game that
+// names its own magic finds its file afterwards, unchanged and with nothing set aside.
+TEST_F(GlobalSave, AGameWithItsOwnMagicFindsItsFileAfterTheStartUpRead) {
+    const std::string own = "IFNameSet 0, \"\", \"ZN4P_gbl\", \"dat\", \"MYGAME01\"\n";
+    run(own + "ILoadGbl\n@50 = 4321\nIGblValSet 7, 50, 1\nIGblFlgSet 21\n");
+    SAVmarkPageRead(123);
+    const std::string written = testkit::readFile(file());
+    ASSERT_EQ(written.size(), kGlobalFileSize);
+    SAVsaveNamesInit();
+    SAVglobalInit();
+    EXPECT_EQ(SAVreadGlobal(), 0);
+    EXPECT_EQ(testkit::readFile(file()), written);
+    run(own + "ILoadGbl\nIGblValGet 100, 7, 1\nIGblFlgGet 101, 21\n");
+    EXPECT_EQ(var(100), 4321);
+    EXPECT_EQ(var(101), 1);
+    EXPECT_EQ(SAVisPageRead(123), 1);
+    run("IGblFlgSet 22\n");
+    EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad"));
+    SAVsaveNamesInit();
+    SAVglobalInit();
+    EXPECT_EQ(SAVreadGlobal(), 0);  // still the game's own magic
+    run(own + "ILoadGbl\nIGblFlgGet 103, 22\nIGblValGet 104, 7, 1\n");
+    EXPECT_EQ(var(103), 1);
+    EXPECT_EQ(var(104), 4321);
 }
 
 TEST_F(GlobalSave, FileNames) {
@@ -147,4 +179,19 @@ TEST_F(GlobalSave, FileNames) {
     gGlobalSaveOn = 1;
     SAVsetGlobalFlag(1);
     EXPECT_TRUE(std::filesystem::exists(game / "Data" / "g.dat"));
+}
+
+TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {
+    for (int32_t i = 0; i < 5; ++i) gGlobalSave.values[size_t(i)] = 10 + i;
+    run("@4994 = -7\nIGblValGet 4990, -5, 0x7FFFFFFF\n");
+    EXPECT_EQ(var(4994), -7);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(var(4995 + i), 10 + i) << i;
+    run("@0 = 70\n@4 = 74\n@5 = 75\nIGblValSet 395, 0, 0x7FFFFFFF\nIGblValSet -2147483648, 0, 0x7FFFFFFF\n");
+    EXPECT_EQ(SAVgetGlobalValue(395), 70);
+    EXPECT_EQ(SAVgetGlobalValue(399), 74);
+    EXPECT_EQ(SAVgetGlobalValue(394), 0);
+    run("IGblValSet 0, 4998, 0x7FFFFFFF\n");
+    EXPECT_EQ(SAVgetGlobalValue(0), var(4998));
+    EXPECT_EQ(SAVgetGlobalValue(1), var(4999));
+    EXPECT_EQ(SAVgetGlobalValue(2), 12);
 }

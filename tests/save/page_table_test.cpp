@@ -1,4 +1,12 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "common/le.h"
+#include "platform/files/archive.h"
+#include "platform/files/archive_write.h"
+#include "platform/files/fbx.h"
+#include "platform/files/files.h"
 #include "save/page_table.h"
 #include "save_fixture.h"
 
@@ -54,4 +62,47 @@ TEST_F(PageTable, CacheFileOfTheExactSizeIsUsed) {
         EXPECT_EQ(gPageScriptKeys[5], c.fromCache ? 0 : 1) << c.size;
         EXPECT_EQ(gPageFlags[5], c.fromCache ? 0 : 9) << c.size;
     }
+}
+
+// The cache is found as compiled scripts are: in an archive before the game folder, under the
+// compiled files' extensions, packed as FBX.
+TEST_F(PageTable, CacheFileIsResolvedAsACompiledFile) {
+    testkit::writeFile(game / "a.gks", ":x\nIPageStart 5, 9\n");
+    const std::string cache = pageInfo(kPageInfoSize, 19999, 44, 16, 0x20000);
+    const std::string other = pageInfo(kPageInfoSize, 19999, 55, 16, 0x20000);
+    const std::vector<uint8_t> bytes(cache.begin(), cache.end());
+    const std::vector<uint8_t> fbx = FBXencode(bytes, "DAT");
+    const struct {
+        const char* what;
+        const char* loose;  // a file under ScrBin, or none
+        std::string looseBytes;
+        std::vector<PackItem> archive;  // the items of a mounted archive under ScrBin\, or none
+    } cases[] = {
+        {"loose, no extension", "PageInfo", cache, {}},
+        {"loose GKX", "PageInfo.GKX", cache, {}},
+        {"loose IPT", "pageinfo.ipt", cache, {}},
+        {"loose FBX, packed", "PageInfo.FBX", std::string(fbx.begin(), fbx.end()), {}},
+        {"in an archive", nullptr, "", {{"PageInfo", bytes}}},
+        {"in an archive, packed and scrambled", nullptr, "", {{"PageInfo.FBX", fbx, true}}},
+        {"an archive before a loose file", "PageInfo", other, {{"PageInfo", bytes}}},
+    };
+    for (const auto& c : cases) {
+        FPKunmountAll();
+        std::filesystem::remove_all(game / "ScrBin");
+        std::filesystem::remove(game / "ZN4P_Sys.fpk");
+        if (c.loose) testkit::writeFile(game / "ScrBin" / c.loose, c.looseBytes);
+        if (!c.archive.empty()) {
+            const std::vector<uint8_t> image = FPKbuildArchive(c.archive, "ScrBin\\");
+            ASSERT_FALSE(image.empty()) << c.what;
+            testkit::writeFile(game / "ZN4P_Sys.fpk", std::string(image.begin(), image.end()));
+            ASSERT_EQ(FPKmount("ZN4P_Sys.fpk", 0, 0), 1) << c.what;
+        }
+        FPKresetFileCache();
+        SAVpageTableInit();
+        run("IFileSet 0, \"a.gks\"\nIPageInit\nIFileReset -1\n");
+        EXPECT_EQ(gPageScriptKeys[19999], 44) << c.what;
+        EXPECT_EQ(gPageFlags[19999], 0x20000) << c.what;
+        EXPECT_EQ(gPageScriptKeys[5], 0) << c.what;  // no scan
+    }
+    FPKunmountAll();
 }

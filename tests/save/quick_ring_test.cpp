@@ -167,8 +167,6 @@ TEST_F(QuickRing, ARingFileIsReadOnceAndDeleted) {
     auto flipped = good;
     flipped[5000] ^= 0x40;
     cases.push_back({"a flipped byte", flipped});
-    cases.push_back({"count 49", ringFile(49, 0, 0)});
-    cases.push_back({"position past the count", ringFile(3, 4, 0)});
     cases.push_back({"empty", {}});
     for (const Case& k : cases) {
         for (int32_t i = 0; i < 3; ++i) pushPage(i);
@@ -182,4 +180,38 @@ TEST_F(QuickRing, ARingFileIsReadOnceAndDeleted) {
     testkit::writeFile(ringPath(), std::string(good.begin(), good.end()));
     EXPECT_EQ(SAVloadQuickSaveFile(), 0);
     EXPECT_FALSE(std::filesystem::exists(ringPath()));
+}
+
+// Only the size, the scrambling, the checksum and the magic make a ring file invalid: words
+// the ring cannot use as they are (a state of 2 from "IQSaveCtrl" 49, a count past the ring,
+// a position past the count) keep the 48 snapshots and are bounded where they are used.
+TEST_F(QuickRing, ARingFileWithWordsOutsideTheRingKeepsItsSnapshots) {
+    const auto ring = ringFile(60, 70, 2);
+    testkit::writeFile(ringPath(), std::string(ring.begin(), ring.end()));
+    run("IQSaveCtrl 1\nIQSaveCtrl 48, 10\nIFileChk 0x800000, 20\nIFileChk 0x80002F, 30\nIFileChk 0x800030, 40\n");
+    EXPECT_FALSE(std::filesystem::exists(ringPath()));  // read once, as any ring file
+    EXPECT_EQ(var(10), 2);
+    EXPECT_EQ(var(20), 2047);  // ring number 0 is the last of the 48 entries
+    EXPECT_EQ(var(30), 2000);
+    EXPECT_EQ(var(41), 0);
+    EXPECT_EQ(markOf(0), 147);
+    EXPECT_EQ(markOf(47), 100);
+    EXPECT_EQ(markOf(48), -1);
+    EXPECT_EQ(SAVpushQuickSave(), -1);  // state 2 allows no push
+    EXPECT_EQ(pushPage(500), 47);       // the position is bounded to the ring
+    EXPECT_EQ(gQuickRing.count, 48);
+    EXPECT_EQ(markOf(0), 500);
+    EXPECT_EQ(markOf(47), 101);
+
+    const auto past = ringFile(3, 4, -7);
+    testkit::writeFile(ringPath(), std::string(past.begin(), past.end()));
+    EXPECT_EQ(SAVloadQuickSaveFile(), 1);
+    EXPECT_EQ(markOf(0), 102);
+    EXPECT_EQ(markOf(3), -1);
+    const auto negative = ringFile(-5, -1, 0);
+    testkit::writeFile(ringPath(), std::string(negative.begin(), negative.end()));
+    EXPECT_EQ(SAVloadQuickSaveFile(), 1);
+    EXPECT_EQ(markOf(0), -1);
+    EXPECT_EQ(pushPage(9), 0);
+    EXPECT_EQ(markOf(0), 9);
 }

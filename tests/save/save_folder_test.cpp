@@ -1,13 +1,70 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "common/le.h"
 #include "platform/files/save_folder.h"
 #include "save/global_save.h"
+#include "save/save_names.h"
+#include "save/slot_saves.h"
+#include "save/snapshot.h"
 #include "save_fixture.h"
 
 using SaveFolder = SaveVm;
+
+namespace {
+
+// A hang guard for reads of a named pipe: when the test has not finished after a generous
+// while, it keeps opening the pipe for writing, which lets a reader blocked on it go on;
+// fired says so.
+class PipeGuard {
+public:
+    explicit PipeGuard(std::filesystem::path pipe) : pipe_(std::move(pipe)), thread_([this] { watch(); }) {}
+    ~PipeGuard() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool fired() const { return fired_; }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> l(m_);
+        if (cv_.wait_for(l, std::chrono::seconds(20), [this] { return done_; })) return;
+        fired_ = true;
+        // Opening for writing succeeds only while someone waits to read: tried until done.
+        do {
+            const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        } while (!cv_.wait_for(l, std::chrono::milliseconds(100), [this] { return done_; }));
+    }
+    std::filesystem::path pipe_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+}  // namespace
 
 TEST_F(SaveFolder, GameFolderWhenWritable) {
     EXPECT_EQ(std::filesystem::path(FPKsaveRoot()), std::filesystem::path(game.path()).lexically_normal());
@@ -28,27 +85,201 @@ TEST_F(SaveFolder, GameFolderWhenWritable) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(SaveFolder, DataHomeWhenTheGameFolderIsReadOnly) {
-    std::filesystem::permissions(game.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(game.path().c_str(), W_OK) == 0) {
-        std::filesystem::permissions(game.path(), std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "this user writes read-only folders";
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kSkip = "skip: ";
+
+// Runs body in a forked child (which may drop its rights or mount what it likes without
+// touching this process); what it returns comes back. A return starting with kSkip skips.
+std::string inChild(const std::function<std::string()>& body) {
+    int p[2];
+    if (::pipe(p) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no fork";
+    if (pid == 0) {
+        ::close(p[0]);
+        const std::string r = body();
+        for (size_t at = 0; at < r.size();) {
+            const ssize_t n = ::write(p[1], r.data() + at, r.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        ::_exit(0);
     }
+    ::close(p[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(p[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "the child ended badly";
+    return out;
+}
+
+// Saves made while the game folder could be written; then, in the child, the folder can no
+// longer be written: those saves are still read, new ones go to the data home and are read
+// from there first. The failed checks, one a line.
+class ReadOnlyGame : public SaveVm {
+protected:
+    void SetUp() override {
+        SaveVm::SetUp();
+        run("@10 = 111\nIChgSaveReg 10, 1\nISave 3\n");
+        gGlobalSaveOn = 1;
+        SAVsetGlobalValue(7, 1234);
+        gGlobalSaveOn = 0;
+        slot = testkit::readFile(game / "Save" / "ZN4P_s03.dat");
+        global = testkit::readFile(game / "ZN4P_gbl.dat");
+        ASSERT_EQ(slot.size(), kSlotFileSize);
+    }
+
+    std::string checks() const {
+        std::string bad;
+        const auto check = [&](bool ok, const char* what) {
+            if (!ok) bad += std::string(what) + "\n";
+        };
+        if (::access(game.path().c_str(), W_OK) == 0 && ::mkdir((game / "probe").c_str(), 0755) == 0)
+            return std::string(kSkip) + "the game folder can still be written";
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        if (!SYSinitEnvironment(game.path().string())) return "no environment";
+        const fs::path root = FPKsaveRoot();
+        check(root.parent_path() == data.path() / "gsx", "saves are written under the data home");
+        check(root.filename().string().rfind(game.path().filename().string() + "-", 0) == 0,
+              "the data-home folder is named after the game folder");
+        SAVglobalInit();
+        check(SAVreadGlobal() == 1 && SAVgetGlobalValue(7) == 1234, "the game folder's global save is read");
+        SaveSnapshot s;
+        SaveTime t;
+        check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 111, "the game folder's slot save is read");
+        gGlobalSaveOn = 1;
+        SAVsetGlobalValue(7, 4321);
+        check(fs::is_regular_file(root / "ZN4P_gbl.dat"), "the global save is written to the data home");
+        SAVglobalInit();
+        check(SAVreadGlobal() == 1 && SAVgetGlobalValue(7) == 4321, "the data home's global save is read first");
+        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 222);
+        check(SAVwriteSlot(3) == 1 && fs::is_regular_file(root / "Save" / "ZN4P_s03.dat"),
+              "a slot save is written to the data home");
+        check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 222, "the data home's slot save is read first");
+        check(testkit::readFile(game / "Save" / "ZN4P_s03.dat") == slot, "the game folder's slot save is unchanged");
+        check(testkit::readFile(game / "ZN4P_gbl.dat") == global, "the game folder's global save is unchanged");
+        return bad;
+    }
+
     testkit::TempDir data;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
-    const std::filesystem::path root = FPKsaveRoot();
-    EXPECT_EQ(root.parent_path(), data.path() / "gsx");
-    EXPECT_EQ(root.filename().string().rfind(game.path().filename().string() + "-", 0), 0u);
+    std::string slot, global;
+};
+
+}  // namespace
+
+// As a user whose file modes keep the game folder from being written.
+TEST_F(ReadOnlyGame, SavesStayReadableAsAUser) {
+    fs::permissions(data.path(), fs::perms::all);
+    const std::string r = inChild([&]() -> std::string {
+        if (::getuid() == 0) {
+            // A user without rights of its own: the game folder stays root's, 0755.
+            if (::chown(data.path().c_str(), 65534, 65534) != 0 || ::setgroups(0, nullptr) != 0 ||
+                ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return std::string(kSkip) + "cannot drop to nobody";
+        } else {
+            fs::permissions(game.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        return checks();
+    });
+    fs::permissions(game.path(), fs::perms::owner_all);
+    if (r.rfind(kSkip, 0) == 0) GTEST_SKIP() << r;
+    EXPECT_EQ(r, "");
+}
+
+// As root, whom file modes do not stop: the game folder is a read-only mount.
+TEST_F(ReadOnlyGame, SavesStayReadableOnAReadOnlyMount) {
+    const std::string r = inChild([&]() -> std::string {
+        const char* g = game.path().c_str();
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(g, g, nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, g, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return std::string(kSkip) + "mounting is not allowed here";
+        return checks();
+    });
+    if (r.rfind(kSkip, 0) == 0) GTEST_SKIP() << r;
+    EXPECT_EQ(r, "");
+}
+
+// Anything but a regular file under a save's name counts as no save: a named pipe is not
+// waited on, neither as a slot save nor as the global save.
+TEST_F(SaveFolder, ANamedPipeCountsAsNoSave) {
+    std::filesystem::create_directories(game / "Save");
+    const auto slot = game / "Save" / "ZN4P_s00.dat", global = game / "ZN4P_gbl.dat";
+    ASSERT_EQ(::mkfifo(slot.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(global.c_str(), 0644), 0);
+    {
+        PipeGuard g1(slot), g2(global);
+        run("@101 = 5\nIFileChk 0, 100\n@102 = 5\nILoadReg 102, 0, 0, 1\n");
+        EXPECT_EQ(SAVreadGlobal(), 0);
+        uint8_t buf[4];
+        EXPECT_EQ(FPKreadSave("Save\\ZN4P_s00.dat", buf, 4), SaveRead::Missing);
+        EXPECT_FALSE(g1.fired());
+        EXPECT_FALSE(g2.fired());
+    }
+    EXPECT_EQ(var(101), 0);
+    EXPECT_EQ(var(102), 5);
+    EXPECT_TRUE(std::filesystem::is_fifo(slot));
+    // The next write of the global save puts a real file in its place.
     gGlobalSaveOn = 1;
-    SAVsetGlobalFlag(3);
-    EXPECT_TRUE(std::filesystem::exists(root / "ZN4P_gbl.dat"));
+    SAVsetGlobalFlag(4);
+    EXPECT_TRUE(std::filesystem::is_regular_file(global));
     SAVglobalInit();
     EXPECT_EQ(SAVreadGlobal(), 1);
-    EXPECT_EQ(SAVgetGlobalFlag(3), 1);
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    std::filesystem::permissions(game.path(), std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad"));
+}
+
+// A full disk (a small file system mounted over the save folder, in a child of its own): a
+// write that does not fit leaves the save before it whole and no temporary file; the global
+// save's change stays in memory and reaches the file with the next change that fits.
+TEST_F(SaveFolder, AFullDiskLeavesTheLastSaveWhole) {
+    fs::create_directories(game / "Save");
+    const std::string r = inChild([&]() -> std::string {
+        const std::string save = (game / "Save").string();
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=320k") != 0)
+            return std::string(kSkip) + "mounting is not allowed here";
+        std::string bad;
+        const auto check = [&](bool ok, const char* what) {
+            if (!ok) bad += std::string(what) + "\n";
+        };
+        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 1);
+        check(SAVwriteSlot(3) == 1, "the first slot save fits");
+        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 2);
+        check(SAVwriteSlot(3) == 0, "the second does not");
+        SaveSnapshot s;
+        SaveTime t;
+        check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 1, "the first slot save is whole");
+        gSaveNames[0].dir = "Save";
+        gGlobalSaveOn = 1;
+        SAVsetGlobalValue(7, 1);
+        check(fs::file_size(game / "Save" / "ZN4P_gbl.dat") == kGlobalFileSize, "the global save fits");
+        {
+            const int fd = ::open((game / "Save" / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            const std::vector<char> block(4096, 'x');
+            while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
+            if (fd >= 0) ::close(fd);
+        }
+        SAVsetGlobalValue(7, 2);
+        const std::string file = testkit::readFile(game / "Save" / "ZN4P_gbl.dat");
+        check(file.size() == kGlobalFileSize &&
+                  gsx::readLE32s(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalValuesAt + 28) == 1,
+              "the global save on the full disk is the one before");
+        check(SAVgetGlobalValue(7) == 2, "the change stays in memory");
+        int entries = 0;
+        for (const auto& e : fs::directory_iterator(game / "Save")) entries += e.path().filename() != "filler";
+        check(entries == 2, "no temporary file is left");
+        fs::remove(game / "Save" / "filler");
+        SAVsetGlobalValue(8, 3);
+        SAVglobalInit();
+        check(SAVreadGlobal() == 1 && SAVgetGlobalValue(7) == 2 && SAVgetGlobalValue(8) == 3,
+              "the next change writes both");
+        return bad;
+    });
+    if (r.rfind(kSkip, 0) == 0) GTEST_SKIP() << r;
+    EXPECT_EQ(r, "");
 }

@@ -54,6 +54,19 @@ TEST_F(SlotSaves, SavedVariablesAndDateComeBack) {
     for (size_t i = snap::kThumbReserved; i < snap::kSize; ++i) ASSERT_EQ(s.bytes[i], 0) << i;
 }
 
+TEST_F(SlotSaves, AHugeCountCopiesOnlyWhatLiesInsideBothTables) {
+    run("@10 = 111\n@11 = -2\n@1999 = 5\nIChgSaveReg 0, 2000\nISave 3\n");
+    run("@0 = 0\n@1 = 0\n@1989 = 0\n@1990 = 9\nILoadReg -2, 3, 8, 0x7FFFFFFF\n");
+    EXPECT_EQ(var(0), 111);
+    EXPECT_EQ(var(1), -2);
+    EXPECT_EQ(var(1989), 5);  // saved 1999, the last saved variable
+    EXPECT_EQ(var(1990), 9);
+    run("@4998 = 1\n@4999 = 1\nILoadReg 4998, 3, 10, 0x7FFFFFFF\nILoadReg 0, 3, -2147483648, 0x7FFFFFFF\n");
+    EXPECT_EQ(var(4998), 111);
+    EXPECT_EQ(var(4999), -2);
+    EXPECT_EQ(var(0), 111);
+}
+
 TEST_F(SlotSaves, DamagedFilesCountAsEmptyAndStayUnchanged) {
     run("@7 = 42\nIChgSaveReg 7, 1\nISave 1\nIFNameSet 1, \"Save\", \"ZN4P_s\", \"dat\", \"OTHER100\"\nISave 2\n"
         "IFNameSet 1, \"Save\", \"ZN4P_s\", \"dat\", \"ZN4PS100\"\n");

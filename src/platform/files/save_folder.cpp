@@ -15,7 +15,9 @@
 
 namespace {
 
+// Writes go to gRoot; reads look in each of gReadRoots in turn (gRoot first).
 std::string gRoot = ".";
+std::vector<std::string> gReadRoots{"."};
 
 bool writable(const std::string& dir) {
     std::string probe = dir + "/.gsx-probe.XXXXXX";
@@ -35,10 +37,11 @@ void syncDir(const std::string& dir) {
 
 // The host folder holding the last component and that component's host name; folders are
 // made on the way when asked.
-bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::string& file) {
+bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::string& file,
+              const std::string& root = gRoot) {
     std::vector<std::string_view> parts;
     if (name.size() > 259 || !FPKsplitSafe(name, parts) || parts.empty()) return false;
-    dir = gRoot;
+    dir = root;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         std::string sub = FPKfindInFolder(dir, parts[i], LooseKind::Folder);
         if (sub.empty()) {
@@ -56,12 +59,34 @@ bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::strin
     return true;
 }
 
+bool isRegular(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A save in the write folder.
 bool existing(std::string_view name, std::string& path) {
     std::string dir, file;
     if (!parentOf(name, false, dir, file)) return false;
     path = dir + "/" + file;
+    return isRegular(path);
+}
+
+// The host path a read of the save opens: the first read folder that has something under
+// the name, else empty. False for a name the file layer refuses.
+bool readPath(std::string_view name, std::string& path) {
+    path.clear();
+    std::vector<std::string_view> parts;
+    if (name.size() > 259 || !FPKsplitSafe(name, parts) || parts.empty()) return false;
+    std::string dir, file;
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    for (const std::string& root : gReadRoots) {
+        if (parentOf(name, false, dir, file, root) && ::lstat((dir + "/" + file).c_str(), &st) == 0) {
+            path = dir + "/" + file;
+            break;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -70,6 +95,7 @@ void FPKinitSaveFolder() {
     const std::string game = FPKgameRoot();
     if (writable(game)) {
         gRoot = game;
+        gReadRoots = {game};
         return;
     }
     std::error_code ec;
@@ -88,6 +114,8 @@ void FPKinitSaveFolder() {
     const std::filesystem::path dir = base / "gsx" / (leaf + tail);
     std::filesystem::create_directories(dir, ec);
     gRoot = dir.string();
+    // Saves made while the game folder could still be written stay readable there.
+    gReadRoots = {gRoot, game};
     std::fprintf(stderr, "The game folder cannot be written; saves are kept in %s\n", gRoot.c_str());
 }
 
@@ -95,9 +123,12 @@ const std::string& FPKsaveRoot() { return gRoot; }
 
 SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64_t* actual) {
     if (actual) *actual = 0;
-    std::string dir, file;
-    if (!parentOf(name, false, dir, file)) return SaveRead::Refused;
-    const int fd = ::open((dir + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+    std::string path;
+    if (!readPath(name, path)) return SaveRead::Refused;
+    if (path.empty()) return SaveRead::Missing;
+    // Without blocking: opening a named pipe would wait for a writer that never comes. Only a
+    // regular file is a save.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return SaveRead::Missing;
     struct stat st {};
     SaveRead r = SaveRead::Ok;
@@ -119,7 +150,7 @@ SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64
 
 bool FPKsaveExists(std::string_view name) {
     std::string path;
-    return existing(name, path);
+    return readPath(name, path) && !path.empty() && isRegular(path);
 }
 
 bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs) {
@@ -157,14 +188,15 @@ bool FPKremoveSave(std::string_view name) {
     return true;
 }
 
-bool FPKrenameSave(std::string_view name, std::string_view suffix) {
+KeepCopy FPKkeepCopy(std::string_view name, std::string_view suffix) {
     std::string path;
-    if (!existing(name, path)) return false;
+    if (!existing(name, path)) return KeepCopy::Nothing;
     const std::string dir = path.substr(0, path.rfind('/'));
     const std::string to = path + std::string(suffix);
-    if (!FPKwriteAllowed(dir, gRoot, "Save")) return false;
-    if (::rename(path.c_str(), to.c_str()) != 0) return false;
+    if (!FPKwriteAllowed(dir, gRoot, "Save")) return KeepCopy::Failed;
+    if (::unlink(to.c_str()) != 0 && errno != ENOENT) return KeepCopy::Failed;
+    if (::link(path.c_str(), to.c_str()) != 0 && ::rename(path.c_str(), to.c_str()) != 0) return KeepCopy::Failed;
     syncDir(dir);
     FPKforgetFolder(dir);
-    return true;
+    return KeepCopy::Kept;
 }

@@ -63,7 +63,7 @@ TEST_F(Writes, SavesAreNotWrittenMovedOrRemovedThroughALinkThatLeadsOut) {
     const char data[4] = {1, 2, 3, 4};
     EXPECT_FALSE(FPKwriteSave("Save\\s.dat", data, 4, false));
     EXPECT_FALSE(FPKwriteSave("Save\\sub\\s.dat", data, 4, true));
-    EXPECT_FALSE(FPKrenameSave("Save\\s.dat", ".bak"));
+    EXPECT_EQ(FPKkeepCopy("Save\\s.dat", ".bak"), KeepCopy::Failed);
     EXPECT_FALSE(FPKremoveSave("Save\\s.dat"));
     EXPECT_EQ(testkit::readFile(outside / "s.dat"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
