@@ -297,6 +297,17 @@ TEST(TextEntryRun, JapaneseLandsInVariablesAsCp932) {
     EXPECT_EQ(r.vars[300], 16);
 }
 
+TEST(TextEntryRun, TypingWaitsForTheInputMethodToBeEnabled) {
+    // The field is current from the start, the input method disabled until frame 66 (pass 4).
+    const std::string s =
+        ":start\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\nIMMCtrl -1, 0x91, 0\n"
+        ":loop\n@310 = @310 + 1\nIf @310 != 66 \"step\"\nIMMCtrl -1, 0x11, 1\n:step\n"
+        "IMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\nWait 1\nJump \"loop\"\n";
+    const GameRun r = play("", s, "3 text ab\n3 compose 0 0 xy\n6 text cd\n", 8);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(varText(r, 400), "cd");
+}
+
 TEST(TextEntryRun, WhatTheCodePageCannotHoldIsLost) {
     const GameRun r = play("", fieldScript(200, "0x10"),
                            "3 text a\xC3\xA9"
