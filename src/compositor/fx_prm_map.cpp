@@ -1,11 +1,14 @@
 // Effect 18: each source pixel is scattered by the parameter-map entry that the map
 // surface's colour at its place selects: moved by the entry's (dx, dy) and composed with its
 // alpha folded into the weight. Several pixels may land on one target, in scan order.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/fx_loops.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/fx_prm_map.h"
 #include "compositor/surface_record.h"
@@ -48,6 +51,80 @@ uint32_t BLTprmMapPixel(const blt::Blend& b, int32_t e, uint32_t s, uint32_t d) 
     return out;
 }
 
+namespace {
+
+// One call's clipped scatter: map pixels to table indices through one table per colour lane.
+struct PrmPass {
+    const uint8_t *sp, *mp, *table;
+    uint8_t* dp;
+    int64_t srcPitch, mapPitch, dstPitch, entries;
+    int64_t sl, st, i0, i1, j0, j1, dl, dt, cl, ct, cr, cb;
+    uint32_t lut[3][256];
+};
+
+inline __m128i widen(uint32_t v) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(v)), _mm_setzero_si128()); }
+
+// BLTprmMapPixel with the settings fixed, one pixel in 16-bit lanes: W(c, w) = (c * q) >> 7
+// and W(d, 255 - w) = (d * (128 - q)) >> 7 with q = (w + 1) >> 1.
+template <bool Const, int M, bool Tone>
+inline uint32_t prmPixel(const blt::Blend& b, __m128i toneF, __m128i toneAdd, int32_t e, uint32_t s, uint32_t d) {
+    __m128i sv = widen(s);
+    int32_t sa = int32_t(s >> 24);
+    if constexpr (Tone) {
+        sv = _mm_adds_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, toneF), 7), toneAdd);
+        sv = _mm_max_epi16(_mm_min_epi16(sv, _mm_set1_epi16(255)), _mm_setzero_si128());
+        sa = _mm_extract_epi16(sv, 3);
+    }
+    int32_t w;
+    // Mode 0 always comes with alpha 255 (blt::decode).
+    const int32_t a1 = M == 0 ? 256 : b.a + 1;
+    if constexpr (Const) w = std::max(e * a1 - 1, 0) >> 8;
+    else w = std::max((std::max(sa * e - 1, 0) >> 8) * a1 - 1, 0) >> 8;
+    const int16_t q = int16_t((w + 1) >> 1);
+    const __m128i ws = _mm_srli_epi16(_mm_mullo_epi16(sv, _mm_set1_epi16(q)), 7);
+    const __m128i dv = widen(d);
+    __m128i out;
+    if constexpr (M <= 1)
+        out = _mm_add_epi16(ws, _mm_srli_epi16(_mm_mullo_epi16(dv, _mm_set1_epi16(int16_t(128 - q))), 7));
+    else if constexpr (M == 2) out = _mm_add_epi16(dv, ws);
+    else out = _mm_sub_epi16(dv, ws);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+}
+
+template <bool Key, bool Const, int M, bool Tone>
+struct PrmRows {
+    static void run(const blt::Blend& b, uint32_t key, const PrmPass& p) {
+        const __m128i toneF =
+            _mm_setr_epi16(int16_t(b.f[0]), int16_t(b.f[1]), int16_t(b.f[2]), int16_t(b.f[3]), 0, 0, 0, 0);
+        const __m128i toneAdd =
+            _mm_setr_epi16(int16_t(b.add[0]), int16_t(b.add[1]), int16_t(b.add[2]), int16_t(b.add[3]), 0, 0, 0, 0);
+        for (int64_t j = p.j0; j < p.j1; ++j) {
+            const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
+            const uint8_t* mrow = p.mp + (p.st + j) * p.mapPitch + p.sl * 4;
+            const int64_t ty0 = p.dt + j, tx0 = p.dl;
+            for (int64_t i = p.i0; i < p.i1; ++i) {
+                const uint32_t m = fx::load(mrow + i * 4);
+                const uint32_t index = p.lut[0][m & 0xFF] | p.lut[1][(m >> 8) & 0xFF] | p.lut[2][(m >> 16) & 0xFF];
+                if (index >= p.entries) continue;
+                const uint8_t* e = p.table + size_t(index) * 8;
+                if (e[3] == 0) continue;
+                int16_t dxy[2];
+                std::memcpy(dxy, e + 4, 4);
+                const int64_t tx = tx0 + i + dxy[0], ty = ty0 + dxy[1];
+                if (tx < p.cl || tx >= p.cr || ty < p.ct || ty >= p.cb) continue;
+                const uint32_t s = fx::load(srow + i * 4);
+                if constexpr (Key)
+                    if (s == key) continue;
+                uint8_t* d = p.dp + ty * p.dstPitch + tx * 4;
+                fx::store(d, prmPixel<Const, M, Tone>(b, toneF, toneAdd, e[3], s, fx::load(d)));
+            }
+        }
+    }
+};
+constexpr auto kPrmRows = fx::loops<PrmRows>();
+
+}  // namespace
+
 int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     (void)dstFactors, (void)srcBounds, (void)srcFactors, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf) || !DXGLisSurfValid(fxSurf)) return 0;
@@ -80,24 +157,13 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     const int64_t i1 = std::min<int64_t>(int64_t(srcRect->right) - sl, std::min<int64_t>(src->width, map->width) - sl);
     const int64_t j1 =
         std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
-    const bool keyed = colourKey != 0xFFFFFFu;
-    for (int64_t j = j0; j < j1; ++j) {
-        const uint8_t* srow = sp + (st + j) * src->pitch;
-        const uint8_t* mrow = mp + (st + j) * map->pitch;
-        for (int64_t i = i0; i < i1; ++i) {
-            const uint32_t index = BLTprmMapIndex(fx::load(mrow + (sl + i) * 4), bits, offs);
-            if (index >= entries) continue;
-            const uint8_t* e = table + size_t(index) * 8;
-            if (e[3] == 0) continue;
-            int16_t dxy[2];
-            std::memcpy(dxy, e + 4, 4);
-            const int64_t tx = dstRect->left + i + dxy[0], ty = dstRect->top + j + dxy[1];
-            if (tx < cl || tx >= cr || ty < ct || ty >= cb) continue;
-            const uint32_t s = fx::load(srow + (sl + i) * 4);
-            if (keyed && s == colourKey) continue;
-            uint8_t* d = dp + ty * dst->pitch + tx * 4;
-            fx::store(d, BLTprmMapPixel(b, e[3], s, fx::load(d)));
-        }
-    }
+    if (i1 <= i0 || j1 <= j0) return 1;
+    PrmPass pass{sp, mp, table,         dp,           src->pitch, map->pitch, dst->pitch, entries, sl, st, i0, i1,
+                 j0, j1, dstRect->left, dstRect->top, cl,         ct,         cr,         cb,      {}};
+    // The index BLTprmMapIndex forms, one lane at a time.
+    for (int32_t k = 0, at = 0; k < 3; at += bits[k], ++k)
+        for (int32_t v = 0; v < 256; ++v)
+            pass.lut[k][v] = uint32_t(std::clamp(v + offs[k], 0, 255) >> (8 - bits[k])) << at;
+    kPrmRows[size_t(fx::loopIndex(b, colourKey))](b, colourKey, pass);
     return 1;
 }

@@ -168,6 +168,10 @@ TEST_F(FxPrmMap, MatchesTheReference) {
         const int32_t p[8] = {
             3, 9, r.in(-2, 10), r.in(-2, 10), r.in(-2, 10), r.in(-300, 300), r.in(-50, 50), r.in(-50, 50)};
         const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
+        if (key != 0xFFFFFFu)  // enough key pixels that a kernel ignoring the key shows it
+            for (int32_t y = 0; y < DXGLsurf(1)->height; ++y)
+                for (int32_t x = 0; x < DXGLsurf(1)->width; ++x)
+                    if (r.in(0, 2) == 0) fxt::setPx(1, x, y, key);
         const RECT dr{r.in(-5, 10), r.in(-5, 10), 0, 0};
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
         const RECT clip{r.in(-2, 5), r.in(-2, 5), r.in(3, 14), r.in(3, 14)};
