@@ -11,7 +11,8 @@ namespace fx {
 
 class LineShade {
 public:
-    LineShade(uint32_t colour, int64_t k, int64_t dFactor, const int32_t add[4]) : colour_(colour), k_(k), dF_(dFactor) {
+    LineShade(uint32_t colour, int64_t k, int64_t dFactor, const int32_t add[4])
+        : colour_(colour), k_(k), dF_(dFactor) {
         for (int i = 0; i < 4; ++i) add_[i] = add[i];
         addv_ = _mm_setr_epi16(int16_t(sat16(add[0])), int16_t(sat16(add[1])), int16_t(sat16(add[2])),
                                int16_t(sat16(add[3])), 0, 0, 0, 0);
