@@ -39,8 +39,10 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
     SurfRec* dst = DXGLsurf(dstSurf);
     int32_t fs[4], fd[4], add[4];
     for (int32_t i = 0; i < 4; ++i) {
-        fs[i] = ((srcFactors ? std::clamp(srcFactors[i], 0, 255) : 255) + 1) >> 1;
-        fd[i] = ((dstFactors ? std::clamp(dstFactors[i], 0, 255) : 0) + 1) >> 1;
+        // A subtractive draw's factors are negative and stay so; beyond 255 either way the
+        // 16-bit products would overflow.
+        fs[i] = ((srcFactors ? std::clamp(srcFactors[i], -255, 255) : 255) + 1) >> 1;
+        fd[i] = ((dstFactors ? std::clamp(dstFactors[i], -255, 255) : 0) + 1) >> 1;
         add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
     }
     const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);

@@ -51,6 +51,28 @@ struct Corner {
     int label;
 };
 
+bool byRow(const Corner& a, const Corner& z) { return a.y != z.y ? a.y < z.y : a.x < z.x; }
+bool opposite(const Corner& a, const Corner& z) { return (a.label ^ z.label) == 3; }
+
+// Truncated corners can bring both ends of a nearly level edge onto one row, and the sort by x
+// then makes the top and bottom corners neighbours, which the two chains cannot outline.
+// Truncation keeps the rows' order, so a diagonal still joins the top row to the bottom row:
+// it becomes the chains' ends, its other corners the middle ones in row order.
+bool endsOnADiagonal(std::array<Corner, 4>& k) {
+    const int64_t top = k[0].y, bottom = k[3].y;
+    for (const int first : {0, 1}) {
+        std::array<Corner, 4> ends{}, middle{};
+        size_t e = 0, m = 0;
+        for (const Corner& c : k) (c.label == first || c.label == 3 - first ? ends[e++] : middle[m++]) = c;
+        if (std::min(ends[0].y, ends[1].y) != top || std::max(ends[0].y, ends[1].y) != bottom) continue;
+        if (ends[0].y != top) std::swap(ends[0], ends[1]);
+        std::stable_sort(middle.begin(), middle.begin() + 2, byRow);
+        k = {ends[0], middle[0], middle[1], ends[1]};
+        return true;
+    }
+    return false;
+}
+
 struct Row {
     const uint8_t* src;
     int64_t pitch;
@@ -139,11 +161,13 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
         return Corner{dl + cx + (ox * c - oy * s) / 65536, dt + cy + (ox * s + oy * c) / 65536, label};
     };
     std::array<Corner, 4> k{turn(-cx, -cy, 0), turn(dw - cx, -cy, 1), turn(-cx, dh - cy, 2), turn(dw - cx, dh - cy, 3)};
-    std::stable_sort(k.begin(), k.end(),
-                     [](const Corner& a, const Corner& z) { return a.y != z.y ? a.y < z.y : a.x < z.x; });
+    std::stable_sort(k.begin(), k.end(), byRow);
+    const bool mended = !opposite(k[0], k[3]) && endsOnADiagonal(k);
     const Corner v0 = k[0], v3 = k[3];
-    const Corner L = k[1].x > k[2].x ? k[2] : k[1];
-    const Corner R = k[1].x > k[2].x ? k[1] : k[2];
+    // The middle corners change places only when the first has the smaller x: on a tie the
+    // first is the right one.
+    const Corner L = k[1].x < k[2].x ? k[1] : k[2];
+    const Corner R = k[1].x < k[2].x ? k[2] : k[1];
     const int64_t cornerU[4] = {sl, sr - 1, sl, sr - 1}, cornerV[4] = {st, st, sb - 1, sb - 1};
 
     // The source steppers of the left edge from label a to label z over n rows.
@@ -154,6 +178,9 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
     };
     Chain left, right;
     left.x = v0.x, left.u = cornerU[v0.label], left.v = cornerV[v0.label];
+    // A top corner picked across a level top edge has its left neighbour on its own row: the
+    // left chain begins there.
+    if (mended && L.y == v0.y && L.x < v0.x) left.x = L.x, left.u = cornerU[L.label], left.v = cornerV[L.label];
     left.dx = Step::make(L.x - v0.x, L.y - v0.y);
     sourceEdge(left, v0.label, L.label, L.y - v0.y);
     right.x = R.y == v0.y ? R.x : v0.x;

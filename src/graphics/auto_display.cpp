@@ -32,10 +32,12 @@ namespace {
 constexpr int32_t kW = 800, kH = 600;
 constexpr uint32_t kModeSkipRequested = 0x400;
 
-// The resolved link and step; the target itself is looked up again each frame, so a
-// character freed meanwhile stalls the slot instead of being written.
+// The link as it was resolved and the step; a link changed later is not followed. The
+// target itself is looked up again each frame from the resolved link, so a character freed
+// meanwhile stalls the slot instead of being written.
 struct SlotWork {
     bool linked = false;
+    AutoDBLink link{};
     const AutoDBStep* step = nullptr;
     AdbTarget target;
 };
@@ -56,9 +58,9 @@ int32_t roundHalf(double v) {
     return r >= 2147483647.0 ? INT32_MAX : r <= -2147483648.0 ? INT32_MIN : int32_t(r);
 }
 
-AdbTarget resolveLink(int32_t link) {
-    if (link < 0 || link >= kAutoDBLinks) return {};
-    const AutoDBLink& l = gAutoDBLinks[size_t(link)];
+static_assert(kTaskCount >= kCharCount, "every character has its task-local variables");
+
+AdbTarget resolveLink(const AutoDBLink& l) {
     switch (l.kind) {
         case 0:
             // The block is used up to its word 34: it must end inside the table.
@@ -69,7 +71,8 @@ AdbTarget resolveLink(int32_t link) {
             if (CharRec* r = SCRcharAt(l.index)) return AdbTarget(r);
             return {};
         case 17:
-            if (l.index < 0 || l.index >= kMainTask || !SCRcharAt(l.index)) return {};
+            // The main task's character 1500 has task-local variables too.
+            if (l.index < 0 || l.index >= kCharCount || !SCRcharAt(l.index)) return {};
             return AdbTarget(
                 std::span<int32_t>(gCharLocals).subspan(size_t(l.index) * kLocalCount, size_t(kLocalCount)));
         default: return {};
@@ -387,11 +390,13 @@ void updateSlot(int32_t i, int32_t rangeEnd) {
             return;
         }
         if (s.state & kAdbResolve) {
-            w.linked = bool(resolveLink(s.link));
+            w.linked = s.link >= 0 && s.link < kAutoDBLinks;
+            if (w.linked) w.link = gAutoDBLinks[size_t(s.link)];
+            w.linked = w.linked && bool(resolveLink(w.link));
             w.step = stepRecord(s.steps[size_t(s.position)]);
             s.state &= ~kAdbResolve;
         }
-        w.target = w.linked ? resolveLink(s.link) : AdbTarget{};
+        w.target = w.linked ? resolveLink(w.link) : AdbTarget{};
         if (!w.target || !w.step) return;
         StepRun r{s, w, *w.step, i, rangeEnd};
         processStep(r);

@@ -1,5 +1,6 @@
 // AutoDBCtrl: the tables, the slots, waiting and finishing, and the stand-picture sequences.
 #include <array>
+#include <cstdint>
 
 #include "graphics/auto_display.h"
 #include "graphics/cmd_util.h"
@@ -59,8 +60,9 @@ void standPicture(ArgCursor& c, int32_t var, bool full) {
     size_t k = 0;
     auto add = [&](int64_t step, int32_t dur = 0) {
         if (k >= steps.size()) return;
-        // Numbers past the table run as steps of no kind.
-        steps[k] = step >= 0 && step <= INT32_MAX ? int32_t(step) : kAutoDBSteps;
+        // A negative number ends the list where it stands (the slot runs the first entry
+        // whatever it holds); numbers past the table run as steps of no kind.
+        steps[k] = step < INT32_MIN ? -1 : step > INT32_MAX ? kAutoDBSteps : int32_t(step);
         durations[k++] = dur;
     };
     const int64_t look = 1000 + 100 * int64_t(word(9)) + 10 * int64_t(word(10)) + word(11);

@@ -18,6 +18,17 @@ using tbl::put16;
 // Formed in 64 bits so that large radii do not wrap.
 int64_t mul16(int32_t a, int32_t b) { return tbl::mulShr(a, b, 16); }
 
+// The node's byte offset in grid n, counted row by row as row x width + col, or -1 when it
+// lies outside the grid's nodes or its block. Columns past the width are not refused: they
+// name nodes of the following rows.
+int64_t nodeAt(const DataTableSlot* s, int32_t col, int32_t row) {
+    if (!s || !s->data() || s->size < 4) return -1;
+    const int64_t w = tbl::getU16(s->data()), h = tbl::getU16(s->data() + 2);
+    const int64_t index = int64_t(row) * w + col;
+    if (col < 0 || row < 0 || index >= w * h || 4 + (index + 1) * 4 > int64_t(s->size)) return -1;
+    return 4 + index * 4;
+}
+
 void CmdPDiv16Alloc(ArgCursor& c) {
     const int32_t t = SCRargInt(c, -1), w = SCRargInt(c), h = SCRargInt(c);
     TBLallocPDiv16(t, w, h);
@@ -103,16 +114,13 @@ uint8_t* TBLallocPDiv16(int32_t n, int32_t w, int32_t h) {
 void TBLsetPDiv16Node(int32_t n, int32_t col, int32_t row, int32_t mode, int32_t x, int32_t y, int32_t angle,
                       int32_t radius) {
     const DataTableSlot* s = TBLslot(n);
-    if (!s || !s->data() || s->size < 4) return;
-    uint16_t hdr[2];
-    std::memcpy(hdr, s->data(), 4);
-    const int64_t index = int64_t(row) * hdr[0] + col;
-    if (col < 0 || row < 0 || index >= int64_t(hdr[0]) * hdr[1] || 4 + (index + 1) * 4 > int64_t(s->size)) return;
+    const int64_t offset = nodeAt(s, col, row);
+    if (offset < 0) return;
     if (mode == 32) {
         radius = int32_t(uint32_t(radius) + uint32_t(int64_t(std::trunc(std::sqrt(double(x) * x + double(y) * y)))));
         angle = int32_t(uint32_t(angle) + uint32_t(int32_t(std::trunc(std::atan2(double(y), double(x)) * 10430.378))));
     }
-    uint8_t* at = s->data() + 4 + index * 4;
+    uint8_t* at = s->data() + offset;
     if (mode == 16 || mode == 32) {
         put16(at, mul16(SYScos16(angle), radius));
         put16(at + 2, mul16(SYSsin16(angle), radius));
@@ -136,12 +144,10 @@ uint8_t* TBLallocRstEx(int32_t n, int32_t count, int32_t clear) {
 
 bool TBLgetPDiv16Node(int32_t n, int32_t col, int32_t row, int32_t& x, int32_t& y) {
     const DataTableSlot* s = TBLslot(n);
-    if (!s || !s->data() || s->size < 4) return false;
-    const int64_t w = tbl::getU16(s->data()), h = tbl::getU16(s->data() + 2);
-    const int64_t index = int64_t(row) * w + col;
-    if (col < 0 || row < 0 || col >= w || row >= h || 4 + (index + 1) * 4 > int64_t(s->size)) return false;
-    x = tbl::get16(s->data() + 4 + index * 4);
-    y = tbl::get16(s->data() + 6 + index * 4);
+    const int64_t offset = nodeAt(s, col, row);
+    if (offset < 0) return false;
+    x = tbl::get16(s->data() + offset);
+    y = tbl::get16(s->data() + offset + 2);
     return true;
 }
 

@@ -10,7 +10,7 @@
 std::vector<int32_t> gBlurRecip;
 
 namespace {
-int32_t clampByte(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, 255)); }
+__extension__ typedef __int128 Wide;
 
 int32_t packCurve(const ColourCurve& c) {
     return int32_t(uint32_t(c[0]) + (uint32_t(c[1]) << 8) + (uint32_t(c[2]) << 16) + (uint32_t(c[3]) << 24));
@@ -67,12 +67,12 @@ BoxSpan span(int32_t p, int32_t r, int32_t size) {
 }
 }  // namespace
 
-int32_t DXGLcurveValue(const ColourCurve& c, int32_t v) {
+int64_t DXGLcurveValue(const ColourCurve& c, int32_t v) {
     const int64_t k = c[0], o0 = c[1], ok = c[2], o255 = c[3];
-    if (k > 0 && v <= k) return clampByte(o0 + (ok - o0) * v / k);
+    if (k > 0 && v <= k) return o0 + (ok - o0) * v / k;
     // A knee of 255 or more leaves no upper part: the knee's value holds.
-    if (k >= 255) return clampByte(ok);
-    return clampByte(ok + (o255 - ok) * (v - k) / (255 - k));
+    if (k >= 255) return ok;
+    return ok + (o255 - ok) * (v - k) / (255 - k);
 }
 
 int32_t DXGLcolorFilter(int32_t dst, int32_t src, int32_t strength, int32_t mode, const ColourCurves& curves) {
@@ -84,7 +84,12 @@ int32_t DXGLcolorFilter(int32_t dst, int32_t src, int32_t strength, int32_t mode
         if (!d || !sl) return 0;
         const int32_t w = std::min(d.width(), sl.width()), h = std::min(d.height(), sl.height());
         const int64_t st = strength, inv = 255 - int64_t(strength);
-        auto mix = [&](int32_t curved, int32_t orig) { return uint8_t(clampByte((st * curved + inv * orig) / 255)); };
+        // The curve's value is mixed as it is, only the byte written is held to 0..255; wild
+        // curves and strengths are mixed in 128 bits.
+        auto mix = [&](int64_t curved, int32_t orig) {
+            const Wide v = (Wide(st) * curved + Wide(inv) * orig) / 255;
+            return uint8_t(v < 0 ? 0 : v > 255 ? 255 : int32_t(v));
+        };
         if (mode == 0 || mode == 1) {
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x) {

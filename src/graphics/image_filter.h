@@ -9,7 +9,8 @@
 using ColourCurve = std::array<int32_t, 4>;
 using ColourCurves = std::array<ColourCurve, 3>;
 
-int32_t DXGLcurveValue(const ColourCurve& c, int32_t v);
+// The curve's value at v, not held to a byte.
+int64_t DXGLcurveValue(const ColourCurve& c, int32_t v);
 int32_t DXGLcolorFilter(int32_t dst, int32_t src, int32_t strength, int32_t mode, const ColourCurves& curves);
 
 // Row r, column k: 2^24 / ((r + 1)(k + 1)); the last column 0. Built on first use.

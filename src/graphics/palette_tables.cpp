@@ -45,7 +45,8 @@ uint8_t* TBLloadPal(int32_t n, std::string_view file, int32_t& entries) {
     if (!TBLslot(n)) return nullptr;
     uint32_t size = 0;
     uint8_t* bytes = loadResolved(file, "Graph", size);
-    if (!bytes || size / 4 == 0) {
+    // Only an empty or missing file fails; a shorter one than an entry gives no entries.
+    if (!bytes || size == 0) {
         FPKfree(bytes);
         SYSdebugOut("Palette Load Error:[%s]\n", std::string(file).c_str());
         return nullptr;

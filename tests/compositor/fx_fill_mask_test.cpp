@@ -297,6 +297,63 @@ TEST_F(FxBasic, RotationAtAngleZeroIsANearestScale) {
         }
 }
 
+// Pixels of surface 2 that a turn drew (the destination starts all zero, every source pixel
+// is opaque).
+int32_t drawnPixels() {
+    int32_t n = 0;
+    for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
+        for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) n += fxt::px(2, x, y) != 0;
+    return n;
+}
+
+TEST_F(FxBasic, ThinSpritesWhoseMiddleCornersShareAColumn) {
+    // Turned about their corner, the two middle corners of these sprites lie in one column:
+    // the first of them stays the right neighbour and the sprite is drawn.
+    struct Case {
+        int32_t h, angle, drawn;
+    } cases[] = {{32, 64512, 108}, {32, 31464, 108}, {24, 31448, 69}, {19, 30924, 62}, {21, 63736, 68}};
+    ch_.drawFlags = 0x2;
+    for (const Case& c : cases) {
+        fxt::fillPlaces(1, 4, c.h);
+        DXGLcreateSurf(2, 100, 100, 0);
+        p_[0] = c.angle, p_[1] = 0, p_[2] = 0;
+        const RECT dr{50, 50, 54, 50 + c.h}, sr{0, 0, 4, c.h}, clip{0, 0, 100, 100};
+        ASSERT_EQ(call(3, dr, &clip, sr, nullptr), 1);
+        EXPECT_EQ(drawnPixels(), c.drawn) << c.h << " at " << c.angle;
+    }
+}
+
+TEST_F(FxBasic, TurnsWithALevelEdgeOnOneRowDrawTheWholeSprite) {
+    // Just short of a quarter turn about its corner, the 16-pixel edge rises less than a row:
+    // its ends share a row and the top and bottom corners come out as neighbours. The sprite
+    // is still drawn whole, as at the quarter turn itself.
+    ch_.drawFlags = 0x2;
+    fxt::fillPlaces(1, 64, 16);
+    const RECT dr{50, 10, 114, 26}, sr{0, 0, 64, 16}, clip{0, 0, 100, 100};
+    for (const int32_t angle : {16380, 16384}) {
+        DXGLcreateSurf(2, 100, 100, 0);
+        p_[0] = angle, p_[1] = 0, p_[2] = 0;
+        ASSERT_EQ(call(3, dr, &clip, sr, nullptr), 1);
+        // The cosine truncates one column away short of the quarter turn.
+        const int32_t left = angle == 16384 ? 34 : 35;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 100; ++x) {
+                const bool in = x >= left && x < 50 && y >= 10 && y < 74;
+                ASSERT_EQ(fxt::px(2, x, y) != 0, in) << angle << " at " << x << "," << y;
+            }
+    }
+    struct Case {
+        int32_t angle, drawn;
+    } cases[] = {{16052, 962}, {16360, 960}, {16383, 960}, {49148, 819}, {49150, 819}};
+    for (const Case& c : cases) {
+        DXGLcreateSurf(2, 100, 100, 0);
+        p_[0] = c.angle;
+        const RECT low{50, 80, 114, 96};
+        ASSERT_EQ(call(3, c.angle > 32768 ? low : dr, &clip, sr, nullptr), 1);
+        EXPECT_EQ(drawnPixels(), c.drawn) << c.angle;
+    }
+}
+
 TEST_F(FxBasic, RotationHalfTurnAndAbsurdValues) {
     fxt::fillPlaces(1, 8, 8);
     DXGLcreateSurf(2, 16, 16, 0);

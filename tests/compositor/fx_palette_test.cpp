@@ -51,6 +51,37 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
     EXPECT_EQ(px(2, 5, 0), 0x0000FA0Au);  // red 5 - 9 clamps to 0
 }
 
+// A subtractive draw's source factors are negative: the weight stays negative and the colour
+// comes off the destination.
+TEST_F(FxPalette, SubtractiveFactorsTakeTheColourOff) {
+    uint32_t* pal = palette(3, 1);
+    pal[0] = 0xFF604020u;  // B 0x20, G 0x40, R 0x60
+    DXGLcreateSurf(1, 2, 1, 0);
+    DXGLcreateSurf(2, 2, 1, 0);
+    fxt::setPx(2, 0, 0, 0xFF808080u);
+    fxt::setPx(2, 1, 0, 0xFF808080u);
+    int32_t p[19] = {0, 3, 1, 0, 0, 0};
+    const int32_t add[4] = {};
+    const RECT dr{0, 0, 0, 0}, sr{0, 0, 2, 1};
+    struct Case {
+        int32_t fs, fd, x;
+        uint32_t want;
+    };
+    // -255 halves to -127: 32 * -127 >> 7 = -32 off 128. The alpha lane: 255 - 254.
+    // A factor beyond 255 either way acts as 255: the products must stay inside 16 bits.
+    for (const Case& c : {Case{-255, 255, 0, 0x01204060u}, Case{-1000, 255, 1, 0x01204060u}}) {
+        const int32_t fs[4] = {c.fs, c.fs, c.fs, c.fs}, fd[4] = {c.fd, c.fd, c.fd, c.fd};
+        const RECT one{c.x, 0, 0, 0}, src{c.x, 0, c.x + 1, 1};
+        ASSERT_EQ(BLTfxPalette(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+        EXPECT_EQ(px(2, c.x, 0), c.want) << c.fs;
+    }
+    // Additive factors beyond 255 act as 255 too.
+    fxt::setPx(2, 0, 0, 0xFF101010u);
+    const int32_t fs[4] = {300, 300, 300, 300}, fd[4] = {255, 255, 255, 255};
+    ASSERT_EQ(BLTfxPalette(2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+    EXPECT_EQ(px(2, 0, 0), 0xFF705030u);
+}
+
 uint32_t reference(uint32_t s, uint32_t d, const uint32_t* pal, int32_t count, const int32_t* p, const int32_t* fs,
                    const int32_t* fd, const int32_t* add, uint32_t key, bool& skip) {
     uint64_t v = uint32_t(p[4]) >= 32 ? 0 : (s & uint32_t(p[3])) >> uint32_t(p[4]);
@@ -78,7 +109,7 @@ TEST_F(FxPalette, MatchesTheReference) {
         fxt::fillRandom(r, 2);
         fxt::copySurface(2, 3);
         int32_t fs[4], fd[4], add[4];
-        for (int i = 0; i < 4; ++i) fs[i] = r.in(0, 255), fd[i] = r.in(0, 255), add[i] = r.in(-20, 20);
+        for (int i = 0; i < 4; ++i) fs[i] = r.in(-255, 255), fd[i] = r.in(0, 255), add[i] = r.in(-20, 20);
         int32_t p[19] = {0, 5, r.in(-2, 60), int32_t(r.bits()), r.in(0, 40), r.in(-30, 30)};
         const uint32_t key = r.in(0, 1) ? 0xFF00FF00u : 0xFFFFFFu;
         const RECT dr{r.in(-6, 12), r.in(-6, 12), 0, 0};

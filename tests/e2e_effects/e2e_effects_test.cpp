@@ -104,6 +104,43 @@ TEST(E2eEffects, StandPictureCodesAndBadSlots) {
     EXPECT_EQ(v[50], -1);  // slot record 25 is no stand record
 }
 
+TEST(E2eEffects, TweenOnTheMainTasksLocalVariables) {
+    Game g;
+    std::vector<int32_t> v;
+    std::string out;
+    // The main task's character 1500 always exists: a kind-17 link to it tweens its @@6 and
+    // @@7, and the wait for the slot returns when the tween ends.
+    const std::string script =
+        ":start\n@@6 = 400\n@@7 = 300\n@@8 = 100\n"
+        "AutoDBCtrl 0, 0x100, 0, 17, 1500\n"
+        "AutoDBCtrl 0, 0x200, 7, 0x1010, 0, 100, 0, 100, 50, 100, 7\n"
+        "AutoDBCtrl 0, 0x300, 10, 0, 7\n"
+        "AutoDBCtrl 0, 0x340, -1, 0\n@60 = 1\n@61 = @@6\n@62 = @@7\n" +
+        std::string(kIdle);
+    ASSERT_EQ(g.run(script, 20, v, &out), 0) << out;
+    EXPECT_EQ(v[60], 1);
+    EXPECT_EQ(v[61], 500);
+    EXPECT_EQ(v[62], 350);
+}
+
+TEST(E2eEffects, StandPictureStepsBelowZeroEndTheList) {
+    Game g;
+    std::vector<int32_t> v;
+    std::string out;
+    // Codes: word 1 = 1, word 2 = -1, words 4 and 5 = 1, word 6 = -1. The first two steps
+    // come out as 1 + 50 x (-20 + 2) = -899 and -799, then 1000 and 1900. The slot runs its
+    // first entry and ends at the negative second one: step 1000, a held tween on the
+    // variables at 100, never starts.
+    const std::string script = ":start\n" + kBlock + "AutoDBCtrl 0, 0x100, 50, 0, 100\n" +
+                               "AutoDBCtrl 0, 0x200, 1000, 0x1010, 1, 100, 0, 100, 0, 100, 5\n"
+                               "AutoDBCtrl 0, 0x400, 0, 0, 1, 199, 301, 401, 599, -1\n"
+                               "AutoDBCtrl 0, 0x340, -1, 1\n@60 = 1\n" +
+                               std::string(kIdle);
+    ASSERT_EQ(g.run(script, 10, v, &out), 0) << out;
+    EXPECT_EQ(v[60], 1);
+    EXPECT_EQ(v[106], 400);
+}
+
 TEST(E2eEffects, ParticlesCountedThroughChipPrm) {
     Game g;
     std::vector<int32_t> v;

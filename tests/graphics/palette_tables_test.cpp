@@ -67,6 +67,16 @@ TEST(Palettes, LoadFromFile) {
     EXPECT_EQ(TBLloadPal(1, "none.pal", entries), nullptr);
     EXPECT_EQ(entries, 0);
     EXPECT_EQ(gDataTablePool[1].size, 8u);  // a failed load leaves the table
+    testkit::writeFile(game / "Graph" / "empty.pal", "");
+    EXPECT_EQ(TBLloadPal(1, "empty.pal", entries), nullptr);
+    EXPECT_EQ(gDataTablePool[1].size, 8u);
+    // A file shorter than one entry loads as a palette of no entries: the old one is gone.
+    testkit::writeFile(game / "Graph" / "short.pal", "abc");
+    entries = -1;
+    TBLloadPal(1, "short.pal", entries);
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(gDataTablePool[1].size, 0u);
+    EXPECT_EQ(gDataTablePool[1].data(), nullptr);
 }
 
 TEST(LineTables, TextRows) {

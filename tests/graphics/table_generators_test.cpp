@@ -31,8 +31,16 @@ TEST_F(Tables, GetReadsWhatSetWrote) {
     ASSERT_TRUE(TBLgetPDiv16Node(1, 2, 1, x, y));
     EXPECT_EQ(x, -5);
     EXPECT_EQ(y, 1234);
-    EXPECT_FALSE(TBLgetPDiv16Node(1, 3, 0, x, y));  // column past the width
-    EXPECT_FALSE(TBLgetPDiv16Node(1, 0, 2, x, y));
+    // A column past the width names a node of a later row, for Get as for Set.
+    TBLsetPDiv16Node(1, 4, 0, 0, 11, 22, 0, 0);
+    ASSERT_TRUE(TBLgetPDiv16Node(1, 4, 0, x, y));
+    EXPECT_EQ(x, 11);
+    EXPECT_EQ(y, 22);
+    ASSERT_TRUE(TBLgetPDiv16Node(1, 1, 1, x, y));
+    EXPECT_EQ(x, 11);
+    EXPECT_FALSE(TBLgetPDiv16Node(1, 0, 2, x, y));  // past the last node
+    EXPECT_FALSE(TBLgetPDiv16Node(1, 6, 0, x, y));
+    EXPECT_FALSE(TBLgetPDiv16Node(1, -1, 1, x, y));
     EXPECT_FALSE(TBLgetPDiv16Node(99, 0, 0, x, y));
     ASSERT_NE(TBLallocRstEx(2, 4, 1), nullptr);
     TBLsetRstEx(2, 3, 0x1FFFF, -2, 40000);

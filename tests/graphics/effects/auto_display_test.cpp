@@ -185,4 +185,42 @@ TEST_F(Auto, TargetsOutsideTheTablesStallAndNoFocalLengthFinishes) {
     EXPECT_EQ(word(24), 0);
 }
 
+TEST_F(Auto, ARunningSlotKeepsTheTargetItsLinkNamedWhenItStarted) {
+    constexpr int32_t kOther = 300;
+    gVarTable[kOther + 6] = 11, gVarTable[kOther + 8] = 100;
+    step(80, kAdbTween, 0, {100, 0, 100, 0, 100, 5});
+    ASSERT_EQ(start({80}, {20}), 1);
+    for (int i = 1; i <= 20; ++i) {
+        // Relinked in the middle of the tween: the running step goes on with its first block.
+        if (i == 8) {
+            ASSERT_EQ(ADBsetLink(0, 0, kOther), 1);
+        }
+        ADBupdate(-1);
+        EXPECT_EQ(word(6), 400 + 5 * i) << i;
+        EXPECT_EQ(gVarTable[kOther + 6], 11) << i;
+    }
+    EXPECT_FALSE(active(0));
+}
+
+TEST_F(Auto, TheMainTasksLocalVariablesAreATarget) {
+    ASSERT_NE(SCRcharAlloc(kMainTask), nullptr);
+    int32_t* locals = gCharLocals.data() + size_t(kMainTask) * kLocalCount;
+    std::fill(locals, locals + kLocalCount, 0);
+    locals[6] = 400, locals[7] = 300, locals[8] = 100;
+    step(81, kAdbTween, 0, {100, 0, 100, 50, 100, 7});
+    ASSERT_EQ(ADBsetLink(1, 17, kMainTask), 1);
+    ASSERT_EQ(start({81}, {10}, 1), 1);
+    for (int i = 0; i < 10; ++i) ADBupdate(-1);
+    EXPECT_FALSE(active(0));
+    EXPECT_EQ(locals[6], 500);
+    EXPECT_EQ(locals[7], 350);
+    // One past the main task is no character.
+    ASSERT_EQ(ADBsetLink(1, 17, kMainTask + 1), 1);
+    ASSERT_EQ(start({81}, {10}, 1), 1);
+    ADBupdate(-1);
+    EXPECT_TRUE(active(0));
+    SCRcharFree(kMainTask);
+    std::fill(locals, locals + kLocalCount, 0);
+}
+
 }  // namespace

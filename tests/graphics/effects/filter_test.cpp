@@ -67,10 +67,26 @@ TEST(ColourCurve, KneeExample) {
     EXPECT_EQ(DXGLcurveValue(c, 192), 180);
     EXPECT_EQ(DXGLcurveValue(c, 0), 0);
     EXPECT_EQ(DXGLcurveValue(c, 255), 255);
-    // Wild curves are held to a byte.
-    EXPECT_EQ(DXGLcurveValue(ColourCurve{10, 0, 2000, -900}, 10), 255);
-    EXPECT_EQ(DXGLcurveValue(ColourCurve{10, 0, 2000, -900}, 255), 0);
+    // Wild curves give their own values; only the filter's byte is held.
+    EXPECT_EQ(DXGLcurveValue(ColourCurve{10, 0, 2000, -900}, 10), 2000);
+    EXPECT_EQ(DXGLcurveValue(ColourCurve{10, 0, 2000, -900}, 255), -900);
     EXPECT_EQ(DXGLcurveValue(ColourCurve{255, 0, 99, 255}, 255), 99);
+}
+
+TEST_F(Effects, ColourFilterMixesTheCurveBeforeHoldingTheByte) {
+    ASSERT_EQ(DXGLcreateSurf(23, 2, 1, 0), 1);
+    setPixel(23, 0, 0, 0xFF808080u);
+    setPixel(23, 1, 0, 0xFF808080u);
+    // Blue: 300 at 128 mixed at 128 gives (128 x 300 + 127 x 128) / 255 = 214. Green: -1000
+    // gives 0 after the mix; red: 5000 gives 255.
+    const ColourCurves c{ColourCurve{128, 0, 300, 255}, ColourCurve{128, 0, -1000, 255},
+                         ColourCurve{128, 0, 5000, 255}};
+    ASSERT_EQ(DXGLcolorFilter(23, 23, 128, 0, c), 1);
+    EXPECT_EQ(pixel(23, 0, 0), 0xFFFF00D6u);
+    // Huge values and strengths neither wrap nor trap.
+    const ColourCurves wild{ColourCurve{1, INT32_MIN, INT32_MAX, INT32_MIN}, c[1], c[2]};
+    ASSERT_EQ(DXGLcolorFilter(23, 23, INT32_MAX, 0, wild), 1);
+    EXPECT_EQ(pixel(23, 1, 0) & 0xFF, 0u);
 }
 
 TEST_F(Effects, GreyAndSepiaAgainstTheFormula) {
