@@ -35,6 +35,10 @@ struct Sse2 {
         return _mm_srli_epi16(a, K);
     }
     template <int K>
+    static R srai16(R a) {
+        return _mm_srai_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm_srli_epi32(a, K);
     }
