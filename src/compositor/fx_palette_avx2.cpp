@@ -28,7 +28,8 @@ bool paletteLookupAvx2(const uint8_t* s, int64_t n, uint32_t mask, uint32_t shif
     const __m128i count = _mm_cvtsi64_si128(int64_t(shift));
     int64_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i v = _mm256_srl_epi32(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i)), m), count);
+        const __m256i v = _mm256_srl_epi32(
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i)), m), count);
         const __m256i at = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(v, b), z), hi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_i32gather_epi32(reinterpret_cast<const int*>(pal), at, 4));

@@ -15,8 +15,8 @@ void paletteRowT(const PaletteBlend& b, uint32_t key, const uint32_t* c, uint8_t
         return V::adds16(V::add16(a, e), add);
     };
     auto blend = [&](R cv, R dv) {
-        const R out = V::packus16(half(V::unpacklo8(cv, z), V::unpacklo8(dv, z)),
-                                  half(V::unpackhi8(cv, z), V::unpackhi8(dv, z)));
+        const R out =
+            V::packus16(half(V::unpacklo8(cv, z), V::unpacklo8(dv, z)), half(V::unpackhi8(cv, z), V::unpackhi8(dv, z)));
         const R m = V::cmpeq32(cv, k);
         return V::or_(V::and_(m, dv), V::andnot_(m, out));
     };
