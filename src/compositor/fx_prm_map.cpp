@@ -78,8 +78,10 @@ inline uint32_t prmPixel(const blt::Blend& b, __m128i toneF, __m128i toneAdd, in
     int32_t w;
     // Mode 0 always comes with alpha 255 (blt::decode).
     const int32_t a1 = M == 0 ? 256 : b.a + 1;
-    if constexpr (Const) w = std::max(e * a1 - 1, 0) >> 8;
-    else w = std::max((std::max(sa * e - 1, 0) >> 8) * a1 - 1, 0) >> 8;
+    // max(x, 0) in bit operations: as a branch it would go either way at random on sprites.
+    const auto nonNegative = [](int32_t x) { return x & ~(x >> 31); };
+    if constexpr (Const) w = nonNegative(e * a1 - 1) >> 8;
+    else w = nonNegative((nonNegative(sa * e - 1) >> 8) * a1 - 1) >> 8;
     const int16_t q = int16_t((w + 1) >> 1);
     const __m128i ws = _mm_srli_epi16(_mm_mullo_epi16(sv, _mm_set1_epi16(q)), 7);
     const __m128i dv = widen(d);
@@ -106,8 +108,9 @@ struct PrmRows {
                 const uint32_t m = fx::load(mrow + i * 4);
                 const uint32_t index = p.lut[0][m & 0xFF] | p.lut[1][(m >> 8) & 0xFF] | p.lut[2][(m >> 16) & 0xFF];
                 if (index >= p.entries) continue;
+                // An entry of alpha 0 weighs the source at 0 and writes the target back as it
+                // was: no branch on it, which would go either way at random.
                 const uint8_t* e = p.table + size_t(index) * 8;
-                if (e[3] == 0) continue;
                 int16_t dxy[2];
                 std::memcpy(dxy, e + 4, 4);
                 const int64_t tx = tx0 + i + dxy[0], ty = ty0 + dxy[1];
