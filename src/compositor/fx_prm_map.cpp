@@ -59,6 +59,7 @@ struct PrmPass {
     uint8_t* dp;
     int64_t srcPitch, mapPitch, dstPitch, entries;
     int64_t sl, st, i0, i1, j0, j1, dl, dt, cl, ct, cr, cb;
+    int64_t reach;  // the largest |dx| or |dy| of any entry, or -1 when not worked out
     uint32_t lut[3][256];
 };
 
@@ -95,32 +96,49 @@ inline uint32_t prmPixel(const blt::Blend& b, __m128i toneF, __m128i toneAdd, in
 
 template <bool Key, bool Const, int M, bool Tone>
 struct PrmRows {
+    // Pixels [i, end) of row j; without Checked every target is known to be inside the clip.
+    template <bool Checked>
+    static void span(const blt::Blend& b, uint32_t key, const PrmPass& p, __m128i toneF, __m128i toneAdd, int64_t j,
+                     int64_t i, int64_t end) {
+        const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
+        const uint8_t* mrow = p.mp + (p.st + j) * p.mapPitch + p.sl * 4;
+        const int64_t ty0 = p.dt + j, tx0 = p.dl;
+        for (; i < end; ++i) {
+            const uint32_t m = fx::load(mrow + i * 4);
+            const uint32_t index = p.lut[0][m & 0xFF] | p.lut[1][(m >> 8) & 0xFF] | p.lut[2][(m >> 16) & 0xFF];
+            if (index >= p.entries) continue;
+            // An entry of alpha 0 weighs the source at 0 and writes the target back as it
+            // was: no branch on it, which would go either way at random.
+            const uint8_t* e = p.table + size_t(index) * 8;
+            int16_t dxy[2];
+            std::memcpy(dxy, e + 4, 4);
+            const int64_t tx = tx0 + i + dxy[0], ty = ty0 + dxy[1];
+            if constexpr (Checked)
+                if (tx < p.cl || tx >= p.cr || ty < p.ct || ty >= p.cb) continue;
+            const uint32_t s = fx::load(srow + i * 4);
+            if constexpr (Key)
+                if (s == key) continue;
+            uint8_t* d = p.dp + ty * p.dstPitch + tx * 4;
+            fx::store(d, prmPixel<Const, M, Tone>(b, toneF, toneAdd, e[3], s, fx::load(d)));
+        }
+    }
     static void run(const blt::Blend& b, uint32_t key, const PrmPass& p) {
         const __m128i toneF =
             _mm_setr_epi16(int16_t(b.f[0]), int16_t(b.f[1]), int16_t(b.f[2]), int16_t(b.f[3]), 0, 0, 0, 0);
         const __m128i toneAdd =
             _mm_setr_epi16(int16_t(b.add[0]), int16_t(b.add[1]), int16_t(b.add[2]), int16_t(b.add[3]), 0, 0, 0, 0);
         for (int64_t j = p.j0; j < p.j1; ++j) {
-            const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
-            const uint8_t* mrow = p.mp + (p.st + j) * p.mapPitch + p.sl * 4;
-            const int64_t ty0 = p.dt + j, tx0 = p.dl;
-            for (int64_t i = p.i0; i < p.i1; ++i) {
-                const uint32_t m = fx::load(mrow + i * 4);
-                const uint32_t index = p.lut[0][m & 0xFF] | p.lut[1][(m >> 8) & 0xFF] | p.lut[2][(m >> 16) & 0xFF];
-                if (index >= p.entries) continue;
-                // An entry of alpha 0 weighs the source at 0 and writes the target back as it
-                // was: no branch on it, which would go either way at random.
-                const uint8_t* e = p.table + size_t(index) * 8;
-                int16_t dxy[2];
-                std::memcpy(dxy, e + 4, 4);
-                const int64_t tx = tx0 + i + dxy[0], ty = ty0 + dxy[1];
-                if (tx < p.cl || tx >= p.cr || ty < p.ct || ty >= p.cb) continue;
-                const uint32_t s = fx::load(srow + i * 4);
-                if constexpr (Key)
-                    if (s == key) continue;
-                uint8_t* d = p.dp + ty * p.dstPitch + tx * 4;
-                fx::store(d, prmPixel<Const, M, Tone>(b, toneF, toneAdd, e[3], s, fx::load(d)));
+            const int64_t ty0 = p.dt + j;
+            // The columns whose every possible target lies inside the clip (none when the
+            // entries' reach is unknown or the row's targets may leave it).
+            int64_t a = p.i1, z = p.i1;
+            if (p.reach >= 0 && ty0 - p.reach >= p.ct && ty0 + p.reach < p.cb) {
+                a = std::clamp(p.cl - p.dl + p.reach, p.i0, p.i1);
+                z = std::clamp(p.cr - p.dl - p.reach, a, p.i1);
             }
+            span<true>(b, key, p, toneF, toneAdd, j, p.i0, a);
+            span<false>(b, key, p, toneF, toneAdd, j, a, z);
+            span<true>(b, key, p, toneF, toneAdd, j, z, p.i1);
         }
     }
 };
@@ -162,7 +180,16 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
         std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
     if (i1 <= i0 || j1 <= j0) return 1;
     PrmPass pass{sp, mp, table,         dp,           src->pitch, map->pitch, dst->pitch, entries, sl, st, i0, i1,
-                 j0, j1, dstRect->left, dstRect->top, cl,         ct,         cr,         cb,      {}};
+                 j0, j1, dstRect->left, dstRect->top, cl,         ct,         cr,         cb,      -1, {}};
+    // A small table's reach lets most of the picture go without a bounds test per pixel.
+    if (entries <= 4096) {
+        pass.reach = 0;
+        for (int64_t n = 0; n < entries; ++n) {
+            int16_t dxy[2];
+            std::memcpy(dxy, table + n * 8 + 4, 4);
+            pass.reach = std::max<int64_t>({pass.reach, std::abs(int32_t(dxy[0])), std::abs(int32_t(dxy[1]))});
+        }
+    }
     // The index BLTprmMapIndex forms, one lane at a time.
     for (int32_t k = 0, at = 0; k < 3; at += bits[k], ++k)
         for (int32_t v = 0; v < 256; ++v)

@@ -184,6 +184,39 @@ TEST_F(FxPrmMap, MatchesTheReference) {
     }
 }
 
+TEST_F(FxPrmMap, LargePicturesMatchTheReference) {
+    // Pictures big enough to have rows and columns whose targets cannot leave the clip, next
+    // to ones whose targets can, with small tables and tables too big to survey.
+    fxt::Rng r(181);
+    for (int32_t n = 0; n < 200; ++n) {
+        std::vector<Entry> es(size_t(r.in(0, 3) ? r.in(1, 70) : r.in(4097, 5000)));
+        const int32_t reach = r.in(0, 9);
+        for (auto& e : es)
+            e = {uint8_t(r.in(0, 3) ? r.in(0, 255) : 0), int16_t(r.in(-reach, reach)), int16_t(r.in(-reach, reach))};
+        table(9, es);
+        const int32_t w = r.in(20, 60), h = r.in(10, 30);
+        for (int s = 1; s <= 3; ++s) {
+            DXGLcreateSurf(s, w + r.in(-3, 3), h + r.in(-3, 3), 0);
+            fxt::fillRandom(r, s);
+        }
+        ch_.alpha = r.in(0, 255);
+        ch_.tone = r.in(0, 1) ? 255 : r.in(0, 255);
+        ch_.alphaMode = r.in(0, 3);
+        ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
+        const int32_t add[4] = {r.in(-9, 9), r.in(-9, 9), r.in(-9, 9), 0};
+        const int32_t p[8] = {3, 9, r.in(0, 8), r.in(0, 8), r.in(0, 8), r.in(-30, 30), r.in(-30, 30), r.in(-30, 30)};
+        const RECT dr{r.in(-8, 8), r.in(-8, 8), 0, 0};
+        const RECT sr{r.in(-4, 4), r.in(-4, 4), r.in(w - 4, w + 4), r.in(h - 4, h + 4)};
+        const RECT clip{r.in(1, 12), r.in(1, 8), r.in(w - 12, w - 1), r.in(h - 8, h - 1)};
+        fxt::copySurface(2, 4);
+        ASSERT_EQ(draw(dr, sr, clip, p, 0xFFFFFF, add), 1);
+        fxt::copySurface(2, 5);
+        fxt::copySurface(4, 2);
+        reference(ch_, dr, sr, clip, p, es, 0xFFFFFF, add);
+        ASSERT_EQ(fxt::firstDifference(2, 5), -1) << n;
+    }
+}
+
 TEST_F(FxPrmMap, EmptySlotsAnswerZero) {
     DXGLcreateSurf(1, 4, 4, 0);
     DXGLcreateSurf(2, 4, 4, 0);
