@@ -108,31 +108,25 @@ void gatheredRow(const Row& r, const blt::Blend& b, uint32_t key, int64_t u, int
     alignas(32) uint32_t run[kRun];
     Step du = r.du, dv = r.dv;
     const blt::DrawRows draw = blt::drawRows();
-    // Step::once without its branch (the carry is 0 or 1: acc stays below 65536 and frac at
-    // most 65536), and the sample's byte offset moved along with u and v.
-    const int64_t uw = du.whole, us = du.sign, uf = du.frac, vw = dv.whole, vs = dv.sign, vf = dv.frac;
-    int64_t ua = du.acc, va = dv.acc;
-    const auto inside = [&] { return u >= r.sl && u < r.sr && v >= r.st && v < r.sb; };
+    // Within a run every sample comes from the run's start in closed form, as Step::advance
+    // gives it: k steps move u by k * whole plus sign for each 65,536 that acc + k * frac
+    // passes. Only the two sums carry from pixel to pixel.
+    const uint64_t w = uint64_t(r.sr - r.sl), h = uint64_t(r.sb - r.st);
     for (int64_t i = 0; i < n;) {
-        int32_t k = 0;
         const int64_t start = i;
-        int64_t at = v * r.pitch + u * 4;
-        for (; i < n && k < kRun && inside(); ++i, ++k) {
-            std::memcpy(&run[k], r.src + at, 4);
-            ua += uf, va += vf;
-            const int64_t su = uw + (ua >> 16) * us, sv = vw + (va >> 16) * vs;
-            ua &= 0xFFFF, va &= 0xFFFF;
-            u += su, v += sv;
-            at += su * 4 + sv * r.pitch;
+        int64_t fu = du.acc, fv = dv.acc, k = 0;
+        for (; i < n && k < kRun; ++i, ++k, fu += du.frac, fv += dv.frac) {
+            const int64_t su = u + k * du.whole + (fu >> 16) * du.sign, sv = v + k * dv.whole + (fv >> 16) * dv.sign;
+            if (uint64_t(su - r.sl) >= w || uint64_t(sv - r.st) >= h) break;
+            std::memcpy(&run[k], r.src + sv * r.pitch + su * 4, 4);
         }
+        u = du.advance(u, k), v = dv.advance(v, k);
         if (k > 0) {
-            draw(b, key, reinterpret_cast<const uint8_t*>(run), 0, d + start * 4, 0, k, 1);
+            draw(b, key, reinterpret_cast<const uint8_t*>(run), 0, d + start * 4, 0, int32_t(k), 1);
             continue;
         }
-        du.acc = ua, dv.acc = va;
         u = du.once(u);
         v = dv.once(v);
-        ua = du.acc, va = dv.acc;
         ++i;
     }
 }
