@@ -83,14 +83,22 @@ inline uint32_t prmPixel(const blt::Blend& b, __m128i toneF, __m128i toneAdd, in
     const auto nonNegative = [](int32_t x) { return x & ~(x >> 31); };
     if constexpr (Const) w = nonNegative(e * a1 - 1) >> 8;
     else w = nonNegative((nonNegative(sa * e - 1) >> 8) * a1 - 1) >> 8;
-    const int16_t q = int16_t((w + 1) >> 1);
-    const __m128i ws = _mm_srli_epi16(_mm_mullo_epi16(sv, _mm_set1_epi16(q)), 7);
-    const __m128i dv = widen(d);
+    const int32_t q = (w + 1) >> 1;
     __m128i out;
-    if constexpr (M <= 1)
-        out = _mm_add_epi16(ws, _mm_srli_epi16(_mm_mullo_epi16(dv, _mm_set1_epi16(int16_t(128 - q))), 7));
-    else if constexpr (M == 2) out = _mm_add_epi16(dv, ws);
-    else out = _mm_sub_epi16(dv, ws);
+    if constexpr (M <= 1) {
+        // Source in lanes 0-3 and destination in 4-7 under q and 128 - q: one multiply.
+        const __m128i sd = Tone ? _mm_unpacklo_epi64(sv, widen(d))
+                                : _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(s)),
+                                                                       _mm_cvtsi32_si128(int32_t(d))),
+                                                    _mm_setzero_si128());
+        const __m128i qq = _mm_shuffle_epi32(
+            _mm_shufflelo_epi16(_mm_cvtsi32_si128(q | (128 - q) << 16), 0x50), 0x50);
+        const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(sd, qq), 7);
+        out = _mm_add_epi16(m, _mm_unpackhi_epi64(m, m));
+    } else {
+        const __m128i ws = _mm_srli_epi16(_mm_mullo_epi16(sv, _mm_set1_epi16(int16_t(q))), 7);
+        out = M == 2 ? _mm_add_epi16(widen(d), ws) : _mm_sub_epi16(widen(d), ws);
+    }
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
 }
 
@@ -103,22 +111,28 @@ struct PrmRows {
         const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
         const uint8_t* mrow = p.mp + (p.st + j) * p.mapPitch + p.sl * 4;
         const int64_t ty0 = p.dt + j, tx0 = p.dl;
+        // In locals: the pixel stores could alias the pass record, which would have every field
+        // read again after each one.
+        const uint32_t *lut0 = p.lut[0], *lut1 = p.lut[1], *lut2 = p.lut[2];
+        const uint8_t* table = p.table;
+        uint8_t* dp = p.dp;
+        const int64_t entries = p.entries, pitch = p.dstPitch, cl = p.cl, ct = p.ct, cr = p.cr, cb = p.cb;
         for (; i < end; ++i) {
             const uint32_t m = fx::load(mrow + i * 4);
-            const uint32_t index = p.lut[0][m & 0xFF] | p.lut[1][(m >> 8) & 0xFF] | p.lut[2][(m >> 16) & 0xFF];
-            if (index >= p.entries) continue;
+            const uint32_t index = lut0[m & 0xFF] | lut1[(m >> 8) & 0xFF] | lut2[(m >> 16) & 0xFF];
+            if (index >= entries) continue;
             // An entry of alpha 0 weighs the source at 0 and writes the target back as it
             // was: no branch on it, which would go either way at random.
-            const uint8_t* e = p.table + size_t(index) * 8;
+            const uint8_t* e = table + size_t(index) * 8;
             int16_t dxy[2];
             std::memcpy(dxy, e + 4, 4);
             const int64_t tx = tx0 + i + dxy[0], ty = ty0 + dxy[1];
             if constexpr (Checked)
-                if (tx < p.cl || tx >= p.cr || ty < p.ct || ty >= p.cb) continue;
+                if (tx < cl || tx >= cr || ty < ct || ty >= cb) continue;
             const uint32_t s = fx::load(srow + i * 4);
             if constexpr (Key)
                 if (s == key) continue;
-            uint8_t* d = p.dp + ty * p.dstPitch + tx * 4;
+            uint8_t* d = dp + ty * pitch + tx * 4;
             fx::store(d, prmPixel<Const, M, Tone>(b, toneF, toneAdd, e[3], s, fx::load(d)));
         }
     }
