@@ -4,13 +4,17 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_loops.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/fx_prm_map.h"
+#include "compositor/fx_prm_map_fast.h"
 #include "compositor/surface_record.h"
 #include "script/data_table_pool.h"
 
@@ -59,14 +63,34 @@ struct PrmPass {
     uint8_t* dp;
     int64_t srcPitch, mapPitch, dstPitch, entries;
     int64_t sl, st, i0, i1, j0, j1, dl, dt, cl, ct, cr, cb;
-    int64_t reach;  // the largest |dx| or |dy| of any entry, or -1 when not worked out
+    int64_t reach;              // the largest |dx| or |dy| of any entry, or -1 when not worked out
+    const fx::PrmLanes* lanes;  // set when the lookups go eight at a time
     uint32_t lut[3][256];
 };
 
 inline __m128i widen(uint32_t v) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(v)), _mm_setzero_si128()); }
 
-// BLTprmMapPixel with the settings fixed, one pixel in 16-bit lanes: W(c, w) = (c * q) >> 7
-// and W(d, 255 - w) = (d * (128 - q)) >> 7 with q = (w + 1) >> 1.
+// BLTprmMapPixel with the settings fixed, in 16-bit lanes: W(c, w) = (c * q) >> 7 and
+// W(d, 255 - w) = (d * (128 - q)) >> 7 with q = (w + 1) >> 1. First the blend of a (toned)
+// source pixel s under q onto d.
+template <int M>
+inline uint32_t prmApply(uint32_t s, int32_t q, uint32_t d) {
+    __m128i out;
+    if constexpr (M <= 1) {
+        // Source in lanes 0-3 and destination in 4-7 under q and 128 - q: one multiply.
+        const __m128i sd = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(s)), _mm_cvtsi32_si128(int32_t(d))), _mm_setzero_si128());
+        const __m128i qq = _mm_shuffle_epi32(_mm_shufflelo_epi16(_mm_cvtsi32_si128(q | (128 - q) << 16), 0x50), 0x50);
+        const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(sd, qq), 7);
+        out = _mm_add_epi16(m, _mm_unpackhi_epi64(m, m));
+    } else {
+        const __m128i ws = _mm_srli_epi16(_mm_mullo_epi16(widen(s), _mm_set1_epi16(int16_t(q))), 7);
+        out = M == 2 ? _mm_add_epi16(widen(d), ws) : _mm_sub_epi16(widen(d), ws);
+    }
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+}
+
+// Then the whole pixel: tone, weight and blend.
 template <bool Const, int M, bool Tone>
 inline uint32_t prmPixel(const blt::Blend& b, __m128i toneF, __m128i toneAdd, int32_t e, uint32_t s, uint32_t d) {
     __m128i sv = widen(s);
@@ -83,23 +107,8 @@ inline uint32_t prmPixel(const blt::Blend& b, __m128i toneF, __m128i toneAdd, in
     const auto nonNegative = [](int32_t x) { return x & ~(x >> 31); };
     if constexpr (Const) w = nonNegative(e * a1 - 1) >> 8;
     else w = nonNegative((nonNegative(sa * e - 1) >> 8) * a1 - 1) >> 8;
-    const int32_t q = (w + 1) >> 1;
-    __m128i out;
-    if constexpr (M <= 1) {
-        // Source in lanes 0-3 and destination in 4-7 under q and 128 - q: one multiply.
-        const __m128i sd = Tone ? _mm_unpacklo_epi64(sv, widen(d))
-                                : _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(s)),
-                                                                       _mm_cvtsi32_si128(int32_t(d))),
-                                                    _mm_setzero_si128());
-        const __m128i qq = _mm_shuffle_epi32(
-            _mm_shufflelo_epi16(_mm_cvtsi32_si128(q | (128 - q) << 16), 0x50), 0x50);
-        const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(sd, qq), 7);
-        out = _mm_add_epi16(m, _mm_unpackhi_epi64(m, m));
-    } else {
-        const __m128i ws = _mm_srli_epi16(_mm_mullo_epi16(sv, _mm_set1_epi16(int16_t(q))), 7);
-        out = M == 2 ? _mm_add_epi16(widen(d), ws) : _mm_sub_epi16(widen(d), ws);
-    }
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+    if constexpr (Tone) s = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sv, sv)));
+    return prmApply<M>(s, (w + 1) >> 1, d);
 }
 
 template <bool Key, bool Const, int M, bool Tone>
@@ -143,6 +152,23 @@ struct PrmRows {
             _mm_setr_epi16(int16_t(b.add[0]), int16_t(b.add[1]), int16_t(b.add[2]), int16_t(b.add[3]), 0, 0, 0, 0);
         for (int64_t j = p.j0; j < p.j1; ++j) {
             const int64_t ty0 = p.dt + j;
+            if (p.lanes) {
+                // Eight lookups at a time, the targets then composed one after another.
+                const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
+                const uint8_t* mrow = p.mp + (p.st + j) * p.mapPitch + p.sl * 4;
+                int64_t i = p.i0;
+                fx::PrmBlock k;
+                for (; i + 8 <= p.i1; i += 8) {
+                    fx::prmBlockAvx2(*p.lanes, mrow + i * 4, srow + i * 4, int32_t(p.dl + i), int32_t(ty0), k);
+                    for (uint32_t live = k.live; live; live &= live - 1) {
+                        const int n = std::countr_zero(live);
+                        uint8_t* d = p.dp + int64_t(k.ty[n]) * p.dstPitch + int64_t(k.tx[n]) * 4;
+                        fx::store(d, prmApply<M>(k.s[n], k.q[n], fx::load(d)));
+                    }
+                }
+                span<true>(b, key, p, toneF, toneAdd, j, i, p.i1);
+                continue;
+            }
             // The columns whose every possible target lies inside the clip (none when the
             // entries' reach is unknown or the row's targets may leave it).
             int64_t a = p.i1, z = p.i1;
@@ -193,8 +219,8 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     const int64_t j1 =
         std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
     if (i1 <= i0 || j1 <= j0) return 1;
-    PrmPass pass{sp, mp, table,         dp,           src->pitch, map->pitch, dst->pitch, entries, sl, st, i0, i1,
-                 j0, j1, dstRect->left, dstRect->top, cl,         ct,         cr,         cb,      -1, {}};
+    PrmPass pass{sp, mp, table,         dp,           src->pitch, map->pitch, dst->pitch, entries, sl, st,      i0, i1,
+                 j0, j1, dstRect->left, dstRect->top, cl,         ct,         cr,         cb,      -1, nullptr, {}};
     // A small table's reach lets most of the picture go without a bounds test per pixel.
     if (entries <= 4096) {
         pass.reach = 0;
@@ -208,6 +234,22 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     for (int32_t k = 0, at = 0; k < 3; at += bits[k], ++k)
         for (int32_t v = 0; v < 256; ++v)
             pass.lut[k][v] = uint32_t(std::clamp(v + offs[k], 0, 255) >> (8 - bits[k])) << at;
+    // The packed lookups work in 32-bit lanes and read ahead of the writes: only where every
+    // position fits and no surface read is the one written.
+    fx::PrmLanes lanes{};
+    constexpr int64_t kLaneRange = int64_t(1) << 29;
+    if (blt::currentIsa() == blt::Isa::Avx2 && dp != sp && dp != mp && std::abs(int64_t(dstRect->left)) < kLaneRange &&
+        std::abs(int64_t(dstRect->top)) < kLaneRange && i1 < kLaneRange && j1 < kLaneRange) {
+        lanes.table = table;
+        lanes.entries = int32_t(std::min<int64_t>(entries, INT32_MAX));
+        for (int32_t k = 0, at = 0; k < 3; at += bits[k], ++k)
+            lanes.shiftR[k] = 8 - bits[k], lanes.shiftL[k] = at, lanes.offs[k] = offs[k];
+        lanes.cl = int32_t(cl), lanes.ct = int32_t(ct), lanes.cr = int32_t(cr), lanes.cb = int32_t(cb);
+        lanes.key = colourKey, lanes.keyed = colourKey != 0xFFFFFFu;
+        lanes.constWeight = b.constWeight, lanes.tone = b.tone, lanes.a1 = b.a + 1;
+        for (int32_t k = 0; k < 4; ++k) lanes.f[k] = int16_t(b.f[k]), lanes.add[k] = int16_t(b.add[k]);
+        pass.lanes = &lanes;
+    }
     kPrmRows[size_t(fx::loopIndex(b, colourKey))](b, colourKey, pass);
     return 1;
 }
