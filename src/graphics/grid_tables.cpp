@@ -18,9 +18,9 @@ using tbl::put16;
 // Formed in 64 bits so that large radii do not wrap.
 int64_t mul16(int32_t a, int32_t b) { return tbl::mulShr(a, b, 16); }
 
-// The node's byte offset in grid n, counted row by row as row x width + col, or -1 when it
-// lies outside the grid's nodes or its block. Columns past the width are not refused: they
-// name nodes of the following rows.
+// The byte offset of node row x width + col in the grid's block, or -1 when that lies outside
+// the grid's nodes or the block. A column past the width is not refused: it names a node of
+// a later row, for PDiv16Set and PDiv16Get alike.
 int64_t nodeAt(const DataTableSlot* s, int32_t col, int32_t row) {
     if (!s || !s->data() || s->size < 4) return -1;
     const int64_t w = tbl::getU16(s->data()), h = tbl::getU16(s->data() + 2);
