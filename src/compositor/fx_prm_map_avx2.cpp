@@ -35,9 +35,9 @@ void prmBlockAvx2(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t
     if (l.tone) {
         const __m256i f = _mm256_setr_epi16(l.f[0], l.f[1], l.f[2], l.f[3], l.f[0], l.f[1], l.f[2], l.f[3], l.f[0],
                                             l.f[1], l.f[2], l.f[3], l.f[0], l.f[1], l.f[2], l.f[3]);
-        const __m256i a = _mm256_setr_epi16(l.add[0], l.add[1], l.add[2], l.add[3], l.add[0], l.add[1], l.add[2],
-                                            l.add[3], l.add[0], l.add[1], l.add[2], l.add[3], l.add[0], l.add[1],
-                                            l.add[2], l.add[3]);
+        const __m256i a =
+            _mm256_setr_epi16(l.add[0], l.add[1], l.add[2], l.add[3], l.add[0], l.add[1], l.add[2], l.add[3], l.add[0],
+                              l.add[1], l.add[2], l.add[3], l.add[0], l.add[1], l.add[2], l.add[3]);
         const __m256i c255w = _mm256_set1_epi16(255);
         auto toned = [&](__m256i c) {
             c = _mm256_adds_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(c, f), 7), a);
