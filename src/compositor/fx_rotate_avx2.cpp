@@ -21,9 +21,9 @@ int64_t rotGatherAvx2(const uint8_t* src, const RotWalk& w, uint32_t* out, int64
                                            _mm256_mullo_epi32(_mm256_srli_epi32(fu, 16), uS));
         const __m256i v = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(w.v), _mm256_mullo_epi32(kk, vW)),
                                            _mm256_mullo_epi32(_mm256_srli_epi32(fv, 16), vS));
-        const __m256i in = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpgt_epi32(u, lo), _mm256_cmpgt_epi32(hi, u)),
-            _mm256_and_si256(_mm256_cmpgt_epi32(v, top), _mm256_cmpgt_epi32(bottom, v)));
+        const __m256i in =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(u, lo), _mm256_cmpgt_epi32(hi, u)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(v, top), _mm256_cmpgt_epi32(bottom, v)));
         if (_mm256_movemask_epi8(in) != -1) break;
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(v, pitch), _mm256_slli_epi32(u, 2));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
