@@ -11,6 +11,8 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
+#include "compositor/blt_fast.h"
+#include "compositor/fx_blur_fast.h"
 #include "compositor/surface_record.h"
 
 std::array<int32_t, 2048> BlurRunTable{};
@@ -28,38 +30,6 @@ namespace {
 struct Px4 {
     int32_t v[4];
 };
-
-// r = ((a * r) >> 11) + x * (2048 - a), each channel.
-inline void filterStep(Px4& r, const uint8_t* x, int32_t a) {
-    for (int i = 0; i < 4; ++i) r.v[i] = ((a * r.v[i]) >> 11) + int32_t(x[i]) * (2048 - a);
-}
-inline Px4 start(const uint8_t* x) { return Px4{{x[0] * 2048, x[1] * 2048, x[2] * 2048, x[3] * 2048}}; }
-
-// The passes over one row of w source pixels, into the work rows.
-void smoothRow(const uint8_t* s, int64_t w, int32_t p2, int32_t p3, Px4* ltr, Px4* rtl) {
-    const int32_t a = std::min(p2, 2047), b = std::min(p3, 2047);
-    if (p2 > 0 && p3 <= 0) {
-        Px4 r = start(s);
-        for (int64_t j = 0; j < w; ++j) filterStep(r, s + j * 4, a), ltr[j] = r;
-        return;
-    }
-    if (p2 <= 0) {
-        Px4 r = start(s + (w - 1) * 4);
-        for (int64_t j = w - 1; j >= 0; --j) filterStep(r, s + j * 4, b), rtl[j] = r;
-        return;
-    }
-    // Both ways: each pass reads its pre-run ahead of the column it stores.
-    const int64_t n = std::min<int64_t>(BlurRunTable[size_t(a)], w - 1);
-    const int64_t m = std::min<int64_t>(BlurRunTable[size_t(b)], w - 1);
-    // Past the row's ends each pass repeats the end pixel.
-    Px4 r = start(s);
-    int64_t j = 0;
-    for (; j + n < w; ++j) filterStep(r, s + (j + n) * 4, a), ltr[j] = r;
-    for (; j < w; ++j) filterStep(r, s + (w - 1) * 4, a), ltr[j] = r;
-    r = start(s + (w - 1) * 4);
-    for (j = w - 1; j - m >= 0; --j) filterStep(r, s + (j - m) * 4, b), rtl[j] = r;
-    for (; j >= 0; --j) filterStep(r, s, b), rtl[j] = r;
-}
 
 struct BlurBlend {
     int32_t alpha, m;
@@ -163,11 +133,18 @@ int32_t BLTfxBlur(GSX_BLT_ARGS) {
     if (!ltr || !rtl) return 0;
     const int mode = (p2 > 0 ? 1 : 0) | (p3 > 0 ? 2 : 0);
     const ComposeRow compose = kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
+    const bool avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    // Both ways: each pass reads its pre-run ahead of the column it stores.
+    const int64_t n = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p2, 0, 2047))], w - 1);
+    const int64_t m = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p3, 0, 2047))], w - 1);
+    int32_t* lw = &ltr[0].v[0];
+    int32_t* rw = &rtl[0].v[0];
     for (int64_t y = 0; y < D.b - D.t; ++y) {
         const uint8_t* s = sp + (S.t + y) * src->pitch + S.l * 4;
         uint32_t* d = reinterpret_cast<uint32_t*>(dp + (D.t + y) * dst->pitch) + D.l;
-        smoothRow(s, w, p2, p3, ltr.get(), rtl.get());
-        compose(k, ltr.get(), rtl.get(), d, w);
+        (avx2 ? &fx::blurSmoothAvx2 : &fx::blurSmoothSse2)(s, w, p2, p3, n, m, lw, rw);
+        if (k.tone) compose(k, ltr.get(), rtl.get(), d, w);
+        else (avx2 ? &fx::blurComposeAvx2 : &fx::blurComposeSse2)(mode, k.m, k.opaque, k.alpha, lw, rw, d, w);
     }
     return 1;
 }

@@ -7,6 +7,8 @@
 
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
+#include "compositor/blt_fast.h"
+#include "compositor/fx_half_fast.h"
 #include "compositor/surface_record.h"
 
 int32_t gTextQuality = 0;
@@ -74,17 +76,29 @@ int32_t BLTfxHalf(GSX_BLT_ARGS) {
     keepBlocksIn(0, 0, src->width, src->height);
     blt::clip(A, D, 0, 0, dst->width, dst->height);
     if (D.empty() || A.empty()) return 1;
+    // On one surface a destination row may be a source row the call reads later: one pixel
+    // after another, as the formula reads.
+    const bool sequential = sp == dp;
     for (int64_t j = 0; j < D.b - D.t; ++j) {
         const int64_t row = sy + 2 * (A.t + j);
-        const uint8_t* s0 = sp + row * src->pitch;
+        const uint8_t* s0 = sp + row * src->pitch + (sx + 2 * A.l) * 4;
         const uint8_t* s1 = s0 + src->pitch;
         uint8_t* d = dp + (D.t + j) * dst->pitch + D.l * 4;
+        if (!sequential) {
+            fx::halfRow(s0, s1, d, D.r - D.l, colourKey);
+            continue;
+        }
         for (int64_t i = 0; i < D.r - D.l; ++i, d += 4) {
-            const int64_t col = (sx + 2 * (A.l + i)) * 4;
+            const int64_t col = 2 * i * 4;
             const uint32_t block[4] = {load(s0 + col), load(s0 + col + 4), load(s1 + col), load(s1 + col + 4)};
             const uint32_t v = BLThalfPixel(block, load(d), colourKey);
             std::memcpy(d, &v, 4);
         }
     }
     return 1;
+}
+
+void fx::halfRow(const uint8_t* s0, const uint8_t* s1, uint8_t* d, int64_t n, uint32_t key) {
+    if (blt::currentIsa() == blt::Isa::Avx2) halfRowAvx2(s0, s1, d, n, key);
+    else halfRowSse2(s0, s1, d, n, key);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "compositor/fx_line_shade.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
 #include "platform/system/random.h"
@@ -51,15 +52,17 @@ int64_t round16(int64_t v) { return v >= 0 ? (v + 32768) >> 16 : -((-v + 32768) 
 
 int16_t sat16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
-}  // namespace
-
-int32_t BLTlineCoverage(int64_t s, int64_t t, int64_t w16, int64_t tl16) {
+inline int32_t coverage(int64_t s, int64_t t, int64_t w16, int64_t tl16) {
     if (s < 0 || t < 16 || t >= tl16 - 16) return 0;
     if (s < 16) return int32_t(s * 255 / 16);
     if (s < w16) return 255;
     if (s < w16 + 16) return int32_t((w16 + 16 - s) * 255 / 16);
     return 0;
 }
+
+}  // namespace
+
+int32_t BLTlineCoverage(int64_t s, int64_t t, int64_t w16, int64_t tl16) { return coverage(s, t, w16, tl16); }
 
 uint32_t BLTlinePixel(uint32_t colour, uint32_t d, int32_t c, int64_t k, int64_t dFactor, const int32_t add[4]) {
     const int64_t as = int64_t(c) * k / 255, ad = (255 - dFactor) * c / 255;
@@ -150,6 +153,7 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
     const int64_t cr = std::min<int64_t>(dstClip->right, dst->width),
                   cb = std::min<int64_t>(dstClip->bottom, dst->height);
     if (cr <= cl) return 1;
+    fx::LineShade shade(colour, kf, dFactor, add);
     for (int64_t y = T.y; y < V.y;) {
         if (y >= cb) break;
         if (y < ct) {
@@ -179,8 +183,8 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
             }
             uint8_t* d = dp + y * dst->pitch;
             for (; x < xe; ++x) {
-                const int32_t c = BLTlineCoverage(s.v, t.v, w16, tl16);
-                fx::store(d + x * 4, BLTlinePixel(colour, fx::load(d + x * 4), c, kf, dFactor, add));
+                const int32_t c = coverage(s.v, t.v, w16, tl16);
+                fx::store(d + x * 4, shade.pixel(c, fx::load(d + x * 4)));
                 s.step(), t.step();
             }
         }

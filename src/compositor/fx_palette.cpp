@@ -5,6 +5,8 @@
 
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
+#include "compositor/blt_fast.h"
+#include "compositor/fx_palette_fast.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
 #include "script/data_table_pool.h"
@@ -48,13 +50,42 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
     const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);
     const int32_t bias = fxParams[4];
     const uint8_t* pal = t->data();
+    // On one surface a row may read pixels the call has written: one pixel after another.
+    if (src->pixels == dst->pixels) {
+        for (int64_t j = 0; j < D.b - D.t; ++j) {
+            const uint8_t* s = src->pixels + (S.t + j) * src->pitch + S.l * 4;
+            uint8_t* d = dst->pixels + (D.t + j) * dst->pitch + D.l * 4;
+            for (int64_t i = 0; i < D.r - D.l; ++i, s += 4, d += 4) {
+                const uint32_t c = fx::load(pal + size_t(BLTpaletteIndex(fx::load(s), mask, shift, bias, count)) * 4);
+                if (c == colourKey) continue;
+                fx::store(d, BLTpalettePixel(c, fx::load(d), fs, fd, add));
+            }
+        }
+        return 1;
+    }
+    fx::PaletteBlend pb;
+    for (int32_t i = 0; i < 4; ++i) pb.fs[i] = fs[i], pb.fd[i] = fd[i], pb.add[i] = add[i];
+    const bool avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    const auto row = avx2 ? &fx::paletteRowAvx2 : &fx::paletteRowSse2;
+    // The colours are looked up a stretch at a time, then blended in lanes.
+    constexpr int64_t kStretch = 256;
+    uint32_t colours[kStretch];
+    const uint32_t top = uint32_t(count - 1);
     for (int64_t j = 0; j < D.b - D.t; ++j) {
         const uint8_t* s = src->pixels + (S.t + j) * src->pitch + S.l * 4;
         uint8_t* d = dst->pixels + (D.t + j) * dst->pitch + D.l * 4;
-        for (int64_t i = 0; i < D.r - D.l; ++i, s += 4, d += 4) {
-            const uint32_t c = fx::load(pal + size_t(BLTpaletteIndex(fx::load(s), mask, shift, bias, count)) * 4);
-            if (c == colourKey) continue;
-            fx::store(d, BLTpalettePixel(c, fx::load(d), fs, fd, add));
+        for (int64_t i0 = 0; i0 < D.r - D.l; i0 += kStretch) {
+            const int64_t n = std::min(kStretch, D.r - D.l - i0);
+            if (avx2 && fx::paletteLookupAvx2(s + i0 * 4, n, mask, shift, bias, top, pal, colours)) {
+                row(pb, colourKey, colours, d + i0 * 4, n);
+                continue;
+            }
+            for (int64_t i = 0; i < n; ++i) {
+                const uint32_t v = shift >= 32 ? 0 : (fx::load(s + (i0 + i) * 4) & mask) >> shift;
+                const int64_t at = std::clamp<int64_t>(int64_t(v) + bias, 0, top);
+                colours[i] = fx::load(pal + size_t(at) * 4);
+            }
+            row(pb, colourKey, colours, d + i0 * 4, n);
         }
     }
     return 1;

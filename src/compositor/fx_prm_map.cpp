@@ -1,13 +1,20 @@
 // Effect 18: each source pixel is scattered by the parameter-map entry that the map
 // surface's colour at its place selects: moved by the entry's (dx, dy) and composed with its
 // alpha folded into the weight. Several pixels may land on one target, in scan order.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
+#include "compositor/fx_loops.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/fx_prm_map.h"
+#include "compositor/fx_prm_map_fast.h"
 #include "compositor/surface_record.h"
 #include "script/data_table_pool.h"
 
@@ -48,6 +55,137 @@ uint32_t BLTprmMapPixel(const blt::Blend& b, int32_t e, uint32_t s, uint32_t d) 
     return out;
 }
 
+namespace {
+
+// One call's clipped scatter: map pixels to table indices through one table per colour lane.
+struct PrmPass {
+    const uint8_t *sp, *mp, *table;
+    uint8_t* dp;
+    int64_t srcPitch, mapPitch, dstPitch, entries;
+    int64_t sl, st, i0, i1, j0, j1, dl, dt, cl, ct, cr, cb;
+    int64_t reach;              // the largest |dx| or |dy| of any entry, or -1 when not worked out
+    const fx::PrmLanes* lanes;  // set when the lookups go eight at a time
+    uint32_t lut[3][256];
+};
+
+inline __m128i widen(uint32_t v) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(v)), _mm_setzero_si128()); }
+
+// BLTprmMapPixel with the settings fixed, in 16-bit lanes: W(c, w) = (c * q) >> 7 and
+// W(d, 255 - w) = (d * (128 - q)) >> 7 with q = (w + 1) >> 1. First the blend of a (toned)
+// source pixel s under q onto d.
+template <int M>
+inline uint32_t prmApply(uint32_t s, int32_t q, uint32_t d) {
+    __m128i out;
+    if constexpr (M <= 1) {
+        // Source in lanes 0-3 and destination in 4-7 under q and 128 - q: one multiply.
+        const __m128i sd = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(s)), _mm_cvtsi32_si128(int32_t(d))), _mm_setzero_si128());
+        const __m128i qq = _mm_shuffle_epi32(_mm_shufflelo_epi16(_mm_cvtsi32_si128(q | (128 - q) << 16), 0x50), 0x50);
+        const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(sd, qq), 7);
+        out = _mm_add_epi16(m, _mm_unpackhi_epi64(m, m));
+    } else {
+        const __m128i ws = _mm_srli_epi16(_mm_mullo_epi16(widen(s), _mm_set1_epi16(int16_t(q))), 7);
+        out = M == 2 ? _mm_add_epi16(widen(d), ws) : _mm_sub_epi16(widen(d), ws);
+    }
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+}
+
+// Then the whole pixel: tone, weight and blend.
+template <bool Const, int M, bool Tone>
+inline uint32_t prmPixel(const blt::Blend& b, __m128i toneF, __m128i toneAdd, int32_t e, uint32_t s, uint32_t d) {
+    __m128i sv = widen(s);
+    int32_t sa = int32_t(s >> 24);
+    if constexpr (Tone) {
+        sv = _mm_adds_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, toneF), 7), toneAdd);
+        sv = _mm_max_epi16(_mm_min_epi16(sv, _mm_set1_epi16(255)), _mm_setzero_si128());
+        sa = _mm_extract_epi16(sv, 3);
+    }
+    int32_t w;
+    // Mode 0 always comes with alpha 255 (blt::decode).
+    const int32_t a1 = M == 0 ? 256 : b.a + 1;
+    // max(x, 0) in bit operations: as a branch it would go either way at random on sprites.
+    const auto nonNegative = [](int32_t x) { return x & ~(x >> 31); };
+    if constexpr (Const) w = nonNegative(e * a1 - 1) >> 8;
+    else w = nonNegative((nonNegative(sa * e - 1) >> 8) * a1 - 1) >> 8;
+    if constexpr (Tone) s = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sv, sv)));
+    return prmApply<M>(s, (w + 1) >> 1, d);
+}
+
+template <bool Key, bool Const, int M, bool Tone>
+struct PrmRows {
+    // Pixels [i, end) of row j; without Checked every target is known to be inside the clip.
+    template <bool Checked>
+    static void span(const blt::Blend& b, uint32_t key, const PrmPass& p, __m128i toneF, __m128i toneAdd, int64_t j,
+                     int64_t i, int64_t end) {
+        const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
+        const uint8_t* mrow = p.mp + (p.st + j) * p.mapPitch + p.sl * 4;
+        const int64_t ty0 = p.dt + j, tx0 = p.dl;
+        // In locals: the pixel stores could alias the pass record, which would have every field
+        // read again after each one.
+        const uint32_t *lut0 = p.lut[0], *lut1 = p.lut[1], *lut2 = p.lut[2];
+        const uint8_t* table = p.table;
+        uint8_t* dp = p.dp;
+        const int64_t entries = p.entries, pitch = p.dstPitch, cl = p.cl, ct = p.ct, cr = p.cr, cb = p.cb;
+        for (; i < end; ++i) {
+            const uint32_t m = fx::load(mrow + i * 4);
+            const uint32_t index = lut0[m & 0xFF] | lut1[(m >> 8) & 0xFF] | lut2[(m >> 16) & 0xFF];
+            if (index >= entries) continue;
+            // An entry of alpha 0 weighs the source at 0 and writes the target back as it
+            // was: no branch on it, which would go either way at random.
+            const uint8_t* e = table + size_t(index) * 8;
+            int16_t dxy[2];
+            std::memcpy(dxy, e + 4, 4);
+            const int64_t tx = tx0 + i + dxy[0], ty = ty0 + dxy[1];
+            if constexpr (Checked)
+                if (tx < cl || tx >= cr || ty < ct || ty >= cb) continue;
+            const uint32_t s = fx::load(srow + i * 4);
+            if constexpr (Key)
+                if (s == key) continue;
+            uint8_t* d = dp + ty * pitch + tx * 4;
+            fx::store(d, prmPixel<Const, M, Tone>(b, toneF, toneAdd, e[3], s, fx::load(d)));
+        }
+    }
+    static void run(const blt::Blend& b, uint32_t key, const PrmPass& p) {
+        const __m128i toneF =
+            _mm_setr_epi16(int16_t(b.f[0]), int16_t(b.f[1]), int16_t(b.f[2]), int16_t(b.f[3]), 0, 0, 0, 0);
+        const __m128i toneAdd =
+            _mm_setr_epi16(int16_t(b.add[0]), int16_t(b.add[1]), int16_t(b.add[2]), int16_t(b.add[3]), 0, 0, 0, 0);
+        for (int64_t j = p.j0; j < p.j1; ++j) {
+            const int64_t ty0 = p.dt + j;
+            if (p.lanes) {
+                // Eight lookups at a time, the targets then composed one after another.
+                const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
+                const uint8_t* mrow = p.mp + (p.st + j) * p.mapPitch + p.sl * 4;
+                int64_t i = p.i0;
+                fx::PrmBlock k;
+                for (; i + 8 <= p.i1; i += 8) {
+                    fx::prmBlockAvx2(*p.lanes, mrow + i * 4, srow + i * 4, int32_t(p.dl + i), int32_t(ty0), k);
+                    for (uint32_t live = k.live; live; live &= live - 1) {
+                        const int n = std::countr_zero(live);
+                        uint8_t* d = p.dp + int64_t(k.ty[n]) * p.dstPitch + int64_t(k.tx[n]) * 4;
+                        fx::store(d, prmApply<M>(k.s[n], k.q[n], fx::load(d)));
+                    }
+                }
+                span<true>(b, key, p, toneF, toneAdd, j, i, p.i1);
+                continue;
+            }
+            // The columns whose every possible target lies inside the clip (none when the
+            // entries' reach is unknown or the row's targets may leave it).
+            int64_t a = p.i1, z = p.i1;
+            if (p.reach >= 0 && ty0 - p.reach >= p.ct && ty0 + p.reach < p.cb) {
+                a = std::clamp(p.cl - p.dl + p.reach, p.i0, p.i1);
+                z = std::clamp(p.cr - p.dl - p.reach, a, p.i1);
+            }
+            span<true>(b, key, p, toneF, toneAdd, j, p.i0, a);
+            span<false>(b, key, p, toneF, toneAdd, j, a, z);
+            span<true>(b, key, p, toneF, toneAdd, j, z, p.i1);
+        }
+    }
+};
+constexpr auto kPrmRows = fx::loops<PrmRows>();
+
+}  // namespace
+
 int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     (void)dstFactors, (void)srcBounds, (void)srcFactors, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf) || !DXGLisSurfValid(fxSurf)) return 0;
@@ -80,24 +218,38 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     const int64_t i1 = std::min<int64_t>(int64_t(srcRect->right) - sl, std::min<int64_t>(src->width, map->width) - sl);
     const int64_t j1 =
         std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
-    const bool keyed = colourKey != 0xFFFFFFu;
-    for (int64_t j = j0; j < j1; ++j) {
-        const uint8_t* srow = sp + (st + j) * src->pitch;
-        const uint8_t* mrow = mp + (st + j) * map->pitch;
-        for (int64_t i = i0; i < i1; ++i) {
-            const uint32_t index = BLTprmMapIndex(fx::load(mrow + (sl + i) * 4), bits, offs);
-            if (index >= entries) continue;
-            const uint8_t* e = table + size_t(index) * 8;
-            if (e[3] == 0) continue;
+    if (i1 <= i0 || j1 <= j0) return 1;
+    PrmPass pass{sp, mp, table,         dp,           src->pitch, map->pitch, dst->pitch, entries, sl, st,      i0, i1,
+                 j0, j1, dstRect->left, dstRect->top, cl,         ct,         cr,         cb,      -1, nullptr, {}};
+    // A small table's reach lets most of the picture go without a bounds test per pixel.
+    if (entries <= 4096) {
+        pass.reach = 0;
+        for (int64_t n = 0; n < entries; ++n) {
             int16_t dxy[2];
-            std::memcpy(dxy, e + 4, 4);
-            const int64_t tx = dstRect->left + i + dxy[0], ty = dstRect->top + j + dxy[1];
-            if (tx < cl || tx >= cr || ty < ct || ty >= cb) continue;
-            const uint32_t s = fx::load(srow + (sl + i) * 4);
-            if (keyed && s == colourKey) continue;
-            uint8_t* d = dp + ty * dst->pitch + tx * 4;
-            fx::store(d, BLTprmMapPixel(b, e[3], s, fx::load(d)));
+            std::memcpy(dxy, table + n * 8 + 4, 4);
+            pass.reach = std::max<int64_t>({pass.reach, std::abs(int32_t(dxy[0])), std::abs(int32_t(dxy[1]))});
         }
     }
+    // The index BLTprmMapIndex forms, one lane at a time.
+    for (int32_t k = 0, at = 0; k < 3; at += bits[k], ++k)
+        for (int32_t v = 0; v < 256; ++v)
+            pass.lut[k][v] = uint32_t(std::clamp(v + offs[k], 0, 255) >> (8 - bits[k])) << at;
+    // The packed lookups work in 32-bit lanes and read ahead of the writes: only where every
+    // position fits and no surface read is the one written.
+    fx::PrmLanes lanes{};
+    constexpr int64_t kLaneRange = int64_t(1) << 29;
+    if (blt::currentIsa() == blt::Isa::Avx2 && dp != sp && dp != mp && std::abs(int64_t(dstRect->left)) < kLaneRange &&
+        std::abs(int64_t(dstRect->top)) < kLaneRange && i1 < kLaneRange && j1 < kLaneRange) {
+        lanes.table = table;
+        lanes.entries = int32_t(std::min<int64_t>(entries, INT32_MAX));
+        for (int32_t k = 0, at = 0; k < 3; at += bits[k], ++k)
+            lanes.shiftR[k] = 8 - bits[k], lanes.shiftL[k] = at, lanes.offs[k] = offs[k];
+        lanes.cl = int32_t(cl), lanes.ct = int32_t(ct), lanes.cr = int32_t(cr), lanes.cb = int32_t(cb);
+        lanes.key = colourKey, lanes.keyed = colourKey != 0xFFFFFFu;
+        lanes.constWeight = b.constWeight, lanes.tone = b.tone, lanes.a1 = b.a + 1;
+        for (int32_t k = 0; k < 4; ++k) lanes.f[k] = int16_t(b.f[k]), lanes.add[k] = int16_t(b.add[k]);
+        pass.lanes = &lanes;
+    }
+    kPrmRows[size_t(fx::loopIndex(b, colourKey))](b, colourKey, pass);
     return 1;
 }

@@ -3,12 +3,14 @@
 // outside the clip are stepped past in one go, so no script value makes a frame slow.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_loops.h"
+#include "compositor/fx_rotate_fast.h"
 #include "compositor/grid_pixel.h"
 #include "compositor/surface_record.h"
 #include "platform/system/random.h"
@@ -108,16 +110,34 @@ void gatheredRow(const Row& r, const blt::Blend& b, uint32_t key, int64_t u, int
     alignas(32) uint32_t run[kRun];
     Step du = r.du, dv = r.dv;
     const blt::DrawRows draw = blt::drawRows();
+    // Within a run every sample comes from the run's start in closed form, as Step::advance
+    // gives it: k steps move u by k * whole plus sign for each 65,536 that acc + k * frac
+    // passes. Only the two sums carry from pixel to pixel.
+    const uint64_t w = uint64_t(r.sr - r.sl), h = uint64_t(r.sb - r.st);
+    // The packed gather works in 32-bit lanes: only where every position and offset fits them.
+    constexpr int64_t kLane = int64_t(1) << 24;
+    const bool lanes = blt::currentIsa() == blt::Isa::Avx2 && r.sr < kLane && r.sb < kLane &&
+                       r.pitch * r.sb < (int64_t(1) << 31) && std::abs(du.whole) < 4096 && std::abs(dv.whole) < 4096;
     for (int64_t i = 0; i < n;) {
-        int32_t k = 0;
         const int64_t start = i;
-        for (; i < n && k < kRun && u >= r.sl && u < r.sr && v >= r.st && v < r.sb; ++i, ++k) {
-            std::memcpy(&run[k], r.src + v * r.pitch + u * 4, 4);
-            u = du.once(u);
-            v = dv.once(v);
+        int64_t k = 0;
+        if (lanes && uint64_t(u - r.sl) < w && uint64_t(v - r.st) < h) {
+            const fx::RotWalk walk{int32_t(u),       int32_t(v),      int32_t(du.whole), int32_t(du.sign),
+                                   int32_t(du.frac), int32_t(du.acc), int32_t(dv.whole), int32_t(dv.sign),
+                                   int32_t(dv.frac), int32_t(dv.acc), int32_t(r.sl),     int32_t(r.st),
+                                   int32_t(r.sr),    int32_t(r.sb),   int32_t(r.pitch)};
+            k = fx::rotGatherAvx2(r.src, walk, run, std::min<int64_t>(n - i, kRun));
+            i += k;
         }
+        int64_t fu = du.acc + k * du.frac, fv = dv.acc + k * dv.frac;
+        for (; i < n && k < kRun; ++i, ++k, fu += du.frac, fv += dv.frac) {
+            const int64_t su = u + k * du.whole + (fu >> 16) * du.sign, sv = v + k * dv.whole + (fv >> 16) * dv.sign;
+            if (uint64_t(su - r.sl) >= w || uint64_t(sv - r.st) >= h) break;
+            std::memcpy(&run[k], r.src + sv * r.pitch + su * 4, 4);
+        }
+        u = du.advance(u, k), v = dv.advance(v, k);
         if (k > 0) {
-            draw(b, key, reinterpret_cast<const uint8_t*>(run), 0, d + start * 4, 0, k, 1);
+            draw(b, key, reinterpret_cast<const uint8_t*>(run), 0, d + start * 4, 0, int32_t(k), 1);
             continue;
         }
         u = du.once(u);

@@ -5,6 +5,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_loops.h"
 #include "compositor/grid_pixel.h"
 #include "compositor/surface_record.h"
@@ -78,7 +79,13 @@ int32_t BLTfxWave(GSX_BLT_ARGS) {
         x1 = std::min({x1, cr, x1 - (sl + w - src->width)});
         if (x1 <= x0) continue;
         const int64_t sx = sl + (x0 - dl - dx);
-        row(b, colourKey, sp + r * src->pitch + sx * 4, dp + y * dst->pitch + x0 * 4, x1 - x0);
+        const uint8_t* s = sp + r * src->pitch + sx * 4;
+        uint8_t* d = dp + y * dst->pitch + x0 * 4;
+        // A row written right of where it is read on the same surface row must see its own
+        // earlier pixels, which the vector loops (they read ahead) would not.
+        const uintptr_t gap = uintptr_t(d) - uintptr_t(s);
+        if (gap != 0 && gap < uintptr_t(x1 - x0) * 4) row(b, colourKey, s, d, x1 - x0);
+        else blt::drawRows()(b, colourKey, s, 0, d, 0, int32_t(x1 - x0), 1);
     }
     return 1;
 }

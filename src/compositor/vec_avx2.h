@@ -39,6 +39,10 @@ struct Avx2 {
         return _mm256_srli_epi16(a, K);
     }
     template <int K>
+    static R srai16(R a) {
+        return _mm256_srai_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm256_srli_epi32(a, K);
     }
@@ -67,6 +71,12 @@ struct Avx2 {
     static R andnot_(R a, R b) { return _mm256_andnot_si256(a, b); }
     static R or_(R a, R b) { return _mm256_or_si256(a, b); }
     static bool allSet(R a) { return _mm256_movemask_epi8(a) == -1; }
+    // Pixels 0, 2, ..., 14 and 1, 3, ..., 15 of the sixteen in a, b (a first).
+    static void evenOdd(R a, R b, R& even, R& odd) {
+        const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
+        even = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88)), 0xD8);
+        odd = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xDD)), 0xD8);
+    }
     // Eight pixels at byte offsets from base.
     static R gather(const uint8_t* base, const int32_t* off) {
         return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base),

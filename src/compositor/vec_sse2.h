@@ -35,6 +35,10 @@ struct Sse2 {
         return _mm_srli_epi16(a, K);
     }
     template <int K>
+    static R srai16(R a) {
+        return _mm_srai_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm_srli_epi32(a, K);
     }
@@ -63,6 +67,11 @@ struct Sse2 {
     static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
     static R or_(R a, R b) { return _mm_or_si128(a, b); }
     static bool allSet(R a) { return _mm_movemask_epi8(a) == 0xFFFF; }
+    // Pixels 0, 2, 4, 6 and 1, 3, 5, 7 of the eight in a, b (a first).
+    static void evenOdd(R a, R b, R& even, R& odd) {
+        even = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0x88));
+        odd = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0xDD));
+    }
     // Four pixels at byte offsets from base.
     static R gather(const uint8_t* base, const int32_t* off) {
         int32_t v[4];

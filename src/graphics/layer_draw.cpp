@@ -169,6 +169,9 @@ bool bandSafe(const LayerDraw& d) {
     return k == &BLTdraw || k == &BLTdrawScaled;
 }
 
+// A band of a page that several layers pass over while it stays in a core's own cache.
+constexpr int64_t kCachedBandBytes = 128 * 1024;
+
 // Layers in list order onto one target, each band of rows taking every layer in turn, so a band
 // of the page stays in the cache while its layers are composed.
 void drawRun(const std::vector<LayerDraw>& run) {
@@ -177,15 +180,12 @@ void drawRun(const std::vector<LayerDraw>& run) {
     for (const LayerDraw& d : run)
         if (!d.reach.empty()) pixels += int64_t(d.reach.width()) * d.reach.height();
     SurfRec* t = DXGLsurf(run.front().target);
-    if (run.size() == 1 || pixels < gsx::kBandMinPixels || gsx::bandThreads() <= 1) {
-        for (const LayerDraw& d : run) runLayer(d, d.clip);
+    if (run.size() == 1) {
+        runLayer(run.front(), run.front().clip);
         return;
     }
-    // Locked here, once, so that no band changes a record another band reads.
-    DXGLlockRec(t, 1);
-    for (const LayerDraw& d : run) DXGLlockRec(DXGLsurf(d.srcN), 1);
-    gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) {
-        // Each band calls only the kernels of the layers that reach its rows.
+    // Each band calls only the kernels of the layers that reach its rows.
+    auto band = [&](int32_t y0, int32_t y1) {
         for (const LayerDraw& d : run) {
             if (d.reach.empty()) continue;
             RECT clip = d.clip;
@@ -193,7 +193,18 @@ void drawRun(const std::vector<LayerDraw>& run) {
             clip.bottom = std::min(y1, d.reach.bottom);
             if (clip.bottom > clip.top) runLayer(d, clip);
         }
-    });
+    };
+    // Locked here, once, so that no band changes a record another band reads.
+    DXGLlockRec(t, 1);
+    for (const LayerDraw& d : run) DXGLlockRec(DXGLsurf(d.srcN), 1);
+    if (pixels < gsx::kBandMinPixels || gsx::bandThreads() <= 1) {
+        // On the caller alone: bands small enough to stay in the core's own cache while every
+        // layer passes over them, so the page crosses memory once rather than once a layer.
+        const int32_t rows = std::max<int32_t>(8, int32_t(kCachedBandBytes / std::max<int64_t>(t->pitch, 1)));
+        for (int32_t y0 = 0; y0 < t->height; y0 += rows) band(y0, std::min(t->height, y0 + rows));
+        return;
+    }
+    gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) { band(y0, y1); });
 }
 
 }  // namespace

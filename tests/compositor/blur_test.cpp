@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_blur.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
@@ -118,7 +119,9 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
     fxt::Rng r(2203);
     const int32_t strengths[] = {-7, 0, 1, 2, 300, 1024, 1672, 1673, 1800, 1950, 2000, 2040, 2047, 2048, 5000};
     int drawn = 0;
-    for (int i = 0; i < 8000; ++i) {
+    for (int i = 0; i < 16000; ++i) {
+        // The first half on SSE2, the second on AVX2 (where the processor has it).
+        blt::useIsa(i < 8000 ? blt::Isa::Sse2 : blt::Isa::Avx2);
         const int32_t sw = r.in(1, 60), sh = r.in(1, 12), dw = r.in(1, 70), dh = r.in(1, 14);
         DXGLcreateSurf(kSrc, sw, sh, 0);
         DXGLcreateSurf(kDst, dw, dh, 0);
@@ -158,7 +161,8 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
             << "case " << i << " combo " << combo << " p2 " << p[1] << " p3 " << p[2] << (same ? " one surface" : "");
         drawn += fxt::firstDifference(out, kBefore) != -1;
     }
-    EXPECT_GT(drawn, 1500);
+    blt::useIsa(blt::bestIsa());
+    EXPECT_GT(drawn, 3000);
 }
 
 TEST_F(Blur, RunTable) {

@@ -5,6 +5,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_mask.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
@@ -195,52 +196,90 @@ TEST_F(FxBasic, EmptyMaskSlotAndOutOfRangeSlot) {
     EXPECT_EQ(call(2, dr, &away, sr, nullptr, 0xFFFFFF, 3), 1);
 }
 
-TEST_F(FxBasic, WaveMatchesItsReference) {
-    fxt::Rng r(5);
-    for (int round = 0; round < 200; ++round) {
-        DXGLresetState();
-        const int32_t sw = r.in(1, 10), sh = r.in(1, 10);
-        DXGLcreateSurf(1, sw, sh, 0);
-        DXGLcreateSurf(2, r.in(1, 14), r.in(1, 14), 0);
-        fxt::fillRandom(r, 1), fxt::fillRandom(r, 2);
-        fxt::copySurface(2, 4);
-        ch_ = CharRec{};
-        ch_.alphaMode = r.in(-1, 4), ch_.alpha = r.in(0, 255), ch_.tone = r.in(0, 1) ? 255 : r.in(0, 254);
-        ch_.drawFlags = r.in(0, 1) * 2;
-        for (int i = 0; i < 6; ++i) p_[i] = r.in(0, 4) == 0 ? int32_t(r.bits()) : r.in(-20000, 20000);
-        p_[0] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-6, 6);
-        p_[3] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-6, 6);
-        const uint32_t key = r.in(0, 2) == 0 ? fxt::px(1, 0, 0) : 0xFFFFFF;
-        const RECT sr{r.in(-3, sw), r.in(-3, sh), r.in(-1, sw + 3), r.in(-1, sh + 3)};
-        const RECT bnd{r.in(-2, 3), r.in(-2, 3), r.in(0, sw + 2), r.in(0, sh + 2)};
-        const RECT dr{r.in(-5, 12), r.in(-5, 12), 0, 0};
-        const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 16), r.in(0, 16)};
-        const int32_t f[4] = {}, t[4] = {r.in(-40, 40), 0, r.in(-40, 40), 0};
-        const bool useBounds = r.in(0, 1) != 0;
-        EXPECT_EQ(BLTfxWave(2, &dr, &clip, f, 1, &sr, useBounds ? &bnd : nullptr, f, 0, 0, 0, p_, t, 0, key), 1);
-        const RECT B = useBounds ? bnd : sr;
-        const blt::Blend b = blt::decode(&ch_, t);
-        uint32_t phx = uint32_t(p_[1]), phy = uint32_t(p_[4]);
-        for (int64_t y = dr.top; y < dr.top + (sr.bottom - sr.top);
-             ++y, phx += uint32_t(p_[2]), phy += uint32_t(p_[5])) {
-            if (y >= clip.bottom) break;
-            if (y < clip.top || y < 0 || y >= DXGLsurf(4)->height || B.bottom <= B.top) continue;
-            const int64_t dx = (int64_t(SYSsin16(int32_t(phx & 0xFFFF))) * p_[0]) >> 16;
-            const int64_t dy = (int64_t(SYSsin16(int32_t(phy & 0xFFFF))) * p_[3]) >> 16;
-            const int64_t row = std::clamp<int64_t>(sr.top + (y - dr.top) - dy, B.top, B.bottom - 1);
-            if (row < 0 || row >= sh) continue;
-            for (int64_t x = dr.left + dx; x < dr.left + (sr.right - sr.left) + dx; ++x) {
-                if (x >= clip.right) break;
-                if (x < clip.left || x < 0 || x >= DXGLsurf(4)->width) continue;
-                const int64_t col = sr.left + (x - dr.left - dx);
-                if (col < 0 || col >= sw) continue;
-                const uint32_t s = fxt::px(1, int32_t(col), int32_t(row));
-                if (key != 0xFFFFFF && s == key) continue;
-                fxt::setPx(4, int32_t(x), int32_t(y), refPixel(b, s, fxt::px(4, int32_t(x), int32_t(y))));
-            }
+// The wave one pixel after another: source surface sn (sw x sh) onto surface dn.
+void waveReference(const CharRec& ch, int32_t sn, int32_t dn, const RECT& dr, const RECT& clip, const RECT& sr,
+                   const RECT* bounds, const int32_t* p, const int32_t* t, uint32_t key) {
+    const RECT B = bounds ? *bounds : sr;
+    const blt::Blend b = blt::decode(&ch, t);
+    const int32_t sw = DXGLsurf(sn)->width, sh = DXGLsurf(sn)->height;
+    uint32_t phx = uint32_t(p[1]), phy = uint32_t(p[4]);
+    for (int64_t y = dr.top; y < dr.top + (sr.bottom - sr.top); ++y, phx += uint32_t(p[2]), phy += uint32_t(p[5])) {
+        if (y >= clip.bottom) break;
+        if (y < clip.top || y < 0 || y >= DXGLsurf(dn)->height || B.bottom <= B.top) continue;
+        const int64_t dx = (int64_t(SYSsin16(int32_t(phx & 0xFFFF))) * p[0]) >> 16;
+        const int64_t dy = (int64_t(SYSsin16(int32_t(phy & 0xFFFF))) * p[3]) >> 16;
+        const int64_t row = std::clamp<int64_t>(sr.top + (y - dr.top) - dy, B.top, B.bottom - 1);
+        if (row < 0 || row >= sh) continue;
+        for (int64_t x = dr.left + dx; x < dr.left + (sr.right - sr.left) + dx; ++x) {
+            if (x >= clip.right) break;
+            if (x < clip.left || x < 0 || x >= DXGLsurf(dn)->width) continue;
+            const int64_t col = sr.left + (x - dr.left - dx);
+            if (col < 0 || col >= sw) continue;
+            const uint32_t s = fxt::px(sn, int32_t(col), int32_t(row));
+            if (key != 0xFFFFFF && s == key) continue;
+            fxt::setPx(dn, int32_t(x), int32_t(y), refPixel(b, s, fxt::px(dn, int32_t(x), int32_t(y))));
         }
-        ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "round " << round;
     }
+}
+
+TEST_F(FxBasic, WaveMatchesItsReference) {
+    // Rows wide enough to fill whole registers, on every instruction set.
+    fxt::Rng r(5);
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        for (int round = 0; round < 300; ++round) {
+            DXGLresetState();
+            const bool wide = round % 2 != 0;
+            const int32_t sw = wide ? r.in(20, 45) : r.in(1, 10), sh = r.in(1, 10);
+            DXGLcreateSurf(1, sw, sh, 0);
+            DXGLcreateSurf(2, wide ? r.in(sw - 6, sw + 6) : r.in(1, 14), r.in(1, 14), 0);
+            fxt::fillRandom(r, 1), fxt::fillRandom(r, 2);
+            fxt::copySurface(2, 4);
+            ch_ = CharRec{};
+            ch_.alphaMode = r.in(-1, 4), ch_.alpha = r.in(0, 255), ch_.tone = r.in(0, 1) ? 255 : r.in(0, 254);
+            ch_.drawFlags = r.in(0, 1) * 2;
+            for (int i = 0; i < 6; ++i) p_[i] = r.in(0, 4) == 0 ? int32_t(r.bits()) : r.in(-20000, 20000);
+            p_[0] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-6, 6);
+            p_[3] = r.in(0, 3) == 0 ? int32_t(r.bits()) : r.in(-6, 6);
+            const uint32_t key = r.in(0, 2) == 0 ? fxt::px(1, 0, 0) : 0xFFFFFF;
+            const RECT sr = wide ? RECT{r.in(-3, 3), r.in(-3, sh), r.in(sw - 3, sw + 3), r.in(-1, sh + 3)}
+                                 : RECT{r.in(-3, sw), r.in(-3, sh), r.in(-1, sw + 3), r.in(-1, sh + 3)};
+            const RECT bnd{r.in(-2, 3), r.in(-2, 3), r.in(0, sw + 2), r.in(0, sh + 2)};
+            const RECT dr{r.in(-5, wide ? 5 : 12), r.in(-5, 12), 0, 0};
+            const RECT clip{r.in(-2, 6), r.in(-2, 6), wide ? r.in(sw - 2, sw + 6) : r.in(0, 16), r.in(0, 16)};
+            const int32_t f[4] = {}, t[4] = {r.in(-40, 40), 0, r.in(-40, 40), 0};
+            const bool useBounds = r.in(0, 1) != 0;
+            EXPECT_EQ(BLTfxWave(2, &dr, &clip, f, 1, &sr, useBounds ? &bnd : nullptr, f, 0, 0, 0, p_, t, 0, key), 1);
+            waveReference(ch_, 1, 4, dr, clip, sr, useBounds ? &bnd : nullptr, p_, t, key);
+            ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "isa " << int(isa) << " round " << round;
+        }
+    }
+    blt::useIsa(blt::bestIsa());
+}
+
+TEST_F(FxBasic, WaveOntoItsOwnSurfaceSeesItsEarlierPixels) {
+    // Rows moved right on their own surface read what the call wrote a moment before.
+    fxt::Rng r(6);
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        for (int round = 0; round < 200; ++round) {
+            DXGLresetState();
+            const int32_t w = r.in(2, 40), h = r.in(1, 6);
+            DXGLcreateSurf(1, w, h, 0);
+            fxt::fillRandom(r, 1);
+            fxt::copySurface(1, 4);
+            ch_ = CharRec{};
+            ch_.alphaMode = r.in(0, 3), ch_.alpha = r.in(0, 255), ch_.drawFlags = r.in(0, 1) * 2;
+            p_[0] = r.in(-8, 8), p_[1] = r.in(0, 65535), p_[2] = r.in(-9000, 9000);
+            p_[3] = r.in(-2, 2), p_[4] = r.in(0, 65535), p_[5] = r.in(-9000, 9000);
+            const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(-3, 5), r.in(-1, 1), 0, 0}, clip{0, 0, w, h};
+            const int32_t f[4] = {}, t[4] = {};
+            EXPECT_EQ(BLTfxWave(1, &dr, &clip, f, 1, &sr, nullptr, f, 0, 0, 0, p_, t, 0, 0xFFFFFF), 1);
+            waveReference(ch_, 4, 4, dr, clip, sr, nullptr, p_, t, 0xFFFFFF);
+            ASSERT_EQ(fxt::firstDifference(1, 4), -1) << "isa " << int(isa) << " round " << round;
+        }
+    }
+    blt::useIsa(blt::bestIsa());
 }
 
 TEST_F(FxBasic, RotationAtAngleZeroIsANearestScale) {

@@ -2,9 +2,12 @@
 // copy of the top-left quarter while text is drawn at normal size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
+#include "fx_support.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
 
@@ -106,6 +109,74 @@ TEST_F(FxHalf, TextQualityCopiesTheTopLeftQuarter) {
     EXPECT_EQ(px(2, 1, 1), 0xFF000000u);
     EXPECT_EQ(px(2, 2, 2), 0xFF000005u);
     EXPECT_EQ(px(2, 3, 3), 0u);
+}
+
+TEST_F(FxHalf, EveryInstructionSetMatchesTheBlockFormula) {
+    // Wide rows with many key pixels (and keys that can never match), against BLThalfPixel.
+    fxt::Rng r(17);
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        for (int round = 0; round < 300; ++round) {
+            DXGLresetState();
+            const int32_t sw = r.in(1, 90), sh = r.in(1, 8);
+            DXGLcreateSurf(1, sw, sh, 0);
+            fxt::fillRandom(r, 1);
+            const uint32_t keys[4] = {0xFFFFFF, 0xFF00FF00u, 0x0000FF00u, 0xFF000000u | r.bits()};
+            const uint32_t key = keys[r.in(0, 3)];
+            for (int32_t y = 0; y < sh; ++y)
+                for (int32_t x = 0; x < sw; ++x)
+                    if (r.in(0, 2) == 0) setPx(1, x, y, (key & 0xFFFFFF) | (r.bits() & 0xFF000000u));
+            DXGLcreateSurf(2, r.in(1, 50), r.in(1, 6), 0);
+            fxt::fillRandom(r, 2);
+            fxt::copySurface(2, 4);
+            const RECT sr{r.in(-3, 3), r.in(-2, 2), r.in(sw - 3, sw + 4), r.in(sh - 2, sh + 3)};
+            const RECT dr{r.in(-4, 4), r.in(-2, 2), 0, 0};
+            const RECT clip{r.in(-2, 3), r.in(-2, 2), r.in(10, 52), r.in(2, 8)};
+            ASSERT_EQ(draw(dr, &clip, sr, nullptr, key), 1);
+            const int64_t hw = (int64_t(sr.right) - sr.left) / 2, hh = (int64_t(sr.bottom) - sr.top) / 2;
+            for (int64_t j = 0; j < hh; ++j)
+                for (int64_t i = 0; i < hw; ++i) {
+                    const int64_t x = dr.left + i, y = dr.top + j, sx = sr.left + 2 * i, sy = sr.top + 2 * j;
+                    if (x < std::max(clip.left, 0) || x >= std::min(clip.right, DXGLsurf(4)->width)) continue;
+                    if (y < std::max(clip.top, 0) || y >= std::min(clip.bottom, DXGLsurf(4)->height)) continue;
+                    if (sx < 0 || sy < 0 || sx + 1 >= sw || sy + 1 >= sh) continue;
+                    const uint32_t block[4] = {px(1, int32_t(sx), int32_t(sy)), px(1, int32_t(sx + 1), int32_t(sy)),
+                                               px(1, int32_t(sx), int32_t(sy + 1)),
+                                               px(1, int32_t(sx + 1), int32_t(sy + 1))};
+                    setPx(4, int32_t(x), int32_t(y), BLThalfPixel(block, px(4, int32_t(x), int32_t(y)), key));
+                }
+            ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "isa " << int(isa) << " round " << round;
+        }
+    }
+    blt::useIsa(blt::bestIsa());
+}
+
+TEST_F(FxHalf, OntoItsOwnSurfaceReadsWhatItWrote) {
+    // The halves land on rows and columns the call reads later: pixel after pixel, as written.
+    fxt::Rng r(18);
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        for (int round = 0; round < 100; ++round) {
+            DXGLresetState();
+            const int32_t w = r.in(8, 60), h = r.in(2, 6);
+            DXGLcreateSurf(1, w, h, 0);
+            fxt::fillRandom(r, 1);
+            fxt::copySurface(1, 4);
+            const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(0, 3), 0, 0, 0};
+            const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, t[4] = {};
+            int32_t p[18] = {};
+            ASSERT_EQ(BLTfxHalf(1, &dr, nullptr, g, 1, &sr, nullptr, f, 0, 0, 0, p, t, 0, 0xFFFFFF), 1);
+            for (int32_t j = 0; j < h / 2; ++j)
+                for (int32_t i = 0; i < (w - sr.left) / 2 && dr.left + i < w; ++i) {
+                    const int32_t sx = sr.left + 2 * i, sy = 2 * j;
+                    const uint32_t block[4] = {px(4, sx, sy), px(4, sx + 1, sy), px(4, sx, sy + 1),
+                                               px(4, sx + 1, sy + 1)};
+                    setPx(4, dr.left + i, j, BLThalfPixel(block, px(4, dr.left + i, j), 0xFFFFFF));
+                }
+            ASSERT_EQ(fxt::firstDifference(1, 4), -1) << "isa " << int(isa) << " round " << round;
+        }
+    }
+    blt::useIsa(blt::bestIsa());
 }
 
 }  // namespace

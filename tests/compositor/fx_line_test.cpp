@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "compositor/blt.h"
+#include "compositor/fx_line_shade.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
@@ -60,6 +61,26 @@ TEST_F(FxLine, HorizontalWidthFour) {
             else if (full) EXPECT_EQ(v, 0xFFFFFFFFu);
             else EXPECT_EQ(v, kBack + 1);
         }
+}
+
+TEST(FxLineShade, EveryCoverageMatchesThePixelFormula) {
+    // Strengths and destination factors of every sign and size, tone adds that saturate.
+    fxt::Rng r(61);
+    const int64_t far[6] = {0, 255, -255, 1000000007, -2147483648LL * 255, int64_t(2147483647) * 2147483647 / 255};
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t colour = r.bits();
+        const int64_t k = r.in(0, 3) == 0 ? far[r.in(0, 5)] : r.in(-300, 300);
+        const int64_t dF = r.in(0, 3) == 0 ? far[r.in(0, 3)] : r.in(-300, 600);
+        int32_t add[4];
+        for (int32_t& a : add) a = r.in(0, 4) == 0 ? int32_t(r.bits()) >> r.in(0, 20) : r.in(-20, 20);
+        fx::LineShade shade(colour, k, dF, add);
+        for (int n = 0; n < 300; ++n) {
+            const int32_t c = n < 256 ? n : r.in(0, 255);
+            const uint32_t d = r.bits();
+            ASSERT_EQ(shade.pixel(c, d), BLTlinePixel(colour, d, c, k, dF, add))
+                << "round " << round << " coverage " << c << " strength " << k << " factor " << dF;
+        }
+    }
 }
 
 TEST_F(FxLine, NothingDrawnCases) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
@@ -134,6 +135,84 @@ TEST_F(FxPalette, MatchesTheReference) {
                 ASSERT_EQ(px(2, x, y), want) << n << " at " << x << "," << y;
             }
     }
+}
+
+TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
+    // Whole registers and stretches, every mask and shift size, biases that reach past 32 bits.
+    fxt::Rng r(191);
+    const uint32_t masks[4] = {0xFFu, 0xFF00u, 0xFFFFFFFFu, 0};
+    const int32_t biases[4] = {0, -2147483647 - 1, 2147483647, -5};
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        for (int32_t n = 0; n < 300; ++n) {
+            const uint32_t entries = uint32_t(r.in(1, 300));
+            const uint32_t key = r.in(0, 2) ? 0xFF00FF00u : r.in(0, 1) ? 0xFFFFFFu : r.bits();
+            uint32_t* pal = palette(5, entries);
+            for (uint32_t i = 0; i < entries; ++i) pal[i] = r.in(0, 5) ? r.bits() : key;
+            const int32_t sw = r.in(1, 300), sh = r.in(1, 4);
+            DXGLcreateSurf(1, sw, sh, 0);
+            DXGLcreateSurf(2, r.in(sw / 2 + 1, sw + 8), r.in(1, 5), 0);
+            fxt::fillRandom(r, 1);
+            fxt::fillRandom(r, 2);
+            fxt::copySurface(2, 3);
+            int32_t fs[4], fd[4], add[4];
+            for (int i = 0; i < 4; ++i)
+                fs[i] = r.in(-255, 255), fd[i] = r.in(-255, 255),
+                add[i] = r.in(0, 3) ? r.in(-20, 20) : int32_t(r.bits());
+            const uint32_t mask = r.in(0, 1) ? masks[r.in(0, 3)] : r.bits();
+            const int32_t shift = r.in(0, 4) ? r.in(0, 31) : r.in(32, 40);
+            const int32_t bias = r.in(0, 3) ? r.in(-30, 30) : biases[r.in(0, 3)];
+            int32_t p[19] = {0, 5, int32_t(entries) - r.in(0, 1), int32_t(mask), shift, bias};
+            const RECT dr{r.in(-6, 6), r.in(-2, 2), 0, 0};
+            const RECT sr{r.in(-4, 4), r.in(-2, 2), r.in(sw - 4, sw + 4), r.in(sh - 1, sh + 2)};
+            const RECT bounds{0, 0, sw, sh};
+            ASSERT_EQ(BLTfxPalette(2, &dr, nullptr, fd, 1, &sr, &bounds, fs, 0, 0, 0, p + 1, add, 0, key), 1);
+            const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
+            for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
+                for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
+                    uint32_t want = px(3, x, y);
+                    const int64_t sx = sr.left + (x - dr.left), sy = sr.top + (y - dr.top);
+                    if (count > 0 && sx >= std::max<int64_t>(sr.left, 0) && sx < std::min<int64_t>(sr.right, sw) &&
+                        sy >= std::max<int64_t>(sr.top, 0) && sy < std::min<int64_t>(sr.bottom, sh)) {
+                        bool skip;
+                        const uint32_t v =
+                            reference(px(1, int32_t(sx), int32_t(sy)), want, pal, count, p, fs, fd, add, key, skip);
+                        if (!skip) want = v;
+                    }
+                    ASSERT_EQ(px(2, x, y), want) << "isa " << int(isa) << " case " << n << " at " << x << "," << y;
+                }
+        }
+    }
+    blt::useIsa(blt::bestIsa());
+}
+
+TEST_F(FxPalette, OntoItsOwnSurfaceReadsWhatItWrote) {
+    // A row moved right on its own surface looks up the colours the call has just written.
+    fxt::Rng r(192);
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        for (int32_t n = 0; n < 100; ++n) {
+            uint32_t* pal = palette(5, 256);
+            for (uint32_t i = 0; i < 256; ++i) pal[i] = r.bits();
+            const int32_t w = r.in(2, 60), h = r.in(1, 3);
+            DXGLcreateSurf(1, w, h, 0);
+            fxt::fillRandom(r, 1);
+            fxt::copySurface(1, 3);
+            const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {128, 128, 128, 128}, add[4] = {};
+            int32_t p[19] = {0, 5, 256, 0xFF, 0, 0};
+            const RECT dr{r.in(1, 4), 0, 0, 0}, sr{0, 0, w, h};
+            ASSERT_EQ(BLTfxPalette(1, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = dr.left; x < w; ++x) {
+                    bool skip;
+                    const uint32_t v =
+                        reference(px(3, x - dr.left, y), px(3, x, y), pal, 256, p, fs, fd, add, 0xFFFFFF, skip);
+                    if (!skip) fxt::setPx(3, x, y, v);
+                }
+            ASSERT_EQ(fxt::firstDifference(1, 3), -1) << "isa " << int(isa) << " case " << n;
+        }
+    }
+    blt::useIsa(blt::bestIsa());
 }
 
 }  // namespace

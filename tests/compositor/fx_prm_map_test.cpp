@@ -7,6 +7,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "compositor/blt_fast.h"
 #include "compositor/fx_prm_map.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
@@ -35,6 +36,7 @@ protected:
         gCurDrawChar = &ch_;
     }
     void TearDown() override {
+        blt::useIsa(blt::bestIsa());
         gCurDrawChar = nullptr;
         DXGLresetState();
     }
@@ -103,10 +105,10 @@ TEST_F(FxPrmMap, EntryZeroMovesTheWholePictureAndAlphaZeroLeavesHoles) {
 
 // The scatter from the effect's own description, one pixel at a time.
 void reference(const CharRec& ch, const RECT& dr, const RECT& sr, const RECT& clip, const int32_t* p,
-               const std::vector<Entry>& es, uint32_t key, const int32_t* add) {
+               const std::vector<Entry>& es, uint32_t key, const int32_t* add, int32_t srcN = 1, int32_t dstN = 2) {
     const blt::Blend b = blt::decode(&ch, add);
-    SurfRec* src = DXGLsurf(1);
-    SurfRec* dst = DXGLsurf(2);
+    SurfRec* src = DXGLsurf(srcN);
+    SurfRec* dst = DXGLsurf(dstN);
     SurfRec* map = DXGLsurf(3);
     const int32_t bits[3] = {std::clamp(p[2], 0, 8), std::clamp(p[3], 0, 8), std::clamp(p[4], 0, 8)};
     for (int32_t j = 0; j < sr.bottom - sr.top; ++j)
@@ -126,7 +128,7 @@ void reference(const CharRec& ch, const RECT& dr, const RECT& sr, const RECT& cl
             if (tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom) continue;
             if (tx < 0 || ty < 0 || tx >= dst->width || ty >= dst->height) continue;
             if (mx >= src->width || my >= src->height) continue;
-            uint32_t s = px(1, mx, my);
+            uint32_t s = px(srcN, mx, my);
             if (key != 0xFFFFFF && s == key) continue;
             int32_t sl[4];
             for (int k = 0; k < 4; ++k) {
@@ -137,7 +139,7 @@ void reference(const CharRec& ch, const RECT& dr, const RECT& sr, const RECT& cl
             const int32_t e = es[index].alpha;
             const int32_t w = b.constWeight ? std::max(e * (b.a + 1) - 1, 0) >> 8
                                             : std::max((std::max(sl[3] * e - 1, 0) >> 8) * (b.a + 1) - 1, 0) >> 8;
-            const uint32_t d = px(2, tx, ty);
+            const uint32_t d = px(dstN, tx, ty);
             uint32_t out = 0;
             for (int k = 0; k < 4; ++k) {
                 const int32_t dc = int32_t((d >> (8 * k)) & 0xFF);
@@ -146,13 +148,15 @@ void reference(const CharRec& ch, const RECT& dr, const RECT& sr, const RECT& cl
                                              : dc - blt::weigh(sl[k], w);
                 out |= uint32_t(std::clamp(v, 0, 255)) << (8 * k);
             }
-            fxt::setPx(2, tx, ty, out);
+            fxt::setPx(dstN, tx, ty, out);
         }
 }
 
 TEST_F(FxPrmMap, MatchesTheReference) {
     fxt::Rng r(18);
-    for (int32_t n = 0; n < 300; ++n) {
+    for (int32_t n = 0; n < 600; ++n) {
+        // The first half on SSE2, the second on AVX2 (where the processor has it).
+        blt::useIsa(n < 300 ? blt::Isa::Sse2 : blt::Isa::Avx2);
         std::vector<Entry> es(size_t(r.in(0, 70)));
         for (auto& e : es) e = {uint8_t(r.in(0, 3) ? r.in(0, 255) : 0), int16_t(r.in(-5, 5)), int16_t(r.in(-5, 5))};
         table(9, es);
@@ -168,6 +172,10 @@ TEST_F(FxPrmMap, MatchesTheReference) {
         const int32_t p[8] = {
             3, 9, r.in(-2, 10), r.in(-2, 10), r.in(-2, 10), r.in(-300, 300), r.in(-50, 50), r.in(-50, 50)};
         const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
+        if (key != 0xFFFFFFu)  // enough key pixels that a kernel ignoring the key shows it
+            for (int32_t y = 0; y < DXGLsurf(1)->height; ++y)
+                for (int32_t x = 0; x < DXGLsurf(1)->width; ++x)
+                    if (r.in(0, 2) == 0) fxt::setPx(1, x, y, key);
         const RECT dr{r.in(-5, 10), r.in(-5, 10), 0, 0};
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
         const RECT clip{r.in(-2, 5), r.in(-2, 5), r.in(3, 14), r.in(3, 14)};
@@ -177,6 +185,72 @@ TEST_F(FxPrmMap, MatchesTheReference) {
         fxt::copySurface(4, 2);
         reference(ch_, dr, sr, clip, p, es, key, add);
         ASSERT_EQ(fxt::firstDifference(2, 5), -1) << n;
+    }
+}
+
+TEST_F(FxPrmMap, LargePicturesMatchTheReference) {
+    // Pictures big enough to have rows and columns whose targets cannot leave the clip, next
+    // to ones whose targets can, with small tables and tables too big to survey.
+    fxt::Rng r(181);
+    for (int32_t n = 0; n < 400; ++n) {
+        blt::useIsa(n < 200 ? blt::Isa::Sse2 : blt::Isa::Avx2);
+        std::vector<Entry> es(size_t(r.in(0, 3) ? r.in(1, 70) : r.in(4097, 5000)));
+        const int32_t reach = r.in(0, 9);
+        for (auto& e : es)
+            e = {uint8_t(r.in(0, 3) ? r.in(0, 255) : 0), int16_t(r.in(-reach, reach)), int16_t(r.in(-reach, reach))};
+        table(9, es);
+        const int32_t w = r.in(20, 60), h = r.in(10, 30);
+        for (int s = 1; s <= 3; ++s) {
+            DXGLcreateSurf(s, w + r.in(-3, 3), h + r.in(-3, 3), 0);
+            fxt::fillRandom(r, s);
+        }
+        ch_.alpha = r.in(0, 255);
+        ch_.tone = r.in(0, 1) ? 255 : r.in(0, 255);
+        ch_.alphaMode = r.in(0, 3);
+        ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
+        const int32_t add[4] = {r.in(-9, 9), r.in(-9, 9), r.in(-9, 9), 0};
+        const int32_t p[8] = {3, 9, r.in(0, 8), r.in(0, 8), r.in(0, 8), r.in(-30, 30), r.in(-30, 30), r.in(-30, 30)};
+        const RECT dr{r.in(-8, 8), r.in(-8, 8), 0, 0};
+        const RECT sr{r.in(-4, 4), r.in(-4, 4), r.in(w - 4, w + 4), r.in(h - 4, h + 4)};
+        const RECT clip{r.in(1, 12), r.in(1, 8), r.in(w - 12, w - 1), r.in(h - 8, h - 1)};
+        const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
+        if (key != 0xFFFFFFu)
+            for (int32_t y = 0; y < DXGLsurf(1)->height; ++y)
+                for (int32_t x = 0; x < DXGLsurf(1)->width; ++x)
+                    if (r.in(0, 3) == 0) fxt::setPx(1, x, y, key);
+        fxt::copySurface(2, 4);
+        ASSERT_EQ(draw(dr, sr, clip, p, key, add), 1);
+        fxt::copySurface(2, 5);
+        fxt::copySurface(4, 2);
+        reference(ch_, dr, sr, clip, p, es, key, add);
+        ASSERT_EQ(fxt::firstDifference(2, 5), -1) << n;
+    }
+}
+
+TEST_F(FxPrmMap, OntoItsOwnSurfaceReadsWhatItWrote) {
+    // The source is the destination: each pixel is read after the moves before it landed.
+    fxt::Rng r(182);
+    for (int32_t n = 0; n < 200; ++n) {
+        blt::useIsa(n < 100 ? blt::Isa::Sse2 : blt::Isa::Avx2);
+        std::vector<Entry> es(size_t(r.in(1, 40)));
+        for (auto& e : es) e = {uint8_t(r.in(0, 255)), int16_t(r.in(0, 4)), int16_t(r.in(0, 1))};
+        table(9, es);
+        const int32_t w = r.in(16, 50), h = r.in(2, 10);
+        DXGLcreateSurf(1, w, h, 0);
+        DXGLcreateSurf(3, w, h, 0);
+        fxt::fillRandom(r, 1), fxt::fillRandom(r, 3);
+        fxt::copySurface(1, 6);
+        ch_.alphaMode = r.in(0, 3), ch_.alpha = r.in(0, 255), ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
+        const int32_t p[8] = {3, 9, 2, 2, 2, 0, 0, 0};
+        const RECT all{0, 0, w, h};
+        int32_t q[19] = {};
+        std::memcpy(q, p, sizeof p);
+        const int32_t zero[4] = {};
+        ASSERT_EQ(gDrawModeTable[kFxEntryBase + 18](1, &all, &all, nullptr, 1, &all, nullptr, nullptr, 3, 0, 0, q + 1,
+                                                    zero, 0, 0xFFFFFF),
+                  1);
+        reference(ch_, all, all, all, p, es, 0xFFFFFF, zero, 6, 6);
+        ASSERT_EQ(fxt::firstDifference(1, 6), -1) << n;
     }
 }
 

@@ -4,23 +4,27 @@
 // half (the samples stay inside the source rectangle, the writes inside the clip).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
+#include "compositor/fx_rotate_fast.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
 
 namespace {
 
-TEST(FxRotateFast, GatheredRowsMatchThePixelByPixelRows) {
-    fxt::Rng r(3);
+// Pictures of up to maxSide pixels a side, turned both ways in each of rounds cases.
+void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
+    fxt::Rng r(seed);
     CharRec ch;
     gCurDrawChar = &ch;
     int32_t p[18] = {};
     for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
         blt::useIsa(isa);
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             DXGLresetState();
-            const int32_t half = r.in(4, 40), h = r.in(4, 40);
+            const int32_t half = r.in(4, maxSide), h = r.in(4, maxSide);
             DXGLcreateSurf(1, 2 * half, h, 0);
             fxt::fillRandom(r, 1);
             fxt::copySurface(1, 2);  // the separate source
@@ -47,6 +51,47 @@ TEST(FxRotateFast, GatheredRowsMatchThePixelByPixelRows) {
     blt::useIsa(blt::bestIsa());
     gCurDrawChar = nullptr;
     DXGLresetState();
+}
+
+TEST(FxRotateFast, GatheredRowsMatchThePixelByPixelRows) { turnBothWays(3, 300, 40); }
+
+TEST(FxRotateFast, LongRowsLeaveTheSourceAcrossEveryEdge) {
+    // Rows long enough for whole groups of samples on either side of each edge of the source.
+    turnBothWays(4, 80, 150);
+}
+
+TEST(FxRotateFast, PackedGatherStopsBeforeTheFirstSampleOutside) {
+    // Random walks from inside a source area out through each of its edges: the packed gather
+    // takes the samples one-by-one stepping takes, in whole groups of eight, and stops in the
+    // group that holds the first sample outside.
+    if (blt::bestIsa() != blt::Isa::Avx2) GTEST_SKIP() << "no AVX2";
+    fxt::Rng r(5);
+    const int32_t w = 64, h = 48, pitch = w * 4;
+    std::vector<uint32_t> src(size_t(w) * h);
+    for (auto& v : src) v = r.bits();
+    for (int round = 0; round < 4000; ++round) {
+        fx::RotWalk k{};
+        k.sl = r.in(0, 20), k.st = r.in(0, 15), k.sr = r.in(k.sl + 1, w), k.sb = r.in(k.st + 1, h);
+        k.u = r.in(k.sl, k.sr - 1), k.v = r.in(k.st, k.sb - 1), k.pitch = pitch;
+        k.uSign = r.in(-1, 1), k.vSign = r.in(-1, 1);
+        k.uWhole = k.uSign * r.in(0, 1), k.vWhole = k.vSign * r.in(0, 1);
+        k.uFrac = k.uSign ? r.in(0, 65535) : 0, k.vFrac = k.vSign ? r.in(0, 65535) : 0;
+        k.uAcc = r.in(0, 65535), k.vAcc = r.in(0, 65535);
+        uint32_t got[256];
+        const int64_t n = r.in(0, 256);
+        const int64_t taken = fx::rotGatherAvx2(reinterpret_cast<const uint8_t*>(src.data()), k, got, n);
+        // One sample at a time: how far the run stays inside, and its samples.
+        int64_t inside = 0, u = k.u, v = k.v, ua = k.uAcc, va = k.vAcc;
+        for (; inside < n && u >= k.sl && u < k.sr && v >= k.st && v < k.sb; ++inside) {
+            if (inside < taken) {
+                ASSERT_EQ(got[inside], src[size_t(v) * w + size_t(u)]) << round << " at " << inside;
+            }
+            ua += k.uFrac, va += k.vFrac;
+            u += k.uWhole + (ua >> 16) * k.uSign, v += k.vWhole + (va >> 16) * k.vSign;
+            ua &= 0xFFFF, va &= 0xFFFF;
+        }
+        ASSERT_EQ(taken, inside / 8 * 8) << "round " << round;
+    }
 }
 
 }  // namespace

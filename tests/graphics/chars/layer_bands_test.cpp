@@ -85,8 +85,42 @@ protected:
         return out;
     }
 
+    // The page and surface 20 with every layer drawn whole, one after another in list order.
+    std::vector<uint8_t> layerByLayer(uint32_t seed) {
+        scene(seed);
+        DXGLbuildDrawList();
+        DXGLsortDrawList();
+        for (int32_t i = 0; i < gDrawListCount; ++i) {
+            const int32_t n = gDrawList[size_t(i)];
+            DXGLdrawLayer(gCharTable[size_t(n)]->targetSurface, n, nullptr);
+        }
+        return pageAndSurface20();
+    }
+    std::vector<uint8_t> pageAndSurface20() const {
+        std::vector<uint8_t> out = page();
+        SurfRec* r = DXGLsurf(20);
+        const uint8_t* p = DXGLlockRec(r, 1);
+        out.insert(out.end(), p, p + r->byteSize);
+        return out;
+    }
+
     int32_t savedThreads_ = gsx::bandThreads();
 };
+
+TEST_F(LayerBands, OnTheCallerAloneTheBandsAreTheSameBitsAsLayerByLayer) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const std::vector<uint8_t> whole = layerByLayer(seed);
+        gsx::setBandThreads(1);
+        scene(seed);
+        gRedrawAll = 1;
+        frame();
+        const std::vector<uint8_t> banded = pageAndSurface20();
+        ASSERT_EQ(whole.size(), banded.size());
+        size_t first = 0;
+        while (first < whole.size() && whole[first] == banded[first]) ++first;
+        EXPECT_EQ(first, whole.size()) << "seed " << seed << ": first difference at byte " << first;
+    }
+}
 
 TEST_F(LayerBands, ARedrawInBandsIsTheSameBitsAsLayerByLayer) {
     // The background and the five full-screen panels alone are work enough for bands.

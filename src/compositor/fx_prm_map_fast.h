@@ -1,0 +1,35 @@
+#pragma once
+// The parameter map's lookups eight pixels at a time with AVX2: for each pixel its target,
+// its toned source and its weight, bit for bit the scalar steps; the caller composes the
+// targets in scan order.
+#include <cstdint>
+
+namespace fx {
+
+// One call's settings, in the ranges the packed lanes need (the caller checks them).
+struct PrmLanes {
+    const uint8_t* table;
+    int32_t entries;               // at most INT32_MAX
+    int32_t shiftR[3], shiftL[3];  // 8 - bits, and where each lane's bits go
+    int32_t offs[3];
+    int32_t cl, ct, cr, cb;
+    uint32_t key;
+    bool keyed, constWeight, tone;
+    int32_t a1;  // alpha + 1
+    int16_t f[4], add[4];
+};
+
+// Eight pixels: target column and row, toned source, q = (w + 1) >> 1; bit k of live set
+// when pixel k draws.
+struct PrmBlock {
+    alignas(32) int32_t tx[8];
+    alignas(32) int32_t ty[8];
+    alignas(32) int32_t q[8];
+    alignas(32) uint32_t s[8];
+    uint32_t live;
+};
+
+// Map and source pixels at m and s; tx0 the first pixel's column before its move, ty0 its row.
+void prmBlockAvx2(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, int32_t ty0, PrmBlock& out);
+
+}  // namespace fx
