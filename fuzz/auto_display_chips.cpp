@@ -3,6 +3,7 @@
 // stays inside the tables, the variables and the characters, and every update ends.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/auto_display.h"
 #include "graphics/chips.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHIPfree(0);
     CHIPreset();
     SCRcharTableInit();
-    gVarTable.fill(0);
+    std::memset(gVarTable.data(), 0, sizeof gVarTable);
     for (int i = 0; i < 40 && in.more(); ++i) gVarTable[size_t(in.value() & 0xFFF) % kVarCount] = in.value();
     for (int i = 0; i < 4 && in.more(); ++i) SCRcharAlloc(in.value() % kCharCount);
     for (int i = 0; i < 8 && in.more(); ++i) ADBsetLink(int32_t(in.byte() % 8), in.value() & 0x1F, in.value());

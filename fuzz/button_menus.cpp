@@ -1,7 +1,13 @@
 // MenuCtrl fed random sub-commands, words and strings, then frame updates with random masks
 // and pointer positions: nothing is read or written outside the records, and every call ends.
+//
+// Only a call defines a menu, and the frame and the level pass write defined menus alone, so
+// the menus the calls name are the only records that can hold anything: the next input clears
+// just those (the whole table is 8 MB). Now and then every record is checked to be clear, so a
+// write outside the named menus is a finding.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "graphics/graphics_state.h"
@@ -27,9 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DXGLfillRect(3, nullptr, 0xFF102030);
         hosted = true;
     }
+    static uint64_t named = ~uint64_t(0);
+    static uint32_t inputs = 0;
+    MNUinit(named);
+    named = 0;
+    if (++inputs % 512 == 0) {
+        static const ButtonMenu kClear{};
+        for (const ButtonMenu& m : gButtonMenus)
+            if (std::memcmp(&m, &kClear, sizeof m) != 0) __builtin_trap();
+    }
     simfuzz::Input in{data, size};
-    MNUinit();
-    gVarTable.fill(0);
+    std::memset(gVarTable.data(), 0, sizeof gVarTable);
     for (int32_t n : {1, 2, 5, 40, 63, 1499}) {
         CharRec* c = SCRcharAlloc(n);
         c->sourceSurface = 3, c->srcW = 64, c->srcH = 32, c->x = n % 700, c->y = n % 500;
@@ -49,8 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Item words by index: the animation, bindings and links anywhere in the record.
             if (what & 2) a[1] = int32_t(in.byte()) * 2;
             bool wait = false;
-            MNUcontrol(int32_t(in.byte() % 66) - 1, kSubs[in.byte() % (sizeof kSubs / sizeof kSubs[0])], a,
-                       kText[in.byte() % 3], wait);
+            const int32_t menu = int32_t(in.byte() % 66) - 1;
+            const int32_t sub = kSubs[in.byte() % (sizeof kSubs / sizeof kSubs[0])];
+            const char* text = kText[in.byte() % 3];
+            if (menu >= 0 && menu < kButtonMenus) named |= uint64_t(1) << menu;
+            MNUcontrol(menu, sub, a, text, wait);
         } else {
             gInput.mouseX = in.value() % 900 - 50;
             gInput.mouseY = in.value() % 700 - 50;

@@ -419,9 +419,12 @@ void updateSlot(int32_t i, int32_t rangeEnd) {
 }  // namespace
 
 void ADBclearTables() {
-    gAutoDBLinks.fill(AutoDBLink{});
-    gAutoDBSteps.fill(AutoDBStep{});
-    gAutoDBSlots.fill(AutoDBSlot{});
+    // Plain words, all zero at rest: one write per table instead of a copy per record.
+    static_assert(std::is_trivially_copyable_v<AutoDBLink> && std::is_trivially_copyable_v<AutoDBStep> &&
+                  std::is_trivially_copyable_v<AutoDBSlot>);
+    std::memset(gAutoDBLinks.data(), 0, sizeof gAutoDBLinks);
+    std::memset(gAutoDBSteps.data(), 0, sizeof gAutoDBSteps);
+    std::memset(gAutoDBSlots.data(), 0, sizeof gAutoDBSlots);
     gWork.fill(SlotWork{});
 }
 

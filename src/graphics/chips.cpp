@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "common/arith.h"
@@ -29,6 +30,9 @@ __extension__ typedef __int128 Wide;
 
 constexpr int32_t kLastChipChar = 1499;  // never the main task
 constexpr int32_t kDepthOne = 65536;
+// The highest record handed out since the last reset. Every record above it is all zeros, so
+// the walks over the table stop there (re-reading it, so records spawned during a walk count).
+int32_t gChipTop = 0;
 
 int32_t* words(int32_t n) { return gChips[size_t(n)].w; }
 bool validNumber(int32_t n) { return n >= 1 && n <= kChipRecords; }
@@ -353,8 +357,11 @@ const std::array<ChipHandler, kChipHandlers> gChipHandlerTable = {
 };
 
 void CHIPreset() {
-    for (auto& r : gChips) std::fill_n(r.w, kChipWords, 0);
+    // Only the records up to the top were ever written.
+    static_assert(std::is_trivially_copyable_v<ChipRec>);
+    std::memset(gChips.data(), 0, sizeof(ChipRec) * size_t(gChipTop + 1));
     gChipFreeHint = 1, gChipLiveCount = 0, gChipMode = 0;
+    gChipTop = 0;
 }
 
 int32_t CHIPallocRec(int32_t key) {
@@ -363,6 +370,7 @@ int32_t CHIPallocRec(int32_t key) {
     int32_t* p = words(n);
     p[0] = n;
     p[1] = key != 0 ? key : n;
+    gChipTop = std::max(gChipTop, n);
     p[10] = -1;
     while (gChipFreeHint <= kChipRecords && words(gChipFreeHint)[1] > 0) ++gChipFreeHint;
     ++gChipLiveCount;
@@ -377,7 +385,7 @@ int32_t CHIPfree(int32_t n) {
         return 1;
     }
     bool any = false;
-    for (int32_t i = 1; i <= kChipRecords; ++i) {
+    for (int32_t i = 1; i <= gChipTop; ++i) {
         if (!inUse(i) || (n != 0 && words(i)[1] != n)) continue;
         freeOne(i);
         any = true;
@@ -493,9 +501,9 @@ void CHIPmove(int32_t chip) {
 int32_t CHIPupdateAll() {
     if (gChipLiveCount < 1) return 0;
     int32_t result = 0;
-    for (int32_t n = 1; n <= kChipRecords; ++n)
+    for (int32_t n = 1; n <= gChipTop; ++n)
         if (inUse(n) && isEmitter(n)) result |= callHandler(gsx::wrapAdd(5, words(n)[8]), n);
-    for (int32_t n = 1; n <= kChipRecords; ++n) {
+    for (int32_t n = 1; n <= gChipTop; ++n) {
         if (!inUse(n)) continue;
         int32_t* p = words(n);
         if (!isEmitter(n)) {
@@ -525,7 +533,7 @@ int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, in
 }
 
 void CHIPwriteSnapRecord(uint8_t* out) {
-    for (int32_t n = 1; n <= kChipRecords; ++n) {
+    for (int32_t n = 1; n <= gChipTop; ++n) {
         if (words(n)[1] != n) continue;
         gsx::storeRecordLE(out, gChips[size_t(n)]);
         return;

@@ -112,10 +112,13 @@ int32_t DXGLfillRect(int32_t n, const RECT* rect, uint32_t colour) {
     uint8_t* px = DXGLlockRec(r, 1);
     if (!px) return 0;
     if (r->bytesPerPixel == 4 && !a.empty()) {
-        for (int32_t y = a.top; y < a.bottom; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(px + int64_t(y) * r->pitch) + a.left;
-            std::fill(row, row + (a.right - a.left), colour);
-        }
+        // One row filled, then copied down: a copy per row rather than a store per pixel.
+        const size_t rowBytes = size_t(a.right - a.left) * 4;
+        uint8_t* first = px + int64_t(a.top) * r->pitch + int64_t(a.left) * 4;
+        uint32_t* row = reinterpret_cast<uint32_t*>(first);
+        std::fill(row, row + (a.right - a.left), colour);
+        for (int32_t y = a.top + 1; y < a.bottom; ++y)
+            std::memcpy(px + int64_t(y) * r->pitch + int64_t(a.left) * 4, first, rowBytes);
     }
     // The display kind is filled as a blit would: it ends unlocked.
     if (r->isDisplayKind()) DXGLlockRec(r, 0);

@@ -9,6 +9,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -301,24 +302,37 @@ private:
         return g;
     }
 
+    // The glyph's covered pixels, clipped to the target once: the rows and columns inside it,
+    // walked a byte of bits at a time and a set bit at a time, so no pixel is tested on its own.
     int32_t drawChar(Font& f, char32_t ch, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) {
         const Glyph& g = glyph(f, ch);
         if (!t.pixels || t.width <= 0 || t.height <= 0) return g.advance;
-        auto put = [&t](int64_t px, int64_t py, uint32_t v) {
-            if (px < 0 || py < 0 || px >= t.width || py >= t.height) return;
-            std::memcpy(t.pixels + py * t.pitch + px * 4, &v, 4);
-        };
+        auto at = [&t](int64_t px, int64_t py) { return t.pixels + py * t.pitch + px * 4; };
         if (p.opaque) {
+            const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
             const int64_t x1 = std::min<int64_t>(int64_t(x) + g.advance, t.width);
             const int64_t y1 = std::min<int64_t>(int64_t(y) + f.metrics.height, t.height);
-            for (int64_t py = std::max<int64_t>(y, 0); py < y1; ++py)
-                for (int64_t px = std::max<int64_t>(x, 0); px < x1; ++px) put(px, py, p.background);
+            if (x0 < x1 && y0 < y1) {
+                for (int64_t px = x0; px < x1; ++px) std::memcpy(at(px, y0), &p.background, 4);
+                for (int64_t py = y0 + 1; py < y1; ++py) std::memcpy(at(x0, py), at(x0, y0), size_t(x1 - x0) * 4);
+            }
         }
         const int64_t ox = int64_t(x) + g.left, oy = int64_t(y) + f.metrics.ascent - g.top;
-        for (int32_t r = 0; r < g.rows; ++r) {
+        const int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(g.rows, t.height - oy);
+        const int64_t c0 = std::max<int64_t>(0, -ox), c1 = std::min<int64_t>(g.width, t.width - ox);
+        if (c0 >= c1) return g.advance;
+        const int64_t b0 = c0 >> 3, b1 = (c1 - 1) >> 3;  // the first and last byte of a row
+        const unsigned firstMask = 0xFFu >> (c0 & 7), lastMask = (0xFF00u >> (((c1 - 1) & 7) + 1)) & 0xFFu;
+        for (int64_t r = r0; r < r1; ++r) {
             const uint8_t* row = &g.bits[size_t(r) * size_t(g.pitch)];
-            for (int32_t c = 0; c < g.width; ++c)
-                if (row[c >> 3] & (0x80 >> (c & 7))) put(ox + c, oy + r, p.colour);
+            for (int64_t b = b0; b <= b1; ++b) {
+                unsigned bits = row[b] & (b == b0 ? firstMask : 0xFFu) & (b == b1 ? lastMask : 0xFFu);
+                while (bits) {
+                    const int k = std::countl_zero(uint8_t(bits));
+                    bits &= ~(0x80u >> k);
+                    std::memcpy(at(ox + b * 8 + k, oy + r), &p.colour, 4);
+                }
+            }
         }
         return g.advance;
     }

@@ -151,4 +151,6 @@ void MNUkeyPulseSetUp(uint32_t control, int32_t channel, int32_t value, int32_t 
 // MenuCtrl's sub-commands; wait is set when the command should run again next frame.
 int32_t MNUcontrol(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, const char* str0, bool& wait);
 void MNUbindButtonMenuCommands();
-void MNUbuttonMenusInit();
+// The button menus' start state. records picks the menus whose records are cleared, bit m for
+// menu m: a caller that knows which menus it touched (the fuzz target) clears only those.
+void MNUbuttonMenusInit(uint64_t records = ~uint64_t(0));

@@ -1,6 +1,7 @@
 // MenuCtrl: builds and reads the button-menu records, the menu mode, pointer moves and key
 // pulses.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -219,6 +220,13 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
     }
 }
 
+// The records of the menus whose bits are set, back to zeros: one write each, no temporary.
+void clearRecords(uint64_t menus) {
+    static_assert(std::is_trivially_copyable_v<ButtonMenu>);
+    for (int32_t m = 0; m < kButtonMenus; ++m)
+        if (menus >> m & 1) std::memset(&gButtonMenus[size_t(m)], 0, sizeof(ButtonMenu));
+}
+
 bool isText(const ScrToken& t) {
     const uint16_t tag = uint16_t(t.code);
     return tag == kTagString || tag == kTagGlobalText || tag == kTagLocalText;
@@ -257,7 +265,7 @@ void CmdMenuCtrl(ArgCursor& c) {
 int32_t MNUcontrol(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, const char* str0, bool& wait) {
     wait = false;
     if (sub == 0xFFFF) {
-        std::fill(gButtonMenus.begin(), gButtonMenus.end(), ButtonMenu{});
+        clearRecords(~uint64_t(0));
         return menu;
     }
     ButtonMenu* m = MNUmenu(menu);
@@ -274,8 +282,8 @@ int32_t MNUcontrol(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, 
 
 void MNUbindButtonMenuCommands() { SCRbindHandler("MenuCtrl", CmdMenuCtrl); }
 
-void MNUbuttonMenusInit() {
-    std::fill(gButtonMenus.begin(), gButtonMenus.end(), ButtonMenu{});
+void MNUbuttonMenusInit(uint64_t records) {
+    clearRecords(records);
     gCtrlArgs.fill(0);
     std::memset(gCtrlStrings, 0, sizeof gCtrlStrings);
     gMenuMode = 0;

@@ -10,8 +10,8 @@ void MNUbindCommands() {
     MNUbindButtonMenuCommands();
 }
 
-void MNUinit() {
+void MNUinit(uint64_t buttonMenus) {
     MWBTinit();
     MNUcharMenusInit();
-    MNUbuttonMenusInit();
+    MNUbuttonMenusInit(buttonMenus);
 }

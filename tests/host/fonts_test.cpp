@@ -201,4 +201,25 @@ TEST_F(FontsTest, ClipsAtTheSurfaceEdges) {
     EXPECT_EQ(fonts->drawA(999, "A", s.target(), 0, 0, {1, false, 0}), 0);  // unknown font
 }
 
+TEST_F(FontsTest, AClippedDrawIsTheWindowOfTheWholeDraw) {
+    // The text drawn whole into a large surface, then into a small one placed across every
+    // edge and at every bit of a glyph's bytes: the small one holds just its window of the whole.
+    const int32_t id = make(kGothic, 40, 20);
+    const std::string text = "W\x81\xA1g";  // the whole text spans x 60..140, y 40..80
+    for (const bool opaque : {false, true}) {
+        Surface whole(220, 130, 7);
+        fonts->drawA(id, text, whole.target(), 60, 40, {1, opaque, 2});
+        ASSERT_GT(whole.count(1), 0);
+        for (int32_t ox = 30; ox <= 150; ++ox)
+            for (int32_t oy : {15, 30, 50, 70, 90}) {
+                Surface part(23, 17, 7);
+                fonts->drawA(id, text, part.target(), 60 - ox, 40 - oy, {1, opaque, 2});
+                int32_t wrong = 0;
+                for (int32_t y = 0; y < part.h; ++y)
+                    for (int32_t x = 0; x < part.w; ++x) wrong += part.at(x, y) != whole.at(ox + x, oy + y);
+                ASSERT_EQ(wrong, 0) << "opaque " << opaque << " window at " << ox << "," << oy;
+            }
+    }
+}
+
 }  // namespace

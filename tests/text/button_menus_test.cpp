@@ -121,6 +121,26 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     EXPECT_EQ(gButtonMenus[0].flags, 0u);
 }
 
+TEST_F(ButtonMenus, InitClearsTheRecordsItIsGivenAndTheRestOfTheState) {
+    ctrl(3, 0x0000, {1, 0, 9}, "");
+    ctrl(3, 0x1001, {5}, "third");
+    ctrl(63, 0x0000, {2}, "");
+    ctrl(63, 0x1011, {63, 400, 2, 11, 12});
+    ctrl(5, 0x0001, {}, "fifth");
+    ctrl(0, 0x2000, {1, 1});
+    ASSERT_EQ(gMenuMode, 1);
+    static const ButtonMenu kClear{};
+    auto clear = [](int32_t m) { return std::memcmp(&gButtonMenus[size_t(m)], &kClear, sizeof kClear) == 0; };
+    MNUinit((uint64_t(1) << 3) | (uint64_t(1) << 63));
+    EXPECT_TRUE(clear(3));
+    EXPECT_TRUE(clear(63));
+    EXPECT_FALSE(clear(5));  // not asked for
+    EXPECT_STREQ(gButtonMenus[5].name, "fifth");
+    EXPECT_EQ(gMenuMode, 0);  // the rest of the state starts again whatever the records
+    MNUinit();
+    for (int32_t m = 0; m < kButtonMenus; ++m) EXPECT_TRUE(clear(m)) << m;
+}
+
 struct MoveCase {
     const char* what;
     uint32_t kind;

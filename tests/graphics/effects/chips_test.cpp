@@ -177,6 +177,24 @@ TEST_F(Effects, MotionChainAgainstAModel) {
     }
 }
 
+TEST_F(Effects, ResetClearsEveryRecordHandedOutAndStartsNumberingAgain) {
+    for (int32_t i = 1; i <= 300; ++i) ASSERT_EQ(CHIPallocRec(0), i);
+    for (int32_t n : {1, 150, 300})
+        for (int32_t w = 0; w < kChipWords; ++w) gChips[size_t(n)].w[w] = n + w + 1;
+    CHIPreset();
+    int32_t written = 0;
+    for (const ChipRec& r : gChips)
+        for (int32_t v : r.w) written += v != 0;
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(gChipLiveCount, 0);
+    // Numbering starts again, and a record handed out after the reset is walked: it spawns.
+    ASSERT_EQ(CHIPcreate(0, 0, 1, 1500, 0, 65536), 1);
+    gChips[1].w[5] = 2;
+    for (int i = 26; i <= 31; ++i) gChips[1].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
+    CHIPupdateAll();
+    EXPECT_EQ(gChipLiveCount, 3);
+}
+
 TEST(ChipTerm, SixtyFourBitIntermediates) {
     // 0x4: cos 0 = 1.0 in 16.16; 2^30 * 65536 needs 64 bits before the shift.
     EXPECT_EQ(CHIPterm(1 << 30, 0x4, 0, 0, 0), 1 << 30);
