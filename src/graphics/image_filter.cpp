@@ -72,7 +72,8 @@ int64_t DXGLcurveValue(const ColourCurve& c, int32_t v) {
     if (k > 0 && v <= k) return o0 + (ok - o0) * v / k;
     // A knee of 255 or more leaves no upper part: the knee's value holds.
     if (k >= 255) return ok;
-    return ok + (o255 - ok) * (v - k) / (255 - k);
+    // The product can pass 64 bits with a knee far below 0; the quotient brings it back between ok and o255.
+    return int64_t(ok + Wide(o255 - ok) * (v - k) / (255 - k));
 }
 
 int32_t DXGLcolorFilter(int32_t dst, int32_t src, int32_t strength, int32_t mode, const ColourCurves& curves) {

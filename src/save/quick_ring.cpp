@@ -23,6 +23,8 @@ QuickSaveRing gQuickRing{};
 
 namespace {
 
+bool gRingFileKept = false;
+
 uint32_t ringChecksum(const uint8_t* file) {
     uint32_t sum = 0;
     for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(file + at);
@@ -132,7 +134,8 @@ const char* SAVreadRingImage(uint8_t* file, size_t size) {
 
 int32_t SAVloadQuickSaveFile() {
     const std::string name = SAVmakeFileName(kSaveKindRing);
-    if (!FPKsaveExists(name)) {
+    // A ring file that could not be deleted (a read-only game folder) counts as gone once read.
+    if (gRingFileKept || !FPKsaveExists(name)) {
         SAVemptyQuickRing();
         return 0;
     }
@@ -140,7 +143,7 @@ int32_t SAVloadQuickSaveFile() {
     uint64_t actual = 0;
     const SaveRead r = FPKreadSave(name, file.data(), file.size(), &actual);
     // Read once: the file goes before anything is checked.
-    FPKremoveSave(name);
+    gRingFileKept = !FPKremoveSave(name);
     const char* why = r == SaveRead::Ok ? SAVreadRingImage(file.data(), file.size()) : "wrong size or unreadable";
     if (why) {
         SYSdebugOut("Quick-save ring file %s ignored: %s\n", name.c_str(), why);
@@ -152,6 +155,7 @@ int32_t SAVloadQuickSaveFile() {
 
 void SAVquickRingInit() {
     SAVemptyQuickRing();
+    gRingFileKept = false;
     gPageHookScript.clear();
     gPageHookLabel.clear();
 }

@@ -39,26 +39,8 @@ protected:
         const SaveSnapshot* s = SAVringEntry(n, nullptr);
         return s ? SAVsnapshotVar(*s, 0) : -1;
     }
-    // A ring file image as the layout gives it, scrambled.
     std::vector<uint8_t> ringFile(int32_t count, int32_t position, int32_t state) {
-        std::vector<uint8_t> f(kRingFileSize, 0);
-        for (int32_t e = 0; e < kRingEntries; ++e) {
-            gsx::writeLE32(&f[kRingFileSnaps + size_t(e) * snap::kSize + snap::kVariables], uint32_t(100 + e));
-            gsx::writeLE16(&f[kRingFileTimes + size_t(e) * 16], uint16_t(2000 + e));
-        }
-        gsx::writeLE32(&f[kRingFileCount], uint32_t(count));
-        gsx::writeLE32(&f[kRingFileCount + 4], uint32_t(position));
-        gsx::writeLE32(&f[kRingFileCount + 8], uint32_t(state));
-        std::array<uint8_t, 8> magic;
-        SAVmakeFileName(kSaveKindRing, &magic);
-        std::memcpy(&f[4], magic.data(), 8);
-        uint32_t sum = 0;
-        for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(&f[at]);
-        gsx::writeLE32(&f[0], sum);
-        uint32_t len = uint32_t(kRingFilePlainSize);
-        EXPECT_EQ(FPKscramble(f.data(), f.size(), len), 1);
-        EXPECT_EQ(len, kRingFileSize);
-        return f;
+        return ringFileImage(count, position, state);
     }
     std::filesystem::path ringPath() const { return game / SAVmakeFileName(kSaveKindRing); }
 };

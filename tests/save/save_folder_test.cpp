@@ -132,6 +132,8 @@ protected:
         slot = testkit::readFile(game / "Save" / "ZN4P_s03.dat");
         global = testkit::readFile(game / "ZN4P_gbl.dat");
         ASSERT_EQ(slot.size(), kSlotFileSize);
+        const auto ring = ringFileImage(10, 4, 0);
+        testkit::writeFile(game / SAVmakeFileName(kSaveKindRing), std::string(ring.begin(), ring.end()));
     }
 
     std::string checks() const {
@@ -163,6 +165,9 @@ protected:
         check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 222, "the data home's slot save is read first");
         check(testkit::readFile(game / "Save" / "ZN4P_s03.dat") == slot, "the game folder's slot save is unchanged");
         check(testkit::readFile(game / "ZN4P_gbl.dat") == global, "the game folder's global save is unchanged");
+        // A ring file that cannot be deleted is still read only once.
+        check(SAVloadQuickSaveFile() == 1 && gQuickRing.count == 10, "the game folder's ring file is read");
+        check(SAVloadQuickSaveFile() == 0 && gQuickRing.count == 0, "a ring file left in place is read once");
         return bad;
     }
 

@@ -71,6 +71,8 @@ TEST(ColourCurve, KneeExample) {
     EXPECT_EQ(DXGLcurveValue(ColourCurve{10, 0, 2000, -900}, 10), 2000);
     EXPECT_EQ(DXGLcurveValue(ColourCurve{10, 0, 2000, -900}, 255), -900);
     EXPECT_EQ(DXGLcurveValue(ColourCurve{255, 0, 99, 255}, 255), 99);
+    // A knee far below 0 with the widest rise still lands on the curve's end.
+    EXPECT_EQ(DXGLcurveValue(ColourCurve{INT32_MIN, 0, INT32_MIN, INT32_MAX}, 255), INT32_MAX);
 }
 
 TEST_F(Effects, ColourFilterMixesTheCurveBeforeHoldingTheByte) {
