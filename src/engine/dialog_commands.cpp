@@ -22,7 +22,8 @@ constexpr const char* kQuitQuestion =
 // The box's own time is not made up by the main loop afterwards.
 void forgetBoxTime() { gPaceLastTick = SYStimerNow(gFrameTimer); }
 
-// "\n" and "\N" break lines, "\\" is a backslash, any other escaped byte is dropped.
+// "\n" and "\N" break lines, "\\" is a backslash; before any other character the backslash
+// goes and the character stays.
 std::string boxText(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size();) {
@@ -30,9 +31,10 @@ std::string boxText(std::string_view s) {
         if (n == 1 && s[i] == '\\') {
             if (i + 1 >= s.size()) break;
             const char e = s[i + 1];
+            const size_t m = gsx::charLen(s, i + 1);
             if (e == 'n' || e == 'N') out += '\n';
-            else if (e == '\\') out += '\\';
-            i += gsx::charLen(s, i + 1) + 1;
+            else out.append(s.substr(i + 1, m));
+            i += m + 1;
             continue;
         }
         out.append(s.substr(i, n));

@@ -68,14 +68,15 @@ void ruby(std::string_view base, std::string_view reading, std::string_view draw
     const int64_t s = TXTdrawScale();
     const int64_t W = w.cur.cellW, R = w.rubyCellW;
     const Measure b = measure(base, W, s), r = measure(reading, R, s);
+    // The pitch is doubled before the division, so the last character ends with the other text.
     int64_t P, BX, Q, RX;
     if (b.width >= r.width) {
         P = W, BX = 0;
-        if (r.bytes >= 3) Q = 2 * div0(b.width / s - R, r.bytes - 2), RX = 0;
+        if (r.bytes >= 3) Q = div0(2 * (b.width / s - R), r.bytes - 2), RX = 0;
         else Q = 0, RX = (b.width - s * R) / 2;
     } else {
         Q = R, RX = 0;
-        if (b.bytes >= 3) P = 2 * div0(r.width / s - W, b.bytes - 2), BX = 0;
+        if (b.bytes >= 3) P = div0(2 * (r.width / s - W), b.bytes - 2), BX = 0;
         else P = 0, BX = (r.width - s * W) / 2;
     }
     const TextWindow A = w;

@@ -214,10 +214,9 @@ uint32_t frame() {
                     }
                 k = std::min(k, n - 1);  // below the track is the last entry, not one past it
             }
-            // The thumb follows the pointer one entry a frame.
             if (k != pos) {
                 act = Action::kJump;
-                jumpTo = k > pos ? pos + 1 : pos - 1;
+                jumpTo = k;
             }
         }
     }

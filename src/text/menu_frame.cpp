@@ -275,10 +275,11 @@ void display(ButtonMenu& m, ButtonMenuItem& it, CharRec& c) {
         f = valid(src.frame);
     } else {
         f = valid(it.frame);
+        // A frame of no duration hands over to frame 0, which counts this frame itself;
+        // a frame 0 of no duration stays.
+        if (it.anim[strip][f].duration == 0) f = 0;
         const AnimEntry& e = it.anim[strip][f];
-        if (e.duration == 0) {
-            f = 0;
-        } else if (++it.timer >= e.duration) {
+        if (e.duration != 0 && ++it.timer >= e.duration) {
             it.timer = 0;
             f = valid(int32_t(int64_t(f) + 1 + e.next));
         }

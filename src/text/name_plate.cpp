@@ -85,14 +85,15 @@ void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t 
             if (NW >= RW && W < 2 * div0(L + ((4 - nm.last) * W) / 2, nm.bytes - nm.last + 4)) NW = s * L;
             if (RW > NW && R < 2 * div0(L + ((4 - rm.last) * R) / 2, rm.bytes - rm.last + 2)) RW = s * L;
         }
+        // Doubled before the division, as for ruby: the spread text ends with the other.
         int64_t P, Q, NX, RX;
         if (NW >= RW) {
             P = W, NX = 0;
-            if (rm.bytes >= 3) Q = 2 * div0(NW / s - R, rm.bytes - 2), RX = 0;
+            if (rm.bytes >= 3) Q = div0(2 * (NW / s - R), rm.bytes - 2), RX = 0;
             else Q = 0, RX = (NW - s * R) / 2;
         } else {
             Q = R, RX = 0;
-            if (nm.bytes >= 3) P = 2 * div0(RW / s - W, nm.bytes - 2), NX = 0;
+            if (nm.bytes >= 3) P = div0(2 * (RW / s - W), nm.bytes - 2), NX = 0;
             else P = 0, NX = (RW - s * W) / 2;
         }
         if (flags & 0x1000000) {

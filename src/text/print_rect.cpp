@@ -52,8 +52,10 @@ public:
           rec_(std::move(gCharTable[size_t(ch)])),
           window_(gCurWindow),
           quality_(gTextQuality),
-          defaultCode_(gDefaultTextCode) {}
+          defaultCode_(gDefaultTextCode),
+          msgRect_(gMsgRect) {}
     ~Borrowed() {
+        gMsgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
         gCharTable[size_t(ch_)] = std::move(rec_);
         gSurfTable[0] = std::move(surf0_);
         gCurWindow = window_;
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<CharRec> rec_;
     TextWindow* window_;
     int32_t quality_, defaultCode_;
+    TextExtents msgRect_;
 };
 
 enum class Put { kComposeExtents, kComposeWhole };

@@ -47,16 +47,20 @@ struct Unit {
     size_t drawPos, drawLen;
 };
 
+// A '#' or backslash that ends the text pairs with the terminator: one blank cell.
 std::vector<Unit> unitsOf(std::string_view s, int32_t slot, int32_t size) {
     std::vector<Unit> u;
     for (size_t i = 0; i < s.size();) {
         const char c = s[i];
         const bool more = i + 1 < s.size();
-        if (c == '#' && more) {
+        if ((c == '#' || c == '\\') && !more) {
+            u.push_back({1, -1, i + 1, 0});
+            i += 1;
+        } else if (c == '#') {
             const int32_t g = TXTfindGlyph(s.substr(i + 1), slot, size);
             u.push_back(g >= 0 ? Unit{gGlyphChars[size_t(g)].cells, g, 0, 0} : Unit{1, -1, i + 1, 1});
             i += 2;
-        } else if (c == '\\' && more) {
+        } else if (c == '\\') {
             u.push_back({1, -1, i + 1, 1});
             i += 2;
         } else if (gsx::isLeadByte(uint8_t(c)) && more) {
@@ -75,11 +79,14 @@ std::vector<Unit> unitsOf(std::u16string_view s, int32_t slot, int32_t size) {
     for (size_t i = 0; i < s.size();) {
         const char16_t c = s[i];
         const bool more = i + 1 < s.size();
-        if (c == u'#' && more) {
+        if ((c == u'#' || c == u'\\') && !more) {
+            u.push_back({1, -1, i + 1, 0});
+            i += 1;
+        } else if (c == u'#') {
             const int32_t g = TXTfindGlyphW(s.substr(i + 1), slot, size);
             u.push_back(g >= 0 ? Unit{gGlyphChars[size_t(g)].cells, g, 0, 0} : Unit{1, -1, i + 1, 1});
             i += 2;
-        } else if (c == u'\\' && more) {
+        } else if (c == u'\\') {
             u.push_back({1, -1, i + 1, 1});
             i += 2;
         } else if (c >= 0xD800 && c < 0xDC00 && more) {
@@ -206,7 +213,9 @@ void drawText(Text text, const Mark& mark) {
     d.fonts = host::installed() ? host::current().fonts.get() : nullptr;
     d.s = TXTdrawScale();
     d.font = TXTfontOfCode(w.code, d.s == 2, &d.slot, &d.size);
+    // A mark font that was never made leaves the main font selected.
     if (!mark.empty()) d.markFont = TXTfontOfCode(w.rubyCode, d.s == 2);
+    if (d.markFont == 0) d.markFont = d.font;
     const std::vector<Unit> units = unitsOf(text, d.slot, d.size);
     const int32_t s = d.s;
     const int32_t ox = d.ch ? d.ch->srcX : 0, oy = d.ch ? d.ch->srcY : 0;

@@ -152,6 +152,29 @@ TEST(E2eMenus, AButtonRowHoveredAndClicked) {
     EXPECT_EQ(p.vars[302], 2);  // released in frame 15, before 0x2022 finished in 16
 }
 
+// One button at (100, 400) whose resting strip loops cell 2 for three frames and cell 3
+// (light blue) for no frames: the light cell shows every third frame.
+TEST(E2eMenus, AnAnimationFrameOfNoDurationCostsNoFrame) {
+    std::string s =
+        ":start\nLoadPic 3 \"bg\"\nCMake 0, 3, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
+        "LoadPic 4 \"buttons\"\nCellTSet 4, \"cells\"\nMenuCtrl -1, 0, 0, 0, 0x01000002\n"
+        "CMake 20, 4, 0, 0, 80, 40, 100, 400, 0, 0\nMenuCtrl -1, 0, 0x1000, 0, 2, 0x01050002, 20, 0, 0, 0, 0\n"
+        "MenuCtrl -1, 0, 0x1010, 0, 110, 4, 0\nMenuCtrl -1, 0, 0x1011, 0, 175, 8, 2, 0, 3, 0, 3, 0, 0, 0\n"
+        ":idle\nWait 1\nJump \"idle\"\n:cells\n";
+    for (int c = 0; c < 8; ++c) s += "CellI " + std::to_string(80 * c) + ", 0, 80, 40, 0, 0\n";
+    s += "CellI 0, 0, 0, 0, 0, 0\n";
+    std::vector<int> light;
+    for (int passes = 10; passes < 19; ++passes) {
+        const MenuRun r = play(s, "2 mouse 600 100\n", passes);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.frame);
+        if (r.frame.pixel(120, 420) == 0x40A0FFu) light.push_back(passes);
+    }
+    ASSERT_EQ(light.size(), 3u);
+    EXPECT_EQ(light[1] - light[0], 3);
+    EXPECT_EQ(light[2] - light[1], 3);
+}
+
 // The demo's menus: its title's two options by the pointer (Continue, with no save to load,
 // stays on the title) and its button row.
 TEST(E2eMenus, TheDemoChoiceAndButtonRow) {

@@ -1,6 +1,6 @@
 // The backlog's controls through the runtime binary and scripted input: the thumb's layout
-// on the track, cancel closing from anywhere, the decide button on the up button, a drag of
-// the thumb one entry a frame, and the voice button while its voice plays.
+// on the track, cancel closing from anywhere, the decide button on the up button, a press on
+// the track jumping and a drag following the pointer, and the voice button while its voice plays.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -115,21 +115,28 @@ TEST(E2eBacklog, CancelClosesFromAnywhereAndDecideScrollsOnTheUpButton) {
     EXPECT_EQ(up.at(222, 102), 0x606060u);  // hovered
 }
 
-TEST(E2eBacklog, ADragOfFiveEntriesTakesFiveFrames) {
-    const Played r = play(script(10, 2), 12, "1 mouse 5 500\n6 mouse 705 175\n6 button left down\n");
+// The changes of the position in the last eight frames, oldest first.
+std::vector<std::pair<int32_t, int32_t>> changes(const std::vector<int32_t>& newestFirst) {
+    std::vector<std::pair<int32_t, int32_t>> c;
+    for (size_t i = newestFirst.size() - 1; i > 0; --i)
+        if (newestFirst[i] != newestFirst[i - 1]) c.emplace_back(newestFirst[i], newestFirst[i - 1]);
+    return c;
+}
+
+TEST(E2eBacklog, APressOnTheTrackJumpsAndADragFollowsThePointer) {
+    using Changes = std::vector<std::pair<int32_t, int32_t>>;
+    const Played r = play(script(10, 0), 12, "1 mouse 5 500\n6 mouse 705 175\n6 button left down\n");
     ASSERT_EQ(r.status, 0) << r.output;
-    // Newest first: five frames of one entry each, then it stays at the pointer's entry 7.
-    const std::vector<int32_t> p = r.positions();
-    EXPECT_EQ(p[0], 7);
-    size_t steps = 0;
-    for (size_t i = 0; i + 1 < p.size(); ++i)
-        if (p[i] != p[i + 1]) {
-            EXPECT_EQ(p[i] - p[i + 1], 1) << i;
-            ++steps;
-        }
-    EXPECT_EQ(steps, 5u) << p[0] << p[1] << p[2] << p[3] << p[4] << p[5] << p[6] << p[7];
+    EXPECT_EQ(r.positions()[0], 7);
+    EXPECT_EQ(changes(r.positions()), (Changes{{0, 7}}));  // one change, straight to the entry pressed
     EXPECT_EQ(r.rows(705, 0xFF0000), std::make_pair(170, 10));
     EXPECT_EQ(r.vars[302] & 0x20000, 0);  // a press on the track never asks for the voice
+    // Held and moved up the track a frame at a time: the thumb follows entry by entry.
+    const Played d = play(script(10, 0), 12,
+                          "1 mouse 5 500\n6 mouse 705 175\n6 button left down\n8 mouse 705 155\n9 mouse 705 135\n");
+    ASSERT_EQ(d.status, 0) << d.output;
+    EXPECT_EQ(changes(d.positions()), (Changes{{0, 7}, {7, 5}, {5, 3}}));
+    EXPECT_EQ(d.rows(705, 0xFF0000), std::make_pair(130, 10));
 }
 
 TEST(E2eBacklog, VoiceButtonIsOnWhileItsVoicePlays) {

@@ -4,6 +4,7 @@
 // from logic frame 70 on (the first pass catches up on the start-up time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +283,71 @@ TEST(E2eEscapes, RubyNamesIndentsLinesColoursAndSizes) {
     EXPECT_GT(count(0xFF0000, 50, 50 + 400, 750, 50 + 440), 10);
     EXPECT_GT(count(0x00FF00, 50, 50 + 400, 750, 50 + 440), 10);
     EXPECT_GT(count(0xFF00FF, 50, 50 + 400, 750, 50 + 440), 10);
+}
+
+// The columns where runs of ink begin in a band of rows of the frame.
+std::vector<int32_t> inkStarts(const Played& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    std::vector<int32_t> starts;
+    bool before = false;
+    for (int32_t x = x0; x < x1; ++x) {
+        const bool here = r.ink(x, y0, x + 1, y1) > 0;
+        if (here && !before) starts.push_back(x);
+        before = here;
+    }
+    return starts;
+}
+
+TEST(E2eEscapes, ASpreadReadingStartsAndEndsWithItsBase) {
+    testkit::pinFonts("ipa");
+    Game g;
+    // Base 漢字 (two cells of 20: 40 pixels), reading ■■■ in ruby cells of 10: the pitch is
+    // 2 · (40 − 10) / (6 − 2) = 15, so the last square starts 30 in and ends with the base.
+    // Once through \R( at x 10 and once through \NameR( at x 210, both on line y 40.
+    const std::string kanji = "\x8A\xBF\x8E\x9A", squares = "\x81\xA1\x81\xA1\x81\xA1";
+    const std::string text = "VoiceChrSet 4, 0, 0, -1, -1, -1, -1, \"" + kanji + "\", \"" + squares +
+                             "\", \"\", \"\", \"\", \"\", \"\", \"\"\n"
+                             "{10\n\\mdr 1, 9, 0, 0, 10, 12)\\v 10, 40)\\R(\"" +
+                             kanji + "\", \"" + squares + "\")\\v 210, 40)\\NameR(0, 4)\n}\n";
+    const Played r = g.play(kLayoutSetUp + text + kIdle, 80);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.frame);
+    // The squares fill the 12 rows above the line (window at 50, 50).
+    for (const int32_t x : {10, 210}) {
+        const std::vector<int32_t> starts = inkStarts(r, 50 + x - 4, 50 + 28, 50 + x + 50, 50 + 40);
+        ASSERT_EQ(starts.size(), 3u) << x;
+        EXPECT_EQ(starts[1] - starts[0], 15) << x;
+        EXPECT_EQ(starts[2] - starts[1], 15) << x;
+    }
+}
+
+// The box of the ink in a rectangle of the frame: left, top, width, height.
+std::vector<int32_t> inkBox(const Played& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t l = x1, t = y1, rt = x0, b = y0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (r.ink(x, y, x + 1, y + 1) > 0)
+                l = std::min(l, x), t = std::min(t, y), rt = std::max(rt, x + 1), b = std::max(b, y + 1);
+    return {l, t, rt - l, b - t};
+}
+
+TEST(E2eEscapes, AMarkWithoutItsOwnFontIsDrawnInTheTextsFont) {
+    testkit::pinFonts("ipa");
+    Game g;
+    // Ruby code 40 names size entry 5, which has no font: the mark ■ over あ at x 10 comes
+    // out as the ■ printed plainly at x 200, from (10 + (20 − 12) / 2, 60 − 24).
+    const std::string text =
+        "FontCtrl 0, 0x131, 40, 0, 5\n"
+        "{10\n\\mdr 1, 40, 0, 0, 12, 24)\\v 10, 60)\\RA(\"\x81\xA1\")\x82\xA0\\RA(\"\")\\v 200, 60)\x81\xA1\n}\n";
+    const Played r = g.play(kLayoutSetUp + text + kIdle, 80);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.frame);
+    const std::vector<int32_t> mark = inkBox(r, 50, 50 + 30, 50 + 100, 50 + 58);
+    const std::vector<int32_t> plain = inkBox(r, 50 + 190, 50 + 50, 50 + 260, 50 + 90);
+    ASSERT_GT(plain[2], 10);
+    EXPECT_EQ(mark[0] - (50 + 14), plain[0] - (50 + 200));
+    EXPECT_EQ(mark[1] - (50 + 36), plain[1] - (50 + 60));
+    EXPECT_EQ(mark[2], plain[2]);
+    EXPECT_EQ(mark[3], plain[3]);
 }
 
 TEST(E2eEscapes, SystemVoiceHeardSampleForSampleWithItsEntryNumber) {

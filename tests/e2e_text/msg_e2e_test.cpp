@@ -138,6 +138,25 @@ TEST(E2eMessage, HideListOnThePageAndThroughMsgHideGet) {
     }
 }
 
+TEST(E2eMessage, PrintingOntoASurfaceLeavesTheMessageRectangleAsItWas) {
+    testkit::pinFonts("ipa");
+    // SPrintf draws through the window's character onto the page between the two readings.
+    const Played r = play(kSetUp + speed(0) + kMessage +
+                              "MsgRect 0, 99, 10, 11, 12, 13\nMsgRect 0x10000, 99, 14, 15, 16, 17\n"
+                              "SFillR 1, 20, 20, 300, 60, 0xFFFFFFFF\n"
+                              "SPrintf 1, 300, 60, 20, 20, 24, -1, -1, 0, -1, -1, 0, -1, "
+                              "\"printed %d\\nlonger second line\", 42\n"
+                              "MsgRect 0, 99, 20, 21, 22, 23\nMsgRect 0x10000, 99, 24, 25, 26, 27\n" +
+                              kIdle,
+                          12);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_GT(r.vars[12], r.vars[10]);
+    EXPECT_EQ(std::vector<int32_t>(r.vars.begin() + 20, r.vars.begin() + 28),
+              std::vector<int32_t>(r.vars.begin() + 10, r.vars.begin() + 18));
+    ASSERT_TRUE(r.frame);
+    EXPECT_GT(r.frame.countIf([](uint32_t v) { return v == 0; }, 20, 20, 320, 80), 50);  // the print landed
+}
+
 TEST(E2eMessage, RecordsWithTheOperationExample) {
     testkit::pinFonts("ipa");
     const Played r = play(kSetUp + speed(0) + kMessage +

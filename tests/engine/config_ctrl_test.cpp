@@ -86,7 +86,7 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
         {0x0901, host::Buttons::Ok, host::Icon::Information, 0, host::AnswerOk, 0x1000000},
         {0x0001, host::Buttons::Ok, host::Icon::Information, 0, host::AnswerRetry, 0},
     };
-    SCRstoreText(100, 10, "a\\nb\\\\c\\Nd\\x\x83\\\x95\\");
+    SCRstoreText(100, 10, "a\\qb\\\\c\\Nd\\ne\\\x83\\\x95\\");
     for (const Case& c : cases) {
         hh->answers->queueAnswer(c.answer);
         gArgs = &gArgStack;
@@ -99,7 +99,8 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
         EXPECT_EQ(shown.buttons, c.buttons) << c.style;
         EXPECT_EQ(shown.icon, c.icon) << c.style;
         EXPECT_EQ(shown.defaultButton, c.defaultButton) << c.style;
-        EXPECT_EQ(shown.text, "a\nb\\c\nd\xE3\x82\xBD\xE8\xA1\xA8") << c.style;  // ソ and 表 kept whole
+        // The backslash before q and before ソ goes, what it escapes stays; ソ and 表 kept whole.
+        EXPECT_EQ(shown.text, "aqb\\c\nd\ne\xE3\x82\xBD\xE8\xA1\xA8") << c.style;
         EXPECT_EQ(SCRgetVar(200), c.result) << c.style;
     }
     // Yes and No unanswered (closed by the window manager): nothing is stored but 0.

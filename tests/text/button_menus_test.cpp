@@ -239,6 +239,24 @@ TEST_F(ButtonMenus, AnimationFramesAndLinks) {
     EXPECT_EQ(it.frame, 0);
 }
 
+TEST_F(ButtonMenus, AFrameOfNoDurationHandsOverToFrameZeroAtOnce) {
+    ctrl(0, 0x0000, {0, int32_t(kBmDisplayOn)});
+    item(0, 20, 0, 0, 0);
+    ButtonMenuItem& it = gButtonMenus[0].items[0];
+    it.surface = 7;
+    // Frame 0 shows for three frames, frame 1 for none: a period of three, frame 1 in every third.
+    it.anim[0][0] = AnimEntry{-103, 0, 3, 0};
+    it.anim[0][1] = AnimEntry{-104, 0, 0, 0};
+    std::vector<int32_t> frames, shown;
+    for (int32_t f = 0; f < 9; ++f) {
+        MNUupdateFrame();
+        frames.push_back(it.frame);
+        shown.push_back(SCRcharAt(20)->shown);
+    }
+    EXPECT_EQ(frames, (std::vector<int32_t>{0, 0, 1, 0, 0, 1, 0, 0, 1}));
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 1, 0, 1, 1, 0, 1, 1, 0}));
+}
+
 TEST_F(ButtonMenus, ActionsAndTheNearestItem) {
     ctrl(0, 0x0000, {0, int32_t(kBmInputOn | kBmDisplayOn)});
     const uint32_t on = kBiInputOn | kBiLookOn;

@@ -75,6 +75,8 @@ TEST_F(Draw, UnitsAndAdvances) {
          4,
          {{"A", 0}, {"\x82\xA0", 10}, {"B", 30}}},
         {"\x82", 1, 20, 10, 1, {{"\x82", 0}}},  // a lead byte at the end stands alone
+        {"#", 1, 20, 10, 1, {}},                // '#' and '\\' pair with the terminator: a blank cell
+        {"A\\", 1, 20, 20, 2, {{"A", 0}}},
         {"", 1, 20, 0, 0, {}},
         {"A", 2, 24, 24, 1, {{"A", 0}}},
         {"\x82\xA0", 2, 24, 48, 2, {{"\x82\xA0", 0}}},
@@ -202,6 +204,25 @@ TEST_F(Draw, EmphasisMarkIsCentredAboveEachCharacter) {
     EXPECT_TRUE(same(10, 900));
 }
 
+TEST_F(Draw, AMarkWhoseFontWasNotCreatedIsDrawnInTheMainFont) {
+    TextWindow& w = window(3, 10, 200, 100, 24);
+    Call().i(0).i(0x131).i(40).i(0).i(5).run(CmdFontCtrl);
+    w.rubyCode = 40;  // mapped to a size entry no font was made for
+    ASSERT_EQ(font(40), 0);
+    w.rubyCellW = 12;
+    w.rubyLineH = 16;
+    w.rubyStyle.colour = 3;
+    w.rubyStyle.background = -1;
+    std::memcpy(w.mark, "\x81\x45", 3);
+    w.penX = 30;
+    w.penY = 40;
+    refStart(10);
+    ref(font(24), "\x81\x45", 30 + 4, 24, 0x00C00000);  // (20 - 12) / 2
+    ref(font(24), "\x82\xA0", 30, 40, 0x00102030);
+    TXTdrawA("\x82\xA0");
+    EXPECT_TRUE(same(10, 900));
+}
+
 TEST_F(Draw, ColoursOutsideThePaletteTakeEntryZero) {
     TextWindow& w = window(3, 10, 100, 60, 24);
     w.style.colour = 300;
@@ -266,8 +287,13 @@ TEST_F(Draw, UnitsOfUtf16Text) {
     ref(font(24), "\xB1", 30, 0, 0x00102030);
     ref(font(24), "#", 40, 0, 0x00102030);
     EXPECT_TRUE(same(10, 900));
+    TXTdrawW(u"#");  // with the terminator: one blank cell
+    TXTdrawW(u"\\");
+    EXPECT_EQ(w.penX, 50 + 20);
+    EXPECT_EQ(w.column, 7);
+    EXPECT_TRUE(same(10, 900));
     TXTdrawW(u"\U0001F600");
-    EXPECT_EQ(w.column, 7);  // a surrogate pair: one full-width unit
+    EXPECT_EQ(w.column, 9);  // a surrogate pair: one full-width unit
 }
 
 class Glyphs : public Draw {
@@ -406,6 +432,22 @@ TEST_F(NamePlates, ANarrowReadingIsCentredWithPitchZero) {
     EXPECT_TRUE(same(10, 900));
     EXPECT_EQ(std::memcmp(&w, &before, sizeof w), 0);  // the record as it was, pen included
     EXPECT_EQ(gCharTable[3]->changed, 1);
+}
+
+TEST_F(NamePlates, ASpreadReadingStartsAndEndsWithTheName) {
+    const std::string name = "\x82\xA0\x82\xA2", reading = "\x82\xA0\x82\xA2\x82\xA4";
+    Call c;
+    c.i(1).i(5).i(0x81).i(1).i(2).i(3).i(2).s(name).s(reading);
+    for (int i = 0; i < 6; ++i) c.s("");
+    c.run(CmdVoiceChrSet);
+    TextWindow& w = plateWindow();
+    w.rubyCellW = 10;
+    refStart(10);
+    // NW 40 over RW 30: pitch 2 · (40 − 10) / (6 − 2) = 15, the last reading ending at 40.
+    for (int i = 0; i < 3; ++i) ref(font(18), reading.substr(size_t(2 * i), 2), 40 + 15 * i, 50 - 24, 0x00C00000);
+    for (int i = 0; i < 2; ++i) ref(font(24), name.substr(size_t(2 * i), 2), 40 + 20 * i, 50, 0x00C00000);
+    TXTdrawNamePlate(0, 1, 1, 0, 0, 0, 24, 3, 2, 0, 0, 0);
+    EXPECT_TRUE(same(10, 900));
 }
 
 TEST_F(NamePlates, EvenSelectorDrawsTheNameAloneAndAfterKeepsThePen) {

@@ -185,8 +185,8 @@ TEST_F(Backlog, OneActionAFrameInOrderOfPrecedence) {
         {"up before down", 10, 500, 0, 0x0C, 0x0C, -1, kBlMoved, 4},
         {"wheel down", 10, 500, 0, 0, 0x80000000, -1, kBlMoved, 6},
         {"down before the jump", 710, 185, 0x10, 0x18, 0x18, -1, kBlMoved, 6},
-        {"the thumb moves one entry toward the pointer", 710, 185, 0, 0x10, 0, -1, kBlMoved, 6},
-        {"the thumb upward", 710, 101, 0, 0x10, 0, -1, kBlMoved, 4},
+        {"the thumb jumps to the entry under the pointer", 710, 185, 0, 0x10, 0, -1, kBlMoved, 8},
+        {"the thumb upward", 710, 101, 0, 0x10, 0, -1, kBlMoved, 0},
         {"decide on the track at the entry shown", 710, 155, 0x10, 0x10, 0, 0, 0, 5},
         {"decide on plain text asks for the voice", 10, 500, 0x10, 0x10, 0, 0, kBlVoiceAsked, 5},
         {"no voice without a slot", 10, 500, 0x10, 0x10, 0, -1, 0, 5},
@@ -213,19 +213,26 @@ TEST_F(Backlog, OneActionAFrameInOrderOfPrecedence) {
     EXPECT_EQ(frame(), 0u);
 }
 
-TEST_F(Backlog, ADragOfFiveEntriesTakesFiveFrames) {
+TEST_F(Backlog, APressOnTheTrackJumpsAndADragFollowsThePointer) {
     entries(10, 2);
     gInput.mouseX = 705;
     gInput.mouseY = 175;  // entry 7
     gInput.words.held = 0x10;
+    EXPECT_EQ(frame(), kBlMoved);
+    EXPECT_EQ(SCRgetVar(181), 7);  // at once
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(SCRgetVar(181), 7);
+    // Dragged along the track: one change a frame, each to the entry the pointer is on.
     std::vector<int32_t> seen;
-    for (int32_t i = 0; i < 7; ++i) {
+    for (const int32_t y : {165, 145, 145, 101, 199}) {
+        gInput.mouseY = y;
         const uint32_t r = frame();
         seen.push_back(SCRgetVar(181));
-        EXPECT_EQ(r, i < 5 ? kBlMoved : 0u) << i;
+        EXPECT_EQ(r, y == 145 && seen.size() == 3 ? 0u : kBlMoved) << y;
     }
-    EXPECT_EQ(seen, (std::vector<int32_t>{3, 4, 5, 6, 7, 7, 7}));
-    EXPECT_EQ(ch(kThumb).y, 170);  // laid out at the position the frame found
+    EXPECT_EQ(seen, (std::vector<int32_t>{6, 4, 4, 0, 9}));
+    frame();
+    EXPECT_EQ(ch(kThumb).y, 190);  // laid out at the position the last frame found
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The rectangle printers on the IPA faces: what they borrow comes back, where the lines go,
 // the drawing scale, the pen offsets and the work-surface limits.
+#include <functional>
+
 #include "text/msg_state.h"
 #include "text/print_rect.h"
 #include "text/text_fixture.h"
@@ -69,6 +71,24 @@ TEST_F(Print, BorrowedStateComesBackAndExtentsStay) {
     EXPECT_EQ(gTextExtents.r[1].top, 0);
     EXPECT_EQ(gTextExtents.r[1].right, 40);
     EXPECT_EQ(gTextExtents.r[1].bottom, 24);
+}
+
+TEST_F(Print, PrintingLeavesTheMessageExtentsAlone) {
+    const TextExtents before{{RECT{1, 2, 3, 4}, RECT{5, 6, 7, 8}}};
+    const std::function<void()> printers[] = {
+        [] { TXTprintf(box(1), "AB", {}); },
+        [] { TXTprintRectA(box(0), "%d", {12}); },
+        [] {
+            TXTprintRectW(box(1), u"%d\n%d", {12, 34});
+        },
+    };
+    for (size_t i = 0; i < std::size(printers); ++i) {
+        gMsgRect = before;
+        printers[i]();
+        EXPECT_EQ(std::memcmp(&gMsgRect, &before, sizeof before), 0) << i;
+        EXPECT_GT(gTextExtents.r[0].right, 0) << i;  // the page's text extents took the print
+    }
+    EXPECT_FALSE(ink().empty());
 }
 
 TEST_F(Print, ComposeKeysAndCopyDoesNot) {
