@@ -48,10 +48,6 @@ void SYSexRemoveFirstOf(int32_t menu) {
     if (const int32_t i = findNth(menu & 0xFF, 0); i >= 0) removeAt(i);
 }
 
-int32_t SYSexMenuIsDefined(int32_t menu) {
-    return menuOk(menu) && (uint32_t(gExCmdMenus[size_t(menu)].w[exm::kFlags]) & exm::kDefined) != 0;
-}
-
 int32_t SYSexMenuIsOpen(int32_t menu) {
     return menuOk(menu) && (uint32_t(gExCmdMenus[size_t(menu)].w[exm::kFlags]) & exm::kOpen) != 0;
 }
@@ -71,7 +67,8 @@ int32_t SYSexCmdQueue(int32_t code, int32_t menu, int32_t position, const int32_
         }
         return value >= 0 && value < 32 ? block[value] : 0;
     }
-    if (code < 16 || code > 21 || menu >= kExMenuCount) return 0;
+    // Requests carry any menu byte, so the queue codes take any menu number.
+    if (code < 16 || code > 21) return 0;
     const int32_t nth = std::max(position, 0);
     switch (code) {
         case 16: {

@@ -94,7 +94,7 @@ void closeMenu(int32_t m) {
     gCursorHide = uint32_t(r.w[kSavedCursorHide]);
     gOverlayHidden = (f & kSavedOverlayHidden) ? 1 : 0;
     gRedrawAll = 1;
-    f &= ~(kOpen | kSavedCursorShown | kSavedOverlayHidden);
+    f &= ~kOpen;
 }
 
 void openMenu(int32_t m) {
@@ -133,7 +133,9 @@ void openMenu(int32_t m) {
         }
     }
     MOVpushState();
-    f = (f & ~(kSavedCursorShown | kSavedOverlayHidden | kHighlightBits)) | (gCursorShown ? kSavedCursorShown : 0u) |
+    // The highlighted bits stay from the last frame the menu ran: a pointer resting on the same
+    // item is no move.
+    f = (f & ~(kSavedCursorShown | kSavedOverlayHidden)) | (gCursorShown ? kSavedCursorShown : 0u) |
         (gOverlayHidden ? kSavedOverlayHidden : 0u);
     gCursorShown = 1;
     INPupdateCursor(1);
@@ -157,9 +159,7 @@ void carryOut(int32_t action, int32_t m) {
     if (m >= kExMenuCount) return;
     switch (action) {
         case 0: closeMenu(m); break;
-        case 1:
-            if (SYSexMenuIsDefined(m)) openMenu(m);
-            break;
+        case 1: openMenu(m); break;  // defined or not: only defined menus are run
         case 240: closeFrom(m); break;
         case 241:
             gExitVoiceGroup = menuRec(15).w[kExitVoice];

@@ -55,7 +55,6 @@ int32_t SYSexCmdQueue(int32_t code, int32_t menu, int32_t position, const int32_
 int32_t SYSexMenuIsOpen(int32_t menu);
 // Removes the first request of the menu (any menu byte, as requests carry it).
 void SYSexRemoveFirstOf(int32_t menu);
-int32_t SYSexMenuIsDefined(int32_t menu);
 // Plays a menu voice value on channel 7: 0 none; from 100 up group value mod 100 and entry
 // value / 100; otherwise the group with global value 27's entry.
 void SYSplayMenuVoice(int32_t value);

@@ -230,9 +230,9 @@ void SYSdestroyWindow() {
 void SYScloseBox() {
     if (SCRgetVar(kVarGameEnd) != 0) return;
     if (MOVanyActive()) MOVclose(-1);
-    // Without a close menu the close box quits as the menu's quit item would.
+    // Menu 1 opens even when no script defined it; pressed again, the close box quits.
     const int32_t quit = 0x100 | 241, open = 0x100 | 1;
-    if (SYSexMenuIsOpen(1) || !SYSexMenuIsDefined(1)) SYSexCmdQueue(19, -1, -1, &quit);
+    if (SYSexMenuIsOpen(1)) SYSexCmdQueue(19, -1, -1, &quit);
     SYSexCmdQueue(19, -1, -1, &open);
 }
 

@@ -408,10 +408,10 @@ MapChoice SLGpointMap(int32_t mode) {
     int32_t pointed = -1;
     if (((uint32_t(mode) >> 24) & 0xFF) == 0) {
         uint32_t hit = CHRhitTest(kHitChar);
-        // The hit test takes a colour key off the pixel; put back what it took, so the
-        // codes read the hit map's own colours.
+        // The hit map character's colour key is added to any hit, wrapping: with the default
+        // key 0xFFFFFF the codes read the pixel's colour less one.
         const CharRec* h = SCRcharAt(kHitChar);
-        if (hit != 0 && h && (h->drawFlags & 0x2) && h->colourKey != 0xFFFFFF) hit += h->colourKey;
+        if (hit != 0 && h) hit += h->colourKey;
         int64_t best = 0;
         for (int32_t i = 0; i < gEvtMapCount; ++i) {
             const EvtMapEntry& e = gEvtMapEntries[size_t(i)];

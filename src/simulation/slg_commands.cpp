@@ -182,7 +182,7 @@ int32_t listAvailable(int32_t dest, int32_t max, int32_t s, int32_t g0, uint32_t
     for (int32_t j = 0; j < gSlg.count; ++j) {
         int32_t g = g0;
         if (SLGcheckAction(j, s, &g) & mask) continue;
-        if (n < max) SLGsetVar(dest, n, j);
+        if (n < max && dest >= 0) SLGsetVar(dest, n, j);  // a negative destination names no variable
         ++n;
     }
     // Past the end of the variables nothing can be filled.

@@ -144,6 +144,27 @@ TEST(E2eMap, AClickChoosesThePointedEvent) {
     EXPECT_EQ(idle.vars[24], -1);
 }
 
+TEST(E2eMap, AClickOnADistrictOfTheHitMapChoosesItsActor) {
+    // Away from the markers the hit map decides: each district's colour, plus the default
+    // colour key 0xFFFFFF, gives its actor's code (Aki red 3, Mio green 5, Rin blue 7, all
+    // with divisor 16); the ground between matches no one.
+    struct Where {
+        int x, y;
+        int32_t kind, event, entry;
+    };
+    const Where cases[] = {
+        {150, 300, 0x2100, 0, 4}, {680, 280, 0x2101, 1, 5}, {600, 540, 0x2102, 2, 6}, {50, 50, -1, -1, -1}};
+    for (const Where& w : cases) {
+        SCOPED_TRACE(testing::Message() << w.x << "," << w.y);
+        const std::string at = std::to_string(w.x) + " " + std::to_string(w.y);
+        const MapRun r = play(3, 12, "2 mouse " + at + "\n4 button left down\n5 button left up\n");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[20], w.kind);
+        EXPECT_EQ(r.vars[21], w.event);
+        EXPECT_EQ(r.vars[22], w.entry);
+    }
+}
+
 }  // namespace
 
 namespace {

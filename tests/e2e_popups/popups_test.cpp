@@ -94,6 +94,59 @@ TEST(PopupMenus, TheCloseBoxOpensMenuOneWhoseItemsQuitOrGoBack) {
     }
 }
 
+TEST(PopupMenus, WithoutMenuOneTheCloseBoxOpensItAndASecondCloseQuits) {
+    // Menu 1 is not defined: the first close opens it (never run, it shows nothing), the
+    // second finds it open and queues its quit.
+    const std::string s = ":start\n@300 = 0\n:loop\n@300 = @300 + 1\nWait 1\nJump \"loop\"\n";
+    const GameRun once = play("", s, "10 close\n", 20);
+    ASSERT_EQ(once.status, 0) << once.output;
+    EXPECT_EQ(once.vars[10], 0);
+    EXPECT_EQ(once.vars[300], 63 + 19);
+    const GameRun twice = play("", s, "10 close\n14 close\n", 20);
+    ASSERT_EQ(twice.status, 0) << twice.output;
+    EXPECT_EQ(twice.vars[10], 1);
+    EXPECT_LT(twice.vars[300], 63 + 19);
+}
+
+// The sample data of a WAV file (its "data" chunk).
+std::string samplesOf(const std::string& wav) {
+    for (size_t p = 12; p + 8 <= wav.size();) {
+        const uint32_t len = uint32_t(uint8_t(wav[p + 4])) | uint32_t(uint8_t(wav[p + 5])) << 8 |
+                             uint32_t(uint8_t(wav[p + 6])) << 16 | uint32_t(uint8_t(wav[p + 7])) << 24;
+        if (wav.compare(p, 4, "data") == 0) return wav.substr(p + 8, len);
+        p += 8 + len + (len & 1);
+    }
+    return {};
+}
+
+TEST(PopupMenus, AMenuReopenedUnderARestingPointerPlaysNoMoveSound) {
+    const std::filesystem::path sounds = testkit::sourceDir() / "tests" / "data" / "menus" / "Sound";
+    const std::string move = samplesOf(testkit::readFile(sounds / "SEcmove.wav"));
+    ASSERT_FALSE(move.empty());
+    auto plays = [&](const std::string& audio) {
+        int n = 0;
+        for (size_t p = audio.find(move); p != std::string::npos; p = audio.find(move, p + move.size())) ++n;
+        return n;
+    };
+    // Opened at once, closed after 80 frames and opened again 20 later; the pointer comes to
+    // item 0 at the second pass (frame 64) and stays there.
+    const std::string cycle =
+        openNow(2) + "Wait 80\nExCmdCtrl -1, 19, 2, 0, 0x200\nWait 20\n" + openNow(2) + "Wait 1\n";
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen);
+        testkit::TempDir dir;
+        std::filesystem::create_directories(dir / "game");
+        std::filesystem::copy(sounds, dir / "game" / "Sound", std::filesystem::copy_options::recursive);
+        testkit::writeFile(dir / "game" / "_system.gks",
+                           menuScript(2, kDefined | 0x400000u, 2, 0, reopen ? cycle : openNow(2)));
+        const GameRun r = testkit::play(
+            dir / "game", {.frames = 100, .input = "2 mouse 400 215\n", .audio = true, .scratch = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(uint32_t(r.vars[302]) & 0x400000FFu, 0x40000001u);  // open, item 0 lit
+        EXPECT_EQ(plays(r.audio), 1);
+    }
+}
+
 TEST(PopupMenus, AModalMenuStopsTheScriptButTheHighlightFollowsThePointer) {
     const std::string s = menuScript(3, kDefined | kModal, 3, 0, openNow(3));
     const GameRun r = play("", s, "20 mouse 400 245\n", 30);

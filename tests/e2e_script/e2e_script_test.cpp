@@ -203,7 +203,8 @@ TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
 #endif
     Game g;
     g.source("_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
-    testkit::writeFile(g.dir / "input.txt", "3 close\n");
+    // The first close opens the close menu (the script defines none), the second quits.
+    testkit::writeFile(g.dir / "input.txt", "3 close\n5 close\n");
     std::vector<int32_t> v;
     std::string out;
     ASSERT_EQ(g.run(1000, v, &out, "GSX_DEBUG_OUT=1 ", "--input '" + (g.dir / "input.txt").string() + "'"), 0) << out;

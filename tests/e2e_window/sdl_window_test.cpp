@@ -311,18 +311,27 @@ TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
     EXPECT_EQ(ry, 120 + t);
 }
 
-TEST_F(SdlWindow, CloseBoxWithoutACloseMenuQuitsThroughTheMenuQueue) {
+TEST_F(SdlWindow, CloseBoxWithoutACloseMenuOpensItAndAgainQuitsThroughTheMenuQueue) {
     SYSexCmdInit();
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = win;
-    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, win, False, NoEventMask, &e);
-    XFlush(x);
-    // Menu 1's open (nothing: no such menu) and its quit, carried out by the menus' frame step.
+    auto closeBox = [&] {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = win;
+        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, win, False, NoEventMask, &e);
+        XFlush(x);
+    };
+    // Menu 1's open, carried out by the menus' frame step although no script defined it.
+    closeBox();
+    EXPECT_TRUE(pumpUntil([] { return gExCmdQueue.count == 1; }));
+    SYSrunExCmd();
+    EXPECT_NE(gExCmdMenus[1].w[0] & 0x40000000, 0);
+    EXPECT_EQ(SCRgetVar(10), 0);
+    // Again: the quit, in front of another open.
+    closeBox();
     EXPECT_TRUE(pumpUntil([] { return gExCmdQueue.count == 2; }));
     SYSrunExCmd();
     EXPECT_EQ(SCRgetVar(10), 1);

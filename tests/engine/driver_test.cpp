@@ -120,16 +120,18 @@ TEST_F(Driver, VariableTenEndsTheGameAtTheNextLogicFrame) {
     EXPECT_EQ(count("shutdown"), 1u);
 }
 
-TEST_F(Driver, CloseRequestWithoutACloseMenuEndsTheGame) {
+TEST_F(Driver, WithoutACloseMenuTheSecondCloseRequestEndsTheGame) {
     host::Event close;
     close.type = host::EventType::CloseRequest;
     hh->scripted->schedule(7, close);
+    hh->scripted->schedule(9, close);
     EXPECT_EQ(runGame(100), kExitNormal);
     EXPECT_EQ(SCRgetVar(10), 1);
-    // Without a close menu its quit is carried out in the next logic frame's menu step,
-    // and the frame after that ends the game.
-    EXPECT_EQ(count("SCRrunTasks@7"), 1u);
-    EXPECT_EQ(count("SCRrunTasks@8"), 0u);
+    // The first opens menu 1, defined or not; the second finds it open and queues its quit,
+    // carried out in that logic frame's menu step; the frame after that ends the game.
+    EXPECT_EQ(count("SCRrunTasks@8"), 1u);
+    EXPECT_EQ(count("SCRrunTasks@9"), 1u);
+    EXPECT_EQ(count("SCRrunTasks@10"), 0u);
 }
 
 TEST_F(Driver, ReturningToTheForegroundSettlesAgain) {

@@ -5,6 +5,8 @@
 
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
+#include "graphics/draw_list.h"
+#include "platform/input/cursor.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 
@@ -120,16 +122,65 @@ TEST(ExMenuRequests, QuitRecordsTheExitVoiceAndClosesTheMenusHighestFirst) {
     gExitVoiceGroup = 0;
 }
 
-TEST(ExMenuRequests, RequestsOfMenusAboveFifteenAndUndefinedOpensDoNothing) {
+TEST(ExMenuRequests, RequestsOfMenusAboveFifteenDoNothing) {
     SYSexCmdInit();
     SCRsetVar(10, 0);
     op(19, -1, 99, r(16, 255));
     op(19, -1, 99, r(200, 241));
-    op(19, -1, 99, r(5, 1));  // menu 5 is not defined
+    op(19, -1, 99, r(16, 1));
     EXPECT_EQ(SYSrunExCmd(), 0);
     EXPECT_EQ(SCRgetVar(10), 0);
-    EXPECT_EQ(gExCmdMenus[5].w[0], 0);
     EXPECT_EQ(gExCmdQueue.count, 0);
+}
+
+TEST(ExMenuRequests, AnUndefinedMenuOpensButIsNotRun) {
+    SYSexCmdInit();
+    // Modal but not defined: it opens, and being never run it holds nothing.
+    gExCmdMenus[5].w[0] = int32_t(0x2000000u);
+    gExCmdMenus[5].w[34] = 1200;  // its frame character
+    op(19, -1, 99, r(5, 1));
+    EXPECT_EQ(SYSrunExCmd(), 0);
+    EXPECT_EQ(uint32_t(gExCmdMenus[5].w[0]) & 0x40000000u, 0x40000000u);
+    EXPECT_EQ(gExCmdQueue.count, 0);
+    // Defined, the same menu holds the game.
+    gExCmdMenus[5].w[0] |= int32_t(0x80000000u);
+    EXPECT_EQ(SYSrunExCmd(), 1);
+    op(19, -1, 99, r(5, 0));
+    SYSrunExCmd();
+    EXPECT_EQ(uint32_t(gExCmdMenus[5].w[0]) & 0x40000000u, 0u);
+}
+
+TEST(ExMenuRequests, ClosingClearsOnlyTheOpenFlag) {
+    SYSexCmdInit();
+    gCursorShown = 1;
+    gOverlayHidden = 1;
+    gExCmdMenus[6].w[0] = int32_t(0x80000000u);
+    gExCmdMenus[6].w[34] = 1200;
+    op(19, -1, 99, r(6, 1));
+    SYSrunExCmd();
+    ASSERT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0xC0000A00u);  // open, with what it saved
+    gCursorShown = 0;
+    gOverlayHidden = 0;
+    op(19, -1, 99, r(6, 0));
+    SYSrunExCmd();
+    EXPECT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0x80000A00u);  // the saved bits stay
+    EXPECT_EQ(gCursorShown, 1);
+    EXPECT_EQ(gOverlayHidden, 1);
+    gCursorShown = 0;
+    gOverlayHidden = 0;
+}
+
+TEST(ExMenuQueue, RequestsOfMenusAboveFifteenAreCountedAndRead) {
+    SYSexCmdInit();
+    op(19, -1, 99, r(2, 1));
+    op(19, -1, 99, r(20, 5));
+    op(19, -1, 99, r(20, 6));
+    EXPECT_EQ(op(17, 20, 0), 2);
+    EXPECT_EQ(op(18, 20, 0), 0x1405);
+    EXPECT_EQ(op(18, 20, 1), 0x1406);
+    EXPECT_EQ(op(21, 20, 0), 1);
+    EXPECT_EQ(queue(), (std::vector<int32_t>{r(2, 1), r(20, 6)}));
+    EXPECT_EQ(op(17, 300, 0), 0);  // no request carries a menu byte that large
 }
 
 TEST(ExMenuVoices, ValuesDecodeAsEveryVoiceValueDoes) {

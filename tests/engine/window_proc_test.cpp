@@ -158,9 +158,10 @@ TEST_F(Window, TheCloseBoxAsksTheCloseMenuAndAgainQuits) {
         std::vector<int32_t> queued;
     };
     const Case cases[] = {
-        {0, {0x101, 0x1F1}},            // no close menu: open does nothing, quit
+        {0, {0x101}},                   // not defined: it opens all the same
         {0x80000000u, {0x101}},         // defined: open it
         {0xC0000000u, {0x101, 0x1F1}},  // open already: the quit goes first
+        {0x40000000u, {0x101, 0x1F1}},  // open and not defined: the same
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);

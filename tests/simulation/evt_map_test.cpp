@@ -263,26 +263,38 @@ TEST_F(Map, PointingOpensAPortraitAndAChoiceReportsIt) {
 
 TEST_F(Map, TheHitMapPointsByColourCode) {
     queueEvent(4), queueEvent(9);
-    gEvtActors[1].greenDivisor = 16, gEvtActors[1].greenCode = 3;
     SLGbuildMap();
-    // Paint the hit map green 0x30 under the pointer, far from both markers.
+    // The hit value is the hit test's pixel plus character 503's colour key, wrapping: with
+    // the default key 0xFFFFFF that is the pixel's colour less one and alpha 0.
+    struct Case {
+        const char* name;
+        uint32_t pixel;  // as the hit map holds it, 0xAARRGGBB
+        uint32_t drawFlags, key;
+        int32_t divisor, code;  // actor 9's blue test
+        int32_t row;
+    };
+    const Case cases[] = {
+        {"blue 0x41 less one is 0x40: code 1", 0xFF000041u, 0, 0xFFFFFFu, 64, 1, 1},
+        {"blue 0x40 less one is 0x3F: code 0, not 1", 0xFF000040u, 0, 0xFFFFFFu, 64, 1, 0},
+        {"0x3F matches code 0", 0xFF000040u, 0, 0xFFFFFFu, 64, 0, 1},
+        {"a key the hit test takes off comes back", 0xFF000040u, 0x2, 0x000010u, 64, 1, 1},
+        {"a key without draw flag 0x2 is added too", 0xFF000030u, 0, 0x000010u, 64, 1, 1},
+        {"a divisor of 0 switches the test off", 0xFF000041u, 0, 0xFFFFFFu, 0, 1, 0},
+    };
     SurfRec* s = DXGLsurf(503);
     uint8_t* px = s->memory.get() + 500 * s->pitch + 700 * 4;
-    px[0] = 0, px[1] = 0x30, px[2] = 0, px[3] = 255;
-    gInput.mouseX = 700, gInput.mouseY = 500;
-    SLGpointMap(0);
-    EXPECT_EQ(gEvtMapEntries[5].row, 1);
-    EXPECT_EQ(gEvtMapEntries[4].row, 0);
-    // A colour key that the hit test takes off is put back before the codes are read.
-    SCRcharAt(503)->colourKey = 0x001000;
-    px[1] = 0x30;
-    SLGpointMap(0x1000000);
-    SLGpointMap(0);
-    EXPECT_EQ(gEvtMapEntries[5].row, 1);
-    // With the green test off nothing else matches.
-    gEvtActors[1].greenCode = -1;
-    SLGpointMap(0);
-    EXPECT_EQ(gEvtMapEntries[5].row, 0);
+    gInput.mouseX = 700, gInput.mouseY = 500;  // far from both markers
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gEvtActors[1].blueDivisor = c.divisor, gEvtActors[1].blueCode = c.code;
+        SCRcharAt(503)->drawFlags = c.drawFlags;
+        SCRcharAt(503)->colourKey = c.key;
+        std::memcpy(px, &c.pixel, 4);
+        SLGpointMap(0x1000000);  // nothing pointed: every row 0
+        SLGpointMap(0);
+        EXPECT_EQ(gEvtMapEntries[5].row, c.row);
+        EXPECT_EQ(gEvtMapEntries[4].row, 0);
+    }
 }
 
 TEST_F(Map, EntriesNamingNothingTouchNothing) {

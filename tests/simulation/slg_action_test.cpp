@@ -345,6 +345,18 @@ TEST_F(Slg, Sub39ReadsDay365AsYearOneMonthZeroDayFive) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(var(10 + i), want[i]) << i;
 }
 
+TEST_F(Slg, Sub65WithANegativeDestinationOnlyCounts) {
+    plain(1), plain(2), plain(3);
+    SCRsetVar(0, 70), SCRsetVar(1, 71);
+    for (const char* dest : {"-1", "-2", "-5000"}) {
+        SCOPED_TRACE(dest);
+        run(std::string("SLGPrmCtrl 65, ") + dest + ", 5, 1, 1, 0\n@2 = @100\n");
+        EXPECT_EQ(var(2), 3);
+        EXPECT_EQ(var(0), 70);
+        EXPECT_EQ(var(1), 71);
+    }
+}
+
 TEST_F(Slg, RegisterBasesStayInsideTheVariables) {
     run("SLGPrmCtrl 1, 4999, 4999, 4990, 4990, 4999, 4999, 4995\nSLGPrmCtrl 16, 1, 0, \"x\"\n"
         "SLGPrmCtrl 23, 1, 0, 0, 0, 0, 99, 0, 0\nSLGPrmCtrl 80, 0, 0x30000\nSLGPrmCtrl 1, 100\n"

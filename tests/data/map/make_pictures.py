@@ -25,10 +25,13 @@ def png(path, w, h, pixel):
         f.write(chunk(b"IEND", b""))
 
 
-# Where the three districts lie (the actors' markers stand in them).
-DISTRICTS = [(120, 150, 360, 330, (0x30, 0x00, 0x00)),   # red 0x30: code 3 with divisor 16
-             (440, 120, 700, 300, (0x00, 0x50, 0x00)),   # green 0x50: code 5
-             (260, 360, 620, 560, (0x00, 0x00, 0x70))]   # blue 0x70: code 7
+# Where the three districts lie (the actors' markers stand in them). The map screen adds the
+# hit map character's colour key, 0xFFFFFF by default, to the pixel (alpha 255) as a 32-bit
+# sum: the codes are read from the colour less one, so each district's colour is one past
+# the value its code wants.
+DISTRICTS = [(120, 150, 360, 330, (0x40, 0x00, 0x00)),   # 0x3FFFFF: red 0x3F, code 3 with divisor 16
+             (440, 120, 700, 300, (0x00, 0x60, 0x00)),   # 0x005FFF: green 0x5F, code 5
+             (260, 360, 620, 560, (0x00, 0x00, 0x80))]   # 0x00007F: blue 0x7F, code 7
 
 
 def map_pixel(x, y):
