@@ -107,8 +107,32 @@ TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
         EXPECT_EQ(word(r, 1000), 5) << c.what;
         EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000003u, c.result) << c.what;
         EXPECT_EQ(word(r, 181), c.pos) << c.what;
-        EXPECT_EQ(word(r, 180), 5) << c.what;  // the history: pages 1 to 5
+        EXPECT_EQ(word(r, 180), 5) << c.what;               // the history: pages 1 to 5
+        EXPECT_EQ(word(r, 2000), 62 + c.passes) << c.what;  // the frames go on being counted
     }
+}
+
+}  // namespace
+
+namespace {
+
+// On the spoken page's choice, the wheel opens the backlog and X closes it: the pointer stays
+// where it was, so neither option lights up, nothing is picked, and the frames went on being
+// counted meanwhile.
+TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
+    const std::string input =
+        std::string(kStart) + presses(12, 11) + "70 mouse 600 300\n75 wheel 120\n" + presses(85, 1, "0x2D");
+    testkit::TempDir out;
+    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    const auto r = testkit::play(out / "game", {.frames = 95, .input = input, .frame = true, .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.varsBytes, 20000u);
+    EXPECT_EQ(word(r, 342), 12);                                   // the spoken page
+    EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000000u, 0x80000000u);  // the backlog was open and closed
+    EXPECT_EQ(word(r, 180), 6);
+    EXPECT_LT(word(r, 345), 0);                           // nothing picked
+    EXPECT_EQ(r.count(0xB8C4DC, 124, 513, 424, 575), 0);  // no option lit
+    EXPECT_EQ(word(r, 2000), 62 + 95);
 }
 
 }  // namespace
