@@ -136,3 +136,26 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The backlog scrolled to the spoken page: its voice (slot 0, speaker 1, line 1) is the one
+// the voice button plays.
+TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
+    const std::string input = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1) +
+                              presses(80, 1, "0xC9") + presses(90, 1, "0xD0");
+    testkit::TempDir out;
+    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.varsBytes, 20000u);
+    EXPECT_EQ(word(r, 1000), 7);  // the garden's page
+    EXPECT_EQ(word(r, 180), 7);
+    EXPECT_EQ(word(r, 181), 5);  // the spoken page on top
+    EXPECT_EQ(word(r, 196), 0);  // its voice slot
+    EXPECT_EQ(word(r, 197), 1);  // and speaker
+    EXPECT_EQ(word(r, 1022), 1);
+    EXPECT_EQ(word(r, 1023), 100);
+}
+
+}  // namespace
