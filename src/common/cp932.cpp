@@ -74,12 +74,14 @@ size_t badCharLen(const char* from, const char* p, size_t left) {
     return n < left ? n : left;
 }
 
-std::string convert(const char* to, const char* from, std::string_view s) {
+// `mark` stands for each character that does not convert; 0 leaves it out.
+std::string convert(const char* to, const char* from, std::string_view s, char mark = '?') {
     std::string out;
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) {
         // No converter: keep ASCII, mark the rest.
-        for (const char c : s) out.push_back(uint8_t(c) < 0x80 ? c : '?');
+        for (const char c : s)
+            if (uint8_t(c) < 0x80 || mark) out.push_back(uint8_t(c) < 0x80 ? c : mark);
         return out;
     }
     std::string in(s);
@@ -97,17 +99,18 @@ std::string convert(const char* to, const char* from, std::string_view s) {
                 ol = out.size() - used;
                 continue;
             }
-            // Invalid input or a character the target has not: one '?' for it, then go on.
+            // Invalid input or a character the target has not: one mark for it, then go on.
             const size_t bad = badCharLen(from, ip, il);
             ip += bad;
             il -= bad;
+            if (!mark) continue;
             if (ol == 0) {
                 const size_t used = size_t(op - out.data());
                 out.resize(out.size() * 2);
                 op = out.data() + used;
                 ol = out.size() - used;
             }
-            *op++ = '?';
+            *op++ = mark;
             --ol;
         }
     }
@@ -132,13 +135,18 @@ std::u16string units(const std::string& b) {
 std::u16string cp932ToUtf16(std::string_view s) { return units(convert("UTF-16LE", "CP932", s)); }
 std::u16string utf8ToUtf16(std::string_view s) { return units(convert("UTF-16LE", "UTF-8", s)); }
 
-std::string utf16ToCp932(std::u16string_view s) {
+namespace {
+std::string bytesOf(std::u16string_view s) {
     std::string b(s.size() * 2, '\0');
     for (size_t i = 0; i < s.size(); ++i) {
         b[2 * i] = char(s[i] & 0xFF);
         b[2 * i + 1] = char(s[i] >> 8);
     }
-    return convert("CP932", "UTF-16LE", b);
+    return b;
 }
+}  // namespace
+
+std::string utf16ToCp932(std::u16string_view s) { return convert("CP932", "UTF-16LE", bytesOf(s)); }
+std::string utf16ToCp932Dropping(std::u16string_view s) { return convert("CP932", "UTF-16LE", bytesOf(s), 0); }
 
 }  // namespace gsx

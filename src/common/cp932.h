@@ -49,5 +49,7 @@ std::string utf8ToCp932(std::string_view s);
 std::u16string cp932ToUtf16(std::string_view s);
 std::u16string utf8ToUtf16(std::string_view s);
 std::string utf16ToCp932(std::u16string_view s);
+// The same, leaving out what does not convert.
+std::string utf16ToCp932Dropping(std::u16string_view s);
 
 }  // namespace gsx

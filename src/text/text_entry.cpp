@@ -68,12 +68,12 @@ std::vector<uint8_t> toMode(std::string_view cp932, int32_t cap) {
     return out;
 }
 
-// Text in the mode as CP932 bytes.
-std::string toCp932(const uint8_t* t, int32_t len) {
+// Text in the mode as CP932 bytes; what CP932 cannot hold becomes '?', or with `drop` is left out.
+std::string toCp932(const uint8_t* t, int32_t len, bool drop = false) {
     if (!gImeTextWide) return std::string(reinterpret_cast<const char*>(t), size_t(len));
     std::u16string u(size_t(len / 2), u'\0');
     for (size_t i = 0; i < u.size(); ++i) u[i] = char16_t(t[2 * i] | t[2 * i + 1] << 8);
-    return gsx::utf16ToCp932(u);
+    return drop ? gsx::utf16ToCp932Dropping(u) : gsx::utf16ToCp932(u);
 }
 
 // Inserts src's characters at `offset` one by one while each fits the limit; returns the end.
@@ -94,8 +94,8 @@ void commit(TextEntryField& f) {
     std::vector<uint8_t> in(gImeComp.result.begin(), gImeComp.result.begin() + gImeComp.resultLen);
     in.resize(in.size() + size_t(u), 0);
     if (gImeTextWide) {
-        // Through the code page and back: what it cannot hold becomes '?', at most 2,047 units.
-        in = toMode(toCp932(in.data(), gImeComp.resultLen), kFieldTextBytes);
+        // Through the code page and back: what it cannot hold is lost, at most 2,047 units.
+        in = toMode(toCp932(in.data(), gImeComp.resultLen, true), kFieldTextBytes);
     }
     STRfilterChars(in.data(), int32_t(in.size()), in.data());
     const int32_t limit = limitOf(f);
@@ -143,7 +143,6 @@ void removeAt(TextEntryField& f, int32_t offset) {
 
 int32_t keys(TextEntryField& f, int32_t keyMask) {
     const uint32_t fast = gInput.words.fastRepeat;
-    const TextLinePos old = f.caret;
     auto moveTo = [&](int32_t offset) {
         const TextLinePos p = at(f, offset);
         if (!same(p, f.caret)) gImeRedraw = 1;
@@ -151,23 +150,26 @@ int32_t keys(TextEntryField& f, int32_t keyMask) {
     };
     if (fast & kLeft) moveTo(STRprevChar(f.text, caretOffset(f)));
     if (fast & kRight) moveTo(STRnextChar(f.text, caretOffset(f)));
+    // Up and Down start from where the keys before them in this pass left the caret.
     if (fast & kUp) {
+        const TextLinePos from = f.caret;
         int32_t pos = caretOffset(f);
         while (pos > 0) {
             pos = STRprevChar(f.text, pos);
             const TextLinePos p = at(f, pos);
-            if (p.line < old.line && p.column <= old.column) break;
+            if (p.line < from.line && p.column <= from.column) break;
         }
         moveTo(pos);
     }
     if (fast & kDown) {
+        const TextLinePos from = f.caret;
         int32_t pos = caretOffset(f);
         for (;;) {
             const int32_t next = STRnextChar(f.text, pos);
             if (next == pos) break;
             pos = next;
             const TextLinePos p = at(f, pos);
-            if (p.line > old.line && p.column >= old.column) break;
+            if (p.line > from.line && p.column >= from.column) break;
         }
         moveTo(pos);
     }

@@ -97,7 +97,8 @@ TEST(LongRun, AScriptThatNeverWaitsLetsFramesAndTheCloseBoxEndTheRun) {
 #endif
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
-    testkit::writeFile(game / "close.txt", "2 close\n");
+    // The first close opens the close menu (the script defines none), the second quits.
+    testkit::writeFile(game / "close.txt", "2 close\n3 close\n");
     const std::string run =
         "GSX_DEBUG_OUT=1 '" + testkit::builtProgram("gsx").string() + "' " + q(game.path()) + " --headless ";
     for (const std::string& how : {std::string("--frames 3"), "--input " + q(game / "close.txt")}) {

@@ -24,6 +24,10 @@ TEST(Cp932, ACharacterTheCodePageCannotHoldBecomesOneQuestionMark) {
         EXPECT_EQ(gsx::utf8ToCp932(c.utf8), c.cp932);
     }
     EXPECT_EQ(gsx::utf16ToCp932(u"a\U0001F600\u00E9\u3042"), "a??\x82\xA0");
+    EXPECT_EQ(gsx::utf16ToCp932Dropping(u"a\U0001F600\u00E9\u3042\xD800"
+                                        u"b"),
+              "a\x82\xA0"
+              "b");
     EXPECT_EQ(gsx::utf8ToUtf16("\xE8\xA1\xA8\xF0\x9F\x98\x80"), u"\u8868\U0001F600");
     EXPECT_EQ(gsx::cp932ToUtf16("\x95\x5C"), u"\u8868");
 }

@@ -266,7 +266,7 @@ namespace {
 // frame with the keys mask, keeps its text in @400 (0x94) and the composition's target
 // clause in @500, and stops stepping once an end key came (@300, the result).
 std::string fieldScript(int limit, const std::string& keys) {
-    return ":start\nIMMCtrl -1, 0x80, 0, 0, " + std::to_string(limit) +
+    return ":start\nIMMCtrl -1, 0x11, 1\nIMMCtrl -1, 0x80, 0, 0, " + std::to_string(limit) +
            ", 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
            "IMMCtrl -1, 0x91, 0\n:loop\nIMMCtrl 300, 0x92, " +
            keys +
@@ -295,6 +295,26 @@ TEST(TextEntryRun, JapaneseLandsInVariablesAsCp932) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(varText(r, 400), "ab\x82\xA0\x8A\xBF\x8E\x9A");  // as iconv -t CP932 writes あ漢字
     EXPECT_EQ(r.vars[300], 16);
+}
+
+TEST(TextEntryRun, TypingWaitsForTheInputMethodToBeEnabled) {
+    // The field is current from the start, the input method disabled until frame 66 (pass 4).
+    const std::string s =
+        ":start\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\nIMMCtrl -1, 0x91, 0\n"
+        ":loop\n@310 = @310 + 1\nIf @310 != 66 \"step\"\nIMMCtrl -1, 0x11, 1\n:step\n"
+        "IMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\nWait 1\nJump \"loop\"\n";
+    const GameRun r = play("", s, "3 text ab\n3 compose 0 0 xy\n6 text cd\n", 8);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(varText(r, 400), "cd");
+}
+
+TEST(TextEntryRun, WhatTheCodePageCannotHoldIsLost) {
+    const GameRun r = play("", fieldScript(200, "0x10"),
+                           "3 text a\xC3\xA9"
+                           "b\xF0\x9F\x98\x80\n",
+                           6);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(varText(r, 400), "ab");
 }
 
 TEST(TextEntryRun, TheByteLimitCutsWholeCharacters) {

@@ -189,7 +189,7 @@ TEST(Window, TypedTextReachesOnlyTheCurrentField) {
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
     // The field becomes current when C is pressed; what is typed before reaches no field.
     const std::string script =
-        ":start\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
+        ":start\nIMMCtrl -1, 0x11, 1\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
         ":before\nKeyJump 0x400, 0, \"go\"\nWait 1\nJump \"before\"\n:go\nIMMCtrl -1, 0x91, 0\n"
         ":loop\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\n"
         "If @300 != 0 \"done\"\nWait 1\nJump \"loop\"\n:done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
@@ -205,6 +205,30 @@ TEST(Window, TypedTextReachesOnlyTheCurrentField) {
             if (char ch = char((uint32_t(v[size_t(i)]) >> (8 * b)) & 0xFF)) text += ch;
     EXPECT_EQ(v[300], 16) << out;
     EXPECT_EQ(text, "ab\x82\xA0\x8A\xBF") << out;  // あ漢 in CP932
+}
+
+
+TEST(Window, NothingIsTypedWhileTheInputMethodIsDisabled) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    // The field is current and the input method open from the start, but enabled only when
+    // C is pressed: what is typed before is not taken.
+    const std::string script =
+        ":start\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\nIMMCtrl -1, 0x91, 0\n"
+        ":loop\nKeyJump 0x400, 0, \"go\"\n:step\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\n"
+        "If @300 != 0 \"done\"\nWait 1\nJump \"loop\"\n:go\nIMMCtrl -1, 0x11, 1\nJump \"step\"\n"
+        ":done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
+    const std::string actions =
+        "xdotool windowfocus --sync $win type 'xy'\nsleep 0.5\nxdotool key c\nsleep 1\n"
+        "xdotool windowfocus --sync $win type 'ab'\nsleep 0.5\nxdotool key Return\n";
+    std::string out;
+    const auto v = runOnDesktop(script, actions, out);
+    std::string text;
+    for (int i = 400; i < 410; ++i)
+        for (int b = 0; b < 4; ++b)
+            if (char ch = char((uint32_t(v[size_t(i)]) >> (8 * b)) & 0xFF)) text += ch;
+    EXPECT_EQ(v[300], 16) << out;
+    EXPECT_EQ(text, "ab") << out;
 }
 
 }  // namespace

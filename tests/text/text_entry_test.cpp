@@ -104,11 +104,11 @@ TEST_F(TextEntry, CommitsInsertAtTheCaretUpToTheByteLimit) {
         EXPECT_EQ(caretColumn(), c.caret);
         EXPECT_EQ(gImeComp.resultLen, 0);
     }
-    // What CP932 cannot hold comes out as one '?' each; what the filter drops goes.
+    // What CP932 cannot hold is lost, and so is what the filter drops.
     setText("");
-    commitText(u"\U0001F600\u00E9\u0001x");
+    commitText(u"\U0001F600a\u00E9\u0001x\u3042");
     step();
-    EXPECT_EQ(text(), u"??x");
+    EXPECT_EQ(text(), u"ax\u3042");
 }
 
 TEST_F(TextEntry, CaretAndDeletingKeys) {
@@ -131,6 +131,9 @@ TEST_F(TextEntry, CaretAndDeletingKeys) {
         {"Up keeps the column", "abcdefghij", {L, U}, u"abcdefghij", 1, 0},
         {"Down on the last line goes to the end", "abcdefghij", {L, L, D}, u"abcdefghij", 2, 1},
         {"Down from the first line", "abcdefghij", {U, R, D}, u"abcdefghij", 2, 1},
+        // Keys of one pass act in order: Up and Down start from where Left or Right left the caret.
+        {"Left then Up in one pass", "abcdefghijklmnopqrst", {L, L, L | U}, u"abcdefghijklmnopqrst", 1, 1},
+        {"Right then Down in one pass", "abcdefghijklmnop", {U, U, R, R, R | D}, u"abcdefghijklmnop", 3, 1},
     };
     layout(0, 5, 4000);
     for (const Case& c : cases) {

@@ -62,7 +62,7 @@ void ScriptedEvents::beginPass(int64_t pass) {
         if (t.advanceMs > 0) {
             if (clock_) clock_->advance(t.advanceMs);
         } else if (!((t.event.type == EventType::TextInput || t.event.type == EventType::TextEditing) && textInput_ &&
-                     !textInput_->started())) {
+                     !textInput_->accepting())) {
             queue_.push_back(std::move(t.event));
         }
         scripted_.pop_front();

@@ -150,7 +150,8 @@ public:
     // Moves the virtual clock forward when that pass begins (lateness on demand).
     void scheduleAdvance(int64_t pass, double ms) { scripted_.push_back({pass, {}, ms}); }
     void attachClock(VirtualClock* c) { clock_ = c; }
-    // Compositions and commits are dropped while this text input is stopped, as the desktop's are.
+    // Compositions and commits are dropped while this text input is stopped or disabled, as the
+    // desktop's are.
     void attachTextInput(const TextInput* t) { textInput_ = t; }
     // Moves every scripted event due by this pass into the queue, in script order.
     void beginPass(int64_t pass);

@@ -79,17 +79,21 @@ private:
     int32_t nextCursor_ = 1;
 };
 
-// SDL's text input: started and stopped with the input method's open status.
+// SDL's text input: running while the input method is open and enabled, stopped otherwise.
 class SdlTextInput final : public TextInput {
 public:
     explicit SdlTextInput(const SdlDisplay* display) : display_(display) {}
     void start() override {
         TextInput::start();
-        SDL_StartTextInput();
+        apply();
     }
     void stop() override {
         TextInput::stop();
-        SDL_StopTextInput();
+        apply();
+    }
+    void setEnabled(bool on) override {
+        TextInput::setEnabled(on);
+        apply();
     }
     void setCaretRect(int32_t x, int32_t y, int32_t w, int32_t h) override {
         TextInput::setCaretRect(x, y, w, h);
@@ -100,6 +104,10 @@ public:
     }
 
 private:
+    void apply() const {
+        if (accepting()) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
     const SdlDisplay* display_;
 };
 

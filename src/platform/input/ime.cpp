@@ -1,6 +1,6 @@
-// The input-method layer over the host's text input: SDL has no enable switch, no readings and
-// cannot take a composition back, so enable is a kept state and an over-long composition is
-// ignored (the previous one stays) rather than rolled back.
+// The input-method layer over the host's text input: its open and enable switches are the
+// host's started and enabled. SDL has no readings and cannot take a composition back, so an
+// over-long composition is ignored (the previous one stays) rather than rolled back.
 #include "platform/input/ime.h"
 
 #include <algorithm>
@@ -178,6 +178,7 @@ void INPimeDetach() {
 
 int32_t INPimeIsEnabled() {
     if (!gImeState.attached) return 0;
+    if (host::TextInput* t = textInput()) gImeState.enabled = t->enabled() ? 1 : 0;
     if (!gImeState.enabled) gImeState.open = gImeState.active = 0;
     return gImeState.enabled;
 }
@@ -185,7 +186,8 @@ int32_t INPimeIsEnabled() {
 int32_t INPimeEnable(int32_t on) {
     if (!gImeState.attached) return 0;
     if ((on && gImeRequests.enable == 0) || (!on && gImeRequests.enable == 1)) return 0;
-    gImeState.enabled = on ? 1 : 0;  // kept only: the host's text input has no such switch
+    if (host::TextInput* t = textInput()) t->setEnabled(on != 0);
+    else gImeState.enabled = on ? 1 : 0;
     return INPimeIsEnabled() == (on ? 1 : 0);
 }
 

@@ -105,12 +105,23 @@ TEST_F(Ime, TheHostsCompositionsAndCommitsAndTheirDropWhileStopped) {
     EXPECT_EQ(gImeComp.compLen, 0);
     EXPECT_EQ(gImeComp.resultLen, 0);
     EXPECT_FALSE(hh->textInput->started());
+    // Open but disabled: the desktop's input method takes nothing either.
     gImeRequests.open = 1;
     INPimeUpdate();
     EXPECT_TRUE(hh->textInput->started());
     EXPECT_EQ(INPimeIsOpen(), 1);
+    EXPECT_EQ(INPimeIsEnabled(), 0);
+    EXPECT_FALSE(hh->textInput->enabled());
+    script("2 compose 0 0 \xE3\x81\x82\n2 text abc\n");
+    frame();
+    EXPECT_EQ(gImeComp.compLen, 0);
+    EXPECT_EQ(gImeComp.resultLen, 0);
+    gImeRequests.enable = 1;
+    INPimeUpdate();
+    EXPECT_EQ(INPimeIsEnabled(), 1);
+    EXPECT_TRUE(hh->textInput->enabled());
     // "愛兎猫" with the second character selected: the target clause, converted text around it.
-    script("2 compose 1 1 \xE6\x84\x9B\xE5\x85\x8E\xE7\x8C\xAB\n");
+    script("3 compose 1 1 \xE6\x84\x9B\xE5\x85\x8E\xE7\x8C\xAB\n");
     frame();
     EXPECT_EQ(group(0), u"\u611B");
     EXPECT_EQ(group(2), u"\u514E");
@@ -118,7 +129,7 @@ TEST_F(Ime, TheHostsCompositionsAndCommitsAndTheirDropWhileStopped) {
     EXPECT_EQ(gImeComp.cursor, 2);
     // An emoji is one character: a surrogate pair the cursor counts once.
     script(
-        "3 compose 2 0 a\xF0\x9F\x98\x80"
+        "4 compose 2 0 a\xF0\x9F\x98\x80"
         "b\n");
     frame();
     EXPECT_EQ(group(3), u"a\U0001F600b");
@@ -126,7 +137,7 @@ TEST_F(Ime, TheHostsCompositionsAndCommitsAndTheirDropWhileStopped) {
     // No text ends the composition; commits (SDL splits long ones) are appended, one commit
     // at most the composition limit.
     gImeRequests.limit = 8;
-    script("4 compose 0 0\n4 text ab\n4 text cdef\n");
+    script("5 compose 0 0\n5 text ab\n5 text cdef\n");
     frame();
     EXPECT_EQ(gImeComp.compLen, 0);
     EXPECT_EQ(unitsOf(gImeComp.result.data(), gImeComp.resultLen), u"abcd");
