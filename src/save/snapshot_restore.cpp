@@ -45,6 +45,7 @@
 #include "sound/music.h"
 #include "sound/sound_manager.h"
 #include "text/msg_state.h"
+#include "text/palettes.h"
 #include "text/text_snapshot.h"
 
 namespace {
@@ -441,6 +442,10 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     replayLoopSound();
     if (!resumeMainTask()) return 0;
     gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);
+    // The saved page starts again from its beginning: no option's text is under way, so a
+    // choice's colours left current by a load in the middle of one must not stay (a replay
+    // that a kept task goes on with keeps its own).
+    if (!gReplayTask) gCurTextPalette = 0;
     for (int32_t n = 0; n < kMainTask; ++n)
         if (CharRec* c = SCRcharAt(n)) c->changed = 1;
     INPloadCursor(gCursorPath);

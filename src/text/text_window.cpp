@@ -1,5 +1,7 @@
 #include "text/text_window.h"
 
+#include "text/text_services.h"
+
 #include <algorithm>
 
 #include "common/arith.h"
@@ -10,6 +12,8 @@ std::array<TextWindow, kTextWindows> gTextWindows{};
 TextWindow* gCurWindow = nullptr;
 int32_t gCurWindowId = 0;
 int32_t gDefaultTextCode = 0;
+// The default code the configuration chose; the page start and rectangle printing go back to it.
+int32_t gConfigTextCode = 0;
 
 namespace {
 // Codes come in threes of one size.

@@ -169,26 +169,35 @@ TEST(E2eMap, AClickOnADistrictOfTheHitMapChoosesItsActor) {
 
 namespace {
 
-// The demo game's map page: C opens it, pointing opens Aki's portrait, a click chooses and
-// the page returns to the scene.
+// The demo game's map page: after Start on the title, C opens it over everything, pointing
+// opens Aki's portrait, a click chooses and the page returns to the scene as it was.
 TEST(E2eMap, TheDemoMapPage) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder, and the demo's own test
     // may be running the built folder.
     fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
-    const auto r = testkit::play(
-        out / "game",
-        {.frames = 40,
-         .input = "2 key down 0x2E\n3 key up 0x2E\n4 mouse 240 220\n12 button left down\n13 button left up\n",
-         .frame = true,
-         .scratch = out.path()});
+    const std::string start =
+        "2 key down 0x1C\n3 key up 0x1C\n3 key down 0xD0\n4 key up 0xD0\n5 key down 0x1C\n6 key up 0x1C\n";
+    const std::string map = start + "10 key down 0x2E\n11 key up 0x2E\n12 mouse 240 220\n";
+    const auto open = testkit::play(out / "game", {.frames = 30, .input = map, .frame = true, .scratch = out.path()});
+    ASSERT_EQ(open.status, 0) << open.output;
+    // Nothing of the scene shows through: no panel, no score line, no button row.
+    EXPECT_EQ(open.count(0xF4F0E6, 0, 0, 800, 600), 0);
+    EXPECT_EQ(open.count(0x30405A, 0, 0, 800, 600), 0);
+    EXPECT_EQ(open.vars[341], 1);
+    const auto r = testkit::play(out / "game", {.frames = 60,
+                                                .input = map + "20 button left down\n21 button left up\n",
+                                                .frame = true,
+                                                .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     auto word = [&](size_t i) { return r.vars[i]; };
     EXPECT_EQ(word(310), 0x2100);
     EXPECT_EQ(word(320), 0);  // "meet Aki"
     EXPECT_EQ(word(321), 1);
-    EXPECT_EQ(word(330), 7);  // back in the scene, every character shown again
+    EXPECT_EQ(word(341), 0);                                 // back in the scene
+    EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 50000);  // the panel shows again
+    EXPECT_GT(r.count(0x30405A, 490, 10, 790, 38), 0);       // and the score line
 }
 
 }  // namespace

@@ -175,20 +175,22 @@ TEST(E2eMenus, AnAnimationFrameOfNoDurationCostsNoFrame) {
     EXPECT_EQ(light[2] - light[1], 3);
 }
 
-// The demo's menus: its two-option choice by the pointer and its button row.
+// The demo's menus: its title's two options by the pointer (Continue, with no save to load,
+// stays on the title) and its button row.
 TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder.
     fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
     const auto r = testkit::play(out / "game", {.frames = 22,
-                                                .input = "2 mouse 100 265\n6 button left down\n7 button left up\n"
+                                                .input = "2 mouse 400 395\n6 button left down\n7 button left up\n"
                                                          "10 mouse 150 40\n14 button left down\n15 button left up\n",
                                                 .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     auto word = [&](size_t i) { return r.vars[i]; };
-    EXPECT_EQ(word(400), 1);  // the second option
-    EXPECT_EQ(word(401), 2);  // the second button
+    EXPECT_EQ(word(400), 1);   // the second option
+    EXPECT_EQ(word(401), 2);   // the second button
+    EXPECT_EQ(word(1002), 0);  // still on the title
 }
 
 // The commands' arguments through the interpreter: MenuCtrl's kept argument block and its

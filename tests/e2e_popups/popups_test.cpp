@@ -223,19 +223,19 @@ TEST(PopupMenus, AStoppingMenuTakesOneRequestAFrame) {
 TEST(PopupMenus, TheDemoAsksBeforeClosing) {
     const std::string demo = testkit::builtProgram("demo").string();
     // The pointer goes to Back, the default: Return goes back to the game, whose frame
-    // counter (@200) stood still while the menu was open.
+    // counter (@2000) stood still while the menu was open.
     const GameRun back = play(demo, "", "100 close\n110 key down 0x1C\n111 key up 0x1C\n", 140);
     ASSERT_EQ(back.status, 0) << back.output;
     EXPECT_EQ(back.vars[10], 0);
     const GameRun open = play(demo, "", "100 close\n", 140);
     EXPECT_EQ(open.vars[10], 0);
-    EXPECT_GT(back.vars[200], open.vars[200] + 20);
+    EXPECT_GT(back.vars[2000], open.vars[2000] + 20);
     // Up moves to Quit, and Return quits.
     const GameRun quit =
         play(demo, "", "100 close\n110 key down 0xC8\n111 key up 0xC8\n120 key down 0x1C\n121 key up 0x1C\n", 400);
     ASSERT_EQ(quit.status, 0) << quit.output;
     EXPECT_EQ(quit.vars[10], 1);
-    EXPECT_LT(quit.vars[200], open.vars[200] + 5);
+    EXPECT_LT(quit.vars[2000], open.vars[2000] + 5);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The bundled demo game runs headless: its start script loads its data table and counts frames.
+// The bundled demo game runs headless: its start script loads its data table, counts frames,
+// shows its title, and its story's pages go on with Return or a click.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,14 +12,30 @@ namespace {
 
 int32_t word(const testkit::GameRun& r, size_t i) { return r.vars[i]; }
 
+// Return skips the movie, Down puts the pointer on Start and Return takes it: the first page
+// starts in pass 6.
+constexpr const char* kStart =
+    "2 key down 0x1C\n3 key up 0x1C\n3 key down 0xD0\n4 key up 0xD0\n5 key down 0x1C\n6 key up 0x1C\n";
+
+// Two presses at PASS and PASS + 5.
+std::string presses(int pass, int count, const char* code = "0x1C") {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += std::to_string(pass + 5 * i) + " key down " + code + "\n" + std::to_string(pass + 5 * i + 1) + " key up " +
+             code + "\n";
+    return s;
+}
+
 TEST(Demo, RunsAndLoadsItsDataTable) {
     testkit::TempDir out;
     const auto r = testkit::play(testkit::builtProgram("demo"), {.frames = 5, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
-    EXPECT_EQ(word(r, 201), 3);       // records in Dat/demo_table.txt
-    EXPECT_EQ(word(r, 202), 300);     // the value of its last record
-    EXPECT_EQ(word(r, 200), 62 + 5);  // the settle run's frames and one a pass after it
+    EXPECT_EQ(word(r, 201), 3);        // records in Dat/demo_table.txt
+    EXPECT_EQ(word(r, 202), 300);      // the value of its last record
+    EXPECT_EQ(word(r, 2000), 62 + 5);  // the settle run's frames and one a pass after it
+    EXPECT_EQ(word(r, 1002), 0);       // on the title
+    EXPECT_EQ(word(r, 1000), 0);
 }
 
 }  // namespace
@@ -26,44 +43,38 @@ TEST(Demo, RunsAndLoadsItsDataTable) {
 namespace {
 
 // The demo's messages are pages: Return finishes a message's text, the next press ends its
-// page; variable 342 names the window of the page shown, 343 whether the window is hidden.
+// page; variable 342 names the window of the page shown, 343 whether the window is hidden,
+// 1000 counts the pages shown.
 TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
     const struct {
         const char* what;
         std::string input;
         int32_t window;
         int32_t hidden;
+        int32_t pages;
     } cases[] = {
-        {"no input", "", 7, 0},
-        {"two presses a page",
-         "5 key down 0x1C\n6 key up 0x1C\n10 key down 0x1C\n11 key up 0x1C\n"
-         "15 key down 0x1C\n16 key up 0x1C\n20 key down 0x1C\n21 key up 0x1C\n",
-         9, 0},
+        {"the title", "", 0, 0, 0},
+        {"a right click on the title hides nothing", "3 button right down\n4 button right up\n", 0, 0, 0},
+        {"started", kStart, 7, 0, 1},
+        {"two presses a page", kStart + presses(12, 4), 9, 0, 3},
         // The press that shows the window again also finishes the text; the next ends the page.
-        {"hidden first",
-         "3 button right down\n4 button right up\n5 key down 0x1C\n6 key up 0x1C\n"
-         "10 key down 0x1C\n11 key up 0x1C\n",
-         8, 0},
-        {"hidden", "3 button right down\n4 button right up\n", 7, 1},
+        {"hidden first", kStart + std::string("10 button right down\n11 button right up\n") + presses(15, 2), 8, 0, 2},
+        {"hidden", kStart + std::string("10 button right down\n11 button right up\n"), 7, 1, 1},
         // S saves the first page, two presses go on to the second, A loads the first back.
-        {"saved and loaded back",
-         "3 key down 0x1F\n4 key up 0x1F\n5 key down 0x1C\n6 key up 0x1C\n"
-         "10 key down 0x1C\n11 key up 0x1C\n15 key down 0x1E\n16 key up 0x1E\n",
-         7, 0},
-        {"saved, not loaded",
-         "3 key down 0x1F\n4 key up 0x1F\n5 key down 0x1C\n6 key up 0x1C\n"
-         "10 key down 0x1C\n11 key up 0x1C\n",
-         8, 0},
+        {"saved and loaded back", kStart + presses(10, 1, "0x1F") + presses(15, 2) + presses(30, 1, "0x1E"), 7, 0, 1},
+        {"saved, not loaded", kStart + presses(10, 1, "0x1F") + presses(15, 2), 8, 0, 2},
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
         // A copy of its own: one headless instance runs per game folder.
         std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
-        const auto r = testkit::play(out / "game", {.frames = 25, .input = c.input, .scratch = out.path()});
+        const auto r = testkit::play(out / "game", {.frames = 40, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.varsBytes, 20000u);
         EXPECT_EQ(word(r, 342), c.window) << c.what;
         EXPECT_EQ(word(r, 343), c.hidden) << c.what;
+        EXPECT_EQ(word(r, 1000), c.pages) << c.what;
+        EXPECT_EQ(word(r, 1002), c.window ? 1 : 0) << c.what;
     }
 }
 
@@ -71,9 +82,11 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
 
 namespace {
 
-// The wheel opens the demo's backlog at the page shown; a press on its track drags the thumb
-// there one entry a frame, and cancel closes it again.
-TEST(Demo, TheWheelOpensTheBacklogAndItsThumbDrags) {
+// The wheel opens the demo's backlog on the fifth page: the five pages read, the last three
+// replayed (the page under way last); a press on its track drags the thumb there one entry a
+// frame, and X closes it again.
+TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
+    const std::string toPage5 = std::string(kStart) + presses(12, 8);
     const struct {
         const char* what;
         std::string input;
@@ -81,9 +94,9 @@ TEST(Demo, TheWheelOpensTheBacklogAndItsThumbDrags) {
         uint32_t result;
         int32_t pos;
     } cases[] = {
-        {"opened", "20 wheel 120\n", 30, 0x3, 0},
-        {"dragged to the fourth entry", "20 wheel 120\n24 mouse 690 300\n24 button left down\n", 34, 0x3, 3},
-        {"closed", "20 wheel 120\n24 key down 0x2D\n25 key up 0x2D\n", 30, 0x80000000, 0},
+        {"opened", toPage5 + "60 wheel 120\n", 70, 0x3, 2},
+        {"dragged to the first entry", toPage5 + "60 wheel 120\n64 mouse 690 112\n64 button left down\n", 70, 0x3, 0},
+        {"closed", toPage5 + "60 wheel 120\n" + presses(64, 1, "0x2D"), 70, 0x80000000, 2},
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
@@ -91,10 +104,58 @@ TEST(Demo, TheWheelOpensTheBacklogAndItsThumbDrags) {
         const auto r = testkit::play(out / "game", {.frames = c.passes, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.varsBytes, 20000u);
+        EXPECT_EQ(word(r, 1000), 5) << c.what;
         EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000003u, c.result) << c.what;
         EXPECT_EQ(word(r, 181), c.pos) << c.what;
-        EXPECT_EQ(word(r, 180), 5) << c.what;
+        EXPECT_EQ(word(r, 180), 5) << c.what;               // the history: pages 1 to 5
+        EXPECT_EQ(word(r, 2000), 62 + c.passes) << c.what;  // the frames go on being counted
     }
+}
+
+}  // namespace
+
+namespace {
+
+// On the spoken page's choice, the wheel opens the backlog and X closes it: the pointer stays
+// where it was, so neither option lights up, nothing is picked, and the frames went on being
+// counted meanwhile.
+TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
+    const std::string input =
+        std::string(kStart) + presses(12, 11) + "70 mouse 600 300\n75 wheel 120\n" + presses(85, 1, "0x2D");
+    testkit::TempDir out;
+    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    const auto r = testkit::play(out / "game", {.frames = 95, .input = input, .frame = true, .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.varsBytes, 20000u);
+    EXPECT_EQ(word(r, 342), 12);                                   // the spoken page
+    EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000000u, 0x80000000u);  // the backlog was open and closed
+    EXPECT_EQ(word(r, 180), 6);
+    EXPECT_LT(word(r, 345), 0);                           // nothing picked
+    EXPECT_EQ(r.count(0xB8C4DC, 124, 513, 424, 575), 0);  // no option lit
+    EXPECT_EQ(word(r, 2000), 62 + 95);
+}
+
+}  // namespace
+
+namespace {
+
+// The backlog scrolled to the spoken page: its voice (slot 0, speaker 1, line 1) is the one
+// the voice button plays.
+TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
+    const std::string input = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1) +
+                              presses(80, 1, "0xC9") + presses(90, 1, "0xD0");
+    testkit::TempDir out;
+    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.varsBytes, 20000u);
+    EXPECT_EQ(word(r, 1000), 7);  // the garden's page
+    EXPECT_EQ(word(r, 180), 7);
+    EXPECT_EQ(word(r, 181), 5);  // the spoken page on top
+    EXPECT_EQ(word(r, 196), 0);  // its voice slot
+    EXPECT_EQ(word(r, 197), 1);  // and speaker
+    EXPECT_EQ(word(r, 1022), 1);
+    EXPECT_EQ(word(r, 1023), 100);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +229,46 @@ TEST(Window, NothingIsTypedWhileTheInputMethodIsDisabled) {
             if (char ch = char((uint32_t(v[size_t(i)]) >> (8 * b)) & 0xFF)) text += ch;
     EXPECT_EQ(v[300], 16) << out;
     EXPECT_EQ(text, "ab") << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The demo in a real window, played with the keys as a new player would: Return skips the
+// movie, Down and Return take Start, two presses a page up to the spoken page, Down and Return
+// take "Yes", and the garden and the ending lead back to the title; the close box then asks
+// and a second close quits. The progress variables tell how far the play got.
+TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    testkit::TempDir out;
+    // A copy of its own: the play leaves a global save behind.
+    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    std::string keys = "Return Down Return";
+    for (int i = 0; i < 11; ++i) keys += " Return";
+    keys += " Down Return Return Return Return Return";
+    const std::string sh =
+        testkit::playCommand(out / "game",
+                             {.prefix = "SDL_AUDIODRIVER=dummy ", .scratch = out.path(), .headless = false}) +
+        " >/dev/null 2>&1 & pid=$!\n"
+        "geo=$('" XWIN_PATH
+        "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+        "win=${geo%% *}\nsleep 1\nxdotool mousemove --window $win 5 590\n"
+        "for k in " +
+        keys +
+        "; do xdotool windowfocus --sync $win keydown $k; sleep 0.1; xdotool keyup $k; sleep 0.4; done\n"
+        "sleep 1\n"
+        "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
+        "' close $win; sleep 0.5; done\n"
+        "wait $pid; echo \"exit $?\"\n";
+    const auto r = testkit::run(sh, 90);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    const auto vars = testkit::readVars(out / testkit::kVarsFile);
+    EXPECT_EQ(vars[1001], 1) << "the garden's ending";
+    EXPECT_EQ(vars[1002], 0) << "back on the title";
+    EXPECT_EQ(vars[1000], 8) << "pages 1 to 7 and the ending";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "sound/sound_manager.h"
 #include "sound/stream_manager.h"
 #include "text/msg_state.h"
+#include "text/palettes.h"
 #include "text/text_snapshot.h"
 
 namespace {
@@ -318,4 +319,18 @@ TEST_F(Restore, TheSavedMusicPlaysAgain) {
     SNDinitMusic();
     DSLstreamExit();
     DSLrelease();
+}
+
+// A load taken while a remembered option's text was being written (its choice colours
+// current) brings the saved page back in the normal colours.
+TEST_F(Restore, ALoadInTheMiddleOfAnOptionsTextLeavesNoChoiceColour) {
+    script(kBuild);
+    ASSERT_EQ(frames(1), 1);
+    pageStart();
+    const auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+    for (int32_t palette : {1, 2}) {
+        gCurTextPalette = palette;  // as ISelStart leaves it until ISelEnd
+        ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+        EXPECT_EQ(gCurTextPalette, 0) << palette;
+    }
 }

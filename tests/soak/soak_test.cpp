@@ -51,7 +51,7 @@ int32_t word(const std::string& b, size_t i) {
 
 struct DemoRun {
     testkit::MeasuredRun r;
-    int32_t idlePasses = 0;
+    int32_t frames = 0;  // the frames the demo's score line counted (variable 2000)
 };
 
 // The demo in a folder of its own (a headless run locks its game folder), for frames passes.
@@ -64,7 +64,7 @@ DemoRun runDemo(const testkit::TempDir& work, const std::string& name, const fs:
                                      "' --headless --frames " + std::to_string(frames) + " --input '" + input.string() +
                                      "' --dump-vars '" + vars.string() + "'",
                                  3600);
-    if (fs::exists(vars)) out.idlePasses = word(testkit::readFile(vars), 200);
+    if (fs::exists(vars)) out.frames = word(testkit::readFile(vars), 2000);
     return out;
 }
 
@@ -81,8 +81,8 @@ TEST(Soak, PeakMemoryOfALongRunStaysWithinTenPercentOfAShortOne) {
     ASSERT_EQ(shortRun.r.status, 0) << shortRun.r.output;
     ASSERT_EQ(l.r.status, 0) << l.r.output;
     // Both went on to their last frame rather than ending early.
-    EXPECT_GT(shortRun.idlePasses, shortFrames / 4);
-    EXPECT_GT(l.idlePasses, longFrames / 4);
+    EXPECT_GT(shortRun.frames, shortFrames / 4);
+    EXPECT_GT(l.frames, longFrames / 4);
     std::printf("peak memory: %lld KB after %lld frames, %lld KB after %lld frames (%.3f)\n",
                 static_cast<long long>(shortRun.r.peakKb), static_cast<long long>(shortFrames),
                 static_cast<long long>(l.r.peakKb), static_cast<long long>(longFrames),

@@ -1,1 +1,0 @@
-// Words of the graphics room not yet built.

@@ -1,0 +1,175 @@
+// The bundled demo played through headless, as a new player would: from the title through the
+// pages, a save and a load, the backlog or the map, the choice, one branch each and the ending
+// back to the title; once with the keyboard, once with the mouse. Each step is a run of the
+// same input cut at that pass, whose frame is compared with tests/data/demo/NAME.png
+// (GSX_UPDATE_GOLDEN=1 writes the goldens instead; look at each before committing it) and
+// whose progress variables are checked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "testkit/game_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGoldens = testkit::sourceDir() / "tests" / "data" / "demo";
+
+std::string key(int pass, const char* code) {
+    return std::to_string(pass) + " key down " + code + "\n" + std::to_string(pass + 1) + " key up " + code + "\n";
+}
+std::string click(int pass, const char* button = "left") {
+    return std::to_string(pass) + " button " + button + " down\n" + std::to_string(pass + 1) + " button " + button +
+           " up\n";
+}
+std::string mouse(int pass, int x, int y) {
+    return std::to_string(pass) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+constexpr const char* kReturn = "0x1C";
+constexpr const char* kDown = "0xD0";
+
+// Return skips the movie, Down puts the pointer on Start and Return takes it; two presses a
+// page (the rest of the text, then the page end); S on page 3, Page Up and X open and close
+// the backlog on page 4, A on page 5 loads page 3 back; on to the choice, Down and Return
+// take "Yes"; the garden, the ending, the title, and a second play up to the choice.
+std::string keyboardRun() {
+    std::string in = key(2, kReturn) + key(10, kDown) + key(15, kReturn);
+    for (int p : {25, 35, 45, 55, 65}) in += key(p, kReturn);
+    in += key(70, "0x1F") + key(75, kReturn) + key(85, kReturn) + key(90, "0xC9") + key(105, "0x2D");
+    in += key(115, kReturn) + key(125, kReturn) + key(140, "0x1E");
+    for (int p : {160, 170, 180, 190, 200, 210, 220}) in += key(p, kReturn);
+    in += key(230, kDown) + key(240, kReturn);
+    for (int p : {250, 260, 270, 280}) in += key(p, kReturn);
+    in += key(300, kDown) + key(305, kReturn);
+    for (int p = 315; p < 420; p += 10) in += key(p, kReturn);
+    return in;
+}
+
+// A click skips the movie and one on Start starts; S on page 2, a right click hides the
+// window and a click shows it; C opens the map on page 3, pointing at Aki's marker opens her
+// portrait and a click chooses her; the wheel opens the backlog on page 4 and a right click
+// closes it; the pointer on "No" (right of its text) and a click take it; the room, the
+// ending, the title, and Continue loads page 2 back.
+std::string mouseRun() {
+    std::string in = mouse(2, 400, 300) + click(2) + mouse(10, 400, 350) + click(15) + mouse(20, 400, 300);
+    for (int p : {25, 35, 45}) in += click(p);
+    in += key(48, "0x1F") + click(50, "right") + click(60) + click(65) + click(75);
+    in += key(80, "0x2E") + mouse(90, 240, 220) + click(115) + mouse(120, 400, 300) + click(160);
+    in += "170 wheel 120\n" + click(185, "right");
+    for (int p : {195, 205, 215, 225, 235}) in += click(p);
+    in += mouse(245, 400, 560) + click(255) + mouse(260, 400, 300);
+    for (int p : {270, 280, 290, 300}) in += click(p);
+    in += mouse(310, 400, 400) + click(315);
+    return in;
+}
+
+enum class Look {
+    Whole,   // the whole frame against the golden
+    Panel,   // the message panel alone (the ending's sparkles fly at random above it)
+    MapOnly  // no golden: nothing of the scene shows through the map
+};
+
+struct Step {
+    int pass;
+    const char* golden;
+    Look look;
+    int32_t pages, ending, inStory, window;
+    int32_t hidden = 0;  // variable 343: the message window hidden by a right click
+};
+
+struct Rect {
+    int32_t x0, y0, x1, y1;
+};
+constexpr Rect kScreen{0, 0, 800, 600};
+constexpr Rect kPanel{20, 460, 780, 590};
+
+int32_t differences(const testkit::Frame& a, const testkit::Frame& b, Rect r, int32_t* fx, int32_t* fy) {
+    int32_t n = 0;
+    for (int32_t y = r.y0; y < r.y1; ++y)
+        for (int32_t x = r.x0; x < r.x1; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0) *fx = x, *fy = y;
+    return n;
+}
+
+void playSteps(const std::string& input, std::initializer_list<Step> steps) {
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.golden);
+        testkit::TempDir out;
+        // A copy of its own (one headless instance runs per game folder), without saves that an
+        // earlier play of the built folder may have left.
+        std::filesystem::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
+        fs::remove_all(out / "game" / "Save");
+        fs::remove(out / "game" / "ZN4P_gbl.dat");
+        const auto r =
+            testkit::play(out / "game", {.frames = s.pass, .input = input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.varsBytes, 20000u);
+        EXPECT_EQ(r.vars[1000], s.pages);
+        EXPECT_EQ(r.vars[1001], s.ending);
+        EXPECT_EQ(r.vars[1002], s.inStory);
+        if (s.inStory) {
+            EXPECT_EQ(r.vars[342], s.window);
+        }
+        EXPECT_EQ(r.vars[343], s.hidden);
+        ASSERT_TRUE(r.frame);
+        if (s.look == Look::MapOnly) {
+            // The map's own colours only: no panel, no button row, no score line.
+            EXPECT_EQ(r.count(0xF4F0E6, 0, 0, 800, 600), 0);
+            EXPECT_EQ(r.count(0x30405A, 0, 0, 800, 600), 0);
+            EXPECT_EQ(r.vars[1002], 1);
+            continue;
+        }
+        const fs::path golden = kGoldens / (std::string(s.golden) + ".png");
+        if (std::getenv("GSX_UPDATE_GOLDEN")) {
+            testkit::writeFile(golden, r.png);
+            continue;
+        }
+        const testkit::Frame want = testkit::readFrame(golden);
+        ASSERT_TRUE(want) << "no golden " << golden;
+        int32_t fx = -1, fy = -1;
+        EXPECT_EQ(differences(r.frame, want, s.look == Look::Panel ? kPanel : kScreen, &fx, &fy), 0)
+            << "first differing pixel at " << fx << "," << fy;
+    }
+}
+
+TEST(DemoWalkthrough, WithTheKeyboard) {
+    playSteps(keyboardRun(), {
+                                 {12, "k01_title", Look::Whole, 0, 0, 0, 0},
+                                 {30, "k02_keys_page", Look::Whole, 1, 0, 1, 7},
+                                 {68, "k03_page3_saved", Look::Whole, 3, 0, 1, 9},
+                                 {100, "k04_backlog", Look::Whole, 4, 0, 1, 10},
+                                 {110, "k05_backlog_closed", Look::Whole, 4, 0, 1, 10},
+                                 {130, "k06_half_size_page", Look::Whole, 5, 0, 1, 11},
+                                 {150, "k07_loaded_page3", Look::Whole, 3, 0, 1, 9},
+                                 {225, "k08_spoken_page", Look::Whole, 6, 0, 1, 12},
+                                 {235, "k09_yes_highlighted", Look::Whole, 6, 0, 1, 12},
+                                 {255, "k10_garden", Look::Whole, 7, 0, 1, 8},
+                                 {275, "k11_ending", Look::Panel, 8, 1, 1, 7},
+                                 {290, "k12_title_again", Look::Whole, 8, 1, 0, 0},
+                                 {420, "k13_yes_remembered", Look::Whole, 6, 1, 1, 12},
+                             });
+}
+
+TEST(DemoWalkthrough, WithTheMouse) {
+    playSteps(mouseRun(), {
+                              {12, "m01_title", Look::Whole, 0, 0, 0, 0},
+                              {55, "m02_hidden", Look::Whole, 2, 0, 1, 8, 1},
+                              {62, "m03_shown_again", Look::Whole, 2, 0, 1, 8},
+                              {110, "m04_map", Look::MapOnly, 3, 0, 1, 9},
+                              {150, "m05_back_from_map", Look::Whole, 3, 0, 1, 9},
+                              {180, "m06_backlog", Look::Whole, 4, 0, 1, 10},
+                              {190, "m07_backlog_closed", Look::Whole, 4, 0, 1, 10},
+                              {250, "m08_no_highlighted", Look::Whole, 6, 0, 1, 12},
+                              {275, "m09_room", Look::Whole, 7, 0, 1, 9},
+                              {295, "m10_ending", Look::Panel, 8, 2, 1, 7},
+                              {310, "m11_title_again", Look::Whole, 8, 2, 0, 0},
+                              {330, "m12_continued_page2", Look::Whole, 2, 0, 1, 8},
+                          });
+}
+
+}  // namespace
