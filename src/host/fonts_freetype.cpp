@@ -61,7 +61,6 @@ struct Font {
 class FreeTypeFonts final : public Fonts {
 public:
     explicit FreeTypeFonts(size_t glyphBudget) : glyphBudget_(glyphBudget) {
-
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
     ~FreeTypeFonts() override {

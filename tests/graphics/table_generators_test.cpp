@@ -168,10 +168,10 @@ TEST_F(Tables, BumpsStopAfterAFewMillionEntries) {
     struct Case {
         int32_t width, bumps, ran;
     } cases[] = {
-        {10, 100, 100},                    // narrow bumps: all of them
-        {4 * kEntries, 65536, 256},        // each covers the table: 2^22 / 2^14 bumps
-        {4 * kEntries, 2000000000, 256},   // the count is capped first
-        {16, 65536, 65536},                // a whole table's worth of narrow ones
+        {10, 100, 100},                   // narrow bumps: all of them
+        {4 * kEntries, 65536, 256},       // each covers the table: 2^22 / 2^14 bumps
+        {4 * kEntries, 2000000000, 256},  // the count is capped first
+        {16, 65536, 65536},               // a whole table's worth of narrow ones
     };
     for (const Case& c : cases) {
         const int32_t p[6] = {100, 200, c.width, c.width + 2, c.bumps, 0};
