@@ -1,5 +1,6 @@
 // Every command of the command table, called a few hundred times by a compiled script with
-// arguments drawn from the extremes, after a set-up that gives it something to work on. Each
+// arguments drawn from the extremes, after a set-up that gives it something to work on; a
+// quarter of the calls lose arguments in the compiled file, below what the compiler allows. Each
 // command runs in a game of its own in this process on the headless host; every pass of the
 // frame driver must return within a bound, and the game must run to its last call and end
 // normally. Under the address sanitizer the same sweep runs with a wider bound and a quarter
@@ -45,6 +46,7 @@
 #include "platform/system/frame_pacer.h"
 #include "save/progress_state.h"
 #include "script/command_table.h"
+#include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
@@ -88,17 +90,23 @@ constexpr int32_t kDoneMark = 0x5EE9;
 
 const std::string kGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";
 
-const char* const kInts[] = {"0",   "1",      "-1",   "0x7FFFFFFF", "0x80000000", "0x7FFF", "0x10000",
-                             "-101", "2",     "10",   "100",        "255",        "640",    "-32768"};
+const char* const kInts[] = {"0",    "1", "-1", "0x7FFFFFFF", "0x80000000", "0x7FFF", "0x10000",
+                             "-101", "2", "10", "100",        "255",        "640",    "-32768"};
 
 std::string hugeText() { return "\"" + std::string(2000, 'A') + "\""; }
 
 // A string argument: empty, huge, a format, a path out of the game, names of the set-up's
 // files, double-byte text.
 std::string stringArg(std::mt19937& rng) {
-    static const std::vector<std::string> kStrings = {
-        "\"\"", hugeText(), "\"%s%s%s%n%d%x\"", "\"..\\..\\..\\etc\\passwd\"", "\"sweep\"", "\"sweep.bmp\"",
-        "\"" + kGothic + "\"", "\"a\"", "\"\x82\xA0\x82\xA2\x82\xA4\""};
+    static const std::vector<std::string> kStrings = {"\"\"",
+                                                      hugeText(),
+                                                      "\"%s%s%s%n%d%x\"",
+                                                      "\"..\\..\\..\\etc\\passwd\"",
+                                                      "\"sweep\"",
+                                                      "\"sweep.bmp\"",
+                                                      "\"" + kGothic + "\"",
+                                                      "\"a\"",
+                                                      "\"\x82\xA0\x82\xA2\x82\xA4\""};
     return kStrings[rng() % kStrings.size()];
 }
 
@@ -118,8 +126,8 @@ struct LabelArgs {
     int32_t label;  // the label's argument; every one from it on for On
     int32_t file;   // -1 none
 };
-constexpr LabelArgs kLabelArgs[] = {{"Jump", 0, -1},   {"ExtJump", 1, 0},    {"Call", 0, -1},   {"ExtCall", 1, 0},
-                                    {"CallSub", 0, -1}, {"ExtCallSub", 1, 0}, {"If", 1, -1},     {"On", 1, -1},
+constexpr LabelArgs kLabelArgs[] = {{"Jump", 0, -1},    {"ExtJump", 1, 0},    {"Call", 0, -1}, {"ExtCall", 1, 0},
+                                    {"CallSub", 0, -1}, {"ExtCallSub", 1, 0}, {"If", 1, -1},   {"On", 1, -1},
                                     {"KeyJump", 2, -1}, {"ReserveJump", 3, 2}};
 
 const LabelArgs* labelArgs(std::string_view name) {
@@ -170,9 +178,11 @@ std::string blockCall(std::mt19937& rng, std::string_view name, int32_t k) {
         return "Switch " + intArg(rng) + "\nCase " + intArg(rng) + "\n@4988 = 3\nCase " + intArg(rng) +
                "\nBreak\nEndSwitch\n";
     // Loop, Continue and Break: each block left after three turns whatever the extremes say.
-    return "@4987 = 0\nIf2 @4987 < 3\n@4987 = @4987 + 1\nIf2 " + cond + "\nBreak\nEndIf\nContinue\nEndIf\n"
-           "@4987 = 0\n:loop" + n + "\n@4987 = @4987 + 1\nIf @4987 > 3 \"out" + n + "\"\nLoop " + intArg(rng) +
-           " \"loop" + n + "\"\n:out" + n + "\n";
+    return "@4987 = 0\nIf2 @4987 < 3\n@4987 = @4987 + 1\nIf2 " + cond +
+           "\nBreak\nEndIf\nContinue\nEndIf\n"
+           "@4987 = 0\n:loop" +
+           n + "\n@4987 = @4987 + 1\nIf @4987 > 3 \"out" + n + "\"\nLoop " + intArg(rng) + " \"loop" + n + "\"\n:out" +
+           n + "\n";
 }
 
 bool isBlock(std::string_view name) {
@@ -339,6 +349,34 @@ struct Swept {
     std::string compileErrors;
 };
 
+// Commands whose arguments steer the sweep itself keep the counts the compiler gave them.
+bool keepsItsCounts(std::string_view name) {
+    for (const char* n : {"CellTSet", "CellI", "Return", "GameEnd", "Menu", "SMenu", "IPageEnd", "CSrcA", "CSrcAC",
+                          "CCellA", "Wait", "WaitR"})
+        if (name == n) return true;
+    return labelArgs(name) || isBlock(name);
+}
+
+// The script compiled here, as a shipped compiled file, with a quarter of the command's calls
+// given fewer arguments than the compiler allows (as a damaged or hand-made file may): the
+// handler must take its defaults. Compile errors go to errors.
+std::string compiled(int32_t index, const std::string& source, std::string& errors) {
+    gScrCompileErrorSink = [&](int32_t line, const std::string& m) {
+        if (errors.size() < 400) errors += std::to_string(line) + ": " + m.substr(0, 200);
+    };
+    ScrImage img;
+    SCRcompile(0, source, img);
+    gScrCompileErrorSink = nullptr;
+    if (!keepsItsCounts(gScrCommands[size_t(index)].name)) {
+        std::mt19937 rng(uint32_t(index) + 7);
+        for (ScrToken& t : img.tokens)
+            if (!SCRisOperand(t) && t.code == index && t.count > 0 && rng() % 4 == 0)
+                t.count = uint8_t(rng() % t.count);
+    }
+    const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 class Sweep : public ::testing::Test {
 protected:
     void SetUp() override { testkit::pinFonts("ipa"); }
@@ -350,11 +388,12 @@ protected:
         // A game folder of its own: nothing compiled or saved by the last command is seen.
         testkit::TempDir game;
         testkit::writeFile(game / "Graph" / "sweep.bmp", bmp());
-        testkit::writeFile(game / "_system.gks", sweepScript(index));
+        const std::string source = sweepScript(index);
+        testkit::writeFile(game / "ScrBin" / "_system.gkx", compiled(index, source, r.compileErrors));
         // GSX_SWEEP_KEEP=FOLDER keeps a copy of each script there.
         if (const char* keep = std::getenv("GSX_SWEEP_KEEP"))
             testkit::writeFile(std::filesystem::path(keep) / (std::string(gScrCommands[size_t(index)].name) + ".gks"),
-                               sweepScript(index));
+                               source);
         SYSpacerInit();
         SYSdriverInit();
         SYSwindowInit();
@@ -373,7 +412,8 @@ protected:
         o.drainEventsBeforePass = true;
         o.beforePass = [&](int64_t p) {
             const Clock::time_point now = Clock::now();
-            if (p > 1) r.slowestMs = std::max(r.slowestMs, std::chrono::duration<double, std::milli>(now - last).count());
+            if (p > 1)
+                r.slowestMs = std::max(r.slowestMs, std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
             dog.passBegins(index);
             r.passes = p;
@@ -383,13 +423,9 @@ protected:
             hh->scripted->beginPass(p);
             return true;
         };
-        gScrCompileErrorSink = [&](int32_t line, const std::string& m) {
-            if (r.compileErrors.size() < 400) r.compileErrors += std::to_string(line) + ": " + m.substr(0, 200);
-        };
         dog.passBegins(index);
         r.exit = WinMain(o);
         dog.idle();
-        gScrCompileErrorSink = nullptr;
         r.totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         r.calls = SCRgetVar(kVarCalls);
         r.done = SCRgetVar(kVarDone) == kDoneMark || (endsGame && r.calls == kCallsPerCommand);
@@ -428,7 +464,11 @@ TEST_F(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
     Watchdog dog;
     // GSX_SWEEP_ONLY=Name,Name sweeps those commands alone (to look into one).
     const char* only = std::getenv("GSX_SWEEP_ONLY");
-    for (int32_t i = kFirstCommand; i < kScrCommandCount; ++i) {
+    // GSX_SWEEP_FROM=Name starts the sweep at that command.
+    int32_t first = kFirstCommand;
+    if (const char* from = std::getenv("GSX_SWEEP_FROM"))
+        while (first < kScrCommandCount && std::string_view(gScrCommands[size_t(first)].name) != from) ++first;
+    for (int32_t i = first; i < kScrCommandCount; ++i) {
         if (only && ("," + std::string(only) + ",").find("," + std::string(gScrCommands[size_t(i)].name) + ",") ==
                         std::string::npos)
             continue;
@@ -447,7 +487,7 @@ TEST_F(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
                             << " in " << r.passes << " passes";
         all.push_back(r);
     }
-    if (!only) {
+    if (!only && first == kFirstCommand) {
         EXPECT_EQ(all.size(), size_t(kScrCommandCount - kFirstCommand));
     }
     std::sort(all.begin(), all.end(), [](const Swept& a, const Swept& b) { return a.slowestMs > b.slowestMs; });
