@@ -321,10 +321,11 @@ void CmdPartsBuilt(ArgCursor& c) {
     // Rows and columns beyond the surfaces draw nothing, so the counts are bounded.
     const int32_t maxRepeat = 4096;
     const int32_t nr = std::clamp(rows, 0, maxRepeat), nc = std::clamp(cols, 0, maxRepeat);
-    // A tile wholly outside the destination draws nothing: it is not copied, so thousands of
-    // repeats off the surface cost little.
+    // An empty or inverted tile draws nothing, nor does one wholly outside the destination:
+    // they are not copied, so thousands of repeats off the surface cost little.
+    if (tw <= 0 || th <= 0) return;
     const SurfRec* d = DXGLsurf(DXGLmapPage(dst));
-    const bool sized = tw > 0 && th > 0 && d;
+    const bool sized = d != nullptr;
     const auto outside = [&](int32_t at, int32_t size, int32_t edge) {
         return sized && (at >= edge || int64_t(at) + size <= 0);
     };
