@@ -377,7 +377,12 @@ std::string compiled(int32_t index, const std::string& source, std::string& erro
     return std::string(bytes.begin(), bytes.end());
 }
 
-class Sweep : public ::testing::Test {
+// The table is swept in ten runs of 31 commands, each a test of its own, so that the runs go
+// side by side and each stays well within a test's time limit under the sanitizer.
+constexpr int32_t kChunkCommands = 31;
+constexpr int32_t kChunks = (kScrCommandCount - kFirstCommand + kChunkCommands - 1) / kChunkCommands;
+
+class Sweep : public ::testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override { testkit::pinFonts("ipa"); }
 
@@ -456,7 +461,7 @@ protected:
     }
 };
 
-TEST_F(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
+TEST_P(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
     // The sweep looks for work without bound and for memory faults, not for races; under the
     // thread sanitizer it would take most of an hour.
     if (kThreadSanitizer) GTEST_SKIP() << "not run under the thread sanitizer";
@@ -464,11 +469,9 @@ TEST_F(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
     Watchdog dog;
     // GSX_SWEEP_ONLY=Name,Name sweeps those commands alone (to look into one).
     const char* only = std::getenv("GSX_SWEEP_ONLY");
-    // GSX_SWEEP_FROM=Name starts the sweep at that command.
-    int32_t first = kFirstCommand;
-    if (const char* from = std::getenv("GSX_SWEEP_FROM"))
-        while (first < kScrCommandCount && std::string_view(gScrCommands[size_t(first)].name) != from) ++first;
-    for (int32_t i = first; i < kScrCommandCount; ++i) {
+    const int32_t first = kFirstCommand + GetParam() * kChunkCommands;
+    const int32_t end = std::min(first + kChunkCommands, kScrCommandCount);
+    for (int32_t i = first; i < end; ++i) {
         if (only && ("," + std::string(only) + ",").find("," + std::string(gScrCommands[size_t(i)].name) + ",") ==
                         std::string::npos)
             continue;
@@ -487,16 +490,20 @@ TEST_F(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
                             << " in " << r.passes << " passes";
         all.push_back(r);
     }
-    if (!only && first == kFirstCommand) {
-        EXPECT_EQ(all.size(), size_t(kScrCommandCount - kFirstCommand));
+    if (!only) {
+        EXPECT_EQ(all.size(), size_t(end - first));
     }
     std::sort(all.begin(), all.end(), [](const Swept& a, const Swept& b) { return a.slowestMs > b.slowestMs; });
     int64_t calls = 0;
     for (const Swept& r : all) calls += r.calls;
     std::printf("swept %zu commands, %lld calls; slowest passes:\n", all.size(), (long long)calls);
-    for (size_t i = 0; i < all.size() && i < 10; ++i)
+    for (size_t i = 0; i < all.size() && i < 5; ++i)
         std::printf("  %-12s %8.1f ms (game %.0f ms, %lld passes)\n", gScrCommands[size_t(all[i].index)].name,
                     all[i].slowestMs, all[i].totalMs, (long long)all[i].passes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, Sweep, ::testing::Range(0, kChunks), [](const auto& run) {
+    return std::string("From") + gScrCommands[size_t(kFirstCommand + run.param * kChunkCommands)].name;
+});
 
 }  // namespace
