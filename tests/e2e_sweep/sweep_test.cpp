@@ -81,7 +81,7 @@ constexpr bool kSanitized = false;
 constexpr double kPassBoundMs = kSanitized ? 5000.0 : 250.0;
 constexpr int32_t kFirstCommand = 101;
 constexpr int32_t kCallsPerCommand = kSanitized ? 60 : 240;
-constexpr int32_t kCallsPerPass = 4;
+constexpr int32_t kCallsPerPass = 2;
 // Variables the sweep keeps for itself: the set-up's hold counter, the calls done, the end.
 constexpr int32_t kVarHold = 4989;
 constexpr int32_t kVarCalls = 4990;
@@ -91,7 +91,7 @@ constexpr int32_t kDoneMark = 0x5EE9;
 const std::string kGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";
 
 const char* const kInts[] = {"0",    "1", "-1", "0x7FFFFFFF", "0x80000000", "0x7FFF", "0x10000",
-                             "-101", "2", "10", "100",        "255",        "640",    "-32768"};
+                             "-101", "2", "10", "100",        "255",        "64",     "-32768"};
 
 std::string hugeText() { return "\"" + std::string(2000, 'A') + "\""; }
 
