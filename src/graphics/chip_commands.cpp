@@ -5,6 +5,7 @@
 #include "graphics/chips.h"
 #include "graphics/cmd_util.h"
 #include "graphics/effect_commands.h"
+#include "platform/system/environment.h"
 #include "script/command_table.h"
 
 using namespace gcmd;
@@ -61,10 +62,27 @@ void CmdChipDel(ArgCursor& c) {
     CHIPfree(SCRargInt(c, 0));
 }
 
+// One statement runs at most 4,096 steps and about 260,000 record updates, a step's scan of
+// the table counted as 32 (a step scans the whole table and updates every live record):
+// emitters spawn for ever, so a larger count reaches no state that these steps do not, and
+// would freeze the game for minutes.
+constexpr int32_t kChipStepsPerStatement = 4096;
+constexpr int64_t kChipWorkPerStatement = int64_t(1) << 18;
+constexpr int64_t kChipScanWork = 32;
+
 void CmdChipUpdate(ArgCursor& c) {
     if (inert()) return;
     const int32_t n = SCRargInt(c, 0);
-    for (int32_t i = 0; i < n; ++i) CHIPupdateAll();
+    int64_t work = 0;
+    int32_t i = 0;
+    for (; i < n && gChipLiveCount > 0; ++i) {
+        if (i == kChipStepsPerStatement || work >= kChipWorkPerStatement) {
+            SYSdebugOut("ChipUpdate:%d steps cut to %d\n", n, i);
+            return;
+        }
+        work += kChipScanWork + gChipLiveCount;
+        CHIPupdateAll();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "graphics/grid_tables.h"
 #include "graphics/table_math.h"
+#include "platform/system/environment.h"
 #include "platform/system/random.h"
 #include "script/data_table_pool.h"
 
@@ -146,6 +147,8 @@ void TBLautoPDiv16(int32_t n, int32_t mode, const int32_t p[12]) {
 
 namespace {
 
+constexpr int64_t kBumpVisits = int64_t(1) << 22;
+
 // The operation op on field f of entries [lo, hi) of the table, which the script named as
 // [start, end).
 void fieldOp(uint8_t* t, int64_t count, int f, int32_t op, int64_t start, int64_t end, const int32_t* p) {
@@ -186,9 +189,12 @@ void fieldOp(uint8_t* t, int64_t count, int f, int32_t op, int64_t start, int64_
             }
             break;
         case 0x31: {
-            // At most 65,536 bumps a call: each one visits at most the table's entries.
+            // At most 65,536 bumps, and bumps only until about four million entries were
+            // visited: each bump may walk the whole range, and 65,536 of them over a large
+            // table would freeze the game for minutes.
             const int64_t bumps = std::clamp<int64_t>(p[4], 0, 65536);
-            for (int64_t b = 0; b < bumps; ++b) {
+            int64_t visited = 0, b = 0;
+            for (; b < bumps && visited < kBumpVisits; ++b) {
                 const int64_t k = start + SYSrandom(span);
                 const int64_t H = p3 + SYSrandom(uint32_t(uint64_t(p4 - p3)));
                 const int64_t W = p5 + SYSrandom(uint32_t(uint64_t(p6 - p5)));
@@ -197,7 +203,9 @@ void fieldOp(uint8_t* t, int64_t count, int f, int32_t op, int64_t start, int64_
                 const int64_t j0 = std::max(k - h, lo), j1 = std::min(k + h, hi);
                 for (int64_t j = j0; j < j1; ++j)
                     tbl::put16(at(j), tbl::get16(at(j)) + sin16(tbl::div((h - k + j) * 65536, W)) * H / 65536);
+                visited += std::max<int64_t>(1, j1 - j0);
             }
+            if (b < bumps) SYSdebugOut("RstExAuto:%lld bumps cut to %lld\n", (long long)bumps, (long long)b);
             break;
         }
         case 0x32:

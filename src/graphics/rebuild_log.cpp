@@ -31,7 +31,7 @@ void writeLayer(int32_t listing, int32_t layer, int32_t key, const SurfLayerRec&
 
 int32_t DXGLfindListing(int32_t n) {
     for (int32_t i = 0; i < kSurfListings; ++i)
-        if (gGraphicsHooks.surfListing(i) == n + 1) return i;
+        if (gGraphicsHooks.surfListing(i) == int64_t(n) + 1) return i;
     return -1;
 }
 

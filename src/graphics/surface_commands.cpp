@@ -321,18 +321,29 @@ void CmdPartsBuilt(ArgCursor& c) {
     // Rows and columns beyond the surfaces draw nothing, so the counts are bounded.
     const int32_t maxRepeat = 4096;
     const int32_t nr = std::clamp(rows, 0, maxRepeat), nc = std::clamp(cols, 0, maxRepeat);
+    // An empty or inverted tile draws nothing, nor does one wholly outside the destination:
+    // they are not copied, so thousands of repeats off the surface cost little.
+    if (tw <= 0 || th <= 0) return;
+    const SurfRec* d = DXGLsurf(DXGLmapPage(dst));
+    const bool sized = d != nullptr;
+    const auto outside = [&](int32_t at, int32_t size, int32_t edge) {
+        return sized && (at >= edge || int64_t(at) + size <= 0);
+    };
     int32_t cy = y;
     for (int32_t i = 0; i <= nr + 2; ++i) {
         const int32_t pr = i == 0 ? 0 : i == 1 ? 1 : i <= nr + 1 ? 2 : 3;
         if (!(mask & rowBits[pr])) continue;
         int32_t cx = x;
-        for (int32_t j = 0; j <= nc + 2; ++j) {
+        for (int32_t j = 0; j <= nc + 2 && !outside(cy, th, sized ? d->height : 0); ++j) {
             const int32_t pc = j == 0 ? 0 : j == 1 ? 1 : j <= nc + 1 ? 2 : 3;
             const int32_t t = tileOf[pr * 4 + pc];
             if (t < 0) continue;
-            const RECT sr{tx + t * tw, ty, tx + t * tw + tw, ty + th};
-            const RECT dr{cx, cy, cx + tw, cy + th};
-            DXGLcopyRectEx(src, &sr, dst, &dr, 0xFFFFFF);
+            if (!outside(cx, tw, sized ? d->width : 0)) {
+                const int32_t left = gsx::wrapAdd(tx, gsx::wrapMul(t, tw));
+                const RECT sr{left, ty, gsx::wrapAdd(left, tw), gsx::wrapAdd(ty, th)};
+                const RECT dr{cx, cy, gsx::wrapAdd(cx, tw), gsx::wrapAdd(cy, th)};
+                DXGLcopyRectEx(src, &sr, dst, &dr, 0xFFFFFF);
+            }
             cx = gsx::wrapAdd(cx, tw);
         }
         cy = gsx::wrapAdd(cy, th);

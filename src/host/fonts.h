@@ -10,6 +10,7 @@
 // left alone. Pixels are written as the 32-bit value given (B, G, R from the lowest byte,
 // the top byte as given). Coordinates are the top-left corner of the text's cell: the
 // baseline lies at y + ascent.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,10 +78,17 @@ public:
                           const TextPaint& paint) = 0;
     virtual int32_t drawW(int32_t font, std::u16string_view text, const FontTarget& target, int32_t x, int32_t y,
                           const TextPaint& paint) = 0;
+    // The bytes held by glyphs kept from earlier drawing; never much above the budget the
+    // fonts were made with (a single glyph larger than the budget is kept alone).
+    virtual size_t glyphCacheBytes() const { return 0; }
 };
 
+// The budget of the glyphs kept for drawing again, over all fonts together.
+inline constexpr size_t kGlyphCacheBudget = size_t(32) << 20;
+
 // The FreeType and fontconfig fonts that both backends use. fontconfig's default
-// configuration decides the faces a run sees, so FONTCONFIG_FILE pins them.
-std::unique_ptr<Fonts> makeFreeTypeFonts();
+// configuration decides the faces a run sees, so FONTCONFIG_FILE pins them. Drawn glyphs are
+// kept, least recently drawn first out, within glyphBudget bytes.
+std::unique_ptr<Fonts> makeFreeTypeFonts(size_t glyphBudget = kGlyphCacheBudget);
 
 }  // namespace host

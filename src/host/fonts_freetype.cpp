@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <list>
 #include <map>
 #include <unordered_map>
 
@@ -26,11 +27,21 @@ int32_t scaleRound(int64_t a, int64_t b, int64_t c) {
     return int32_t(n >= 0 ? (2 * n + c) / (2 * c) : -((-2 * n + c) / (2 * c)));
 }
 
+// A glyph kept for the next time it is drawn, and its place in the recency list.
+struct CachedKey {
+    int32_t font = 0;
+    char32_t ch = 0;
+};
+
 struct Glyph {
     int32_t left = 0, top = 0, width = 0, rows = 0, pitch = 0;
     int32_t advance = 0;
     std::vector<uint8_t> bits;  // 1-bit rows, most significant bit first
+    std::list<CachedKey>::iterator used;
 };
+
+// What a kept glyph costs: its bits and its bookkeeping.
+size_t glyphBytes(const Glyph& g) { return g.bits.size() + sizeof(Glyph) + 64; }
 
 struct OpenFace {
     FT_Face face = nullptr;
@@ -40,6 +51,7 @@ struct OpenFace {
 };
 
 struct Font {
+    int32_t id = 0;
     OpenFace* face = nullptr;
     FT_Size size = nullptr;
     FontMetrics metrics;
@@ -49,7 +61,7 @@ struct Font {
 
 class FreeTypeFonts final : public Fonts {
 public:
-    FreeTypeFonts() {
+    explicit FreeTypeFonts(size_t glyphBudget) : glyphBudget_(glyphBudget) {
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
     ~FreeTypeFonts() override {
@@ -106,6 +118,7 @@ public:
         m.aveCharWidth = scaleRound(of->avgWidth, xNum, xDen);
         m.maxCharWidth = scaleRound(of->maxAdvance, xNum, xDen) + (font.embolden ? 1 : 0);
         const int32_t id = nextId_++;
+        font.id = id;
         fonts_.emplace(id, std::move(font));
         return id;
     }
@@ -113,6 +126,10 @@ public:
     void release(int32_t id) override {
         auto it = fonts_.find(id);
         if (it == fonts_.end()) return;
+        for (auto& [ch, g] : it->second.cache) {
+            glyphCacheBytes_ -= glyphBytes(g);
+            used_.erase(g.used);
+        }
         FT_Done_Size(it->second.size);
         fonts_.erase(it);
     }
@@ -268,14 +285,40 @@ private:
         return &of;
     }
 
+    size_t glyphCacheBytes() const override { return glyphCacheBytes_; }
+
+    // Glyphs are kept, least recently drawn first out, within the budget: a script showing
+    // ever new characters at a huge size must not grow the cache for the font's life. The
+    // glyph returned stays valid until the next call.
     const Glyph& glyph(Font& f, char32_t ch) {
         auto it = f.cache.find(ch);
-        if (it != f.cache.end()) return it->second;
+        if (it != f.cache.end()) {
+            used_.splice(used_.end(), used_, it->second.used);
+            return it->second;
+        }
         Glyph& g = f.cache[ch];
+        used_.push_back({f.id, ch});
+        g.used = std::prev(used_.end());
+        render(f, ch, g);
+        glyphCacheBytes_ += glyphBytes(g);
+        while (glyphCacheBytes_ > glyphBudget_ && used_.size() > 1) evictOldest();
+        return g;
+    }
+
+    void evictOldest() {
+        const CachedKey k = used_.front();
+        Font& owner = fonts_.at(k.font);
+        auto it = owner.cache.find(k.ch);
+        glyphCacheBytes_ -= glyphBytes(it->second);
+        owner.cache.erase(it);
+        used_.pop_front();
+    }
+
+    void render(Font& f, char32_t ch, Glyph& g) {
         FT_Face face = f.face->face;
         FT_Activate_Size(f.size);
         const FT_UInt index = ch == kNoChar ? 0 : FT_Get_Char_Index(face, FT_ULong(ch));
-        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return g;
+        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return;
         FT_GlyphSlot slot = face->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (f.oblique) {
@@ -285,7 +328,7 @@ private:
             if (f.embolden) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
         }
         g.advance = int32_t((slot->advance.x + 32) >> 6) + (f.embolden ? 1 : 0);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
         const FT_Bitmap& b = slot->bitmap;
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
@@ -299,7 +342,6 @@ private:
                 srcPitch >= 0 ? b.buffer + int64_t(r) * srcPitch : b.buffer + int64_t(g.rows - 1 - r) * -srcPitch;
             std::memcpy(&g.bits[size_t(r) * size_t(g.pitch)], src, size_t(g.pitch));
         }
-        return g;
     }
 
     // The glyph's covered pixels, clipped to the target once: the rows and columns inside it,
@@ -345,10 +387,13 @@ private:
     std::unordered_map<int32_t, Font> fonts_;
     int32_t nextId_ = 1;
     int32_t defaultId_ = -1;
+    size_t glyphBudget_;
+    size_t glyphCacheBytes_ = 0;
+    std::list<CachedKey> used_;  // kept glyphs, least recently drawn first
 };
 
 }  // namespace
 
-std::unique_ptr<Fonts> makeFreeTypeFonts() { return std::make_unique<FreeTypeFonts>(); }
+std::unique_ptr<Fonts> makeFreeTypeFonts(size_t glyphBudget) { return std::make_unique<FreeTypeFonts>(glyphBudget); }
 
 }  // namespace host

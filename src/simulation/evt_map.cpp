@@ -359,7 +359,8 @@ void SLGbuildMap() {
             if (gEvtActors[size_t(i)].id == d->actorId) actor = i;
         EvtMapEntry& e = add(kMapMarker + k, kMarkerChar + k);
         e.event = ev, e.place = place, e.actor = actor;
-        allowance = std::min(allowance, d->mapLimit) - 1;
+        // A limit at or below 0 ends the markers as 0 does (INT_MIN must not wrap).
+        allowance = std::min(allowance, std::max(d->mapLimit, 0)) - 1;
         // The first place's events get an entry but no character.
         if (place > 0) {
             const EvtActor a = actorOf(actor);

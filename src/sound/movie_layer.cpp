@@ -238,8 +238,10 @@ int32_t MOVplay(int32_t s) {
     std::string_view file(m.requested[0]);
     if (const size_t sep = gsx::findLastSeparator(file); sep != std::string_view::npos) file.remove_prefix(sep + 1);
     const bool effect = file.size() >= 2 && (file[0] | 0x20) == 'e' && (file[1] | 0x20) == 'f';
-    const int32_t L = gSndMasterVolumes[effect ? 2 : 4], R = gSndMasterVolumes[effect ? 3 : 5];
-    const int32_t volume = std::max(L * 100 - 10000, R * 100 - 10000), balance = (R - L) * 100;
+    // Worked out wide: a script's master far above 100 must not wrap into a silent level.
+    const int64_t L = gSndMasterVolumes[effect ? 2 : 4], R = gSndMasterVolumes[effect ? 3 : 5];
+    const auto word = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int32_t volume = word(std::max(L, R) * 100 - 10000), balance = word((R - L) * 100);
     eachSource(s, [&](host::MovieSource& src) {
         src.setVolume(volume);
         src.setPan(balance);

@@ -125,8 +125,9 @@ void showComposition(TextEntryField& f) {
         shown.insert(shown.end(), gImeComp.group[size_t(g)].begin(),
                      gImeComp.group[size_t(g)].begin() + gImeComp.groupLen[size_t(g)]);
     shown.resize(shown.size() + size_t(u), 0);
-    const TextLinePos p =
-        STRcountLines(shown.data(), gImeRequests.limit + textLen(f.text), widthOf(f), offset + gImeComp.cursor);
+    // The limit is the script's: held at the top of the integers rather than wrapped.
+    const int32_t reach = int32_t(std::min<int64_t>(int64_t(gImeRequests.limit) + textLen(f.text), INT32_MAX));
+    const TextLinePos p = STRcountLines(shown.data(), reach, widthOf(f), offset + gImeComp.cursor);
     if (!same(p, f.shown)) gImeRedraw = 1;
     f.shown = p;
     gImeKeyClear = 1;

@@ -172,6 +172,24 @@ TEST(E2eEffects, ParticlesCountedThroughChipPrm) {
     EXPECT_EQ(v[443], 0);
 }
 
+TEST(E2eEffects, ChipUpdateRunsAtMostFourThousandStepsAStatement) {
+    Game g;
+    std::vector<int32_t> v;
+    std::string out;
+    // An emitter that never spawns: its word 4 counts the steps it was updated.
+    const std::string script =
+        std::string(
+            ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\nChipPrm @410, 3, 1000000, 0\n"
+            "ChipUpdate 10\nChipPrm @410, 4, 420, 255\nChipUpdate 4097\nChipPrm @410, 4, 421, 255\n"
+            "ChipUpdate 2000000000\nChipPrm @410, 4, 422, 255\nChipUpdate -5\nChipPrm @410, 4, 423, 255\n") +
+        kIdle;
+    ASSERT_EQ(g.run(script, 2, v, &out), 0) << out;
+    EXPECT_EQ(v[420], 10);
+    EXPECT_EQ(v[421], 10 + 4096);
+    EXPECT_EQ(v[422], 10 + 2 * 4096);
+    EXPECT_EQ(v[423], 10 + 2 * 4096);
+}
+
 }  // namespace
 
 // Goldens checked by eye: GSX_UPDATE_GOLDEN=1 writes them instead of comparing.

@@ -86,6 +86,16 @@ TEST_F(Surfaces, NamesKeep31Characters) {
     EXPECT_STREQ(DXGLsurf(9)->name, "0123456789012345678901234567890");
 }
 
+// Surface numbers at the top of the integers find no listing, even one a corrupt save left
+// at the bottom of them.
+TEST_F(Surfaces, ListingsOfExtremeSurfaceNumbers) {
+    gISurfSet[6] = INT32_MIN;
+    EXPECT_EQ(DXGLfindListing(INT32_MAX), -1);
+    gISurfSet[6] = 0;
+    gISurfSet[2] = 0x7FFF + 1;
+    EXPECT_EQ(DXGLfindListing(0x7FFF), 2);
+}
+
 TEST_F(Surfaces, RebuildLogLayers) {
     gISurfSet[4] = 12 + 1;
     for (int i = 0; i < 5; ++i) DXGLlogCreated(12, 640 + i, 480, kSurfDib);

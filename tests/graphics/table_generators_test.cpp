@@ -168,6 +168,30 @@ TEST_F(Tables, RasterOperations) {
     EXPECT_EQ(TBLslot(3)->size, 48u);
 }
 
+// Bumps stop once about four million entries were visited: each may walk the whole range.
+// How many ran shows in the random numbers they drew (four a bump).
+TEST_F(Tables, BumpsStopAfterAFewMillionEntries) {
+    constexpr int32_t kEntries = 1 << 14;
+    ASSERT_NE(TBLallocRstEx(3, kEntries, 1), nullptr);
+    struct Case {
+        int32_t width, bumps, ran;
+    } cases[] = {
+        {10, 100, 100},                   // narrow bumps: all of them
+        {4 * kEntries, 65536, 256},       // each covers the table: 2^22 / 2^14 bumps
+        {4 * kEntries, 2000000000, 256},  // the count is capped first
+        {16, 65536, 65536},               // a whole table's worth of narrow ones
+    };
+    for (const Case& c : cases) {
+        const int32_t p[6] = {100, 200, c.width, c.width + 2, c.bumps, 0};
+        SYSseedRandom(7);
+        TBLautoRstEx(3, 0x31, 0, kEntries, p);
+        const uint32_t after = SYSrandom(1u << 30);
+        SYSseedRandom(7);
+        for (int32_t i = 0; i < 4 * c.ran; ++i) SYSrandom(2);
+        EXPECT_EQ(after, SYSrandom(1u << 30)) << c.width << " " << c.bumps;
+    }
+}
+
 TEST_F(Tables, AxisMaps) {
     TBLaxisMapCtrl(0, 6, 3, 3, 10, 64);
     const DataTableSlot* s = TBLslot(6);

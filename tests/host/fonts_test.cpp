@@ -223,3 +223,39 @@ TEST_F(FontsTest, AClippedDrawIsTheWindowOfTheWholeDraw) {
 }
 
 }  // namespace
+
+// Drawing ever new characters at a large size keeps the glyph cache within its budget, and a
+// glyph drawn again after it was let go is the same bits; releasing a font returns its share.
+TEST(FontsGlyphCache, StaysWithinItsBudgetAndDrawsTheSame) {
+    testkit::pinFonts("ipa");
+    constexpr size_t kBudget = size_t(2) << 20;
+    auto fonts = host::makeFreeTypeFonts(kBudget);
+    host::FontRequest r;
+    r.height = 512;
+    r.faceName = kGothic;
+    const int32_t big = fonts->create(r);
+    r.height = 300;
+    const int32_t other = fonts->create(r);
+    ASSERT_GT(big, 0);
+    ASSERT_GT(other, 0);
+    const auto draw = [&](int32_t font, uint16_t ch) {
+        Surface s(600, 600, 0);
+        const char pair[2] = {char(ch >> 8), char(ch & 0xFF)};
+        fonts->drawA(font, std::string_view(pair, 2), s.target(), 0, 0, {1, false, 0});
+        return s.px;
+    };
+    const auto first = draw(big, 0x88A0);  // 亜
+    size_t most = 0;
+    // 300 distinct kanji of the first level, about 30 KB each at this size.
+    for (uint16_t i = 0; i < 300; ++i) {
+        const uint16_t ch = uint16_t(0x8940 + (i / 0x3F) * 0x100 + i % 0x3F);
+        draw(i % 3 == 0 ? other : big, ch);
+        most = std::max(most, fonts->glyphCacheBytes());
+    }
+    EXPECT_GT(most, kBudget / 2);
+    EXPECT_LE(most, kBudget);
+    EXPECT_EQ(draw(big, 0x88A0), first);
+    fonts->release(big);
+    fonts->release(other);
+    EXPECT_EQ(fonts->glyphCacheBytes(), 0u);
+}

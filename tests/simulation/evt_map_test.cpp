@@ -104,6 +104,14 @@ TEST_F(Map, OneMarkerPerActorWithinTheMapLimit) {
     SLGbuildMap();
     EXPECT_EQ(markers(), 1);
     EXPECT_EQ(SCRcharAt(521), nullptr);
+    // Limits of 0 and below end the markers there too, the lowest without wrapping.
+    for (int32_t limit : {0, -1, INT32_MIN}) {
+        clearQueue2();
+        gEvtDefCount = 0;
+        queueEvent(4, limit), queueEvent(9);
+        SLGbuildMap();
+        EXPECT_EQ(markers(), 1) << limit;
+    }
     // The first place's events: an entry, no character.
     clearQueue2();
     gEvtDefCount = 0;

@@ -225,3 +225,29 @@ TEST_F(TextEntry, AFieldWithoutItsCharacterKeepsItsTextButIsNotDrawn) {
 }
 
 }  // namespace
+
+// A composition limit near the top of the integers still lets the shown composition wrap
+// at the field's width, as any limit past the text does.
+TEST_F(TextEntry, AHugeCompositionLimitWrapsLikeAnyOther) {
+    const auto shownWith = [](int32_t limit) {
+        setText("abcd");
+        Call().i(-1).i(0x61).i(limit).run(CmdIMMCtrl);
+        gImeComp.groupLen = {};
+        for (int32_t i = 0; i < 10; ++i) {
+            gImeComp.group[0][size_t(2 * i)] = uint8_t('e' + i);
+            gImeComp.group[0][size_t(2 * i + 1)] = 0;
+        }
+        gImeComp.groupLen[0] = 20;  // ten units: two past the eight columns
+        gImeComp.cursor = 20;
+        step();
+        gImeComp.groupLen = {};
+        return gTextFields[0].shown;
+    };
+    const TextLinePos sane = shownWith(200);
+    EXPECT_EQ(sane.line, 1);
+    for (int32_t limit : {INT32_MAX - 4, INT32_MAX}) {
+        const TextLinePos p = shownWith(limit);
+        EXPECT_EQ(p.line, sane.line) << limit;
+        EXPECT_EQ(p.column, sane.column) << limit;
+    }
+}

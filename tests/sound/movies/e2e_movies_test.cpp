@@ -105,6 +105,22 @@ TEST_F(E2eMovies, SoundPlaysAtFfmpegsLevelAndPitchWithThePictureAndEffectMasters
     EXPECT_NEAR(20 * std::log10(rr / l), 50, 1.0);
 }
 
+// Masters far above 100 play as the full level, never wrapped into silence.
+TEST_F(E2eMovies, HugeMastersPlayAtTheFullLevel) {
+    makeMovie("Movie/a.mpg", 2, kMpeg);
+    const auto level = [&](const std::string& masters) {
+        script(masters + "MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n" + kIdle);
+        GameRun r = run(60);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const int64_t at = onset(r.audio);
+        return at < 0 ? 0.0 : rms(r.audio, size_t(at) + 4410, 22050, 0);
+    };
+    const double full = level("BgmMVol 100, 100\n");
+    ASSERT_GT(full, 1000);
+    for (const char* masters : {"BgmMVol 30000000, 30000000\n", "BgmMVol 2147483647, 2147483647\n"})
+        EXPECT_NEAR(level(masters) / full, 1.0, 0.01) << masters;
+}
+
 TEST_F(E2eMovies, PauseHoldsPictureAndSoundAndTheStateReads) {
     makeMovie("Movie/a.mpg", 2, kMpeg);
     // About 0.6 s in (a pass is a 16 ms frame), the movie is paused.

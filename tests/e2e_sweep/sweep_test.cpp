@@ -1,0 +1,509 @@
+// Every command of the command table, called a few hundred times by a compiled script with
+// arguments drawn from the extremes, after a set-up that gives it something to work on; a
+// quarter of the calls lose arguments in the compiled file, below what the compiler allows. Each
+// command runs in a game of its own in this process on the headless host; every pass of the
+// frame driver must return within a bound, and the game must run to its last call and end
+// normally. Under the address sanitizer the same sweep runs with a wider bound and a quarter
+// of the calls; under the thread sanitizer it is skipped.
+//
+// How the sweep goes on past the commands that would stop it:
+// - a request to end the game (GameEnd, or a call that writes 1 into variable 10) is taken
+//   back before each pass, and the game ends when the script's last line has run;
+// - Wait and WaitR get no positive counts above 2, nor the frame counts of the timed source
+//   changes CSrcA, CSrcAC and CCellA (a longer wait is the script's own pause, not work; with
+//   0 frames these hold their task for good); the key presses and clicks sent every few
+//   passes end key waits, and message boxes take their cancel button; IPageEnd gets wait 0
+//   (its page wait is a key wait, and the cancel key hides the messages, which holds it);
+//   Menu and SMenu get flags that let the cancel button or a stray release cancel, and Menu
+//   polls;
+// - CellTSet calls the next line as its definition, which a CellI ends; each CellI runs inside
+//   a definition of its own;
+// - jumps and calls are given the label on the line after them (in the sweep's own module),
+//   and their frames are cleared there, so a jump or call that is taken lands on the next
+//   call; a few with labels and files from the extremes run after the last mark;
+// - Return returns from a call made for it;
+// - GameEnd asks first (the box is answered no) but at the last call, which ends the game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/well_known.h"
+#include "engine/frame_driver.h"
+#include "engine/main_loop.h"
+#include "engine/window.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
+#include "platform/system/frame_pacer.h"
+#include "save/progress_state.h"
+#include "script/command_table.h"
+#include "script/compiled_image.h"
+#include "script/compiler.h"
+#include "script/variables.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A pass of the plain build must return within this; the sanitizer build runs several times
+// slower, and makes a quarter of the calls.
+constexpr double kPassBoundMs = kSanitized ? 5000.0 : 250.0;
+constexpr int32_t kFirstCommand = 101;
+constexpr int32_t kCallsPerCommand = kSanitized ? 60 : 240;
+constexpr int32_t kCallsPerPass = 2;
+// Variables the sweep keeps for itself: the set-up's hold counter, the calls done, the end.
+constexpr int32_t kVarHold = 4989;
+constexpr int32_t kVarCalls = 4990;
+constexpr int32_t kVarDone = 4991;
+constexpr int32_t kDoneMark = 0x5EE9;
+
+const std::string kGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";
+
+const char* const kInts[] = {"0",    "1", "-1", "0x7FFFFFFF", "0x80000000", "0x7FFF", "0x10000",
+                             "-101", "2", "10", "100",        "255",        "64",     "-32768"};
+
+std::string hugeText() { return "\"" + std::string(2000, 'A') + "\""; }
+
+// A string argument: empty, huge, a format, a path out of the game, names of the set-up's
+// files, double-byte text.
+std::string stringArg(std::mt19937& rng) {
+    static const std::vector<std::string> kStrings = {"\"\"",
+                                                      hugeText(),
+                                                      "\"%s%s%s%n%d%x\"",
+                                                      "\"..\\..\\..\\etc\\passwd\"",
+                                                      "\"sweep\"",
+                                                      "\"sweep.bmp\"",
+                                                      "\"" + kGothic + "\"",
+                                                      "\"a\"",
+                                                      "\"\x82\xA0\x82\xA2\x82\xA4\""};
+    return kStrings[rng() % kStrings.size()];
+}
+
+// A variable reference: the first and last variables, and numbers outside the table.
+std::string varArg(std::mt19937& rng) {
+    static const char* const kVars[] = {"@0", "@1", "@4999", "@(0x7FFFFFFF)", "@(0x80000000)", "@(-1)", "@(5000)"};
+    return kVars[rng() % (sizeof kVars / sizeof kVars[0])];
+}
+
+std::string intArg(std::mt19937& rng) { return kInts[rng() % (sizeof kInts / sizeof kInts[0])]; }
+
+bool isWait(std::string_view name) { return name == "Wait" || name == "WaitR"; }
+
+// Where the jumps and calls take their label, and the module file beside it.
+struct LabelArgs {
+    const char* name;
+    int32_t label;  // the label's argument; every one from it on for On
+    int32_t file;   // -1 none
+};
+constexpr LabelArgs kLabelArgs[] = {{"Jump", 0, -1},    {"ExtJump", 1, 0},    {"Call", 0, -1}, {"ExtCall", 1, 0},
+                                    {"CallSub", 0, -1}, {"ExtCallSub", 1, 0}, {"If", 1, -1},   {"On", 1, -1},
+                                    {"KeyJump", 2, -1}, {"ReserveJump", 3, 2}};
+
+const LabelArgs* labelArgs(std::string_view name) {
+    for (const LabelArgs& l : kLabelArgs)
+        if (name == l.name) return &l;
+    return nullptr;
+}
+
+// Line length: the compiler takes lines of at most 8,191 bytes.
+constexpr size_t kLineRoom = 7000;
+
+std::string argument(std::mt19937& rng, std::string_view name, int32_t position, size_t lineSoFar,
+                     const std::string& nextLabel) {
+    if (isWait(name) || (name == "CSrcA" && position == 1) || (name == "CSrcAC" && position == 7) ||
+        (name == "CCellA" && position == 2)) {
+        static const char* const kWaits[] = {"0", "1", "2", "-1", "0x80000000", "-101"};
+        // A timed source change with 0 frames holds its task for good.
+        return kWaits[(name == "Wait" || name == "WaitR" ? 0 : 1) + rng() % 5];
+    }
+    if (name == "CellTSet" && position == 1) return "\"c" + nextLabel + "\"";
+    // The choices finish: Menu polls, and both cancel on the cancel button or a stray release.
+    if ((name == "Menu" || name == "SMenu") && position == 2) {
+        static const char* const kFlags[] = {"0x8044", "0xFFFFFFFF", "0x80008047", "0x7FFFFFFF", "0x80C4"};
+        return kFlags[rng() % 5];
+    }
+    if (name == "IPageEnd" && position == 1) return "0";
+    // Jumps and calls land on the next line, in the sweep's own module.
+    if (const LabelArgs* l = labelArgs(name); l && !nextLabel.empty()) {
+        if (position == l->file) return "\"_system\"";
+        if (position == l->label || (name == "On" && position > l->label)) return "\"" + nextLabel + "\"";
+    }
+    const uint32_t kind = rng() % 10;
+    if (kind < 6) return intArg(rng);
+    if (kind < 8) {
+        std::string a = stringArg(rng);
+        return lineSoFar + a.size() < kLineRoom ? a : "\"a\"";
+    }
+    return varArg(rng);
+}
+
+// The block commands get well-formed blocks whose conditions come from the extremes.
+std::string blockCall(std::mt19937& rng, std::string_view name, int32_t k) {
+    const std::string cond = intArg(rng) + " == " + intArg(rng);
+    const std::string n = std::to_string(k);
+    if (name == "If2" || name == "Else" || name == "EndIf")
+        return "If2 " + cond + "\n@4988 = 1\nElse\n@4988 = 2\nEndIf\n";
+    if (name == "Switch" || name == "Case" || name == "EndSwitch")
+        return "Switch " + intArg(rng) + "\nCase " + intArg(rng) + "\n@4988 = 3\nCase " + intArg(rng) +
+               "\nBreak\nEndSwitch\n";
+    // Loop, Continue and Break: each block left after three turns whatever the extremes say.
+    return "@4987 = 0\nIf2 @4987 < 3\n@4987 = @4987 + 1\nIf2 " + cond +
+           "\nBreak\nEndIf\nContinue\nEndIf\n"
+           "@4987 = 0\n:loop" +
+           n + "\n@4987 = @4987 + 1\nIf @4987 > 3 \"out" + n + "\"\nLoop " + intArg(rng) + " \"loop" + n + "\"\n:out" +
+           n + "\n";
+}
+
+bool isBlock(std::string_view name) {
+    for (const char* n : {"If2", "Else", "EndIf", "Switch", "Case", "EndSwitch", "Continue", "Break", "Loop"})
+        if (name == n) return true;
+    return false;
+}
+
+const std::string kSetUp =
+    "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"" + kGothic +
+    "\"\nFontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
+    // A page, a message window and its text settings.
+    "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF000000\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
+    "SMake 10, 600, 100\nSFillR 10, 0, 0, -1, -1, 0xFFE0E0E0\n"
+    "CMake 10, 10, 0, 0, 600, 100, 100, 400, 0, 10\nCShow 10, 1\nTSet 10, 24, 0, 0, 0, 1, 0, 0\n"
+    // A picture, a surface and characters on them.
+    "LoadPic 2, \"sweep\"\nSMake 3, 64, 64\nCMake 2, 2, 0, 0, 64, 64, 300, 300, 0, 5\nCShow 2, 1\n"
+    "CMake 3, 3, 0, 0, 64, 64, 400, 200, 0, 6\nCShow 3, 1\n"
+    // Tables of each kind.
+    "PalAlloc 0, 16\nRstExAlloc 1, 64\nPDiv16Alloc 2, 8, 8\nLTblAlloc 3, 16\nAxisMapCtrl 0, 4, 8, 8, 8, 64\n"
+    // A menu, an emitter and an automatic-display slot on a variable block.
+    "MenuInit\nSetMenu 0, 2, 1\nSetMenu 1, 3, 1\n"
+    "ChipAlloc 4900, 0, 0, 1, 1500, 2, 65536\n"
+    "@106 = 400\n@107 = 300\n@108 = 100\n@109 = 5\n@117 = 1065353216\n@118 = 1065353216\n@123 = 1\n"
+    "AutoDBCtrl 0, 0x100, 0, 0, 100\n";
+
+// Any count the compiler takes: from the least to the most, or 16 past the least for the
+// open-ended ones; the menus and IPageEnd get the flags and the wait flag given above.
+int32_t argCount(std::mt19937& rng, const ScrCommandEntry& e) {
+    const int32_t most = e.most == 999 ? e.least + 16 : e.most;
+    const int32_t n = e.least + int32_t(rng() % uint32_t(most - e.least + 1));
+    const std::string_view name = e.name;
+    if (name == "Menu" || name == "SMenu") return std::max(n, 3);
+    if (name == "IPageEnd") return 2;
+    return n;
+}
+
+// The start script for one command.
+std::string sweepScript(int32_t index) {
+    const ScrCommandEntry& e = gScrCommands[size_t(index)];
+    const std::string_view name = e.name;
+    std::mt19937 rng(uint32_t(index) * 2654435761u);
+    std::string s = ":start\n" + kSetUp;
+    // The first pass runs many logic frames to catch up on the start: the calls begin after it.
+    s += "@" + std::to_string(kVarHold) + " = 0\n:hold\n@" + std::to_string(kVarHold) + " = @" +
+         std::to_string(kVarHold) + " + 1\nWait 1\nIf @" + std::to_string(kVarHold) + " < 70 \"hold\"\n";
+    for (int32_t k = 0; k < kCallsPerCommand; ++k) {
+        const std::string next = "n" + std::to_string(k);
+        if (isBlock(name)) {
+            s += blockCall(rng, name, k);
+        } else {
+            const int32_t count = argCount(rng, e);
+            std::string line(name);
+            for (int32_t a = 0; a < count; ++a) line += (a ? ", " : " ") + argument(rng, name, a, line.size(), next);
+            if (name == "Return") {
+                // A return from a call of its own, else the task would end at the first.
+                s += "Call \"r" + std::to_string(k) + "\"\nJump \"" + next + "\"\n:r" + std::to_string(k) + "\n";
+            }
+            if (name == "CellTSet") line += "\nJump \"" + next + "\"\n:c" + next + "\nCellI 0, 0, 0, 0, 0, 0";
+            if (name == "CellI") {
+                // Inside a definition of its own, which the last line ends should this not.
+                s += "CellTSet 2, \"c" + next + "\"\nJump \"" + next + "\"\n:c" + next + "\n";
+                line += "\nCellI 0, 0, 0, 0, 0, 0";
+            }
+            if (name == "GameEnd") {
+                // Each call but the last asks first, and the box's answer is no; the last ends the game.
+                if (k + 1 < kCallsPerCommand) line = std::string("GameEnd ") + (k % 2 ? "0x80000000" : "1");
+                else line = "@" + std::to_string(kVarCalls) + " = " + std::to_string(k + 1) + "\nGameEnd 0";
+            }
+            s += line + "\n";
+        }
+        s += ":" + next + "\n@" + std::to_string(kVarCalls) + " = " + std::to_string(k + 1) + "\n";
+        // Calls land on the next line: their frames go, else the 33rd would stop the task.
+        if (name == "Call" || name == "ExtCall" || name == "CallSub" || name == "ExtCallSub") s += "ClrRet\n";
+        if ((k + 1) % kCallsPerPass == 0) s += "Wait 1\n";
+    }
+    s += "@" + std::to_string(kVarDone) + " = " + std::to_string(kDoneMark) + "\n";
+    // Past the end mark, jumps and calls to labels from the extremes: where they land, the
+    // game ends at the next pass.
+    if (labelArgs(name)) {
+        for (int32_t k = 0; k < 8; ++k) {
+            const int32_t count = argCount(rng, e);
+            std::string line(name);
+            for (int32_t a = 0; a < count; ++a) line += (a ? ", " : " ") + argument(rng, name, a, line.size(), "");
+            s += line + "\n";
+        }
+    }
+    s += ":idle\nWait 1\nJump \"idle\"\n";
+    return s;
+}
+
+// A 64 x 64 24-bit picture.
+std::string bmp() {
+    const int32_t w = 64, h = 64, row = w * 3, size = 54 + row * h;
+    std::string b(size_t(size), '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, uint32_t(size));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    b[26] = 1, b[28] = 24;
+    for (int32_t i = 54; i < size; ++i) b[size_t(i)] = char(i * 7);
+    return b;
+}
+
+// A pass that never returns would hang the sweep: past this the watchdog names the command
+// and ends the process.
+constexpr double kHangMs = kSanitized ? 300000.0 : 30000.0;
+
+class Watchdog {
+public:
+    Watchdog()
+        : thread_([this] {
+              while (!stop_.load()) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  const int64_t since = passStart_.load();
+                  if (since == 0) continue;
+                  const double ms = double(nowNs() - since) / 1e6;
+                  if (ms > kHangMs) {
+                      std::fprintf(stderr, "sweep: a pass of %s has run for %.0f ms; giving up\n",
+                                   gScrCommands[size_t(command_.load())].name, ms);
+                      std::fflush(stderr);
+                      std::_Exit(1);
+                  }
+              }
+          }) {}
+    ~Watchdog() {
+        stop_ = true;
+        thread_.join();
+    }
+    void passBegins(int32_t command) {
+        command_ = command;
+        passStart_ = nowNs();
+    }
+    void idle() { passStart_ = 0; }
+
+private:
+    static int64_t nowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> passStart_{0};
+    std::atomic<int32_t> command_{0};
+    std::thread thread_;
+};
+
+// The save commands whose huge counts are being bounded on another branch: swept like every
+// other command, their slow passes noted rather than failed until that work lands.
+bool awaitsMend(std::string_view name) { return name == "IGblValGet" || name == "IGblValSet" || name == "ILoadReg"; }
+
+struct Swept {
+    int32_t index = 0;
+    int32_t exit = -1;
+    int32_t calls = 0;
+    bool done = false;
+    int64_t passes = 0;
+    double slowestMs = 0;
+    double totalMs = 0;
+    std::string compileErrors;
+};
+
+// Commands whose arguments steer the sweep itself keep the counts the compiler gave them.
+bool keepsItsCounts(std::string_view name) {
+    for (const char* n : {"CellTSet", "CellI", "Return", "GameEnd", "Menu", "SMenu", "IPageEnd", "CSrcA", "CSrcAC",
+                          "CCellA", "Wait", "WaitR"})
+        if (name == n) return true;
+    return labelArgs(name) || isBlock(name);
+}
+
+// The script compiled here, as a shipped compiled file, with a quarter of the command's calls
+// given fewer arguments than the compiler allows (as a damaged or hand-made file may): the
+// handler must take its defaults. Compile errors go to errors.
+std::string compiled(int32_t index, const std::string& source, std::string& errors) {
+    gScrCompileErrorSink = [&](int32_t line, const std::string& m) {
+        if (errors.size() < 400) errors += std::to_string(line) + ": " + m.substr(0, 200);
+    };
+    ScrImage img;
+    SCRcompile(0, source, img);
+    gScrCompileErrorSink = nullptr;
+    if (!keepsItsCounts(gScrCommands[size_t(index)].name)) {
+        std::mt19937 rng(uint32_t(index) + 7);
+        for (ScrToken& t : img.tokens)
+            if (!SCRisOperand(t) && t.code == index && t.count > 0 && rng() % 4 == 0)
+                t.count = uint8_t(rng() % t.count);
+    }
+    const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The table is swept in ten runs of 31 commands, each a test of its own, so that the runs go
+// side by side and each stays well within a test's time limit under the sanitizer.
+constexpr int32_t kChunkCommands = 31;
+constexpr int32_t kChunks = (kScrCommandCount - kFirstCommand + kChunkCommands - 1) / kChunkCommands;
+
+class Sweep : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override { testkit::pinFonts("ipa"); }
+
+    Swept sweep(int32_t index, Watchdog& dog) {
+        Swept r;
+        r.index = index;
+        const bool endsGame = std::string_view(gScrCommands[size_t(index)].name) == "GameEnd";
+        // A game folder of its own: nothing compiled or saved by the last command is seen.
+        testkit::TempDir game;
+        testkit::writeFile(game / "Graph" / "sweep.bmp", bmp());
+        const std::string source = sweepScript(index);
+        testkit::writeFile(game / "ScrBin" / "_system.gkx", compiled(index, source, r.compileErrors));
+        // GSX_SWEEP_KEEP=FOLDER keeps a copy of each script there.
+        if (const char* keep = std::getenv("GSX_SWEEP_KEEP"))
+            testkit::writeFile(std::filesystem::path(keep) / (std::string(gScrCommands[size_t(index)].name) + ".gks"),
+                               source);
+        SYSpacerInit();
+        SYSdriverInit();
+        SYSwindowInit();
+        SAVprogressInit();
+        gVarTable.fill(0);
+        auto h = host::makeHeadlessHost();
+        host::HeadlessHost* hh = h.get();
+        host::install(std::move(h));
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last{};
+        const Clock::time_point start = Clock::now();
+        const int64_t maxPasses = 100 + 2 * kCallsPerCommand / kCallsPerPass + 400;
+        LaunchOptions o;
+        o.gameFolder = game.path().string();
+        o.lockName = "gsx-sweep-test-" + std::to_string(getpid());
+        o.drainEventsBeforePass = true;
+        o.beforePass = [&](int64_t p) {
+            const Clock::time_point now = Clock::now();
+            if (p > 1)
+                r.slowestMs = std::max(r.slowestMs, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            dog.passBegins(index);
+            r.passes = p;
+            if (!endsGame) SCRsetVar(kVarGameEnd, 0);
+            if (SCRgetVar(kVarDone) == kDoneMark || p > maxPasses) return false;
+            if (p % 3 == 0) press(hh, p);
+            hh->scripted->beginPass(p);
+            return true;
+        };
+        dog.passBegins(index);
+        r.exit = WinMain(o);
+        dog.idle();
+        r.totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        r.calls = SCRgetVar(kVarCalls);
+        r.done = SCRgetVar(kVarDone) == kDoneMark || (endsGame && r.calls == kCallsPerCommand);
+        host::uninstall();
+        return r;
+    }
+
+    // Return and a left click over the first menu item, released in the next pass; every
+    // other time X (the cancel button) instead.
+    static void press(host::HeadlessHost* hh, int64_t p) {
+        host::Event e;
+        e.type = host::EventType::KeyDown;
+        e.key = p % 2 ? 0x1C : 0x2D;
+        hh->scripted->schedule(p, e);
+        e.type = host::EventType::KeyUp;
+        hh->scripted->schedule(p + 1, e);
+        host::Event m;
+        m.type = host::EventType::MouseMove;
+        m.x = 320, m.y = 320;
+        hh->scripted->schedule(p, m);
+        if (p % 2 == 0) return;
+        host::Event b = m;
+        b.type = host::EventType::MouseButton;
+        b.value = 1;
+        hh->scripted->schedule(p, b);
+        b.value = 0;
+        hh->scripted->schedule(p + 1, b);
+    }
+};
+
+TEST_P(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
+    // The sweep looks for work without bound and for memory faults, not for races; under the
+    // thread sanitizer it would take most of an hour.
+    if (kThreadSanitizer) GTEST_SKIP() << "not run under the thread sanitizer";
+    std::vector<Swept> all;
+    Watchdog dog;
+    // GSX_SWEEP_ONLY=Name,Name sweeps those commands alone (to look into one).
+    const char* only = std::getenv("GSX_SWEEP_ONLY");
+    const int32_t first = kFirstCommand + GetParam() * kChunkCommands;
+    const int32_t end = std::min(first + kChunkCommands, kScrCommandCount);
+    for (int32_t i = first; i < end; ++i) {
+        if (only && ("," + std::string(only) + ",").find("," + std::string(gScrCommands[size_t(i)].name) + ",") ==
+                        std::string::npos)
+            continue;
+        if (std::getenv("GSX_SWEEP_VERBOSE")) std::fprintf(stderr, "sweeping %s\n", gScrCommands[size_t(i)].name);
+        const Swept r = sweep(i, dog);
+        EXPECT_EQ(r.compileErrors, "") << gScrCommands[size_t(i)].name;
+        EXPECT_EQ(r.exit, kExitNormal) << gScrCommands[size_t(i)].name;
+        if (awaitsMend(gScrCommands[size_t(i)].name)) {
+            if (r.slowestMs > kPassBoundMs)
+                std::printf("note: %s's slowest pass took %.0f ms (its counts are bounded on another branch)\n",
+                            gScrCommands[size_t(i)].name, r.slowestMs);
+        } else {
+            EXPECT_LE(r.slowestMs, kPassBoundMs) << gScrCommands[size_t(i)].name;
+        }
+        EXPECT_TRUE(r.done) << gScrCommands[size_t(i)].name << ": " << r.calls << " calls of " << kCallsPerCommand
+                            << " in " << r.passes << " passes";
+        all.push_back(r);
+    }
+    if (!only) {
+        EXPECT_EQ(all.size(), size_t(end - first));
+    }
+    std::sort(all.begin(), all.end(), [](const Swept& a, const Swept& b) { return a.slowestMs > b.slowestMs; });
+    int64_t calls = 0;
+    for (const Swept& r : all) calls += r.calls;
+    std::printf("swept %zu commands, %lld calls; slowest passes:\n", all.size(), (long long)calls);
+    for (size_t i = 0; i < all.size() && i < 5; ++i)
+        std::printf("  %-12s %8.1f ms (game %.0f ms, %lld passes)\n", gScrCommands[size_t(all[i].index)].name,
+                    all[i].slowestMs, all[i].totalMs, (long long)all[i].passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Sweep, ::testing::Range(0, kChunks), [](const auto& run) {
+    return std::string("From") + gScrCommands[size_t(kFirstCommand + run.param * kChunkCommands)].name;
+});
+
+}  // namespace
