@@ -334,10 +334,6 @@ private:
     std::thread thread_;
 };
 
-// The save commands whose huge counts are being bounded on another branch: swept like every
-// other command, their slow passes noted rather than failed until that work lands.
-bool awaitsMend(std::string_view name) { return name == "IGblValGet" || name == "IGblValSet" || name == "ILoadReg"; }
-
 struct Swept {
     int32_t index = 0;
     int32_t exit = -1;
@@ -479,13 +475,7 @@ TEST_P(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
         const Swept r = sweep(i, dog);
         EXPECT_EQ(r.compileErrors, "") << gScrCommands[size_t(i)].name;
         EXPECT_EQ(r.exit, kExitNormal) << gScrCommands[size_t(i)].name;
-        if (awaitsMend(gScrCommands[size_t(i)].name)) {
-            if (r.slowestMs > kPassBoundMs)
-                std::printf("note: %s's slowest pass took %.0f ms (its counts are bounded on another branch)\n",
-                            gScrCommands[size_t(i)].name, r.slowestMs);
-        } else {
-            EXPECT_LE(r.slowestMs, kPassBoundMs) << gScrCommands[size_t(i)].name;
-        }
+        EXPECT_LE(r.slowestMs, kPassBoundMs) << gScrCommands[size_t(i)].name;
         EXPECT_TRUE(r.done) << gScrCommands[size_t(i)].name << ": " << r.calls << " calls of " << kCallsPerCommand
                             << " in " << r.passes << " passes";
         all.push_back(r);
