@@ -303,7 +303,8 @@ private:
     }
 
     // The glyph's covered pixels, clipped to the target once: the rows and columns inside it,
-    // walked a byte of bits at a time and a set bit at a time, so no pixel is tested on its own.
+    // walked a byte of bits at a time, each run of set bits written with one copy from a row
+    // of the colour, so no pixel is tested or placed on its own.
     int32_t drawChar(Font& f, char32_t ch, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) {
         const Glyph& g = glyph(f, ch);
         if (!t.pixels || t.width <= 0 || t.height <= 0) return g.advance;
@@ -320,23 +321,47 @@ private:
         const int64_t ox = int64_t(x) + g.left, oy = int64_t(y) + f.metrics.ascent - g.top;
         const int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(g.rows, t.height - oy);
         const int64_t c0 = std::max<int64_t>(0, -ox), c1 = std::min<int64_t>(g.width, t.width - ox);
-        if (c0 >= c1) return g.advance;
+        if (c0 >= c1 || r0 >= r1) return g.advance;
+        if (ink_.size() < size_t(c1 - c0) || inkColour_ != p.colour) {
+            ink_.assign(std::max(ink_.size(), size_t(c1 - c0)), p.colour);
+            inkColour_ = p.colour;
+        }
         const int64_t b0 = c0 >> 3, b1 = (c1 - 1) >> 3;  // the first and last byte of a row
         const unsigned firstMask = 0xFFu >> (c0 & 7), lastMask = (0xFF00u >> (((c1 - 1) & 7) + 1)) & 0xFFu;
         for (int64_t r = r0; r < r1; ++r) {
             const uint8_t* row = &g.bits[size_t(r) * size_t(g.pitch)];
+            uint8_t* line = at(0, oy + r);
+            int64_t runStart = -1;  // the column where the run of set bits now open began
             for (int64_t b = b0; b <= b1; ++b) {
                 unsigned bits = row[b] & (b == b0 ? firstMask : 0xFFu) & (b == b1 ? lastMask : 0xFFu);
-                while (bits) {
-                    const int k = std::countl_zero(uint8_t(bits));
-                    bits &= ~(0x80u >> k);
-                    std::memcpy(at(ox + b * 8 + k, oy + r), &p.colour, 4);
+                if (runStart < 0 && bits == 0) continue;
+                if (runStart >= 0 && bits == 0xFF) continue;
+                for (int k = 0; k < 8;) {
+                    if (runStart < 0) {
+                        const int z = std::countl_zero(uint8_t(bits << k));
+                        if (k + z >= 8) break;
+                        k += z;
+                        runStart = ox + b * 8 + k;
+                    } else {
+                        const int o = std::countl_one(uint8_t(bits << k));
+                        k += o;
+                        if (k >= 8) break;
+                        const int64_t end = ox + b * 8 + k;
+                        std::memcpy(line + runStart * 4, ink_.data(), size_t(end - runStart) * 4);
+                        runStart = -1;
+                    }
                 }
+            }
+            if (runStart >= 0) {
+                const int64_t end = ox + c1;
+                std::memcpy(line + runStart * 4, ink_.data(), size_t(end - runStart) * 4);
             }
         }
         return g.advance;
     }
 
+    std::vector<uint32_t> ink_;  // a row of the colour being drawn, copied into each run
+    uint32_t inkColour_ = 0;
     FT_Library library_ = nullptr;
     FcConfig* config_ = nullptr;
     std::vector<FontFace> listed_;
