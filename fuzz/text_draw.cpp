@@ -29,6 +29,25 @@
 
 namespace {
 
+// Every character each font can be asked for, drawn once nowhere: the glyph caches start full,
+// so a run that meets new characters does not look like a leak to the fuzzer and run twice.
+void warmGlyphCaches() {
+    host::Fonts* fonts = host::current().fonts.get();
+    if (!fonts) return;
+    std::string pairs;
+    for (int lead = 0; lead < 256; ++lead)
+        for (int trail = 0; trail < 256; ++trail) pairs += {char(lead), char(trail)};
+    std::u16string wide;
+    for (uint32_t u = 0; u < 0x10000; ++u) wide += char16_t(u);
+    host::FontMetrics m;
+    for (int32_t id = 0; id < 4096; ++id) {
+        if (id != 0 && !fonts->metrics(id, m)) continue;
+        for (int c = 0; c < 256; ++c) fonts->drawA(id, std::string(1, char(c)), host::FontTarget{}, 0, 0, {});
+        fonts->drawA(id, pairs, host::FontTarget{}, 0, 0, {});
+        fonts->drawW(id, wide, host::FontTarget{}, 0, 0, {});
+    }
+}
+
 void setUp() {
     host::install(host::makeHeadlessHost());
     DXGLresetState();
@@ -57,6 +76,7 @@ void setUp() {
     for (auto& v : gGlyphCells[1]) v = {2, 2, 30, 30, -5, 9};
     SCRcharAlloc(kMainTask);
     gCurTask = SCRcharAt(kMainTask);
+    warmGlyphCaches();
 }
 
 int32_t s16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }

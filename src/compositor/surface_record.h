@@ -4,6 +4,7 @@
 // loading and freeing surfaces is the graphics room's (graphics/surface.h).
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "compositor/rect.h"
@@ -38,7 +39,12 @@ struct SurfRec {
     RECT lockRect{};
     bool bitmap = false;  // the DIB section exists
     bool locked = false;
-    std::unique_ptr<uint8_t[]> memory;  // the pixel store of every kind
+    // The pixel store of every kind, from calloc: fresh pages of a large store stay untouched
+    // (and read as zero) until something draws into them.
+    struct FreeBytes {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBytes> memory;
 
     SurfRec() = default;
     SurfRec(const SurfRec&) = delete;

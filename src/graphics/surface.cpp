@@ -1,6 +1,7 @@
 #include "graphics/surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -32,7 +33,7 @@ std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32
     if (height > INT32_MAX / pitch) return nullptr;  // before the product, which could pass 64 bits
     const int64_t size = pitch * height;
     auto rec = std::make_unique<SurfRec>();
-    rec->memory.reset(new (std::nothrow) uint8_t[size_t(size)]());
+    rec->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(size), 1)));
     if (!rec->memory) return nullptr;
     rec->flags = flags;
     rec->width = width;

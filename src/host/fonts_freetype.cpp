@@ -59,6 +59,72 @@ struct Font {
     std::unordered_map<char32_t, Glyph> cache;
 };
 
+// Rows of one colour, copied whole into a run of pixels: one for the text, one for its background.
+struct InkRows {
+    std::vector<uint32_t> ink, paper;
+    uint32_t inkColour = 0, paperColour = 0;
+    static const uint32_t* row(std::vector<uint32_t>& v, uint32_t& colour, uint32_t want, size_t n) {
+        if (v.size() < n || colour != want) {
+            v.assign(std::max(v.size(), n), want);
+            colour = want;
+        }
+        return v.data();
+    }
+};
+
+// The glyph's covered pixels, clipped to the target once: the rows and columns inside it,
+// walked a byte of bits at a time, each run of set bits written with one copy from a row
+// of the colour, so no pixel is tested or placed on its own. A free function: the checks
+// on the font set's own type stay out of the pixel loops.
+int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p,
+                  InkRows& rows) {
+    if (!t.pixels || t.width <= 0 || t.height <= 0) return g.advance;
+    auto at = [&t](int64_t px, int64_t py) { return t.pixels + py * t.pitch + px * 4; };
+    if (p.opaque) {
+        const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+        const int64_t x1 = std::min<int64_t>(int64_t(x) + g.advance, t.width);
+        const int64_t y1 = std::min<int64_t>(int64_t(y) + m.height, t.height);
+        if (x0 < x1 && y0 < y1) {
+            const size_t n = size_t(x1 - x0);
+            std::memcpy(at(x0, y0), InkRows::row(rows.paper, rows.paperColour, p.background, n), n * 4);
+            for (int64_t py = y0 + 1; py < y1; ++py) std::memcpy(at(x0, py), at(x0, y0), n * 4);
+        }
+    }
+    const int64_t ox = int64_t(x) + g.left, oy = int64_t(y) + m.ascent - g.top;
+    const int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(g.rows, t.height - oy);
+    const int64_t c0 = std::max<int64_t>(0, -ox), c1 = std::min<int64_t>(g.width, t.width - ox);
+    if (c0 >= c1 || r0 >= r1) return g.advance;
+    const uint8_t* ink =
+        reinterpret_cast<const uint8_t*>(InkRows::row(rows.ink, rows.inkColour, p.colour, size_t(c1 - c0)));
+    const int64_t b0 = c0 >> 3, b1 = (c1 - 1) >> 3;  // the first and last byte of a row
+    const unsigned firstMask = 0xFFu >> (c0 & 7), lastMask = (0xFF00u >> (((c1 - 1) & 7) + 1)) & 0xFFu;
+    for (int64_t r = r0; r < r1; ++r) {
+        const uint8_t* row = &g.bits[size_t(r) * size_t(g.pitch)];
+        uint8_t* line = at(0, oy + r);
+        int64_t runStart = -1;  // the column where the run of set bits now open began
+        for (int64_t b = b0; b <= b1; ++b) {
+            const unsigned bits = row[b] & (b == b0 ? firstMask : 0xFFu) & (b == b1 ? lastMask : 0xFFu);
+            if (runStart < 0 && bits == 0) continue;
+            if (runStart >= 0 && bits == 0xFF) continue;
+            for (int k = 0; k < 8;) {
+                if (runStart < 0) {
+                    const int z = std::countl_zero(uint8_t(bits << k));
+                    if (k + z >= 8) break;
+                    k += z;
+                    runStart = ox + b * 8 + k;
+                } else {
+                    k += std::countl_one(uint8_t(bits << k));
+                    if (k >= 8) break;
+                    std::memcpy(line + runStart * 4, ink, size_t(ox + b * 8 + k - runStart) * 4);
+                    runStart = -1;
+                }
+            }
+        }
+        if (runStart >= 0) std::memcpy(line + runStart * 4, ink, size_t(ox + c1 - runStart) * 4);
+    }
+    return g.advance;
+}
+
 class FreeTypeFonts final : public Fonts {
 public:
     explicit FreeTypeFonts(size_t glyphBudget) : glyphBudget_(glyphBudget) {
@@ -344,41 +410,11 @@ private:
         }
     }
 
-    // The glyph's covered pixels, clipped to the target once: the rows and columns inside it,
-    // walked a byte of bits at a time and a set bit at a time, so no pixel is tested on its own.
     int32_t drawChar(Font& f, char32_t ch, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) {
-        const Glyph& g = glyph(f, ch);
-        if (!t.pixels || t.width <= 0 || t.height <= 0) return g.advance;
-        auto at = [&t](int64_t px, int64_t py) { return t.pixels + py * t.pitch + px * 4; };
-        if (p.opaque) {
-            const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
-            const int64_t x1 = std::min<int64_t>(int64_t(x) + g.advance, t.width);
-            const int64_t y1 = std::min<int64_t>(int64_t(y) + f.metrics.height, t.height);
-            if (x0 < x1 && y0 < y1) {
-                for (int64_t px = x0; px < x1; ++px) std::memcpy(at(px, y0), &p.background, 4);
-                for (int64_t py = y0 + 1; py < y1; ++py) std::memcpy(at(x0, py), at(x0, y0), size_t(x1 - x0) * 4);
-            }
-        }
-        const int64_t ox = int64_t(x) + g.left, oy = int64_t(y) + f.metrics.ascent - g.top;
-        const int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(g.rows, t.height - oy);
-        const int64_t c0 = std::max<int64_t>(0, -ox), c1 = std::min<int64_t>(g.width, t.width - ox);
-        if (c0 >= c1) return g.advance;
-        const int64_t b0 = c0 >> 3, b1 = (c1 - 1) >> 3;  // the first and last byte of a row
-        const unsigned firstMask = 0xFFu >> (c0 & 7), lastMask = (0xFF00u >> (((c1 - 1) & 7) + 1)) & 0xFFu;
-        for (int64_t r = r0; r < r1; ++r) {
-            const uint8_t* row = &g.bits[size_t(r) * size_t(g.pitch)];
-            for (int64_t b = b0; b <= b1; ++b) {
-                unsigned bits = row[b] & (b == b0 ? firstMask : 0xFFu) & (b == b1 ? lastMask : 0xFFu);
-                while (bits) {
-                    const int k = std::countl_zero(uint8_t(bits));
-                    bits &= ~(0x80u >> k);
-                    std::memcpy(at(ox + b * 8 + k, oy + r), &p.colour, 4);
-                }
-            }
-        }
-        return g.advance;
+        return drawGlyph(glyph(f, ch), f.metrics, t, x, y, p, inks_);
     }
 
+    InkRows inks_;
     FT_Library library_ = nullptr;
     FcConfig* config_ = nullptr;
     std::vector<FontFace> listed_;

@@ -1,7 +1,9 @@
 // Surface slots: kinds, locking, fill, clipping, names and the rebuild log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "graphics/graphics_state.h"
 #include "graphics/rebuild_log.h"
@@ -53,6 +55,20 @@ TEST_F(Surfaces, KindsAndLocking) {
     EXPECT_EQ(DXGLisSurfValid(5), 0);
     EXPECT_EQ(DXGLisSurfValid(5000), 0);
     EXPECT_EQ(DXGLcreateSurf(-1, 1, 1, 0), 0);
+}
+
+TEST_F(Surfaces, ASurfaceMadeAgainOverAFilledOneStartsClear) {
+    // Small stores and ones far past a page, of every kind, each made over one just filled.
+    for (const auto& [w, h] : {std::pair{3, 2}, std::pair{64, 64}, std::pair{800, 600}})
+        for (const int32_t kind : {0, int32_t(kSurfHeap), int32_t(kSurfDib)}) {
+            ASSERT_EQ(DXGLcreateSurf(7, w, h, uint32_t(kind)), 1);
+            DXGLfillRect(7, nullptr, 0xFFFFFFFF);
+            ASSERT_EQ(DXGLcreateSurf(7, w, h, uint32_t(kind)), 1);
+            const SurfRec* r = DXGLsurf(7);
+            const uint8_t* p = r->memory.get();
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(std::count(p, p + r->byteSize, uint8_t(0)), r->byteSize) << w << "x" << h << " kind " << kind;
+        }
 }
 
 TEST_F(Surfaces, FillStaysInside) {

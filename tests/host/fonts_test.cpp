@@ -259,3 +259,21 @@ TEST(FontsGlyphCache, StaysWithinItsBudgetAndDrawsTheSame) {
     fonts->release(other);
     EXPECT_EQ(fonts->glyphCacheBytes(), 0u);
 }
+
+TEST_F(FontsTest, EachDrawWritesItsOwnColourWhateverTheDrawBefore) {
+    // The same text in one colour, another, a wider one and the first again: each draw covers
+    // the same pixels, all in its own colour, whatever was drawn before it.
+    const int32_t small = make(kGothic, 20, 10), wide = make(kGothic, 60, 30);
+    Surface ref(160, 90, 7);
+    fonts->drawA(small, "W\x81\xA1g", ref.target(), 5, 5, {1, false, 0});
+    const int32_t covered = ref.count(1);
+    ASSERT_GT(covered, 0);
+    for (const uint32_t colour : {0x00123456u, 0x00FEDCBAu, 1u}) {
+        Surface s(160, 90, 7);
+        fonts->drawA(wide, "W", s.target(), 5, 30, {colour ^ 0xFF, false, 0});
+        Surface t(160, 90, 7);
+        fonts->drawA(small, "W\x81\xA1g", t.target(), 5, 5, {colour, false, 0});
+        EXPECT_EQ(t.count(colour), covered) << std::hex << colour;
+        EXPECT_EQ(t.count(7) + covered, 160 * 90);
+    }
+}
