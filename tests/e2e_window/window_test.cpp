@@ -196,7 +196,9 @@ TEST(Window, TypedTextReachesOnlyTheCurrentField) {
     const std::string actions =
         "xdotool windowfocus --sync $win type 'xy'\nsleep 0.5\nxdotool key c\nsleep 1\n"
         "xdotool windowfocus --sync $win type 'ab'\n"
-        "xdotool type --delay 150 '\xE3\x81\x82\xE6\xBC\xA2'\nsleep 0.5\nxdotool key Return\n";
+        // xdotool types a character the keymap lacks on a borrowed key that it gives back soon
+        // after: a slow delay lets a busy game read the press while the key still means it.
+        "xdotool type --delay 600 '\xE3\x81\x82\xE6\xBC\xA2'\nsleep 0.5\nxdotool key Return\n";
     std::string out;
     const auto v = runOnDesktop(script, actions, out);
     std::string text;
