@@ -184,6 +184,15 @@ TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {
     }
 }
 
+// The field's text as the script copied it into variables 400-409 (its bytes other than 0).
+std::string fieldText(const std::vector<int32_t>& v) {
+    std::string text;
+    for (int i = 400; i < 410; ++i)
+        for (int b = 0; b < 4; ++b)
+            if (char ch = char((uint32_t(v[size_t(i)]) >> (8 * b)) & 0xFF)) text += ch;
+    return text;
+}
+
 TEST(Window, TypedTextReachesOnlyTheCurrentField) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
@@ -201,10 +210,7 @@ TEST(Window, TypedTextReachesOnlyTheCurrentField) {
         "xdotool type --delay 600 '\xE3\x81\x82\xE6\xBC\xA2'\nsleep 0.5\nxdotool key Return\n";
     std::string out;
     const auto v = runOnDesktop(script, actions, out);
-    std::string text;
-    for (int i = 400; i < 410; ++i)
-        for (int b = 0; b < 4; ++b)
-            if (char ch = char((uint32_t(v[size_t(i)]) >> (8 * b)) & 0xFF)) text += ch;
+    const std::string text = fieldText(v);
     EXPECT_EQ(v[300], 16) << out;
     EXPECT_EQ(text, "ab\x82\xA0\x8A\xBF") << out;  // あ漢 in CP932
 }
@@ -225,10 +231,7 @@ TEST(Window, NothingIsTypedWhileTheInputMethodIsDisabled) {
         "xdotool windowfocus --sync $win type 'ab'\nsleep 0.5\nxdotool key Return\n";
     std::string out;
     const auto v = runOnDesktop(script, actions, out);
-    std::string text;
-    for (int i = 400; i < 410; ++i)
-        for (int b = 0; b < 4; ++b)
-            if (char ch = char((uint32_t(v[size_t(i)]) >> (8 * b)) & 0xFF)) text += ch;
+    const std::string text = fieldText(v);
     EXPECT_EQ(v[300], 16) << out;
     EXPECT_EQ(text, "ab") << out;
 }
