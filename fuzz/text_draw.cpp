@@ -162,9 +162,14 @@ void printEveryWay(const std::string& text, const uint8_t* data) {
 
 }  // namespace
 
+// Set up before the first input: warming the glyph caches takes seconds, which must not count
+// against the first input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (setUp(), true);
-    (void)ready;
     if (size < 12) return 0;
     const uint8_t mode = data[0];
     CharRec& c = *(gCharTable[3] = std::make_unique<CharRec>());
