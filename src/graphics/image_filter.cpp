@@ -1,6 +1,7 @@
 #include "graphics/image_filter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/arith.h"
 #include "graphics/graphics_hooks.h"
@@ -92,20 +93,25 @@ int32_t DXGLcolorFilter(int32_t dst, int32_t src, int32_t strength, int32_t mode
             return uint8_t(v < 0 ? 0 : v > 255 ? 255 : int32_t(v));
         };
         if (mode == 0 || mode == 1) {
+            // A byte written depends only on its curve and the byte read: each curve's 256
+            // results are worked out once, not once a pixel.
+            std::array<std::array<uint8_t, 256>, 3> out;
+            for (size_t c = 0; c < out.size(); ++c)
+                for (int32_t v = 0; v < 256; ++v) out[c][size_t(v)] = mix(DXGLcurveValue(curves[c], v), v);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x) {
                     const uint8_t* sp = sl.at(x, y);
                     uint8_t* dp = d.at(x, y);
                     if (mode == 0) {
                         const uint8_t b = sp[0], g = sp[1], r = sp[2];
-                        dp[0] = mix(DXGLcurveValue(curves[0], b), b);
-                        dp[1] = mix(DXGLcurveValue(curves[1], g), g);
-                        dp[2] = mix(DXGLcurveValue(curves[2], r), r);
+                        dp[0] = out[0][b];
+                        dp[1] = out[1][g];
+                        dp[2] = out[2][r];
                     } else {
-                        const int32_t g = (sp[0] + sp[1] + sp[2]) / 3;
-                        dp[2] = mix(DXGLcurveValue(curves[0], g), g);
-                        dp[1] = mix(DXGLcurveValue(curves[1], g), g);
-                        dp[0] = mix(DXGLcurveValue(curves[2], g), g);
+                        const size_t g = size_t((sp[0] + sp[1] + sp[2]) / 3);
+                        dp[2] = out[0][g];
+                        dp[1] = out[1][g];
+                        dp[0] = out[2][g];
                     }
                 }
         }
