@@ -390,9 +390,9 @@ void updateSlot(int32_t i, int32_t rangeEnd) {
             return;
         }
         if (s.state & kAdbResolve) {
-            w.linked = s.link >= 0 && s.link < kAutoDBLinks;
-            if (w.linked) w.link = gAutoDBLinks[size_t(s.link)];
-            w.linked = w.linked && bool(resolveLink(w.link));
+            const bool inTable = s.link >= 0 && s.link < kAutoDBLinks;
+            w.link = inTable ? gAutoDBLinks[size_t(s.link)] : AutoDBLink{};
+            w.linked = inTable && bool(resolveLink(w.link));
             w.step = stepRecord(s.steps[size_t(s.position)]);
             s.state &= ~kAdbResolve;
         }
