@@ -325,20 +325,21 @@ void CmdPartsBuilt(ArgCursor& c) {
     // they are not copied, so thousands of repeats off the surface cost little.
     if (tw <= 0 || th <= 0) return;
     const SurfRec* d = DXGLsurf(DXGLmapPage(dst));
-    const bool sized = d != nullptr;
-    const auto outside = [&](int32_t at, int32_t size, int32_t edge) {
-        return sized && (at >= edge || int64_t(at) + size <= 0);
+    const int32_t dw = d ? d->width : 0, dh = d ? d->height : 0;
+    const auto outside = [d](int32_t at, int32_t size, int32_t edge) {
+        return d && (at >= edge || int64_t(at) + size <= 0);
     };
     int32_t cy = y;
     for (int32_t i = 0; i <= nr + 2; ++i) {
         const int32_t pr = i == 0 ? 0 : i == 1 ? 1 : i <= nr + 1 ? 2 : 3;
         if (!(mask & rowBits[pr])) continue;
         int32_t cx = x;
-        for (int32_t j = 0; j <= nc + 2 && !outside(cy, th, sized ? d->height : 0); ++j) {
+        const bool rowOutside = outside(cy, th, dh);
+        for (int32_t j = 0; j <= nc + 2 && !rowOutside; ++j) {
             const int32_t pc = j == 0 ? 0 : j == 1 ? 1 : j <= nc + 1 ? 2 : 3;
             const int32_t t = tileOf[pr * 4 + pc];
             if (t < 0) continue;
-            if (!outside(cx, tw, sized ? d->width : 0)) {
+            if (!outside(cx, tw, dw)) {
                 const int32_t left = gsx::wrapAdd(tx, gsx::wrapMul(t, tw));
                 const RECT sr{left, ty, gsx::wrapAdd(left, tw), gsx::wrapAdd(ty, th)};
                 const RECT dr{cx, cy, gsx::wrapAdd(cx, tw), gsx::wrapAdd(cy, th)};
