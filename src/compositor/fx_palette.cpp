@@ -80,11 +80,9 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
                 row(pb, colourKey, colours, d + i0 * 4, n);
                 continue;
             }
-            for (int64_t i = 0; i < n; ++i) {
-                const uint32_t v = shift >= 32 ? 0 : (fx::load(s + (i0 + i) * 4) & mask) >> shift;
-                const int64_t at = std::clamp<int64_t>(int64_t(v) + bias, 0, top);
-                colours[i] = fx::load(pal + size_t(at) * 4);
-            }
+            for (int64_t i = 0; i < n; ++i)
+                colours[i] =
+                    fx::load(pal + size_t(BLTpaletteIndex(fx::load(s + (i0 + i) * 4), mask, shift, bias, count)) * 4);
             row(pb, colourKey, colours, d + i0 * 4, n);
         }
     }
