@@ -39,13 +39,13 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
     if (go >= 0) return go;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
-    int32_t fs[4], fd[4], add[4];
+    fx::PaletteBlend pb;
     for (int32_t i = 0; i < 4; ++i) {
         // A subtractive draw's factors are negative and stay so; beyond 255 either way the
         // 16-bit products would overflow.
-        fs[i] = ((srcFactors ? std::clamp(srcFactors[i], -255, 255) : 255) + 1) >> 1;
-        fd[i] = ((dstFactors ? std::clamp(dstFactors[i], -255, 255) : 0) + 1) >> 1;
-        add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
+        pb.fs[i] = ((srcFactors ? std::clamp(srcFactors[i], -255, 255) : 255) + 1) >> 1;
+        pb.fd[i] = ((dstFactors ? std::clamp(dstFactors[i], -255, 255) : 0) + 1) >> 1;
+        pb.add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
     }
     const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);
     const int32_t bias = fxParams[4];
@@ -58,13 +58,11 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
             for (int64_t i = 0; i < D.r - D.l; ++i, s += 4, d += 4) {
                 const uint32_t c = fx::load(pal + size_t(BLTpaletteIndex(fx::load(s), mask, shift, bias, count)) * 4);
                 if (c == colourKey) continue;
-                fx::store(d, BLTpalettePixel(c, fx::load(d), fs, fd, add));
+                fx::store(d, BLTpalettePixel(c, fx::load(d), pb.fs, pb.fd, pb.add));
             }
         }
         return 1;
     }
-    fx::PaletteBlend pb;
-    for (int32_t i = 0; i < 4; ++i) pb.fs[i] = fs[i], pb.fd[i] = fd[i], pb.add[i] = add[i];
     const bool avx2 = blt::currentIsa() == blt::Isa::Avx2;
     const auto row = avx2 ? &fx::paletteRowAvx2 : &fx::paletteRowSse2;
     // The colours are looked up a stretch at a time, then blended in lanes.
@@ -80,11 +78,9 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
                 row(pb, colourKey, colours, d + i0 * 4, n);
                 continue;
             }
-            for (int64_t i = 0; i < n; ++i) {
-                const uint32_t v = shift >= 32 ? 0 : (fx::load(s + (i0 + i) * 4) & mask) >> shift;
-                const int64_t at = std::clamp<int64_t>(int64_t(v) + bias, 0, top);
-                colours[i] = fx::load(pal + size_t(at) * 4);
-            }
+            for (int64_t i = 0; i < n; ++i)
+                colours[i] =
+                    fx::load(pal + size_t(BLTpaletteIndex(fx::load(s + (i0 + i) * 4), mask, shift, bias, count)) * 4);
             row(pb, colourKey, colours, d + i0 * 4, n);
         }
     }

@@ -225,8 +225,7 @@ void waveReference(const CharRec& ch, int32_t sn, int32_t dn, const RECT& dr, co
 TEST_F(FxBasic, WaveMatchesItsReference) {
     // Rows wide enough to fill whole registers, on every instruction set.
     fxt::Rng r(5);
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 300; ++round) {
             DXGLresetState();
             const bool wide = round % 2 != 0;
@@ -253,15 +252,13 @@ TEST_F(FxBasic, WaveMatchesItsReference) {
             waveReference(ch_, 1, 4, dr, clip, sr, useBounds ? &bnd : nullptr, p_, t, key);
             ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "isa " << int(isa) << " round " << round;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
 }
 
 TEST_F(FxBasic, WaveOntoItsOwnSurfaceSeesItsEarlierPixels) {
     // Rows moved right on their own surface read what the call wrote a moment before.
     fxt::Rng r(6);
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 200; ++round) {
             DXGLresetState();
             const int32_t w = r.in(2, 40), h = r.in(1, 6);
@@ -278,8 +275,7 @@ TEST_F(FxBasic, WaveOntoItsOwnSurfaceSeesItsEarlierPixels) {
             waveReference(ch_, 4, 4, dr, clip, sr, nullptr, p_, t, 0xFFFFFF);
             ASSERT_EQ(fxt::firstDifference(1, 4), -1) << "isa " << int(isa) << " round " << round;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
 }
 
 TEST_F(FxBasic, RotationAtAngleZeroIsANearestScale) {

@@ -114,8 +114,7 @@ TEST_F(FxHalf, TextQualityCopiesTheTopLeftQuarter) {
 TEST_F(FxHalf, EveryInstructionSetMatchesTheBlockFormula) {
     // Wide rows with many key pixels (and keys that can never match), against BLThalfPixel.
     fxt::Rng r(17);
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 300; ++round) {
             DXGLresetState();
             const int32_t sw = r.in(1, 90), sh = r.in(1, 8);
@@ -147,15 +146,13 @@ TEST_F(FxHalf, EveryInstructionSetMatchesTheBlockFormula) {
                 }
             ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "isa " << int(isa) << " round " << round;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
 }
 
 TEST_F(FxHalf, OntoItsOwnSurfaceReadsWhatItWrote) {
     // The halves land on rows and columns the call reads later: pixel after pixel, as written.
     fxt::Rng r(18);
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 100; ++round) {
             DXGLresetState();
             const int32_t w = r.in(8, 60), h = r.in(2, 6);
@@ -175,8 +172,7 @@ TEST_F(FxHalf, OntoItsOwnSurfaceReadsWhatItWrote) {
                 }
             ASSERT_EQ(fxt::firstDifference(1, 4), -1) << "isa " << int(isa) << " round " << round;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
 }
 
 }  // namespace

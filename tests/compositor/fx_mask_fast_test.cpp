@@ -19,8 +19,7 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
     CharRec ch;
     gCurDrawChar = &ch;
     int32_t p[18] = {};
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 400; ++round) {
             DXGLresetState();
             const int32_t sw = r.in(1, 45), sh = r.in(1, 9);
@@ -70,8 +69,7 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
             ASSERT_EQ(fxt::firstDifference(2, 4), -1)
                 << "isa " << int(isa) << " round " << round << " kind " << kind << " mode " << ch.alphaMode;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
     gCurDrawChar = nullptr;
     DXGLresetState();
 }
@@ -82,8 +80,7 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
     CharRec ch;
     gCurDrawChar = &ch;
     int32_t p[18] = {};
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 200; ++round) {
             DXGLresetState();
             const int32_t w = r.in(2, 40), h = r.in(1, 6);
@@ -116,8 +113,7 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
                 }
             ASSERT_EQ(fxt::firstDifference(1, 2), -1) << "isa " << int(isa) << " round " << round << " kind " << kind;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
     gCurDrawChar = nullptr;
     DXGLresetState();
 }

@@ -142,8 +142,7 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
     fxt::Rng r(191);
     const uint32_t masks[4] = {0xFFu, 0xFF00u, 0xFFFFFFFFu, 0};
     const int32_t biases[4] = {0, -2147483647 - 1, 2147483647, -5};
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int32_t n = 0; n < 300; ++n) {
             const uint32_t entries = uint32_t(r.in(1, 300));
             const uint32_t key = r.in(0, 2) ? 0xFF00FF00u : r.in(0, 1) ? 0xFFFFFFu : r.bits();
@@ -182,15 +181,13 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
                     ASSERT_EQ(px(2, x, y), want) << "isa " << int(isa) << " case " << n << " at " << x << "," << y;
                 }
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
 }
 
 TEST_F(FxPalette, OntoItsOwnSurfaceReadsWhatItWrote) {
     // A row moved right on its own surface looks up the colours the call has just written.
     fxt::Rng r(192);
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int32_t n = 0; n < 100; ++n) {
             uint32_t* pal = palette(5, 256);
             for (uint32_t i = 0; i < 256; ++i) pal[i] = r.bits();
@@ -211,8 +208,7 @@ TEST_F(FxPalette, OntoItsOwnSurfaceReadsWhatItWrote) {
                 }
             ASSERT_EQ(fxt::firstDifference(1, 3), -1) << "isa " << int(isa) << " case " << n;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
 }
 
 }  // namespace

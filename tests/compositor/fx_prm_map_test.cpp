@@ -57,6 +57,18 @@ protected:
         return gDrawModeTable[kFxEntryBase + 18](2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], 0, 0, q + 1,
                                                  add ? add : zero, 0, key);
     }
+    // A key that is a source pixel half the time, then set on about one pixel in oneIn + 1 (so
+    // that a kernel ignoring the key shows it), or no key at all (0xFFFFFF).
+    static uint32_t randomKey(fxt::Rng& r, int32_t oneIn) {
+        const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
+        if (key != 0xFFFFFFu)
+            for (int32_t y = 0; y < DXGLsurf(1)->height; ++y)
+                for (int32_t x = 0; x < DXGLsurf(1)->width; ++x)
+                    if (r.in(0, oneIn) == 0) fxt::setPx(1, x, y, key);
+        return key;
+    }
+    void matchReference(const RECT& dr, const RECT& sr, const RECT& clip, const int32_t (&p)[8],
+                        const std::vector<Entry>& es, uint32_t key, const int32_t* add, int32_t n);
     CharRec ch_;
 };
 
@@ -152,6 +164,17 @@ void reference(const CharRec& ch, const RECT& dr, const RECT& sr, const RECT& cl
         }
 }
 
+// The kernel's picture on surface 2 against the reference's, both from the same start.
+void FxPrmMap::matchReference(const RECT& dr, const RECT& sr, const RECT& clip, const int32_t (&p)[8],
+                              const std::vector<Entry>& es, uint32_t key, const int32_t* add, int32_t n) {
+    fxt::copySurface(2, 4);
+    ASSERT_EQ(draw(dr, sr, clip, p, key, add), 1);
+    fxt::copySurface(2, 5);
+    fxt::copySurface(4, 2);
+    reference(ch_, dr, sr, clip, p, es, key, add);
+    ASSERT_EQ(fxt::firstDifference(2, 5), -1) << n;
+}
+
 TEST_F(FxPrmMap, MatchesTheReference) {
     fxt::Rng r(18);
     for (int32_t n = 0; n < 600; ++n) {
@@ -171,20 +194,11 @@ TEST_F(FxPrmMap, MatchesTheReference) {
         const int32_t add[4] = {r.in(-9, 9), r.in(-9, 9), r.in(-9, 9), 0};
         const int32_t p[8] = {
             3, 9, r.in(-2, 10), r.in(-2, 10), r.in(-2, 10), r.in(-300, 300), r.in(-50, 50), r.in(-50, 50)};
-        const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
-        if (key != 0xFFFFFFu)  // enough key pixels that a kernel ignoring the key shows it
-            for (int32_t y = 0; y < DXGLsurf(1)->height; ++y)
-                for (int32_t x = 0; x < DXGLsurf(1)->width; ++x)
-                    if (r.in(0, 2) == 0) fxt::setPx(1, x, y, key);
+        const uint32_t key = randomKey(r, 2);
         const RECT dr{r.in(-5, 10), r.in(-5, 10), 0, 0};
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
         const RECT clip{r.in(-2, 5), r.in(-2, 5), r.in(3, 14), r.in(3, 14)};
-        fxt::copySurface(2, 4);
-        ASSERT_EQ(draw(dr, sr, clip, p, key, add), 1);
-        fxt::copySurface(2, 5);
-        fxt::copySurface(4, 2);
-        reference(ch_, dr, sr, clip, p, es, key, add);
-        ASSERT_EQ(fxt::firstDifference(2, 5), -1) << n;
+        ASSERT_NO_FATAL_FAILURE(matchReference(dr, sr, clip, p, es, key, add, n));
     }
 }
 
@@ -213,17 +227,8 @@ TEST_F(FxPrmMap, LargePicturesMatchTheReference) {
         const RECT dr{r.in(-8, 8), r.in(-8, 8), 0, 0};
         const RECT sr{r.in(-4, 4), r.in(-4, 4), r.in(w - 4, w + 4), r.in(h - 4, h + 4)};
         const RECT clip{r.in(1, 12), r.in(1, 8), r.in(w - 12, w - 1), r.in(h - 8, h - 1)};
-        const uint32_t key = r.in(0, 1) ? px(1, 0, 0) : 0xFFFFFFu;
-        if (key != 0xFFFFFFu)
-            for (int32_t y = 0; y < DXGLsurf(1)->height; ++y)
-                for (int32_t x = 0; x < DXGLsurf(1)->width; ++x)
-                    if (r.in(0, 3) == 0) fxt::setPx(1, x, y, key);
-        fxt::copySurface(2, 4);
-        ASSERT_EQ(draw(dr, sr, clip, p, key, add), 1);
-        fxt::copySurface(2, 5);
-        fxt::copySurface(4, 2);
-        reference(ch_, dr, sr, clip, p, es, key, add);
-        ASSERT_EQ(fxt::firstDifference(2, 5), -1) << n;
+        const uint32_t key = randomKey(r, 3);
+        ASSERT_NO_FATAL_FAILURE(matchReference(dr, sr, clip, p, es, key, add, n));
     }
 }
 

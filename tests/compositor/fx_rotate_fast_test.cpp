@@ -20,8 +20,7 @@ void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
     CharRec ch;
     gCurDrawChar = &ch;
     int32_t p[18] = {};
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
-        blt::useIsa(isa);
+    fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < rounds; ++round) {
             DXGLresetState();
             const int32_t half = r.in(4, maxSide), h = r.in(4, maxSide);
@@ -47,8 +46,7 @@ void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
             ASSERT_EQ(turn(3, 3), 1);
             ASSERT_EQ(fxt::firstDifference(1, 3), -1) << "isa " << int(isa) << " round " << round;
         }
-    }
-    blt::useIsa(blt::bestIsa());
+    });
     gCurDrawChar = nullptr;
     DXGLresetState();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Pixels, random pictures and surface comparison for the effect kernels' tests.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <random>
 
+#include "compositor/blt_fast.h"
 #include "graphics/surface.h"
 
 namespace fxt {
@@ -71,6 +74,18 @@ inline int64_t firstDifference(int32_t a, int32_t b) {
         for (int32_t x = 0; x < s->width; ++x)
             if (px(a, x, y) != px(b, x, y)) return int64_t(y) * s->width + x;
     return -1;
+}
+
+// body(isa) once on each instruction set, stopping at a fatal failure; the processor's best
+// set is put back either way, so that a failed test does not pin it for the tests after.
+template <class F>
+void forEachIsa(F&& body) {
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+        blt::useIsa(isa);
+        body(isa);
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    blt::useIsa(blt::bestIsa());
 }
 
 }  // namespace fxt
