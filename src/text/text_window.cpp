@@ -1,12 +1,11 @@
 #include "text/text_window.h"
 
-#include "text/text_services.h"
-
 #include <algorithm>
 
 #include "common/arith.h"
 #include "script/args.h"
 #include "script/runner.h"
+#include "text/text_services.h"
 
 std::array<TextWindow, kTextWindows> gTextWindows{};
 TextWindow* gCurWindow = nullptr;

@@ -38,6 +38,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "close_request.h"
+
 namespace {
 
 constexpr const char* kTitle = "gsx-sdl-window-test";
@@ -313,17 +315,7 @@ TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
 
 TEST_F(SdlWindow, CloseBoxWithoutACloseMenuOpensItAndAgainQuitsThroughTheMenuQueue) {
     SYSexCmdInit();
-    auto closeBox = [&] {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = win;
-        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, win, False, NoEventMask, &e);
-        XFlush(x);
-    };
+    auto closeBox = [&] { sendCloseRequest(x, win); };
     // Menu 1's open, carried out by the menus' frame step although no script defined it.
     closeBox();
     EXPECT_TRUE(pumpUntil([] { return gExCmdQueue.count == 1; }));

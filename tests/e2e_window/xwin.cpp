@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "close_request.h"
+
 namespace {
 
 Window find(Display* d, Window w, const char* title) {
@@ -53,16 +55,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (argc == 3 && std::string(argv[1]) == "close") {
-        const Window w = Window(std::strtoul(argv[2], nullptr, 10));
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, w, False, NoEventMask, &e);
-        XFlush(d);
+        sendCloseRequest(d, Window(std::strtoul(argv[2], nullptr, 10)));
         return 0;
     }
     std::fputs("usage: xwin wait TITLE SECONDS | xwin close ID\n", stderr);
