@@ -25,20 +25,9 @@ MenuRun play(const std::string& script, const std::string& input, int frames) {
     return g.play({.frames = frames, .input = input, .frame = true, .audio = true});
 }
 
-// The sample data of a WAV file (its "data" chunk).
-std::string samplesOf(const std::string& wav) {
-    for (size_t p = 12; p + 8 <= wav.size();) {
-        const uint32_t len = uint32_t(uint8_t(wav[p + 4])) | uint32_t(uint8_t(wav[p + 5])) << 8 |
-                             uint32_t(uint8_t(wav[p + 6])) << 16 | uint32_t(uint8_t(wav[p + 7])) << 24;
-        if (wav.compare(p, 4, "data") == 0) return wav.substr(p + 8, len);
-        p += 8 + len + (len & 1);
-    }
-    return {};
-}
-
 // How many times the sound's samples occur whole in the captured output.
 int occurrences(const std::string& captured, const char* sound) {
-    const std::string s = samplesOf(testkit::readFile(kData / "Sound" / (std::string(sound) + ".wav")));
+    const std::string s = testkit::wavSamples(testkit::readFile(kData / "Sound" / (std::string(sound) + ".wav")));
     if (s.empty()) return -1;
     int n = 0;
     for (size_t p = captured.find(s); p != std::string::npos; p = captured.find(s, p + s.size())) ++n;

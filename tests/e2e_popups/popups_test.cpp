@@ -108,20 +108,9 @@ TEST(PopupMenus, WithoutMenuOneTheCloseBoxOpensItAndASecondCloseQuits) {
     EXPECT_LT(twice.vars[300], 63 + 19);
 }
 
-// The sample data of a WAV file (its "data" chunk).
-std::string samplesOf(const std::string& wav) {
-    for (size_t p = 12; p + 8 <= wav.size();) {
-        const uint32_t len = uint32_t(uint8_t(wav[p + 4])) | uint32_t(uint8_t(wav[p + 5])) << 8 |
-                             uint32_t(uint8_t(wav[p + 6])) << 16 | uint32_t(uint8_t(wav[p + 7])) << 24;
-        if (wav.compare(p, 4, "data") == 0) return wav.substr(p + 8, len);
-        p += 8 + len + (len & 1);
-    }
-    return {};
-}
-
 TEST(PopupMenus, AMenuReopenedUnderARestingPointerPlaysNoMoveSound) {
     const std::filesystem::path sounds = testkit::sourceDir() / "tests" / "data" / "menus" / "Sound";
-    const std::string move = samplesOf(testkit::readFile(sounds / "SEcmove.wav"));
+    const std::string move = testkit::wavSamples(testkit::readFile(sounds / "SEcmove.wav"));
     ASSERT_FALSE(move.empty());
     auto plays = [&](const std::string& audio) {
         int n = 0;

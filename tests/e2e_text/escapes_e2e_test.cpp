@@ -116,17 +116,6 @@ TEST(E2eEscapes, AFaceMissingForPairOneFallsBackToPairZero) {
     EXPECT_EQ(mismatches(r.frame, cell, 110, 410), 0);
 }
 
-// The sample data of a WAV file (its "data" chunk).
-std::string samplesOf(const std::string& wav) {
-    for (size_t p = 12; p + 8 <= wav.size();) {
-        uint32_t len;
-        std::memcpy(&len, wav.data() + p + 4, 4);
-        if (wav.compare(p, 4, "data") == 0) return wav.substr(p + 8, len);
-        p += 8 + size_t(len) + (len & 1);
-    }
-    return {};
-}
-
 // Frames of 16 ms at 44.1 kHz: where in the captured audio a logic frame's sound begins.
 constexpr double kBytesPerFrame = 44100.0 * 4 * 16 / 1000;
 
@@ -134,7 +123,7 @@ TEST(E2eEscapes, VoiceLineHeardFromItsFrameOrSilentAtItsGates) {
     testkit::pinFonts("ipa");
     Game g;
     g.tool("mkdir -p Sound && sox -D -n -r 44100 -b 16 -c 2 Sound/05_00012.wav synth 0.3 sine 440 vol 0.4");
-    const std::string voice = samplesOf(testkit::readFile(g.dir() / "Sound" / "05_00012.wav"));
+    const std::string voice = testkit::wavSamples(testkit::readFile(g.dir() / "Sound" / "05_00012.wav"));
     ASSERT_GT(voice.size(), 40000u);
     // Speaker 5's voice is on while global flag 7 is set.
     const std::string setUp = kSetUp +
@@ -156,7 +145,7 @@ TEST(E2eEscapes, VoiceLineHeardFromItsFrameOrSilentAtItsGates) {
     auto heardAt = [&](const std::string& before) -> std::pair<bool, size_t> {
         const Played r = g.play(setUp + before + line + kIdle, 120);
         EXPECT_EQ(r.status, 0) << r.output;
-        const std::string out = samplesOf(r.audio);
+        const std::string out = testkit::wavSamples(r.audio);
         const size_t at = out.find(voice);
         if (at == std::string::npos) {
             EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos) << before;
@@ -355,8 +344,8 @@ TEST(E2eEscapes, SystemVoiceHeardSampleForSampleWithItsEntryNumber) {
     g.tool(
         "mkdir -p Sound && sox -D -n -r 44100 -b 16 -c 2 Sound/sv_two.wav synth 0.25 sine 620 vol 0.4 && "
         "sox -D -n -r 44100 -b 16 -c 2 Sound/sv_one.wav synth 0.25 sine 300 vol 0.4");
-    const std::string two = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_two.wav"));
-    const std::string one = samplesOf(testkit::readFile(g.dir() / "Sound" / "sv_one.wav"));
+    const std::string two = testkit::wavSamples(testkit::readFile(g.dir() / "Sound" / "sv_two.wav"));
+    const std::string one = testkit::wavSamples(testkit::readFile(g.dir() / "Sound" / "sv_one.wav"));
     ASSERT_GT(two.size(), 40000u);
     const Played r = g.play(
         ":start\nSysVoice 1, 4, 1, 1, 1, \"sv_one\"\nSysVoice 1, 4, 2, 1, 1, \"sv_two\"\n"
@@ -366,7 +355,7 @@ TEST(E2eEscapes, SystemVoiceHeardSampleForSampleWithItsEntryNumber) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[100], 2);  // the entry played, not 1
     EXPECT_EQ(r.vars[101], 0);  // no such group
-    const std::string out = samplesOf(r.audio);
+    const std::string out = testkit::wavSamples(r.audio);
     EXPECT_NE(out.find(two), std::string::npos);
     EXPECT_EQ(out.find(one), std::string::npos);
 }

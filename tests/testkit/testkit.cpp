@@ -45,6 +45,16 @@ std::string readFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
+std::string wavSamples(const std::string& wav) {
+    for (size_t p = 12; p + 8 <= wav.size();) {
+        const uint32_t len = uint32_t(uint8_t(wav[p + 4])) | uint32_t(uint8_t(wav[p + 5])) << 8 |
+                             uint32_t(uint8_t(wav[p + 6])) << 16 | uint32_t(uint8_t(wav[p + 7])) << 24;
+        if (wav.compare(p, 4, "data") == 0) return wav.substr(p + 8, len);
+        p += 8 + size_t(len) + (len & 1);
+    }
+    return {};
+}
+
 std::filesystem::path builtProgram(const std::string& name) { return std::filesystem::path(GSX_BINARY_DIR) / name; }
 std::filesystem::path sourceDir() { return std::filesystem::path(GSX_SOURCE_DIR); }
 

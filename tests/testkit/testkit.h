@@ -23,6 +23,8 @@ private:
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);
+// The sample data of a WAV file (its "data" chunk); empty when it has none.
+std::string wavSamples(const std::string& wav);
 
 // Path of a program built into the build folder (gsx, gsxc, gsxpack).
 std::filesystem::path builtProgram(const std::string& name);
