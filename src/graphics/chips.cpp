@@ -466,9 +466,13 @@ int32_t CHIPproject(int32_t chip) {
 
 int32_t CHIPterm(int32_t r, uint32_t axis, int32_t a, int32_t b, int32_t c) {
     int64_t v = r;
-    const int32_t factor[6] = {SYScos16(a), SYSsin16(a), SYScos16(b), SYSsin16(b), SYScos16(c), SYSsin16(c)};
+    const int32_t angle[3] = {a, b, c};
+    // Only the factors the axis names are looked up: a record update makes up to nine terms.
     for (int i = 0; i < 6; ++i)
-        if (axis & (0x4u << i)) v = int64_t(Wide(v) * factor[i] >> 16);
+        if (axis & (0x4u << i)) {
+            const int32_t f = i % 2 ? SYSsin16(angle[i / 2]) : SYScos16(angle[i / 2]);
+            v = int64_t(Wide(v) * f >> 16);
+        }
     return int32_t(uint32_t(uint64_t(v)));
 }
 

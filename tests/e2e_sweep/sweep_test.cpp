@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
@@ -76,8 +77,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// A pass of the plain build must return within this; the sanitizer build runs several times
-// slower, and makes a quarter of the calls.
+// A pass of the plain build must return within this much of the game's processor time
+// (not the wall clock, which a busy machine stretches several times over); the sanitizer build
+// runs several times slower, and makes a quarter of the calls.
 constexpr double kPassBoundMs = kSanitized ? 5000.0 : 250.0;
 constexpr int32_t kFirstCommand = 101;
 constexpr int32_t kCallsPerCommand = kSanitized ? 60 : 240;
@@ -334,6 +336,14 @@ private:
     std::thread thread_;
 };
 
+// The processor time the game has used, its band workers included: the work of a pass,
+// however busy the machine.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Swept {
     int32_t index = 0;
     int32_t exit = -1;
@@ -404,7 +414,7 @@ protected:
         host::HeadlessHost* hh = h.get();
         host::install(std::move(h));
         using Clock = std::chrono::steady_clock;
-        Clock::time_point last{};
+        double lastCpuMs = 0;
         const Clock::time_point start = Clock::now();
         const int64_t maxPasses = 100 + 2 * kCallsPerCommand / kCallsPerPass + 400;
         LaunchOptions o;
@@ -412,10 +422,9 @@ protected:
         o.lockName = "gsx-sweep-test-" + std::to_string(getpid());
         o.drainEventsBeforePass = true;
         o.beforePass = [&](int64_t p) {
-            const Clock::time_point now = Clock::now();
-            if (p > 1)
-                r.slowestMs = std::max(r.slowestMs, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
+            const double nowCpuMs = processCpuMs();
+            if (p > 1) r.slowestMs = std::max(r.slowestMs, nowCpuMs - lastCpuMs);
+            lastCpuMs = nowCpuMs;
             dog.passBegins(index);
             r.passes = p;
             if (!endsGame) SCRsetVar(kVarGameEnd, 0);

@@ -8,13 +8,22 @@
 
 namespace {
 
+// The quarter wave in 4,097 steps, mirrored out to the whole circle once, so a lookup is one
+// index and no branch.
 struct CosTable {
-    std::array<int32_t, 4097> v{};
+    std::array<int32_t, 16384> v{};
     CosTable() {
+        std::array<int32_t, 4097> q{};
         const long double h = static_cast<long double>(1.5707963705062866);  // pi/2 in single precision
-        for (int i = 0; i <= 4096; ++i) v[size_t(i)] = int32_t(std::cos(i * h / 4096.0L) * 65536.0L);
-        v[0] = 65536;
-        v[4096] = 0;
+        for (int i = 0; i <= 4096; ++i) q[size_t(i)] = int32_t(std::cos(i * h / 4096.0L) * 65536.0L);
+        q[0] = 65536;
+        q[4096] = 0;
+        for (size_t i = 0; i < 4096; ++i) {
+            v[i] = q[i];
+            v[4096 + i] = -q[4096 - i];
+            v[8192 + i] = -q[i];
+            v[12288 + i] = q[4096 - i];
+        }
     }
 };
 
@@ -49,12 +58,8 @@ const VecTable& vecTable() {
 }  // namespace
 
 int32_t SYScos16(int32_t angle) {
-    const auto& t = cosTable().v;
-    const uint32_t b = uint32_t(angle) & 0xFFFFu;
-    if (b < 0x4000) return t[b >> 2];
-    if (b < 0x8000) return -t[4096 - ((b - 0x4000) >> 2)];
-    if (b < 0xC000) return -t[(b - 0x8000) >> 2];
-    return t[4096 - ((b - 0xC000) >> 2)];
+    static const CosTable& t = cosTable();
+    return t.v[(uint32_t(angle) & 0xFFFFu) >> 2];
 }
 
 int32_t SYSsin16(int32_t angle) { return SYScos16(int32_t(uint32_t(angle) - 0x4000u)); }
