@@ -1,7 +1,8 @@
 // Arbitrary bytes through the three text drawers, with shadows, marks, backgrounds, glyphs
 // and double resolution chosen by the first bytes: drawing stays inside the surfaces. The
-// same bytes then go through MsgOut as the operand of every tag, at a speed they choose, and
-// through the rectangle printers as a format with argument entries of every tag.
+// same bytes then go through MsgOut as the operand of one tag, at a speed they choose, and
+// through one of the rectangle printers as a format with argument entries of every tag; the
+// thirteenth byte chooses the tag and the printer, so each input runs one of each.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "script/char_table.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
+#include "host/fonts.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "script/args.h"
@@ -50,6 +52,9 @@ void warmGlyphCaches() {
 
 void setUp() {
     host::install(host::makeHeadlessHost());
+    // Room for every glyph the warm-up draws: at the host's budget the caches would turn over
+    // glyphs all the time, and the warm-up would keep none of them.
+    host::current().fonts = host::makeFreeTypeFonts(size_t(1) << 30);
     DXGLresetState();
     DXGLinit(800, 600, 32, 0x300);
     BLTinit();
@@ -81,10 +86,12 @@ void setUp() {
 
 int32_t s16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
-// Each tag's statement runs until it ends, or for a budget of calls (one frame each wait).
-void msgOutEveryTag(const std::string& text, const uint8_t* data) {
-    static constexpr uint16_t kTags[] = {kTagInt,        kTagFloat, kTagString,     kTagGlobal,    kTagGlobalFloat,
-                                         kTagGlobalText, kTagLocal, kTagLocalFloat, kTagLocalText, 0x8123};
+constexpr uint16_t kTags[] = {kTagInt,        kTagFloat, kTagString,     kTagGlobal,    kTagGlobalFloat,
+                              kTagGlobalText, kTagLocal, kTagLocalFloat, kTagLocalText, 0x8123};
+constexpr size_t kHeader = 13;
+
+// The statement runs until it ends, or for a budget of calls (one frame each wait).
+void msgOut(const std::string& text, const uint8_t* data) {
     SCRstoreText(s16(data + 1) % 5000, 5000, text);
     for (int32_t i = 0; i < kLocalCount && size_t(i) * 4 < text.size(); ++i) {
         int32_t v = 0;
@@ -95,7 +102,8 @@ void msgOutEveryTag(const std::string& text, const uint8_t* data) {
     gCurTask->textWindow = data[4] % 40;
     gTextWindows[0].speed = int8_t(data[6]);
     gTextWindows[0].instant = data[5] & 1;
-    for (uint16_t tag : kTags) {
+    {
+        const uint16_t tag = kTags[data[12] % 10];
         const int32_t value = tag == kTagString ? int32_t(data[3]) - 8 : s16(data + 1) % 5200;
         gCurTask->msgPos = 0;
         for (int32_t step = 0; step < 4096; ++step) {
@@ -116,11 +124,9 @@ void msgOutEveryTag(const std::string& text, const uint8_t* data) {
     gCurTask->msgPos = 0;
 }
 
-// The text as a format for the three printers; the entries take their tags and values from
+// The text as a format for one of the three printers; the entries take their tags and values from
 // the bytes, the box its size, scale and mode. What the printers borrow must come back.
-void printEveryWay(const std::string& text, const uint8_t* data) {
-    static constexpr uint16_t kTags[] = {kTagInt,        kTagFloat, kTagString,     kTagGlobal,    kTagGlobalFloat,
-                                         kTagGlobalText, kTagLocal, kTagLocalFloat, kTagLocalText, 0x8123};
+void printOneWay(const std::string& text, const uint8_t* data) {
     ScrToken args[16];
     TxtArgA argsA[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     TxtArgW argsW[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -134,11 +140,14 @@ void printEveryWay(const std::string& text, const uint8_t* data) {
     }
     const std::span<const char> area(text.data(), text.size());
     gArgStrings = area;
+    // Work surfaces past a screen's size, up to the limit and beyond, in one input of 16:
+    // the page faults of filling them would otherwise take most of the target's time.
+    const int32_t span = data[12] >= 240 ? 32768 : 1100;
     const TxtPrintBox box{11,
                           s16(data + 3) % 300,
                           s16(data + 5) % 300,
-                          s16(data + 7),
-                          s16(data + 9),
+                          s16(data + 7) % span,
+                          s16(data + 9) % span,
                           s16(data + 1) % 600,
                           data[2] % 200 - 20,
                           data[0] & 1,
@@ -153,9 +162,11 @@ void printEveryWay(const std::string& text, const uint8_t* data) {
                           int8_t(data[10])};
     const SurfRec* surf0 = DXGLsurf(0);
     const CharRec* borrowed = SCRcharAt(gCurWindowId);
-    TXTprintf(box, text, args);
-    TXTprintRectA(box, text, argsA);
-    TXTprintRectW(box, wide, argsW);
+    switch (data[12] / 10 % 3) {
+        case 0: TXTprintf(box, text, args); break;
+        case 1: TXTprintRectA(box, text, argsA); break;
+        default: TXTprintRectW(box, wide, argsW); break;
+    }
     gArgStrings = {};
     if (DXGLsurf(0) != surf0 || SCRcharAt(gCurWindowId) != borrowed) __builtin_trap();
 }
@@ -170,7 +181,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 12) return 0;
+    if (size < kHeader) return 0;
     const uint8_t mode = data[0];
     CharRec& c = *(gCharTable[3] = std::make_unique<CharRec>());
     const int32_t w = 1 + (data[1] & 0x7F) * 4, h = 1 + (data[2] & 0x3F) * 4;
@@ -201,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.penY = s16(data + 5);
     gCurWindow = &t;
     gCurWindowId = 3;
-    const std::string text(reinterpret_cast<const char*>(data + 12), size - 12);
+    const std::string text(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
     if ((mode & 0x20) == 0) {
         TXTdrawA(text);
         TXTdrawW(std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2));
@@ -214,8 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TXTdrawNamePlate(0, data[7] % 10, data[11] % 2 ? 0 : 200, int32_t(uint32_t(data[10]) * 0x10101), s16(data + 3),
                          s16(data + 5), int8_t(data[7]), data[9], data[10], data[11], 1, 2);
     }
-    msgOutEveryTag(text, data);
-    printEveryWay(text, data);
+    msgOut(text, data);
+    printOneWay(text, data);
     if (gCharTable[kMainTask].get() != gCurTask) __builtin_trap();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <map>
@@ -33,15 +34,40 @@ struct CachedKey {
     char32_t ch = 0;
 };
 
+// A run of covered pixels in one row of a glyph: columns [begin, end).
+struct GlyphRun {
+    int16_t row = 0, begin = 0, end = 0;
+};
+
 struct Glyph {
-    int32_t left = 0, top = 0, width = 0, rows = 0, pitch = 0;
+    int32_t left = 0, top = 0, width = 0, rows = 0;
     int32_t advance = 0;
-    std::vector<uint8_t> bits;  // 1-bit rows, most significant bit first
+    std::vector<GlyphRun> runs;  // row by row, left to right
     std::list<CachedKey>::iterator used;
 };
 
-// What a kept glyph costs: its bits and its bookkeeping.
-size_t glyphBytes(const Glyph& g) { return g.bits.size() + sizeof(Glyph) + 64; }
+// What a kept glyph costs: its runs and its bookkeeping.
+size_t glyphBytes(const Glyph& g) { return g.runs.size() * sizeof(GlyphRun) + sizeof(Glyph) + 64; }
+
+// The runs of set bits of a 1-bit bitmap, most significant bit first, found once when the
+// glyph is made so that drawing it is a copy per run.
+std::vector<GlyphRun> runsOf(const uint8_t* bits, int32_t width, int32_t rows, int32_t pitch) {
+    std::vector<GlyphRun> runs;
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* row = bits + int64_t(r) * pitch;
+        int32_t begin = -1;
+        for (int32_t c = 0; c < width; ++c) {
+            const bool set = (row[c >> 3] >> (7 - (c & 7))) & 1;
+            if (set && begin < 0) begin = c;
+            if (!set && begin >= 0) {
+                runs.push_back({int16_t(r), int16_t(begin), int16_t(c)});
+                begin = -1;
+            }
+        }
+        if (begin >= 0) runs.push_back({int16_t(r), int16_t(begin), int16_t(width)});
+    }
+    return runs;
+}
 
 struct OpenFace {
     FT_Face face = nullptr;
@@ -72,10 +98,9 @@ struct InkRows {
     }
 };
 
-// The glyph's covered pixels, clipped to the target once: the rows and columns inside it,
-// walked a byte of bits at a time, each run of set bits written with one copy from a row
-// of the colour, so no pixel is tested or placed on its own. A free function: the checks
-// on the font set's own type stay out of the pixel loops.
+// The glyph's runs, each clipped to the target and written with one copy from a row of the
+// colour, so no pixel is tested or placed on its own. A free function: the checks on the
+// font set's own type stay out of the pixel loops.
 int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p,
                   InkRows& rows) {
     if (!t.pixels || t.width <= 0 || t.height <= 0) return g.advance;
@@ -96,31 +121,15 @@ int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int
     if (c0 >= c1 || r0 >= r1) return g.advance;
     const uint8_t* ink =
         reinterpret_cast<const uint8_t*>(InkRows::row(rows.ink, rows.inkColour, p.colour, size_t(c1 - c0)));
-    const int64_t b0 = c0 >> 3, b1 = (c1 - 1) >> 3;  // the first and last byte of a row
-    const unsigned firstMask = 0xFFu >> (c0 & 7), lastMask = (0xFF00u >> (((c1 - 1) & 7) + 1)) & 0xFFu;
-    for (int64_t r = r0; r < r1; ++r) {
-        const uint8_t* row = &g.bits[size_t(r) * size_t(g.pitch)];
-        uint8_t* line = at(0, oy + r);
-        int64_t runStart = -1;  // the column where the run of set bits now open began
-        for (int64_t b = b0; b <= b1; ++b) {
-            const unsigned bits = row[b] & (b == b0 ? firstMask : 0xFFu) & (b == b1 ? lastMask : 0xFFu);
-            if (runStart < 0 && bits == 0) continue;
-            if (runStart >= 0 && bits == 0xFF) continue;
-            for (int k = 0; k < 8;) {
-                if (runStart < 0) {
-                    const int z = std::countl_zero(uint8_t(bits << k));
-                    if (k + z >= 8) break;
-                    k += z;
-                    runStart = ox + b * 8 + k;
-                } else {
-                    k += std::countl_one(uint8_t(bits << k));
-                    if (k >= 8) break;
-                    std::memcpy(line + runStart * 4, ink, size_t(ox + b * 8 + k - runStart) * 4);
-                    runStart = -1;
-                }
-            }
+    const bool inside = r0 == 0 && r1 == g.rows && c0 == 0 && c1 == g.width;
+    for (const GlyphRun& run : g.runs) {
+        int64_t b = run.begin, e = run.end;
+        if (!inside) {
+            if (run.row < r0 || run.row >= r1) continue;
+            b = std::max(b, c0), e = std::min(e, c1);
+            if (b >= e) continue;
         }
-        if (runStart >= 0) std::memcpy(line + runStart * 4, ink, size_t(ox + c1 - runStart) * 4);
+        std::memcpy(at(ox + b, oy + run.row), ink, size_t(e - b) * 4);
     }
     return g.advance;
 }
@@ -192,6 +201,7 @@ public:
     void release(int32_t id) override {
         auto it = fonts_.find(id);
         if (it == fonts_.end()) return;
+        if (lastFont_ == &it->second) last_ = nullptr;
         for (auto& [ch, g] : it->second.cache) {
             glyphCacheBytes_ -= glyphBytes(g);
             used_.erase(g.used);
@@ -357,6 +367,16 @@ private:
     // ever new characters at a huge size must not grow the cache for the font's life. The
     // glyph returned stays valid until the next call.
     const Glyph& glyph(Font& f, char32_t ch) {
+        // The glyph drawn last is already the most recent: shadow passes draw one character
+        // many times over.
+        if (last_ && lastFont_ == &f && lastCh_ == ch) return *last_;
+        last_ = &lookUp(f, ch);
+        lastFont_ = &f;
+        lastCh_ = ch;
+        return *last_;
+    }
+
+    Glyph& lookUp(Font& f, char32_t ch) {
         auto it = f.cache.find(ch);
         if (it != f.cache.end()) {
             used_.splice(used_.end(), used_, it->second.used);
@@ -376,6 +396,7 @@ private:
         Font& owner = fonts_.at(k.font);
         auto it = owner.cache.find(k.ch);
         glyphCacheBytes_ -= glyphBytes(it->second);
+        if (&it->second == last_) last_ = nullptr;
         owner.cache.erase(it);
         used_.pop_front();
     }
@@ -398,16 +419,13 @@ private:
         const FT_Bitmap& b = slot->bitmap;
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
-        g.width = int32_t(b.width);
-        g.rows = int32_t(b.rows);
-        g.pitch = (g.width + 7) / 8;
-        g.bits.assign(size_t(g.pitch) * size_t(g.rows), 0);
-        for (int32_t r = 0; r < g.rows; ++r) {
-            const int32_t srcPitch = b.pitch;
-            const uint8_t* src =
-                srcPitch >= 0 ? b.buffer + int64_t(r) * srcPitch : b.buffer + int64_t(g.rows - 1 - r) * -srcPitch;
-            std::memcpy(&g.bits[size_t(r) * size_t(g.pitch)], src, size_t(g.pitch));
-        }
+        // Columns and rows are held in 16 bits: the largest font is 4,096 pixels.
+        g.width = std::min<int32_t>(int32_t(b.width), INT16_MAX);
+        g.rows = std::min<int32_t>(int32_t(b.rows), INT16_MAX);
+        if (g.width <= 0 || g.rows <= 0 || !b.buffer) return;
+        // A bottom-up bitmap starts at its last row.
+        const uint8_t* first = b.pitch >= 0 ? b.buffer : b.buffer + int64_t(b.rows - 1) * -int64_t(b.pitch);
+        g.runs = runsOf(first, g.width, g.rows, b.pitch);
     }
 
     int32_t drawChar(Font& f, char32_t ch, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) {
@@ -426,6 +444,9 @@ private:
     size_t glyphBudget_;
     size_t glyphCacheBytes_ = 0;
     std::list<CachedKey> used_;  // kept glyphs, least recently drawn first
+    Glyph* last_ = nullptr;      // the glyph glyph() returned last, while it is kept
+    const Font* lastFont_ = nullptr;
+    char32_t lastCh_ = 0;
 };
 
 }  // namespace
