@@ -23,7 +23,8 @@ if(GSX_TSAN)
   target_link_options(gsx_config INTERFACE -fsanitize=thread)
 endif()
 if(GSX_FUZZ)
-  target_compile_options(gsx_config INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_compile_options(gsx_config INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                         -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
   target_link_options(gsx_config INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -8,6 +8,7 @@
 #include "graphics/auto_display.h"
 #include "graphics/chips.h"
 #include "graphics/graphics_state.h"
+#include "graphics/surface.h"
 #include "script/char_table.h"
 #include "script/variables.h"
 #include "sim_fuzz_calls.h"
@@ -48,5 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (in.byte() & 1) ADBrefreshSlots();
     ADBupdate(-1);
+    // What the input made goes with it (a cross-fade's surface and character, the chips'
+    // characters), so each input frees what it allocates and is never rerun as a suspected leak.
+    DXGLfreeSurf(kAdbFadeSurf);
+    SCRcharTableInit();
     return 0;
 }

@@ -1,6 +1,79 @@
 #include "compositor/surface_record.h"
 
+#include <cstring>
+#include <mutex>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GSX_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define GSX_ASAN 1
+#endif
+#ifdef GSX_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
+
+namespace {
+
+// Pictures are made on the loading threads too.
+std::mutex gSpareLock;
+uint8_t* gSpare = nullptr;
+size_t gSpareBytes = 0;
+
+// While kept, the spare store is out of bounds to the address checker: a use after its
+// surface was freed is still found.
+void hide(uint8_t* p, size_t n) {
+#ifdef GSX_ASAN
+    ASAN_POISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+void show(uint8_t* p, size_t n) {
+#ifdef GSX_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+}  // namespace
+
+void SurfStoreFree::operator()(uint8_t* p) const {
+    if (!p) return;
+    if (bytes == 0 || bytes > kSpareStoreLimit) {
+        std::free(p);
+        return;
+    }
+    uint8_t* old = nullptr;
+    size_t oldBytes = 0;
+    {
+        const std::lock_guard<std::mutex> lock(gSpareLock);
+        old = gSpare, oldBytes = gSpareBytes;
+        gSpare = p, gSpareBytes = bytes;
+        hide(p, bytes);
+    }
+    if (old) {
+        show(old, oldBytes);
+        std::free(old);
+    }
+}
+
+uint8_t* DXGLtakeSpareStore(size_t bytes) {
+    uint8_t* p = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(gSpareLock);
+        if (!gSpare || gSpareBytes != bytes) return nullptr;
+        p = gSpare;
+        gSpare = nullptr, gSpareBytes = 0;
+    }
+    show(p, bytes);
+    std::memset(p, 0, bytes);
+    return p;
+}
 
 SurfRec::~SurfRec() {
     if ((cellFlags & 0x80000000u) && cells) delete[] cells;

@@ -17,6 +17,19 @@ constexpr uint32_t kSurfAsync = 0x10000u;
 constexpr uint32_t kSurfLoaded = 0x20000u;
 constexpr uint32_t kSurfLoadFailed = 0x40000u;
 
+// The store of the surface freed last, when it is of this byte size: zeroed, or null. A fade
+// or a page re-made at one size over and over reuses one store instead of the allocator's
+// fresh pages each time. One store of up to kSpareStoreLimit bytes is kept; larger stores go
+// back at once, so their untouched pages are never written.
+inline constexpr size_t kSpareStoreLimit = size_t(8) << 20;
+uint8_t* DXGLtakeSpareStore(size_t bytes);
+
+// Gives a surface's pixel store of this many bytes back: kept as the spare store, or freed.
+struct SurfStoreFree {
+    size_t bytes = 0;
+    void operator()(uint8_t* p) const;
+};
+
 // A cell of a surface's cell table: a source rectangle and its hot spot.
 struct SurfCell {
     int32_t srcX, srcY, srcW, srcH, hotX, hotY;
@@ -39,12 +52,9 @@ struct SurfRec {
     RECT lockRect{};
     bool bitmap = false;  // the DIB section exists
     bool locked = false;
-    // The pixel store of every kind, from calloc: fresh pages of a large store stay untouched
-    // (and read as zero) until something draws into them.
-    struct FreeBytes {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint8_t[], FreeBytes> memory;
+    // The pixel store of every kind, from calloc (or the spare store, cleared): fresh pages of
+    // a large store stay untouched (and read as zero) until something draws into them.
+    std::unique_ptr<uint8_t[], SurfStoreFree> memory;
 
     SurfRec() = default;
     SurfRec(const SurfRec&) = delete;

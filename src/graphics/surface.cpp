@@ -33,7 +33,9 @@ std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32
     if (height > INT32_MAX / pitch) return nullptr;  // before the product, which could pass 64 bits
     const int64_t size = pitch * height;
     auto rec = std::make_unique<SurfRec>();
-    rec->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(size), 1)));
+    uint8_t* store = DXGLtakeSpareStore(size_t(size));
+    if (!store) store = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+    rec->memory = {store, SurfStoreFree{size_t(store ? size : 0)}};
     if (!rec->memory) return nullptr;
     rec->flags = flags;
     rec->width = width;

@@ -71,6 +71,19 @@ TEST_F(Surfaces, ASurfaceMadeAgainOverAFilledOneStartsClear) {
         }
 }
 
+TEST_F(Surfaces, AFreedStoreIsReusedClearedByTheNextSurfaceOfItsSize) {
+    ASSERT_EQ(DXGLcreateSurf(7, 800, 600, kSurfDib), 1);
+    DXGLfillRect(7, nullptr, 0xFFFFFFFF);
+    const uint8_t* store = DXGLsurf(7)->memory.get();
+    ASSERT_EQ(DXGLfreeSurf(7), 1);
+    EXPECT_EQ(DXGLtakeSpareStore(800 * 600 * 4 + 4), nullptr);  // another size does not get it
+    ASSERT_EQ(DXGLcreateSurf(9, 800, 600, kSurfHeap), 1);
+    const SurfRec* r = DXGLsurf(9);
+    EXPECT_EQ(r->memory.get(), store);
+    EXPECT_EQ(std::count(r->pixels, r->pixels + r->byteSize, uint8_t(0)), r->byteSize);
+    EXPECT_EQ(DXGLtakeSpareStore(size_t(r->byteSize)), nullptr);  // handed out once
+}
+
 TEST_F(Surfaces, FillStaysInside) {
     DXGLcreateSurf(3, 4, 3, 0);
     const RECT r{-5, 1, 2, 99};
