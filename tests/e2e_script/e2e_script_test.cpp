@@ -203,11 +203,16 @@ TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
 #endif
     Game g;
     g.source("_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
-    // The first close opens the close menu (the script defines none), the second quits.
-    testkit::writeFile(g.dir / "input.txt", "3 close\n5 close\n");
-    std::vector<int32_t> v;
-    std::string out;
-    ASSERT_EQ(g.run(1000, v, &out, "GSX_DEBUG_OUT=1 ", "--input '" + (g.dir / "input.txt").string() + "'"), 0) << out;
+    // The first close opens the close menu (the script defines none), the second quits. Each
+    // pass is 50 million commands: about ten seconds under the address checker, more on a busy
+    // machine, so the run has minutes.
+    const auto r = testkit::play(g.dir.path(), {.frames = 1000,
+                                                .input = "2 close\n3 close\n",
+                                                .prefix = "GSX_DEBUG_OUT=1 ",
+                                                .timeoutSeconds = 300});
+    const std::string& out = r.output;
+    ASSERT_EQ(r.status, 0) << out;
+    const std::vector<int32_t>& v = r.vars;
     EXPECT_GT(v[1], 1000000);
     EXPECT_NE(out.find("_system.gks"), std::string::npos) << out;
     EXPECT_NE(out.find("[spin]"), std::string::npos) << out;
