@@ -140,9 +140,9 @@ void printOneWay(const std::string& text, const uint8_t* data) {
     }
     const std::span<const char> area(text.data(), text.size());
     gArgStrings = area;
-    // Work surfaces past a screen's size, up to the limit and beyond, in one input of 16:
+    // Work surfaces past 640 pixels a side, up to the limit and beyond, in one input of 16:
     // the page faults of filling them would otherwise take most of the target's time.
-    const int32_t span = data[12] >= 240 ? 32768 : 1100;
+    const int32_t span = data[12] >= 240 ? 32768 : 640;
     const TxtPrintBox box{11,
                           s16(data + 3) % 300,
                           s16(data + 5) % 300,
