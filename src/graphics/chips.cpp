@@ -117,7 +117,10 @@ void placeByShape(const int32_t* e, int32_t* p) {
 
 int32_t handlerNone(int32_t) { return 0; }
 
+int64_t gSpawnAttempts = 0;
+
 int32_t CHIPspawn(int32_t e) {
+    ++gSpawnAttempts;
     const int32_t n = CHIPallocRec(e);
     if (n == 0) return 0;
     int32_t* p = words(n);
@@ -393,6 +396,17 @@ int32_t CHIPfree(int32_t n) {
     return any ? 1 : 0;
 }
 
+// An emitter's last search that found no free character. It stands until a character is
+// freed: an emitter whose range is full then costs one test a spawn, not a walk of the range
+// (4,096 spawns a frame over 1,500 numbers would be six million tests).
+namespace {
+struct FailedSearch {
+    int32_t start = 0, end = 0, step = 0, from = 0;
+    uint64_t frees = ~uint64_t(0);
+};
+std::array<FailedSearch, kChipRecords + 1> gFailedSearches;
+}  // namespace
+
 int32_t CHIPallocChar(int32_t emitter) {
     if (!inUse(emitter)) return -1;
     int32_t* e = words(emitter);
@@ -402,6 +416,10 @@ int32_t CHIPallocChar(int32_t emitter) {
     if (step < 1) return -1;
     if (e[10] < start) e[10] = start;
     const int32_t from = std::min(e[10], kLastChipChar + 1);
+    FailedSearch& failed = gFailedSearches[size_t(emitter)];
+    if (failed.frees == SCRcharFreeCount() && failed.start == start && failed.end == end && failed.step == step &&
+        failed.from == from)
+        return -1;
     auto take = [&](int32_t c) {
         SCRcharAlloc(c);
         e[10] = c;
@@ -411,6 +429,7 @@ int32_t CHIPallocChar(int32_t emitter) {
         if (!SCRcharAt(int32_t(c))) return take(int32_t(c));
     for (int64_t c = start; c < from && c < end; c += step)
         if (!SCRcharAt(int32_t(c))) return take(int32_t(c));
+    failed = {start, end, step, from, SCRcharFreeCount()};
     return -1;
 }
 
@@ -523,6 +542,8 @@ int32_t CHIPupdateAll() {
     }
     return result;
 }
+
+int64_t CHIPspawnAttempts() { return gSpawnAttempts; }
 
 int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, int32_t surface, int32_t size) {
     const int32_t n = CHIPallocRec(0);

@@ -9,6 +9,12 @@ std::array<std::unique_ptr<CharRec>, kCharCount> gCharTable;
 std::array<int32_t, kMaxCharTasks> gTaskList{};
 int32_t gTaskCount = 0;
 
+namespace {
+uint64_t gCharFrees = 0;
+}
+
+uint64_t SCRcharFreeCount() { return gCharFrees; }
+
 CharRec* SCRcharAlloc(int32_t n) {
     if (n < 0 || n >= kCharCount) return nullptr;
     SCRcharFree(n);
@@ -54,6 +60,7 @@ void SCRcharFree(int32_t n) {
     if (!SCRcharAt(n)) return;
     SCRstopChar(n);
     gCharTable[size_t(n)].reset();
+    ++gCharFrees;
 }
 
 int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc) {
@@ -85,6 +92,7 @@ void SCRstopChar(int32_t n) {
 
 void SCRcharTableInit() {
     for (auto& c : gCharTable) c.reset();
+    ++gCharFrees;
     gTaskList.fill(0);
     gTaskCount = 0;
 }

@@ -35,3 +35,7 @@ void SCRremoveTaskAt(int32_t i);
 int32_t SCRtaskIndex(int32_t n);
 // Frees every character and empties the task list.
 void SCRcharTableInit();
+// How many times a record was freed through the two calls above: while it holds, no number
+// that was taken has become free. (Code that moves a record out of the table for a while
+// puts it back before anything searches.)
+uint64_t SCRcharFreeCount();

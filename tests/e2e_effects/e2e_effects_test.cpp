@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,11 +191,28 @@ TEST(E2eEffects, ChipUpdateRunsAtMostFourThousandStepsAStatement) {
     EXPECT_EQ(v[423], 10 + 2 * 4096);
 }
 
+TEST(E2eEffects, ChipUpdateCountsSpawnsThatFailInItsWork) {
+    Game g;
+    // An emitter that tries 4,096 spawns every step, each freed at once for want of a
+    // character step: 4,096 steps would be 16 million tries in one statement.
+    const std::string script = std::string(
+                                   ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\nChipPrm @410, 3, 0, 0\n"
+                                   "ChipPrm @410, 5, 4096, 0\nChipPrm @410, 12, 0, 0\nChipUpdate 4096\n@1 = 1\n") +
+                               kIdle;
+    g.source(script);
+    const auto r = g.play({.frames = 2, .prefix = "GSX_DEBUG_OUT=1 "});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[1], 1);
+    const size_t at = r.output.find("ChipUpdate:4096 steps cut to ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const int32_t steps = std::atoi(r.output.c_str() + at + 29);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, 64);  // 2^18 tries of 4,096 a step
+}
+
 }  // namespace
 
 // Goldens checked by eye: GSX_UPDATE_GOLDEN=1 writes them instead of comparing.
-#include <cstdlib>
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -206,10 +206,9 @@ TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
     // The first close opens the close menu (the script defines none), the second quits. Each
     // pass is 50 million commands: about ten seconds under the address checker, more on a busy
     // machine, so the run has minutes.
-    const auto r = testkit::play(g.dir.path(), {.frames = 1000,
-                                                .input = "2 close\n3 close\n",
-                                                .prefix = "GSX_DEBUG_OUT=1 ",
-                                                .timeoutSeconds = 300});
+    const auto r = testkit::play(
+        g.dir.path(),
+        {.frames = 1000, .input = "2 close\n3 close\n", .prefix = "GSX_DEBUG_OUT=1 ", .timeoutSeconds = 300});
     const std::string& out = r.output;
     ASSERT_EQ(r.status, 0) << out;
     const std::vector<int32_t>& v = r.vars;

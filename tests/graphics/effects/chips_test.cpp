@@ -111,6 +111,28 @@ TEST_F(Effects, ParticlesWithoutACharacterStepAreFreed) {
     EXPECT_LE(particles(), 2);
 }
 
+TEST_F(Effects, AFullRangeStillGivesACharacterFreedOrAddedLater) {
+    const int32_t e = CHIPcreate(0, 10, 1, 12, 0, 65536);
+    for (int i = 26; i <= 31; ++i) gChips[size_t(e)].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
+    for (int i = 0; i < 4; ++i) CHIPupdateAll();
+    ASSERT_NE(SCRcharAt(10), nullptr);
+    ASSERT_NE(SCRcharAt(11), nullptr);
+    EXPECT_EQ(particles(), 2);  // the range is full; the later spawns found nothing
+    CHIPupdateAll();
+    EXPECT_EQ(particles(), 2);
+    // A character of the range freed by someone else is found by the next spawn.
+    SCRcharFree(11);
+    CHIPupdateAll();
+    EXPECT_NE(SCRcharAt(11), nullptr);
+    // So is a number the range grows to, and one before where the search last started.
+    gChips[size_t(e)].w[13] = 13;
+    CHIPupdateAll();
+    EXPECT_NE(SCRcharAt(12), nullptr);
+    SCRcharFree(10);
+    CHIPupdateAll();
+    EXPECT_NE(SCRcharAt(10), nullptr);
+}
+
 // The motion chain written out again, one axis at a time.
 struct Model {
     std::array<int64_t, 102> w{};
