@@ -63,10 +63,11 @@ void CmdChipDel(ArgCursor& c) {
 }
 
 // One statement runs at most 4,096 steps and about 260,000 record updates, a step's scan of
-// the table counted as 32 (a step scans the whole table and updates every live record) and
-// each spawn tried as one (an emitter may try 4,096 a step, and each fails where no character
-// is free): emitters spawn for ever, so a larger count reaches no state that these steps do
-// not, and would freeze the game for minutes.
+// the table counted as 32 (a step scans the whole table and updates every live record), each
+// spawn tried and each record passed over finding a free one as one (an emitter may try 4,096
+// a step, each failing where no character is free and walking the live records above its
+// own): emitters spawn for ever, so a larger count reaches no state that these steps do not,
+// and would freeze the game for minutes.
 constexpr int32_t kChipStepsPerStatement = 4096;
 constexpr int64_t kChipWorkPerStatement = int64_t(1) << 18;
 constexpr int64_t kChipScanWork = 32;
@@ -82,9 +83,9 @@ void CmdChipUpdate(ArgCursor& c) {
             return;
         }
         work += kChipScanWork + gChipLiveCount;
-        const int64_t tried = CHIPspawnAttempts();
+        const int64_t done = CHIPworkDone();
         CHIPupdateAll();
-        work += CHIPspawnAttempts() - tried;
+        work += CHIPworkDone() - done;
     }
 }
 

@@ -117,10 +117,11 @@ void placeByShape(const int32_t* e, int32_t* p) {
 
 int32_t handlerNone(int32_t) { return 0; }
 
-int64_t gSpawnAttempts = 0;
+// Spawns tried and records passed over finding the next free one, for ChipUpdate's budget.
+int64_t gChipWork = 0;
 
 int32_t CHIPspawn(int32_t e) {
-    ++gSpawnAttempts;
+    ++gChipWork;
     const int32_t n = CHIPallocRec(e);
     if (n == 0) return 0;
     int32_t* p = words(n);
@@ -375,7 +376,9 @@ int32_t CHIPallocRec(int32_t key) {
     p[1] = key != 0 ? key : n;
     gChipTop = std::max(gChipTop, n);
     p[10] = -1;
+    const int32_t from = gChipFreeHint;
     while (gChipFreeHint <= kChipRecords && words(gChipFreeHint)[1] > 0) ++gChipFreeHint;
+    gChipWork += gChipFreeHint - from;
     ++gChipLiveCount;
     return n;
 }
@@ -543,7 +546,7 @@ int32_t CHIPupdateAll() {
     return result;
 }
 
-int64_t CHIPspawnAttempts() { return gSpawnAttempts; }
+int64_t CHIPworkDone() { return gChipWork; }
 
 int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, int32_t surface, int32_t size) {
     const int32_t n = CHIPallocRec(0);

@@ -30,9 +30,10 @@ void CHIPapplyCamera(int32_t chip);
 int32_t CHIPproject(int32_t chip);
 void CHIPmove(int32_t chip);
 int32_t CHIPupdateAll();
-// How many particles emitters have tried to spawn since the program began, failed tries
-// included: each costs a record's copy and clear whatever its end.
-int64_t CHIPspawnAttempts();
+// The particle work done since the program began: spawns tried, failed ones included (each
+// copies and clears a record), and records passed over finding the next free one (a spawn
+// freed at once below a block of live records walks the block again).
+int64_t CHIPworkDone();
 // Creates an emitter of kind 0 (sprites), 1 (sparks), 2 (flickering sprites) or a bare one;
 // its number, 0 when no record is free.
 int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, int32_t surface, int32_t size);

@@ -210,6 +210,25 @@ TEST(E2eEffects, ChipUpdateCountsSpawnsThatFailInItsWork) {
     EXPECT_LE(steps, 64);  // 2^18 tries of 4,096 a step
 }
 
+TEST(E2eEffects, ChipUpdateCountsTheWalkToTheNextFreeRecord) {
+    Game g;
+    // 1,500 live particles fill records 2 to 1,501; record 2 is then freed and every later
+    // spawn fails (no character step), so each takes record 2 and walks the 1,499 above it.
+    std::string script = ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\n";
+    for (int w = 26; w <= 31; ++w)
+        script += "ChipPrm @410, " + std::to_string(w) + ", " + (w % 2 ? "268435456" : "-268435456") + ", 0\n";
+    script +=
+        "ChipPrm @410, 3, 0, 0\nChipPrm @410, 5, 1500, 0\nChipUpdate 1\n"
+        "ChipPrm @410, 5, 4096, 0\nChipPrm @410, 12, 0, 0\nChipDel 2\nChipUpdate 4096\n@1 = 1\n";
+    g.source(script + kIdle);
+    const auto r = g.play({.frames = 2, .prefix = "GSX_DEBUG_OUT=1 "});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[1], 1);
+    const size_t at = r.output.find("ChipUpdate:4096 steps cut to ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_LE(std::atoi(r.output.c_str() + at + 29), 2);  // six million records walked a step
+}
+
 }  // namespace
 
 // Goldens checked by eye: GSX_UPDATE_GOLDEN=1 writes them instead of comparing.
