@@ -40,6 +40,9 @@
 #include "text/msg_state.h"
 #include "text/text_window.h"
 
+// A restored page's text reaches fontconfig, whose own caches live until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 void writeFile(const std::filesystem::path& p, const std::string& s) {
