@@ -18,8 +18,12 @@ std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
 
 namespace {
 
-// Pictures are made on the loading threads too.
-std::mutex gSpareLock;
+// Pictures are made on the loading threads too. The lock is never destroyed: records held by
+// other files' tables are freed at exit in no set order.
+std::mutex& spareLock() {
+    static std::mutex* const m = new std::mutex;
+    return *m;
+}
 uint8_t* gSpare = nullptr;
 size_t gSpareBytes = 0;
 
@@ -51,7 +55,7 @@ void SurfStoreFree::operator()(uint8_t* p) const {
     uint8_t* old = nullptr;
     size_t oldBytes = 0;
     {
-        const std::lock_guard<std::mutex> lock(gSpareLock);
+        const std::lock_guard<std::mutex> lock(spareLock());
         old = gSpare, oldBytes = gSpareBytes;
         gSpare = p, gSpareBytes = bytes;
         hide(p, bytes);
@@ -65,7 +69,7 @@ void SurfStoreFree::operator()(uint8_t* p) const {
 uint8_t* DXGLtakeSpareStore(size_t bytes) {
     uint8_t* p = nullptr;
     {
-        const std::lock_guard<std::mutex> lock(gSpareLock);
+        const std::lock_guard<std::mutex> lock(spareLock());
         if (!gSpare || gSpareBytes != bytes) return nullptr;
         p = gSpare;
         gSpare = nullptr, gSpareBytes = 0;
