@@ -48,7 +48,7 @@ void show(uint8_t* p, size_t n) {
 
 void SurfStoreFree::operator()(uint8_t* p) const {
     if (!p) return;
-    if (bytes == 0 || bytes > kSpareStoreLimit) {
+    if (bytes < kSpareStoreMin || bytes > kSpareStoreLimit) {
         std::free(p);
         return;
     }

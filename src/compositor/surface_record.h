@@ -19,9 +19,10 @@ constexpr uint32_t kSurfLoadFailed = 0x40000u;
 
 // The store of the surface freed last, when it is of this byte size: zeroed, or null. A fade
 // or a page re-made at one size over and over reuses one store instead of the allocator's
-// fresh pages each time. One store of up to kSpareStoreLimit bytes is kept; larger stores go
-// back at once, so their untouched pages are never written.
-inline constexpr size_t kSpareStoreLimit = size_t(8) << 20;
+// fresh pages each time. One store of kSpareStoreMin to kSpareStoreLimit bytes is kept;
+// smaller ones cost the allocator little, and larger ones go back at once, so their
+// untouched pages are never written.
+inline constexpr size_t kSpareStoreMin = size_t(256) << 10, kSpareStoreLimit = size_t(8) << 20;
 uint8_t* DXGLtakeSpareStore(size_t bytes);
 
 // Gives a surface's pixel store of this many bytes back: kept as the spare store, or freed.
