@@ -175,7 +175,7 @@ TEST(E2eMap, TheDemoMapPage) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder, and the demo's own test
     // may be running the built folder.
-    fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
+    testkit::demoCopy(out);
     const std::string start =
         "2 key down 0x1C\n3 key up 0x1C\n3 key down 0xD0\n4 key up 0xD0\n5 key down 0x1C\n6 key up 0x1C\n";
     const std::string map = start + "10 key down 0x2E\n11 key up 0x2E\n12 mouse 240 220\n";

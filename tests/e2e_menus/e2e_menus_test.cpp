@@ -169,7 +169,7 @@ TEST(E2eMenus, AnAnimationFrameOfNoDurationCostsNoFrame) {
 TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder.
-    fs::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
+    testkit::demoCopy(out);
     const auto r = testkit::play(out / "game", {.frames = 22,
                                                 .input = "2 mouse 400 395\n6 button left down\n7 button left up\n"
                                                          "10 mouse 150 40\n14 button left down\n15 button left up\n",

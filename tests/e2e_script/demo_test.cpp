@@ -28,7 +28,7 @@ std::string presses(int pass, int count, const char* code = "0x1C") {
 
 TEST(Demo, RunsAndLoadsItsDataTable) {
     testkit::TempDir out;
-    const auto r = testkit::play(testkit::builtProgram("demo"), {.frames = 5, .scratch = out.path()});
+    const auto r = testkit::play(testkit::demoCopy(out), {.frames = 5, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(word(r, 201), 3);        // records in Dat/demo_table.txt
@@ -67,7 +67,7 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
     for (const auto& c : cases) {
         testkit::TempDir out;
         // A copy of its own: one headless instance runs per game folder.
-        std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+        testkit::demoCopy(out);
         const auto r = testkit::play(out / "game", {.frames = 40, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.varsBytes, 20000u);
@@ -100,7 +100,7 @@ TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
-        std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+        testkit::demoCopy(out);
         const auto r = testkit::play(out / "game", {.frames = c.passes, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.varsBytes, 20000u);
@@ -123,7 +123,7 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
     const std::string input =
         std::string(kStart) + presses(12, 11) + "70 mouse 600 300\n75 wheel 120\n" + presses(85, 1, "0x2D");
     testkit::TempDir out;
-    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    testkit::demoCopy(out);
     const auto r = testkit::play(out / "game", {.frames = 95, .input = input, .frame = true, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
@@ -145,7 +145,7 @@ TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
     const std::string input = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1) +
                               presses(80, 1, "0xC9") + presses(90, 1, "0xD0");
     testkit::TempDir out;
-    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    testkit::demoCopy(out);
     const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);

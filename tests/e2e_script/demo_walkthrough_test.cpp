@@ -102,7 +102,7 @@ void playSteps(const std::string& input, std::initializer_list<Step> steps) {
         testkit::TempDir out;
         // A copy of its own (one headless instance runs per game folder), without saves that an
         // earlier play of the built folder may have left.
-        std::filesystem::copy(testkit::builtProgram("demo"), out / "game", fs::copy_options::recursive);
+        testkit::demoCopy(out);
         fs::remove_all(out / "game" / "Save");
         fs::remove(out / "game" / "ZN4P_gbl.dat");
         const auto r =

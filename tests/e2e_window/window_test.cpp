@@ -52,7 +52,7 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     testkit::TempDir out;
     const auto gsx = testkit::builtProgram("gsx").string();
-    const auto demo = testkit::builtProgram("demo").string();
+    const auto demo = testkit::demoCopy(out).string();
     const auto raw = (out / "audio.raw").string();
     // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo. The first
     // close opens the demo's close menu; the next one, while it is open, quits.
@@ -85,7 +85,7 @@ TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     testkit::TempDir out;
     const auto gsx = testkit::builtProgram("gsx").string();
-    const auto demo = testkit::builtProgram("demo").string();
+    const auto demo = testkit::demoCopy(out).string();
     const auto dir = out.path().string();
     // 60 passes (about a second) into the three-second movie; its area of the screen against
     // every picture of the movie as ffmpeg decodes it.
@@ -249,7 +249,7 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
     testkit::TempDir out;
     // A copy of its own: the play leaves a global save behind.
-    std::filesystem::copy(testkit::builtProgram("demo"), out / "game", std::filesystem::copy_options::recursive);
+    testkit::demoCopy(out);
     std::string keys = "Return Down Return";
     for (int i = 0; i < 11; ++i) keys += " Return";
     keys += " Down Return Return Return Return Return";

@@ -58,6 +58,12 @@ std::string wavSamples(const std::string& wav) {
 std::filesystem::path builtProgram(const std::string& name) { return std::filesystem::path(GSX_BINARY_DIR) / name; }
 std::filesystem::path sourceDir() { return std::filesystem::path(GSX_SOURCE_DIR); }
 
+std::filesystem::path demoCopy(const TempDir& dir) {
+    const std::filesystem::path game = dir / "game";
+    std::filesystem::copy(builtProgram("demo"), game, std::filesystem::copy_options::recursive);
+    return game;
+}
+
 RunResult run(const std::string& commandLine, int timeoutSeconds) {
     RunResult r;
     const std::string cmd = "timeout -k 5 " + std::to_string(timeoutSeconds) + " /bin/sh -c '" + [&] {
