@@ -11,6 +11,8 @@
 #include "engine/hooks.h"
 #include "engine/window.h"
 #include "fuzz_temp_dir.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
 #include "platform/system/environment.h"
 #include "script/char_table.h"
 #include "script/args.h"
@@ -20,9 +22,14 @@
 #include "script/runner.h"
 #include "script/slots.h"
 
+// Scripts print text, which reaches fontconfig, whose own caches live until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 void setUp() {
+    // Commands that ask the player (a confirmed GameEnd, MsgBox) reach the host's dialogs.
+    host::install(host::makeHeadlessHost());
     SYSinitEnvironment(fuzztmp::folder("gsx-fuzz-runner"));
     ENGinstallHooks();
 }
