@@ -55,6 +55,7 @@ void CmdChipPrm(ArgCursor& c) {
     if (op == 35) x = int32_t(gsx::safeUDiv(uint32_t(x), uint32_t(value)));
     else if (knownOp(op)) x = gsx::applyOp(x, value, op);
     else if (value >= 0) SCRsetVar(value, x);
+    if (word == 1) CHIPkeyWritten(n);
 }
 
 void CmdChipDel(ArgCursor& c) {
@@ -64,10 +65,10 @@ void CmdChipDel(ArgCursor& c) {
 
 // One statement runs at most 4,096 steps and about 260,000 record updates, a step's scan of
 // the table counted as 32 (a step scans the whole table and updates every live record), each
-// spawn tried and each record passed over finding a free one as one (an emitter may try 4,096
-// a step, each failing where no character is free and walking the live records above its
-// own): emitters spawn for ever, so a larger count reaches no state that these steps do not,
-// and would freeze the game for minutes.
+// spawn tried and each record stepped past finding a free one as one (an emitter may try
+// 4,096 a step, each failing where no character is free): emitters spawn for ever, so a
+// larger count reaches no state that these steps do not, and would freeze the game for
+// minutes.
 constexpr int32_t kChipStepsPerStatement = 4096;
 constexpr int64_t kChipWorkPerStatement = int64_t(1) << 18;
 constexpr int64_t kChipScanWork = 32;

@@ -33,6 +33,18 @@ constexpr int32_t kDepthOne = 65536;
 // The highest record handed out since the last reset. Every record above it is all zeros, so
 // the walks over the table stop there (re-reading it, so records spawned during a walk count).
 int32_t gChipTop = 0;
+// Records [gLiveFrom, gLiveTo) all have a key (word 1 above 0): found by the last walk to a
+// free record and kept by every change of a key since, so the next walk steps over them. A
+// spawn that fails and is freed at once below a block of live records would otherwise walk
+// the block again each time.
+int32_t gLiveFrom = 0, gLiveTo = 0;
+
+// Record n lost its key: the known block keeps its larger side.
+void keyLost(int32_t n) {
+    if (n < gLiveFrom || n >= gLiveTo) return;
+    if (n - gLiveFrom < gLiveTo - (n + 1)) gLiveFrom = n + 1;
+    else gLiveTo = n;
+}
 
 int32_t* words(int32_t n) { return gChips[size_t(n)].w; }
 bool validNumber(int32_t n) { return n >= 1 && n <= kChipRecords; }
@@ -64,6 +76,7 @@ void freeOne(int32_t n) {
     gChipFreeHint = std::min(gChipFreeHint, n);
     --gChipLiveCount;
     std::fill_n(p, kChipWords, 0);
+    keyLost(n);
 }
 
 void pushAndHide(CharRec& c) {
@@ -117,7 +130,7 @@ void placeByShape(const int32_t* e, int32_t* p) {
 
 int32_t handlerNone(int32_t) { return 0; }
 
-// Spawns tried and records passed over finding the next free one, for ChipUpdate's budget.
+// Spawns tried and records stepped past finding the next free one, for ChipUpdate's budget.
 int64_t gChipWork = 0;
 
 int32_t CHIPspawn(int32_t e) {
@@ -366,6 +379,7 @@ void CHIPreset() {
     std::memset(gChips.data(), 0, sizeof(ChipRec) * size_t(gChipTop + 1));
     gChipFreeHint = 1, gChipLiveCount = 0, gChipMode = 0;
     gChipTop = 0;
+    gLiveFrom = gLiveTo = 0;
 }
 
 int32_t CHIPallocRec(int32_t key) {
@@ -376,9 +390,12 @@ int32_t CHIPallocRec(int32_t key) {
     p[1] = key != 0 ? key : n;
     gChipTop = std::max(gChipTop, n);
     p[10] = -1;
-    const int32_t from = gChipFreeHint;
-    while (gChipFreeHint <= kChipRecords && words(gChipFreeHint)[1] > 0) ++gChipFreeHint;
-    gChipWork += gChipFreeHint - from;
+    int32_t& next = gChipFreeHint;
+    while (next <= kChipRecords && words(next)[1] > 0) {
+        if (next >= gLiveFrom && next < gLiveTo) next = gLiveTo;
+        else ++next, ++gChipWork;
+    }
+    gLiveFrom = n, gLiveTo = next;
     ++gChipLiveCount;
     return n;
 }
@@ -547,6 +564,10 @@ int32_t CHIPupdateAll() {
 }
 
 int64_t CHIPworkDone() { return gChipWork; }
+
+void CHIPkeyWritten(int32_t n) {
+    if (validNumber(n) && words(n)[1] <= 0) keyLost(n);
+}
 
 int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, int32_t surface, int32_t size) {
     const int32_t n = CHIPallocRec(0);

@@ -23,6 +23,9 @@ inline constexpr int32_t kChipHandlers = 10;
 extern const std::array<ChipHandler, kChipHandlers> gChipHandlerTable;
 
 int32_t CHIPallocRec(int32_t key);
+// Word 1 of record n was written from outside the chip code (ChipPrm): the walk to a free
+// record trusts no key it saw before.
+void CHIPkeyWritten(int32_t n);
 int32_t CHIPfree(int32_t n);
 int32_t CHIPallocChar(int32_t emitter);
 void CHIPinitView();
@@ -31,8 +34,7 @@ int32_t CHIPproject(int32_t chip);
 void CHIPmove(int32_t chip);
 int32_t CHIPupdateAll();
 // The particle work done since the program began: spawns tried, failed ones included (each
-// copies and clears a record), and records passed over finding the next free one (a spawn
-// freed at once below a block of live records walks the block again).
+// copies and clears a record), and records stepped past one by one finding the next free one.
 int64_t CHIPworkDone();
 // Creates an emitter of kind 0 (sprites), 1 (sparks), 2 (flickering sprites) or a bare one;
 // its number, 0 when no record is free.

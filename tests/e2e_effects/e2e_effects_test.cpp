@@ -210,10 +210,11 @@ TEST(E2eEffects, ChipUpdateCountsSpawnsThatFailInItsWork) {
     EXPECT_LE(steps, 64);  // 2^18 tries of 4,096 a step
 }
 
-TEST(E2eEffects, ChipUpdateCountsTheWalkToTheNextFreeRecord) {
+TEST(E2eEffects, ASpawnFreedAtOnceStepsOverTheLiveRecordsAboveIt) {
     Game g;
     // 1,500 live particles fill records 2 to 1,501; record 2 is then freed and every later
-    // spawn fails (no character step), so each takes record 2 and walks the 1,499 above it.
+    // spawn fails (no character step), so each takes record 2 and looks for the next free
+    // record above the 1,499 live ones: it knows them from the walk before and steps over.
     std::string script = ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\n";
     for (int w = 26; w <= 31; ++w)
         script += "ChipPrm @410, " + std::to_string(w) + ", " + (w % 2 ? "268435456" : "-268435456") + ", 0\n";
@@ -226,7 +227,9 @@ TEST(E2eEffects, ChipUpdateCountsTheWalkToTheNextFreeRecord) {
     EXPECT_EQ(r.vars[1], 1);
     const size_t at = r.output.find("ChipUpdate:4096 steps cut to ");
     ASSERT_NE(at, std::string::npos) << r.output;
-    EXPECT_LE(std::atoi(r.output.c_str() + at + 29), 2);  // six million records walked a step
+    // Each step's 4,096 spawns and the one record each steps past before the block cut the
+    // statement after 27 steps; a walk of the 1,499 a spawn would cut it after one or two.
+    EXPECT_GE(std::atoi(r.output.c_str() + at + 29), 20);
 }
 
 }  // namespace

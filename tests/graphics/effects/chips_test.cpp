@@ -217,6 +217,33 @@ TEST_F(Effects, ResetClearsEveryRecordHandedOutAndStartsNumberingAgain) {
     EXPECT_EQ(gChipLiveCount, 3);
 }
 
+// The walk to the next free record steps over blocks it has seen live; whatever frees
+// records or writes their keys in between, it lands where a walk of every record would.
+TEST_F(Effects, TheNextFreeRecordIsTheFirstWithoutAKeyAfterTheOneHandedOut) {
+    std::mt19937 rng(7);
+    auto below = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+    int32_t checked = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int32_t op = below(10), n = 1 + below(400);
+        if (op < 6) {
+            const int32_t got = CHIPallocRec(1 + below(400));
+            if (got == 0) continue;
+            int32_t want = got;
+            while (want <= kChipRecords && gChips[size_t(want)].w[1] > 0) ++want;
+            ASSERT_EQ(gChipFreeHint, want) << "step " << step << ", record " << got;
+            ++checked;
+        } else if (op < 9) {
+            CHIPfree(n);
+        } else {
+            // ChipPrm's write of a key, to none or to another record's.
+            gChips[size_t(n)].w[1] = below(3) - 1;
+            CHIPkeyWritten(n);
+        }
+        if (gChipLiveCount > 380) CHIPreset();
+    }
+    EXPECT_GT(checked, 10000);
+}
+
 TEST(ChipTerm, SixtyFourBitIntermediates) {
     // 0x4: cos 0 = 1.0 in 16.16; 2^30 * 65536 needs 64 bits before the shift.
     EXPECT_EQ(CHIPterm(1 << 30, 0x4, 0, 0, 0), 1 << 30);
