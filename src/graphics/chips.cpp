@@ -38,6 +38,8 @@ int32_t gChipTop = 0;
 // spawn that fails and is freed at once below a block of live records would otherwise walk
 // the block again each time.
 int32_t gLiveFrom = 0, gLiveTo = 0;
+// Counts every change of which records are free: a hand-out, a free, a key written, a reset.
+uint64_t gChipFreeChanges = 0;
 
 // Record n lost its key: the known block keeps its larger side.
 void keyLost(int32_t n) {
@@ -77,6 +79,7 @@ void freeOne(int32_t n) {
     --gChipLiveCount;
     std::fill_n(p, kChipWords, 0);
     keyLost(n);
+    ++gChipFreeChanges;
 }
 
 void pushAndHide(CharRec& c) {
@@ -130,11 +133,99 @@ void placeByShape(const int32_t* e, int32_t* p) {
 
 int32_t handlerNone(int32_t) { return 0; }
 
+// An emitter's last search that found no free character. It stands until a character is
+// freed: an emitter whose range is full then costs one test a spawn, not a walk of the range
+// (4,096 spawns a frame over 1,500 numbers would be six million tests).
+struct FailedSearch {
+    int32_t start = 0, end = 0, step = 0, from = 0;
+    uint64_t frees = ~uint64_t(0);
+};
+std::array<FailedSearch, kChipRecords + 1> gFailedSearches;
+
+// Whether the search for a character of live emitter n finds none without walking its range:
+// it has no step, or its last failed search still stands. Word 10 is brought up to the range's
+// start first, as the search does.
+bool searchKnownToFail(int32_t n) {
+    int32_t* e = words(n);
+    const int32_t start = std::clamp(e[11], 0, kLastChipChar + 1), end = std::clamp(e[13], 0, kLastChipChar + 1);
+    const int32_t step = e[12];
+    // No step, no search: the particle gets no character and is freed.
+    if (step < 1) return true;
+    if (e[10] < start) e[10] = start;
+    const int32_t from = std::min(e[10], kLastChipChar + 1);
+    const FailedSearch& failed = gFailedSearches[size_t(n)];
+    return failed.frees == SCRcharFreeCount() && failed.start == start && failed.end == end && failed.step == step &&
+           failed.from == from;
+}
+
+// Whether a particle of emitter e fails its first handler with no effect of its own: a handler
+// of none, an update handler (a new particle has no character to update) or a first handler
+// whose character search finds none. The camera handler does not fail.
+bool spawnFailsAtOnce(int32_t e) {
+    switch (words(e)[7]) {
+        case 6: return false;
+        case 2:
+        case 3:
+        case 4: return searchKnownToFail(e);
+        default: return true;
+    }
+}
+
 // Spawns tried and records stepped past finding the next free one, for ChipUpdate's budget.
 int64_t gChipWork = 0;
 
+// The first record from n on without a key (4,097 when none is left).
+int32_t walkToFree(int32_t n) {
+    while (n <= kChipRecords && words(n)[1] > 0) {
+        if (n >= gLiveFrom && n < gLiveTo) n = gLiveTo;
+        else ++n, ++gChipWork;
+    }
+    return n;
+}
+
+// A particle whose first handler spawns again (word 7 is 1) starts a chain: each link spawns
+// the next from itself with the same shape, until the last finds no free record; then every
+// link fails and is freed. What the chain leaves: each link's shape draws, every free record
+// from the next one on cleared, the next free record and every count as they were. A chain
+// started again with no record freed or taken since leaves the same records, so only its
+// draws would differ; they are not made (a table of 4,096 makes 20,000 a chain, and 4,096
+// chains a step).
+struct FailedChain {
+    int32_t emitter = 0, first = 0;
+    uint64_t changes = ~uint64_t(0);
+};
+FailedChain gFailedChain;
+
+void runFailingChain(int32_t e) {
+    if (gFailedChain.emitter == e && gFailedChain.first == gChipFreeHint && gFailedChain.changes == gChipFreeChanges)
+        return;
+    std::array<int32_t, kChipWords> scratch;
+    for (int32_t n = gChipFreeHint; validNumber(n); n = walkToFree(n + 1)) {
+        ++gChipWork;
+        placeByShape(words(e), scratch.data());
+        gChipTop = std::max(gChipTop, n);
+        std::memset(words(n), 0, sizeof(ChipRec));
+    }
+    gFailedChain = {e, gChipFreeHint, gChipFreeChanges};
+}
+
 int32_t CHIPspawn(int32_t e) {
     ++gChipWork;
+    if (words(e)[7] == 1) {
+        runFailingChain(e);
+        return 0;
+    }
+    if (spawnFailsAtOnce(e)) {
+        // What the spawn would leave behind: its shape's random draws made and the record it
+        // would take cleared, every count and the next free record as they were.
+        const int32_t n = gChipFreeHint;
+        if (!validNumber(n)) return 0;
+        std::array<int32_t, kChipWords> scratch;
+        placeByShape(words(e), scratch.data());
+        gChipTop = std::max(gChipTop, n);
+        std::memset(words(n), 0, sizeof(ChipRec));
+        return 0;
+    }
     const int32_t n = CHIPallocRec(e);
     if (n == 0) return 0;
     int32_t* p = words(n);
@@ -380,6 +471,7 @@ void CHIPreset() {
     gChipFreeHint = 1, gChipLiveCount = 0, gChipMode = 0;
     gChipTop = 0;
     gLiveFrom = gLiveTo = 0;
+    ++gChipFreeChanges;
 }
 
 int32_t CHIPallocRec(int32_t key) {
@@ -390,13 +482,10 @@ int32_t CHIPallocRec(int32_t key) {
     p[1] = key != 0 ? key : n;
     gChipTop = std::max(gChipTop, n);
     p[10] = -1;
-    int32_t& next = gChipFreeHint;
-    while (next <= kChipRecords && words(next)[1] > 0) {
-        if (next >= gLiveFrom && next < gLiveTo) next = gLiveTo;
-        else ++next, ++gChipWork;
-    }
-    gLiveFrom = n, gLiveTo = next;
+    gChipFreeHint = walkToFree(n);
+    gLiveFrom = n, gLiveTo = gChipFreeHint;
     ++gChipLiveCount;
+    ++gChipFreeChanges;
     return n;
 }
 
@@ -416,30 +505,11 @@ int32_t CHIPfree(int32_t n) {
     return any ? 1 : 0;
 }
 
-// An emitter's last search that found no free character. It stands until a character is
-// freed: an emitter whose range is full then costs one test a spawn, not a walk of the range
-// (4,096 spawns a frame over 1,500 numbers would be six million tests).
-namespace {
-struct FailedSearch {
-    int32_t start = 0, end = 0, step = 0, from = 0;
-    uint64_t frees = ~uint64_t(0);
-};
-std::array<FailedSearch, kChipRecords + 1> gFailedSearches;
-}  // namespace
-
 int32_t CHIPallocChar(int32_t emitter) {
-    if (!inUse(emitter)) return -1;
+    if (!inUse(emitter) || searchKnownToFail(emitter)) return -1;
     int32_t* e = words(emitter);
     const int32_t start = std::clamp(e[11], 0, kLastChipChar + 1), end = std::clamp(e[13], 0, kLastChipChar + 1);
-    const int32_t step = e[12];
-    // No step, no search: the particle gets no character and is freed.
-    if (step < 1) return -1;
-    if (e[10] < start) e[10] = start;
-    const int32_t from = std::min(e[10], kLastChipChar + 1);
-    FailedSearch& failed = gFailedSearches[size_t(emitter)];
-    if (failed.frees == SCRcharFreeCount() && failed.start == start && failed.end == end && failed.step == step &&
-        failed.from == from)
-        return -1;
+    const int32_t step = e[12], from = std::min(e[10], kLastChipChar + 1);
     auto take = [&](int32_t c) {
         SCRcharAlloc(c);
         e[10] = c;
@@ -449,7 +519,7 @@ int32_t CHIPallocChar(int32_t emitter) {
         if (!SCRcharAt(int32_t(c))) return take(int32_t(c));
     for (int64_t c = start; c < from && c < end; c += step)
         if (!SCRcharAt(int32_t(c))) return take(int32_t(c));
-    failed = {start, end, step, from, SCRcharFreeCount()};
+    gFailedSearches[size_t(emitter)] = {start, end, step, from, SCRcharFreeCount()};
     return -1;
 }
 
@@ -567,6 +637,7 @@ int64_t CHIPworkDone() { return gChipWork; }
 
 void CHIPkeyWritten(int32_t n) {
     if (validNumber(n) && words(n)[1] <= 0) keyLost(n);
+    ++gChipFreeChanges;
 }
 
 int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, int32_t surface, int32_t size) {

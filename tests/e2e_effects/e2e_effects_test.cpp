@@ -191,6 +191,20 @@ TEST(E2eEffects, ChipUpdateRunsAtMostFourThousandStepsAStatement) {
     EXPECT_EQ(v[423], 10 + 2 * 4096);
 }
 
+// Word 7 = 1: each particle's first handler spawns again, so a spawn is a chain through every
+// free record that fails at the end. 4,096 chains a step walked 16 million records (a minute).
+TEST(E2eEffects, AStepOfSpawnChainsEnds) {
+    Game g;
+    const std::string script = std::string(
+                                   ":start\nChipAlloc 410, 0, 0, 1, 1500, 0, 65536\nChipPrm @410, 7, 1, 0\n"
+                                   "ChipPrm @410, 3, 0, 0\nChipPrm @410, 5, 4096, 0\nChipUpdate 3\n@1 = 1\n") +
+                               kIdle;
+    g.source(script);
+    const auto r = g.play({.frames = 2, .timeoutSeconds = 20});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[1], 1);
+}
+
 TEST(E2eEffects, ChipUpdateCountsSpawnsThatFailInItsWork) {
     Game g;
     // An emitter that tries 4,096 spawns every step, each freed at once for want of a

@@ -244,6 +244,79 @@ TEST_F(Effects, TheNextFreeRecordIsTheFirstWithoutAKeyAfterTheOneHandedOut) {
     EXPECT_GT(checked, 10000);
 }
 
+// A spawn whose first handler fails leaves only its shape's five random draws and the record
+// it took cleared: whether the handler ran or was known to fail, the counts, the next free
+// record, the characters and the random numbers are as a spawn that ran would leave them.
+TEST_F(Effects, FailingSpawnsLeaveTheirDrawsAndAClearedRecord) {
+    const struct {
+        const char* what;
+        int32_t handler, step;
+    } cases[] = {
+        {"the sprite handler on a full range", 2, 1},
+        {"the spark handler on a full range", 3, 1},
+        {"the sprite handler without a step", 2, 0},
+        {"no handler", 0, 1},
+        {"an update handler", 8, 1},
+        {"a handler past the table", 77, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHIPreset();
+        SCRcharTableInit();
+        SCRcharAlloc(10), SCRcharAlloc(11);
+        ASSERT_EQ(CHIPcreate(0, 10, 1, 12, 0, 65536), 1);
+        gChips[1].w[5] = 2, gChips[1].w[7] = c.handler, gChips[1].w[12] = c.step;
+        // Record 2 counts as free (no key) but holds words a spawn overwrites.
+        gChips[2].w[0] = 2, gChips[2].w[50] = 9, gChips[2].w[10] = 11;
+        SYSseedRandom(12345);
+        for (int frame = 0; frame < 3; ++frame) CHIPupdateAll();
+        const uint32_t after = gRandState;
+        SYSseedRandom(12345);
+        for (int draw = 0; draw < 6 * 5; ++draw) SYSrandom(1);
+        EXPECT_EQ(after, gRandState);
+        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[2].w[w], 0) << "word " << w;
+        EXPECT_EQ(gChipFreeHint, 2);
+        EXPECT_EQ(gChipLiveCount, 1);
+        EXPECT_EQ(chars(), 2);
+        EXPECT_NE(SCRcharAt(11), nullptr);
+    }
+}
+
+// Word 7 = 1 makes every spawn a chain: each link spawns the next from itself with the same
+// shape until no record is free, then every link fails. It leaves each link's five draws and
+// every free record cleared; a chain again with no record taken or freed since makes none.
+TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
+    ASSERT_EQ(CHIPcreate(0, 0, 1, 1500, 0, 65536), 1);
+    gChips[1].w[5] = 2, gChips[1].w[7] = 1;
+    for (int32_t i = 2; i <= 5; ++i) ASSERT_EQ(CHIPallocRec(0), i);
+    CHIPfree(4);
+    gChips[4].w[0] = 4, gChips[4].w[50] = 9;  // no key: free, with words a spawn overwrites
+    gChips[4000].w[60] = 7;
+    const int32_t free = kChipRecords - 4;
+    auto drawsOf = [](uint32_t seed, int32_t n) {
+        SYSseedRandom(seed);
+        for (int32_t i = 0; i < n; ++i) SYSrandom(1);
+        return gRandState;
+    };
+    SYSseedRandom(99);
+    CHIPupdateAll();  // two chains: the second takes the same records again
+    const uint32_t afterTwo = gRandState;
+    EXPECT_EQ(afterTwo, drawsOf(99, 5 * free));
+    for (int32_t n : {4, 4000})
+        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[size_t(n)].w[w], 0) << n << " word " << w;
+    EXPECT_EQ(gChipFreeHint, 4);
+    EXPECT_EQ(gChipLiveCount, 4);
+    EXPECT_EQ(particles(), 0);
+    // A record freed: the chains have one link more, and draw again.
+    CHIPfree(3);
+    SYSseedRandom(5);
+    CHIPupdateAll();
+    const uint32_t afterFree = gRandState;
+    EXPECT_EQ(afterFree, drawsOf(5, 5 * (free + 1)));
+    EXPECT_EQ(gChipFreeHint, 3);
+    EXPECT_EQ(gChipLiveCount, 3);
+}
+
 TEST(ChipTerm, SixtyFourBitIntermediates) {
     // 0x4: cos 0 = 1.0 in 16.16; 2^30 * 65536 needs 64 bits before the shift.
     EXPECT_EQ(CHIPterm(1 << 30, 0x4, 0, 0, 0), 1 << 30);
