@@ -17,6 +17,7 @@ constexpr int32_t kExtPrmBlocks = 1501;
 // Blocks 1 to 1,501; index 0 is unused (block number 0 means none).
 extern std::array<ExtPrmBlock, kExtPrmBlocks + 1> gExtPrmBlocks;
 // Whether each block is claimed: kept apart from owner, so that character 0 owns its block too.
+// Both tables are read by all; only the functions below claim and free blocks.
 extern std::array<bool, kExtPrmBlocks + 1> gExtPrmOwned;
 
 int32_t BLTallocExtPrm(int32_t key);

@@ -1,7 +1,10 @@
 // The extended-draw parameter blocks and the shared operation codes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <memory>
+#include <random>
 
 #include "compositor/ext_prm.h"
 #include "script/char_table.h"
@@ -42,6 +45,46 @@ TEST_F(ExtPrm, SweepFreesBlocksOfMissingCharacters) {
     EXPECT_TRUE(gExtPrmOwned[size_t(kept)]);
     EXPECT_FALSE(gExtPrmOwned[size_t(gone)]);
     EXPECT_EQ(gExtPrmBlocks[size_t(gone)].owner, 0);
+}
+
+// Claims, frees and sweeps in any order hand out what walks of the whole pool would: an
+// owner's own block, else the lowest free one, else none.
+TEST_F(ExtPrm, ClaimsAgreeWithAWalkOfThePool) {
+    std::array<bool, kExtPrmBlocks + 1> owned{};
+    std::array<int32_t, kExtPrmBlocks + 1> owner{};
+    auto claim = [&](int32_t key) {
+        for (int32_t n = 1; n <= kExtPrmBlocks; ++n)
+            if (owned[size_t(n)] && owner[size_t(n)] == key) return n;
+        for (int32_t n = 1; n <= kExtPrmBlocks; ++n)
+            if (!owned[size_t(n)]) return owned[size_t(n)] = true, owner[size_t(n)] = key, n;
+        return 0;
+    };
+    std::mt19937 rng(3);
+    for (int step = 0; step < 30000; ++step) {
+        const uint32_t op = rng() % 16;
+        if (op < 9) {
+            // Mostly character numbers, some past the table; enough to fill the pool at times.
+            const int32_t key = op == 0 ? int32_t(rng() % 5) - 6 : int32_t(rng() % 1800);
+            ASSERT_EQ(BLTallocExtPrm(key), claim(key)) << "step " << step << ", key " << key;
+        } else if (op < 15) {
+            const int32_t n = int32_t(rng() % (kExtPrmBlocks + 3));
+            BLTfreeExtPrm(n);
+            if (n >= 1 && n <= kExtPrmBlocks) owned[size_t(n)] = false, owner[size_t(n)] = 0;
+        } else {
+            for (int32_t c = 0; c < kCharCount; ++c)
+                gCharTable[size_t(c)] = rng() % 2 ? std::make_unique<CharRec>() : nullptr;
+            BLTsweepExtPrm();
+            for (int32_t n = 1; n <= kExtPrmBlocks; ++n)
+                if (owned[size_t(n)] &&
+                    !(owner[size_t(n)] >= 0 && owner[size_t(n)] < kCharCount && gCharTable[size_t(owner[size_t(n)])]))
+                    owned[size_t(n)] = false, owner[size_t(n)] = 0;
+        }
+        if (step % 10000 == 9999) {
+            BLTresetExtPrm();
+            owned.fill(false), owner.fill(0);
+        }
+    }
+    for (int32_t n = 1; n <= kExtPrmBlocks; ++n) ASSERT_EQ(gExtPrmOwned[size_t(n)], owned[size_t(n)]) << n;
 }
 
 TEST_F(ExtPrm, OperationCodes) {
