@@ -131,6 +131,14 @@ void placeByShape(const int32_t* e, int32_t* p) {
     if (!setZ) p[45] = spread(e, 35, 38);
 }
 
+// The random draws placeByShape makes for emitter e: two angles and one length a axis, two
+// for a length of more than 65,536.
+uint64_t shapeDraws(const int32_t* e) {
+    uint64_t n = 2;
+    for (int32_t a = 33; a <= 35; ++a) n += int64_t(e[a + 3]) - e[a] > 65536 ? 2 : 1;
+    return n;
+}
+
 int32_t handlerNone(int32_t) { return 0; }
 
 // An emitter's last search that found no free character. It stands until a character is
@@ -199,10 +207,10 @@ FailedChain gFailedChain;
 void runFailingChain(int32_t e) {
     if (gFailedChain.emitter == e && gFailedChain.first == gChipFreeHint && gFailedChain.changes == gChipFreeChanges)
         return;
-    std::array<int32_t, kChipWords> scratch;
+    const uint64_t draws = shapeDraws(words(e));
     for (int32_t n = gChipFreeHint; validNumber(n); n = walkToFree(n + 1)) {
         ++gChipWork;
-        placeByShape(words(e), scratch.data());
+        SYSrandomSkip(draws);
         gChipTop = std::max(gChipTop, n);
         std::memset(words(n), 0, sizeof(ChipRec));
     }

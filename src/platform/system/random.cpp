@@ -24,6 +24,8 @@ uint32_t temper(uint32_t s) {
     return s;
 }
 
+uint32_t nextState(uint32_t s) { return temper(s * 1103515245u + 12345u); }
+
 }  // namespace
 
 uint32_t SYSclockSeed() {
@@ -38,12 +40,17 @@ uint32_t SYSclockSeed() {
 void SYSseedRandom(uint32_t seed) { gRandState = seed; }
 
 uint32_t SYSrandom(uint32_t n) {
-    uint32_t s = gRandState * 1103515245u + 12345u;
-    s = temper(s);
+    const uint32_t s = nextState(gRandState);
     gRandState = s;
     if (n > 65536u) return ((s & 0xFFFF0000u) + SYSrandom(65536u)) % n;
     if (n == 0) return 0;
     return (s >> 16) % n;
+}
+
+void SYSrandomSkip(uint64_t draws) {
+    uint32_t s = gRandState;
+    for (uint64_t i = 0; i < draws; ++i) s = nextState(s);
+    gRandState = s;
 }
 
 void SYSmtSeed(uint32_t seed) {

@@ -18,6 +18,8 @@ uint32_t SYSclockSeed();
 void SYSseedRandom(uint32_t seed);
 // 0 .. n-1 from the fast generator; 0 when n is 0 (the state still advances).
 uint32_t SYSrandom(uint32_t n);
+// Advances the fast generator as that many draws of SYSrandom(n) for n up to 65,536 would.
+void SYSrandomSkip(uint64_t draws);
 
 void SYSmtSeed(uint32_t seed);
 // Next tempered MT19937 output; seeds with 5489 when never seeded.

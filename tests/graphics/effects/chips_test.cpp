@@ -307,12 +307,14 @@ TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
     EXPECT_EQ(gChipFreeHint, 4);
     EXPECT_EQ(gChipLiveCount, 4);
     EXPECT_EQ(particles(), 0);
-    // A record freed: the chains have one link more, and draw again.
+    // A record freed: the chains have one link more, and draw again; a length of more than
+    // 65,536 is two draws.
     CHIPfree(3);
+    gChips[1].w[37] = 1 << 20;
     SYSseedRandom(5);
     CHIPupdateAll();
     const uint32_t afterFree = gRandState;
-    EXPECT_EQ(afterFree, drawsOf(5, 5 * (free + 1)));
+    EXPECT_EQ(afterFree, drawsOf(5, 6 * (free + 1)));
     EXPECT_EQ(gChipFreeHint, 3);
     EXPECT_EQ(gChipLiveCount, 3);
 }
