@@ -194,7 +194,8 @@ int32_t walkToFree(int32_t n) {
 // A particle whose first handler spawns again (word 7 is 1) starts a chain: each link spawns
 // the next from itself with the same shape, until the last finds no free record; then every
 // link fails and is freed. What the chain leaves: each link's shape draws, every free record
-// from the next one on cleared, the next free record and every count as they were. A chain
+// from the next one on cleared, the next free record and every count as they were (the
+// highest record handed out too: the records it took above it are all zeros again). A chain
 // started again with no record freed or taken since leaves the same records, so only its
 // draws would differ; they are not made (a table of 4,096 makes 20,000 a chain, and 4,096
 // chains a step).
@@ -207,13 +208,16 @@ FailedChain gFailedChain;
 void runFailingChain(int32_t e) {
     if (gFailedChain.emitter == e && gFailedChain.first == gChipFreeHint && gFailedChain.changes == gChipFreeChanges)
         return;
-    const uint64_t draws = shapeDraws(words(e));
-    for (int32_t n = gChipFreeHint; validNumber(n); n = walkToFree(n + 1)) {
-        ++gChipWork;
-        SYSrandomSkip(draws);
-        gChipTop = std::max(gChipTop, n);
+    uint64_t links = 0;
+    int32_t n = gChipFreeHint;
+    for (; validNumber(n) && n <= gChipTop; n = walkToFree(n + 1)) {
+        ++links;
         std::memset(words(n), 0, sizeof(ChipRec));
     }
+    // Every record above the top is free and all zeros already: each is a link.
+    if (validNumber(n)) links += uint64_t(kChipRecords - n + 1);
+    gChipWork += int64_t(links);
+    SYSrandomSkip(links * shapeDraws(words(e)));
     gFailedChain = {e, gChipFreeHint, gChipFreeChanges};
 }
 
@@ -230,8 +234,8 @@ int32_t CHIPspawn(int32_t e) {
         if (!validNumber(n)) return 0;
         std::array<int32_t, kChipWords> scratch;
         placeByShape(words(e), scratch.data());
-        gChipTop = std::max(gChipTop, n);
-        std::memset(words(n), 0, sizeof(ChipRec));
+        // Above the top every record is all zeros already, and the walks need not reach it.
+        if (n <= gChipTop) std::memset(words(n), 0, sizeof(ChipRec));
         return 0;
     }
     const int32_t n = CHIPallocRec(e);

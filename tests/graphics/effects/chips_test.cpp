@@ -266,17 +266,24 @@ TEST_F(Effects, FailingSpawnsLeaveTheirDrawsAndAClearedRecord) {
         SCRcharAlloc(10), SCRcharAlloc(11);
         ASSERT_EQ(CHIPcreate(0, 10, 1, 12, 0, 65536), 1);
         gChips[1].w[5] = 2, gChips[1].w[7] = c.handler, gChips[1].w[12] = c.step;
-        // Record 2 counts as free (no key) but holds words a spawn overwrites.
-        gChips[2].w[0] = 2, gChips[2].w[50] = 9, gChips[2].w[10] = 11;
+        // Record 3 lost its key (as ChipPrm can do): it counts as free but holds words a spawn
+        // overwrites, and is the next one handed out.
+        ASSERT_EQ(CHIPallocRec(0), 2);
+        ASSERT_EQ(CHIPallocRec(0), 3);
+        gChips[3].w[1] = 0, gChips[3].w[50] = 9, gChips[3].w[10] = 11;
+        CHIPkeyWritten(3);
+        CHIPfree(2);
+        ASSERT_EQ(CHIPallocRec(0), 2);
+        ASSERT_EQ(gChipFreeHint, 3);
         SYSseedRandom(12345);
         for (int frame = 0; frame < 3; ++frame) CHIPupdateAll();
         const uint32_t after = gRandState;
         SYSseedRandom(12345);
         for (int draw = 0; draw < 6 * 5; ++draw) SYSrandom(1);
         EXPECT_EQ(after, gRandState);
-        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[2].w[w], 0) << "word " << w;
-        EXPECT_EQ(gChipFreeHint, 2);
-        EXPECT_EQ(gChipLiveCount, 1);
+        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[3].w[w], 0) << "word " << w;
+        EXPECT_EQ(gChipFreeHint, 3);
+        EXPECT_EQ(gChipLiveCount, 3);  // record 3 lost its key, not its count
         EXPECT_EQ(chars(), 2);
         EXPECT_NE(SCRcharAt(11), nullptr);
     }
@@ -288,10 +295,13 @@ TEST_F(Effects, FailingSpawnsLeaveTheirDrawsAndAClearedRecord) {
 TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
     ASSERT_EQ(CHIPcreate(0, 0, 1, 1500, 0, 65536), 1);
     gChips[1].w[5] = 2, gChips[1].w[7] = 1;
-    for (int32_t i = 2; i <= 5; ++i) ASSERT_EQ(CHIPallocRec(0), i);
+    for (int32_t i = 2; i <= 4000; ++i) ASSERT_EQ(CHIPallocRec(0), i);
+    for (int32_t i = 6; i < 4000; ++i) CHIPfree(i);
     CHIPfree(4);
-    gChips[4].w[0] = 4, gChips[4].w[50] = 9;  // no key: free, with words a spawn overwrites
-    gChips[4000].w[60] = 7;
+    // No key: free, with words a spawn overwrites.
+    gChips[4].w[0] = 4, gChips[4].w[50] = 9;
+    gChips[4000].w[60] = 7, gChips[4000].w[1] = 0;
+    CHIPkeyWritten(4000);
     const int32_t free = kChipRecords - 4;
     auto drawsOf = [](uint32_t seed, int32_t n) {
         SYSseedRandom(seed);
@@ -305,7 +315,7 @@ TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
     for (int32_t n : {4, 4000})
         for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[size_t(n)].w[w], 0) << n << " word " << w;
     EXPECT_EQ(gChipFreeHint, 4);
-    EXPECT_EQ(gChipLiveCount, 4);
+    EXPECT_EQ(gChipLiveCount, 5);  // record 4,000 lost its key, not its count
     EXPECT_EQ(particles(), 0);
     // A record freed: the chains have one link more, and draw again; a length of more than
     // 65,536 is two draws.
@@ -316,7 +326,7 @@ TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
     const uint32_t afterFree = gRandState;
     EXPECT_EQ(afterFree, drawsOf(5, 6 * (free + 1)));
     EXPECT_EQ(gChipFreeHint, 3);
-    EXPECT_EQ(gChipLiveCount, 3);
+    EXPECT_EQ(gChipLiveCount, 4);
 }
 
 TEST(ChipTerm, SixtyFourBitIntermediates) {
