@@ -25,7 +25,8 @@ namespace {
 
 bool gRingFileKept = false;
 
-uint32_t ringChecksum(const uint8_t* file) {
+// Out of line, so the fuzz builds can leave its loop out of their coverage callbacks.
+[[gnu::noinline]] uint32_t ringChecksum(const uint8_t* file) {
     uint32_t sum = 0;
     for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(file + at);
     return sum;

@@ -46,13 +46,27 @@ inline uint32_t nextState(uint32_t s, uint32_t e, uint32_t w) {
     return ((s + e) << kScrambleShift) ^ ((s - w) >> kScrambleShift);
 }
 
-void transform(uint8_t* block, uint32_t n) {
+// The word loops stay out of line, so the fuzz builds can leave them out of their coverage
+// callbacks (a save image is ten megabytes).
+[[gnu::noinline]] void transform(uint8_t* block, uint32_t n) {
     const uint32_t k = gScrambleKeys[0].key;
     uint32_t s = k, e = (n - 4) + k;
     for (uint32_t off = n; off >= 4; off -= 4) {
         uint8_t* p = block + off - 4;
         const uint32_t w = gsx::readLE32(p);
         gsx::writeLE32(p, (s ^ w) + e);
+        s = nextState(s, e, w);
+        e -= kScrambleStep;
+    }
+}
+
+[[gnu::noinline]] void untransform(uint8_t* block, uint32_t n) {
+    const uint32_t k = gScrambleKeys[0].key;
+    uint32_t s = k, e = (n - 4) + k;
+    for (uint32_t off = n; off >= 4; off -= 4) {
+        uint8_t* p = block + off - 4;
+        const uint32_t w = (gsx::readLE32(p) - e) ^ s;
+        gsx::writeLE32(p, w);
         s = nextState(s, e, w);
         e -= kScrambleStep;
     }
@@ -95,15 +109,7 @@ int32_t FPKscramble(std::vector<uint8_t>& block) {
 int32_t FPKunscramble(uint8_t* block, uint32_t& length) {
     const uint32_t n = length;
     if (n < 8 || n % 4 != 0) return 0;
-    const uint32_t k = gScrambleKeys[0].key;
-    uint32_t s = k, e = (n - 4) + k;
-    for (uint32_t off = n; off >= 4; off -= 4) {
-        uint8_t* p = block + off - 4;
-        const uint32_t w = (gsx::readLE32(p) - e) ^ s;
-        gsx::writeLE32(p, w);
-        s = nextState(s, e, w);
-        e -= kScrambleStep;
-    }
+    untransform(block, n);
     // In 64 bits: a lying length near 4 GiB must not wrap round to match.
     const uint64_t plain = gsx::readLE32(block + n - 8);
     if (FPKscrambledSize(plain) != n) return 0;
