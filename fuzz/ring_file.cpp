@@ -14,15 +14,6 @@
 #include "save/save_names.h"
 #include "save/slot_saves.h"
 
-namespace {
-// Out of line, so its loop stays out of the coverage callbacks (coverage-ignore.txt).
-[[gnu::noinline]] uint32_t plainChecksum(const std::vector<uint8_t>& file) {
-    uint32_t sum = 0;
-    for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(file.data() + at);
-    return sum;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (SYSsetupScramblerKeys(), SAVsaveNamesInit(), true);
     (void)ready;
@@ -37,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::array<uint8_t, 8> magic;
         SAVmakeFileName(kSaveKindRing, &magic);
         std::memcpy(&file[4], magic.data(), 8);
-        gsx::writeLE32(&file[0], plainChecksum(file));
+        gsx::writeLE32(&file[0], SAVringChecksum(file.data()));
         uint32_t len = uint32_t(kRingFilePlainSize);
         if (!FPKscramble(file.data(), file.size(), len)) return 0;
     }

@@ -29,18 +29,12 @@ size_t gSpareBytes = 0;
 
 // While kept, the spare store is out of bounds to the address checker: a use after its
 // surface was freed is still found.
-void hide(uint8_t* p, size_t n) {
+void setKept(uint8_t* p, size_t n, bool kept) {
 #ifdef GSX_ASAN
-    ASAN_POISON_MEMORY_REGION(p, n);
+    if (kept) ASAN_POISON_MEMORY_REGION(p, n);
+    else ASAN_UNPOISON_MEMORY_REGION(p, n);
 #else
-    (void)p, (void)n;
-#endif
-}
-void show(uint8_t* p, size_t n) {
-#ifdef GSX_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-#else
-    (void)p, (void)n;
+    (void)p, (void)n, (void)kept;
 #endif
 }
 
@@ -58,10 +52,10 @@ void SurfStoreFree::operator()(uint8_t* p) const {
         const std::lock_guard<std::mutex> lock(spareLock());
         old = gSpare, oldBytes = gSpareBytes;
         gSpare = p, gSpareBytes = bytes;
-        hide(p, bytes);
+        setKept(p, bytes, true);
     }
     if (old) {
-        show(old, oldBytes);
+        setKept(old, oldBytes, false);
         std::free(old);
     }
 }
@@ -74,7 +68,7 @@ uint8_t* DXGLtakeSpareStore(size_t bytes) {
         p = gSpare;
         gSpare = nullptr, gSpareBytes = 0;
     }
-    show(p, bytes);
+    setKept(p, bytes, false);
     std::memset(p, 0, bytes);
     return p;
 }

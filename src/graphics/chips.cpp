@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "common/arith.h"
 #include "common/le_record.h"
@@ -141,29 +142,40 @@ uint64_t shapeDraws(const int32_t* e) {
 
 int32_t handlerNone(int32_t) { return 0; }
 
+// The walk an emitter's search for a character makes: its range, its step and where it starts.
+struct CharSearch {
+    int32_t start = 0, end = 0, step = 0, from = 0;
+    bool operator==(const CharSearch&) const = default;
+};
+
+// The search of emitter words e, none without a step (the particle then gets no character and
+// is freed). Word 10 is brought up to the range's start first.
+std::optional<CharSearch> charSearchOf(int32_t* e) {
+    const int32_t start = std::clamp(e[11], 0, kLastChipChar + 1), end = std::clamp(e[13], 0, kLastChipChar + 1);
+    const int32_t step = e[12];
+    if (step < 1) return std::nullopt;
+    if (e[10] < start) e[10] = start;
+    return CharSearch{start, end, step, std::min(e[10], kLastChipChar + 1)};
+}
+
 // An emitter's last search that found no free character. It stands until a character is
 // freed: an emitter whose range is full then costs one test a spawn, not a walk of the range
 // (4,096 spawns a frame over 1,500 numbers would be six million tests).
 struct FailedSearch {
-    int32_t start = 0, end = 0, step = 0, from = 0;
+    CharSearch search;
     uint64_t frees = ~uint64_t(0);
 };
 std::array<FailedSearch, kChipRecords + 1> gFailedSearches;
 
-// Whether the search for a character of live emitter n finds none without walking its range:
-// it has no step, or its last failed search still stands. Word 10 is brought up to the range's
-// start first, as the search does.
-bool searchKnownToFail(int32_t n) {
-    int32_t* e = words(n);
-    const int32_t start = std::clamp(e[11], 0, kLastChipChar + 1), end = std::clamp(e[13], 0, kLastChipChar + 1);
-    const int32_t step = e[12];
-    // No step, no search: the particle gets no character and is freed.
-    if (step < 1) return true;
-    if (e[10] < start) e[10] = start;
-    const int32_t from = std::min(e[10], kLastChipChar + 1);
+bool standsFailed(int32_t n, const CharSearch& s) {
     const FailedSearch& failed = gFailedSearches[size_t(n)];
-    return failed.frees == SCRcharFreeCount() && failed.start == start && failed.end == end && failed.step == step &&
-           failed.from == from;
+    return failed.frees == SCRcharFreeCount() && failed.search == s;
+}
+
+// Whether the search for a character of live emitter n finds none without walking its range.
+bool searchKnownToFail(int32_t n) {
+    const auto s = charSearchOf(words(n));
+    return !s || standsFailed(n, *s);
 }
 
 // Whether a particle of emitter e fails its first handler with no effect of its own: a handler
@@ -199,15 +211,15 @@ int32_t walkToFree(int32_t n) {
 // started again with no record freed or taken since leaves the same records, so only its
 // draws would differ; they are not made (a table of 4,096 makes 20,000 a chain, and 4,096
 // chains a step).
+// (The next free record moves only with a change counted in gChipFreeChanges.)
 struct FailedChain {
-    int32_t emitter = 0, first = 0;
+    int32_t emitter = 0;
     uint64_t changes = ~uint64_t(0);
 };
 FailedChain gFailedChain;
 
 void runFailingChain(int32_t e) {
-    if (gFailedChain.emitter == e && gFailedChain.first == gChipFreeHint && gFailedChain.changes == gChipFreeChanges)
-        return;
+    if (gFailedChain.emitter == e && gFailedChain.changes == gChipFreeChanges) return;
     uint64_t links = 0;
     int32_t n = gChipFreeHint;
     for (; validNumber(n) && n <= gChipTop; n = walkToFree(n + 1)) {
@@ -218,7 +230,7 @@ void runFailingChain(int32_t e) {
     if (validNumber(n)) links += uint64_t(kChipRecords - n + 1);
     gChipWork += int64_t(links);
     SYSrandomSkip(links * shapeDraws(words(e)));
-    gFailedChain = {e, gChipFreeHint, gChipFreeChanges};
+    gFailedChain = {e, gChipFreeChanges};
 }
 
 int32_t CHIPspawn(int32_t e) {
@@ -518,10 +530,11 @@ int32_t CHIPfree(int32_t n) {
 }
 
 int32_t CHIPallocChar(int32_t emitter) {
-    if (!inUse(emitter) || searchKnownToFail(emitter)) return -1;
+    if (!inUse(emitter)) return -1;
     int32_t* e = words(emitter);
-    const int32_t start = std::clamp(e[11], 0, kLastChipChar + 1), end = std::clamp(e[13], 0, kLastChipChar + 1);
-    const int32_t step = e[12], from = std::min(e[10], kLastChipChar + 1);
+    const auto search = charSearchOf(e);
+    if (!search || standsFailed(emitter, *search)) return -1;
+    const auto [start, end, step, from] = *search;
     auto take = [&](int32_t c) {
         SCRcharAlloc(c);
         e[10] = c;
@@ -531,7 +544,7 @@ int32_t CHIPallocChar(int32_t emitter) {
         if (!SCRcharAt(int32_t(c))) return take(int32_t(c));
     for (int64_t c = start; c < from && c < end; c += step)
         if (!SCRcharAt(int32_t(c))) return take(int32_t(c));
-    gFailedSearches[size_t(emitter)] = {start, end, step, from, SCRcharFreeCount()};
+    gFailedSearches[size_t(emitter)] = {*search, SCRcharFreeCount()};
     return -1;
 }
 

@@ -25,13 +25,6 @@ namespace {
 
 bool gRingFileKept = false;
 
-// Out of line, so the fuzz builds can leave its loop out of their coverage callbacks.
-[[gnu::noinline]] uint32_t ringChecksum(const uint8_t* file) {
-    uint32_t sum = 0;
-    for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(file + at);
-    return sum;
-}
-
 void toVar(int32_t var, int32_t value) {
     if (var >= 0) SCRsetVar(var, value);
 }
@@ -109,11 +102,18 @@ const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time) {
     return &gQuickRing.snapshots[size_t(e)];
 }
 
+// Out of line, so the fuzz builds can leave its loop out of their coverage callbacks.
+[[gnu::noinline]] uint32_t SAVringChecksum(const uint8_t* file) {
+    uint32_t sum = 0;
+    for (size_t at = 12; at < kRingFilePlainSize; at += 4) sum += gsx::readLE32(file + at);
+    return sum;
+}
+
 const char* SAVreadRingImage(uint8_t* file, size_t size) {
     if (size != kRingFileSize) return "wrong size";
     uint32_t len = uint32_t(size);
     if (!FPKunscramble(file, len) || len != kRingFilePlainSize) return "bad scrambling";
-    if (gsx::readLE32(file) != ringChecksum(file)) return "wrong checksum";
+    if (gsx::readLE32(file) != SAVringChecksum(file)) return "wrong checksum";
     std::array<uint8_t, 8> magic;
     SAVmakeFileName(kSaveKindRing, &magic);
     if (std::memcmp(file + 4, magic.data(), 8) != 0) return "another magic";

@@ -35,5 +35,8 @@ int32_t SAVloadQuickSaveFile();
 // Checks a whole ring-file image in place (it is unscrambled): nullptr when valid (the
 // ring then holds it), else the reason (the ring is left as it was).
 const char* SAVreadRingImage(uint8_t* file, size_t size);
+// The checksum word of an unscrambled ring-file image: the sum of its words after the first
+// twelve bytes.
+uint32_t SAVringChecksum(const uint8_t* file);
 void SAVquickRingInit();
 void SAVbindQuickRingCommands();

@@ -46,27 +46,17 @@ inline uint32_t nextState(uint32_t s, uint32_t e, uint32_t w) {
     return ((s + e) << kScrambleShift) ^ ((s - w) >> kScrambleShift);
 }
 
-// The word loops stay out of line, so the fuzz builds can leave them out of their coverage
-// callbacks (a save image is ten megabytes).
-[[gnu::noinline]] void transform(uint8_t* block, uint32_t n) {
+// Both directions walk the words from the end, the running state following the plain word.
+// Out of line, so the fuzz builds can leave the loop out of their coverage callbacks (a save
+// image is ten megabytes).
+[[gnu::noinline]] void transform(uint8_t* block, uint32_t n, bool unscramble) {
     const uint32_t k = gScrambleKeys[0].key;
     uint32_t s = k, e = (n - 4) + k;
     for (uint32_t off = n; off >= 4; off -= 4) {
         uint8_t* p = block + off - 4;
-        const uint32_t w = gsx::readLE32(p);
-        gsx::writeLE32(p, (s ^ w) + e);
-        s = nextState(s, e, w);
-        e -= kScrambleStep;
-    }
-}
-
-[[gnu::noinline]] void untransform(uint8_t* block, uint32_t n) {
-    const uint32_t k = gScrambleKeys[0].key;
-    uint32_t s = k, e = (n - 4) + k;
-    for (uint32_t off = n; off >= 4; off -= 4) {
-        uint8_t* p = block + off - 4;
-        const uint32_t w = (gsx::readLE32(p) - e) ^ s;
-        gsx::writeLE32(p, w);
+        const uint32_t x = gsx::readLE32(p);
+        const uint32_t w = unscramble ? (x - e) ^ s : x;
+        gsx::writeLE32(p, unscramble ? w : (s ^ w) + e);
         s = nextState(s, e, w);
         e -= kScrambleStep;
     }
@@ -94,7 +84,7 @@ int32_t FPKscramble(uint8_t* buffer, size_t capacity, uint32_t& length) {
     const uint32_t padded = uint32_t(total - 8);
     gsx::writeLE32(buffer + padded, length);
     gsx::writeLE32(buffer + padded + 4, gScrambleKeys[1].key);
-    transform(buffer, uint32_t(total));
+    transform(buffer, uint32_t(total), false);
     length = uint32_t(total);
     return 1;
 }
@@ -109,7 +99,7 @@ int32_t FPKscramble(std::vector<uint8_t>& block) {
 int32_t FPKunscramble(uint8_t* block, uint32_t& length) {
     const uint32_t n = length;
     if (n < 8 || n % 4 != 0) return 0;
-    untransform(block, n);
+    transform(block, n, true);
     // In 64 bits: a lying length near 4 GiB must not wrap round to match.
     const uint64_t plain = gsx::readLE32(block + n - 8);
     if (FPKscrambledSize(plain) != n) return 0;
