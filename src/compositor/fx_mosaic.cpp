@@ -20,8 +20,8 @@ constexpr int64_t kMaxDrawVisits = int64_t(1) << 22;
 struct Area {
     int64_t l, t, r, b;
     bool empty() const { return r <= l || b <= t; }
-    int64_t cx(int64_t x) const { return std::clamp(x, l, r - 1); }
-    int64_t cy(int64_t y) const { return std::clamp(y, t, b - 1); }
+    int64_t cx(int64_t x) const { return x < l ? l : x >= r ? r - 1 : x; }
+    int64_t cy(int64_t y) const { return y < t ? t : y >= b ? b - 1 : y; }
 };
 
 Area meet(Area a, const Area& b) {
@@ -39,6 +39,81 @@ int64_t phase(int64_t p, int64_t cell, int64_t half) {
     return r > 0 ? r - half : r + half;
 }
 
+struct Samples {
+    int32_t kept;
+    int64_t visited;
+};
+
+// The colours other than skip on a grid of the sample area from (ax, ay), positions held to
+// the area, at most kMaxRetained of them and kMaxVisited positions looked at.
+Samples mosaicSamples(const SurfRec& smp, const uint8_t* sp, const Area& area, int64_t ax, int64_t ay,
+                      const int64_t (&size)[2], const int64_t (&step)[2], uint32_t skip, uint32_t* kept) {
+    Samples s{0, 0};
+    for (int64_t v = 0; size[0] > 0 && v < size[1] && s.kept < kMaxRetained && s.visited < kMaxVisited; v += step[1]) {
+        const uint8_t* row = sp + area.cy(ay + v) * smp.pitch;
+        for (int64_t u = 0; u < size[0] && s.kept < kMaxRetained && s.visited < kMaxVisited; u += step[0]) {
+            ++s.visited;
+            const uint32_t px = fx::load(row + area.cx(ax + u) * 4);
+            if (px != skip) kept[s.kept++] = px;
+        }
+    }
+    return s;
+}
+
+void mosaicFill(SurfRec& dst, uint8_t* dp, const Area& cell, uint32_t colour) {
+    for (int64_t y = cell.t; y < cell.b; ++y) {
+        uint8_t* d = dp + y * dst.pitch + cell.l * 4;
+        for (int64_t x = cell.l; x < cell.r; ++x, d += 4) fx::store(d, colour);
+    }
+}
+
+
+// One draw's grid walk: each cell not keyed out gets one colour picked at random among its
+// samples, within the caps on cells walked and positions sampled.
+struct Mosaic {
+    SurfRec* dst;
+    uint8_t* dp;
+    const SurfRec* smp;
+    const uint8_t* sp;
+    const SurfRec* key;
+    const uint8_t* kp;
+    Area dstArea, sampleArea;
+    int64_t sx0, sy0, sw, sh, cx, cy, cw, ch, hw, hh, ox, oy, cols, rows, p5;
+    uint32_t skip;
+    int64_t offX, offY, area[2], step[2];
+    uint32_t colourKey;
+    bool sampleDst;
+
+    bool keyedOut(int64_t gx, int64_t gy) const {
+        const bool inside = gx >= sx0 && gx < sx0 + sw && gy >= sy0 && gy < sy0 + sh;
+        if (!inside && p5 >= 0) return p5 == 0;
+        // A grid point off the key surface holds no key colour.
+        const bool onKey = gx >= 0 && gy >= 0 && gx < key->width && gy < key->height;
+        return onKey && fx::load(kp + gy * key->pitch + gx * 4) == colourKey;
+    }
+
+    void walk() const {
+        int64_t walked = 0, drawVisits = 0;
+        uint32_t kept[kMaxRetained];
+        for (int64_t r = 0; r < rows; ++r) {
+            const int64_t gy = sy0 + oy + r * ch;
+            for (int64_t q = 0; q < cols; ++q) {
+                if (++walked > kMaxCells || drawVisits > kMaxDrawVisits) return;
+                const int64_t gx = sx0 + ox + q * cw;
+                if (key && keyedOut(gx, gy)) continue;
+                const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
+                const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
+                const Samples got = mosaicSamples(*smp, sp, sampleArea, ax, ay, area, step, skip, kept);
+                drawVisits += got.visited;
+                if (got.kept == 0) continue;
+                const uint32_t colour = kept[SYSrandom(uint32_t(got.kept))];
+                const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
+                mosaicFill(*dst, dp, meet({left, top, left + cw, top + ch}, dstArea), colour);
+            }
+        }
+    }
+};
+
 }  // namespace
 
 int32_t BLTfxMosaic(GSX_BLT_ARGS) {
@@ -46,71 +121,36 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     (void)reserved1, (void)reserved2, (void)reserved3;
     const CharRec* c = gCurDrawChar;
     if (!c || !dstClip || !fxParams || !DXGLisSurfValid(dstSurf)) return 1;
+    Mosaic m{};
     // fxParams[0] is p1.
-    const int64_t cw = fxParams[2], ch = fxParams[3], stepX = fxParams[10], stepY = fxParams[11];
-    if (cw < 1 || ch < 1 || stepX < 1 || stepY < 1) return 1;
-    SurfRec* dst = DXGLsurf(dstSurf);
-    uint8_t* dp = DXGLlockRec(dst, 1);
+    m.cw = fxParams[2], m.ch = fxParams[3], m.step[0] = fxParams[10], m.step[1] = fxParams[11];
+    if (m.cw < 1 || m.ch < 1 || m.step[0] < 1 || m.step[1] < 1) return 1;
+    m.dst = DXGLsurf(dstSurf);
+    m.dp = DXGLlockRec(m.dst, 1);
     if (!DXGLisSurfValid(fxSurf)) return 1;
     SurfRec* smp = DXGLsurf(fxSurf);
-    const uint8_t* sp = DXGLlockRec(smp, 1);
-    if (!dp || !sp) return 1;
-    const SurfRec* key = DXGLisSurfValid(srcSurf) ? DXGLsurf(srcSurf) : nullptr;
-    const uint8_t* kp = key ? DXGLlockRec(DXGLsurf(srcSurf), 1) : nullptr;
+    m.smp = smp;
+    m.sp = DXGLlockRec(smp, 1);
+    if (!m.dp || !m.sp) return 1;
+    m.key = DXGLisSurfValid(srcSurf) ? DXGLsurf(srcSurf) : nullptr;
+    m.kp = m.key ? DXGLlockRec(DXGLsurf(srcSurf), 1) : nullptr;
 
-    const Area dstArea =
-        meet({dstClip->left, dstClip->top, dstClip->right, dstClip->bottom}, {0, 0, dst->width, dst->height});
-    const int64_t sx0 = c->srcX, sy0 = c->srcY, sw = c->srcW, sh = c->srcH, cx = c->x, cy = c->y;
-    const bool sampleDst = fxSurf == dstSurf;
-    const Area sampleArea = sampleDst ? dstArea : meet({sx0, sy0, sx0 + sw, sy0 + sh}, {0, 0, smp->width, smp->height});
-    if (sampleArea.empty()) return 1;
+    m.dstArea =
+        meet({dstClip->left, dstClip->top, dstClip->right, dstClip->bottom}, {0, 0, m.dst->width, m.dst->height});
+    m.sx0 = c->srcX, m.sy0 = c->srcY, m.sw = c->srcW, m.sh = c->srcH, m.cx = c->x, m.cy = c->y;
+    m.sampleDst = fxSurf == dstSurf;
+    m.sampleArea =
+        m.sampleDst ? m.dstArea : meet({m.sx0, m.sy0, m.sx0 + m.sw, m.sy0 + m.sh}, {0, 0, m.smp->width, m.smp->height});
+    if (m.sampleArea.empty()) return 1;
 
-    const int64_t hw = cw / 2, hh = ch / 2;
-    const int64_t ox = phase(fxParams[0], cw, hw), oy = phase(fxParams[1], ch, hh);
-    const int64_t cols = gridCount(sw, ox, hw, cw), rows = gridCount(sh, oy, hh, ch);
-    if (cols == 0 || rows == 0) return 1;
-    const int64_t p5 = fxParams[4];
-    const uint32_t skip = uint32_t(fxParams[5]);
-    const int64_t offX = fxParams[6], offY = fxParams[7], areaW = fxParams[8], areaH = fxParams[9];
-    int64_t walked = 0, drawVisits = 0;
-    uint32_t kept[kMaxRetained];
-    for (int64_t r = 0; r < rows; ++r) {
-        const int64_t gy = sy0 + oy + r * ch;
-        for (int64_t q = 0; q < cols; ++q) {
-            if (++walked > kMaxCells || drawVisits > kMaxDrawVisits) return 1;
-            const int64_t gx = sx0 + ox + q * cw;
-            if (key) {
-                const bool inside = gx >= sx0 && gx < sx0 + sw && gy >= sy0 && gy < sy0 + sh;
-                if (inside || p5 < 0) {
-                    // A grid point off the key surface holds no key colour.
-                    const bool onKey = gx >= 0 && gy >= 0 && gx < key->width && gy < key->height;
-                    if (onKey && fx::load(kp + gy * key->pitch + gx * 4) == colourKey) continue;
-                } else if (p5 == 0) {
-                    continue;
-                }
-            }
-            const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
-            const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
-            int32_t n = 0;
-            int64_t visited = 0;
-            for (int64_t v = 0; areaW > 0 && v < areaH && n < kMaxRetained && visited < kMaxVisited; v += stepY) {
-                const uint8_t* row = sp + sampleArea.cy(ay + v) * smp->pitch;
-                for (int64_t u = 0; u < areaW && n < kMaxRetained && visited < kMaxVisited; u += stepX) {
-                    ++visited;
-                    const uint32_t s = fx::load(row + sampleArea.cx(ax + u) * 4);
-                    if (s != skip) kept[n++] = s;
-                }
-            }
-            drawVisits += visited;
-            if (n == 0) continue;
-            const uint32_t colour = kept[SYSrandom(uint32_t(n))];
-            const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
-            const Area cell = meet({left, top, left + cw, top + ch}, dstArea);
-            for (int64_t y = cell.t; y < cell.b; ++y) {
-                uint8_t* d = dp + y * dst->pitch + cell.l * 4;
-                for (int64_t x = cell.l; x < cell.r; ++x, d += 4) fx::store(d, colour);
-            }
-        }
-    }
+    m.hw = m.cw / 2, m.hh = m.ch / 2;
+    m.ox = phase(fxParams[0], m.cw, m.hw), m.oy = phase(fxParams[1], m.ch, m.hh);
+    m.cols = gridCount(m.sw, m.ox, m.hw, m.cw), m.rows = gridCount(m.sh, m.oy, m.hh, m.ch);
+    if (m.cols == 0 || m.rows == 0) return 1;
+    m.p5 = fxParams[4];
+    m.skip = uint32_t(fxParams[5]);
+    m.offX = fxParams[6], m.offY = fxParams[7], m.area[0] = fxParams[8], m.area[1] = fxParams[9];
+    m.colourKey = colourKey;
+    m.walk();
     return 1;
 }
