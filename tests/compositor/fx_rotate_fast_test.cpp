@@ -92,4 +92,35 @@ TEST(FxRotateFast, PackedGatherStopsBeforeTheFirstSampleOutside) {
     }
 }
 
+TEST(FxRotateFast, ASourceRectangleBeyondTheSurfaceDrawsNothing) {
+    // Past the right or the bottom edge the sample area is empty: no sample may be taken, nor a
+    // pixel drawn, whichever rows run.
+    fxt::Rng r(6);
+    CharRec ch;
+    gCurDrawChar = &ch;
+    int32_t p[18] = {};
+    const RECT beyond[] = {{20, 0, 28, 8}, {0, 20, 8, 28}, {30, 30, 40, 40}};
+    fxt::forEachIsa([&](blt::Isa isa) {
+        for (const RECT& sr : beyond) {
+            DXGLresetState();
+            DXGLcreateSurf(1, 16, 16, 0);
+            DXGLcreateSurf(2, 16, 16, 0);
+            fxt::fillRandom(r, 1);
+            fxt::fillRandom(r, 2);
+            fxt::copySurface(1, 3);
+            const RECT dr{0, 0, 16, 16}, clip{0, 0, 16, 16};
+            const int32_t f[4] = {}, t[4] = {};
+            for (const int32_t angle : {0, 100, 16384}) {
+                p[0] = angle;
+                ASSERT_EQ(
+                    gDrawModeTable[kFxEntryBase + 3](1, &dr, &clip, f, 2, &sr, nullptr, f, 0, 0, 0, p, t, 0, 0xFFFFFF),
+                    1);
+                ASSERT_EQ(fxt::firstDifference(1, 3), -1) << "isa " << int(isa) << " angle " << angle;
+            }
+        }
+    });
+    gCurDrawChar = nullptr;
+    DXGLresetState();
+}
+
 }  // namespace
