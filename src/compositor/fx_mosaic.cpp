@@ -44,30 +44,6 @@ struct Samples {
     int64_t visited;
 };
 
-// The colours other than skip on a grid of the sample area from (ax, ay), positions held to
-// the area, at most kMaxRetained of them and kMaxVisited positions looked at.
-Samples mosaicSamples(const SurfRec& smp, const uint8_t* sp, const Area& area, int64_t ax, int64_t ay,
-                      const int64_t (&size)[2], const int64_t (&step)[2], uint32_t skip, uint32_t* kept) {
-    Samples s{0, 0};
-    for (int64_t v = 0; size[0] > 0 && v < size[1] && s.kept < kMaxRetained && s.visited < kMaxVisited; v += step[1]) {
-        const uint8_t* row = sp + area.cy(ay + v) * smp.pitch;
-        for (int64_t u = 0; u < size[0] && s.kept < kMaxRetained && s.visited < kMaxVisited; u += step[0]) {
-            ++s.visited;
-            const uint32_t px = fx::load(row + area.cx(ax + u) * 4);
-            if (px != skip) kept[s.kept++] = px;
-        }
-    }
-    return s;
-}
-
-void mosaicFill(SurfRec& dst, uint8_t* dp, const Area& cell, uint32_t colour) {
-    for (int64_t y = cell.t; y < cell.b; ++y) {
-        uint8_t* d = dp + y * dst.pitch + cell.l * 4;
-        for (int64_t x = cell.l; x < cell.r; ++x, d += 4) fx::store(d, colour);
-    }
-}
-
-
 // One draw's grid walk: each cell not keyed out gets one colour picked at random among its
 // samples, within the caps on cells walked and positions sampled.
 struct Mosaic {
@@ -80,7 +56,7 @@ struct Mosaic {
     Area dstArea, sampleArea;
     int64_t sx0, sy0, sw, sh, cx, cy, cw, ch, hw, hh, ox, oy, cols, rows, p5;
     uint32_t skip;
-    int64_t offX, offY, area[2], step[2];
+    int64_t offX, offY, sampleSize[2], step[2];
     uint32_t colourKey;
     bool sampleDst;
 
@@ -90,6 +66,31 @@ struct Mosaic {
         // A grid point off the key surface holds no key colour.
         const bool onKey = gx >= 0 && gy >= 0 && gx < key->width && gy < key->height;
         return onKey && fx::load(kp + gy * key->pitch + gx * 4) == colourKey;
+    }
+
+    // The colours other than skip on a grid of the sample area from (ax, ay), positions held
+    // to the area, at most kMaxRetained of them and kMaxVisited positions looked at.
+    Samples samples(int64_t ax, int64_t ay, uint32_t* kept) const {
+        Samples got{0, 0};
+        for (int64_t v = 0;
+             sampleSize[0] > 0 && v < sampleSize[1] && got.kept < kMaxRetained && got.visited < kMaxVisited;
+             v += step[1]) {
+            const uint8_t* row = sp + sampleArea.cy(ay + v) * smp->pitch;
+            for (int64_t u = 0; u < sampleSize[0] && got.kept < kMaxRetained && got.visited < kMaxVisited;
+                 u += step[0]) {
+                ++got.visited;
+                const uint32_t px = fx::load(row + sampleArea.cx(ax + u) * 4);
+                if (px != skip) kept[got.kept++] = px;
+            }
+        }
+        return got;
+    }
+
+    void fill(const Area& cell, uint32_t colour) const {
+        for (int64_t y = cell.t; y < cell.b; ++y) {
+            uint8_t* d = dp + y * dst->pitch + cell.l * 4;
+            for (int64_t x = cell.l; x < cell.r; ++x, d += 4) fx::store(d, colour);
+        }
     }
 
     void walk() const {
@@ -103,12 +104,12 @@ struct Mosaic {
                 if (key && keyedOut(gx, gy)) continue;
                 const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
                 const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
-                const Samples got = mosaicSamples(*smp, sp, sampleArea, ax, ay, area, step, skip, kept);
+                const Samples got = samples(ax, ay, kept);
                 drawVisits += got.visited;
                 if (got.kept == 0) continue;
                 const uint32_t colour = kept[SYSrandom(uint32_t(got.kept))];
                 const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
-                mosaicFill(*dst, dp, meet({left, top, left + cw, top + ch}, dstArea), colour);
+                fill(meet({left, top, left + cw, top + ch}, dstArea), colour);
             }
         }
     }
@@ -149,7 +150,7 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     if (m.cols == 0 || m.rows == 0) return 1;
     m.p5 = fxParams[4];
     m.skip = uint32_t(fxParams[5]);
-    m.offX = fxParams[6], m.offY = fxParams[7], m.area[0] = fxParams[8], m.area[1] = fxParams[9];
+    m.offX = fxParams[6], m.offY = fxParams[7], m.sampleSize[0] = fxParams[8], m.sampleSize[1] = fxParams[9];
     m.colourKey = colourKey;
     m.walk();
     return 1;

@@ -113,8 +113,7 @@ void gatheredRow(const Row& r, const blt::Blend& b, uint32_t key, int64_t u, int
     // Within a run every sample comes from the run's start in closed form, as Step::advance
     // gives it: k steps move u by k * whole plus sign for each 65,536 that acc + k * frac
     // passes. Only the two sums carry from pixel to pixel.
-    // A source rectangle beyond the surface leaves an empty area, which no sample is inside.
-    const uint64_t w = r.sr > r.sl ? uint64_t(r.sr - r.sl) : 0, h = r.sb > r.st ? uint64_t(r.sb - r.st) : 0;
+    const uint64_t w = uint64_t(r.sr - r.sl), h = uint64_t(r.sb - r.st);  // the area is never empty
     // The packed gather works in 32-bit lanes: only where every position and offset fits them.
     constexpr int64_t kLane = int64_t(1) << 24;
     const bool lanes = blt::currentIsa() == blt::Isa::Avx2 && r.sr < kLane && r.sb < kLane &&
@@ -215,6 +214,8 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
             std::min<int64_t>(sb, src->height),
             Step::make(sw * c / dw, 65536),
             Step::make(-(sh * s) / dh, 65536)};
+    // A source rectangle beyond the surface leaves no sample area.
+    if (row.sr <= row.sl || row.sb <= row.st) return 1;
     // A surface turned onto itself reads what the row wrote before, one pixel after another.
     const auto scalar = kRows[size_t(fx::loopIndex(b, colourKey))];
     const auto draw = src == dst ? scalar : &gatheredRow;

@@ -244,8 +244,7 @@ int32_t CHIPspawn(int32_t e) {
         // would take cleared, every count and the next free record as they were.
         const int32_t n = gChipFreeHint;
         if (!validNumber(n)) return 0;
-        std::array<int32_t, kChipWords> scratch;
-        placeByShape(words(e), scratch.data());
+        SYSrandomSkip(shapeDraws(words(e)));
         // Above the top every record is all zeros already, and the walks need not reach it.
         if (n <= gChipTop) std::memset(words(n), 0, sizeof(ChipRec));
         return 0;
