@@ -1,8 +1,10 @@
 #include "save/page_table.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/le.h"
@@ -21,26 +23,31 @@ std::array<int32_t, kPageTableSize> gPageFlags{};
 
 namespace {
 
+bool plainInt(const ScrToken& t) { return t.kind == kTokInt && uint16_t(t.code) == kTagInt; }
+
+struct PageStatement {
+    size_t at;  // the statement's first token
+    int32_t page, flags;
+};
+
+// The IPageStart statement whose command is token i, when its page and flags are plain
+// constants: only those can be looked up before the statement runs.
+std::optional<PageStatement> pageStatement(const std::vector<ScrToken>& t, size_t i) {
+    if (i >= t.size() || t[i].kind != kTokCommand || t[i].code != gScrSpecialIds[20]) return std::nullopt;
+    const size_t args = t[i].count >= 2 ? 2 : t[i].count == 1 ? 1 : 0;
+    if (args == 0 || i < args || !plainInt(t[i - args])) return std::nullopt;
+    if (args == 2 && !plainInt(t[i - 1])) return std::nullopt;
+    return PageStatement{i - args, t[i - args].value, args == 2 ? t[i - 1].value : 0};
+}
+
 void scanScript(int32_t key, const ScriptSlot& s) {
-    const int32_t pageStart = gScrSpecialIds[20];
     const auto& t = s.image.tokens;
     for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i].kind != kTokCommand || t[i].code != pageStart) continue;
-        const size_t args = t[i].count >= 2 ? 2 : t[i].count == 1 ? 1 : 0;
-        if (args == 0 || i < args) continue;
-        const size_t at = i - args;
-        // Only plain constants name a page; anything else cannot be looked up before it runs.
-        if (t[at].kind != kTokInt || uint16_t(t[at].code) != kTagInt) continue;
-        const int32_t page = t[at].value;
-        int32_t flags = 0;
-        if (args == 2) {
-            if (t[i - 1].kind != kTokInt || uint16_t(t[i - 1].code) != kTagInt) continue;
-            flags = t[i - 1].value;
-        }
-        if (page < 0 || page >= kPageTableSize) continue;
-        gPageScriptKeys[size_t(page)] = key;
-        gPageOffsets[size_t(page)] = int32_t(at * sizeof(ScrToken));
-        gPageFlags[size_t(page)] = flags;
+        const auto st = pageStatement(t, i);
+        if (!st || st->page < 0 || st->page >= kPageTableSize) continue;
+        gPageScriptKeys[size_t(st->page)] = key;
+        gPageOffsets[size_t(st->page)] = int32_t(st->at * sizeof(ScrToken));
+        gPageFlags[size_t(st->page)] = st->flags;
     }
 }
 
@@ -95,6 +102,15 @@ int32_t SAVgetPageOffset(int32_t pageId, int32_t* flags) {
     if (page < 0) return -1;
     if (flags) *flags = gPageFlags[size_t(page)];
     return gPageOffsets[size_t(page)];
+}
+
+bool SAVisPageStartAt(const ScriptSlot& s, int32_t ip, int32_t page) {
+    if (ip < 0) return false;
+    for (const size_t args : {size_t(1), size_t(2)}) {
+        const auto st = pageStatement(s.image.tokens, size_t(ip) + args);
+        if (st && st->at == size_t(ip) && st->page == page) return true;
+    }
+    return false;
 }
 
 void SAVpageTableInit() {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ScriptSlot;
+
 inline constexpr int32_t kPageTableSize = 20000;
 inline constexpr size_t kPageInfoSize = 240008;
 
@@ -22,5 +24,7 @@ int32_t SAVpageIndex(int32_t pageId);
 // The statement's byte offset from the code base, -1 for a page outside the table; flags
 // gets the page's flags when given.
 int32_t SAVgetPageOffset(int32_t pageId, int32_t* flags = nullptr);
+// Whether instruction ip of the module starts an IPageStart statement of page number page.
+bool SAVisPageStartAt(const ScriptSlot& s, int32_t ip, int32_t page);
 void SAVpageTableInit();
 void SAVbindPageTableCommands();

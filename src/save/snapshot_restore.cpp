@@ -81,10 +81,12 @@ int32_t restoredNumber(size_t i, const CharRec& c) {
     return n;
 }
 
-const char* checkModule(std::string_view name, const ScriptSlot*& slot) {
+const char* checkModule(std::string_view name, const ScriptSlot*& slot, int32_t* slotNo = nullptr) {
     slot = nullptr;
     if (!safeName(name)) return "a module name the file layer refuses";
-    slot = SCRslot(SCRloadScript(-1, name));
+    const int32_t n = SCRloadScript(-1, name);
+    slot = SCRslot(n);
+    if (slotNo) *slotNo = n;
     return slot ? nullptr : "a module that does not load";
 }
 
@@ -102,21 +104,76 @@ const char* checkModuleOffset(std::string_view name, int32_t offset) {
 }
 
 // The instruction of the page's IPageStart in the module as it is now, walking back over
-// continuation pages (pageId follows); -1 when the page table does not place the page in
-// this module.
-int32_t pageAddress(const ScriptSlot& slot, const std::string& module, int32_t& pageId) {
+// continuation pages (pageId follows); -1, pageId unchanged, when the page table does not
+// place the page in this module.
+int32_t pageAddress(const ScriptSlot& slot, std::string_view module, int32_t& pageId) {
     if (pageId == -1) return -1;
-    int32_t flags = 0;
-    int32_t offset = SAVgetPageOffset(pageId, &flags);
-    while (offset >= 0 && (flags & kPageContinuation) && SAVpageIndex(pageId) > 0) {
-        --pageId;
-        offset = SAVgetPageOffset(pageId, &flags);
+    int32_t id = pageId, flags = 0;
+    int32_t offset = SAVgetPageOffset(id, &flags);
+    while (offset >= 0 && (flags & kPageContinuation) && SAVpageIndex(id) > 0) {
+        --id;
+        offset = SAVgetPageOffset(id, &flags);
     }
-    const int32_t page = SAVpageIndex(pageId);
+    const int32_t page = SAVpageIndex(id);
     const int32_t key = page >= 0 ? gPageScriptKeys[size_t(page)] : 0;
-    if (key == 0 || key != SAVmoduleKey(module.c_str())) return -1;
+    if (key == 0 || key != SAVmoduleKey(std::string(module).c_str())) return -1;
     if (offset < 0 || offset % kToken != 0 || offset / kToken >= slot.tokenCount()) return -1;
+    pageId = id;
     return offset / kToken;
+}
+
+// Where the main task resumes, and the name its module loads by.
+struct Resume {
+    std::string module;
+    int32_t slot = 0;
+    int32_t ip = 0;
+};
+
+// The page's module in the page table, loaded; null when the table has none for it.
+const ScriptSlot* tableModule(int32_t pageId, std::string& name, int32_t& slotNo) {
+    const int32_t page = SAVpageIndex(pageId);
+    const char* n = page >= 0 ? SAVinfoFileName(gPageScriptKeys[size_t(page)]) : nullptr;
+    if (!n) return nullptr;
+    name.assign(boundedName(n, 32));
+    if (!safeName(name)) return nullptr;
+    slotNo = SCRloadScript(-1, name);
+    return SCRslot(slotNo);
+}
+
+// The main task resumes at its page's address in the module as it is now, so a module
+// changed since the save still loads it; the frame's offset stands when the page table does
+// not place the page there. A frame that names a module where its offset is no start of the
+// page came from a save that named the module another task entered last: the page resumes
+// in the module the page table gives it.
+const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
+    const std::string framed(boundedName(top.moduleName, sizeof top.moduleName));
+    if (framed.empty() || framed.size() == sizeof top.moduleName) return "a page-start frame without its module";
+    const ScriptSlot* slot = nullptr;
+    int32_t framedSlot = 0;
+    const char* why = checkModule(framed, slot, &framedSlot);
+    const bool offsetFits = slot && !checkOffset(*slot, top.returnOffset);
+    if (slot) {
+        if (const int32_t ip = pageAddress(*slot, framed, pageId); ip >= 0) {
+            out = {framed, framedSlot, ip};
+            return nullptr;
+        }
+        if (offsetFits && SAVisPageStartAt(*slot, top.returnOffset / kToken, SAVpageIndex(pageId))) {
+            out = {framed, framedSlot, top.returnOffset / kToken};
+            return nullptr;
+        }
+    }
+    std::string name;
+    int32_t tableSlot = 0;
+    if (const ScriptSlot* t = tableModule(pageId, name, tableSlot)) {
+        if (const int32_t ip = pageAddress(*t, name, pageId); ip >= 0) {
+            out = {name, tableSlot, ip};
+            return nullptr;
+        }
+    }
+    if (why) return why;
+    if (!offsetFits) return "a program counter outside its module";
+    out = {framed, framedSlot, top.returnOffset / kToken};
+    return nullptr;
 }
 
 const char* checkCharacters(const Reader& r) {
@@ -147,16 +204,9 @@ const char* checkStacks(const Reader& r) {
     CallFrame top;
     gsx::loadRecordLE(top, r.at(snap::kCallStacks +
                                 snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames + size_t(mainDepth - 1))));
-    const std::string_view name = boundedName(top.moduleName, sizeof top.moduleName);
-    if (name.empty() || name.size() == sizeof top.moduleName) return "a page-start frame without its module";
-    // The main task resumes at its page's address in the module as it is now; the saved
-    // offset is used (and must fit) only when the page table does not place the page there,
-    // so a module changed since the save still loads it.
-    const ScriptSlot* slot = nullptr;
-    if (const char* why = checkModule(name, slot)) return why;
     int32_t pageId = r.word(snap::kPageId);
-    if (pageAddress(*slot, std::string(name), pageId) >= 0) return nullptr;
-    return checkOffset(*slot, top.returnOffset);
+    Resume resume;
+    return resumePoint(top, pageId, resume);
 }
 
 const char* check(const Reader& r) {
@@ -365,16 +415,16 @@ bool resumeMainTask() {
     if (!m) return false;
     int32_t& depth = gCallDepth[kMainCallSlot];
     const CallFrame top = gCallStacks[kMainCallSlot][size_t(depth - 1)];
-    const std::string module(boundedName(top.moduleName, sizeof top.moduleName));
-    const int32_t slotNo = SCRloadScript(-1, module);
-    const ScriptSlot* slot = SCRslot(slotNo);
+    Resume resume;
+    if (resumePoint(top, gPageId, resume)) return false;
+    const ScriptSlot* slot = SCRslot(resume.slot);
     if (!slot) return false;
+    const std::string& module = resume.module;
     gCallStacks[kMainCallSlot][size_t(--depth)] = CallFrame{};
-    m->moduleSlot = slotNo;
+    m->moduleSlot = resume.slot;
     SCRsetModuleName(*m, slot->baseName);
     gsx::copyText(gCurModuleName, module);
-    int32_t ip = top.returnOffset / kToken;
-    if (const int32_t page = pageAddress(*slot, module, gPageId); page >= 0) ip = page;
+    const int32_t ip = resume.ip;
     m->pc = ip + 1;
     m->msgPos = 0;
     // A wait left half-done on the page the load left would shorten the first wait after it.

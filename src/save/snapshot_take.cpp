@@ -122,12 +122,15 @@ void writeCharacters() {
     }
 }
 
-// The name of the running module as a frame keeps it, or "" when none fits.
+// The module of the page start being run, as a frame keeps it, or "" when none fits. Not the
+// module entered last: that may be another task's.
 std::string_view frameModuleName() {
+    if (const ScriptSlot* s = SCRslot(gCurModuleSlot); s && s->inUse()) {
+        if (s->path.size() <= 31) return s->path;
+        return s->baseName.size() <= 31 ? std::string_view(s->baseName) : std::string_view();
+    }
     const std::string_view cur(gCurModuleName, strnlen(gCurModuleName, sizeof gCurModuleName));
-    if (cur.size() <= 31) return cur;
-    const ScriptSlot* s = SCRslot(gCurModuleSlot);
-    return (s && s->baseName.size() <= 31) ? std::string_view(s->baseName) : std::string_view();
+    return cur.size() <= 31 ? cur : std::string_view();
 }
 
 void writeStacks() {

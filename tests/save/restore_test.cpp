@@ -334,3 +334,43 @@ TEST_F(Restore, ALoadInTheMiddleOfAnOptionsTextLeavesNoChoiceColour) {
         EXPECT_EQ(gCurTextPalette, 0) << palette;
     }
 }
+
+// Two modules hold a page 7 and the page table gives it to the later one. A page-start frame
+// that names the module whose IPageStart 7 stands at its offset resumes there; a frame that
+// names a module with no page start at that offset (the module another task entered last)
+// resumes where the table places the page.
+TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
+    std::string padding;
+    for (int i = 0; i < 40; ++i) padding += "@3 = @3 + 1\n";
+    testkit::writeFile(game / "later.gks", ":x\n@1 = 1\nIPageStart 7\n:idle\nWait 1\nJump \"idle\"\n");
+    testkit::writeFile(game / "other.gks", ":x\n" + padding + "Wait 1\n");
+    script("@2 = 1\n@2 = 2\n:page\nIPageStart 7\n:spin\nWait 1\nJump \"spin\"\n");
+    ASSERT_EQ(frames(1), 1);
+    gIFileKeys[4] = 5;
+    std::strcpy(gIFileNames[4].data(), name.c_str());
+    gIFileKeys[5] = 6;
+    std::strcpy(gIFileNames[5].data(), "later.gks");
+    SAVbuildPageTable();
+    ASSERT_EQ(gPageScriptKeys[7], 6);
+    gPageId = 7;
+    pageStart();
+    const size_t frameAt = snap::kCallStacks + snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&gSnapshot.bytes[frameAt])), name);
+    struct Case {
+        const char* framed;
+        const char* resumed;
+    };
+    const Case cases[] = {{"", ""}, {"other.gks", "later.gks"}};
+    for (const Case& k : cases) {
+        auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+        if (*k.framed) std::strcpy(reinterpret_cast<char*>(&s->bytes[frameAt]), k.framed);
+        ASSERT_EQ(SAVrestoreSnapshot(*s), 1) << k.framed;
+        const CharRec* m = SCRcharAt(kMainTask);
+        const ScriptSlot* slot = SCRslot(m->moduleSlot);
+        ASSERT_NE(slot, nullptr) << k.framed;
+        const std::string expected = *k.framed ? k.resumed : name;
+        EXPECT_EQ(slot->path, expected) << k.framed;
+        EXPECT_TRUE(SAVisPageStartAt(*slot, m->pc - 1, 7)) << k.framed;
+        EXPECT_EQ(gCurModuleName, expected) << k.framed;
+    }
+}

@@ -1,0 +1,80 @@
+// A load resumes the tasks where they were saved: the main task at its page in its own
+// module whatever module another task entered last, each restored character with the call
+// stack it had, and each kept character with the stack it has now. Each game runs twice: the
+// first run saves slot 1 on page 5, the second finds the slot and loads it. Variables from
+// 2,000 on are not saved, so they tell what the second run did after the load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "save/slot_saves.h"
+#include "testkit/game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main task's idle loop counts its passes: a game that ended stops counting.
+const std::string kIdle = ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n";
+const std::string kHead =
+    ":start\nIFileSet 0, \"_system.gks\"\nIFileSet 1, \"anim.gks\"\nIFileSet 2, \"sub.gks\"\nIPageInit\n";
+constexpr int kPasses = 12;
+
+struct Game : testkit::Game {
+    testkit::GameRun run() const {
+        auto r = play({.frames = kPasses});
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r;
+    }
+    bool saved() const { return fs::exists(dir / "Save" / "ZN4P_s01.dat"); }
+};
+
+// The page starts after a character task made an ExtCall into sub.gks from anim.gks and
+// came back, so anim.gks is the module entered last. A short anim.gks ends before the page's
+// offset in _system.gks; a long one holds it.
+TEST(E2eLoadTasks, TheMainTaskResumesAtItsPageWhateverModuleATaskEnteredLast) {
+    for (const int padding : {0, 300}) {
+        Game g;
+        std::string anim = ":go\nExtCall \"sub\", \"x\"\n:spin\nWait 1\nJump \"spin\"\n";
+        for (int i = 0; i < padding; ++i) anim += "@31 = @31 + 1\n";
+        g.file("anim.gks", anim);
+        g.file("sub.gks", ":x\n@50 = @50 + 1\nReturn\n");
+        std::string pad;
+        for (int i = 0; i < 40; ++i) pad += "@30 = @30 + 1\n";
+        g.source(kHead + "IFileChk 1, 2100\nIf @2101 > 0 \"load\"\nCMake 900, 0, 0, 0, 1, 1, 0, 0\n" +
+                 "CExtAnime 900, \"anim\", \"go\"\nWait 3\n" + pad + "@20 = 5\nIPageStart 5\n@21 = @21 + 1\n" +
+                 "If @2101 > 0 \"resumed\"\nISave 1\nJump \"idle\"\n:resumed\n@2201 = @20 + 1000\nJump \"idle\"\n" +
+                 ":load\n@20 = 77\nILoad 1\n" + kIdle);
+        auto r = g.run();
+        ASSERT_EQ(r.vars[50], 1) << padding;  // the task's ExtCall ran before the page
+        ASSERT_TRUE(g.saved()) << padding;
+        r = g.run();
+        EXPECT_EQ(r.vars[2201], 1005) << padding;  // page 5 ran again from its start
+        EXPECT_EQ(r.vars[21], 1) << padding;
+        EXPECT_EQ(r.vars[31], 0) << padding;  // and nothing of anim.gks ran in the main task
+        EXPECT_GT(r.vars[2300], 2) << padding;
+    }
+}
+
+// The folder holds a game and slot 1 as the runtime wrote it before a save recorded which
+// call stack each task had and named the main task's own module in the page-start frame:
+// character 901 (listed, inside a Call) held the first stack, character 900 the second, and
+// 900's ExtCall had left anim.gks the module entered last, so the page-start frame names
+// anim.gks. The load finds page 5 in _system.gks through the page table, and 901, the only
+// task it restores, takes the stack at its own place in the list, as before.
+TEST(E2eLoadTasks, ASlotWrittenBeforeTasksRecordedTheirStacksStillLoads) {
+    Game g;
+    fs::copy(testkit::sourceDir() / "tests" / "data" / "saves" / "before_task_stacks", g.dir.path(),
+             fs::copy_options::recursive);
+    const std::string before = testkit::readFile(g.dir / "Save" / "ZN4P_s01.dat");
+    ASSERT_EQ(before.size(), kSlotFileSize);
+    const auto r = g.run();
+    EXPECT_EQ(r.vars[2202], 1005);  // page 5 ran again from its start, with its variables
+    EXPECT_EQ(r.vars[21], 1);
+    EXPECT_EQ(r.vars[2201], 1);  // 901 returned from its Call
+    EXPECT_GT(r.vars[2300], 2);
+    EXPECT_EQ(testkit::readFile(g.dir / "Save" / "ZN4P_s01.dat"), before);
+}
+
+}  // namespace
