@@ -217,6 +217,21 @@ TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
     EXPECT_NE(out.find("[spin]"), std::string::npos) << out;
 }
 
+// A "#" written after a backslash is one character of text: the line escape after it and
+// the block's end still count, and the statements after the block run.
+TEST(E2eScript, AnEscapedHashInMessageTextEndsWhereTheBlockDoes) {
+    Game g;
+    g.source("_system.gks", std::string(":start\n"
+                                        "{10\nab\\#\\ncd\n}\n@1 = 5\n"
+                                        "{10\nNo.\\#}\n@2 = 6\n") +
+                                kIdle);
+    std::vector<int32_t> v;
+    std::string out;
+    ASSERT_EQ(g.run(200, v, &out, "GSX_DEBUG_OUT=1 "), 0) << out;
+    EXPECT_EQ(v[1], 5) << out;
+    EXPECT_EQ(v[2], 6) << out;
+}
+
 TEST(Gsxc, CompilesOrReportsWithLines) {
     testkit::TempDir d;
     const std::string gsxc = "'" + testkit::builtProgram("gsxc").string() + "' ";
