@@ -69,7 +69,7 @@ std::string printfPieces(ArgCursor& c, std::string_view fmt) {
         char buf[1100];
         buf[0] = 0;
         bool keep = false;
-        if (letter == '%') {
+        if (letter == '%' && j == pos + 2) {  // only two in a row; after a flag or width it adds nothing
             keep = true;
             buf[0] = '%';
             buf[1] = 0;

@@ -188,7 +188,7 @@ TEST_F(Blocks, RegistersAndDataTablesFromScripts) {
     EXPECT_EQ(var(170), 1);
 }
 
-TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrder) {
+TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrderAndPercentSignsOnlyInPairs) {
     struct Case {
         const char* format;
         const char* text;
@@ -200,6 +200,11 @@ TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrder) {
         {"[%#-x]", "["},            // '-' after '#'
         {"[%--5d]", "["},           // a second '-'
         {"[%0-5d]%d", "[42"},       // the odd piece took no argument
+        {"<%5%tail|%%|>", "<%|>"},  // a width before '%' makes it a letter like any other
+        {"[%-%x]", "["},            // so does a flag
+        {"[%.2%]", "["},            // or a precision
+        {"[%5%%d]", "[42]"},        // and that piece takes no argument
+        {"[%%%d]", "[%42]"},        // two in a row are one '%'
     };
     std::string text = ":start\n";
     int32_t var = 1000;
