@@ -79,7 +79,7 @@ private:
     }
     size_t stringLiteral(size_t pos);
     size_t numberLiteral(size_t pos);
-    size_t copyTextChar(size_t pos);
+    size_t copyTextChar(size_t pos, bool escaped);
     void endRun() { out_.data.push_back('\0'); }
     void startRun() {
         emit(special(kSpMsgOut));
@@ -316,9 +316,10 @@ size_t Compiler::commandAt(size_t pos, bool escapeContext) {
     return after;
 }
 
-size_t Compiler::copyTextChar(size_t pos) {
+// Copies one character of message text; an unescaped "#" takes the character after it along.
+size_t Compiler::copyTextChar(size_t pos, bool escaped) {
     size_t n = gsx::charLen(line_, pos);
-    if (n == 1 && line_[pos] == '#' && pos + 1 < line_.size()) n = 1 + gsx::charLen(line_, pos + 1);
+    if (!escaped && n == 1 && line_[pos] == '#' && pos + 1 < line_.size()) n = 1 + gsx::charLen(line_, pos + 1);
     out_.data.insert(out_.data.end(), line_.begin() + ptrdiff_t(pos), line_.begin() + ptrdiff_t(pos + n));
     return pos + n;
 }
@@ -380,7 +381,7 @@ size_t Compiler::step(size_t pos) {
                 }
                 if (!run) startRun();
                 context_ = kCtxTextRun;
-                return pos + 1 < line_.size() ? copyTextChar(pos + 1) : pos + 1;
+                return pos + 1 < line_.size() ? copyTextChar(pos + 1, true) : pos + 1;
             }
             if (c == '}') {
                 if (run) {
@@ -397,7 +398,7 @@ size_t Compiler::step(size_t pos) {
             }
             if (!run) startRun();
             context_ = kCtxTextRun;
-            return copyTextChar(pos);
+            return copyTextChar(pos, false);
         }
         case kCtxEscAfterArg:
         case kCtxEscArg:

@@ -155,7 +155,7 @@ bool viewTable(int32_t n, TableView& v) {
     uint8_t* b = s->data();
     v.recordBytes = gsx::readLE32s(b + 4);
     v.dimCount = gsx::readLE32s(b + 8);
-    if (v.recordBytes <= 0 || v.dimCount < 0 || uint64_t(v.dimCount) * 4 + 12 > s->size) return false;
+    if (v.recordBytes < 0 || v.dimCount < 0 || uint64_t(v.dimCount) * 4 + 12 > s->size) return false;
     v.dims = b + 12;
     uint64_t count = 1;
     for (int32_t i = 0; i < v.dimCount; ++i) {
@@ -171,10 +171,12 @@ bool viewTable(int32_t n, TableView& v) {
     return true;
 }
 
+// With no dimensions the table has one record (the empty product).
 uint8_t* buildBlock(int32_t n, int32_t id, int32_t recordBytes, std::span<const int32_t> dims, const uint32_t* words,
                     uint64_t wordCount) {
-    if (recordBytes <= 0 || dims.empty()) return nullptr;
-    const int32_t rb = int32_t((int64_t(recordBytes) + 3) / 4 * 4);
+    if (recordBytes < 0) return nullptr;
+    const int64_t rb = (int64_t(recordBytes) + 3) / 4 * 4;
+    if (rb > INT32_MAX) return nullptr;
     uint64_t count = 1;
     for (int32_t d : dims) {
         if (d <= 0) return nullptr;
@@ -282,6 +284,7 @@ TableText TBLparseText(std::span<const uint8_t> text, std::string_view format) {
 void TBLfree(int32_t n) { CmdDataFree(n); }
 
 uint8_t* TBLalloc(int32_t n, int32_t id, int32_t recordBytes, std::span<const int32_t> dims) {
+    TBLfree(n);  // whatever the new shape, the old table goes
     return buildBlock(n, id, recordBytes, dims, nullptr, 0);
 }
 

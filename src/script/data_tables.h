@@ -22,8 +22,9 @@ struct TableText {
 TableText TBLparseText(std::span<const uint8_t> text, std::string_view format);
 
 void TBLfree(int32_t n);
-// The block, or null: n out of range, a record size of 0 or less, a dimension count below 1,
-// a dimension of 0 or less, or a size that does not fit 32 bits.
+// The block, or null: n out of range, a negative record size, a dimension of 0 or less, or a
+// size that does not fit 32 bits. The slot's old block is freed first in every case. With no
+// dimensions the table has one record; with a record size of 0 its records hold no words.
 uint8_t* TBLalloc(int32_t n, int32_t id, int32_t recordBytes, std::span<const int32_t> dims);
 // Loads file (kind "Dat") by format; the last dimension is set from the record count and
 // written back into dims. Null when the file cannot be had, the text is empty or the

@@ -69,7 +69,7 @@ std::string printfPieces(ArgCursor& c, std::string_view fmt) {
         char buf[1100];
         buf[0] = 0;
         bool keep = false;
-        if (letter == '%') {
+        if (letter == '%' && j == pos + 2) {  // only two in a row; after a flag or width it adds nothing
             keep = true;
             buf[0] = '%';
             buf[1] = 0;
@@ -219,8 +219,9 @@ void CmdFreeDBCtrl(ArgCursor& c) {
         case 0: {
             const int32_t id = SCRargInt(c), bytes = SCRargInt(c), count = SCRargInt(c);
             std::vector<int32_t> dims = restInts(c, std::max(count, 0));
+            TBLfree(table);  // a refused shape leaves no table either
             result =
-                (count >= 1 && int32_t(dims.size()) == count && TBLalloc(table, id, bytes, dims)) ? product(dims) : 0;
+                (count >= 0 && int32_t(dims.size()) == count && TBLalloc(table, id, bytes, dims)) ? product(dims) : 0;
             break;
         }
         case 1: {

@@ -2,6 +2,7 @@
 #include "script/script_files.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "common/cp932.h"
@@ -55,6 +56,20 @@ std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string
 }
 
 }  // namespace
+
+bool SCRlooksCompiled(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "GSX1", 4) == 0;
+}
+
+std::optional<std::vector<uint8_t>> SCRreadShippedImage(std::string_view name, uint64_t* time) {
+    std::string path;
+    uint32_t flags = 0;
+    // The name as given is the resolver's first candidate; any later one is a compiled name.
+    if (!FPKresolvePath(path, &flags, name, "ScrBin") || (flags & kResolvedByKindRow)) return std::nullopt;
+    auto bytes = loadResolved<uint8_t>(name, "ScrBin", true, time);
+    if (!bytes || !SCRlooksCompiled(*bytes)) return std::nullopt;
+    return bytes;
+}
 
 std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name, uint64_t* time) {
     // Asked for under the compiled extension, so a source lying beside it is not taken for it.

@@ -192,22 +192,26 @@ int32_t SCRloadScript(int32_t slot, std::string_view name) {
     if (!rec) return 0;
     const std::string nameStr(name);
 
+    auto useImage = [&](const std::vector<uint8_t>& bytes) {
+        ScrImage img;
+        std::string why;
+        if (SCRparseImage(bytes, gScrSignature, img, why) == ScrImageStatus::Ok) {
+            SCRsetSlotImage(*rec, std::move(img));
+            return true;
+        }
+        SYSdebugOut("Script Load Error:%s.\n[%s]\n", why.c_str(), nameStr.c_str());
+        return false;
+    };
+    // A compiled file under the source name is what the name stands for: no source hides it.
+    if (const auto shipped = SCRreadShippedImage(name); shipped && useImage(*shipped)) return s;
     uint64_t compiledTime = 0;
     auto stored = SCRreadCompiled(name, &compiledTime);
     // An author's edit after the last compile must not be silently ignored.
     if (stored && !SCRcompiledIsCurrent(name, *stored, compiledTime)) stored.reset();
-    if (stored) {
-        ScrImage img;
-        std::string why;
-        const ScrImageStatus st = SCRparseImage(*stored, gScrSignature, img, why);
-        if (st == ScrImageStatus::Ok) {
-            SCRsetSlotImage(*rec, std::move(img));
-            return s;
-        }
-        SYSdebugOut("Script Load Error:%s.\n[%s]\n", why.c_str(), nameStr.c_str());
-    }
+    if (stored && useImage(*stored)) return s;
     auto source = SCRreadSource(name);
-    if (!source) {
+    // A compiled file that could not be used is no source either.
+    if (!source || SCRlooksCompiled({reinterpret_cast<const uint8_t*>(source->data()), source->size()})) {
         SCRfreeSlot(s);
         return 0;
     }

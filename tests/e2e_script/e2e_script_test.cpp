@@ -217,6 +217,70 @@ TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
     EXPECT_NE(out.find("[spin]"), std::string::npos) << out;
 }
 
+// A "#" written after a backslash is one character of text: the line escape after it and
+// the block's end still count, and the statements after the block run.
+TEST(E2eScript, AnEscapedHashInMessageTextEndsWhereTheBlockDoes) {
+    Game g;
+    g.source("_system.gks", std::string(":start\n"
+                                        "{10\nab\\#\\ncd\n}\n@1 = 5\n"
+                                        "{10\nNo.\\#}\n@2 = 6\n") +
+                                kIdle);
+    std::vector<int32_t> v;
+    std::string out;
+    ASSERT_EQ(g.run(200, v, &out, "GSX_DEBUG_OUT=1 "), 0) << out;
+    EXPECT_EQ(v[1], 5) << out;
+    EXPECT_EQ(v[2], 6) << out;
+}
+
+// A game may ship its compiled scripts under their source names, loose or in an archive: such
+// a file runs as compiled. One made against another command table is refused, not compiled.
+TEST(E2eScript, ACompiledScriptUnderItsSourceNameRuns) {
+    namespace fs = std::filesystem;
+    testkit::TempDir work;
+    testkit::writeFile(work / "src.gks", std::string(":start\n@1 = 20\n") + kIdle);
+    const fs::path image = work / "_system.gks";
+    const auto r = testkit::run("'" + testkit::builtProgram("gsxc").string() + "' '" + (work / "src.gks").string() +
+                                "' -o '" + image.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string compiled = testkit::readFile(image);
+    ASSERT_EQ(compiled.substr(0, 4), "GSX1");
+    std::string stale = compiled;
+    stale[4] = char(stale[4] ^ 1);  // the signature of another command table
+    struct Case {
+        const char* what;
+        bool archived;
+        const std::string& bytes;
+        bool runs;
+    } cases[] = {
+        {"loose", false, compiled, true},
+        {"in an archive", true, compiled, true},
+        {"another command table's", false, stale, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        if (c.archived) {
+            const auto packed = testkit::run("'" + testkit::builtProgram("gsxpack").string() + "' create '" +
+                                             (g.dir / "ZN4P_Sys.fpk").string() + "' '" + image.string() + "'");
+            ASSERT_EQ(packed.status, 0) << packed.output;
+        } else {
+            testkit::writeFile(g.dir / "_system.gks", c.bytes);
+        }
+        std::vector<int32_t> v;
+        std::string out;
+        const int status = g.run(3, v, &out, "GSX_DEBUG_OUT=1 ");
+        EXPECT_EQ(out.find("Compile Error"), std::string::npos) << out;
+        if (c.runs) {
+            ASSERT_EQ(status, 0) << out;
+            EXPECT_EQ(v[1], 20) << out;
+            EXPECT_FALSE(fs::exists(g.dir / "ScrBin" / "_system.gkx"));
+        } else {
+            EXPECT_NE(status, 0) << out;
+            EXPECT_NE(out.find("Script Load Error"), std::string::npos) << out;
+        }
+    }
+}
+
 TEST(Gsxc, CompilesOrReportsWithLines) {
     testkit::TempDir d;
     const std::string gsxc = "'" + testkit::builtProgram("gsxc").string() + "' ";

@@ -188,7 +188,44 @@ TEST_F(Blocks, RegistersAndDataTablesFromScripts) {
     EXPECT_EQ(var(170), 1);
 }
 
-TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrder) {
+// An allocation frees the table it replaces whatever its shape; without dimensions it makes
+// one record, with records of no bytes as many empty records as the dimensions say.
+TEST_F(Blocks, FreeDBCtrlAllocatesDegenerateShapesAndAlwaysFreesTheOldTable) {
+    source("_system.gks", std::string(":start\n"
+                                      "RegSet 300 77 88\n"
+                                      "FreeDBCtrl 100 3 0 9 4 0\n"      // no dimensions: one record
+                                      "FreeDBCtrl 110 3 257 300 0 1\n"  // written with no indices
+                                      "FreeDBCtrl 111 3 256 310 0 1\n"
+                                      "FreeDBCtrl 101 4 0 9 0 1 5\n"      // records of no bytes
+                                      "FreeDBCtrl 112 4 256 311 0 1 2\n"  // hold no words
+                                      "FreeDBCtrl 0 5 0 9 4 1 2\n"
+                                      "FreeDBCtrl 0 5 257 301 0 1 0\n"
+                                      "FreeDBCtrl 102 5 0 9 4 0\n"  // over a live table
+                                      "FreeDBCtrl 113 5 256 312 0 1\n"
+                                      "FreeDBCtrl 0 6 0 9 4 1 2\n"
+                                      "FreeDBCtrl 103 6 0 9 -8 1 2\n"  // refused: the old table is gone too
+                                      "FreeDBCtrl 114 6 256 313 0 1 0\n"
+                                      "FreeDBCtrl 0 7 0 9 4 1 2\n"
+                                      "FreeDBCtrl 104 7 0 9 4 2 3\n"  // one dimension short
+                                      "FreeDBCtrl 115 7 256 313 0 1 0\n"
+                                      "FreeDBCtrl 0 8 0 9 4 1 2\n"
+                                      "FreeDBCtrl 105 8 0 9 4 1 -3\n"
+                                      "FreeDBCtrl 116 8 256 313 0 1 0\n"
+                                      "RegSet 310, -1, -1, -1\n"
+                                      "FreeDBCtrl 111 3 256 310 0 1\n"
+                                      "FreeDBCtrl 113 5 256 312 0 1\n") +
+                              kIdle);
+    ASSERT_EQ(frames(1), 1);
+    const int32_t results[] = {1, 5, 1, 0, 0, 0};
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(var(100 + i), results[i]) << 100 + i;
+    const int32_t copied[] = {1, 1, 0, 1, 0, 0, 0};
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(var(110 + i), copied[i]) << 110 + i;
+    EXPECT_EQ(var(310), 77);  // the one record keeps what was written
+    EXPECT_EQ(var(311), -1);  // nothing to copy from records of no bytes
+    EXPECT_EQ(var(312), 0);   // the new table's record, not the old one's 88
+}
+
+TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrderAndPercentSignsOnlyInPairs) {
     struct Case {
         const char* format;
         const char* text;
@@ -200,6 +237,11 @@ TEST_F(Blocks, RegPrintfTakesItsFlagsOnceAndInOrder) {
         {"[%#-x]", "["},            // '-' after '#'
         {"[%--5d]", "["},           // a second '-'
         {"[%0-5d]%d", "[42"},       // the odd piece took no argument
+        {"<%5%tail|%%|>", "<%|>"},  // a width before '%' makes it a letter like any other
+        {"[%-%x]", "["},            // so does a flag
+        {"[%.2%]", "["},            // or a precision
+        {"[%5%%d]", "[42]"},        // and that piece takes no argument
+        {"[%%%d]", "[%42]"},        // two in a row are one '%'
     };
     std::string text = ":start\n";
     int32_t var = 1000;

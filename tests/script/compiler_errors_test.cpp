@@ -101,6 +101,33 @@ TEST(Compiler, MessageTextJoinsLinesAndKeepsEscapes) {
     EXPECT_EQ(commands, (std::vector<int16_t>{1, 0, 89, 0, 2, 3}));
 }
 
+// After a backslash that starts no escape only the one character after it is text: "#" there
+// takes nothing with it, so a line escape or the block's end right after it still counts.
+TEST(Compiler, ABackslashInMessageTextTakesOneCharacter) {
+    struct Case {
+        std::string src;
+        std::vector<std::string> runs;
+        std::vector<int16_t> commands;
+    } cases[] = {
+        {"{1 ab\\#\\ncd\n}\n", {"ab#", "cd"}, {1, 0, 89, 0, 2, 3}},
+        {"{1 No.\\#}\n@1 = 2\n", {"No.#"}, {1, 0, 2, 3, 34, 3}},
+        {"{1 \\#}\n@1 = 2\n", {"#"}, {1, 0, 2, 3, 34, 3}},
+        {"{1 a#bc\\\x82\xa0}\n", {"a#bc\x82\xa0"}, {1, 0, 2, 3}},  // "#" outside an escape keeps its pair
+    };
+    for (const auto& c : cases) {
+        ScrImage img;
+        EXPECT_TRUE(compileErrors(c.src, &img).empty()) << c.src;
+        std::vector<std::string> runs;
+        std::vector<int16_t> commands;
+        for (const auto& t : img.tokens) {
+            if (SCRtag(t) == kTagString) runs.emplace_back(img.data.data() + t.value);
+            if (!SCRisOperand(t)) commands.push_back(t.code);
+        }
+        EXPECT_EQ(runs, c.runs) << c.src;
+        EXPECT_EQ(commands, c.commands) << c.src;
+    }
+}
+
 TEST(Compiler, StringLiterals) {
     ScrImage img;
     compileErrors("Jump \"a\\\"b\\nc\x82\x5c\"\n", &img);

@@ -103,12 +103,15 @@ TEST_F(DataTables, AllocationRefusesBadShapes) {
         std::vector<int32_t> dims;
         bool ok;
     } cases[] = {
-        {6, {2, 3}, true},        {4, {1}, true},      {0, {2}, false}, {-4, {2}, false},
-        {4, {0}, false},          {4, {2, -1}, false}, {4, {}, false},  {1024, {65536, 65536}, false},
-        {4, {0x7FFFFFFF}, false},
+        {6, {2, 3}, true},        {4, {1}, true},      {0, {2}, true}, {-4, {2}, false},
+        {4, {0}, false},          {4, {2, -1}, false}, {4, {}, true},  {1024, {65536, 65536}, false},
+        {4, {0x7FFFFFFF}, false}, {-3, {1}, false},
     };
     for (const auto& c : cases) {
+        ASSERT_NE(TBLalloc(2, 5, 4, std::vector<int32_t>{3}), nullptr);
         EXPECT_EQ(TBLalloc(2, 5, c.recordBytes, c.dims) != nullptr, c.ok) << c.recordBytes;
+        // The table it replaced is gone in every case.
+        EXPECT_EQ(TBLelementPtr(2, std::vector<int32_t>{2}), nullptr) << c.recordBytes;
     }
     ASSERT_NE(TBLalloc(2, 5, 6, std::vector<int32_t>{2, 3}), nullptr);
     EXPECT_EQ(TBLrecordBytes(2), 8);  // rounded up to whole words
