@@ -33,8 +33,7 @@ enum FileErrorCode : int32_t {
     kArchiveReadError = 241,  // short header or directory
     kArchiveNoMemory = 242,
     kArchiveBadHeader = 243,   // wrong magic or version, or an impossible header size or prefix
-    kArchiveEntryRange = 244,  // an entry lies outside its archive
-    kArchiveUnsorted = 245,    // the directory is not sorted, so lookups could not find its names
+    kArchiveEntryRange = 244,  // an entry lies beyond 4 GiB, where no offset can reach it
     kArchiveNoSlot = 246,      // the archive and its nested archives need a slot beyond 63
     kArchiveSelfNest = 247,    // a nested entry overlaps the header or directory of its own archive
 };
