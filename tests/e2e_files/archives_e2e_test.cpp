@@ -1,5 +1,5 @@
 // Games whose packs are damaged or were made by another packer: the runtime binary reads what
-// they still hold.
+// they still hold, and finds the page-table cache at the top of the game folder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "common/le.h"
 #include "platform/files/archive_write.h"
+#include "save/page_table.h"
 #include "testkit/game_run.h"
 
 namespace {
@@ -80,6 +81,42 @@ TEST(E2eArchives, ANestedArchiveThatIsNotOneKeepsItsPack) {
     ASSERT_EQ(r.status, 0) << r.output;
     expectWords(r, 100, 5, 2);
     expectWords(r, 110, 50, 2);
+}
+
+// The page-table cache is the compiled file PageInfo: one at the top of the game folder comes
+// before one in ScrBin. Its flags reach the script through the page history.
+TEST(E2eArchives, ThePageTableCacheAtTheTopOfTheGameFolderIsUsed) {
+    const auto cache = [](int32_t flags) {
+        std::string s(kPageInfoSize, '\0');
+        auto* b = reinterpret_cast<uint8_t*>(s.data());
+        gsx::writeLE32(b + 8 + 4 * 5, 1);
+        gsx::writeLE32(b + 160008 + 4 * 5, uint32_t(flags));
+        return s;
+    };
+    const std::string script =
+        ":start\nIFileSet 0, \"_system.gks\"\nIPageInit\nIPageStart 5\nIPageEnd 0, 0\n"
+        "IHistGet 0, 301, 302\n@303 = 1\n" +
+        kIdle;
+    struct Case {
+        const char* what;
+        const char* top;  // the cache at the top, or none
+        int32_t flags;
+    } cases[] = {
+        {"no extension", "PageInfo", 0x01000000},
+        {"compiled file extension", "pageinfo.ipt", 0x01000000},
+        {"none at the top", nullptr, 0x02000000},
+    };
+    for (const auto& c : cases) {
+        testkit::Game g;
+        g.source(script);
+        if (c.top) g.file(c.top, cache(0x01000000));
+        g.file("ScrBin/PageInfo.IPT", cache(0x02000000));
+        const testkit::GameRun r = g.play({.frames = 3});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[303], 1) << c.what;
+        EXPECT_EQ(r.vars[301], 5) << c.what;
+        EXPECT_EQ(r.vars[302], c.flags) << c.what;
+    }
 }
 
 }  // namespace
