@@ -8,6 +8,7 @@
 
 #include "common/le.h"
 #include "platform/files/archive_write.h"
+#include "platform/files/fbx.h"
 #include "save/page_table.h"
 #include "testkit/game_run.h"
 
@@ -81,6 +82,21 @@ TEST(E2eArchives, ANestedArchiveThatIsNotOneKeepsItsPack) {
     ASSERT_EQ(r.status, 0) << r.output;
     expectWords(r, 100, 5, 2);
     expectWords(r, 110, 50, 2);
+}
+
+// A data file packed as an FBX image of nothing does not load: the script's load reports it.
+TEST(E2eArchives, AnFbxDataFileOfNothingIsALoadError) {
+    testkit::Game g;
+    const std::vector<uint8_t> empty = FBXencode({}, "DAT");
+    g.file("E.FBX", std::string(empty.begin(), empty.end()));
+    const std::vector<uint8_t> two = FBXencode(std::vector<uint8_t>(8, 7), "DAT");
+    g.file("T.FBX", std::string(two.begin(), two.end()));
+    g.source(":start\nRegLoad 100, 0, \"E\"\nRegLoad 110, 0, \"T\"\n" + kIdle);
+    const testkit::GameRun r = g.play({.frames = 3, .prefix = "GSX_DEBUG_OUT=1 "});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Data Load Error:[E]"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Data Load Error:[T]"), std::string::npos) << r.output;
+    EXPECT_EQ(r.vars[110], 0x07070707);
 }
 
 // The page-table cache is the compiled file PageInfo: one at the top of the game folder comes

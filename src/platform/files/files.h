@@ -87,7 +87,8 @@ int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFold
 
 // Loads a file into a new heap block (free it with FPKfree). *sizeOut gets the bytes the
 // caller may use. offset and length pick a part: length 0 means to the end; a length past
-// the end is cut. The block always holds at least one byte, so an empty file is not null.
+// the end is cut. The block always holds at least one byte, so an empty file is not null; an
+// FBX image that unpacks to nothing is no file (code 1).
 uint8_t* FPKload(std::string_view name, int32_t useArchives, int32_t useAltFolder, int32_t showBox, uint32_t* sizeOut,
                  uint32_t offset = 0, uint32_t length = 0);
 // Reads a file (or a part, as FPKload) into the caller's buffer of `capacity` bytes; data
