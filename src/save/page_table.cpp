@@ -68,12 +68,13 @@ bool SAVreadPageInfo(const uint8_t* data, size_t size) {
 }
 
 int32_t SAVbuildPageTable() {
-    // The cache as any compiled file is found: in the archives first, loose or packed, with
-    // the compiled files' extensions.
+    // The cache is the compiled file PageInfo, found as any compiled file is: the name as given
+    // first (at the top of the game folder), then with the compiled files' extensions, then in
+    // their folder; archives before loose files at each step.
     uint32_t size = 0;
     std::string path;
     std::unique_ptr<uint8_t, FpkFree> file;
-    if (FPKresolvePath(path, nullptr, "ScrBin\\PageInfo", "ScrBin")) file.reset(FPKload(path, 1, 1, 0, &size));
+    if (FPKresolvePath(path, nullptr, "PageInfo", "ScrBin")) file.reset(FPKload(path, 1, 1, 0, &size));
     if (file && SAVreadPageInfo(file.get(), size)) return 1;
     file.reset();
     SAVpageTableInit();

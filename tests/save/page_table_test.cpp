@@ -53,8 +53,7 @@ TEST_F(PageTable, CacheFileOfTheExactSizeIsUsed) {
         bool fromCache;
     } cases[] = {{kPageInfoSize, true}, {kPageInfoSize - 1, false}, {kPageInfoSize + 1, false}, {0, false}};
     for (const auto& c : cases) {
-        std::filesystem::create_directories(game / "ScrBin");
-        testkit::writeFile(game / "ScrBin" / "PageInfo", pageInfo(c.size, 19999, 44, 16, 0x20000));
+        testkit::writeFile(game / "PageInfo", pageInfo(c.size, 19999, 44, 16, 0x20000));
         SAVpageTableInit();
         run("IFileSet 0, \"a.gks\"\nIPageInit\nIFileReset -1\n");
         EXPECT_EQ(gPageScriptKeys[19999], c.fromCache ? 44 : 0) << c.size;
@@ -64,8 +63,8 @@ TEST_F(PageTable, CacheFileOfTheExactSizeIsUsed) {
     }
 }
 
-// The cache is found as compiled scripts are: in an archive before the game folder, under the
-// compiled files' extensions, packed as FBX.
+// The cache is found as compiled scripts are: in an archive before the game folder, as named
+// at the top of the game folder, under the compiled files' extensions and folder, packed as FBX.
 TEST_F(PageTable, CacheFileIsResolvedAsACompiledFile) {
     testkit::writeFile(game / "a.gks", ":x\nIPageStart 5, 9\n");
     const std::string cache = pageInfo(kPageInfoSize, 19999, 44, 16, 0x20000);
@@ -74,23 +73,27 @@ TEST_F(PageTable, CacheFileIsResolvedAsACompiledFile) {
     const std::vector<uint8_t> fbx = FBXencode(bytes, "DAT");
     const struct {
         const char* what;
-        const char* loose;  // a file under ScrBin, or none
+        const char* loose;  // a file of the game folder, or none
         std::string looseBytes;
         std::vector<PackItem> archive;  // the items of a mounted archive under ScrBin\, or none
     } cases[] = {
-        {"loose, no extension", "PageInfo", cache, {}},
-        {"loose GKX", "PageInfo.GKX", cache, {}},
-        {"loose IPT", "pageinfo.ipt", cache, {}},
-        {"loose FBX, packed", "PageInfo.FBX", std::string(fbx.begin(), fbx.end()), {}},
-        {"in an archive", nullptr, "", {{"PageInfo", bytes}}},
+        {"loose at the top, no extension", "PageInfo", cache, {}},
+        {"loose at the top, IPT", "pageinfo.ipt", cache, {}},
+        {"loose GKX", "ScrBin/PageInfo.GKX", cache, {}},
+        {"loose IPT", "ScrBin/pageinfo.ipt", cache, {}},
+        {"loose FBX, packed", "ScrBin/PageInfo.FBX", std::string(fbx.begin(), fbx.end()), {}},
+        {"in an archive", nullptr, "", {{"PageInfo.GKX", bytes}}},
         {"in an archive, packed and scrambled", nullptr, "", {{"PageInfo.FBX", fbx, true}}},
-        {"an archive before a loose file", "PageInfo", other, {{"PageInfo", bytes}}},
+        {"an archive before a loose file", "ScrBin/PageInfo.GKX", other, {{"PageInfo.GKX", bytes}}},
+        {"the top before the folder", "PageInfo", cache, {{"PageInfo.GKX", std::vector<uint8_t>(16, 0)}}},
     };
     for (const auto& c : cases) {
         FPKunmountAll();
         std::filesystem::remove_all(game / "ScrBin");
+        std::filesystem::remove(game / "PageInfo");
+        std::filesystem::remove(game / "pageinfo.ipt");
         std::filesystem::remove(game / "ZN4P_Sys.fpk");
-        if (c.loose) testkit::writeFile(game / "ScrBin" / c.loose, c.looseBytes);
+        if (c.loose) testkit::writeFile(game / c.loose, c.looseBytes);
         if (!c.archive.empty()) {
             const std::vector<uint8_t> image = FPKbuildArchive(c.archive, "ScrBin\\");
             ASSERT_FALSE(image.empty()) << c.what;

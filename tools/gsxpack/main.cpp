@@ -37,7 +37,8 @@ const char* kUsage =
     "      Unpacks an FBX file.\n"
     "  gsxpack list X.fpk\n"
     "      Mounts the archive as the game would and lists every slot and entry:\n"
-    "      slot, flags (S = scrambled), offset, size, name as looked up.\n"
+    "      slot, flags (S = scrambled), offset, size, name as looked up; exits 1 when\n"
+    "      any of it cannot be mounted.\n"
     "Exit status: 0 success, 1 bad input, 2 usage.\n";
 
 // Entries and FBX files hold 32-bit sizes; inputs are bounded well below that.
@@ -129,7 +130,8 @@ int list(int argc, char** argv) {
     const fs::path p = fs::absolute(argv[0]);
     gModuleDir = p.parent_path().string();
     const int32_t slots = FPKmount(gsx::utf8ToCp932(p.filename().string()), 0, 0);
-    if (slots == 0) return fail("cannot mount " + p.string() + ": error " + std::to_string(gFileError));
+    const int32_t error = gFileError;
+    if (slots == 0) return fail("cannot mount " + p.string() + ": error " + std::to_string(error));
     for (int32_t s = 0; s < slots; ++s) {
         const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
         std::printf("slot %d: %u entries, prefix '%s'\n", s, slot.entryCount, gsx::cp932ToUtf8(slot.prefix).c_str());
@@ -139,6 +141,8 @@ int list(int argc, char** argv) {
                         gsx::cp932ToUtf8(name).c_str());
         }
     }
+    // What the game would find is listed; a nested archive it could not mount is still a fault.
+    if (error != kFileOk) return fail("cannot mount all of " + p.string() + ": error " + std::to_string(error));
     return 0;
 }
 

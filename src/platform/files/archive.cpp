@@ -63,10 +63,11 @@ int32_t fail(int32_t code, const char* what, std::string_view path) {
     return 0;
 }
 
-// Reads one archive's header and directory (the archive occupies [base, base + size) of the
-// file) into a slot. Every size and offset is checked before use.
+// Reads one archive's header and directory (the archive occupies [base, base + size) of a
+// file of fileSize bytes) into a slot. The header and directory must lie in the archive; an
+// entry keeps the bytes the file has of it, so a pack cut short loses only what is missing.
 int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, const std::string& hostPath,
-                   std::string_view prefixBase, uint64_t base, uint64_t size, Extent& extent) {
+                   std::string_view prefixBase, uint64_t base, uint64_t size, uint64_t fileSize, Extent& extent) {
     FPKunmount(slotNo);
     uint8_t head[kArchiveHeaderMax];
     if (size < 12 || !f.readAt(base, head, 12)) return fail(kArchiveReadError, "short header", path);
@@ -98,16 +99,18 @@ int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, 
         const uint8_t* p = raw.data() + size_t(i) * sizeof(ArchiveEntry);
         ArchiveEntry& e = entries[i];
         e.flags = gsx::readLE32(p);
-        e.offset = gsx::readLE32(p + 4);
+        const uint64_t at = base + gsx::readLE32(p + 4);
         e.size = gsx::readLE32(p + 8);
         std::memcpy(e.name, p + 12, sizeof e.name);
-        if (uint64_t(e.offset) + e.size > size || base + e.offset > UINT32_MAX)
-            return fail(kArchiveEntryRange, "entry outside the archive", path);
-        e.offset = uint32_t(base + e.offset);
-        // Lookups bisect: an unsorted directory would hide names.
-        if (i > 0 && FPKcompareNames(FPKentryName(entries[i - 1]), FPKentryName(e)) > 0)
-            return fail(kArchiveUnsorted, "directory not sorted", path);
+        if (at > UINT32_MAX) return fail(kArchiveEntryRange, "entry beyond 4 GiB", path);
+        e.offset = uint32_t(at);
+        // The bytes the file still has: a load reads those and no more.
+        e.size = uint32_t(std::min<uint64_t>(e.size, at < fileSize ? fileSize - at : 0));
     }
+    // Lookups bisect: a directory in another order (another packer's) is put in theirs.
+    std::stable_sort(entries.begin(), entries.end(), [](const ArchiveEntry& a, const ArchiveEntry& b) {
+        return FPKcompareNames(FPKentryName(a), FPKentryName(b)) < 0;
+    });
     ArchiveSlot& slot = gArchiveSlots[size_t(slotNo)];
     slot.path = std::string(path);
     slot.hostPath = hostPath;
@@ -153,17 +156,15 @@ int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot)
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(kArchiveNotFound, "not a file", path);
 
+    const uint64_t fileSize = uint64_t(st.st_size);
     std::vector<Extent> extents(1);
     const std::string_view folder = path.substr(0, path.size() - FPKfileName(path).size());
-    int32_t last = firstSlot;
-    // A mount that fails part-way must leave nothing of it searchable.
-    auto undo = [&](int32_t upTo) {
-        for (int32_t s = firstSlot; s <= upTo; ++s) FPKunmount(s);
-        return 0;
-    };
-    if (!FPKreadDir(f, firstSlot, path, hostPath, folder, 0, uint64_t(st.st_size), extents[0])) return undo(firstSlot);
+    if (!FPKreadDir(f, firstSlot, path, hostPath, folder, 0, fileSize, fileSize, extents[0])) return 0;
 
     // Breadth first: nested archives fill the slots after their container, in directory order.
+    // A nested archive that cannot be mounted ends the descent; the slots filled before it
+    // stay filled and are counted, so the next pack is mounted after them.
+    int32_t last = firstSlot;
     for (int32_t s = firstSlot; s <= last; ++s) {
         const Extent outer = extents[size_t(s - firstSlot)];
         for (uint32_t i = 0; i < gArchiveSlots[size_t(s)].entryCount; ++i) {
@@ -172,23 +173,18 @@ int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot)
             // The nested archive must lie after its container's directory, so each level is
             // smaller than the one holding it and the descent ends.
             if (e.offset < outer.dirEnd) {
-                const int32_t code = kArchiveSelfNest;
-                undo(last);
-                return fail(code, "entry nests its own archive", path);
+                fail(kArchiveSelfNest, "entry nests its own archive", path);
+                return last - firstSlot + 1;
             }
             if (last + 1 >= kArchiveSlotCount) {
-                undo(last);
-                return fail(kArchiveNoSlot, "nested archives need a slot beyond 63", path);
+                fail(kArchiveNoSlot, "nested archives need a slot beyond 63", path);
+                return last - firstSlot + 1;
             }
-            ++last;
             extents.emplace_back();
             const std::string prefix = gArchiveSlots[size_t(s)].prefix;
-            if (!FPKreadDir(f, last, path, hostPath, prefix, e.offset, e.size, extents.back())) {
-                const int32_t code = gFileError;
-                undo(last);
-                gFileError = code;
-                return 0;
-            }
+            if (!FPKreadDir(f, last + 1, path, hostPath, prefix, e.offset, e.size, fileSize, extents.back()))
+                return last - firstSlot + 1;
+            ++last;
         }
     }
     return last - firstSlot + 1;

@@ -13,6 +13,7 @@
 // The file layout (little-endian):
 //   header: "FPK\0", "0100", u32 headerSize, u32 entryCount, u32 reserved, prefix string
 //   directory at headerSize: entryCount x ArchiveEntry, sorted by FPKcompareNames of names
+//   (a directory in another order is sorted so at mount)
 struct ArchiveEntry {
     uint32_t flags;   // bit 0: scrambled
     uint32_t offset;  // from the start of the archive it belongs to (absolute once mounted)
@@ -31,9 +32,11 @@ inline constexpr size_t kArchivePrefixMax = 259 - 12;  // so that prefix and a n
 inline constexpr int32_t kArchiveSlotCount = 64;
 
 struct ArchiveSlot {
-    std::string path;                   // the archive file's name as mounted (relative to the game folder)
-    std::string hostPath;               // where it was found on disk; a nested archive's is the outermost file
-    std::vector<ArchiveEntry> entries;  // offsets absolute within the archive file
+    std::string path;      // the archive file's name as mounted (relative to the game folder)
+    std::string hostPath;  // where it was found on disk; a nested archive's is the outermost file
+    // Sorted by FPKcompareNames; offsets absolute within the archive file, sizes cut to the
+    // bytes the file has.
+    std::vector<ArchiveEntry> entries;
     uint32_t entryCount = 0;
     uint32_t spare = 0;  // the header's reserved word
     std::string prefix;  // mount folder + header prefix (for nested: containing slot's prefix + own)
@@ -48,8 +51,10 @@ extern std::array<ArchiveSlot, kArchiveSlotCount> gArchiveSlots;
 extern int32_t gMountedSlots;
 
 // Mounts the archive file at path into firstSlot and its nested archives into the slots after
-// it. Returns the number of slots filled; 0 on failure with gFileError set. A mount that fails
-// part-way leaves none of its slots filled, and nothing is written beyond slot 63.
+// it. Returns the number of slots filled; gFileError tells whether all of it was mounted. An
+// archive whose own header or directory cannot be read fills none (result 0); a nested
+// archive that cannot be mounted ends the descent, and the slots filled before it stay filled
+// and are counted. Nothing is written beyond slot 63.
 int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot);
 // Finds a name (prefix included) in one slot: 1 and the entry index, or 0.
 int32_t FPKlookup(std::string_view name, uint32_t* index, int32_t slot);

@@ -257,7 +257,8 @@ uint8_t* loadFbx(std::string_view name, int32_t useArchives, int32_t useAltFolde
     uint32_t u = 0;
     uint8_t* out = nullptr;
     if (unpackedSize(image, u)) {
-        out = allocBlock(u);
+        // An image of nothing is a failed load, not an empty file.
+        out = u > 0 ? allocBlock(u) : nullptr;
         if (!out || !FPKfbxDecode({out, u}, image)) {
             gFileError = kFileFbxFailed;
             std::free(out);

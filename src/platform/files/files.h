@@ -33,8 +33,7 @@ enum FileErrorCode : int32_t {
     kArchiveReadError = 241,  // short header or directory
     kArchiveNoMemory = 242,
     kArchiveBadHeader = 243,   // wrong magic or version, or an impossible header size or prefix
-    kArchiveEntryRange = 244,  // an entry lies outside its archive
-    kArchiveUnsorted = 245,    // the directory is not sorted, so lookups could not find its names
+    kArchiveEntryRange = 244,  // an entry lies beyond 4 GiB, where no offset can reach it
     kArchiveNoSlot = 246,      // the archive and its nested archives need a slot beyond 63
     kArchiveSelfNest = 247,    // a nested entry overlaps the header or directory of its own archive
 };
@@ -88,7 +87,8 @@ int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFold
 
 // Loads a file into a new heap block (free it with FPKfree). *sizeOut gets the bytes the
 // caller may use. offset and length pick a part: length 0 means to the end; a length past
-// the end is cut. The block always holds at least one byte, so an empty file is not null.
+// the end is cut. The block always holds at least one byte, so an empty file is not null; an
+// FBX image that unpacks to nothing is no file (code 1).
 uint8_t* FPKload(std::string_view name, int32_t useArchives, int32_t useAltFolder, int32_t showBox, uint32_t* sizeOut,
                  uint32_t offset = 0, uint32_t length = 0);
 // Reads a file (or a part, as FPKload) into the caller's buffer of `capacity` bytes; data

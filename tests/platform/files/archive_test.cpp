@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "common/le.h"
 #include "files_fixture.h"
 #include "platform/files/archive.h"
@@ -106,7 +109,8 @@ TEST_F(Archives, NoPacksAtAll) {
     EXPECT_FALSE(anySlotFilled());
 }
 
-// Each malformed archive is refused with its code, and leaves nothing searchable.
+// Each archive whose header or directory cannot be read is refused with its code, and
+// leaves nothing searchable.
 TEST_F(Archives, MalformedArchivesAreRefused) {
     const auto good = build({item("a.txt", "aaaa"), item("b.txt", "bbbb")});
     const auto patched = [&](size_t at, uint32_t v) {
@@ -114,25 +118,12 @@ TEST_F(Archives, MalformedArchivesAreRefused) {
         gsx::writeLE32(&x[at], v);
         return x;
     };
-    const uint32_t dir0 = gsx::readLE32(&good[8]);
-    auto unsorted = good;
-    std::swap_ranges(unsorted.begin() + dir0 + 12, unsorted.begin() + dir0 + 24, unsorted.begin() + dir0 + 36);
     auto noTerm = good;
     noTerm.resize(20 + 40 + 8);
     gsx::writeLE32(&noTerm[8], 60);
     std::fill(noTerm.begin() + 20, noTerm.begin() + 60, 'p');
     gsx::writeLE32(&noTerm[12], 0);
-    // A nested entry at its own archive's start, and one inside the outer directory.
-    auto selfNest = build({item("x.fpk", "not yet")});
-    gsx::writeLE32(&selfNest[dir0 + 4], 0);
-    gsx::writeLE32(&selfNest[dir0 + 8], uint32_t(selfNest.size()));
-    auto dirNest = selfNest;
-    gsx::writeLE32(&dirNest[dir0 + 4], dir0);
-    gsx::writeLE32(&dirNest[dir0 + 8], uint32_t(selfNest.size()) - dir0);
-    // A good outer archive whose nested archive is broken: nothing of the outer stays.
-    auto badInner = build({item("i.txt", "i")});
-    badInner[5] = '2';
-    const auto partWay = build({item("a.txt", "a"), {"in.fpk", badInner, false}});
+    const uint32_t dir0 = gsx::readLE32(&good[8]);
 
     struct Case {
         const char* what;
@@ -159,12 +150,7 @@ TEST_F(Archives, MalformedArchivesAreRefused) {
         {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 10), kArchiveReadError},
         {"directory past the end", patched(12, 1000), kArchiveReadError},
         {"directory of 4G entries", patched(12, 0xFFFFFFFF), kArchiveReadError},
-        {"entry offset past the end", patched(dir0 + 4, uint32_t(good.size())), kArchiveEntryRange},
-        {"entry size past the end", patched(dir0 + 8, 0xFFFFFFF0), kArchiveEntryRange},
-        {"unsorted directory", unsorted, kArchiveUnsorted},
-        {"entry nests its own archive", selfNest, kArchiveSelfNest},
-        {"entry nests into its own directory", dirNest, kArchiveSelfNest},
-        {"nested archive broken part-way", partWay, kArchiveBadHeader},
+        {"directory cut short", std::vector<uint8_t>(good.begin(), good.begin() + dir0 + 30), kArchiveReadError},
     };
     for (const auto& c : cases) {
         testkit::writeFile(dir / "bad.fpk", std::string(c.image.begin(), c.image.end()));
@@ -178,20 +164,149 @@ TEST_F(Archives, MalformedArchivesAreRefused) {
     EXPECT_EQ(gFileError, kArchiveNotFound);
 }
 
+// A directory in another order than the lookups' is put in their order at mount, so every
+// name in it is found.
+TEST_F(Archives, ADirectoryInAnotherOrderIsOrderedAtMount) {
+    const auto image = build({item("BGA.DAT", "bga"), item("BG_.DAT", "bg_"), item("C.DAT", "c")});
+    const uint32_t dir0 = gsx::readLE32(&image[8]);
+    const auto entryAt = [&](const std::vector<uint8_t>& x, size_t i) {
+        return std::string(reinterpret_cast<const char*>(&x[dir0 + 24 * i + 12]));
+    };
+    ASSERT_EQ(entryAt(image, 0), "BG_.DAT") << "'_' sorts before 'a'";
+    // Sorted by byte value as another packer does: 'A' before '_'.
+    auto byBytes = image;
+    std::swap_ranges(byBytes.begin() + dir0, byBytes.begin() + dir0 + 24, byBytes.begin() + dir0 + 24);
+    ASSERT_EQ(entryAt(byBytes, 0), "BGA.DAT");
+    // Every entry in reverse order.
+    auto reversed = image;
+    std::swap_ranges(reversed.begin() + dir0, reversed.begin() + dir0 + 24, reversed.begin() + dir0 + 48);
+    for (const auto& x : {byBytes, reversed}) {
+        testkit::writeFile(dir / "ZN4P_Sys.fpk", std::string(x.begin(), x.end()));
+        FPKinitFiles();
+        ASSERT_EQ(FPKmount("ZN4P_Sys.fpk", 0, 0), 1);
+        EXPECT_EQ(gFileError, kFileOk);
+        EXPECT_EQ(load("bga.dat"), "bga");
+        EXPECT_EQ(load("BG_.DAT"), "bg_");
+        EXPECT_EQ(load("c.dat"), "c");
+        EXPECT_EQ(load("bg.dat"), "");
+        const auto& entries = gArchiveSlots[0].entries;
+        for (size_t i = 1; i < entries.size(); ++i)
+            EXPECT_LT(FPKcompareNames(FPKentryName(entries[i - 1]), FPKentryName(entries[i])), 0) << i;
+    }
+}
+
+// A pack cut short keeps every entry; an entry reads the bytes the file still has.
+TEST_F(Archives, APackCutShortKeepsWhatItStillHas) {
+    const std::string b(64, 'b');
+    const auto image = build({item("A.DAT", std::string(16, 'a')), item("B.DAT", b)});
+    struct Case {
+        size_t cut;
+        std::string a, b;
+    } cases[] = {
+        {0, std::string(16, 'a'), b},
+        {32, std::string(16, 'a'), std::string(32, 'b')},
+        {64, std::string(16, 'a'), ""},
+        {72, std::string(8, 'a'), ""},
+        {80, "", ""},
+    };
+    for (const auto& c : cases) {
+        testkit::writeFile(dir / "cut.fpk", std::string(image.begin(), image.end() - ptrdiff_t(c.cut)));
+        FPKinitFiles();
+        ASSERT_EQ(FPKmount("cut.fpk", 0, 0), 1) << c.cut;
+        EXPECT_EQ(gFileError, kFileOk) << c.cut;
+        for (const auto& [name, want] : {std::pair{"a.dat", c.a}, std::pair{"b.dat", c.b}}) {
+            FileOpenInfo info;
+            ASSERT_EQ(FPKexists(name, 1, 0, &info), 1) << c.cut << name;
+            EXPECT_EQ(info.inArchive, 1) << c.cut << name;
+            EXPECT_EQ(info.size, want.size()) << c.cut << name;
+            uint32_t n = 99;
+            uint8_t* p = FPKload(name, 1, 0, 0, &n);
+            ASSERT_NE(p, nullptr) << c.cut << name;
+            EXPECT_EQ(gFileError, kFileOk) << c.cut << name;
+            EXPECT_EQ(str(p, n), want) << c.cut << name;
+            FPKfree(p);
+            std::vector<uint8_t> buf(64, 0);
+            FPKreadInto(name, 1, 0, 0, buf.data(), buf.size(), &n);
+            EXPECT_EQ(gFileError, kFileOk) << c.cut << name;
+            EXPECT_EQ(str(buf.data(), n), want) << c.cut << name;
+        }
+    }
+}
+
+// A nested archive that cannot be mounted ends the descent; the slots filled before it stay
+// filled and are counted, so the next pack goes after them.
+TEST_F(Archives, ANestedArchiveThatFailsKeepsTheSlotsFilledBeforeIt) {
+    const uint32_t dir0 = gsx::readLE32(&build({item("x.fpk", "")})[8]);
+    auto badInner = build({item("i.txt", "i")});
+    badInner[5] = '2';
+    // A nested entry at its own archive's start, and one inside the outer directory.
+    auto selfNest = build({item("a.txt", "a"), item("x.fpk", "not yet")});
+    gsx::writeLE32(&selfNest[dir0 + 24 + 4], 0);
+    gsx::writeLE32(&selfNest[dir0 + 24 + 8], uint32_t(selfNest.size()));
+    auto dirNest = selfNest;
+    gsx::writeLE32(&dirNest[dir0 + 24 + 4], dir0);
+    gsx::writeLE32(&dirNest[dir0 + 24 + 8], uint32_t(selfNest.size()) - dir0);
+    const auto good = build({item("g.txt", "g")}, "G\\");
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        int32_t slots, code;
+        std::vector<std::pair<std::string, std::string>> found;  // name, bytes
+    } cases[] = {
+        {"not an archive",
+         build({item("A.DAT", "a"), item("BAD.FPK", "plain notes, not packed")}),
+         1,
+         kArchiveBadHeader,
+         {{"a.dat", "a"}}},
+        {"wrong version",
+         build({item("a.txt", "a"), {"in.fpk", badInner, false}}),
+         1,
+         kArchiveBadHeader,
+         {{"a.txt", "a"}}},
+        {"after a good one",
+         build({item("a.txt", "a"), {"g.fpk", good, false}, item("z.fpk", "")}),
+         2,
+         kArchiveReadError,
+         {{"a.txt", "a"}, {"G\\g.txt", "g"}}},
+        {"nests its own archive", selfNest, 1, kArchiveSelfNest, {{"a.txt", "a"}}},
+        {"nests into its own directory", dirNest, 1, kArchiveSelfNest, {{"a.txt", "a"}}},
+    };
+    for (const auto& c : cases) {
+        testkit::writeFile(dir / "ZN4P_Sys.fpk", std::string(c.image.begin(), c.image.end()));
+        FPKinitFiles();
+        EXPECT_EQ(FPKmount("ZN4P_Sys.fpk", 0, 0), c.slots) << c.what;
+        EXPECT_EQ(gFileError, c.code) << c.what;
+        for (const auto& [name, bytes] : c.found) EXPECT_EQ(load(name), bytes) << c.what << name;
+        EXPECT_EQ(gArchiveSlots[size_t(c.slots)].entryCount, 0u) << c.what;
+
+        // Start-up mounts the next pack after the slots that stay filled.
+        writeArchive("ZN4P_Grp.fpk", {item("p.txt", "p")});
+        FPKinitFiles();
+        EXPECT_EQ(SYSmountArchives(), c.slots + 1) << c.what;
+        for (const auto& [name, bytes] : c.found) EXPECT_EQ(load(name), bytes) << c.what << name;
+        EXPECT_EQ(load("p.txt"), "p") << c.what;
+        std::filesystem::remove(dir / "ZN4P_Grp.fpk");
+    }
+}
+
 TEST_F(Archives, NestingNeverWritesBeyondSlot63) {
-    // 64 levels of nesting need 65 slots.
+    // 64 levels of nesting need 65 slots: the 64 that fit stay.
     std::vector<uint8_t> chain = build({item("deep.txt", "deep")});
     for (int i = 0; i < 64; ++i) chain = build({{"n.fpk", chain, false}});
     testkit::writeFile(dir / "deep.fpk", std::string(chain.begin(), chain.end()));
-    EXPECT_EQ(FPKmount("deep.fpk", 0, 0), 0);
+    EXPECT_EQ(FPKmount("deep.fpk", 0, 0), 64);
     EXPECT_EQ(gFileError, kArchiveNoSlot);
-    EXPECT_FALSE(anySlotFilled());
+    EXPECT_EQ(gArchiveSlots[63].entryCount, 1u);
+    EXPECT_EQ(load("deep.txt"), "");
 
     writeArchive("one.fpk", {{"n.fpk", build({item("x.txt", "x")}), false}});
-    EXPECT_EQ(FPKmount("one.fpk", 0, 63), 0) << "a nested archive in slot 63 has nowhere to go";
+    EXPECT_EQ(FPKmount("one.fpk", 0, 63), 1) << "a nested archive in slot 63 has nowhere to go";
     EXPECT_EQ(gFileError, kArchiveNoSlot);
     EXPECT_EQ(FPKmount("one.fpk", 0, 64), 0);
+    EXPECT_EQ(gFileError, kArchiveNoSlot);
     EXPECT_EQ(FPKmount("one.fpk", 0, 62), 2);
+    EXPECT_EQ(gFileError, kFileOk);
+    EXPECT_EQ(load("x.txt"), "x");
 }
 
 TEST_F(Archives, PackerRefusesBadNames) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "files_fixture.h"
@@ -137,16 +138,20 @@ TEST_F(Files, BadFbxAndFailedUnscrambling) {
     auto huge = fbxOf("x");
     huge[15] = 0x7F;  // claims 2 GiB from a few bytes
     testkit::writeFile(dir / "huge.fbx", std::string(huge.begin(), huge.end()));
-    for (const char* name : {"notfbx.fbx", "lying.FBX", "huge.fbx"}) {
-        EXPECT_EQ(load(name), "") << name;
+    // An unpacked size of 0 is a failed load, loose or in an archive.
+    const auto empty = fbxOf("");
+    ASSERT_EQ(FPKfbxSize(empty), 0u);
+    testkit::writeFile(dir / "empty.fbx", std::string(empty.begin(), empty.end()));
+    writeArchive("z.fpk", {{"zero.FBX", empty, false}, {"szero.fbx", empty, true}});
+    ASSERT_EQ(FPKmount("z.fpk", 0, 0), 1);
+    for (const char* name : {"notfbx.fbx", "lying.FBX", "huge.fbx", "empty.fbx", "zero.fbx", "szero.fbx"}) {
+        uint32_t n = 9;
+        const std::unique_ptr<uint8_t, FpkFree> p(FPKload(name, 1, 1, 0, &n));
+        EXPECT_EQ(p.get(), nullptr) << name;
         EXPECT_EQ(gFileError, kFileFbxFailed) << name;
+        EXPECT_EQ(n, 0u) << name;
     }
-    testkit::writeFile(dir / "empty.fbx", std::string(reinterpret_cast<const char*>(fbxOf("").data()), 16));
-    uint32_t n = 9;
-    uint8_t* p = FPKload("empty.fbx", 1, 1, 0, &n);
-    EXPECT_NE(p, nullptr);
-    EXPECT_EQ(n, 0u);
-    FPKfree(p);
+    FPKunmountAll();
 
     // A flagged entry scrambled with another key comes back as stored, without an error.
     FPKsetKey(1);

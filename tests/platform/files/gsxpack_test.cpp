@@ -66,6 +66,12 @@ TEST_F(Gsxpack, UsageAndErrors) {
     r = testkit::run(tool() + " list " + (dir / "bad.fpk").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("error 241"), std::string::npos) << r.output;
+    // A nested archive that cannot be mounted: what can is listed, and the listing fails.
+    writeArchive("part.fpk", {{"a.txt", bytes("a")}, {"in.fpk", bytes("not an archive at all"), false}});
+    r = testkit::run(tool() + " list " + (dir / "part.fpk").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("a.txt"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("error 243"), std::string::npos) << r.output;
 }
 
 }  // namespace
