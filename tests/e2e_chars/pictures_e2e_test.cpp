@@ -1,0 +1,39 @@
+// Pictures as a player sees them through the runtime binary: what a load leaves in its slot
+// when the file is odd or damaged, pasted parts in the image cache, and byte-lane copies.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "testkit/game_run.h"
+
+namespace {
+
+constexpr uint32_t kGreen = 0x00FF00;
+const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+TEST(E2ePictures, ByteLaneCopyStaysOnTheScreenArea) {
+    // Two surfaces larger than the screen: only the part of the copy on 0-799 x 0-599 is
+    // written, wherever the source rectangle starts.
+    struct Case {
+        int32_t dx, dy, sx, sy;
+        int32_t greenW, greenH;  // of the 300 x 200 corner of surface 1 at (700, 500)
+    } cases[] = {
+        {0, 0, 0, 0, 100, 100}, {-50, -20, 0, 0, 100, 100}, {650, 450, 0, 0, 100, 100}, {0, 0, 250, 50, 50, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " from " + std::to_string(c.sx) + "," +
+                     std::to_string(c.sy));
+        testkit::Game g;
+        g.source(":start\nSMake 1, 1000, 700\nSMake 2, 1000, 700\nSFillR 2, 0, 0, -1, -1, 0xFF00FF00\nSCopyRL 1, 1, " +
+                 std::to_string(c.dx) + ", " + std::to_string(c.dy) + ", 2, 1, " + std::to_string(c.sx) + ", " +
+                 std::to_string(c.sy) + ", 1000, 700\nCMake 1, 1, 700, 500, 300, 200, 0, 0, 0, 0\nCShow 1, 1\n" +
+                 kIdle);
+        const auto r = g.play({.frames = 3, .frame = true});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.frame);
+        EXPECT_EQ(r.count(kGreen, 0, 0, c.greenW, c.greenH), c.greenW * c.greenH);
+        EXPECT_EQ(r.count(kGreen, 0, 0, 300, 200), c.greenW * c.greenH);
+    }
+}
+
+}  // namespace
