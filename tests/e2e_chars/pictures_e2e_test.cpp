@@ -5,12 +5,38 @@
 #include <cstdint>
 #include <string>
 
+#include "../graphics/picture_files.h"
 #include "testkit/game_run.h"
 
 namespace {
 
 constexpr uint32_t kGreen = 0x00FF00;
 const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+TEST(E2ePictures, APngLongerThan32767PixelsLoads) {
+    struct Case {
+        int32_t w, h;
+        std::string name;
+        int32_t sx, sy, sw, sh;  // its far end, green
+    } cases[] = {{40000, 2, "wide.png", 39900, 0, 100, 2}, {2, 40000, "tall.png", 0, 39900, 2, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::Game g;
+        testkit::writeFile(g.dir / "Graph" / c.name, testpics::png24(c.w, c.h, [&c](int32_t x, int32_t y) {
+                               const bool farEnd = x >= c.sx && y >= c.sy;
+                               return farEnd ? kGreen : 0x0000FFu;
+                           }));
+        g.source(":start\nLoadPic 1, \"" + c.name + "\"\nSSize 1, 100, 101\nCMake 1, 1, " + std::to_string(c.sx) +
+                 ", " + std::to_string(c.sy) + ", " + std::to_string(c.sw) + ", " + std::to_string(c.sh) +
+                 ", 10, 10, 0, 0\nCShow 1, 1\n" + kIdle);
+        const auto r = g.play({.frames = 3, .frame = true});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[100], c.w);
+        EXPECT_EQ(r.vars[101], c.h);
+        ASSERT_TRUE(r.frame);
+        EXPECT_EQ(r.count(kGreen, 10, 10, 10 + c.sw, 10 + c.sh), c.sw * c.sh);
+    }
+}
 
 TEST(E2ePictures, ByteLaneCopyStaysOnTheScreenArea) {
     // Two surfaces larger than the screen: only the part of the copy on 0-799 x 0-599 is

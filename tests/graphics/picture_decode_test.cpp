@@ -269,6 +269,38 @@ TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
     EXPECT_FALSE(rec);
 }
 
+TEST(PngDecode, NoSideIsTooLongButMemoryBoundsThePicture) {
+    // Long strips are small pictures: each decodes whole, its far end included.
+    for (auto [w, h] : {std::pair{40000, 2}, std::pair{2, 40000}, std::pair{1000000, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const auto strip = bytesOf(testpics::png24(w, h, [](int32_t x, int32_t y) { return uint32_t(x + y) & 0xFF; }));
+        std::unique_ptr<SurfRec> rec;
+        ASSERT_EQ(DXGLdecodePicture(strip, 0, rec), 1);
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->width, w);
+        EXPECT_EQ(rec->height, h);
+        uint32_t last = 0;
+        std::memcpy(&last, DXGLlockRec(rec.get(), 1) + int64_t(h - 1) * rec->pitch + int64_t(w - 1) * 4, 4);
+        EXPECT_EQ(last, 0xFF000000u | (uint32_t(w + h - 2) & 0xFF));
+    }
+    // A 1-bit grey picture of 60000 square, its file padded far enough that the data could
+    // fill every row, is 14 GB of surface: refused before any memory is taken.
+    testkit::TempDir dir;
+    ASSERT_EQ(testkit::run("convert -size 13x7 xc:red '" + (dir / "a.png").string() + "'").status, 0);
+    auto square = bytesOf(testkit::readFile(dir / "a.png"));
+    square[24] = 1;
+    square[25] = 0;
+    square = testpics::withDeclaredSize(square, 60000, 60000);
+    square.resize(square.size() + 450000, 0);
+    EXPECT_TRUE(DXGLpngFitsData(square));
+    std::unique_ptr<SurfRec> rec;
+    EXPECT_EQ(DXGLdecodePicture(square, 0, rec), 2);
+    EXPECT_FALSE(rec);
+    EXPECT_FALSE(DXGLpictureFitsMemory(60000, 60000));
+    EXPECT_FALSE(DXGLpictureFitsMemory(0x7FFFFFFF, 0x7FFFFFFF));
+    EXPECT_TRUE(DXGLpictureFitsMemory(1000000, 1));
+}
+
 TEST(PngDecode, DamagedDataFails) {
     testkit::TempDir dir;
     testkit::writeFile(dir / "src.rgba", rawImage(7, 0, false));
