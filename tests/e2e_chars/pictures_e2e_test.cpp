@@ -10,8 +10,22 @@
 
 namespace {
 
-constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlack = 0;
+
+std::string solid(int32_t w, int32_t h, uint32_t rgb) {
+    return testpics::png24(w, h, [rgb](int32_t, int32_t) { return rgb; });
+}
+
+// A red page behind everything, so that a blank (black) picture shows.
+const std::string kRedPage =
+    "SMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\nCMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
 const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+
+// Slot 1 holds a 20 x 10 green picture; then `file` is loaded over it and shown at (100, 100).
+std::string loadOverGreen(const std::string& file) {
+    return ":start\n" + kRedPage + "LoadPic 1, \"green\"\nLoadPic 1, \"" + file +
+           "\"\nSSize 1, 100, 101\nCMake 1, 1, 0, 0, 64, 48, 100, 100, 0, 0\nCShow 1, 1\n" + kIdle;
+}
 
 TEST(E2ePictures, APngLongerThan32767PixelsLoads) {
     struct Case {
@@ -35,6 +49,24 @@ TEST(E2ePictures, APngLongerThan32767PixelsLoads) {
         EXPECT_EQ(r.vars[101], c.h);
         ASSERT_TRUE(r.frame);
         EXPECT_EQ(r.count(kGreen, 10, 10, 10 + c.sw, 10 + c.sh), c.sw * c.sh);
+    }
+}
+
+TEST(E2ePictures, ABmpOfAnotherDepthLoadsBlankOverTheOldPicture) {
+    for (int bits : {1, 4}) {
+        SCOPED_TRACE(bits);
+        testkit::Game g;
+        testkit::writeFile(g.dir / "Graph" / "green.png", solid(20, 10, kGreen));
+        testkit::writeFile(g.dir / "Graph" / "odd.bmp", testpics::bmpIndexed(10, 6, bits));
+        g.source(loadOverGreen("odd.bmp"));
+        const auto r = g.play({.frames = 3, .frame = true});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[100], 10);
+        EXPECT_EQ(r.vars[101], 6);
+        ASSERT_TRUE(r.frame);
+        EXPECT_EQ(r.count(kGreen, 0, 0, 800, 600), 0);
+        EXPECT_EQ(r.count(kBlack, 100, 100, 110, 106), 60);
+        EXPECT_EQ(r.count(kRed, 100, 100, 164, 148), 64 * 48 - 60);
     }
 }
 

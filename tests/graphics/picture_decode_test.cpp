@@ -2,6 +2,7 @@
 // decode to the pixels that the conversions give from ImageMagick's own decode of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -205,21 +206,32 @@ TEST(BmpHeaders, Refusals) {
     auto rle = f;
     rle[28] = 8, rle[30] = 1;
     EXPECT_FALSE(DXGLbmpInfo(rle, info));
-    // A depth with no converter is refused, however large the size it declares.
+    // A depth with no converter is refused when its rows cannot be in the file, however large
+    // the size it declares; when they can, it makes a blank surface of its size.
     std::unique_ptr<SurfRec> rec;
     for (uint8_t side : {0x02, 0x7F}) {
         auto odd = f;
         odd[28] = 4;
-        odd[21] = odd[25] = side;  // 2x2, or 0x7F000002 square
+        odd[21] = odd[25] = side;  // 0x02000002 or 0x7F000002 square
         EXPECT_EQ(DXGLdecodePicture(odd, 0, rec), 0);
         EXPECT_FALSE(rec);
     }
+    auto odd = f;
+    odd[28] = 4;
+    odd[60] = odd[66] = 0x12;  // pixel data, which is not read
+    EXPECT_EQ(DXGLdecodePicture(odd, 0, rec), 1);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->width, 2);
+    EXPECT_EQ(rec->height, 2);
+    const uint8_t* px = DXGLlockRec(rec.get(), 1);
+    EXPECT_EQ(std::count(px, px + rec->byteSize, uint8_t(0)), 16);
     EXPECT_EQ(DXGLdecodePicture(std::vector<uint8_t>(20, 0), 0, rec), 0);
 }
 
 TEST(BmpHeaders, AbsurdSizesAreRefusedWithoutOverflow) {
-    // Row size times height of these is past 64 bits; the rows cannot be in a 70-byte file.
-    for (int bits : {8, 16, 24, 32}) {
+    // Row size times height of these is past 64 bits; the rows cannot be in a 70-byte file,
+    // whether the depth has a converter or would load blank.
+    for (int bits : {8, 16, 24, 32, 0, 1, 4, 7}) {
         std::vector<uint8_t> f(54 + 16, 0);
         f[0] = 'B', f[1] = 'M';
         f[10] = 54;
