@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t w = 0, h = 0, bits = 0;
     if (!DXGLpngInfo(bytes, &bits, &w, &h) || w <= 0 || h <= 0) return 0;
     // The direct decode needs a buffer of the declared size; only sizes the data can fill
-    // are worth one, as the loader does.
-    if (!DXGLpngFitsData(bytes)) return 0;
+    // and memory may hold are worth one, as the loader does.
+    if (!DXGLpngFitsData(bytes) || !DXGLpictureFitsMemory(w, h)) return 0;
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
     DXGLpngDecode(pixels.data(), 4, w * 4, bytes, w, h);
     return 0;

@@ -1,5 +1,6 @@
 #include "graphics/bmp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -139,7 +140,9 @@ bool DXGLbmpInfo(std::span<const uint8_t> data, BmpInfo& out) {
         case 16: out.rowSize = (2 * int64_t(out.width) + 3) / 4 * 4; break;
         case 24: out.rowSize = (3 * int64_t(out.width) + 3) / 4 * 4; break;
         case 32: out.rowSize = 4 * int64_t(out.width); break;
-        default: return false;  // no converter: nothing of the picture could be shown
+        // No converter: the picture loads blank, but its rows (of at least one bit a pixel)
+        // must still be in the file, so that a few bytes never make a huge surface.
+        default: out.rowSize = (int64_t(out.width) * std::max<int64_t>(out.bits, 1) + 31) / 32 * 4; break;
     }
     // Compared by division: rows times height of absurd sizes is past any 64-bit product.
     if (out.dataOffset > data.size()) return false;

@@ -13,8 +13,9 @@ struct BmpInfo {
     uint32_t palette[256] = {};  // entries 0x00RRGGBB with the reserved byte on top
 };
 
-// Reads the headers; false when the size is not positive, the depth is not one of those above,
-// or the headers and pixel rows do not fit inside the data.
+// Reads the headers; false when the size is not positive, the rows are run-length coded, or
+// the headers and pixel rows do not fit inside the data. A depth other than those above is
+// read (rows of the usual 4-byte stride) and converts nothing.
 bool DXGLbmpInfo(std::span<const uint8_t> data, BmpInfo& out);
 // Converts the rows, bottom row first, into height rows of width pixels at dst (dstBits 16,
 // 24 or 32). A depth with no converter writes nothing.

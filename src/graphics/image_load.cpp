@@ -159,6 +159,12 @@ uint32_t DXGLnormaliseKind(uint32_t flags) {
     return flags;
 }
 
+bool DXGLpictureFitsMemory(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return false;
+    // Compared by division: the product of two long sides is past 64 bits once times 4.
+    return int64_t(width) * int64_t(height) <= std::max<int64_t>(gCacheBudget, kPictureBytesFloor) / 4;
+}
+
 int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out) {
     out.reset();
     int32_t w = 0, h = 0;
@@ -175,7 +181,7 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
     // A header may declare any size: one the file cannot fill, or one past what the cache
     // may ever hold, is refused before its memory is taken.
     if (png && !DXGLpngFitsData(bytes)) return 2;
-    if (int64_t(w) * int64_t(h) * 4 > std::max<int64_t>(gCacheBudget, kPictureBytesFloor)) return 2;
+    if (!DXGLpictureFitsMemory(w, h)) return 2;
     out = DXGLcreateSurfRec(w, h, flags);
     if (!out) return 1;
     uint8_t* px = DXGLlockRec(out.get(), 1);

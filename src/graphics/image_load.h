@@ -49,3 +49,6 @@ uint32_t DXGLnormaliseKind(uint32_t flags);
 // than the cache may hold, or a failed decode; nothing is made either way. 1: the pixels
 // are in, or (no record) the surface could not be made.
 int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out);
+// Whether a picture of this size may have a surface: its bytes within what the cache may
+// hold, or a floor that any picture may take.
+bool DXGLpictureFitsMemory(int32_t width, int32_t height);

@@ -17,13 +17,12 @@ struct MemReader {
 void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void onWarning(png_structp, png_const_charp) {}
 
-// The largest picture a surface can hold: 32-bit byte counts.
-constexpr uint32_t kMaxSide = 32767;
-
 png_structp newReader() {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (!png) return nullptr;
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    // No side is too long by itself: a picture is bounded by its memory, which the loader
+    // checks before it makes a surface (and the data must be able to fill it).
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     // Text and colour-profile chunks are never used; skipping them keeps a hostile file from
     // making the reader inflate megabytes of them. Other chunks stay small.
     static const png_byte kSkipped[] = {'t', 'E', 'X', 't', 0,   'z', 'T', 'X', 't', 0,   'i', 'T', 'X',

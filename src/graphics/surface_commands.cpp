@@ -27,6 +27,7 @@ namespace {
 
 constexpr int32_t kScriptSurfaces = 1000;
 constexpr int32_t kMaxPendingCells = 4096;
+constexpr int32_t kScreenW = 800, kScreenH = 600;
 
 bool isScriptSurface(int32_t n) { return n >= 0 && n < kScriptSurfaces; }
 
@@ -235,13 +236,14 @@ void CmdSCopyRL(ArgCursor& c) {
     SurfRec* d = DXGLsurf(dst);
     SurfRec* s = DXGLsurf(src);
     if (!d || !s || dlane < 0 || dlane >= d->bytesPerPixel || slane < 0 || slane >= s->bytesPerPixel) return;
-    // Clipped to both surfaces (not to the screen's size), each rectangle moving with the other.
+    // The destination rectangle keeps to the screen's area, whatever the destination's size,
+    // and to both surfaces; the source rectangle moves with it.
     int64_t x0 = dx, y0 = dy, x1 = int64_t(dx) + w, y1 = int64_t(dy) + h;
     int64_t offX = int64_t(sx) - dx, offY = int64_t(sy) - dy;
     x0 = std::max({x0, int64_t(0), -offX});
     y0 = std::max({y0, int64_t(0), -offY});
-    x1 = std::min({x1, int64_t(d->width), int64_t(s->width) - offX});
-    y1 = std::min({y1, int64_t(d->height), int64_t(s->height) - offY});
+    x1 = std::min({x1, int64_t(kScreenW), int64_t(d->width), int64_t(s->width) - offX});
+    y1 = std::min({y1, int64_t(kScreenH), int64_t(d->height), int64_t(s->height) - offY});
     if (x0 >= x1 || y0 >= y1) return;
     uint8_t* dp = DXGLlockRec(d, 1);
     uint8_t* sp = DXGLlockRec(s, 1);

@@ -2,6 +2,7 @@
 // decode to the pixels that the conversions give from ImageMagick's own decode of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -205,21 +206,32 @@ TEST(BmpHeaders, Refusals) {
     auto rle = f;
     rle[28] = 8, rle[30] = 1;
     EXPECT_FALSE(DXGLbmpInfo(rle, info));
-    // A depth with no converter is refused, however large the size it declares.
+    // A depth with no converter is refused when its rows cannot be in the file, however large
+    // the size it declares; when they can, it makes a blank surface of its size.
     std::unique_ptr<SurfRec> rec;
     for (uint8_t side : {0x02, 0x7F}) {
         auto odd = f;
         odd[28] = 4;
-        odd[21] = odd[25] = side;  // 2x2, or 0x7F000002 square
+        odd[21] = odd[25] = side;  // 0x02000002 or 0x7F000002 square
         EXPECT_EQ(DXGLdecodePicture(odd, 0, rec), 0);
         EXPECT_FALSE(rec);
     }
+    auto odd = f;
+    odd[28] = 4;
+    odd[60] = odd[66] = 0x12;  // pixel data, which is not read
+    EXPECT_EQ(DXGLdecodePicture(odd, 0, rec), 1);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->width, 2);
+    EXPECT_EQ(rec->height, 2);
+    const uint8_t* px = DXGLlockRec(rec.get(), 1);
+    EXPECT_EQ(std::count(px, px + rec->byteSize, uint8_t(0)), 16);
     EXPECT_EQ(DXGLdecodePicture(std::vector<uint8_t>(20, 0), 0, rec), 0);
 }
 
 TEST(BmpHeaders, AbsurdSizesAreRefusedWithoutOverflow) {
-    // Row size times height of these is past 64 bits; the rows cannot be in a 70-byte file.
-    for (int bits : {8, 16, 24, 32}) {
+    // Row size times height of these is past 64 bits; the rows cannot be in a 70-byte file,
+    // whether the depth has a converter or would load blank.
+    for (int bits : {8, 16, 24, 32, 0, 1, 4, 7}) {
         std::vector<uint8_t> f(54 + 16, 0);
         f[0] = 'B', f[1] = 'M';
         f[10] = 54;
@@ -267,6 +279,38 @@ TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
     EXPECT_TRUE(DXGLpngFitsData(shortRows));
     EXPECT_EQ(DXGLdecodePicture(shortRows, 0, rec), 2);  // the data ends before its rows
     EXPECT_FALSE(rec);
+}
+
+TEST(PngDecode, NoSideIsTooLongButMemoryBoundsThePicture) {
+    // Long strips are small pictures: each decodes whole, its far end included.
+    for (auto [w, h] : {std::pair{40000, 2}, std::pair{2, 40000}, std::pair{1000000, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const auto strip = bytesOf(testpics::png24(w, h, [](int32_t x, int32_t y) { return uint32_t(x + y) & 0xFF; }));
+        std::unique_ptr<SurfRec> rec;
+        ASSERT_EQ(DXGLdecodePicture(strip, 0, rec), 1);
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->width, w);
+        EXPECT_EQ(rec->height, h);
+        uint32_t last = 0;
+        std::memcpy(&last, DXGLlockRec(rec.get(), 1) + int64_t(h - 1) * rec->pitch + int64_t(w - 1) * 4, 4);
+        EXPECT_EQ(last, 0xFF000000u | (uint32_t(w + h - 2) & 0xFF));
+    }
+    // A 1-bit grey picture of 60000 square, its file padded far enough that the data could
+    // fill every row, is 14 GB of surface: refused before any memory is taken.
+    testkit::TempDir dir;
+    ASSERT_EQ(testkit::run("convert -size 13x7 xc:red '" + (dir / "a.png").string() + "'").status, 0);
+    auto square = bytesOf(testkit::readFile(dir / "a.png"));
+    square[24] = 1;
+    square[25] = 0;
+    square = testpics::withDeclaredSize(square, 60000, 60000);
+    square.resize(square.size() + 450000, 0);
+    EXPECT_TRUE(DXGLpngFitsData(square));
+    std::unique_ptr<SurfRec> rec;
+    EXPECT_EQ(DXGLdecodePicture(square, 0, rec), 2);
+    EXPECT_FALSE(rec);
+    EXPECT_FALSE(DXGLpictureFitsMemory(60000, 60000));
+    EXPECT_FALSE(DXGLpictureFitsMemory(0x7FFFFFFF, 0x7FFFFFFF));
+    EXPECT_TRUE(DXGLpictureFitsMemory(1000000, 1));
 }
 
 TEST(PngDecode, DamagedDataFails) {
