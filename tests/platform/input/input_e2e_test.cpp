@@ -69,4 +69,15 @@ TEST(InputScripts, KeysMoveThePointerToTheDesktopsEdge) {
     }
 }
 
+// A second controller plugged in while the first holds left and its first button: the
+// script still sees both held, and no release.
+TEST(InputScripts, PluggingInAControllerKeepsWhatTheFirstHolds) {
+    testkit::TempDir dir;
+    std::string out;
+    const auto v = runGame(dir, ":tick\nKeyStsGet 0 1\nKeyStsGet 3 3\n@2 = @2 | @3\nWait 1\nJump \"tick\"\n",
+                           "2 joy 0 plug\n3 joy 0 axis 0 0\n3 joy 0 button 0 down\n5 joy 1 plug\n", 9, out);
+    EXPECT_EQ(uint32_t(v[1]), 0x111u) << out;
+    EXPECT_EQ(uint32_t(v[2]), 0u);
+}
+
 }  // namespace
