@@ -40,6 +40,9 @@ struct LoadedCursor {
 };
 
 std::unique_ptr<LoadedCursor> gLoaded;
+// The file behind the cursor now loaded: a game load writes the saved path into gCursorPath
+// before it asks for that file, so the path alone cannot tell what is loaded.
+std::string gLoadedPath;
 int32_t gLastShown = -1, gLastOverFrame = -1;  // -1: no choice made yet
 int32_t gHostCursor = 1 << 30;                 // what the desktop shows now (none known)
 
@@ -59,9 +62,13 @@ void forget() {
     gLoaded.reset();
     gCursorHandle = 0;
     gCursorPath[0] = 0;
+    gLoadedPath.clear();
 }
 
-void setPath(std::string_view p) { gsx::copyText(gCursorPath, p); }
+void setPath(std::string_view p) {
+    gsx::copyText(gCursorPath, p);
+    gLoadedPath = gCursorPath;
+}
 
 std::string withExtension(std::string_view name, const char* ext) {
     const std::string_view old = FPKext(name);
@@ -138,7 +145,7 @@ void INPloadCursor(const char* name) {
         forget();
         return;
     }
-    const std::string_view given(name);
+    const std::string given(name);  // a copy: the name may be gCursorPath itself
     std::string candidate = withExtension(given, gPlatformHooks.globalFlag(kGlobalFlagCursorAni) ? "ANI" : "OVL");
     std::string found;
     int32_t where = 0;
@@ -151,7 +158,7 @@ void INPloadCursor(const char* name) {
         else break;
     }
     if (where) candidate = found;
-    if (gCursorHandle != 0 && gsx::equalsNoCase(candidate, gCursorPath)) return;  // already loaded
+    if (gCursorHandle != 0 && gsx::equalsNoCase(candidate, gLoadedPath)) return;  // already loaded
     std::unique_ptr<LoadedCursor> c;
     // The path is kept in a 32-byte field: a longer one could not be found again.
     if (where && candidate.size() < sizeof gCursorPath) c = loadFile(candidate, where);

@@ -47,8 +47,9 @@ struct Devices {
     bool clipOn = false;
     std::array<Pad, kMaxJoysticks> pads{};
     int32_t padCount = 0;
-    // The controller list was made again since the last poll: the poll clears their codes,
-    // after the frame has kept what was held, so a held button or direction sees its release.
+    // The controller list was made again since the last poll: the poll clears their codes and
+    // reads them again from the controllers now attached, so a controller that went (or moved
+    // to another number) gives the release of what it held.
     bool padsRebuilt = false;
 };
 
@@ -199,13 +200,8 @@ void INPhandleEvent(const host::Event& e) {
                     gDev.pads[size_t(i)] = std::move(gDev.pads[size_t(i) + 1]);
                 gDev.pads[size_t(--gDev.padCount)] = Pad{};
             }
-            // The controller list is made again: nothing of the old one stays held.
-            for (int32_t i = 0; i < gDev.padCount; ++i) {
-                Pad& p = gDev.pads[size_t(i)];
-                p.axis = {32768, 32768, 32768, 32768};
-                p.buttons = 0;
-                p.events.clear();
-            }
+            // The controller list is made again; the controllers still attached are read
+            // afresh, so what they hold stays held.
             gDev.padsRebuilt = true;
             return;
         }

@@ -7,6 +7,7 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/input/key_map.h"
+#include "platform/system/environment.h"
 #include "platform/system/window_state.h"
 #include "platform/platform_hooks.h"
 
@@ -68,11 +69,13 @@ void movePointerByKeys() {
     if ((s.words.held & 0x8000) || held[kLCtrl] || held[kRCtrl] || held[kW]) step = 36;
     int32_t x = s.mouseX, y = s.mouseY;
     const uint32_t f = s.words.fastRepeat;
-    // Held inside the game area, so the keys can always bring the pointer back.
+    // Held inside the desktop; in full screen the page is the desktop.
+    int32_t right = gScreenWidth, bottom = gScreenHeight;
+    if (!gFullScreen && gDesktopWidth > 0 && gDesktopHeight > 0) right = gDesktopWidth, bottom = gDesktopHeight;
     if (f & 0x1) x -= std::min(step, x);
     if (f & 0x4) y -= std::min(step, y);
-    if (f & 0x2) x = std::min(x + step, gScreenWidth - 1);
-    if (f & 0x8) y = std::min(y + step, gScreenHeight - 1);
+    if ((f & 0x2) && x < right - 1) x = std::min(x + step, right - 1);
+    if ((f & 0x8) && y < bottom - 1) y = std::min(y + step, bottom - 1);
     if (x != s.mouseX || y != s.mouseY) {
         s.mouseX = x;
         s.mouseY = y;

@@ -49,4 +49,35 @@ TEST(InputScripts, MPosMovesThePointerTheScriptsRead) {
     EXPECT_EQ(v[2], 20);
 }
 
+// The pointer moved by keys from near the page's corner: in a window on past the page (the
+// headless desktop is 1920 x 1080), in full screen to the page's last pixel.
+TEST(InputScripts, KeysMoveThePointerToTheDesktopsEdge) {
+    struct Case {
+        const char* input;
+        int32_t x, y;
+    } cases[] = {{"5 key down 0xCD\n5 key down 0xD0\n", 802, 602},
+                 {"2 key down 0x1C alt\n3 key up 0x1C alt\n8 key down 0xCD\n8 key down 0xD0\n", 799, 599}};
+    for (const Case& c : cases) {
+        testkit::TempDir dir;
+        std::string out;
+        const auto v = runGame(dir,
+                               ":start\nKeyMouse 1\nMPos 790 590\n"
+                               ":tick\n@1 = %MouseX\n@2 = %MouseY\nWait 1\nJump \"tick\"\n",
+                               c.input, 12, out);
+        EXPECT_EQ(v[1], c.x) << c.input << out;
+        EXPECT_EQ(v[2], c.y) << c.input;
+    }
+}
+
+// A second controller plugged in while the first holds left and its first button: the
+// script still sees both held, and no release.
+TEST(InputScripts, PluggingInAControllerKeepsWhatTheFirstHolds) {
+    testkit::TempDir dir;
+    std::string out;
+    const auto v = runGame(dir, ":tick\nKeyStsGet 0 1\nKeyStsGet 3 3\n@2 = @2 | @3\nWait 1\nJump \"tick\"\n",
+                           "2 joy 0 plug\n3 joy 0 axis 0 0\n3 joy 0 button 0 down\n5 joy 1 plug\n", 9, out);
+    EXPECT_EQ(uint32_t(v[1]), 0x111u) << out;
+    EXPECT_EQ(uint32_t(v[2]), 0u);
+}
+
 }  // namespace

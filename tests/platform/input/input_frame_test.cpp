@@ -277,10 +277,32 @@ TEST_F(Input, UnpluggingMakesTheListAgain) {
     frame();
     EXPECT_EQ(gInput.keys.held[0x150], 0x80);
     frame();
-    // Nothing of the old list stays held; the second controller is now the first.
-    for (int c = 0x120; c < 0x160; ++c) EXPECT_EQ(gInput.keys.held[size_t(c)], 0) << std::hex << c;
+    // The second controller is now the first, and still holds its button.
+    EXPECT_EQ(gInput.keys.up[0x150], 0x80);
+    for (int c = 0x120; c < 0x160; ++c) EXPECT_EQ(gInput.keys.held[size_t(c)], c == 0x130 ? 0x80 : 0) << std::hex << c;
     frame();
+    EXPECT_EQ(gInput.keys.held[0x130], 0x80);
     EXPECT_EQ(gInput.keys.held[0x131], 0x80);
+}
+
+// A controller plugged in or taken out makes the list again; the ones that stay keep what
+// they hold, without a release or a second press.
+TEST_F(Input, ChangingTheControllerListKeepsWhatTheOthersHold) {
+    for (const char* change : {"joy 1 plug", "joy 1 unplug"}) {
+        SCOPED_TRACE(change);
+        INPinputInit();
+        INPinit();
+        n = 0;
+        script(std::string("1 joy 0 plug\n1 joy 1 plug\n2 joy 0 axis 0 0\n2 joy 0 button 0 down\n4 ") + change + "\n");
+        frames(2);
+        EXPECT_EQ(gInput.words.held, 0x111u);
+        for (int i = 0; i < 3; ++i) {
+            frame();
+            EXPECT_EQ(gInput.words.held, 0x111u);
+            EXPECT_EQ(gInput.words.pressed, 0u);
+            EXPECT_EQ(gInput.words.released, 0u);
+        }
+    }
 }
 
 // A button or direction held when its controller goes gives the release edge, as letting

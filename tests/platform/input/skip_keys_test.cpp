@@ -2,6 +2,7 @@
 // pointer moved by keys.
 #include "input_fixture.h"
 #include "platform/input/key_commands.h"
+#include "platform/system/environment.h"
 
 namespace {
 
@@ -148,10 +149,32 @@ TEST_F(SkipKeys, PointerMovedByKeys) {
     frame();
     EXPECT_EQ(gInput.mouseX, 376);  // Ctrl + Left: 36
     frame();
-    // Held inside the game area.
-    script("7 mouse 790 10\n7 key down 0xCD\n7 key down 0x1D\n");
-    frame();
-    EXPECT_EQ(gInput.mouseX, 799);
+}
+
+// In a window the keys move the pointer as far as the desktop's edge, past the page; in full
+// screen the page is the desktop.
+TEST_F(SkipKeys, PointerMovedByKeysStopsAtTheDesktopsEdge) {
+    struct Case {
+        int32_t full, x, y, wantX, wantY;
+    } cases[] = {{0, 790, 590, 826, 626}, {0, 1900, 1070, 1919, 1079}, {1, 790, 590, 799, 599}};
+    gDesktopWidth = 1920;
+    gDesktopHeight = 1080;
+    INPkeyMouse(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        gFullScreen = c.full;
+        const std::string p = std::to_string(n + 1), q = std::to_string(n + 2);
+        script(p + " mouse " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n" + p + " key down 0x1D\n" + q +
+               " key down 0xCD\n" + q + " key down 0xD0\n");
+        frames(2);
+        EXPECT_EQ(gInput.mouseX, c.wantX);
+        EXPECT_EQ(gInput.mouseY, c.wantY);
+        script(std::to_string(n + 1) + " key up 0xCD\n" + std::to_string(n + 1) + " key up 0xD0\n" +
+               std::to_string(n + 1) + " key up 0x1D\n");
+        frame();
+    }
+    gFullScreen = 0;
+    gDesktopWidth = gDesktopHeight = 0;
 }
 
 }  // namespace
