@@ -51,4 +51,25 @@ TEST(E2eEffectTables, ARasterFilledFromVariablesShiftsItsRows) {
     }
 }
 
+TEST(E2eEffectTables, AFineMosaicOverTheWholeScreenFillsEveryCell) {
+    // One-pixel cells, each picking among 5 x 5 samples of a picture in two shades of green,
+    // over a black page: every pixel of the screen is filled with one of them.
+    const auto r = play(
+        "SMake 1, 800, 600\nSFillR 1, 0, 0, 800, 600, 0xFF000000\nCMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\n"
+        "CShow 0, 1\nSMake 2, 800, 600\nSFillR 2, 0, 0, 800, 600, 0xFF00C000\nSFillR 2, 0, 0, 800, 300, "
+        "0xFF00FF00\nCMake 1, 2, 0, 0, 800, 600, 0, 0, 0, 10\nCExtDraw 1, 20\nCExtPrm 1, 0, 2\n"
+        "CExtPrm 1, 3, 1\nCExtPrm 1, 4, 1\nCExtPrm 1, 5, 1\nCExtPrm 1, 7, -2\nCExtPrm 1, 8, -2\n"
+        "CExtPrm 1, 9, 5\nCExtPrm 1, 10, 5\nCExtPrm 1, 11, 1\nCExtPrm 1, 12, 1\nCShow 1, 1\n",
+        3, true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.frame) << r.output;
+    ASSERT_EQ(r.frame.width, 800);
+    ASSERT_EQ(r.frame.height, 600);
+    const int32_t green = r.frame.countIf([](uint32_t c) { return c == 0x00FF00 || c == 0x00C000; }, 0, 0, 800, 600);
+    EXPECT_EQ(green, 800 * 600);
+    // Far from the seam each cell's samples are all of one shade.
+    EXPECT_EQ(r.count(0x00FF00, 0, 0, 800, 297), 800 * 297);
+    EXPECT_EQ(r.count(0x00C000, 0, 303, 800, 600), 800 * 297);
+}
+
 }  // namespace
