@@ -11,11 +11,10 @@
 namespace {
 
 constexpr int32_t kMaxRetained = 256;
-constexpr int64_t kMaxVisited = 65536;
-// Cells walked and positions sampled per draw at most: a character's size and the sample
-// area can be anything a script sets, and no frame may hang on them.
-constexpr int64_t kMaxCells = int64_t(1) << 22;
-constexpr int64_t kMaxDrawVisits = int64_t(1) << 22;
+// Cells that cannot reach the destination only draw their random numbers. A character's size
+// can be anything a script sets: past this many of them they are left out, so that no frame
+// hangs on a grid reaching far beyond every surface. Cells the destination shows are always drawn.
+constexpr int64_t kMaxHiddenCells = int64_t(1) << 22;
 
 struct Area {
     int64_t l, t, r, b;
@@ -34,18 +33,25 @@ int64_t gridCount(int64_t size, int64_t o, int64_t half, int64_t cell) {
     return std::max<int64_t>(n, 0);
 }
 
+// Rounding toward minus infinity, for a positive divisor.
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+// The cells k (from 0 to n) whose span [base + k * cell, + cell) meets [lo, hi).
+struct Span {
+    int64_t first, end;
+};
+Span seen(int64_t base, int64_t cell, int64_t lo, int64_t hi, int64_t n) {
+    const int64_t first = std::clamp<int64_t>(floorDiv(lo - cell - base, cell) + 1, 0, n);
+    return {first, std::clamp<int64_t>(floorDiv(hi - base - 1, cell) + 1, first, n)};
+}
+
 int64_t phase(int64_t p, int64_t cell, int64_t half) {
     const int64_t r = (p - half) % cell;
     return r > 0 ? r - half : r + half;
 }
 
-struct Samples {
-    int32_t kept;
-    int64_t visited;
-};
-
 // One draw's grid walk: each cell not keyed out gets one colour picked at random among its
-// samples, within the caps on cells walked and positions sampled.
+// samples.
 struct Mosaic {
     SurfRec* dst;
     uint8_t* dp;
@@ -68,22 +74,47 @@ struct Mosaic {
         return onKey && fx::load(kp + gy * key->pitch + gx * 4) == colourKey;
     }
 
-    // The colours other than skip on a grid of the sample area from (ax, ay), positions held
-    // to the area, at most kMaxRetained of them and kMaxVisited positions looked at.
-    Samples samples(int64_t ax, int64_t ay, uint32_t* kept) const {
-        Samples got{0, 0};
-        for (int64_t v = 0;
-             sampleSize[0] > 0 && v < sampleSize[1] && got.kept < kMaxRetained && got.visited < kMaxVisited;
-             v += step[1]) {
-            const uint8_t* row = sp + sampleArea.cy(ay + v) * smp->pitch;
-            for (int64_t u = 0; u < sampleSize[0] && got.kept < kMaxRetained && got.visited < kMaxVisited;
-                 u += step[0]) {
-                ++got.visited;
-                const uint32_t px = fx::load(row + sampleArea.cx(ax + u) * 4);
-                if (px != skip) kept[got.kept++] = px;
+    // The samples of one row from column ax on, appended to kept. Positions held to the area
+    // read its edge column again, so a run of them is one colour: skipped in one go when it
+    // is the skip colour.
+    void sampleRow(const uint8_t* row, int64_t ax, uint32_t* kept, int32_t& n) const {
+        const int64_t size = sampleSize[0], s = step[0];
+        for (int64_t u = 0; u < size && n < kMaxRetained;) {
+            const int64_t x = ax + u;
+            if (x >= sampleArea.l && x < sampleArea.r) {
+                const uint32_t px = fx::load(row + x * 4);
+                if (px != skip) kept[n++] = px;
+                u += s;
+                continue;
             }
+            // Up to the area's left edge, or to the end of the row right of it.
+            const int64_t runEnd = x < sampleArea.l ? std::min(size, sampleArea.l - ax) : size;
+            const int64_t count = (runEnd - u + s - 1) / s;
+            const uint32_t px = fx::load(row + sampleArea.cx(x) * 4);
+            if (px != skip)
+                for (int64_t k = 0; k < count && n < kMaxRetained; ++k) kept[n++] = px;
+            u += count * s;
         }
-        return got;
+    }
+
+    // The colours other than skip on a grid of the sample area from (ax, ay), positions held
+    // to the area, at most kMaxRetained of them. Sample rows held onto one area row read the
+    // same colours: once such a row keeps none, the rest of them keep none either.
+    int32_t samples(int64_t ax, int64_t ay, uint32_t* kept) const {
+        int32_t n = 0;
+        const int64_t size = sampleSize[1], s = step[1];
+        for (int64_t v = 0; sampleSize[0] > 0 && v < size && n < kMaxRetained;) {
+            const int64_t y = ay + v;
+            const int32_t before = n;
+            sampleRow(sp + sampleArea.cy(y) * smp->pitch, ax, kept, n);
+            if (n == before && y >= sampleArea.b - 1) break;
+            if (n == before && y < sampleArea.t) {
+                v += (sampleArea.t - y + s - 1) / s * s;
+                continue;
+            }
+            v += s;
+        }
+        return n;
     }
 
     void fill(const Area& cell, uint32_t colour) const {
@@ -93,23 +124,43 @@ struct Mosaic {
         }
     }
 
+    void cell(int64_t r, int64_t q, uint32_t* kept) const {
+        const int64_t gx = sx0 + ox + q * cw, gy = sy0 + oy + r * ch;
+        if (key && keyedOut(gx, gy)) return;
+        const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
+        const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
+        const int32_t n = samples(ax, ay, kept);
+        if (n == 0) return;
+        const uint32_t colour = kept[SYSrandom(uint32_t(n))];
+        const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
+        fill(meet({left, top, left + cw, top + ch}, dstArea), colour);
+    }
+
     void walk() const {
-        int64_t walked = 0, drawVisits = 0;
         uint32_t kept[kMaxRetained];
+        // The rows and columns of cells that reach the destination area.
+        const Span rs = seen(oy + cy - hh, ch, dstArea.t, dstArea.b, rows);
+        const Span qs = seen(ox + cx - hw, cw, dstArea.l, dstArea.r, cols);
+        int64_t hidden = 0;
         for (int64_t r = 0; r < rows; ++r) {
-            const int64_t gy = sy0 + oy + r * ch;
+            const bool rowSeen = r >= rs.first && r < rs.end;
+            if (!rowSeen && hidden >= kMaxHiddenCells) {
+                if (r >= rs.end) return;
+                r = rs.first - 1;
+                continue;
+            }
             for (int64_t q = 0; q < cols; ++q) {
-                if (++walked > kMaxCells || drawVisits > kMaxDrawVisits) return;
-                const int64_t gx = sx0 + ox + q * cw;
-                if (key && keyedOut(gx, gy)) continue;
-                const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
-                const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
-                const Samples got = samples(ax, ay, kept);
-                drawVisits += got.visited;
-                if (got.kept == 0) continue;
-                const uint32_t colour = kept[SYSrandom(uint32_t(got.kept))];
-                const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
-                fill(meet({left, top, left + cw, top + ch}, dstArea), colour);
+                if (!rowSeen || q < qs.first || q >= qs.end) {
+                    if (hidden >= kMaxHiddenCells) {
+                        if (rowSeen && q < qs.first) {
+                            q = qs.first - 1;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++hidden;
+                }
+                cell(r, q, kept);
             }
         }
     }

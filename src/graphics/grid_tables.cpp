@@ -90,9 +90,10 @@ void CmdRstExAlloc(ArgCursor& c) {
 }
 
 void CmdRstExSet(ArgCursor& c) {
+    // The fields come from the three variables the arguments name.
     const int32_t t = SCRargInt(c, -1), index = SCRargInt(c, -1);
-    const int32_t f0 = SCRargInt(c), f1 = SCRargInt(c), f2 = SCRargInt(c);
-    TBLsetRstEx(t, index, f0, f1, f2);
+    const int32_t v0 = SCRargInt(c, -1), v1 = SCRargInt(c, -1), v2 = SCRargInt(c, -1);
+    TBLsetRstEx(t, index, SCRgetVar(v0), SCRgetVar(v1), SCRgetVar(v2));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // put back, and the mosaic's cells, key test and random picks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "compositor/blt.h"
 #include "fx_support.h"
@@ -166,6 +168,127 @@ TEST_F(FxMosaic, RandomPickAmongRetainedSamplesSkipsTheSkipColour) {
     DXGLfillRect(2, nullptr, 0);
     EXPECT_EQ(mosaic(0, 3, {0, 2, 2, 4, 4, 0, int32_t(0xFF0000FF), -2, -2, 4, 4, 1, 1}), 1);
     EXPECT_EQ(px(2, 0, 0), 0u);
+}
+
+// The mosaic cell by cell as it is defined, every sample position visited, with no bound.
+void mosaicReference(const CharRec& c, int32_t keySurf, int32_t sampled, const RECT& clip, const int32_t* p,
+                     uint32_t key) {
+    const SurfRec* d = DXGLsurf(2);
+    const SurfRec* sm = DXGLsurf(sampled);
+    const SurfRec* ks = DXGLsurf(keySurf);
+    const int64_t cw = p[2], ch = p[3], hw = cw / 2, hh = ch / 2;
+    const int64_t rx = (p[0] - hw) % cw, ry = (p[1] - hh) % ch;
+    const int64_t ox = rx > 0 ? rx - hw : rx + hw, oy = ry > 0 ? ry - hh : ry + hh;
+    const int64_t al = std::max<int64_t>(clip.left, 0), at = std::max<int64_t>(clip.top, 0);
+    const int64_t ar = std::min<int64_t>(clip.right, d->width), ab = std::min<int64_t>(clip.bottom, d->height);
+    const bool onDst = sampled == 2;
+    const int64_t sl = onDst ? al : std::max<int64_t>(c.srcX, 0), st = onDst ? at : std::max<int64_t>(c.srcY, 0);
+    const int64_t sr = onDst ? ar : std::min<int64_t>(int64_t(c.srcX) + c.srcW, sm->width);
+    const int64_t sb = onDst ? ab : std::min<int64_t>(int64_t(c.srcY) + c.srcH, sm->height);
+    if (sr <= sl || sb <= st) return;  // nothing to sample
+    const int64_t xEnd = c.srcX + ox + cw * ((c.srcW - ox + hw + cw - 1) / cw + 1);
+    const int64_t yEnd = c.srcY + oy + ch * ((c.srcH - oy + hh + ch - 1) / ch + 1);
+    for (int64_t gy = c.srcY + oy; gy < yEnd; gy += ch)
+        for (int64_t gx = c.srcX + ox; gx < xEnd; gx += cw) {
+            const bool inside = gx >= c.srcX && gx < c.srcX + c.srcW && gy >= c.srcY && gy < c.srcY + c.srcH;
+            if (ks && (inside || p[4] < 0)) {
+                const bool onKey = gx >= 0 && gy >= 0 && gx < ks->width && gy < ks->height;
+                if (onKey && px(keySurf, int32_t(gx), int32_t(gy)) == key) continue;
+            } else if (ks && p[4] == 0) {
+                continue;
+            }
+            const int64_t ax = (onDst ? gx - c.srcX + c.x : gx) + p[6];
+            const int64_t ay = (onDst ? gy - c.srcY + c.y : gy) + p[7];
+            std::vector<uint32_t> kept;
+            for (int64_t v = 0; v < p[9] && kept.size() < 256; v += p[11])
+                for (int64_t u = 0; u < p[8] && kept.size() < 256; u += p[10]) {
+                    const int64_t x = std::clamp(ax + u, sl, sr - 1), y = std::clamp(ay + v, st, sb - 1);
+                    const uint32_t v32 = px(sampled, int32_t(x), int32_t(y));
+                    if (v32 != uint32_t(p[5])) kept.push_back(v32);
+                }
+            if (kept.empty()) continue;
+            const uint32_t colour = kept[SYSrandom(uint32_t(kept.size()))];
+            const int64_t left = gx - c.srcX + c.x - hw, top = gy - c.srcY + c.y - hh;
+            for (int64_t y = std::max(top, at); y < std::min(top + ch, ab); ++y)
+                for (int64_t x = std::max(left, al); x < std::min(left + cw, ar); ++x)
+                    fxt::setPx(2, int32_t(x), int32_t(y), colour);
+        }
+}
+
+// A surface of few colours, so that the skip colour is common.
+void fillFew(fxt::Rng& r, int32_t n, int32_t w, int32_t h) {
+    DXGLcreateSurf(n, w, h, 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) fxt::setPx(n, x, y, 0xFF000000u | uint32_t(r.in(0, 2)));
+}
+
+TEST_F(FxMosaic, MatchesTheCellByCellDefinitionOnRandomCases) {
+    // Sample areas up to far larger than the source, placed anywhere, on any of the surfaces.
+    fxt::Rng r(41);
+    const RECT clip{0, 0, 32, 32};
+    for (int round = 0; round < 600; ++round) {
+        fillFew(r, 3, r.in(1, 12), r.in(1, 12));
+        fillFew(r, 4, 16, 16);
+        fillFew(r, 2, 32, 32);
+        fxt::copySurface(2, 5);
+        int32_t p[13] = {};
+        p[1] = r.in(-9, 9), p[2] = r.in(-9, 9), p[3] = r.in(1, 7), p[4] = r.in(1, 7), p[5] = r.in(-1, 1);
+        p[6] = int32_t(0xFF000000u | uint32_t(r.in(0, 2)));
+        p[7] = r.in(-30, 30), p[8] = r.in(-30, 30);
+        p[9] = r.in(0, 2) ? r.in(1, 6) : r.in(1, 80), p[10] = r.in(0, 2) ? r.in(1, 6) : r.in(1, 80);
+        p[11] = r.in(1, 4), p[12] = r.in(1, 4);
+        ch_.srcX = r.in(-4, 6), ch_.srcY = r.in(-4, 6), ch_.srcW = r.in(1, 20), ch_.srcH = r.in(1, 20);
+        ch_.x = r.in(-8, 30), ch_.y = r.in(-8, 30);
+        const int32_t keySurf = r.in(0, 1) ? 4 : 0, sampled = r.in(0, 2) ? 3 : 2;
+        const uint32_t key = 0xFF000000u | uint32_t(r.in(0, 2));
+        const uint32_t seed = r.bits();
+        SYSseedRandom(seed);
+        // The reference draws on a copy: its own surface 2 is the copy's.
+        EXPECT_EQ(mosaic(keySurf, sampled, p, key), 1);
+        const uint32_t state = gRandState;
+        fxt::copySurface(2, 6);
+        fxt::copySurface(5, 2);
+        SYSseedRandom(seed);
+        mosaicReference(ch_, keySurf, sampled, clip, p + 1, key);
+        ASSERT_EQ(fxt::firstDifference(2, 6), -1) << "round " << round;
+        ASSERT_EQ(gRandState, state) << "round " << round;
+    }
+}
+
+TEST_F(FxMosaic, AGridFarBeyondTheSurfacesStillFillsEveryCellShown) {
+    // A character of the largest size in one-pixel cells: the cells on the destination are all
+    // filled, however many lie beyond it.
+    DXGLcreateSurf(3, 4, 4, 0);
+    DXGLfillRect(3, nullptr, 0xFF00FF00);
+    for (const int32_t at : {0, -1000, -(1 << 30)}) {
+        ch_.srcX = ch_.srcY = 0;
+        ch_.srcW = ch_.srcH = std::numeric_limits<int32_t>::max();
+        ch_.x = ch_.y = at;
+        DXGLfillRect(2, nullptr, 0);
+        EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1}), 1);
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x) ASSERT_EQ(px(2, x, y), 0xFF00FF00u) << at << ": " << x << "," << y;
+    }
+}
+
+TEST_F(FxMosaic, ASampleAreaFarLargerThanTheSourceCostsNoMoreThanTheSource) {
+    // The largest sample area in steps of one over a source of one colour: every position
+    // beyond the source reads its edge again. All skipped, no cell is filled and no random
+    // number drawn; otherwise every cell takes that colour.
+    DXGLcreateSurf(3, 8, 8, 0);
+    DXGLfillRect(3, nullptr, 0xFF0000FF);
+    ch_.srcW = ch_.srcH = 8;
+    const int32_t big = std::numeric_limits<int32_t>::max();
+    for (const int32_t off : {0, -big, 1000}) {
+        DXGLfillRect(2, nullptr, 0);
+        SYSseedRandom(9);
+        const uint32_t seeded = gRandState;
+        EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 2, 2, 1, int32_t(0xFF0000FF), off, off, big, big, 1, 1}), 1);
+        EXPECT_EQ(gRandState, seeded);
+        EXPECT_EQ(px(2, 3, 3), 0u);
+        EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 2, 2, 1, 0, off, off, big, big, 1, 1}), 1);
+        EXPECT_EQ(px(2, 3, 3), 0xFF0000FFu);
+    }
 }
 
 TEST_F(FxMosaic, AbsurdValuesEndAndStayInside) {
