@@ -87,12 +87,14 @@ int32_t SYSexCmdQueue(int32_t code, int32_t menu, int32_t position, const int32_
             return i < 0 ? -1 : gExCmdQueue.req[i];
         }
         case 19: {
-            const int32_t i = findNth(menu, nth);
+            // A negative position is the front of the whole queue, and names no request of one menu.
+            const int32_t i = position < 0 ? (menu < 0 ? 0 : -1) : findNth(menu, position);
             insertAt(i < 0 ? gExCmdQueue.count : i, value);
             return 1;
         }
         case 20: {
-            const int32_t i = findNth(menu, nth);
+            if (position < 0) return 0;
+            const int32_t i = findNth(menu, position);
             if (i < 0) return 0;
             gExCmdQueue.req[i] = value;
             return 1;

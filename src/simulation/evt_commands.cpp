@@ -112,12 +112,13 @@ void findNext(ArgCursor& c, bool byId) {
     if (key <= 0) return;
     // A coordinate without its variable starts at 0 and is not written back.
     int32_t q = std::max(SLGgetVar(qVar), 0);
-    const int32_t pv = SLGgetVar(pVar);
-    int32_t p = pv < 0 ? 0 : pv + 1;
+    // The position after the largest one is past every queue's end, not a negative one.
+    const int64_t pv = SLGgetVar(pVar);
+    int64_t p = pv < 0 ? 0 : pv + 1;
     if (q < kEvtQueueCount && p >= gEvtQueueCount[size_t(q)]) ++q, p = 0;
     int32_t foundQ = -1, foundP = -1;
     for (; q < kEvtQueueCount && foundQ < 0; ++q, p = 0) {
-        for (int32_t s = p; s < gEvtQueueCount[size_t(q)] && s < kEvtQueueSlots; ++s) {
+        for (int32_t s = int32_t(p); s < gEvtQueueCount[size_t(q)] && s < kEvtQueueSlots; ++s) {
             const int32_t ev = gEvtQueueEvent[size_t(q)][size_t(s)];
             if (byId ? eventHasId(ev, key) : ev == key) {
                 foundQ = q, foundP = s;

@@ -317,8 +317,9 @@ void SLGapplyOutcome(int32_t r, uint32_t flags) {
             const int32_t strainVar = i == 1 ? 8 : 9;
             if (old != 0) {
                 const int64_t now = V(stats, i);
-                const int64_t scaled = int64_t(V(stats, strainVar)) * raw / old;
-                setV(stats, strainVar, int32_t(std::clamp<int64_t>(scaled, 0, std::max<int64_t>(now, 0))));
+                // The product of a strain and a stat grown by a huge change passes 64 bits.
+                const __int128 scaled = __int128(V(stats, strainVar)) * raw / old;
+                setV(stats, strainVar, int32_t(std::clamp<__int128>(scaled, 0, std::max<int64_t>(now, 0))));
             }
         }
     }

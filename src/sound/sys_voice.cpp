@@ -1,6 +1,5 @@
 #include "sound/sys_voice.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "common/cp932.h"
@@ -22,6 +21,20 @@ void SNDdefineSysVoice(int32_t group, int32_t entry, int32_t weight, int32_t fla
     gsx::copyText(e.fileName, fileName);
 }
 
+namespace {
+
+// A number below n from the fast generator: one draw for a sum of 32 bits, as for any count;
+// past that, fifteen of the largest weights, four 16-bit draws make a 64-bit number taken
+// modulo the sum, so that every weight keeps its share and the pick follows the game's seed.
+uint64_t drawBelow(uint64_t n) {
+    if (n <= UINT32_MAX) return SYSrandom(uint32_t(n));
+    uint64_t wide = 0;
+    for (int i = 0; i < 4; ++i) wide = wide << 16 | SYSrandom(0x10000);
+    return wide % n;
+}
+
+}  // namespace
+
 int32_t SNDplaySysVoice(int32_t ch, int32_t group, int32_t choice) {
     if (group < 1 || group > 255 || ch < 0 || ch > 31) return 0;
     auto& g = gSysVoiceTable[size_t(group)];
@@ -34,7 +47,7 @@ int32_t SNDplaySysVoice(int32_t ch, int32_t group, int32_t choice) {
         for (const SysVoiceEntry& e : g)
             if (eligible(e)) total += e.weight;
         if (total <= 0) return 0;
-        int64_t r = int64_t(SYSrandom(uint32_t(std::min<int64_t>(total, INT32_MAX))));
+        int64_t r = int64_t(drawBelow(uint64_t(total)));
         entry = 0;
         for (int32_t i = 0; i < 16; ++i) {
             if (!eligible(g[size_t(i)])) continue;

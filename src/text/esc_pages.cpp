@@ -204,7 +204,8 @@ void CmdMoveWith(ArgCursor& c) {
     const int64_t dx = int64_t(x) - r->x, dy = int64_t(y) - r->y, dk = int64_t(key) - r->orderKey;
     r->x = x, r->y = y, r->orderKey = key;
     r->changed = 1;
-    if (CharRec* wc = SCRcharAt(gCurWindow->id); wc && wc != r) {
+    // The window's own character, named here, is set and then moved by the same differences.
+    if (CharRec* wc = SCRcharAt(gCurWindow->id)) {
         wc->x = clamp32(wc->x + dx);
         wc->y = clamp32(wc->y + dy);
         wc->orderKey = clamp32(wc->orderKey + dk);

@@ -205,15 +205,8 @@ uint32_t frame() {
         SurfCell t;
         if (pointerTest(kBlThumb, p) && act == Action::kNone && (w.held & kDecide) && track(kBlThumb, *c, t)) {
             int32_t k = 0;
-            if (n > 0) {
-                k = n;
-                for (int32_t i = 0; i < n; ++i)
-                    if (p.y < along(t, int64_t(i) + 1, n)) {
-                        k = i;
-                        break;
-                    }
-                k = std::min(k, n - 1);  // below the track is the last entry, not one past it
-            }
+            // Below the track is the last entry, not one past it.
+            if (n > 0) k = std::min(TXTbacklogEntryAt(t.srcY, t.srcH, n, p.y), n - 1);
             if (k != pos) {
                 act = Action::kJump;
                 jumpTo = k;
@@ -260,6 +253,18 @@ uint32_t frame() {
 }  // namespace
 
 // No replay guard and no wait: the controls run while a replayed page rebuilds too.
+int32_t TXTbacklogEntryAt(int32_t top, int32_t height, int32_t n, int32_t y) {
+    if (n <= 0) return 0;
+    // Entry k ends at top + trunc((k + 1) * height / n), which never falls as k grows for a
+    // height of 0 or more and never rises for a negative one.
+    const __int128 d = __int128(y) - top;
+    if (d < height / n) return 0;
+    if (height <= 0) return n;
+    // trunc((k + 1) * height / n) > d holds from (k + 1) * height >= (d + 1) * n on.
+    const __int128 k = ((d + 1) * n - 1) / height;
+    return k >= n ? n : int32_t(k);
+}
+
 void CmdHistoryCtrl(ArgCursor& c) {
     const int32_t sub = SCRargInt(c, 0), var = SCRargInt(c, -1);
     const uint32_t kept = uint32_t(SCRgetVar(var)) & 0xFFFF;

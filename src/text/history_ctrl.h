@@ -37,5 +37,10 @@ enum : uint32_t {
     kBlSet = 0x80000000,
 };
 
+// The entry under client row y on a track of n entries from top, height rows high: the
+// smallest k from 0 to n - 1 whose lower edge top + (k + 1) * height / n lies below y, n when
+// none does, 0 when n is 0 or less.
+int32_t TXTbacklogEntryAt(int32_t top, int32_t height, int32_t n, int32_t y);
+
 void CmdHistoryCtrl(ArgCursor& c);
 void TXThistoryInit();

@@ -99,7 +99,8 @@ void commit(TextEntryField& f) {
     }
     STRfilterChars(in.data(), int32_t(in.size()), in.data());
     const int32_t limit = limitOf(f);
-    const int32_t offset = std::min(caretOffset(f), limit);
+    // A caret past the limit (a preset longer than it) takes nothing: the text stays whole.
+    const int32_t offset = caretOffset(f);
     std::vector<uint8_t> rest(f.text + offset, f.text + textLen(f.text) + u);
     rest.resize(rest.size() + size_t(u), 0);
     const int32_t after = insertChars(f.text, offset, in.data(), limit);

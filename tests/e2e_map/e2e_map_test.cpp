@@ -250,4 +250,25 @@ TEST(E2eMap, TheCursorSoundPlaysOncePerPortraitOpened) {
     }
 }
 
+// A search that starts past the last position of its queue, however large the position:
+// it goes on at the next queue's start, and the script goes on after it.
+TEST(E2eMap, ASearchFromTheLargestPositionGoesOnAtTheNextQueue) {
+    testkit::Game g;
+    g.file("_system.gks",
+           ":start\nEvtCtrl 0\n"
+           "EvtCtrl 4, \"x\", 5, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0\n"
+           "EvtCtrl 4, \"y\", 7, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0\n"
+           "EvtCtrl 24, 0, 1\nEvtCtrl 24, 2, 1\nEvtCtrl 24, 4, 1\n"
+           "@20 = 0\n@21 = 0x7FFFFFFF\nEvtCtrl 22, 20, 21, 1\n"
+           "@22 = 4\n@23 = 0x7FFFFFFF\nEvtCtrl 23, 22, 23, 7\n"
+           "@24 = 2\n@25 = 0x7FFFFFFE\nEvtCtrl 23, 24, 25, 7\n"
+           "@30 = 1\n:idle\nWait 1\nJump \"idle\"\n");
+    const MapRun r = g.play({.frames = 3});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[30], 1);
+    EXPECT_EQ(std::make_pair(r.vars[20], r.vars[21]), std::make_pair(2, 0));    // queue 1 is empty: queue 2
+    EXPECT_EQ(std::make_pair(r.vars[22], r.vars[23]), std::make_pair(-1, -1));  // no queue after the last
+    EXPECT_EQ(std::make_pair(r.vars[24], r.vars[25]), std::make_pair(4, 0));
+}
+
 }  // namespace

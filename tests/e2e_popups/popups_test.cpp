@@ -318,6 +318,18 @@ TEST(TextEntryRun, TheByteLimitCutsWholeCharacters) {
               "bc");
 }
 
+TEST(TextEntryRun, APresetTextPastTheByteLimitKeepsWhatTypingCannotAdd) {
+    // Eight bytes are four units; the preset's six stay, and the caret after them.
+    const std::string s =
+        ":start\nIMMCtrl -1, 0x11, 1\nIMMCtrl -1, 0x80, 0, 0, 8, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
+        "IMMCtrl -1, 0x90, 0, \"abcdef\"\nIMMCtrl -1, 0x91, 0\n"
+        ":loop\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\nWait 1\nJump \"loop\"\n";
+    const GameRun r = play("", s, "3 text X\n", 6);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(varText(r, 400), "abcdef");
+    EXPECT_EQ(r.vars[301], 60);  // column 6 of 10-pixel columns
+}
+
 TEST(TextEntryRun, TheCompositionHoldsTheKeysAndGivesItsTargetClause) {
     const std::string input = "3 compose 1 1 \xE6\x84\x9B\xE5\x85\x8E\xE7\x8C\xAB\n5 key down 0x1C\n6 key up 0x1C\n";
     const GameRun r = play("", fieldScript(200, "0x10"), input, 9);

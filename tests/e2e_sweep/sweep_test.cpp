@@ -211,6 +211,39 @@ const std::string kSetUp =
     "@106 = 400\n@107 = 300\n@108 = 100\n@109 = 5\n@117 = 1065353216\n@118 = 1065353216\n@123 = 1\n"
     "AutoDBCtrl 0, 0x100, 0, 0, 100\n";
 
+// Commands whose work hides behind one sub-command and the state it finds: a set-up of their
+// own, lines before each call that put the extremes where the call looks, the first
+// arguments drawn from (an empty one: from the extremes), and labels after the script's end.
+struct Focus {
+    const char* name;
+    const char* setUp;
+    const char* eachCall;
+    std::vector<const char*> firsts;
+    const char* tail;
+};
+
+const Focus kFocus[] = {
+    // The queue searches start one past a position variable that holds the largest number.
+    {"EvtCtrl",
+     "EvtCtrl 0\nEvtCtrl 4, \"x\", 5, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0\n"
+     "EvtCtrl 4, \"y\", 7, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0\nEvtCtrl 24, 0, 1\nEvtCtrl 24, 4, 1\n",
+     "@0 = 0x7FFFFFFF\n@1 = 0x7FFFFFFF\n@2 = 0x7FFFFFFE\n@64 = 4\n@100 = 0x80000000\n@255 = 0x7FFFFFFF\n",
+     {"22", "23", ""},
+     ""},
+    // The thumb on a track under the pointer the sweep presses, over the most entries.
+    {"HistoryCtrl",
+     "SMake 70, 40, 40\nCellTSet 70, \"sweeptrack\"\nCMake 70, 70, 0, 0, 40, 40, 300, 100, 0, 20\n",
+     "@180 = 0x7FFFFFFF\nHistoryCtrl 1, 4986, 0, 0x1B11, 70, -1, -1, 70, 0\n",
+     {"64", "64", "15", ""},
+     ":sweeptrack\nCellI 300, 100, 40, 400, 0, 0\nCellI 0, 0, 0, 0, 0, 0\n"},
+};
+
+const Focus* focusOf(std::string_view name) {
+    for (const Focus& f : kFocus)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
 // Any count the compiler takes: from the least to the most, or 16 past the least for the
 // open-ended ones; the menus and IPageEnd get the flags and the wait flag given above.
 int32_t argCount(std::mt19937& rng, const ScrCommandEntry& e) {
@@ -227,7 +260,8 @@ std::string sweepScript(int32_t index) {
     const ScrCommandEntry& e = gScrCommands[size_t(index)];
     const std::string_view name = e.name;
     std::mt19937 rng(uint32_t(index) * 2654435761u);
-    std::string s = ":start\n" + kSetUp;
+    const Focus* focus = focusOf(name);
+    std::string s = ":start\n" + kSetUp + (focus ? focus->setUp : "");
     // The first pass runs many logic frames to catch up on the start: the calls begin after it.
     s += "@" + std::to_string(kVarHold) + " = 0\n:hold\n@" + std::to_string(kVarHold) + " = @" +
          std::to_string(kVarHold) + " + 1\nWait 1\nIf @" + std::to_string(kVarHold) + " < 70 \"hold\"\n";
@@ -238,7 +272,15 @@ std::string sweepScript(int32_t index) {
         } else {
             const int32_t count = argCount(rng, e);
             std::string line(name);
-            for (int32_t a = 0; a < count; ++a) line += (a ? ", " : " ") + argument(rng, name, a, line.size(), next);
+            for (int32_t a = 0; a < count; ++a) {
+                std::string arg = argument(rng, name, a, line.size(), next);
+                if (a == 0 && focus) {
+                    const char* first = focus->firsts[rng() % focus->firsts.size()];
+                    if (*first) arg = first;
+                }
+                line += (a ? ", " : " ") + arg;
+            }
+            if (focus) s += focus->eachCall;
             if (name == "Return") {
                 // A return from a call of its own, else the task would end at the first.
                 s += "Call \"r" + std::to_string(k) + "\"\nJump \"" + next + "\"\n:r" + std::to_string(k) + "\n";
@@ -273,6 +315,7 @@ std::string sweepScript(int32_t index) {
         }
     }
     s += ":idle\nWait 1\nJump \"idle\"\n";
+    if (focus) s += focus->tail;
     return s;
 }
 

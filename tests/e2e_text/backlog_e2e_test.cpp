@@ -139,6 +139,15 @@ TEST(E2eBacklog, APressOnTheTrackJumpsAndADragFollowsThePointer) {
     EXPECT_EQ(d.rows(705, 0xFF0000), std::make_pair(130, 10));
 }
 
+TEST(E2eBacklog, APressOnTheTrackOfTheLargestBacklogJumpsInOneFrame) {
+    // 99 of the track's 100 rows down: entry 99 * 2147483647 / 100, rounded up, less one.
+    const Played r =
+        play(script(INT32_MAX, 0), 10, "1 mouse 5 500\n6 mouse 705 198\n6 button left down\n7 button left up\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[181], 2126008810);
+    EXPECT_EQ(changes(r.positions()), (std::vector<std::pair<int32_t, int32_t>>{{0, 2126008810}}));
+}
+
 TEST(E2eBacklog, VoiceButtonIsOnWhileItsVoicePlays) {
     const std::string play5 = "PcmPlay 5, \"voice1\", -1, -1, 100, 100\n";
     const Played on = play(script(10, 5, play5), 10, "1 mouse 5 500\n", true);

@@ -215,6 +215,28 @@ TEST(E2eEscapes, WaitsOnScriptedFrames) {
     EXPECT_EQ(v[102] - v[101], 8);
 }
 
+// \vw that names the window's own character sets it and then moves it by the same
+// differences: the window at (100, 400) goes to (130, 420) and on by (30, 20); another
+// character moves the window once.
+TEST(E2eEscapes, MovingWithTheWindowsOwnCharacterMovesItTwice) {
+    struct Case {
+        const char* escape;
+        int32_t x, y;  // where the window's panel lands
+    };
+    const Case cases[] = {{"\\vw 10, 130, 420, 15)", 160, 440}, {"\\vw 40, 140, 420, 20)", 130, 410}};
+    for (const Case& k : cases) {
+        Game g;
+        const Played r = g.play(kSetUp + "{10\n" + k.escape + "\n}\n@60 = 1\n" + kIdle, 80);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.vars[60], 1);
+        const uint32_t panel = 0xE0E0E0, page = 0xFFFFFF;
+        EXPECT_EQ(r.frame.count(panel, 0, 0, 800, 600), 600 * 100) << k.escape;
+        EXPECT_EQ(r.frame.pixel(k.x, k.y), panel) << k.escape;
+        EXPECT_EQ(r.frame.pixel(k.x - 1, k.y), page) << k.escape;
+        EXPECT_EQ(r.frame.pixel(k.x, k.y - 1), page) << k.escape;
+    }
+}
+
 // A 700 x 500 window at (50, 50) on the white page, main code 24 (20-pixel Gothic, cells 20 x
 // 40), ruby code 9 (12 pixels, cells 6 x 12); palette 0 entries 1-5 black, red, green, blue,
 // magenta.

@@ -263,6 +263,27 @@ TEST_F(Slg, OutcomeLimitsAndProtections) {
     EXPECT_EQ(var(kMoney), 5);
 }
 
+TEST_F(Slg, TheStrainRescaleOfExtremeValuesStaysWithinItsLimit) {
+    SlgAction& a = plain(3);
+    SCRsetVar(kRes2, 0);
+    SCRsetVar(kRes2 + 5, 2);
+    struct Case {
+        int32_t change, stat, strain, want;
+    } cases[] = {
+        {500000000, 1, INT32_MAX, 10000},  // 2^31 - 1 times five thousand million
+        {INT32_MAX, 1, INT32_MAX, 10000},
+        {INT32_MAX, 10000, INT32_MAX, 10000},
+        {-INT32_MAX, 10000, INT32_MAX, 0},  // the stat falls below its floor: scaled down past 0
+        {4, 100, 50, 70},
+    };
+    for (const Case& c : cases) {
+        a.changes[1] = c.change;
+        SCRsetVar(kStats + 1, c.stat), SCRsetVar(kStats + 8, c.strain);
+        SLGapplyOutcome(2, 0x2 | 0x2000);
+        EXPECT_EQ(var(kStats + 8), c.want) << c.change << " " << c.strain;
+    }
+}
+
 TEST_F(Slg, StrainChangesOnJointActionsAndAsFractions) {
     SlgAction& a = plain();
     a.attributes[2] = 1;  // joint

@@ -1,6 +1,8 @@
 // The script sound manager: name resolution, format levels, masters and the commands.
 #include <cstring>
+#include <vector>
 
+#include "platform/system/random.h"
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/sys_voice.h"
@@ -246,6 +248,41 @@ TEST_F(ManagerTest, SystemVoices) {
     EXPECT_EQ(SNDplaySysVoice(32, 3, 1), 0);
     EXPECT_EQ(SNDplaySysVoice(7, 256, 1), 0);
     EXPECT_EQ(SNDplaySysVoice(7, 3, 9), 0);  // undefined entry: no name resolves
+}
+
+// Weights whose sum passes 31 and 32 bits: equal weights are equally likely, and the picks
+// follow the fast generator's state as any other draw does.
+TEST_F(ManagerTest, SystemVoicesOfTheLargestWeightsAreEquallyLikely) {
+    struct Case {
+        int32_t entries;
+        int32_t atLeast;  // picks of each entry out of 600
+    } cases[] = {{2, 240}, {3, 160}, {15, 20}};
+    for (const Case& c : cases) {
+        SNDclearSysVoices();
+        for (int32_t e = 1; e <= c.entries; ++e) SNDdefineSysVoice(4, e, INT32_MAX, 1, "SEa");
+        gRandState = 12345;
+        std::vector<int32_t> picks;
+        int32_t counts[16] = {};
+        for (int i = 0; i < 600; ++i) {
+            picks.push_back(SNDplaySysVoice(7, 4, -1));
+            ASSERT_GE(picks.back(), 1);
+            ASSERT_LE(picks.back(), c.entries);
+            ++counts[picks.back()];
+        }
+        for (int32_t e = 1; e <= c.entries; ++e) EXPECT_GE(counts[e], c.atLeast) << c.entries << " entries: " << e;
+        gRandState = 12345;
+        for (int i = 0; i < 600; ++i) ASSERT_EQ(SNDplaySysVoice(7, 4, -1), picks[size_t(i)]) << i;
+    }
+    // A sum within 32 bits is one draw below it.
+    SNDclearSysVoices();
+    SNDdefineSysVoice(4, 2, 7, 1, "SEa");
+    SNDdefineSysVoice(4, 5, 2, 1, "SEa");
+    for (uint32_t seed : {1u, 99u, 0xDEADBEEFu}) {
+        gRandState = seed;
+        const uint32_t r = SYSrandom(9);
+        gRandState = seed;
+        EXPECT_EQ(SNDplaySysVoice(7, 4, -1), r < 7 ? 2 : 5);
+    }
 }
 
 TEST_F(ManagerTest, SndInitRebuildsTheDevice) {

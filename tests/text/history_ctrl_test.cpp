@@ -235,4 +235,36 @@ TEST_F(Backlog, APressOnTheTrackJumpsAndADragFollowsThePointer) {
     EXPECT_EQ(ch(kThumb).y, 190);  // laid out at the position the last frame found
 }
 
+// The entry under the pointer against trying every entry in turn, on small tracks of every
+// shape, and on the largest entry counts, where trying every entry would not end in a frame.
+TEST(BacklogEntryAt, TheFirstEntryWhoseLowerEdgeLiesBelowThePointer) {
+    auto tried = [](int32_t top, int32_t h, int32_t n, int32_t y) {
+        for (int32_t k = 0; k < n; ++k)
+            if (y < top + (int64_t(k) + 1) * h / n) return k;
+        return n;
+    };
+    int32_t checked = 0;
+    for (const int32_t top : {-7, 0, 100})
+        for (const int32_t h : {-13, -1, 0, 1, 7, 100, 101})
+            for (const int32_t n : {1, 2, 3, 7, 10, 13, 150})
+                for (int32_t y = top - 16; y <= top + 120; ++y, ++checked)
+                    ASSERT_EQ(TXTbacklogEntryAt(top, h, n, y), tried(top, h, n, y))
+                        << top << " " << h << " " << n << " " << y;
+    EXPECT_EQ(checked, 3 * 7 * 7 * 137);
+    struct Case {
+        int32_t top, h, n, y, k;
+    } cases[] = {
+        {100, 100, INT32_MAX, 198, 2126008810},  // 99 rows of 100 down the track
+        {100, 100, INT32_MAX, 100, 21474836},
+        {100, 100, INT32_MAX, 199, INT32_MAX - 1},
+        {100, 100, INT32_MAX, 200, INT32_MAX},  // below the track
+        {100, 100, INT32_MAX, 99, 0},
+        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0},
+        {0, 100, 0, 50, 0},
+        {0, 100, INT32_MIN, 50, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TXTbacklogEntryAt(c.top, c.h, c.n, c.y), c.k) << c.y;
+}
+
 }  // namespace
