@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     if (args.headless) {
         auto h = host::makeHeadlessHost();
         headless = h.get();
+        // No one sees a box here: what it said and the answer it got go to standard error.
+        h->answers->echoTo(stderr);
         if (!args.input.empty()) {
             std::string err;
             if (!host::loadInputScript(*h, args.input, err)) {

@@ -111,4 +111,23 @@ TEST(Runtime, DumpsVariablesAndTheLastFrame) {
     EXPECT_EQ(be32(20), 600u);
 }
 
+// A headless run answers each message box at once; the box and the answer it got are written to
+// standard error, so an author sees the script's own boxes and the engine's error boxes there.
+TEST(Runtime, HeadlessRunsWriteEachMessageBoxAndItsAnswer) {
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks",
+                       ":start\n"
+                       "RegPrintf 100, 8, \"Quit now?\"\n"
+                       "MsgBox 0x300, 100, 200\n"
+                       "Jump \"nowhere\"\n"
+                       ":loop\nWait 1\nJump \"loop\"\n");
+    testkit::writeFile(game / "in.txt", "1 dialog no\n");
+    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 5 --input '" +
+                                (game / "in.txt").string() + "' 2>&1 >/dev/null");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(": Quit now? -> No\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(": Label label not found. -> OK\n"), std::string::npos) << r.output;
+    EXPECT_LT(r.output.find("Quit now?"), r.output.find("Label label"));
+}
+
 }  // namespace
