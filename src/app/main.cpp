@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     if (args.headless) {
         auto h = host::makeHeadlessHost();
         headless = h.get();
+        // No one sees a box here: what it said and the answer it got go to standard error.
+        h->answers->echoTo(stderr);
         if (!args.input.empty()) {
             std::string err;
             if (!host::loadInputScript(*h, args.input, err)) {
@@ -147,6 +149,14 @@ int main(int argc, char** argv) {
     // Said whether or not the debug output is on: a player would otherwise see nothing at all.
     if (code == kExitGameStartFailed)
         std::fprintf(stderr, "gsx: the game could not start: %s\n", SYSgameStartFailure());
+    if (code == kExitAnotherInstance) std::fputs("gsx: another instance is running\n", stderr);
+    if (code == kExitEnvironmentFailed) {
+        std::error_code ec;
+        std::fprintf(stderr,
+                     std::filesystem::exists(args.gameFolder, ec) ? "gsx: %s is not a folder\n"
+                                                                  : "gsx: the game folder %s does not exist\n",
+                     args.gameFolder.c_str());
+    }
 
     if (!args.dumpVars.empty() && !dumpVars(args.dumpVars)) {
         std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpVars.c_str());

@@ -22,16 +22,20 @@ TEST(Runtime, ExitStatuses) {
     struct Case {
         std::string args;
         int status;
+        std::string says;  // a part of the one line on standard error; empty: nothing is said
     } cases[] = {
-        {dir + " --headless --frames 3", 0},
-        {"'" + (game / "missing").string() + "' --headless --frames 3", 4},
-        {dir + " --headless --frames", 2},
-        {dir + " --headless --bogus", 2},
-        {dir + " --headless --input '" + (game / "none.txt").string() + "'", 2},
+        {dir + " --headless --frames 3", 0, ""},
+        {"'" + (game / "missing").string() + "' --headless --frames 3", 4,
+         "gsx: the game folder " + (game / "missing").string() + " does not exist\n"},
+        {dir + " --headless --frames", 2, "usage: gsx"},
+        {dir + " --headless --bogus", 2, "usage: gsx"},
+        {dir + " --headless --input '" + (game / "none.txt").string() + "'", 2, "gsx: --input"},
     };
     for (const auto& c : cases) {
-        const auto r = testkit::run(gsx() + " " + c.args, 30);
+        const auto r = testkit::run(gsx() + " " + c.args + " 2>&1 >/dev/null", 30);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+        if (c.says.empty()) EXPECT_EQ(r.output, "") << c.args;
+        else EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }
 }
 
@@ -73,14 +77,16 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {
         run +
         " --frames 2000000000 & pid=$!; sleep 0.05; fi\n"
         "  " +
-        run +
-        " --frames 1; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
+        run + " --frames 1 2>'" + (game / "err.txt").string() +
+        "'; s=$?; if [ $s -eq 3 ]; then second=3; break; fi\n"
         "done\n"
-        "echo \"second $second\"\n"
+        "echo \"second $second\"; cat '" +
+        (game / "err.txt").string() +
+        "'\n"
         "kill -9 $pid; wait $pid 2>/dev/null\n" +
         run + " --frames 2; echo \"third $?\"\n";
     const auto r = testkit::run(script, 60);
-    EXPECT_NE(r.output.find("second 3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("second 3\ngsx: another instance is running\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("third 0"), std::string::npos) << r.output;
 }
 
@@ -103,6 +109,25 @@ TEST(Runtime, DumpsVariablesAndTheLastFrame) {
     };
     EXPECT_EQ(be32(16), 800u);
     EXPECT_EQ(be32(20), 600u);
+}
+
+// A headless run answers each message box at once; the box and the answer it got are written to
+// standard error, so an author sees the script's own boxes and the engine's error boxes there.
+TEST(Runtime, HeadlessRunsWriteEachMessageBoxAndItsAnswer) {
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks",
+                       ":start\n"
+                       "RegPrintf 100, 8, \"Quit now?\"\n"
+                       "MsgBox 0x300, 100, 200\n"
+                       "Jump \"nowhere\"\n"
+                       ":loop\nWait 1\nJump \"loop\"\n");
+    testkit::writeFile(game / "in.txt", "1 dialog no\n");
+    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 5 --input '" +
+                                (game / "in.txt").string() + "' 2>&1 >/dev/null");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(": Quit now? -> No\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(": Label label not found. -> OK\n"), std::string::npos) << r.output;
+    EXPECT_LT(r.output.find("Quit now?"), r.output.find("Label label"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(Tools, BadInputAndOutputFailWithAMessage) {
         {tool("gsxc") + " /dev/zero", "too large"},
         {tool("gsxc") + " " + q(d / "ok.gks") + " -o /dev/full", "cannot write /dev/full"},
         {tool("gsxc") + " " + q(d / "ok.gks") + " -o " + q(d / "folder"), "cannot write"},
-        {tool("gsxc") + " " + q(d / "ok.gks") + " -o " + q(d / "nowhere" / "x.gkx"), "cannot write"},
+        {tool("gsxc") + " " + q(d / "ok.gks") + " -o " + q(d / "ok.txt" / "x.gkx"), "cannot write"},
         {tool("gsxpack") + " fbx " + q(d / "folder") + " " + q(d / "x.fbx"), "folder"},
         {tool("gsxpack") + " unfbx " + q(d / "folder") + " " + q(d / "x.txt"), "folder"},
         {tool("gsxpack") + " unfbx " + q(d / "lying.fbx") + " " + q(d / "x.txt"), "declares"},
@@ -76,6 +77,47 @@ TEST(Tools, AStringWithoutItsClosingQuoteCompilesWithAWarningNamingItsLine) {
     EXPECT_NE(r.output.find("a.gks:3: warning:"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(":2:"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(d / "a.gkx"));
+}
+
+// gsxc writes where the runtime reads: a source in a game folder's Script/ (or a folder under it)
+// goes to the same place under the game folder's ScrBin/, any other beside itself, and -o makes
+// the folders it names. The runtime then plays the compiled start script with no source left.
+TEST(Tools, GsxcWritesWhereTheRuntimeReadsAndMakesItsFolders) {
+    testkit::TempDir d;
+    const fs::path game = d / "game";
+    testkit::writeFile(game / "Script" / "_system.gks",
+                       ":start\n@7 = 42\nExtCall \"part/more\" \"go\"\n:loop\nWait 1\nJump \"loop\"\n");
+    testkit::writeFile(game / "Script" / "part" / "more.gks", ":go\n@8 = 43\nReturn\n");
+    testkit::writeFile(d / "loose.gks", ":start\nWait 1\n");
+    struct Case {
+        std::string args;
+        fs::path written;
+    } cases[] = {
+        {q(game / "Script" / "_system.gks"), game / "ScrBin" / "_system.gkx"},
+        {q(game / "Script" / "part" / "more.gks"), game / "ScrBin" / "part" / "more.gkx"},
+        {q(d / "loose.gks"), d / "loose.gkx"},
+        {q(d / "loose.gks") + " -o " + q(d / "new" / "deeper" / "x.gkx"), d / "new" / "deeper" / "x.gkx"},
+    };
+    for (const auto& c : cases) {
+        const auto r = testkit::run(tool("gsxc") + " " + c.args, 60);
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.output;
+        EXPECT_TRUE(fs::is_regular_file(c.written)) << c.args << "\n" << r.output;
+    }
+    EXPECT_FALSE(fs::exists(game / "Script" / "_system.gkx"));
+    fs::remove(game / "Script" / "_system.gks");
+    fs::remove(game / "Script" / "part" / "more.gks");
+    const auto run = testkit::run("'" + testkit::builtProgram("gsx").string() + "' " + q(game) +
+                                  " --headless --frames 3 --dump-vars " + q(d / "vars.bin"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto vars = testkit::readVars(d / "vars.bin");
+    EXPECT_EQ(vars[7], 42);
+    EXPECT_EQ(vars[8], 43);
+}
+
+TEST(Tools, GsxcHelpGoesToStandardOutput) {
+    const auto r = testkit::run(tool("gsxc") + " --help 2>/dev/null", 60);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("usage: gsxc"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -172,4 +172,40 @@ TEST(DemoWalkthrough, WithTheMouse) {
                           });
 }
 
+// A player saves on page 3 and closes the game; the next `make run` builds the demo folder again
+// before it plays. The saves and the global save outlive that build, and Continue on the title
+// then brings page 3 back.
+TEST(DemoWalkthrough, ASecondBuildKeepsTheSaveAndContinueLoadsIt) {
+    testkit::TempDir out;
+    const fs::path game = testkit::demoCopy(out);
+    fs::remove_all(game / "Save");
+    fs::remove(game / "ZN4P_gbl.dat");
+    auto r = testkit::play(game, {.frames = 74, .input = keyboardRun(), .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[1000], 3);
+    ASSERT_TRUE(fs::exists(game / "ZN4P_gbl.dat"));
+    ASSERT_FALSE(fs::is_empty(game / "Save"));
+    const std::string global = testkit::readFile(game / "ZN4P_gbl.dat");
+    // A compiled script of a source the demo no longer has must not stay.
+    testkit::writeFile(game / "ScrBin" / "gone.gkx", "old");
+
+    const auto build = testkit::run(
+        "'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (testkit::sourceDir() / "demo" / "game").string() + "' -DDEST='" +
+            game.string() + "' -P '" + (testkit::sourceDir() / "demo" / "refresh.cmake").string() + "'",
+        60);
+    ASSERT_EQ(build.status, 0) << build.output;
+    EXPECT_FALSE(fs::exists(game / "ScrBin" / "gone.gkx"));
+    EXPECT_TRUE(fs::exists(game / "Script" / "_system.gks"));
+    ASSERT_TRUE(fs::exists(game / "ZN4P_gbl.dat"));
+    EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat"), global);
+
+    // A click skips the movie; the pointer on Continue and a click take it.
+    const std::string continueRun = mouse(2, 400, 300) + click(2) + mouse(10, 400, 400) + click(15);
+    r = testkit::play(game, {.frames = 40, .input = continueRun, .frame = true, .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[1002], 1);
+    EXPECT_EQ(r.vars[1000], 3);
+    EXPECT_EQ(r.vars[342], 9);
+}
+
 }  // namespace

@@ -1,9 +1,13 @@
 // gsxc: compiles a script source (.gks) into its compiled form (.gkx).
 //   gsxc SOURCE [-o OUTPUT]
+// A source in a game folder's Script/ goes where the runtime reads it, under the folder's ScrBin/;
+// any other beside itself. The folders of the output are made as needed.
 // Errors are printed as SOURCE:LINE: message; nothing is written when there are any.
 // Warnings (SOURCE:LINE: warning: message) stop nothing.
+#include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,19 +18,57 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: gsxc SOURCE.gks [-o OUTPUT.gkx]\n"
+    "Compiles a script. Without -o, GAME/Script/[FOLDER/]NAME.gks goes to GAME/ScrBin/[FOLDER/]NAME.gkx,\n"
+    "where the runtime reads it, and any other source to NAME.gkx beside it.\n";
+
 int usage() {
-    std::fputs("usage: gsxc SOURCE [-o OUTPUT]\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 // A source is text an author wrote; anything larger is not one.
 constexpr size_t kMaxSource = size_t(64) << 20;
 
+bool isScriptFolder(const std::string& name) {
+    static constexpr char kScript[] = "script";
+    if (name.size() != sizeof kScript - 1) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kScript[i]) return false;
+    return true;
+}
+
 std::string defaultOutput(const std::string& src) {
     const size_t slash = src.find_last_of('/');
     const size_t dot = src.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return src.substr(0, dot) + ".gkx";
-    return src + ".gkx";
+    std::string out = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                          ? src.substr(0, dot) + ".gkx"
+                          : src + ".gkx";
+    // The nearest folder above named Script (in any case, as a game made elsewhere may spell it)
+    // is a game folder's: the runtime reads its compiled scripts from ScrBin beside it.
+    namespace fs = std::filesystem;
+    const fs::path p(out);
+    std::vector<fs::path> parts(p.begin(), p.end());
+    for (size_t i = parts.size() - 1; i-- > 0;) {
+        if (!isScriptFolder(parts[i].string())) continue;
+        fs::path r;
+        for (size_t j = 0; j < i; ++j) r /= parts[j];
+        r /= "ScrBin";
+        for (size_t j = i + 1; j < parts.size(); ++j) r /= parts[j];
+        return r.string();
+    }
+    return out;
+}
+
+// Makes the folders the output goes into; an empty string on success, else why not.
+std::string makeFolders(const std::string& out) {
+    const std::filesystem::path dir = std::filesystem::path(out).parent_path();
+    if (dir.empty()) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot write " + out + ": " + ec.message();
+    return {};
 }
 
 int compileMain(int argc, char** argv) {
@@ -37,7 +79,7 @@ int compileMain(int argc, char** argv) {
             if (++i >= argc) return usage();
             out = argv[i];
         } else if (a == "-h" || a == "--help") {
-            usage();
+            std::fputs(kUsage, stdout);
             return 0;
         } else if (src.empty() && !a.empty() && a[0] != '-') {
             src = a;
@@ -74,6 +116,10 @@ int compileMain(int argc, char** argv) {
         return 1;
     }
     const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
+    if (const std::string why = makeFolders(out); !why.empty()) {
+        std::fprintf(stderr, "gsxc: %s\n", why.c_str());
+        return 1;
+    }
     if (const std::string why = toolkit::writeOutput(out, bytes); !why.empty()) {
         std::fprintf(stderr, "gsxc: %s\n", why.c_str());
         return 1;

@@ -69,6 +69,39 @@ void ScriptedEvents::beginPass(int64_t pass) {
     }
 }
 
+namespace {
+
+const char* answerName(int32_t answer) {
+    switch (answer) {
+        case AnswerOk: return "OK";
+        case AnswerCancel: return "Cancel";
+        case AnswerAbort: return "Abort";
+        case AnswerRetry: return "Retry";
+        case AnswerIgnore: return "Ignore";
+        case AnswerYes: return "Yes";
+        case AnswerNo: return "No";
+        default: return "nothing (closed)";
+    }
+}
+
+// One line a box: its caption, its text (line breaks as " / ") and the answer it got.
+void echoBox(std::FILE* out, std::string_view text, std::string_view caption, int32_t answer) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    std::string line = "gsx: message box";
+    if (!caption.empty()) line.append(" \"").append(caption).append("\"");
+    line += ": ";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' || text[i] == '\r') line += " / ";
+        else line += text[i];
+    }
+    line.append(" -> ").append(answerName(answer)).append("\n");
+    std::fputs(line.c_str(), out);
+    std::fflush(out);
+}
+
+}  // namespace
+
 int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
                                     int32_t defaultButton) {
     int32_t answer;
@@ -84,6 +117,7 @@ int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view capt
         }
     }
     shown_.push_back({std::string(text), std::string(caption), buttons, answer, icon, defaultButton});
+    if (echo_) echoBox(echo_, text, caption, answer);
     return answer;
 }
 

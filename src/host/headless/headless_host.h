@@ -2,6 +2,7 @@
 // The headless backend: deterministic and boring. A virtual clock, scripted events and
 // dialog answers, and the screen kept in memory for capture.
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -171,12 +172,13 @@ private:
 
 // Answers message boxes from a queue; without a queued answer a box takes its cancel
 // button (Cancel, or Ok for a box with Ok alone; Yes and No have none and answer 0). Every
-// box is recorded.
+// box is recorded, and written with its answer to the stream given to echoTo (none at first).
 class ScriptedDialogs final : public Dialogs {
 public:
     int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
                        int32_t defaultButton) override;
     void queueAnswer(int32_t answer) { answers_.push_back(answer); }
+    void echoTo(std::FILE* out) { echo_ = out; }
     struct Shown {
         std::string text, caption;
         Buttons buttons;
@@ -189,6 +191,7 @@ public:
 private:
     std::deque<int32_t> answers_;
     std::vector<Shown> shown_;
+    std::FILE* echo_ = nullptr;
 };
 
 struct HeadlessHost final : Host {

@@ -1,0 +1,17 @@
+# Lays the demo's own files from SOURCE into the game folder DEST, as each build does, and keeps
+# what a player's runs left there: the saves (Save/) and the global save (ZN4P_gbl.dat, the read
+# marks and the remembered choices). Everything else goes first, so the compiled scripts in
+# ScrBin/ of an older source and files no longer in SOURCE do not stay behind.
+#   cmake -DSOURCE=demo/game -DDEST=build/demo -P demo/refresh.cmake
+if(NOT SOURCE OR NOT DEST)
+  message(FATAL_ERROR "usage: cmake -DSOURCE=FOLDER -DDEST=FOLDER -P refresh.cmake")
+endif()
+file(GLOB entries LIST_DIRECTORIES true "${DEST}/*")
+foreach(e IN LISTS entries)
+  get_filename_component(name "${e}" NAME)
+  if(NOT name STREQUAL "Save" AND NOT name STREQUAL "ZN4P_gbl.dat")
+    file(REMOVE_RECURSE "${e}")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY "${DEST}")
+file(COPY "${SOURCE}/" DESTINATION "${DEST}")
