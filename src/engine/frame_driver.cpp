@@ -216,7 +216,7 @@ void SYSgameEnd() {
     SYSstep("INPimeDetach");
     INPimeDetach();
     SYSstep("MOVreleaseAll");
-    MOVreleaseAll();
+    MOVreleaseAtGameEnd();
     SYSstep("DXGLrelease");
     DXGLrelease();
     host::display().show(false);

@@ -27,8 +27,8 @@ std::array<std::array<std::unique_ptr<host::MovieSource>, kMovieSources>, kMovie
 std::array<std::mutex, kMovieSlots> gMovieLocks;
 std::array<std::array<MovieSlot, kMovieSlots>, kMovieStackDepth> gMovieStack{};
 int32_t gMovieStackDepth = 0;
-// While the layer is released at the end the screen keeps its last picture.
-bool gMovieReleasing = false;
+// While the layer is released at the game's end the screen keeps its last picture.
+bool gMovieGameEnding = false;
 
 bool validSlot(int32_t s) { return s >= 0 && s < kMovieSlots; }
 
@@ -108,13 +108,18 @@ int32_t MOVinit() {
 }
 
 int32_t MOVreleaseAll() {
-    gMovieReleasing = true;
     MOVclose(-1);
-    gMovieReleasing = false;
     gMovieSlots = {};
     gMovieStack = {};
     gMovieStackDepth = 0;
     MOVtempListDestroy();
+    return 1;
+}
+
+int32_t MOVreleaseAtGameEnd() {
+    gMovieGameEnding = true;
+    MOVreleaseAll();
+    gMovieGameEnding = false;
     return 1;
 }
 
@@ -204,7 +209,7 @@ int32_t MOVclose(int32_t s) {
             MOVtempListRemove(m.opened[size_t(k)]);
     m = MovieSlot{};
     gNoDraw = 0;
-    if (wasShown && !gMovieReleasing) {
+    if (wasShown && !gMovieGameEnding) {
         // The page under the window shows again.
         gRedrawAll = 1;
         refreshScreen();

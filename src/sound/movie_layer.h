@@ -42,6 +42,8 @@ extern int32_t gMovieClosing;
 
 int32_t MOVinit();
 int32_t MOVreleaseAll();
+// MOVreleaseAll for the game's end: a movie shown then leaves its last picture on the screen.
+int32_t MOVreleaseAtGameEnd();
 int32_t MOVcreateGraph(int32_t slot, const char* path, int32_t sourceFlags);
 int32_t MOVaddSource(int32_t slot, const char* path, int32_t sourceFlags, int32_t x, int32_t y, int32_t w, int32_t h,
                      float alpha);

@@ -79,8 +79,8 @@ enum class Put { kComposeExtents, kComposeWhole };
 template <class Ch, class Draw>
 void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&& draw) {
     const int32_t s = b.dbl ? 2 : 1;
-    // A work surface of no size, or past the limit, prints nothing and changes nothing.
-    if (b.width <= 0 || b.height <= 0 || b.width > kPrintSurfLimit / s || b.height > kPrintSurfLimit / s) return;
+    // A work surface of no size, or of more pixels than the limit, prints nothing and changes nothing.
+    if (b.width <= 0 || b.height <= 0 || int64_t(s) * b.width > kPrintSurfArea / (int64_t(s) * b.height)) return;
     const int32_t chNo = gCurWindowId;
     if (chNo < 0 || chNo >= kCharCount) return;
     const int32_t sw = s * b.width, sh = s * b.height;

@@ -28,8 +28,8 @@ struct TxtPrintBox {
     int32_t background;  // -1 transparent
 };
 
-// A work surface side may not pass this many drawing pixels.
-inline constexpr int32_t kPrintSurfLimit = 4096;
+// A work surface may not pass this many drawing pixels (64 MiB); either side may be long.
+inline constexpr int64_t kPrintSurfArea = int64_t(4096) * 4096;
 
 void TXTprintf(const TxtPrintBox& box, std::string_view fmt, std::span<const ScrToken> args);
 void TXTprintRectA(const TxtPrintBox& box, std::string_view fmt, std::span<const TxtArgA> args = {});

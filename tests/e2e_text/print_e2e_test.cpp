@@ -65,4 +65,22 @@ TEST(E2ePrint, SPrintfComposesScriptValuesOntoAPanel) {
     EXPECT_EQ(differ, 0) << "rows differ";
 }
 
+// A box far taller than the screen, as a credits roll uses, prints its first line.
+TEST(E2ePrint, SPrintfPrintsIntoABoxTallerThanTheScreen) {
+    testkit::pinFonts("ipa");
+    const std::string script = kSetUp +
+                               "SMake 31, 400, 600\nSFillR 31, 0, 0, -1, -1, 0xFFE0E0C0\n"
+                               "SPrintf 31, 400, 2100, 10, 450, 24, -1, -1, 0, -1, -1, 0, -1, \"Credits\"\n"
+                               "CMake 31, 31, 0, 400, 400, 120, 100, 300, 0, 11\nCShow 31, 1\n" +
+                               kIdle;
+    const testkit::GameRun f = play(script, 12);
+    ASSERT_EQ(f.status, 0) << f.output;
+    ASSERT_TRUE(f.frame);
+    int32_t ink = 0, outside = 0;
+    for (int32_t y = 300; y < 420; ++y)
+        for (int32_t x = 100; x < 500; ++x) (y >= 350 && y < 380 ? ink : outside) += f.pixel(x, y) == 0;
+    EXPECT_GT(ink, 100);  // the line at 450 of the surface, 50 rows into the view
+    EXPECT_EQ(outside, 0);
+}
+
 }  // namespace

@@ -164,14 +164,26 @@ TEST_F(Print, WorkSurfaceOutsideItsLimitsPrintsNothing) {
     gTextExtents.r[1] = {1, 2, 3, 4};
     for (const auto& [w, h, dbl] : {std::tuple{0, 10, 0},
                                     {10, -1, 0},
-                                    {kPrintSurfLimit + 1, 10, 0},
-                                    {10, kPrintSurfLimit / 2 + 1, 1},
+                                    {4097, 4097, 0},
+                                    {2049, 2048, 1},
+                                    {INT32_MAX, 1, 0},
+                                    {1, INT32_MAX, 1},
+                                    {INT32_MAX, INT32_MAX, 1},
                                     {INT32_MIN, INT32_MIN, 1}}) {
         TXTprintRectA(box(1, dbl, w, h), "A");
         TXTprintRectW(box(0, dbl, w, h), u"A");
         EXPECT_TRUE(ink().empty());
         EXPECT_EQ(gTextExtents.r[1].right, 3);
         EXPECT_EQ(DXGLsurf(0)->width, 7);
+    }
+}
+
+TEST_F(Print, ASideMayBeLongWhileTheAreaFitsTheLimit) {
+    for (const auto& [w, h, dbl] :
+         {std::tuple{300, 8000, 0}, {300, 4000, 1}, {8000, 100, 0}, {4096, 4096, 0}, {2048, 2048, 1}}) {
+        clear();
+        TXTprintRectA(box(1, dbl, w, h), "A");
+        EXPECT_FALSE(ink().empty()) << w << " x " << h;
     }
 }
 

@@ -65,6 +65,19 @@ TEST_F(E2eMovies, PicturesMatchFfmpegAtOwnSizeAndScaledWithThePageAroundAndBackA
     EXPECT_GT(after.vars[21], 200);  // the game went on
 }
 
+TEST_F(E2eMovies, SndInitWhileAMovieShowsGivesThePageBack) {
+    makeMovie("Movie/a.mpg", 2, kMpeg);
+    const Picture pg = page();
+    script(
+        "MovieS 0, 0, \"a\", 5, 100, 50, -1, -1, 1, 0\n"
+        ":w\n@21 = @21 + 1\nWait 1\nIf @21 < 15 \"w\"\nSndInit\n:v\nMovieS 128, 0, \"\", 20\n@22 = @22 + 1\nWait 1\nJump \"v\"\n");
+    GameRun r = run(40);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[20], 0);   // the slot is closed
+    EXPECT_GT(r.vars[22], 10);  // and the game went on
+    expectPageAround(r.frame, pg, 0, 0, 0, 0);
+}
+
 TEST_F(E2eMovies, HeadlessRunsAreTheSameEveryTime) {
     makeMovie("Movie/a.mpg", 2, kMpeg);
     script("MovieS 0, 0, \"a\", 5, 100, 50, 320, 240, 1, 0\n" + kIdle);

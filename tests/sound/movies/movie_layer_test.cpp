@@ -104,6 +104,24 @@ TEST_F(MovieLayer, PlayShownStopsDrawingCloseResumesItAndTheSlotIsFoundByItsSurf
     EXPECT_FALSE(host_->movies->anyWindow());
 }
 
+// Released mid-game (SndInit) a shown movie gives the page back to be drawn again; released at
+// the game's end it leaves its last picture.
+TEST_F(MovieLayer, ReleasedMidGameTheWindowGoesAndThePageIsDrawnAgain) {
+    for (const bool atEnd : {false, true}) {
+        ASSERT_EQ(MOVcreateGraph(1, movie_.c_str(), 0), 1);
+        MOVsetParams(1, 77, 0, 0, -1, -1, 1);
+        MOVplay(1);
+        ASSERT_TRUE(host_->movies->anyWindow());
+        gRedrawAll = 0;
+        if (atEnd) MOVreleaseAtGameEnd();
+        else MOVreleaseAll();
+        EXPECT_FALSE(host_->movies->anyWindow()) << atEnd;
+        EXPECT_EQ(gNoDraw, 0) << atEnd;
+        EXPECT_EQ(gRedrawAll, atEnd ? 0 : 1) << atEnd;
+        MOVinit();
+    }
+}
+
 TEST_F(MovieLayer, CopiesAreDeletedWithTheirSlotAndAFullListTakesNoMore) {
     const fs::path copy = temp_ / "ZN4copy.mpg";
     fs::copy_file(movie_, copy);
