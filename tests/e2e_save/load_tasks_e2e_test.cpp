@@ -57,6 +57,27 @@ TEST(E2eLoadTasks, TheMainTaskResumesAtItsPageWhateverModuleATaskEnteredLast) {
     }
 }
 
+// Character 800 is outside the save lists and holds the first stack; character 901 is
+// listed, holds the second and waits inside a Call when the page starts. After the load only
+// 901 runs a task again: it goes on in the called routine and returns where it was called.
+TEST(E2eLoadTasks, ARestoredTaskGetsTheCallStackItWasSavedWith) {
+    Game g;
+    g.source(kHead +
+             "IChrSet 901\nIFileChk 1, 2100\nIf @2101 > 0 \"load\"\nCMake 800, 0, 0, 0, 1, 1, 0, 0\n"
+             "CAnime 800, \"other\"\nCMake 901, 0, 0, 0, 1, 1, 0, 0\nCAnime 901, \"caller\"\nWait 3\n"
+             "IPageStart 5\nIf @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n:load\nILoad 1\n" +
+             kIdle +
+             ":other\nWait 1\nJump \"other\"\n"
+             ":caller\nCall \"inner\"\n@2201 = @2201 + 1\n:rest\nWait 1\nJump \"rest\"\n"
+             ":inner\n@60 = @60 + 1\nWait 1\nIf @2101 == 0 \"inner\"\nReturn\n");
+    auto r = g.run();
+    ASSERT_GT(r.vars[60], 0);
+    ASSERT_TRUE(g.saved());
+    r = g.run();
+    EXPECT_EQ(r.vars[2201], 1);  // returned once, to its caller
+    EXPECT_GT(r.vars[2300], 2);  // and the game went on
+}
+
 // The folder holds a game and slot 1 as the runtime wrote it before a save recorded which
 // call stack each task had and named the main task's own module in the page-start frame:
 // character 901 (listed, inside a Call) held the first stack, character 900 the second, and
