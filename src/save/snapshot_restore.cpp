@@ -381,10 +381,11 @@ void readStack(const Reader& r, size_t from, size_t to) {
     gCallDepth[to] = r.word(snap::kStackDepths + 4 * from);
 }
 
-// Each restarted task takes the stack saved with it, wherever the task list now puts it; a
-// save that did not record the slots gives it the saved stack at its new place in the list.
+// The main task and each restarted task take the stacks saved with them, wherever the task
+// list now puts a task (a save that did not record the slots gives it the saved stack at its
+// new place in the list). A kept task goes on with the stack it has.
 void restoreStacks(const Reader& r, const std::vector<RestartedTask>& restarted) {
-    for (size_t s = 0; s < size_t(kCallStackCount); ++s) readStack(r, s, s);
+    readStack(r, size_t(kMainCallSlot), size_t(kMainCallSlot));
     for (const RestartedTask& t : restarted) {
         const int32_t i = SCRtaskIndex(t.n);
         if (i >= 0) readStack(r, size_t(t.savedSlot >= 0 ? t.savedSlot : i), size_t(i));
