@@ -28,6 +28,9 @@ inline constexpr size_t kEvtQueues = 157240, kEvtCounts = 157560, kEvtCategories
 inline constexpr size_t kEvtMap = 159180, kEvtMapCount = 161996;
 inline constexpr size_t kThumbSource = 162000, kThumb = 162004, kThumbReserved = 184504;
 inline constexpr size_t kSize = 207004;
+// A stored character keeps its task's call-stack slot + 1 in the reserved word at this offset
+// of its record: 0 when it ran no task, and in saves written before the slots were kept.
+inline constexpr size_t kCharStackSlot = 236;
 
 // Each region ends where the next begins.
 static_assert(kSurfCounts == kMusicParams + 20 && kSurfKeys == kSurfCounts + 320 && kSurfLayers == kSurfKeys + 1280);

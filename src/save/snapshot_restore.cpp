@@ -186,6 +186,7 @@ const char* checkCharacters(const Reader& r) {
         if (c.visDepth < 0 || c.visDepth > 3) return "a character's visibility depth outside its stack";
         if (c.clipIndex < -1 || c.clipIndex >= 16) return "a character's clip index outside the clip table";
         if (c.extMode < 0 || c.extMode > kDrawModeEntries - 31) return "a character's draw effect outside the table";
+        if (c.reserved236 < 0 || c.reserved236 > kMaxCharTasks) return "a character's call stack outside the stacks";
         if (c.pc == -1) continue;
         const std::string_view name = boundedName(c.moduleName, sizeof c.moduleName);
         if (name.size() == sizeof c.moduleName) return "a character's module name without its end";
@@ -317,8 +318,13 @@ void rebuildSurfaces(const Reader& r) {
     gSurfRebuildLog = log->layers;
 }
 
+// A restarted task and the stack slot it held when saved (-1: a save that did not say).
+struct RestartedTask {
+    int32_t n, savedSlot;
+};
+
 // False when a module failed to load: the restore stops there.
-bool restoreCharacters(const Reader& r) {
+bool restoreCharacters(const Reader& r, std::vector<RestartedTask>& restarted) {
     for (size_t i = 0; i < gIChrSet.size(); ++i) {
         const CharRec saved = savedChar(r, i);
         const int32_t n = restoredNumber(i, saved);
@@ -332,10 +338,14 @@ bool restoreCharacters(const Reader& r) {
         c->moduleSlot = 0;
         c->pc = 0;
         c->extBlock = 0;
+        c->reserved236 = 0;
         if (saved.pc != -1) {
             const int32_t slot = SCRloadScript(-1, boundedName(saved.moduleName, sizeof saved.moduleName));
             if (!SCRslot(slot)) return false;
-            if (SCRstartChar(n, c->moduleName, saved.pc / kToken + 1)) c->moduleSlot = slot;
+            if (SCRstartChar(n, c->moduleName, saved.pc / kToken + 1)) {
+                c->moduleSlot = slot;
+                restarted.push_back({n, saved.reserved236 - 1});
+            }
         }
         if (saved.extBlock != 0) {
             const int32_t b = BLTallocExtPrm(n);
@@ -365,18 +375,31 @@ void restorePageWords(const Reader& r) {
     if (gPageId != -1 && !(flags & kPageNoHistory) && gHistCount > 0) --gHistCount;
 }
 
-void restoreState(const Reader& r) {
+void readStack(const Reader& r, size_t from, size_t to) {
+    for (size_t f = 0; f < size_t(kCallFrames); ++f)
+        gsx::loadRecordLE(gCallStacks[to][f], r.at(snap::kCallStacks + snap::kCallFrame * (from * kCallFrames + f)));
+    gCallDepth[to] = r.word(snap::kStackDepths + 4 * from);
+}
+
+// The main task and each restarted task take the stacks saved with them, wherever the task
+// list now puts a task (a save that did not record the slots gives it the saved stack at its
+// new place in the list). A kept task goes on with the stack it has.
+void restoreStacks(const Reader& r, const std::vector<RestartedTask>& restarted) {
+    readStack(r, size_t(kMainCallSlot), size_t(kMainCallSlot));
+    for (const RestartedTask& t : restarted) {
+        const int32_t i = SCRtaskIndex(t.n);
+        if (i >= 0) readStack(r, size_t(t.savedSlot >= 0 ? t.savedSlot : i), size_t(i));
+    }
+}
+
+void restoreState(const Reader& r, const std::vector<RestartedTask>& restarted) {
     TXTreadSnapBlock(std::span<const uint8_t, kTxtSnapSize>(r.at(snap::kTextWindows), kTxtSnapSize));
     std::memcpy(gCursorPath, r.at(snap::kCursorPath), sizeof gCursorPath);
     gCursorMode = r.word(snap::kCursorMode);
     gCursorShown = r.word(snap::kCursorShown);
     gOverlayHidden = r.word(snap::kOverlayHidden);
     gFastForward = r.word(snap::kFastForward);
-    for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
-        for (size_t f = 0; f < size_t(kCallFrames); ++f)
-            gsx::loadRecordLE(gCallStacks[s][f], r.at(snap::kCallStacks + snap::kCallFrame * (s * kCallFrames + f)));
-        gCallDepth[s] = r.word(snap::kStackDepths + 4 * s);
-    }
+    restoreStacks(r, restarted);
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) SCRsetVar(v, r.word(snap::kVariables + 4 * size_t(v)));
     ADBreadSnapBlock(r.at(snap::kAutoSlots));
     gSaveHooks.readEvtBlock(r.at(snap::kEvtQueues));
@@ -485,10 +508,11 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
         SNDplayMusic(music, p[0], p[1], p[2], p[3], p[4]);
     }
     rebuildSurfaces(r);
-    if (!restoreCharacters(r)) return 0;
+    std::vector<RestartedTask> restarted;
+    if (!restoreCharacters(r, restarted)) return 0;
     CHIPreadSnapRecord(r.at(snap::kChip));
     restorePageWords(r);
-    restoreState(r);
+    restoreState(r, restarted);
     replayLoopSound();
     if (!resumeMainTask()) return 0;
     gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);

@@ -116,6 +116,8 @@ void writeCharacters() {
         }
         CharRec stored = *c;
         stored.pc = moduleOffset(*c);
+        // The stacks are stored by task-list position, which a load does not rebuild.
+        stored.reserved236 = SCRtaskIndex(gIChrSet[i] - 1) + 1;
         gsx::storeRecordLE(entry, stored);
         if (const ExtPrmBlock* b = c->extBlock ? BLTextPrm(c->extBlock) : nullptr)
             gsx::storeRecordLE(entry + sizeof(CharRec), *b);
@@ -172,6 +174,7 @@ void writePage() {
 
 }  // namespace
 
+static_assert(snap::kCharStackSlot == offsetof(CharRec, reserved236));
 static_assert(snap::kChars + 80 * snap::kCharEntry == snap::kChip && snap::kCharEntry == sizeof(CharRec) + 80);
 static_assert(snap::kFaceConv - snap::kTextWindows == kTxtSnapFaceConv &&
               snap::kCursorPath - snap::kTextWindows == kTxtSnapSize);

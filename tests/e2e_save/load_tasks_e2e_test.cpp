@@ -57,6 +57,49 @@ TEST(E2eLoadTasks, TheMainTaskResumesAtItsPageWhateverModuleATaskEnteredLast) {
     }
 }
 
+// Character 800 is outside the save lists and holds the first stack; character 901 is
+// listed, holds the second and waits inside a Call when the page starts. After the load only
+// 901 runs a task again: it goes on in the called routine and returns where it was called.
+TEST(E2eLoadTasks, ARestoredTaskGetsTheCallStackItWasSavedWith) {
+    Game g;
+    g.source(kHead +
+             "IChrSet 901\nIFileChk 1, 2100\nIf @2101 > 0 \"load\"\nCMake 800, 0, 0, 0, 1, 1, 0, 0\n"
+             "CAnime 800, \"other\"\nCMake 901, 0, 0, 0, 1, 1, 0, 0\nCAnime 901, \"caller\"\nWait 3\n"
+             "IPageStart 5\nIf @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n:load\nILoad 1\n" +
+             kIdle +
+             ":other\nWait 1\nJump \"other\"\n"
+             ":caller\nCall \"inner\"\n@2201 = @2201 + 1\n:rest\nWait 1\nJump \"rest\"\n"
+             ":inner\n@60 = @60 + 1\nWait 1\nIf @2101 == 0 \"inner\"\nReturn\n");
+    auto r = g.run();
+    ASSERT_GT(r.vars[60], 0);
+    ASSERT_TRUE(g.saved());
+    r = g.run();
+    EXPECT_EQ(r.vars[2201], 1);  // returned once, to its caller
+    EXPECT_GT(r.vars[2300], 2);  // and the game went on
+}
+
+// A load menu kept through loads runs as character 950 and reaches ILoad inside a Call; the
+// saved game had no character tasks at all. After the load the menu returns from its Call and
+// goes on after it, every time.
+TEST(E2eLoadTasks, AKeptTaskKeepsItsLiveCallStackThroughALoad) {
+    Game g;
+    g.source(
+        kHead +
+        "ISChrSet 950\nIFileChk 1, 2100\nIf @2101 > 0 \"menu\"\nIPageStart 5\nIf @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n"
+        ":menu\nCMake 950, 0, 0, 0, 1, 1, 0, 0\nCAnime 950, \"open\"\n" +
+        kIdle +
+        ":open\n@2210 = @2210 + 1\nCall \"doload\"\n@2200 = @2200 + 1\nIf @2200 < 3 \"open\"\n"
+        ":rest\nWait 1\nJump \"rest\"\n"
+        ":doload\n@2211 = @2211 + 1\nILoad 1\nWait 1\nReturn\n");
+    ASSERT_GT(g.run().vars[2300], 0);
+    ASSERT_TRUE(g.saved());
+    const auto r = g.run();
+    EXPECT_EQ(r.vars[2211], 3);  // three loads,
+    EXPECT_EQ(r.vars[2200], 3);  // each returned from
+    EXPECT_EQ(r.vars[2210], 3);
+    EXPECT_GT(r.vars[2300], 4);
+}
+
 // The folder holds a game and slot 1 as the runtime wrote it before a save recorded which
 // call stack each task had and named the main task's own module in the page-start frame:
 // character 901 (listed, inside a Call) held the first stack, character 900 the second, and

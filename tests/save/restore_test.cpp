@@ -192,6 +192,8 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
         {"character visibility depth 4", snap::kChars + offsetof(CharRec, visDepth), 4},
         {"character surface 5000", snap::kChars + offsetof(CharRec, sourceSurface), 5000},
         {"character effect past the table", snap::kChars + offsetof(CharRec, extMode), 0x7FFFFFFF},
+        {"character stack slot past the tasks", snap::kChars + snap::kCharStackSlot, 51},
+        {"character stack slot negative", snap::kChars + snap::kCharStackSlot, -1},
     };
     for (const Case& k : cases) {
         auto s = std::make_unique<SaveSnapshot>(*good);
