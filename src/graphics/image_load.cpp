@@ -336,6 +336,27 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     return 1;
 }
 
+std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32_t cacheIncrement,
+                                         std::string& resolved) {
+    if (!name || !DXGLresolvePicture(name, resolved)) return nullptr;
+    const uint32_t kindFlags = DXGLnormaliseKind(flags);
+    std::unique_ptr<SurfRec> rec;
+    if (const int32_t hit = DXGLcacheFind(resolved.c_str()); hit >= 0) {
+        const SurfRec* img = gImageCache[size_t(hit)].image.get();
+        rec = DXGLcreateSurfRec(img->width, img->height, kindFlags);
+        if (rec) DXGLcacheFetchRec(*rec, hit, cacheIncrement);
+        return rec;
+    }
+    std::vector<uint8_t> bytes;
+    if (!readWithRetries(name, resolved, bytes) || DXGLdecodePicture(bytes, kindFlags, rec) != kPictureMade || !rec) {
+        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        return nullptr;
+    }
+    DXGLsetRecName(*rec, resolved.c_str());
+    DXGLcacheStoreRec(*rec, cacheIncrement);
+    return rec;
+}
+
 void DXGLdropQueued(int32_t n) {
     if (!DXGLinRange(n)) return;
     {

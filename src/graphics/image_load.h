@@ -22,6 +22,11 @@ extern std::atomic<int32_t> gLoaderAllowance;
 extern std::atomic<int32_t> gLoaderPause;  // 0 running, 1 pause requested, 2 paused
 
 int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheIncrement);
+// Loads a picture into a record of its own, in no slot, as a slot's load does: taken from
+// the image cache when it is there, else read, decoded and offered to it. The name comes
+// back resolved; null when the picture cannot be read or decoded.
+std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32_t cacheIncrement,
+                                         std::string& resolved);
 int32_t DXGLpauseLoader(int32_t on);
 // Puts the pictures the thread has finished into their slots (main thread). Returns how many.
 int32_t DXGLloaderCollect();

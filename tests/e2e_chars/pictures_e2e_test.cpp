@@ -100,6 +100,25 @@ TEST(E2ePictures, APngThatFailsToDecodeLeavesABlankSurfaceOfItsSize) {
     EXPECT_EQ(r.vars[104], 48);
 }
 
+TEST(E2ePictures, PastedPartsAreKeptInTheImageCache) {
+    testkit::Game g;
+    testkit::writeFile(g.dir / "Graph" / "body.bmp", testpics::bmp24(100, 100, 0x10));
+    testkit::writeFile(g.dir / "Graph" / "face.bmp", testpics::bmp24(100, 100, 0x20));
+    testkit::writeFile(g.dir / "Graph" / "mouth.bmp", testpics::bmp24(30, 30, 0x30));
+    g.source(
+        ":start\nSCashCtrl 99, 0, 0, 0, 1000000, 0, 1000000\nLoadPic 1, \"body\"\nSCashCtrl 100, 256, 257\n"
+        "LoadPicAdd 1, 0, 0, \"face\"\nSCashCtrl 101, 256, 257\nLoadPicAdd 1, 10, 10, \"mouth\"\n"
+        "SCashCtrl 102, 256, 257\nLoadPicAdd 1, 40, 40, \"mouth\"\nSCashCtrl 103, 256, 257\n" +
+        kIdle);
+    const auto r = g.play({.frames = 2});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[99], 1);
+    EXPECT_EQ(r.vars[100], 40000);
+    EXPECT_EQ(r.vars[101], 80000);
+    EXPECT_EQ(r.vars[102], 83600);
+    EXPECT_EQ(r.vars[103], 83600);  // the second paste of the mouth came from the cache
+}
+
 TEST(E2ePictures, ByteLaneCopyStaysOnTheScreenArea) {
     // Two surfaces larger than the screen: only the part of the copy on 0-799 x 0-599 is
     // written, wherever the source rectangle starts.
