@@ -103,8 +103,12 @@ int32_t DXGLcacheDrop(int32_t index) {
 
 int32_t DXGLcacheStore(int32_t n, int32_t increment) {
     SurfRec* slot = DXGLsurf(n);
-    if (gCacheBudget <= 0 || !slot || increment < 0) return -1;
-    const int64_t size = slot->byteSize;
+    return slot ? DXGLcacheStoreRec(*slot, increment) : -1;
+}
+
+int32_t DXGLcacheStoreRec(SurfRec& picture, int32_t increment) {
+    if (gCacheBudget <= 0 || increment < 0) return -1;
+    const int64_t size = picture.byteSize;
     int32_t freeIdx = -1;
     for (;;) {
         if (freeIdx >= 0 && gCacheBytes + size < gCacheBudget) break;
@@ -123,13 +127,13 @@ int32_t DXGLcacheStore(int32_t n, int32_t increment) {
         if (freeIdx < 0) freeIdx = victim;
     }
     if (freeIdx < 0 || gCacheBytes + size >= gCacheBudget) return -1;
-    auto img = DXGLcreateSurfRec(slot->width, slot->height, slot->flags);
+    auto img = DXGLcreateSurfRec(picture.width, picture.height, picture.flags);
     if (!img) return -1;
-    std::memcpy(img->name, slot->name, sizeof img->name);
-    const uint8_t* sp = DXGLlockRec(slot, 1);
+    std::memcpy(img->name, picture.name, sizeof img->name);
+    const uint8_t* sp = DXGLlockRec(&picture, 1);
     uint8_t* dp = DXGLlockRec(img.get(), 1);
     if (!sp || !dp) return -1;
-    std::memcpy(dp, sp, size_t(std::min(img->byteSize, slot->byteSize)));
+    std::memcpy(dp, sp, size_t(std::min(img->byteSize, picture.byteSize)));
     gCacheBytes += img->byteSize;
     DXGLlockRec(img.get(), 0);
     gImageCache[size_t(freeIdx)].image = std::move(img);
@@ -139,12 +143,16 @@ int32_t DXGLcacheStore(int32_t n, int32_t increment) {
 
 int32_t DXGLcacheFetch(int32_t n, int32_t index, int32_t increment) {
     SurfRec* slot = DXGLsurf(n);
-    if (!slot || index < 0 || index >= kCacheEntries || !gImageCache[size_t(index)].image) return 0;
+    return slot ? DXGLcacheFetchRec(*slot, index, increment) : 0;
+}
+
+int32_t DXGLcacheFetchRec(SurfRec& rec, int32_t index, int32_t increment) {
+    if (index < 0 || index >= kCacheEntries || !gImageCache[size_t(index)].image) return 0;
     SurfRec* img = gImageCache[size_t(index)].image.get();
-    std::memcpy(slot->name, img->name, sizeof slot->name);
-    uint8_t* dp = DXGLlockRec(slot, 1);
+    std::memcpy(rec.name, img->name, sizeof rec.name);
+    uint8_t* dp = DXGLlockRec(&rec, 1);
     const uint8_t* sp = DXGLlockRec(img, 1);
-    if (dp && sp) std::memcpy(dp, sp, size_t(std::min(img->byteSize, slot->byteSize)));
+    if (dp && sp) std::memcpy(dp, sp, size_t(std::min(img->byteSize, rec.byteSize)));
     DXGLlockRec(img, 0);
     DXGLcacheAge(index, increment);
     return 1;

@@ -28,6 +28,9 @@ int32_t DXGLcacheAge(int32_t index, int32_t increment);
 int32_t DXGLcacheDrop(int32_t index);
 int32_t DXGLcacheStore(int32_t n, int32_t increment);
 int32_t DXGLcacheFetch(int32_t n, int32_t index, int32_t increment);
+// The same for a picture in a record of its own, in no slot.
+int32_t DXGLcacheStoreRec(SurfRec& picture, int32_t increment);
+int32_t DXGLcacheFetchRec(SurfRec& rec, int32_t index, int32_t increment);
 // Available physical and virtual memory in bytes, as the system reports them.
 void DXGLmemoryStatus(uint64_t& availPhysical, uint64_t& availVirtual);
 // Empty cache, budget 0, settings 0.

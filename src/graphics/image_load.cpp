@@ -118,18 +118,20 @@ void loaderBody() {
         if (readWithRetries(e.name, f.resolved, bytes)) {
             const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec);
             // Headers that do not read drop the request; a surface that cannot be made
-            // empties the slot; a picture refused or failed in its decode leaves a record
-            // without pixels, marked as failed, so that a script waiting for it goes on.
-            if (kind == 2) {
+            // empties the slot; a picture refused leaves a record without pixels and one
+            // whose decode failed its blank surface, both marked as failed, so that a script
+            // waiting for it goes on.
+            if (kind == kPictureRefused) {
                 f.rec = std::make_unique<SurfRec>();
-                f.rec->flags = f.flags | kSurfLoadFailed;
+                f.rec->flags = f.flags;
             }
-            keep = kind != 0;
+            keep = kind != kPictureUnreadable;
             if (f.rec) {
-                f.decoded = kind == 1;
-                DXGLsetRecName(*f.rec, e.name);
+                f.decoded = kind == kPictureMade;
+                if (f.decoded) DXGLsetRecName(*f.rec, e.name);
+                else f.rec->flags |= kSurfLoadFailed;
             }
-            if (kind == 2) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
+            if (keep && !f.decoded) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
         }
         if (!keep) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
 
@@ -170,29 +172,33 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
     int32_t w = 0, h = 0;
     const bool png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
     // A PNG whose header does not read is damaged; it is never taken for a BMP.
-    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return 0;
+    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return kPictureUnreadable;
     BmpInfo bmp;
-    if (!png && !DXGLbmpInfo(bytes, bmp)) return 0;
+    if (!png && !DXGLbmpInfo(bytes, bmp)) return kPictureUnreadable;
     if (!png) {
         w = bmp.width;
         h = bmp.height;
     }
-    if (w <= 0 || h <= 0) return 0;
+    if (w <= 0 || h <= 0) return kPictureUnreadable;
     // A header may declare any size: one the file cannot fill, or one past what the cache
     // may ever hold, is refused before its memory is taken.
-    if (png && !DXGLpngFitsData(bytes)) return 2;
-    if (!DXGLpictureFitsMemory(w, h)) return 2;
+    if (png && !DXGLpngFitsData(bytes)) return kPictureRefused;
+    if (!DXGLpictureFitsMemory(w, h)) return kPictureRefused;
     out = DXGLcreateSurfRec(w, h, flags);
-    if (!out) return 1;
+    if (!out) return kPictureMade;
     uint8_t* px = DXGLlockRec(out.get(), 1);
-    // The surface is handed out only once its pixels are the picture's: a failed decode
-    // leaves no blank surface behind.
-    if (!px || (png && !DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h))) {
+    if (!px) {
         out.reset();
-        return 2;
+        return kPictureRefused;
     }
-    if (!png) DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
-    return 1;
+    if (!png) {
+        DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
+    } else if (!DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h)) {
+        // The surface stays, blank: rows decoded before the damage are not the picture.
+        std::memset(px, 0, size_t(out->byteSize));
+        return kPictureFailed;
+    }
+    return kPictureMade;
 }
 
 int32_t DXGLpauseLoader(int32_t on) {
@@ -309,8 +315,8 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     }
     std::unique_ptr<SurfRec> rec;
     const int32_t kind = DXGLdecodePicture(bytes, kindFlags, rec);
-    if (kind == 1 && !rec) DXGLfreeSurf(n);  // as creating the surface would have
-    if (kind == 0 || !rec) {
+    if (kind == kPictureMade && !rec) DXGLfreeSurf(n);  // as creating the surface would have
+    if (!rec) {
         SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
         return 0;
     }
@@ -319,10 +325,36 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     const int32_t w = rec->width, h = rec->height;
     gSurfTable[size_t(n)] = std::move(rec);
     DXGLlogResetCount(n);
+    if (kind == kPictureFailed) {
+        // The slot keeps the new surface, blank, as a picture that never arrived.
+        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        return 0;
+    }
     DXGLsetSurfName(n, resolved.c_str());
     DXGLcacheStore(n, cacheIncrement);
     DXGLlogLoad(n, resolved.c_str(), w, h, kindFlags);
     return 1;
+}
+
+std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32_t cacheIncrement,
+                                         std::string& resolved) {
+    if (!name || !DXGLresolvePicture(name, resolved)) return nullptr;
+    const uint32_t kindFlags = DXGLnormaliseKind(flags);
+    std::unique_ptr<SurfRec> rec;
+    if (const int32_t hit = DXGLcacheFind(resolved.c_str()); hit >= 0) {
+        const SurfRec* img = gImageCache[size_t(hit)].image.get();
+        rec = DXGLcreateSurfRec(img->width, img->height, kindFlags);
+        if (rec) DXGLcacheFetchRec(*rec, hit, cacheIncrement);
+        return rec;
+    }
+    std::vector<uint8_t> bytes;
+    if (!readWithRetries(name, resolved, bytes) || DXGLdecodePicture(bytes, kindFlags, rec) != kPictureMade || !rec) {
+        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        return nullptr;
+    }
+    DXGLsetRecName(*rec, resolved.c_str());
+    DXGLcacheStoreRec(*rec, cacheIncrement);
+    return rec;
 }
 
 void DXGLdropQueued(int32_t n) {

@@ -22,6 +22,11 @@ extern std::atomic<int32_t> gLoaderAllowance;
 extern std::atomic<int32_t> gLoaderPause;  // 0 running, 1 pause requested, 2 paused
 
 int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheIncrement);
+// Loads a picture into a record of its own, in no slot, as a slot's load does: taken from
+// the image cache when it is there, else read, decoded and offered to it. The name comes
+// back resolved; null when the picture cannot be read or decoded.
+std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32_t cacheIncrement,
+                                         std::string& resolved);
 int32_t DXGLpauseLoader(int32_t on);
 // Puts the pictures the thread has finished into their slots (main thread). Returns how many.
 int32_t DXGLloaderCollect();
@@ -44,10 +49,13 @@ void DXGLresetLoader();
 
 // The kind bits normalised as record creation does: 0x40000000 dropped, no kind gives a DIB.
 uint32_t DXGLnormaliseKind(uint32_t flags);
-// Decodes picture bytes into a fresh record of the given kind. 0: the bytes are neither a PNG
-// nor a readable BMP. 2: a PNG that declares a size its data cannot fill, a picture larger
-// than the cache may hold, or a failed decode; nothing is made either way. 1: the pixels
-// are in, or (no record) the surface could not be made.
+// What DXGLdecodePicture made of picture bytes.
+constexpr int32_t kPictureUnreadable = 0;  // neither a PNG nor a readable BMP; nothing made
+constexpr int32_t kPictureMade = 1;        // the pixels are in, or (no record) the surface could not be made
+constexpr int32_t kPictureRefused = 2;     // a size the data cannot fill or memory may not hold; nothing made
+constexpr int32_t kPictureFailed = 3;      // a PNG whose decode failed: a blank surface of its size
+// Decodes picture bytes into a fresh record of the given kind. A BMP of a depth without a
+// converter is made blank.
 int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out);
 // Whether a picture of this size may have a surface: its bytes within what the cache may
 // hold, or a floor that any picture may take.

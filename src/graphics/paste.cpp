@@ -8,9 +8,7 @@
 
 #include "script/char_table.h"
 #include "graphics/image_load.h"
-#include "graphics/picture_file.h"
 #include "graphics/rebuild_log.h"
-#include "platform/system/environment.h"
 
 namespace {
 
@@ -20,22 +18,10 @@ std::vector<int32_t>& cellCounts() {
     return counts;
 }
 
-// Loads a picture into a record of its own: pasting borrows no slot, so the loader thread
-// and the screen never see a half-built scratch surface.
-std::unique_ptr<SurfRec> loadPrivate(const char* name, std::string& resolved) {
-    if (!name) return nullptr;
-    std::vector<uint8_t> bytes;
-    if (!DXGLreadPicture(name, resolved, bytes)) {
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
-        return nullptr;
-    }
-    std::unique_ptr<SurfRec> rec;
-    if (DXGLdecodePicture(bytes, DXGLnormaliseKind(0), rec) != 1 || !rec) {
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
-        return nullptr;
-    }
-    return rec;
-}
+// A pasted part is loaded as a 32-bit picture into a record of its own, through the image
+// cache: pasting borrows no slot, so the loader thread and the screen never see a half-built
+// scratch surface.
+constexpr uint32_t kPartFlags = 0x800;
 
 // The paste entry at the listing's count position: appended when the picture has a key,
 // else cleared without being counted.
@@ -77,7 +63,7 @@ int32_t DXGLpasteSurf(int32_t n, int32_t x, int32_t y, const char* name, uint32_
     if (!DXGLisSurfValid(n) || (listing >= 0 && gSurfLayerCount[size_t(listing)] == 0))
         return DXGLloadSurf(n, name, flags, cacheIncrement);
     std::string resolved;
-    auto pic = loadPrivate(name, resolved);
+    auto pic = DXGLloadPicture(name, kPartFlags, cacheIncrement, resolved);
     if (!pic) return 0;
     SurfRec* dst = DXGLsurf(n);
     uint8_t* dp = DXGLlockRec(dst, 1);
@@ -112,13 +98,13 @@ int32_t DXGLpasteSurf(int32_t n, int32_t x, int32_t y, const char* name, uint32_
 }
 
 int32_t DXGLpasteMasked(int32_t n, int32_t mask, int32_t x, int32_t y, const char* name, const char* maskName,
-                        uint32_t flags, int32_t) {
+                        uint32_t flags, int32_t cacheIncrement) {
     if (n < 0 || n >= 1000 || mask < 0 || mask >= 1000) return 0;
     if (!DXGLisSurfValid(n) || !DXGLisSurfValid(mask)) return 0;
     std::string resolved, maskResolved;
-    auto pic = loadPrivate(name, resolved);
+    auto pic = DXGLloadPicture(name, kPartFlags, cacheIncrement, resolved);
     if (!pic) return 0;
-    auto mpic = loadPrivate(maskName, maskResolved);
+    auto mpic = DXGLloadPicture(maskName, kPartFlags, cacheIncrement, maskResolved);
     if (!mpic) return 0;
     SurfRec* dst = DXGLsurf(n);
     SurfRec* msk = DXGLsurf(mask);

@@ -70,6 +70,55 @@ TEST(E2ePictures, ABmpOfAnotherDepthLoadsBlankOverTheOldPicture) {
     }
 }
 
+TEST(E2ePictures, APngThatFailsToDecodeLeavesABlankSurfaceOfItsSize) {
+    testkit::Game g;
+    testkit::writeFile(g.dir / "Graph" / "green.png", solid(20, 10, kGreen));
+    const std::string whole = testpics::png24(
+        64, 48, [](int32_t x, int32_t y) { return uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | 0x80; });
+    const size_t idat = whole.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    size_t length = 0;
+    for (size_t i = idat - 4; i < idat; ++i) length = length << 8 | uint8_t(whole[i]);
+    ASSERT_GT(length, 16u);
+    testkit::writeFile(g.dir / "Graph" / "cut.png", whole.substr(0, idat + 4 + length / 2));
+    // Loaded over the green picture, and queued for the background loader into slot 3.
+    g.source(":start\n" + kRedPage +
+             "LoadPic 1, \"green\"\nLoadPic 1, \"cut\"\nSSize 1, 100, 101\n"
+             "CMake 1, 1, 0, 0, 100, 100, 100, 100, 0, 0\nCShow 1, 1\n"
+             "LoadPic 3, \"cut\", 0x10000\nSAsyncCtrl 1, -1\n"
+             ":wait\nWait 1\nSAsyncCtrl 2, 102, 3\nIf @102 == 0 \"wait\"\nSSize 3, 103, 104\n" +
+             kIdle);
+    const auto r = g.play({.frames = 8, .frame = true});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[100], 64);
+    EXPECT_EQ(r.vars[101], 48);
+    ASSERT_TRUE(r.frame);
+    EXPECT_EQ(r.count(kGreen, 0, 0, 800, 600), 0);
+    EXPECT_EQ(r.count(kBlack, 100, 100, 200, 200), 64 * 48);
+    EXPECT_EQ(r.vars[102], 1);
+    EXPECT_EQ(r.vars[103], 64);
+    EXPECT_EQ(r.vars[104], 48);
+}
+
+TEST(E2ePictures, PastedPartsAreKeptInTheImageCache) {
+    testkit::Game g;
+    testkit::writeFile(g.dir / "Graph" / "body.bmp", testpics::bmp24(100, 100, 0x10));
+    testkit::writeFile(g.dir / "Graph" / "face.bmp", testpics::bmp24(100, 100, 0x20));
+    testkit::writeFile(g.dir / "Graph" / "mouth.bmp", testpics::bmp24(30, 30, 0x30));
+    g.source(
+        ":start\nSCashCtrl 99, 0, 0, 0, 1000000, 0, 1000000\nLoadPic 1, \"body\"\nSCashCtrl 100, 256, 257\n"
+        "LoadPicAdd 1, 0, 0, \"face\"\nSCashCtrl 101, 256, 257\nLoadPicAdd 1, 10, 10, \"mouth\"\n"
+        "SCashCtrl 102, 256, 257\nLoadPicAdd 1, 40, 40, \"mouth\"\nSCashCtrl 103, 256, 257\n" +
+        kIdle);
+    const auto r = g.play({.frames = 2});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[99], 1);
+    EXPECT_EQ(r.vars[100], 40000);
+    EXPECT_EQ(r.vars[101], 80000);
+    EXPECT_EQ(r.vars[102], 83600);
+    EXPECT_EQ(r.vars[103], 83600);  // the second paste of the mouth came from the cache
+}
+
 TEST(E2ePictures, ByteLaneCopyStaysOnTheScreenArea) {
     // Two surfaces larger than the screen: only the part of the copy on 0-799 x 0-599 is
     // written, wherever the source rectangle starts.

@@ -22,6 +22,16 @@ constexpr int kW = 13, kH = 7;  // odd width: every row of a 16-bit BMP carries 
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
+// A record of w x h pixels, every byte 0.
+void expectBlank(const std::unique_ptr<SurfRec>& rec, int32_t w, int32_t h) {
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->width, w);
+    EXPECT_EQ(rec->height, h);
+    const uint8_t* px = DXGLlockRec(rec.get(), 1);
+    ASSERT_TRUE(px);
+    EXPECT_EQ(std::count(px, px + rec->byteSize, uint8_t(0)), int64_t(w) * h * 4);
+}
+
 // Random RGBA, or pixels drawn from a palette of k colours (alpha 0, 128 or 255 when asked).
 std::string rawImage(uint32_t seed, int k, bool alpha) {
     std::mt19937 g(seed);
@@ -265,7 +275,8 @@ TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
     ASSERT_EQ(DXGLdecodePicture(testpics::withDeclaredSize(png, 13, 7), 0, rec), 1);
     ASSERT_TRUE(rec);
     // 23000 square would be 2 GB of surface from a few hundred bytes of data; a few thousand
-    // square still cannot come from them; 13x8 can (its last row is simply missing).
+    // square still cannot come from them; 13x8 can (its last row is simply missing, so its
+    // decode fails and leaves a blank surface).
     struct Case {
         uint32_t w, h;
     } refused[] = {{23000, 23000}, {4000, 4000}, {13, 70000}, {0x7FFFFFFF, 0x7FFFFFFF}};
@@ -277,8 +288,8 @@ TEST(PngDecode, ASizeTheDataCannotFillIsRefusedBeforeAnySurfaceIsMade) {
     }
     const auto shortRows = testpics::withDeclaredSize(png, 13, 8);
     EXPECT_TRUE(DXGLpngFitsData(shortRows));
-    EXPECT_EQ(DXGLdecodePicture(shortRows, 0, rec), 2);  // the data ends before its rows
-    EXPECT_FALSE(rec);
+    EXPECT_EQ(DXGLdecodePicture(shortRows, 0, rec), kPictureFailed);  // the data ends before its rows
+    expectBlank(rec, 13, 8);
 }
 
 TEST(PngDecode, NoSideIsTooLongButMemoryBoundsThePicture) {
@@ -287,7 +298,7 @@ TEST(PngDecode, NoSideIsTooLongButMemoryBoundsThePicture) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         const auto strip = bytesOf(testpics::png24(w, h, [](int32_t x, int32_t y) { return uint32_t(x + y) & 0xFF; }));
         std::unique_ptr<SurfRec> rec;
-        ASSERT_EQ(DXGLdecodePicture(strip, 0, rec), 1);
+        ASSERT_EQ(DXGLdecodePicture(strip, 0, rec), kPictureMade);
         ASSERT_TRUE(rec);
         EXPECT_EQ(rec->width, w);
         EXPECT_EQ(rec->height, h);
@@ -306,7 +317,7 @@ TEST(PngDecode, NoSideIsTooLongButMemoryBoundsThePicture) {
     square.resize(square.size() + 450000, 0);
     EXPECT_TRUE(DXGLpngFitsData(square));
     std::unique_ptr<SurfRec> rec;
-    EXPECT_EQ(DXGLdecodePicture(square, 0, rec), 2);
+    EXPECT_EQ(DXGLdecodePicture(square, 0, rec), kPictureRefused);
     EXPECT_FALSE(rec);
     EXPECT_FALSE(DXGLpictureFitsMemory(60000, 60000));
     EXPECT_FALSE(DXGLpictureFitsMemory(0x7FFFFFFF, 0x7FFFFFFF));
@@ -321,20 +332,29 @@ TEST(PngDecode, DamagedDataFails) {
                   .status,
               0);
     auto png = bytesOf(testkit::readFile(dir / "a.png"));
-    for (size_t cut : {size_t(30), png.size() / 2, png.size() - 13}) {
-        std::vector<uint8_t> part(png.begin(), png.begin() + int64_t(cut));
-        std::unique_ptr<SurfRec> rec;
-        EXPECT_NE(DXGLdecodePicture(part, 0, rec), 1) << "cut at " << cut;
-        EXPECT_FALSE(rec) << "cut at " << cut;
-    }
-    auto flipped = png;
     const std::string all(png.begin(), png.end());
     const size_t idat = all.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
+    // Cut before its pixel data, the header does not read and nothing is made; cut inside or
+    // after it, the decode fails and leaves a blank surface of the picture's size.
+    for (size_t cut : {size_t(30), idat - 4, idat + 8, png.size() / 2, png.size() - 13}) {
+        SCOPED_TRACE(cut);
+        std::vector<uint8_t> part(png.begin(), png.begin() + int64_t(cut));
+        std::unique_ptr<SurfRec> rec;
+        const int32_t kind = DXGLdecodePicture(part, 0, rec);
+        if (cut < idat) {
+            EXPECT_EQ(kind, kPictureUnreadable);
+            EXPECT_FALSE(rec);
+        } else {
+            EXPECT_EQ(kind, kPictureFailed);
+            expectBlank(rec, 13, 7);
+        }
+    }
+    auto flipped = png;
     flipped[idat + 6] ^= 0x55;  // inside the pixel data: its checksum no longer holds
     std::unique_ptr<SurfRec> rec;
-    EXPECT_EQ(DXGLdecodePicture(flipped, 0, rec), 2);
-    EXPECT_FALSE(rec);  // no blank surface
+    EXPECT_EQ(DXGLdecodePicture(flipped, 0, rec), kPictureFailed);
+    expectBlank(rec, 13, 7);
     int32_t w = 0, h = 0, bits = 0;
     EXPECT_EQ(DXGLpngInfo(png, &bits, &w, &h), 1);
     EXPECT_EQ(bits, 32);

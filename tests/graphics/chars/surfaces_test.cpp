@@ -5,6 +5,7 @@
 #include "chars_fixture.h"
 #include "graphics/display_reset.h"
 #include "graphics/hit_test.h"
+#include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
@@ -152,6 +153,32 @@ TEST_F(Surfaces, MaskedPasteKeepsTransparencyInTheMaskSurface) {
     EXPECT_EQ(pixel(4, 6, 2), 0xFF0000FFu);  // outside the mask picture: left alone
     EXPECT_EQ(pixel(5, 6, 2), 0xFF808080u);
     EXPECT_EQ(DXGLpasteMasked(4, 6, 2, 2, "body.png", "bodymask.png", 0, 256), 0);  // no mask surface
+}
+
+TEST_F(Surfaces, PastedPartsAreTakenFromAndKeptInTheImageCache) {
+    DXGLcacheSetBudget(0, 0, 1 << 20, 0, 1 << 20);
+    magick("part.png", "-size 5x4 xc:'#102030'");
+    magick("body.png", "-size 6x4 xc:'#204060'");
+    magick("bodymask.png", "-size 6x4 xc:'#808080'");
+    solid(4, 10, 10, 0x00000000);
+    solid(5, 10, 10, 0xFF000000);
+    ASSERT_EQ(DXGLpasteSurf(4, 0, 0, "part.png", 0, 0, 256), 1);
+    EXPECT_EQ(gCacheBytes, 5 * 4 * 4);
+    EXPECT_GE(DXGLcacheFind("Graph\\part.png"), 0);
+    ASSERT_EQ(DXGLpasteMasked(4, 5, 0, 0, "body.png", "bodymask.png", 0, 256), 1);
+    EXPECT_EQ(gCacheBytes, (5 * 4 + 2 * 6 * 4) * 4);
+    // A part pasted again comes from the cache, not from its changed file; a negative
+    // increment keeps a part out of it.
+    magick("part.png", "-size 5x4 xc:'#A0B0C0'");
+    solid(6, 10, 10, 0x00000000);
+    ASSERT_EQ(DXGLpasteSurf(6, 1, 1, "part.png", 0, 0, 256), 1);
+    EXPECT_EQ(pixel(6, 1, 1), 0xFF102030u);
+    magick("other.png", "-size 3x3 xc:'#A0B0C0'");
+    ASSERT_EQ(DXGLpasteSurf(6, 0, 0, "other.png", 0, 0, -1), 1);
+    EXPECT_EQ(gCacheBytes, (5 * 4 + 2 * 6 * 4) * 4);
+    EXPECT_EQ(pixel(6, 0, 0), 0xFFA0B0C0u);
+    // Slot 0 is never borrowed for a part.
+    EXPECT_EQ(DXGLsurf(0), nullptr);
 }
 
 TEST_F(Surfaces, CellTablesAndSelection) {
