@@ -235,7 +235,9 @@ TEST_F(Effects, TheNextFreeRecordIsTheFirstWithoutAKeyAfterTheOneHandedOut) {
         } else if (op < 9) {
             CHIPfree(n);
         } else {
-            // ChipPrm's write of a key, to none or to another record's.
+            // ChipPrm's write of a key, to none or to another record's: only a record in use
+            // takes one, so every record above the highest handed out stays all zeros.
+            if (gChips[size_t(n)].w[1] < 1) continue;
             gChips[size_t(n)].w[1] = below(3) - 1;
             CHIPkeyWritten(n);
         }
