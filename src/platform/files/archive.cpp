@@ -71,7 +71,7 @@ public:
     explicit ArchiveImage(std::span<const uint8_t> bytes) : ArchiveSource(bytes.size()), bytes_(bytes) {}
     bool readAt(uint64_t pos, void* dst, size_t n) const override {
         if (pos > bytes_.size() || n > bytes_.size() - pos) return false;
-        std::memcpy(dst, bytes_.data() + pos, n);
+        if (n > 0) std::memcpy(dst, bytes_.data() + pos, n);
         return true;
     }
 
