@@ -1,4 +1,5 @@
-// Mounts arbitrary bytes as an archive, then looks up and loads every entry it lists.
+// Mounts arbitrary bytes as an archive, then looks up and loads every entry it lists; the
+// packer's check of the same bytes in memory must agree with the mount.
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     const int32_t slots = FPKmount("f.fpk", 0, 0);
+    // The packer's check of an image in memory says what the mount of the same bytes says.
+    if (FPKcheckArchive({data, size}) != gFileError) std::abort();
     for (int32_t s = 0; s < slots; ++s) {
         const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
         for (const ArchiveEntry& e : slot.entries) {

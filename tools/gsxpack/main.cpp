@@ -26,11 +26,12 @@ const char* kUsage =
     "  gsxpack create OUT.fpk [--prefix P] [--scramble NAME]... [--scramble-all] FILE|DIR...\n"
     "      Packs the files (a DIR adds the files directly inside it) into an archive.\n"
     "      Entry names are the file names (at most 12 bytes in CP932); a file whose name\n"
-    "      ends in .fpk (an archive made by gsxpack) becomes a nested archive.\n"
+    "      ends in .fpk (an archive made by gsxpack) becomes a nested archive, stored\n"
+    "      unscrambled whatever the flags; one that is not an archive is refused.\n"
     "      --prefix P       the archive's name prefix, e.g. 'Graph\\' (entries are then\n"
     "                       found as Graph\\NAME)\n"
     "      --scramble NAME  store the entry NAME scrambled with the product key (repeatable)\n"
-    "      --scramble-all   store every entry scrambled\n"
+    "      --scramble-all   store every entry scrambled (nested archives excepted)\n"
     "  gsxpack fbx IN OUT.FBX\n"
     "      Packs IN into an FBX file (the header keeps IN's extension).\n"
     "  gsxpack unfbx IN.FBX OUT\n"
@@ -94,13 +95,21 @@ int create(int argc, char** argv) {
         PackItem it;
         it.name = gsx::utf8ToCp932(f.filename().string());
         if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data); !why.empty()) return fail(why);
-        it.scramble = scrambleAll || scrambleNames.erase(it.name) > 0;
+        const bool named = scrambleNames.erase(it.name) > 0;
+        // A mount reads a nested archive's header as stored, so it is never scrambled.
+        it.scramble = (scrambleAll || named) && !gsx::equalsNoCase(FPKext(it.name), "FPK");
         items.push_back(std::move(it));
     }
     if (!scrambleNames.empty()) return fail("--scramble names no entry: " + *scrambleNames.begin());
     std::string error;
     const std::vector<uint8_t> image = FPKbuildArchive(std::move(items), prefix, &error);
     if (image.empty()) return fail(error);
+    std::string nested;
+    if (const int32_t code = FPKcheckArchive(image, &nested); code != kFileOk) {
+        const std::string why = " (error " + std::to_string(code) + ")";
+        if (nested.empty()) return fail("the archive could not be mounted" + why);
+        return fail("entry '" + gsx::cp932ToUtf8(nested) + "' is not an archive the game can mount" + why);
+    }
     if (const std::string why = toolkit::writeOutput(out.string(), image); !why.empty()) return fail(why);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "common/cp932.h"
 #include "common/le.h"
@@ -33,16 +34,24 @@ int32_t compareNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Where one mounted archive lies in the file, for checking what nests inside it.
-struct Extent {
-    uint64_t base, size, dirEnd;
+// The bytes of an archive file, or of an archive image in memory.
+class ArchiveSource {
+public:
+    explicit ArchiveSource(uint64_t size) : size_(size) {}
+    virtual ~ArchiveSource() = default;
+    uint64_t size() const { return size_; }
+    // False unless all n bytes at pos are read.
+    virtual bool readAt(uint64_t pos, void* dst, size_t n) const = 0;
+
+private:
+    uint64_t size_;
 };
 
-class ArchiveFile {
+class ArchiveFile final : public ArchiveSource {
 public:
-    explicit ArchiveFile(int fd) : fd_(fd) {}
-    ~ArchiveFile() { ::close(fd_); }
-    bool readAt(uint64_t pos, void* dst, size_t n) const {
+    ArchiveFile(int fd, uint64_t size) : ArchiveSource(size), fd_(fd) {}
+    ~ArchiveFile() override { ::close(fd_); }
+    bool readAt(uint64_t pos, void* dst, size_t n) const override {
         size_t got = 0;
         while (got < n) {
             const ssize_t r = ::pread(fd_, static_cast<uint8_t*>(dst) + got, n - got, off_t(pos + got));
@@ -57,18 +66,38 @@ private:
     int fd_;
 };
 
+class ArchiveImage final : public ArchiveSource {
+public:
+    explicit ArchiveImage(std::span<const uint8_t> bytes) : ArchiveSource(bytes.size()), bytes_(bytes) {}
+    bool readAt(uint64_t pos, void* dst, size_t n) const override {
+        if (pos > bytes_.size() || n > bytes_.size() - pos) return false;
+        if (n > 0) std::memcpy(dst, bytes_.data() + pos, n);
+        return true;
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+// One archive's directory as read, before it goes into a slot.
+struct ArchiveDir {
+    std::vector<ArchiveEntry> entries;  // sorted; offsets absolute, sizes cut to the bytes present
+    std::string prefix;
+    uint32_t spare = 0;
+    uint64_t dirEnd = 0;  // where the directory ends in the file
+};
+
 int32_t fail(int32_t code, const char* what, std::string_view path) {
     gFileError = code;
     SYSdebugOut("FPKmount:%s:[%.*s]\n", what, int(path.size()), path.data());
-    return 0;
+    return code;
 }
 
-// Reads one archive's header and directory (the archive occupies [base, base + size) of a
-// file of fileSize bytes) into a slot. The header and directory must lie in the archive; an
-// entry keeps the bytes the file has of it, so a pack cut short loses only what is missing.
-int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, const std::string& hostPath,
-                   std::string_view prefixBase, uint64_t base, uint64_t size, uint64_t fileSize, Extent& extent) {
-    FPKunmount(slotNo);
+// Reads one archive's header and directory (the archive occupies [base, base + size) of the
+// source). The header and directory must lie in the archive; an entry keeps the bytes the
+// source has of it, so a pack cut short loses only what is missing. kFileOk or the code.
+int32_t readDir(const ArchiveSource& f, std::string_view path, std::string_view prefixBase, uint64_t base,
+                uint64_t size, ArchiveDir& dir) {
     uint8_t head[kArchiveHeaderMax];
     if (size < 12 || !f.readAt(base, head, 12)) return fail(kArchiveReadError, "short header", path);
     if (std::memcmp(head, kArchiveMagic, 4) != 0 || std::memcmp(head + 4, kArchiveVersion, 4) != 0)
@@ -79,7 +108,6 @@ int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, 
     if (headerSize > size || !f.readAt(base + 12, head + 12, headerSize - 12))
         return fail(kArchiveReadError, "short header", path);
     const uint32_t count = gsx::readLE32(head + 12);
-    const uint32_t spare = gsx::readLE32(head + 16);
     const char* prefixField = reinterpret_cast<const char*>(head + 20);
     const size_t prefixLen = strnlen(prefixField, headerSize - 20);
     if (prefixLen == headerSize - 20) return fail(kArchiveBadHeader, "unterminated prefix", path);
@@ -105,31 +133,68 @@ int32_t FPKreadDir(const ArchiveFile& f, int32_t slotNo, std::string_view path, 
         if (at > UINT32_MAX) return fail(kArchiveEntryRange, "entry beyond 4 GiB", path);
         e.offset = uint32_t(at);
         // The bytes the file still has: a load reads those and no more.
-        e.size = uint32_t(std::min<uint64_t>(e.size, at < fileSize ? fileSize - at : 0));
+        e.size = uint32_t(std::min<uint64_t>(e.size, at < f.size() ? f.size() - at : 0));
     }
     // Lookups bisect: a directory in another order (another packer's) is put in theirs.
     std::stable_sort(entries.begin(), entries.end(), [](const ArchiveEntry& a, const ArchiveEntry& b) {
         return FPKcompareNames(FPKentryName(a), FPKentryName(b)) < 0;
     });
+    dir.entries = std::move(entries);
+    dir.prefix = std::string(prefixBase) + std::string(prefixField, prefixLen);
+    dir.spare = gsx::readLE32(head + 16);
+    dir.dirEnd = base + dirEnd;
+    return kFileOk;
+}
+
+// Reads the archive at the source's start and, breadth first, its nested archives, at most
+// maxDirs directories in all, in the order they take slots. A nested archive that cannot be
+// read ends the descent: the result is its code (kFileOk when all was read), *failed its name
+// as looked up, and dirs holds what was read before it.
+int32_t readTree(const ArchiveSource& f, std::string_view path, std::string_view folder, size_t maxDirs,
+                 std::vector<ArchiveDir>& dirs, std::string* failed) {
+    dirs.emplace_back();
+    if (const int32_t code = readDir(f, path, folder, 0, f.size(), dirs.back()); code != kFileOk) {
+        dirs.clear();
+        return code;
+    }
+    for (size_t s = 0; s < dirs.size(); ++s) {
+        for (size_t i = 0; i < dirs[s].entries.size(); ++i) {
+            const ArchiveEntry e = dirs[s].entries[i];
+            if (!gsx::equalsNoCase(FPKext(FPKentryName(e)), "FPK")) continue;
+            const std::string prefix = dirs[s].prefix;
+            if (failed) *failed = prefix + std::string(FPKentryName(e));
+            // The nested archive must lie after its container's directory, so each level is
+            // smaller than the one holding it and the descent ends.
+            if (e.offset < dirs[s].dirEnd) return fail(kArchiveSelfNest, "entry nests its own archive", path);
+            if (dirs.size() >= maxDirs) return fail(kArchiveNoSlot, "nested archives need a slot beyond 63", path);
+            ArchiveDir nested;
+            if (const int32_t code = readDir(f, path, prefix, e.offset, e.size, nested); code != kFileOk) return code;
+            dirs.push_back(std::move(nested));
+        }
+    }
+    if (failed) failed->clear();
+    return kFileOk;
+}
+
+void fillSlot(int32_t slotNo, std::string_view path, const std::string& hostPath, ArchiveDir&& dir) {
     ArchiveSlot& slot = gArchiveSlots[size_t(slotNo)];
+    slot = ArchiveSlot{};
     slot.path = std::string(path);
     slot.hostPath = hostPath;
-    slot.prefix = std::string(prefixBase) + std::string(prefixField, prefixLen);
-    slot.entryCount = count;
-    slot.spare = spare;
-    slot.entries = std::move(entries);
+    slot.prefix = std::move(dir.prefix);
+    slot.entryCount = uint32_t(dir.entries.size());
+    slot.spare = dir.spare;
+    slot.entries = std::move(dir.entries);
     slot.foldedPrefix = slot.prefix;
     for (char& c : slot.foldedPrefix) c = char(lower(uint8_t(c)));
-    slot.foldedNames.resize(size_t(count) * 12);
-    slot.nameLengths.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
+    slot.foldedNames.resize(size_t(slot.entryCount) * 12);
+    slot.nameLengths.resize(slot.entryCount);
+    for (uint32_t i = 0; i < slot.entryCount; ++i) {
         const std::string_view n = FPKentryName(slot.entries[i]);
         slot.nameLengths[i] = uint8_t(n.size());
         for (size_t k = 0; k < 12; ++k)
             slot.foldedNames[size_t(i) * 12 + k] = char(k < n.size() ? lower(uint8_t(n[k])) : 0);
     }
-    extent = {base, size, base + dirEnd};
-    return 1;
 }
 
 bool findArchiveFile(std::string_view path, int32_t useAltFolder, std::string& hostPath) {
@@ -147,47 +212,41 @@ std::string_view FPKentryName(const ArchiveEntry& e) { return {e.name, strnlen(e
 
 int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot) {
     gFileError = kFileOk;
-    if (firstSlot < 0 || firstSlot >= kArchiveSlotCount) return fail(kArchiveNoSlot, "no free slot", path);
+    const auto refuse = [&](int32_t code, const char* what) {
+        fail(code, what, path);
+        return 0;
+    };
+    if (firstSlot < 0 || firstSlot >= kArchiveSlotCount) return refuse(kArchiveNoSlot, "no free slot");
     std::string hostPath;
-    if (!findArchiveFile(path, useAltFolder, hostPath)) return fail(kArchiveNotFound, "not found", path);
+    if (!findArchiveFile(path, useAltFolder, hostPath)) return refuse(kArchiveNotFound, "not found");
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(kArchiveNotFound, "cannot open", path);
-    ArchiveFile f(fd);
+    if (fd < 0) return refuse(kArchiveNotFound, "cannot open");
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(kArchiveNotFound, "not a file", path);
+    const bool isFile = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ArchiveFile f(fd, isFile ? uint64_t(st.st_size) : 0);
+    if (!isFile) return refuse(kArchiveNotFound, "not a file");
 
-    const uint64_t fileSize = uint64_t(st.st_size);
-    std::vector<Extent> extents(1);
+    // Nested archives fill the slots after their container. One that cannot be mounted ends
+    // the descent; the slots filled before it stay filled and are counted, so the next pack
+    // is mounted after them.
+    std::vector<ArchiveDir> dirs;
     const std::string_view folder = path.substr(0, path.size() - FPKfileName(path).size());
-    if (!FPKreadDir(f, firstSlot, path, hostPath, folder, 0, fileSize, fileSize, extents[0])) return 0;
+    const int32_t code = readTree(f, path, folder, size_t(kArchiveSlotCount - firstSlot), dirs, nullptr);
+    for (size_t i = 0; i < dirs.size(); ++i) fillSlot(firstSlot + int32_t(i), path, hostPath, std::move(dirs[i]));
+    if (code != kFileOk && firstSlot + int32_t(dirs.size()) < kArchiveSlotCount)
+        FPKunmount(firstSlot + int32_t(dirs.size()));
+    gFileError = code;
+    return int32_t(dirs.size());
+}
 
-    // Breadth first: nested archives fill the slots after their container, in directory order.
-    // A nested archive that cannot be mounted ends the descent; the slots filled before it
-    // stay filled and are counted, so the next pack is mounted after them.
-    int32_t last = firstSlot;
-    for (int32_t s = firstSlot; s <= last; ++s) {
-        const Extent outer = extents[size_t(s - firstSlot)];
-        for (uint32_t i = 0; i < gArchiveSlots[size_t(s)].entryCount; ++i) {
-            const ArchiveEntry e = gArchiveSlots[size_t(s)].entries[i];
-            if (!gsx::equalsNoCase(FPKext(FPKentryName(e)), "FPK")) continue;
-            // The nested archive must lie after its container's directory, so each level is
-            // smaller than the one holding it and the descent ends.
-            if (e.offset < outer.dirEnd) {
-                fail(kArchiveSelfNest, "entry nests its own archive", path);
-                return last - firstSlot + 1;
-            }
-            if (last + 1 >= kArchiveSlotCount) {
-                fail(kArchiveNoSlot, "nested archives need a slot beyond 63", path);
-                return last - firstSlot + 1;
-            }
-            extents.emplace_back();
-            const std::string prefix = gArchiveSlots[size_t(s)].prefix;
-            if (!FPKreadDir(f, last + 1, path, hostPath, prefix, e.offset, e.size, fileSize, extents.back()))
-                return last - firstSlot + 1;
-            ++last;
-        }
-    }
-    return last - firstSlot + 1;
+int32_t FPKcheckArchive(std::span<const uint8_t> image, std::string* failed) {
+    const int32_t saved = gFileError;
+    std::vector<ArchiveDir> dirs;
+    std::string name;
+    const int32_t code = readTree(ArchiveImage(image), "", "", size_t(kArchiveSlotCount), dirs, &name);
+    gFileError = saved;
+    if (failed) *failed = std::move(name);
+    return code;
 }
 
 namespace {

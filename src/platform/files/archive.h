@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ extern int32_t gMountedSlots;
 // archive that cannot be mounted ends the descent, and the slots filled before it stay filled
 // and are counted. Nothing is written beyond slot 63.
 int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot);
+// Whether an archive image in memory mounts whole, nested archives included, as a pack
+// mounted from slot 0: kFileOk, or the code of what cannot be mounted, with *failed the name
+// of the nested archive that cannot (empty when the image itself cannot). For packers.
+int32_t FPKcheckArchive(std::span<const uint8_t> image, std::string* failed = nullptr);
 // Finds a name (prefix included) in one slot: 1 and the entry index, or 0.
 int32_t FPKlookup(std::string_view name, uint32_t* index, int32_t slot);
 void FPKunmount(int32_t slot);

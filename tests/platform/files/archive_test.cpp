@@ -309,6 +309,35 @@ TEST_F(Archives, NestingNeverWritesBeyondSlot63) {
     EXPECT_EQ(load("x.txt"), "x");
 }
 
+// The packer's check of an image in memory gives the verdict of a mount of the same bytes.
+TEST_F(Archives, ACheckInMemoryGivesTheMountsVerdict) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        int32_t code;
+        std::string failed;
+    } cases[] = {
+        {"flat", build({item("a.txt", "a")}), kFileOk, ""},
+        {"no entries", build({}), kFileOk, ""},
+        {"nested", build({{"n.fpk", build({item("x.txt", "x")}, "N\\"), false}}, "P\\"), kFileOk, ""},
+        {"nested, not an archive", build({item("a.txt", "a"), item("n.fpk", "plain text, no archive")}, "P\\"),
+         kArchiveBadHeader, "P\\n.fpk"},
+        {"nested, empty", build({item("Z.FPK", "")}), kArchiveReadError, "Z.FPK"},
+        {"not an archive", bytes("plain text, no archive"), kArchiveBadHeader, ""},
+    };
+    for (const auto& c : cases) {
+        std::string failed = "?";
+        gFileError = 77;
+        EXPECT_EQ(FPKcheckArchive(c.image, &failed), c.code) << c.what;
+        EXPECT_EQ(failed, c.failed) << c.what;
+        EXPECT_EQ(gFileError, 77) << c.what << ": the check leaves the caller's error code alone";
+        testkit::writeFile(dir / "p.fpk", std::string(c.image.begin(), c.image.end()));
+        FPKinitFiles();
+        FPKmount("p.fpk", 0, 0);
+        EXPECT_EQ(gFileError, c.code) << c.what;
+    }
+}
+
 TEST_F(Archives, PackerRefusesBadNames) {
     std::string error;
     EXPECT_TRUE(FPKbuildArchive({item("thirteen_char", "")}, "", &error).empty());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "files_fixture.h"
 #include "platform/files/fbx.h"
 
@@ -45,6 +47,41 @@ TEST_F(Gsxpack, PacksWhatTheGameReads) {
     r = testkit::run(tool() + " unfbx " + (src / "top/BIG.FBX").string() + " " + (src / "back.txt").string());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(testkit::readFile(src / "back.txt"), big);
+}
+
+// Nested archives are stored as they are whatever the scrambling flags, since a mount reads
+// their headers unscrambled; an entry named .fpk that is no archive is refused, nothing written.
+TEST_F(Gsxpack, NestedArchivesAreStoredSoTheGameCanMountThem) {
+    const auto src = dir / "src";
+    testkit::writeFile(src / "inner/deep.txt", "deep");
+    testkit::writeFile(src / "top/a.txt", "top");
+    auto r = testkit::run(tool() + " create " + (src / "top/SUB.FPK").string() + " --prefix 'Sub\\' " +
+                          (src / "inner").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const std::string flags : {"--scramble-all", "--scramble SUB.FPK", "--scramble-all --scramble SUB.FPK"}) {
+        FPKinitFiles();
+        r = testkit::run(tool() + " create " + (dir / "ZN4P_Sys.fpk").string() + " " + flags + " " +
+                         (src / "top").string());
+        ASSERT_EQ(r.status, 0) << flags << r.output;
+        EXPECT_EQ(SYSmountArchives(), 2) << flags;
+        EXPECT_EQ(load("Sub\\deep.txt"), "deep") << flags;
+        if (flags != "--scramble SUB.FPK") {
+            FileOpenInfo info;
+            ASSERT_EQ(FPKexists("a.txt", 1, 0, &info), 1) << flags;
+            EXPECT_EQ(info.scrambled, 1) << flags << ": the other entries are scrambled as asked";
+            EXPECT_EQ(load("a.txt"), "top") << flags;
+        }
+        r = testkit::run(tool() + " list " + (dir / "ZN4P_Sys.fpk").string());
+        EXPECT_EQ(r.status, 0) << flags << r.output;
+        EXPECT_NE(r.output.find("Sub\\deep.txt"), std::string::npos) << flags << r.output;
+    }
+
+    testkit::writeFile(src / "top/notes.fpk", "notes, not an archive");
+    std::filesystem::remove(dir / "ZN4P_Sys.fpk");
+    r = testkit::run(tool() + " create " + (dir / "ZN4P_Sys.fpk").string() + " " + (src / "top").string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("notes.fpk"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ZN4P_Sys.fpk"));
 }
 
 TEST_F(Gsxpack, UsageAndErrors) {
