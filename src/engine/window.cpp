@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "platform/system/app_info.h"
 #include "platform/input/cursor.h"
+#include "platform/input/input_devices.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/system/step_trace.h"
@@ -241,8 +242,10 @@ void SYSwindowProc(const host::Event& e) {
     switch (e.type) {
         case EventType::Destroy: SYSdestroyWindow(); break;
         case EventType::CloseRequest:
-            // The close box and the window manager's Close: the close menu, not the end.
-            SYScloseBox();
+            // A desktop that keeps Alt+F4 for its own Close sends this instead of the key:
+            // with Alt held it is Alt+F4. Otherwise the close box: the close menu, not the end.
+            if ((e.value & host::ModAlt) || INPaltHeld()) SCRsetVar(kVarGameEnd, 1);
+            else SYScloseBox();
             break;
         case EventType::Activate:
             if (!gEverActivated && e.value) gFirstActivation = 1;

@@ -3,6 +3,7 @@
 #include "platform/input/input_fixture.h"
 #include "engine/frame_driver.h"
 #include "engine/ex_menus.h"
+#include "testkit/game_run.h"
 
 #include <vector>
 
@@ -150,6 +151,50 @@ TEST_F(Window, AltF4EndsTheGameAtTheNextFrame) {
     frame();
     EXPECT_EQ(SCRgetVar(10), 1);
     EXPECT_EQ(gQuitPosted, 0);  // no close: the frame driver ends the game
+}
+
+// A desktop that keeps Alt+F4 for its own Close sends a close request instead: with Alt held
+// (either key, or the request saying so) that is Alt+F4, and the close menu is not asked.
+TEST_F(Window, ACloseRequestWhileAltIsHeldIsAltF4) {
+    struct Case {
+        const char* input;
+        int32_t gameEnd;
+    } cases[] = {{"1 key down 0x38\n2 close\n", 1},
+                 {"1 key down 0xB8\n2 close\n", 1},
+                 {"1 key down 0x38\n1 key up 0x38\n2 close\n", 0},
+                 {"1 key down 0x1D\n2 close\n", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        SYSexCmdInit();
+        SCRsetVar(10, 0);
+        INPinputInit();
+        INPinit();
+        n = 0;
+        script(c.input);
+        frames(2);
+        EXPECT_EQ(SCRgetVar(10), c.gameEnd);
+        EXPECT_EQ(gExCmdQueue.count, c.gameEnd ? 0 : 1);
+        EXPECT_EQ(gQuitPosted, 0);
+    }
+    SYSexCmdInit();
+    SCRsetVar(10, 0);
+    host::Event e;
+    e.type = host::EventType::CloseRequest;
+    e.value = host::ModAlt;
+    SYSwindowProc(e);
+    EXPECT_EQ(SCRgetVar(10), 1);
+    EXPECT_EQ(gExCmdQueue.count, 0);
+    SCRsetVar(10, 0);
+}
+
+// The game itself, with Alt held when the desktop's close request comes: it ends at once.
+TEST(WindowGame, ACloseRequestWhileAltIsHeldEndsTheGame) {
+    testkit::Game g;
+    g.source(":tick\n@1 = @1 + 1\nWait 1\nJump \"tick\"\n");
+    const auto r = g.play({.frames = 200, .input = "10 key down 0x38\n12 close\n"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[10], 1);
+    EXPECT_LT(r.vars[1], 100);  // ended long before the last pass
 }
 
 TEST_F(Window, TheCloseBoxAsksTheCloseMenuAndAgainQuits) {
