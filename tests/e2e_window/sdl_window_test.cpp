@@ -336,9 +336,12 @@ TEST_F(SdlWindow, CloseBoxWithoutACloseMenuOpensItAndAgainQuitsThroughTheMenuQue
 TEST_F(SdlWindow, AltF4KeptByTheWindowManagerEndsTheGame) {
     SYSexCmdInit();
     xdotool("windowactivate --sync " + std::to_string(win));
-    xdotool("key alt+F4");
+    // Alt held while F4 is pressed and let go, as a player's fingers do.
+    xdotool("keydown alt key F4");
     EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1; }));
     pumpFor(100);
+    xdotool("keyup alt");
+    pumpFor(50);
     EXPECT_EQ(gExCmdQueue.count, 0);
     EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
     SYSexCmdInit();
