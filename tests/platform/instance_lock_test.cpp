@@ -29,16 +29,20 @@ TEST(InstanceLock, ASecondRunOnTheSameFolderByAnotherNameIsRefused) {
     std::filesystem::create_directory_symlink(game.path(), game.path().string() + "-link");
     const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' ";
     const std::string folder = game.path().string();
-    // The first run holds the folder once a run by the same name is refused; then every other
+    // The first run holds the folder once a run by the same name is refused (a run that wins
+    // the race for the lock makes the first one exit: it is started again); then every other
     // name of the folder is refused too.
-    const std::string script = gsx + "'" + folder + "' --headless --frames 2000000000 & pid=$!\n" +
-                               "for i in $(seq 200); do " + gsx + "'" + folder +
-                               "' --headless --frames 1; [ $? -eq 3 ] && break; sleep 0.02; done\n"
-                               "for f in '" +
-                               folder + "/' '" + folder + "//' '" + folder + "/.' '" + folder + "-link'; do " + gsx +
-                               "\"$f\" --headless --frames 1; echo \"status $?\"; done\n"
-                               "kill -9 $pid; wait $pid 2>/dev/null\n";
-    const auto r = testkit::run(script, 60);
+    const std::string first = gsx + "'" + folder + "' --headless --frames 2000000000";
+    const std::string script =
+        "pid=\nfor i in $(seq 200); do\n"
+        "  if [ -z \"$pid\" ] || ! kill -0 $pid 2>/dev/null; then " +
+        first + " & pid=$!; sleep 0.05; fi\n  " + gsx + "'" + folder +
+        "' --headless --frames 1; [ $? -eq 3 ] && break\ndone\n"
+        "for f in '" +
+        folder + "/' '" + folder + "//' '" + folder + "/.' '" + folder + "-link'; do " + gsx +
+        "\"$f\" --headless --frames 1; echo \"status $?\"; done\n"
+        "kill -9 $pid; wait $pid 2>/dev/null\n";
+    const auto r = testkit::run(script, 240);
     std::filesystem::remove(game.path().string() + "-link");
     size_t refused = 0;
     for (size_t at = r.output.find("status 3"); at != std::string::npos; at = r.output.find("status 3", at + 1))
