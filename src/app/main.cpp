@@ -15,6 +15,7 @@
 #include "host/sdl/sdl_host.h"
 #include "engine/frame_driver.h"
 #include "engine/main_loop.h"
+#include "platform/system/instance_lock.h"
 #include "script/variables.h"
 
 namespace {
@@ -119,9 +120,7 @@ int main(int argc, char** argv) {
         }
         host::install(std::move(h));
         // Automation runs are per game folder, so tests can run side by side.
-        std::error_code ec;
-        const auto abs = std::filesystem::absolute(args.gameFolder, ec).lexically_normal().string();
-        opt.lockName += ".headless." + std::to_string(std::hash<std::string>{}(abs));
+        opt.lockName += ".headless." + std::to_string(std::hash<std::string>{}(SYSresolvedFolder(args.gameFolder)));
         opt.drainEventsBeforePass = true;
     } else {
         if (!args.input.empty() || !args.dumpAudio.empty()) {

@@ -1,6 +1,7 @@
 #include "engine/window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/cp932.h"
@@ -12,6 +13,7 @@
 #include "host/host.h"
 #include "platform/system/app_info.h"
 #include "platform/input/cursor.h"
+#include "platform/input/input_devices.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/system/step_trace.h"
@@ -150,8 +152,10 @@ void SYSshowWindow() {
 int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
 
 int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
-    SAVsetGlobalValue(kGlobalValueWindowX, x + 0x10000);
-    SAVsetGlobalValue(kGlobalValueWindowY, y + 0x10000);
+    // A position at the far end of the range is remembered as far as a value reaches.
+    auto stored = [](int32_t v) { return int32_t(std::min<int64_t>(int64_t(v) + 0x10000, INT32_MAX)); };
+    SAVsetGlobalValue(kGlobalValueWindowX, stored(x));
+    SAVsetGlobalValue(kGlobalValueWindowY, stored(y));
     return 1;
 }
 
@@ -162,17 +166,20 @@ int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
         SYSsaveWindowPos(x, y);
         return 1;
     }
-    x = sx - 0x10000;
-    y = sy - 0x10000;
+    // The saved values come from the global save: the position and the middles are worked out
+    // in 64 bits, and a position the tests keep is within a window's width of the work area.
+    int64_t px = int64_t(sx) - 0x10000, py = int64_t(sy) - 0x10000;
     int32_t w, h, captionMiddle;
     outerSize(w, h, captionMiddle);
     const host::Rect wa = host::display().workArea();
     bool corrected = false;
-    const int32_t midX = x + w / 2, midY = y + captionMiddle;
-    if (midX < wa.left) x = wa.left, corrected = true;
-    else if (midX > wa.right) x = wa.right - w, corrected = true;
-    if (midY < wa.top) y = wa.top, corrected = true;
-    else if (midY > wa.bottom) y = wa.bottom - h, corrected = true;
+    const int64_t midX = px + w / 2, midY = py + captionMiddle;
+    if (midX < wa.left) px = wa.left, corrected = true;
+    else if (midX > wa.right) px = int64_t(wa.right) - w, corrected = true;
+    if (midY < wa.top) py = wa.top, corrected = true;
+    else if (midY > wa.bottom) py = int64_t(wa.bottom) - h, corrected = true;
+    x = int32_t(std::clamp<int64_t>(px, INT32_MIN, INT32_MAX));
+    y = int32_t(std::clamp<int64_t>(py, INT32_MIN, INT32_MAX));
     if (corrected) SYSsaveWindowPos(x, y);
     return 1;
 }
@@ -241,8 +248,10 @@ void SYSwindowProc(const host::Event& e) {
     switch (e.type) {
         case EventType::Destroy: SYSdestroyWindow(); break;
         case EventType::CloseRequest:
-            // The close box and the window manager's Close: the close menu, not the end.
-            SYScloseBox();
+            // A desktop that keeps Alt+F4 for its own Close sends this instead of the key:
+            // with Alt held it is Alt+F4. Otherwise the close box: the close menu, not the end.
+            if ((e.value & host::ModAlt) || INPaltHeld()) SCRsetVar(kVarGameEnd, 1);
+            else SYScloseBox();
             break;
         case EventType::Activate:
             if (!gEverActivated && e.value) gFirstActivation = 1;

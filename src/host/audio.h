@@ -1,6 +1,6 @@
 #pragma once
 // Audio: one output device at 44.1 kHz stereo 16-bit and sound buffers of any PCM format
-// (8 or 16 bits, 1 to 8 channels, 11,025 to 96,000 Hz) that the backend resamples and mixes
+// (8 or 16 bits, 1 to 8 channels, 100 to 200,000 Hz) that the backend resamples and mixes
 // into it. The mixing itself is shared by both backends; a backend only opens the device
 // and drives the mixer (the SDL audio callback, or the headless virtual clock).
 //
@@ -36,6 +36,8 @@ class Mixer;
 class Audio {
 public:
     static constexpr int32_t kRate = 44100;
+    // The rates a buffer may have.
+    static constexpr int32_t kMinRate = 100, kMaxRate = 200000;
 
     Audio();
     virtual ~Audio();

@@ -7,7 +7,7 @@ namespace host {
 
 enum class EventType : uint8_t {
     None,
-    CloseRequest,  // close box or the window manager's close
+    CloseRequest,  // close box or the window manager's close; value: ModAlt when Alt is held
     Destroy,       // the window is gone
     Activate,      // value: 1 active, 0 inactive (the application's foreground state)
     KeyDown,       // key: engine key code; value: modifier bits (ModAlt ...); button: 1 for

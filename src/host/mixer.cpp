@@ -53,7 +53,7 @@ Mixer::Voice* Mixer::find(int32_t id) {
 int32_t Mixer::createBuffer(const PcmFormat& f, uint32_t bytes) {
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return 0;
     if (f.channels < 1 || f.channels > 8) return 0;
-    if (f.rate < 11025 || f.rate > 96000) return 0;
+    if (f.rate < Audio::kMinRate || f.rate > Audio::kMaxRate) return 0;
     const uint32_t frames = bytes / uint32_t(f.blockAlign());
     if (frames == 0) return 0;
     // The fill value of silence: 0x80 for unsigned 8-bit samples.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/le.h"
+#include "host/audio.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ bool DSLformatPlayable(const WaveFormat& f) {
     }
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return false;
     if (f.channels < 1 || f.channels > 8) return false;
-    if (f.samplesPerSec < 11025 || f.samplesPerSec > 96000) return false;
+    if (f.samplesPerSec < uint32_t(host::Audio::kMinRate) || f.samplesPerSec > uint32_t(host::Audio::kMaxRate))
+        return false;
     return f.blockAlign == (f.channels * f.bitsPerSample + 7) / 8;
 }
 

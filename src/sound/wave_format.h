@@ -31,7 +31,7 @@ inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 WaveFormat DSLmakePcmFormat(int32_t channels, int32_t bits, int32_t rate);
 
 // Whether the mixer can play the format: PCM (plain or extensible), 8 or 16 bits, 1 to 8
-// channels, 11,025 to 96,000 Hz, and a block alignment that matches.
+// channels, 100 to 200,000 Hz, and a block alignment that matches.
 bool DSLformatPlayable(const WaveFormat& f);
 
 struct WaveImage {

@@ -23,6 +23,9 @@
 //   call; a few with labels and files from the extremes run after the last mark;
 // - Return returns from a call made for it;
 // - GameEnd asks first (the box is answered no) but at the last call, which ends the game.
+//
+// Halfway through its calls each game switches to full screen (Alt+Return), so that the
+// commands' full-screen paths are swept as well.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -255,6 +258,13 @@ int32_t argCount(std::mt19937& rng, const ScrCommandEntry& e) {
     return n;
 }
 
+// A pause of 70 logic frames: longer than the run of frames a start or a display switch makes
+// in one pass.
+std::string hold(const std::string& label) {
+    const std::string v = "@" + std::to_string(kVarHold);
+    return v + " = 0\n:" + label + "\n" + v + " = " + v + " + 1\nWait 1\nIf " + v + " < 70 \"" + label + "\"\n";
+}
+
 // The start script for one command.
 std::string sweepScript(int32_t index) {
     const ScrCommandEntry& e = gScrCommands[size_t(index)];
@@ -263,10 +273,11 @@ std::string sweepScript(int32_t index) {
     const Focus* focus = focusOf(name);
     std::string s = ":start\n" + kSetUp + (focus ? focus->setUp : "");
     // The first pass runs many logic frames to catch up on the start: the calls begin after it.
-    s += "@" + std::to_string(kVarHold) + " = 0\n:hold\n@" + std::to_string(kVarHold) + " = @" +
-         std::to_string(kVarHold) + " + 1\nWait 1\nIf @" + std::to_string(kVarHold) + " < 70 \"hold\"\n";
+    s += hold("hold");
     for (int32_t k = 0; k < kCallsPerCommand; ++k) {
         const std::string next = "n" + std::to_string(k);
+        // Halfway, the switch to full screen runs its settle frames while the calls wait.
+        if (k == kCallsPerCommand / 2) s += hold("again");
         if (isBlock(name)) {
             s += blockCall(rng, name, k);
         } else {
@@ -393,6 +404,7 @@ struct Swept {
     int32_t calls = 0;
     bool done = false;
     int64_t passes = 0;
+    int64_t fullScreenPasses = 0;
     double slowestMs = 0;
     double totalMs = 0;
     std::string compileErrors;
@@ -464,14 +476,20 @@ protected:
         o.gameFolder = game.path().string();
         o.lockName = "gsx-sweep-test-" + std::to_string(getpid());
         o.drainEventsBeforePass = true;
+        bool switched = false;
         o.beforePass = [&](int64_t p) {
             const double nowCpuMs = processCpuMs();
             if (p > 1) r.slowestMs = std::max(r.slowestMs, nowCpuMs - lastCpuMs);
             lastCpuMs = nowCpuMs;
             dog.passBegins(index);
             r.passes = p;
+            if (gFullScreen) ++r.fullScreenPasses;
             if (!endsGame) SCRsetVar(kVarGameEnd, 0);
             if (SCRgetVar(kVarDone) == kDoneMark || p > maxPasses) return false;
+            if (!switched && SCRgetVar(kVarCalls) >= kCallsPerCommand / 2) {
+                switched = true;
+                altReturn(hh, p);
+            }
             if (p % 3 == 0) press(hh, p);
             hh->scripted->beginPass(p);
             return true;
@@ -484,6 +502,16 @@ protected:
         r.done = SCRgetVar(kVarDone) == kDoneMark || (endsGame && r.calls == kCallsPerCommand);
         host::uninstall();
         return r;
+    }
+
+    static void altReturn(host::HeadlessHost* hh, int64_t p) {
+        host::Event e;
+        e.type = host::EventType::KeyDown;
+        e.key = 0x1C;
+        e.value = host::ModAlt;
+        hh->scripted->schedule(p, e);
+        e.type = host::EventType::KeyUp;
+        hh->scripted->schedule(p + 1, e);
     }
 
     // Return and a left click over the first menu item, released in the next pass; every
@@ -528,6 +556,7 @@ TEST_P(Sweep, EveryCommandReturnsWithinTheBoundAndTheGameRunsToItsEnd) {
         EXPECT_EQ(r.compileErrors, "") << gScrCommands[size_t(i)].name;
         EXPECT_EQ(r.exit, kExitNormal) << gScrCommands[size_t(i)].name;
         EXPECT_LE(r.slowestMs, kPassBoundMs) << gScrCommands[size_t(i)].name;
+        EXPECT_GT(r.fullScreenPasses, 0) << gScrCommands[size_t(i)].name;
         EXPECT_TRUE(r.done) << gScrCommands[size_t(i)].name << ": " << r.calls << " calls of " << kCallsPerCommand
                             << " in " << r.passes << " passes";
         all.push_back(r);

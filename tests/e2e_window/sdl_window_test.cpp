@@ -331,6 +331,22 @@ TEST_F(SdlWindow, CloseBoxWithoutACloseMenuOpensItAndAgainQuitsThroughTheMenuQue
     SYSexCmdInit();
 }
 
+// The window manager keeps Alt+F4 for its Close (openbox as on most desktops): the game sees
+// Alt go down, then a close request, and ends without asking the close menu.
+TEST_F(SdlWindow, AltF4KeptByTheWindowManagerEndsTheGame) {
+    SYSexCmdInit();
+    xdotool("windowactivate --sync " + std::to_string(win));
+    // Alt held while F4 is pressed and let go, as a player's fingers do.
+    xdotool("keydown alt key F4");
+    EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1; }));
+    pumpFor(100);
+    xdotool("keyup alt");
+    pumpFor(50);
+    EXPECT_EQ(gExCmdQueue.count, 0);
+    EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
+    SYSexCmdInit();
+}
+
 struct ShownCursor {
     int width = 0, height = 0, hotX = 0, hotY = 0;
     uint32_t centre = 0;  // A R G B of the middle pixel

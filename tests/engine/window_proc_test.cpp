@@ -3,7 +3,9 @@
 #include "platform/input/input_fixture.h"
 #include "engine/frame_driver.h"
 #include "engine/ex_menus.h"
+#include "testkit/game_run.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -68,6 +70,51 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
         EXPECT_EQ(SAVgetGlobalValue(11), c.wx + 0x10000);
         EXPECT_EQ(SAVgetGlobalValue(12), c.wy + 0x10000);
     }
+}
+
+// Remembered values from the far ends of the 32-bit range: each is the coordinate plus
+// 0x10000, so the smallest lie beyond the desktop's left and top, the largest beyond its right
+// and bottom; either way the window comes back onto the work area.
+TEST_F(Window, ExtremeRememberedValuesStillPlaceTheWindowOnTheWorkArea) {
+    struct Case {
+        int32_t x, y;    // the global values
+        int32_t wx, wy;  // placed
+    } cases[] = {{INT32_MIN, INT32_MIN, 0, 0},
+                 {INT32_MAX, INT32_MAX, 1920 - kOuterW, 1040 - kOuterH},
+                 {INT32_MIN + 0xFFFF, INT32_MAX - 1, 0, 1040 - kOuterH},
+                 {1, INT32_MIN + 1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        SAVsetGlobalValue(11, c.x);
+        SAVsetGlobalValue(12, c.y);
+        SYSplaceWindow(0);
+        int32_t px, py;
+        hh->capture->windowPosition(px, py);
+        EXPECT_EQ(px, c.wx);
+        EXPECT_EQ(py, c.wy);
+        EXPECT_EQ(SAVgetGlobalValue(11), c.wx + 0x10000);
+        EXPECT_EQ(SAVgetGlobalValue(12), c.wy + 0x10000);
+    }
+    // A window the desktop reports at the far end is remembered as far as a value reaches.
+    SYSsaveWindowPos(INT32_MAX, INT32_MIN);
+    EXPECT_EQ(SAVgetGlobalValue(11), INT32_MAX);
+    EXPECT_EQ(SAVgetGlobalValue(12), INT32_MIN + 0x10000);
+}
+
+// The next start of a game whose global save remembers a window from the far end of the range
+// places the window at the work area's corner.
+TEST(WindowGame, ExtremeRememberedValuesArePulledBackAtTheNextStart) {
+    testkit::Game g;
+    g.source(
+        ":start\nISaveGbl\n@50 = 0x80000000\n@51 = 0x80000000\nIGblValSet 11, 50, 2\nISaveGbl\n"
+        ":idle\nWait 1\nJump \"idle\"\n");
+    auto r = g.play({.frames = 3});
+    ASSERT_EQ(r.status, 0) << r.output;
+    g.source(":start\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
+    r = g.play({.frames = 3});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[20], 0x10000);
+    EXPECT_EQ(r.vars[21], 0x10000);
 }
 
 TEST_F(Window, MovingTheWindowRemembersWhereItWent) {
@@ -150,6 +197,50 @@ TEST_F(Window, AltF4EndsTheGameAtTheNextFrame) {
     frame();
     EXPECT_EQ(SCRgetVar(10), 1);
     EXPECT_EQ(gQuitPosted, 0);  // no close: the frame driver ends the game
+}
+
+// A desktop that keeps Alt+F4 for its own Close sends a close request instead: with Alt held
+// (either key, or the request saying so) that is Alt+F4, and the close menu is not asked.
+TEST_F(Window, ACloseRequestWhileAltIsHeldIsAltF4) {
+    struct Case {
+        const char* input;
+        int32_t gameEnd;
+    } cases[] = {{"1 key down 0x38\n2 close\n", 1},
+                 {"1 key down 0xB8\n2 close\n", 1},
+                 {"1 key down 0x38\n1 key up 0x38\n2 close\n", 0},
+                 {"1 key down 0x1D\n2 close\n", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        SYSexCmdInit();
+        SCRsetVar(10, 0);
+        INPinputInit();
+        INPinit();
+        n = 0;
+        script(c.input);
+        frames(2);
+        EXPECT_EQ(SCRgetVar(10), c.gameEnd);
+        EXPECT_EQ(gExCmdQueue.count, c.gameEnd ? 0 : 1);
+        EXPECT_EQ(gQuitPosted, 0);
+    }
+    SYSexCmdInit();
+    SCRsetVar(10, 0);
+    host::Event e;
+    e.type = host::EventType::CloseRequest;
+    e.value = host::ModAlt;
+    SYSwindowProc(e);
+    EXPECT_EQ(SCRgetVar(10), 1);
+    EXPECT_EQ(gExCmdQueue.count, 0);
+    SCRsetVar(10, 0);
+}
+
+// The game itself, with Alt held when the desktop's close request comes: it ends at once.
+TEST(WindowGame, ACloseRequestWhileAltIsHeldEndsTheGame) {
+    testkit::Game g;
+    g.source(":tick\n@1 = @1 + 1\nWait 1\nJump \"tick\"\n");
+    const auto r = g.play({.frames = 200, .input = "10 key down 0x38\n12 close\n"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[10], 1);
+    EXPECT_LT(r.vars[1], 100);  // ended long before the last pass
 }
 
 TEST_F(Window, TheCloseBoxAsksTheCloseMenuAndAgainQuits) {

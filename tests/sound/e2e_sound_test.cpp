@@ -1,5 +1,6 @@
 // Scripts play sound through the runtime binary; --dump-audio keeps what was heard.
 #include <algorithm>
+#include <cmath>
 
 #include "sound_fixture.h"
 #include "testkit/game_run.h"
@@ -74,6 +75,54 @@ TEST(E2eSound, ALoopEndPastTheSoundFailsThePlayAndSaysSo) {
     EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](int16_t x) { return x == 0; }));
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(r.vars[5], -1);
+}
+
+// Sounds of rates far from the device's (an 8 kHz voice as older games have, WAV and Ogg, and
+// a 192 kHz effect) are heard for their whole length at their own pitch.
+TEST(E2eSound, SoundsOfAnyRateAreHeardAtTheirPitchForTheirLength) {
+    struct Case {
+        const char* name;
+        int32_t rate;
+        bool ogg;
+    } cases[] = {{"voice8k", 8000, false}, {"oggvoice8k", 8000, true}, {"SEhigh", 192000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TempDir dir;
+        std::filesystem::create_directories(dir / "Sound");
+        // Half a second of a 400 Hz tone.
+        const int32_t frames = c.rate / 2;
+        std::vector<int16_t> tone;
+        for (int32_t f = 0; f < frames; ++f)
+            tone.push_back(int16_t(std::lround(12000 * std::sin(2 * M_PI * 400.0 * f / c.rate))));
+        const std::string wav = makeWav(16, 1, c.rate, tone);
+        if (c.ogg) {
+            testkit::writeFile(dir / "t.wav", wav);
+            const auto sh =
+                testkit::run("cd '" + dir.path().string() + "' && oggenc -Q -q 4 -o Sound/" + c.name + ".ogg t.wav");
+            ASSERT_EQ(sh.status, 0) << sh.output;
+        } else {
+            testkit::writeFile(dir / "Sound" / (std::string(c.name) + ".wav"), wav);
+        }
+        testkit::writeFile(dir / "_system.gks", std::string(":start\nPcmPlay 2, \"") + c.name +
+                                                    "\", -1, -1, 100, 100\n:idle\nWait 1\nJump \"idle\"\n");
+        const auto r = testkit::play(dir.path(), {.frames = 120, .audio = true, .prefix = "GSX_DEBUG_OUT=1 "});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("CreateSoundBuffer"), std::string::npos) << r.output;
+        const auto got = readWav16(r.audio);
+        // Where the tone is heard (above a small floor), and how often it rises through zero.
+        int64_t first = -1, last = -1, rises = 0;
+        for (size_t f = 0; f < got.size() / 2; ++f) {
+            if (std::abs(got[2 * f]) > 600) {
+                if (first < 0) first = int64_t(f);
+                last = int64_t(f);
+            }
+            if (f > 0 && got[2 * (f - 1)] < 0 && got[2 * f] >= 0) ++rises;
+            ASSERT_EQ(got[2 * f], got[2 * f + 1]) << f;  // mono: both sides alike
+        }
+        ASSERT_GE(first, 0) << "silent";
+        EXPECT_NEAR(double(last - first), 22050.0, 50.0);
+        EXPECT_NEAR(double(rises), 200.0, 3.0);
+    }
 }
 
 }  // namespace

@@ -47,7 +47,12 @@ TEST(MixerNotify, RefusesWhatItCannotPlay) {
     host::Mixer m;
     EXPECT_EQ(m.createBuffer({2, 24, 44100}, 4000), 0);
     EXPECT_EQ(m.createBuffer({9, 16, 44100}, 4000), 0);
-    EXPECT_EQ(m.createBuffer({2, 16, 8000}, 4000), 0);
+    EXPECT_EQ(m.createBuffer({2, 16, 99}, 4000), 0);
+    EXPECT_EQ(m.createBuffer({2, 16, 200001}, 4000), 0);
+    EXPECT_EQ(m.createBuffer({2, 16, 0}, 4000), 0);
+    EXPECT_EQ(m.createBuffer({2, 16, -44100}, 4000), 0);
+    EXPECT_NE(m.createBuffer({2, 16, 100}, 4000), 0);
+    EXPECT_NE(m.createBuffer({2, 16, 200000}, 4000), 0);
     EXPECT_EQ(m.createBuffer({2, 16, 44100}, 3), 0);
     EXPECT_EQ(m.cursor(5), -1);
     EXPECT_FALSE(m.play(0, false));

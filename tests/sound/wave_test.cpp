@@ -78,7 +78,8 @@ TEST_F(WaveLoadTest, LyingFormatsAreRefused) {
         riff(chunk("fmt ", fmtBody(0, 44100, 16, 0)) + chunk("data", data)),   // no channels
         riff(chunk("fmt ", fmtBody(2, 44100, 24, 6)) + chunk("data", data)),   // 24-bit
         riff(chunk("fmt ", fmtBody(9, 44100, 16, 18)) + chunk("data", data)),  // 9 channels
-        riff(chunk("fmt ", fmtBody(2, 8000, 16, 4)) + chunk("data", data)),    // rate too low
+        riff(chunk("fmt ", fmtBody(2, 99, 16, 4)) + chunk("data", data)),      // rate too low
+        riff(chunk("fmt ", fmtBody(2, 200001, 16, 4)) + chunk("data", data)),  // rate too high
         riff(chunk("fmt ", fmtBody(2, 44100, 16, 4)) + chunk("data", "")),     // no sound
     };
     for (const std::string& img : images) {
@@ -100,7 +101,7 @@ TEST_F(WaveLoadTest, EveryAcceptedFormatPlaysAtTheRightLength) {
     std::vector<Format> formats;
     for (int32_t bits : {8, 16})
         for (int32_t channels : {1, 2})
-            for (int32_t rate : {11025, 16000, 22050, 32000, 44100, 48000, 96000})
+            for (int32_t rate : {100, 8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000, 192000, 200000})
                 formats.push_back({bits, channels, rate});
     formats.push_back({16, 4, 48000});
     formats.push_back({16, 6, 22050});

@@ -60,7 +60,11 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
             return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    // A window manager's Alt+F4 arrives as this: the held Alt tells it apart.
+                    out.type = EventType::CloseRequest;
+                    out.value = (SDL_GetModState() & KMOD_ALT) ? ModAlt : 0;
+                    return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     out.type = EventType::Activate;
                     out.value = 1;

@@ -1,5 +1,7 @@
 #include "platform/input/cursor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -241,9 +243,13 @@ void INPmPos(int32_t x, int32_t y) { INPsetMousePos(x, y); }
 
 void INPmClip(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!gFullScreen) return;
-    const host::Rect r{x, y, x + width, y + height};
+    // Script values: the sums are made in 64 bits; the edges are held well inside 32 bits, so
+    // that the rectangle's own width and height cannot wrap either.
+    auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); };
+    auto place = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const host::Rect r{edge(x), edge(y), edge(int64_t(x) + width), edge(int64_t(y) + height)};
     INPsetMouseClip(&r, 1);
-    INPsetMousePos(x + width / 2, y + 8);
+    INPsetMousePos(place(int64_t(x) + width / 2), place(int64_t(y) + 8));
 }
 
 void INPmouseReset() {

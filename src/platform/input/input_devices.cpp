@@ -314,6 +314,11 @@ int32_t INPasyncKeyState(int32_t code) {
 
 void INPflushAsyncKeys() { gDev.asyncPressed.fill(0); }
 
+int32_t INPaltHeld() {
+    constexpr size_t kLAlt = 0x38, kRAlt = 0xB8;
+    return !gDev.background && (gDev.keyHeld[kLAlt] || gDev.keyHeld[kRAlt]) ? 1 : 0;
+}
+
 int32_t INPpointerInside() { return (gDev.inside || gFullScreen) ? 1 : 0; }
 
 void INPsetMouseClip(const host::Rect* rect, int32_t enable) {

@@ -22,6 +22,8 @@ void INPgetCursor(PointerRecord& r);
 // Like the desktop's asynchronous key query: 0x8000 while the key is down, plus 1 when it was
 // pressed since the last query of that key (which the query clears).
 int32_t INPasyncKeyState(int32_t code);
+// 1 while either Alt key is down now.
+int32_t INPaltHeld();
 // Forgets the presses made so far, for the asynchronous query.
 void INPflushAsyncKeys();
 // 1 while the pointer is over the client area.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 int gLockFd = -1;
@@ -54,4 +55,13 @@ void SYSreleaseInstanceLock() {
         close(gLockFd);
         gLockFd = -1;
     }
+}
+
+std::string SYSresolvedFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+    if (ec) p = std::filesystem::absolute(folder, ec).lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }

@@ -5,3 +5,7 @@
 // Takes the lock named name for this user; false when another process holds it.
 bool SYSacquireInstanceLock(const std::string& name);
 void SYSreleaseInstanceLock();
+// The folder as one path names it whatever the spelling: links, "." and ".." steps and
+// trailing separators resolved (as far as the folder exists), absolute. Runs that lock a
+// folder name their lock by it.
+std::string SYSresolvedFolder(const std::string& folder);

@@ -5,6 +5,7 @@
 #include "cursor_bytes.h"
 #include "input_fixture.h"
 #include "platform/input/cursor_file.h"
+#include "platform/input/input_devices.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "testkit/testkit.h"
@@ -291,6 +292,33 @@ TEST_F(Cursor, MClipOnlyInFullScreen) {
     frame();
     EXPECT_EQ(gInput.mouseX, 100);
     EXPECT_EQ(gInput.mouseY, 199);
+}
+
+// Rectangles from the far ends of the range: the edges and the pointer's place are what the
+// arithmetic says, held to the range, not wrapped round to the other side.
+TEST_F(Cursor, MClipWithExtremeValuesHoldsThePointerWhereTheyPoint) {
+    struct Case {
+        int32_t x, y, w, h;
+        int32_t placedX, placedY;  // the pointer right after MClip
+        int32_t heldX, heldY;      // the pointer moved to (50, 50) afterwards
+    } cases[] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 799, 599, 50, 50},  // empty: no clip
+                 {100, 100, INT32_MAX, INT32_MAX, 799, 108, 100, 100},
+                 {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, -2, -2, -2, -2},
+                 {-10, -10, INT32_MIN, INT32_MIN, 0, 0, 50, 50}};
+    gFullScreen = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        INPmClip(c.x, c.y, c.w, c.h);
+        frame();
+        EXPECT_EQ(gInput.mouseX, c.placedX);
+        EXPECT_EQ(gInput.mouseY, c.placedY);
+        script(std::to_string(n + 1) + " mouse 50 50\n");
+        frame();
+        EXPECT_EQ(gInput.mouseX, c.heldX);
+        EXPECT_EQ(gInput.mouseY, c.heldY);
+        INPsetMouseClip(nullptr, 0);
+    }
+    gFullScreen = 0;
 }
 
 }  // namespace
