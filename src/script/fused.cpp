@@ -14,6 +14,7 @@ int32_t gStepResults[kArgStackSize];
 int32_t gStepSink;
 // What a variable outside the table reads as.
 const int32_t kOutsideVar = 0;
+constexpr int32_t kMaxFusedLength = 1024;
 
 // An entry of the argument stack as the statement's instructions would leave it.
 struct Entry {
@@ -70,7 +71,9 @@ bool Fuser::at(int32_t i, ScrFusedStatement& f) {
     results_ = 0;
     const size_t first = steps_.size();
     int32_t lastCommand = i - 1;
-    for (int32_t j = i; j < n_; ++j) {
+    // A longer statement runs through the stack: decoding looks at no more than this many
+    // instructions from each start.
+    for (int32_t j = i; j < std::min(n_, i + kMaxFusedLength); ++j) {
         const ScrToken& t = d_.code[size_t(j)];
         if (SCRisOperand(t)) {
             const uint16_t tag = SCRtag(t);
