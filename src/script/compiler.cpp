@@ -20,7 +20,8 @@ namespace {
 // A command waiting on the operator stack for its arguments.
 struct Stacked {
     int32_t index;
-    int32_t firstArg;  // operand depth when it was stacked
+    int32_t firstArg;   // operand depth when it was stacked
+    int32_t lineStart;  // the line it was written on, which its instruction carries
 };
 
 class Compiler {
@@ -147,7 +148,7 @@ bool Compiler::reduce() {
         if (SCRtag(operands_.e[size_t(i)]) != kTagRuntime) write(operands_.e[size_t(i)]);
     operands_.depth = base;
     flushed_ = base;
-    if (!(e.flags & kCmdGroupOnly)) write(ScrToken{kTokCommand, uint8_t(n), int16_t(t.index), int32_t(lineStart_)});
+    if (!(e.flags & kCmdGroupOnly)) write(ScrToken{kTokCommand, uint8_t(n), int16_t(t.index), t.lineStart});
     pushResults();
     return true;
 }
@@ -177,7 +178,7 @@ bool Compiler::emitCommand(int32_t index) {
         clearStacks();
         return ok;
     }
-    if (opDepth_ < int32_t(ops_.size())) ops_[size_t(opDepth_++)] = {index, operands_.depth};
+    if (opDepth_ < int32_t(ops_.size())) ops_[size_t(opDepth_++)] = {index, operands_.depth, int32_t(lineStart_)};
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "script/decoded.h"
 
 #include <array>
+#include <vector>
 
 #include "script/command_table.h"
 #include "script/handlers.h"
@@ -32,6 +33,16 @@ std::array<uint8_t, kScrCommandCount> fastKinds() {
 }
 
 const std::array<uint8_t, kScrCommandCount> kFastKinds = fastKinds();
+
+// The commands that have a fast operator.
+std::vector<int16_t> fastCommands() {
+    std::vector<int16_t> v;
+    for (int32_t c = 0; c < kScrCommandCount; ++c)
+        if (kFastKinds[size_t(c)] != kFastNone) v.push_back(int16_t(c));
+    return v;
+}
+
+const std::vector<int16_t> kFastCommands = fastCommands();
 
 }  // namespace
 
@@ -77,4 +88,14 @@ void SCRdecode(const ScrImage& img, ScrDecoded& decoded) {
         }
         o.cmdAt = next;
     }
+    SCRfuseStatements(img, decoded);
+}
+
+uint32_t SCRownFastKinds() {
+    uint32_t own = ~uint32_t(0);
+    for (const int16_t c : kFastCommands) {
+        const uint8_t k = kFastKinds[size_t(c)];
+        if (gScrHandlers[size_t(c)] != kScrFastHandlers[k]) own &= ~(uint32_t(1) << k);
+    }
+    return own;
 }

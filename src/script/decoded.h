@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/arith.h"
 #include "script/compiled_image.h"
+#include "script/operator_formulas.h"
 
 // Operators the interpreter runs in its own loop while the command's handler is the one
 // the script engine binds for it (a room or a test that binds another still gets called).
@@ -69,14 +71,91 @@ constexpr int32_t SCRfastArity(uint8_t kind) {
 // The handler each fast operator stands for.
 extern const ScrHandler kScrFastHandlers[kFastOpCount];
 
+// One step of a statement run without the argument stack: r = the operator on *a and *b
+// (*a alone for one operand), stored at *dst. Operands point at a global variable, a
+// number among the decoded instructions or a step's result; a store that no one reads
+// goes to a sink.
+struct ScrStep {
+    uint8_t kind;  // ScrFastOp: an operator with a number for its result
+    int32_t* dst;
+    const int32_t* a;
+    const int32_t* b;
+};
+static_assert(sizeof(ScrStep) == 32);
+
+// A whole statement of numbers, global variables and the engine's own operators, ending in
+// its statement end or in an If on a label right before it; or a block of such statements
+// that run one after another, only the last with an If. It does what the instructions do
+// one by one, the argument stack aside: that is empty again at its end.
+struct ScrFusedStatement {
+    int32_t firstStep = 0, stepCount = 0;
+    int32_t statements = 1;
+    int32_t end = 0;       // the instruction after its statement end
+    int32_t next = -1;     // the fused statement that starts there, -1 none
+    int32_t commands = 0;  // commands it stands for, the statement end included
+    int32_t peak = 0;      // stack entries its first statement's instructions take one by one
+    uint32_t kinds = 0;    // bit per ScrFastOp whose handler it stands for
+    // The If, -1 none: its condition is the last step's result, its label the operand
+    // before it.
+    int32_t ifAt = -1;
+    int32_t ifRunStart = 0;  // where the If's run of operands starts
+};
+
 // A loaded image as the interpreter runs it: an op per instruction and one for the end, and
 // the instructions again with room after the last, so a short operand run is copied in
-// one move wherever it lies.
+// one move wherever it lies. Steps point into code, which a move keeps in place: the
+// decoded form is moved, never copied.
 inline constexpr int32_t kScrCodePad = 4;
 struct ScrDecoded {
     std::vector<ScrOp> ops;
     std::vector<ScrToken> code;
+    std::vector<int32_t> fusedAt;  // per instruction: its fused statement, -1 none
+    std::vector<ScrFusedStatement> fused;
+    std::vector<ScrStep> steps;
+    uint32_t fusedKinds = 0;  // bit per ScrFastOp any fused statement stands for
+    ScrDecoded() = default;
+    ScrDecoded(const ScrDecoded&) = delete;
+    ScrDecoded& operator=(const ScrDecoded&) = delete;
+    ScrDecoded(ScrDecoded&&) = default;
+    ScrDecoded& operator=(ScrDecoded&&) = default;
     bool fits(const ScrImage& img) const { return ops.size() == img.tokens.size() + 1; }
 };
 
 void SCRdecode(const ScrImage& img, ScrDecoded& out);
+// Finds the fused statements of decoded instructions (ops and code already set).
+void SCRfuseStatements(const ScrImage& img, ScrDecoded& d);
+// Bit per ScrFastOp whose handler is bound to every command it stands for.
+uint32_t SCRownFastKinds();
+// Runs a fused statement's steps (at least one); the last one's result.
+[[gnu::always_inline]] inline int32_t SCRrunSteps(const ScrStep* s, int32_t n) {
+    int32_t r = 0;
+    for (const ScrStep* e = s + n; s < e; ++s) {
+        const int32_t a = *s->a, b = *s->b;
+        switch (s->kind) {
+            case kFastIdentity: r = a; break;
+            case kFastNot: r = scr::opNot(a); break;
+            case kFastLogNot: r = scr::opLogNot(a); break;
+            case kFastNeg: r = gsx::wrapNeg(a); break;
+            case kFastMul: r = gsx::wrapMul(a, b); break;
+            case kFastDiv: r = gsx::safeDiv(a, b); break;
+            case kFastMod: r = gsx::safeRem(a, b); break;
+            case kFastAdd: r = gsx::wrapAdd(a, b); break;
+            case kFastSub: r = gsx::wrapSub(a, b); break;
+            case kFastShl: r = gsx::shl32(a, b); break;
+            case kFastShr: r = gsx::sar32(a, b); break;
+            case kFastLe: r = scr::opLe(a, b); break;
+            case kFastLt: r = scr::opLt(a, b); break;
+            case kFastGe: r = scr::opGe(a, b); break;
+            case kFastGt: r = scr::opGt(a, b); break;
+            case kFastEq: r = scr::opEq(a, b); break;
+            case kFastNe: r = scr::opNe(a, b); break;
+            case kFastAnd: r = scr::opAnd(a, b); break;
+            case kFastXor: r = scr::opXor(a, b); break;
+            case kFastOr: r = scr::opOr(a, b); break;
+            case kFastLogAnd: r = scr::opLogAnd(a, b); break;
+            default: r = scr::opLogOr(a, b); break;
+        }
+        *s->dst = r;
+    }
+    return r;
+}

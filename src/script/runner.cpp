@@ -140,159 +140,225 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             }
             gVmFlags |= kVmJump;
         };
+        const int32_t* const fusedAt = slot->decoded.fusedAt.data();
+        // Whether the fused statements' handlers are the engine's own, asked when one comes.
+        uint32_t ownKinds = 0;
+        bool ownKnown = false;
         int32_t d = gArgStack.depth;
         for (;;) {
-            const int32_t stmtStart = ip;
-            const int32_t at = ops[ip].cmdAt;
-            // Operands straight onto the stack; beyond 256 they are dropped. Most runs have
-            // at most four: four are copied at once, since entries above the depth are never
-            // read before they are written.
-            const int32_t k = at - ip;
-            static_assert(kScrCodePad >= 4);
-            if (k == 0) {
-                // a command right after a command
-            } else if (k <= 4 && d <= kArgStackSize - 4) {
-                std::memcpy(st.data() + d, code + ip, 4 * sizeof(ScrToken));
-                d += k;
-            } else {
-                for (int32_t m = std::min(k, kArgStackSize - d), i = 0; i < m; ++i) st[d++] = code[ip + i];
-            }
-            const ScrOp op = ops[at];
-            const ScrHandler h = gScrHandlers[size_t(op.code)];
-            --left;
-            const uint8_t kind = op.fast & kFastKindMask;
-            if (h == kScrFastHandlers[kind] && d >= op.count) {
-                // The operator's handler, run here: the same fetches, result and stack. The
-                // count is the operator's own and the stack holds it, so a result always fits.
-                d -= op.count;
-                const auto in = [&](int32_t i) { return SCRtokenInt(st[d + i], 0); };
-                const auto out = [&](int32_t v) { st[d++] = ScrToken{kTokInt, 0, int16_t(kTagInt), v}; };
-                switch (kind) {
-                    case kFastStatementEnd: d = 0; break;
-                    case kFastIdentity: out(in(0)); break;
-                    case kFastNot: out(scr::opNot(in(0))); break;
-                    case kFastLogNot: out(scr::opLogNot(in(0))); break;
-                    case kFastNeg: out(gsx::wrapNeg(in(0))); break;
-                    case kFastGlobalRef: {
-                        const int32_t i = in(0);
-                        st[d++] = SCRmakeOperand(kTagGlobal, i);
-                        break;
-                    }
-                    case kFastLocalRef: {
-                        const int32_t i = in(0);
-                        st[d++] = SCRmakeOperand(kTagLocal, i);
-                        break;
-                    }
-                    case kFastMul: out(gsx::wrapMul(in(0), in(1))); break;
-                    case kFastDiv: out(gsx::safeDiv(in(0), in(1))); break;
-                    case kFastMod: out(gsx::safeRem(in(0), in(1))); break;
-                    case kFastAdd: out(gsx::wrapAdd(in(0), in(1))); break;
-                    case kFastSub: out(gsx::wrapSub(in(0), in(1))); break;
-                    case kFastShl: out(gsx::shl32(in(0), in(1))); break;
-                    case kFastShr: out(gsx::sar32(in(0), in(1))); break;
-                    case kFastLe: out(scr::opLe(in(0), in(1))); break;
-                    case kFastLt: out(scr::opLt(in(0), in(1))); break;
-                    case kFastGe: out(scr::opGe(in(0), in(1))); break;
-                    case kFastGt: out(scr::opGt(in(0), in(1))); break;
-                    case kFastEq: out(scr::opEq(in(0), in(1))); break;
-                    case kFastNe: out(scr::opNe(in(0), in(1))); break;
-                    case kFastAnd: out(scr::opAnd(in(0), in(1))); break;
-                    case kFastXor: out(scr::opXor(in(0), in(1))); break;
-                    case kFastOr: out(scr::opOr(in(0), in(1))); break;
-                    case kFastLogAnd: out(scr::opLogAnd(in(0), in(1))); break;
-                    case kFastLogOr: out(scr::opLogOr(in(0), in(1))); break;
-                    case kFastAssign: {
-                        const ScrToken target = st[d];
-                        const int32_t v = in(1);
-                        if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
-                        else SCRassignToken(target, v);
-                        out(v);
-                        break;
-                    }
-                    case kFastJump:
-                    case kFastIf: {
-                        // Only where the handler resolved this site's label before; the
-                        // first time, and for any other label, the handler looks it up.
-                        const bool isIf = kind == kFastIf;
-                        if (isIf && in(0) == 0) break;
-                        const ScrToken& label = st[d + (isIf ? 1 : 0)];
+            int32_t stmtStart;
+            int32_t at;
+            ScrOp op;
+            ScrHandler h;
+            if (int32_t fi = fusedAt[ip]; fi >= 0) {
+                if (!ownKnown) {
+                    ownKinds = SCRownFastKinds();
+                    ownKnown = true;
+                }
+                if ((slot->decoded.fusedKinds & ~ownKinds) == 0) {
+                    const ScrFusedStatement* const fused = slot->decoded.fused.data();
+                    const ScrStep* const steps = slot->decoded.steps.data();
+                    // Fused statements one after another, each naming the next. No handler
+                    // runs among them, so a jump's effects on the task are made once, at the end.
+                    int32_t jumpedTo = -1;
+                    do {
+                        const ScrFusedStatement& f = fused[fi];
+                        if (d + f.peak > kArgStackSize) break;
+                        const int32_t r = SCRrunSteps(steps + f.firstStep, f.stepCount);
+                        if (f.ifAt < 0 || r == 0) {
+                            d = 0;
+                            left -= f.commands;
+                            ip = f.end;
+                            fi = f.next;
+                            continue;
+                        }
                         const ScrLabelSite* site =
-                            size_t(at) < slot->labelSites.size() ? &slot->labelSites[size_t(at)] : nullptr;
-                        if (uint16_t(label.code) != kTagString || !site || site->nameOffset != label.value) {
-                            d += op.count;
+                            size_t(f.ifAt) < slot->labelSites.size() ? &slot->labelSites[size_t(f.ifAt)] : nullptr;
+                        const ScrToken& label = code[f.ifAt - 1];
+                        if (!site || site->nameOffset != label.value) {
+                            // The If's label is looked up by its handler, over the stack its
+                            // instructions would have left.
+                            if (jumpedTo >= 0) jumpWithin(jumpedTo);
+                            if (f.statements > 1) d = 0;  // the If's statement starts on an empty stack
+                            st[d] = ScrToken{kTokInt, 0, int16_t(kTagInt), r};
+                            st[d + 1] = label;
+                            d += 2;
+                            left -= f.commands - 1;
+                            stmtStart = f.ifRunStart;
+                            at = f.ifAt;
+                            op = ops[at];
+                            h = gScrHandlers[size_t(op.code)];
                             goto viaHandler;
                         }
-                        jumpWithin(site->target);
-                        ip = site->target;
+                        // The If takes what its statement pushed; its statement end does not run.
+                        if (f.statements > 1) d = 0;
+                        left -= f.commands - 1;
+                        ip = jumpedTo = site->target;
                         if (left <= 0) {
+                            jumpWithin(jumpedTo);
                             gArgStack.depth = d;
                             cutPass(ip);
                             flags = kVmYield;
                             return ip;
                         }
-                        continue;
-                    }
-                    default: break;
+                        fi = fusedAt[ip];
+                    } while (fi >= 0);
+                    if (jumpedTo >= 0) jumpWithin(jumpedTo);
                 }
-                ip = at + 1;
-                // "If a < b "label"": the If right after the operator and its label runs with
-                // them where its site is resolved (the label's push has room on the stack).
-                if ((op.fast & fuses & kFastThenIf) && d < kArgStackSize) {
-                    const int32_t ifAt = at + 2;
-                    const ScrToken& label = code[at + 1];
-                    const ScrLabelSite* site =
-                        size_t(ifAt) < slot->labelSites.size() ? &slot->labelSites[size_t(ifAt)] : nullptr;
-                    if (st[d - 1].value == 0) {
+            }
+            stmtStart = ip;
+            at = ops[ip].cmdAt;
+            {
+                // Operands straight onto the stack; beyond 256 they are dropped. Most runs have
+                // at most four: four are copied at once, since entries above the depth are never
+                // read before they are written.
+                const int32_t k = at - ip;
+                static_assert(kScrCodePad >= 4);
+                if (k == 0) {
+                    // a command right after a command
+                } else if (k <= 4 && d <= kArgStackSize - 4) {
+                    std::memcpy(st.data() + d, code + ip, 4 * sizeof(ScrToken));
+                    d += k;
+                } else {
+                    for (int32_t m = std::min(k, kArgStackSize - d), i = 0; i < m; ++i) st[d++] = code[ip + i];
+                }
+                op = ops[at];
+                h = gScrHandlers[size_t(op.code)];
+                --left;
+                const uint8_t kind = op.fast & kFastKindMask;
+                if (h == kScrFastHandlers[kind] && d >= op.count) {
+                    // The operator's handler, run here: the same fetches, result and stack. The
+                    // count is the operator's own and the stack holds it, so a result always fits.
+                    d -= op.count;
+                    const auto in = [&](int32_t i) { return SCRtokenInt(st[d + i], 0); };
+                    const auto out = [&](int32_t v) { st[d++] = ScrToken{kTokInt, 0, int16_t(kTagInt), v}; };
+                    switch (kind) {
+                        case kFastStatementEnd: d = 0; break;
+                        case kFastIdentity: out(in(0)); break;
+                        case kFastNot: out(scr::opNot(in(0))); break;
+                        case kFastLogNot: out(scr::opLogNot(in(0))); break;
+                        case kFastNeg: out(gsx::wrapNeg(in(0))); break;
+                        case kFastGlobalRef: {
+                            const int32_t i = in(0);
+                            st[d++] = SCRmakeOperand(kTagGlobal, i);
+                            break;
+                        }
+                        case kFastLocalRef: {
+                            const int32_t i = in(0);
+                            st[d++] = SCRmakeOperand(kTagLocal, i);
+                            break;
+                        }
+                        case kFastMul: out(gsx::wrapMul(in(0), in(1))); break;
+                        case kFastDiv: out(gsx::safeDiv(in(0), in(1))); break;
+                        case kFastMod: out(gsx::safeRem(in(0), in(1))); break;
+                        case kFastAdd: out(gsx::wrapAdd(in(0), in(1))); break;
+                        case kFastSub: out(gsx::wrapSub(in(0), in(1))); break;
+                        case kFastShl: out(gsx::shl32(in(0), in(1))); break;
+                        case kFastShr: out(gsx::sar32(in(0), in(1))); break;
+                        case kFastLe: out(scr::opLe(in(0), in(1))); break;
+                        case kFastLt: out(scr::opLt(in(0), in(1))); break;
+                        case kFastGe: out(scr::opGe(in(0), in(1))); break;
+                        case kFastGt: out(scr::opGt(in(0), in(1))); break;
+                        case kFastEq: out(scr::opEq(in(0), in(1))); break;
+                        case kFastNe: out(scr::opNe(in(0), in(1))); break;
+                        case kFastAnd: out(scr::opAnd(in(0), in(1))); break;
+                        case kFastXor: out(scr::opXor(in(0), in(1))); break;
+                        case kFastOr: out(scr::opOr(in(0), in(1))); break;
+                        case kFastLogAnd: out(scr::opLogAnd(in(0), in(1))); break;
+                        case kFastLogOr: out(scr::opLogOr(in(0), in(1))); break;
+                        case kFastAssign: {
+                            const ScrToken target = st[d];
+                            const int32_t v = in(1);
+                            if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
+                            else SCRassignToken(target, v);
+                            out(v);
+                            break;
+                        }
+                        case kFastJump:
+                        case kFastIf: {
+                            // Only where the handler resolved this site's label before; the
+                            // first time, and for any other label, the handler looks it up.
+                            const bool isIf = kind == kFastIf;
+                            if (isIf && in(0) == 0) break;
+                            const ScrToken& label = st[d + (isIf ? 1 : 0)];
+                            const ScrLabelSite* site =
+                                size_t(at) < slot->labelSites.size() ? &slot->labelSites[size_t(at)] : nullptr;
+                            if (uint16_t(label.code) != kTagString || !site || site->nameOffset != label.value) {
+                                d += op.count;
+                                goto viaHandler;
+                            }
+                            jumpWithin(site->target);
+                            ip = site->target;
+                            if (left <= 0) {
+                                gArgStack.depth = d;
+                                cutPass(ip);
+                                flags = kVmYield;
+                                return ip;
+                            }
+                            continue;
+                        }
+                        default: break;
+                    }
+                    ip = at + 1;
+                    // "If a < b "label"": the If right after the operator and its label runs with
+                    // them where its site is resolved (the label's push has room on the stack).
+                    if ((op.fast & fuses & kFastThenIf) && d < kArgStackSize) {
+                        const int32_t ifAt = at + 2;
+                        const ScrToken& label = code[at + 1];
+                        const ScrLabelSite* site =
+                            size_t(ifAt) < slot->labelSites.size() ? &slot->labelSites[size_t(ifAt)] : nullptr;
+                        if (st[d - 1].value == 0) {
+                            --d;
+                            --left;
+                            ip = ifAt + 1;
+                            if (ops[ifAt].fast & fuses & kFastEndsStatement) {
+                                d = 0;
+                                --left;
+                                ++ip;
+                            }
+                            continue;
+                        }
+                        if (site && site->nameOffset == label.value) {
+                            --d;
+                            --left;
+                            jumpWithin(site->target);
+                            ip = site->target;
+                            if (left <= 0) {
+                                gArgStack.depth = d;
+                                cutPass(ip);
+                                flags = kVmYield;
+                                return ip;
+                            }
+                            continue;
+                        }
+                    }
+                    // "@x = a + b": the assignment right after the operator runs with it, as its
+                    // own entry would (target and result on the stack, the result pushed again).
+                    if ((op.fast & fuses & kFastThenAssign) && d >= 2) {
+                        const int32_t v = st[d - 1].value;
+                        const ScrToken target = st[d - 2];
+                        if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
+                        else SCRassignToken(target, v);
                         --d;
+                        st[d - 1] = ScrToken{kTokInt, 0, int16_t(kTagInt), v};
                         --left;
-                        ip = ifAt + 1;
-                        if (ops[ifAt].fast & fuses & kFastEndsStatement) {
+                        const uint8_t next = ops[ip].fast;
+                        ++ip;
+                        if (next & fuses & kFastEndsStatement) {
                             d = 0;
                             --left;
                             ++ip;
                         }
                         continue;
                     }
-                    if (site && site->nameOffset == label.value) {
-                        --d;
-                        --left;
-                        jumpWithin(site->target);
-                        ip = site->target;
-                        if (left <= 0) {
-                            gArgStack.depth = d;
-                            cutPass(ip);
-                            flags = kVmYield;
-                            return ip;
-                        }
-                        continue;
-                    }
-                }
-                // "@x = a + b": the assignment right after the operator runs with it, as its
-                // own entry would (target and result on the stack, the result pushed again).
-                if ((op.fast & fuses & kFastThenAssign) && d >= 2) {
-                    const int32_t v = st[d - 1].value;
-                    const ScrToken target = st[d - 2];
-                    if (uint16_t(target.code) == kTagGlobal) SCRsetVar(target.value, v);
-                    else SCRassignToken(target, v);
-                    --d;
-                    st[d - 1] = ScrToken{kTokInt, 0, int16_t(kTagInt), v};
-                    --left;
-                    const uint8_t next = ops[ip].fast;
-                    ++ip;
-                    if (next & fuses & kFastEndsStatement) {
+                    // The statement end after it, when that is still the engine's own.
+                    if (op.fast & fuses & kFastEndsStatement) {
                         d = 0;
                         --left;
                         ++ip;
                     }
                     continue;
                 }
-                // The statement end after it, when that is still the engine's own.
-                if (op.fast & fuses & kFastEndsStatement) {
-                    d = 0;
-                    --left;
-                    ++ip;
-                }
-                continue;
             }
         viaHandler:
             gArgStack.depth = d;

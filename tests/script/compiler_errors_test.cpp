@@ -128,6 +128,18 @@ TEST(Compiler, ABackslashInMessageTextTakesOneCharacter) {
     }
 }
 
+// A command carries the start of the line it was written on, even when its arguments end on
+// a later line.
+TEST(Compiler, ACommandCarriesTheLineItWasWrittenOn) {
+    ScrImage img;
+    EXPECT_TRUE(compileErrors("{1\nhello\nworld}\n@1 = 2\n", &img).empty());
+    std::vector<std::pair<int16_t, int32_t>> commands;
+    for (const auto& t : img.tokens)
+        if (!SCRisOperand(t)) commands.emplace_back(t.code, t.value);
+    const std::vector<std::pair<int16_t, int32_t>> want = {{1, 0}, {0, 3}, {2, 9}, {3, 9}, {34, 16}, {3, 16}};
+    EXPECT_EQ(commands, want);
+}
+
 TEST(Compiler, StringLiterals) {
     ScrImage img;
     compileErrors("Jump \"a\\\"b\\nc\x82\x5c\"\n", &img);

@@ -97,7 +97,7 @@ TEST(Golden, MessageBlock) {
                           "00000080 01000000"    // window 1
                           "08010100 00000000"    // {
                           "01000280 00000000"    // the text run
-                          "08010000 06000000"    // MsgOut, written on the line of }
+                          "08010000 00000000"    // MsgOut, on the line of its text
                           "08000200 06000000"    // }
                           "08000300 06000000");  // ;
     EXPECT_EQ(f, want);

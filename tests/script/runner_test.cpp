@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "script/args.h"
@@ -468,6 +470,151 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
         ASSERT_EQ(fast.locals, slow.locals) << "round " << round;
         ASSERT_EQ(fast.stack, slow.stack) << "round " << round;
     }
+    SCRresetHandlers();
+}
+
+// Whole statements of numbers, variables and operators, blocks of them and Ifs between
+// labels run without the stack; wrapping every operator sends them through the handlers.
+// Variables, stack, where the task stands, its module name and where a pass is cut must
+// come out the same, for every budget of commands.
+TEST_F(Runner, WholeStatementsRunExactlyAsTheirHandlers) {
+    std::vector<int32_t> ops1, ops2;
+    for (const auto& b : kScriptHandlerBindings)
+        for (uint8_t f = 1; f < kFastOpCount; ++f)
+            if (b.fn == kScrFastHandlers[f] && b.index != kScrIf && b.index != kScrJump && f != kFastAssign &&
+                f != kFastStatementEnd && f != kFastGlobalRef && f != kFastLocalRef && b.index != 4 && b.index != 5)
+                (SCRfastArity(f) == 1 ? ops1 : ops2).push_back(b.index);
+    ASSERT_GE(ops1.size(), 4u);
+    ASSERT_GE(ops2.size(), 16u);
+    uint32_t seed = 777;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    constexpr int kLabels = 4;
+    int fusedRounds = 0;
+    for (int round = 0; round < 1500; ++round) {
+        ScrImage img;
+        // Label names first, "L0" to "L3", each also the literal the Ifs name it by.
+        for (int l = 0; l < kLabels; ++l) {
+            img.data.push_back('L');
+            img.data.push_back(char('0' + l));
+            img.data.push_back('\0');
+            img.data.push_back('\0');
+        }
+        auto cmd = [&](int32_t index, uint8_t count) { img.tokens.push_back({kTokCommand, count, int16_t(index), 0}); };
+        auto operand = [&] {
+            const uint32_t pick = rnd(20);
+            if (pick < 8) img.tokens.push_back(SCRmakeOperand(kTagInt, int32_t(rnd(7)) - 2));
+            else if (pick < 9) img.tokens.push_back(SCRmakeOperand(kTagInt, int32_t(seed)));
+            else if (pick < 18) img.tokens.push_back(SCRmakeOperand(kTagGlobal, int32_t(rnd(24)) - 3));
+            else if (pick < 19) img.tokens.push_back(SCRmakeOperand(kTagLocal, int32_t(rnd(8))));
+            else img.tokens.push_back(SCRmakeOperand(kTagGlobal, kVarCount + int32_t(rnd(3))));
+        };
+        std::function<void(int)> expr = [&](int depth) {
+            const uint32_t pick = depth > 3 ? 0 : rnd(10);
+            if (pick < 4) {
+                operand();
+            } else if (pick < 6) {
+                expr(depth + 1);
+                cmd(ops1[rnd(uint32_t(ops1.size()))], 1);
+            } else if (pick < 9) {
+                expr(depth + 1);
+                expr(depth + 1);
+                cmd(ops2[rnd(uint32_t(ops2.size()))], 1);
+            } else {  // an assignment inside
+                img.tokens.push_back(SCRmakeOperand(kTagGlobal, int32_t(rnd(20))));
+                expr(depth + 1);
+                cmd(kScrOpAssign, 1);
+            }
+        };
+        const int statements = 2 + int(rnd(10));
+        for (int st = 0; st < statements; ++st) {
+            if (rnd(4) == 0) img.labels.push_back({int32_t(rnd(kLabels)) * 4, int32_t(img.tokens.size())});
+            const uint32_t kind = rnd(10);
+            if (kind < 5) {  // @x = expression
+                img.tokens.push_back(SCRmakeOperand(kTagGlobal, int32_t(rnd(22)) - 1));
+                expr(0);
+                cmd(kScrOpAssign, 1);
+            } else if (kind < 8) {  // If expression "label"
+                expr(0);
+                img.tokens.push_back(SCRmakeOperand(kTagString, int32_t(rnd(kLabels + 1)) * 4, kTokString));
+                cmd(kScrIf, 2);
+            } else if (kind < 9) {  // an expression left for the statement end
+                expr(0);
+                if (rnd(2)) expr(0);
+            } else {  // Wait 0: a command of another kind
+                img.tokens.push_back(SCRmakeOperand(kTagInt, 0));
+                cmd(SCRcommandIndex("Wait"), 1);
+            }
+            if (rnd(12) != 0) cmd(kScrStatementEnd, 0);
+        }
+        // A label that names nothing yet: an If to it is looked up and fails.
+        for (ScrLabel& l : img.labels)
+            if (l.nameOffset == 12 && rnd(2)) l.target = int32_t(img.tokens.size());
+        struct Result {
+            std::vector<int32_t> vars, stack;
+            int32_t pc, cut, depth;
+            std::string module;
+            size_t fused;
+        };
+        const int32_t budget = 1 + int32_t(rnd(120));
+        auto run = [&](bool wrapped) {
+            gVarTable.fill(0);
+            for (int32_t i = 0; i < 24; ++i) SCRsetVar(i, i * 5 - 40);
+            gArgStack.depth = int32_t(rnd(3)) * 120;
+            SCRresetHandlers();
+            if (wrapped) {
+                gOriginal = gScrHandlers;
+                for (const auto& b : kScriptHandlerBindings)
+                    for (uint8_t f = 1; f < kFastOpCount; ++f)
+                        if (b.fn == kScrFastHandlers[f]) gScrHandlers[size_t(b.index)] = throughHandler;
+            }
+            const int32_t s = SCRassignSlot(0, "fused.gks");
+            SCRsetSlotImage(*SCRslot(s), img);
+            CharRec* m = SCRcharAt(kMainTask);
+            m->moduleSlot = s;
+            std::strcpy(m->moduleName, "other");
+            Result r;
+            r.fused = SCRslot(s)->decoded.fused.size();
+            m->pc = 1;
+            gScrPassBudget = budget;
+            r.cut = 0;
+            for (int pass = 0; pass < 3 && m->pc != 0; ++pass) {
+                if (SCRrunTasks()) break;
+                r.cut = r.cut * 2 + gScrPassCut;
+            }
+            gScrPassBudget = kScrPassBudgetDefault;
+            r.vars.assign(gVarTable.begin(), gVarTable.begin() + 24);
+            for (int32_t i = 0; i < gArgStack.depth; ++i) {
+                r.stack.push_back(gArgStack.e[size_t(i)].code);
+                r.stack.push_back(gArgStack.e[size_t(i)].value);
+            }
+            r.pc = m->pc;
+            r.depth = gArgStack.depth;
+            r.module = m->moduleName;
+            SCRfreeSlot(s);
+            return r;
+        };
+        const uint32_t keep = seed;
+        const Result fast = run(false);
+        seed = keep;
+        const Result slow = run(true);
+        // The instructions (tag or command : value) and labels, to read a failing round by.
+        std::string code = "round " + std::to_string(round) + ", budget " + std::to_string(budget) + ":";
+        for (const auto& t : img.tokens) code += " " + std::to_string(uint16_t(t.code)) + ":" + std::to_string(t.value);
+        for (const auto& l : img.labels)
+            code += " [L" + std::to_string(l.nameOffset / 4) + " at " + std::to_string(l.target) + "]";
+        ASSERT_EQ(fast.vars, slow.vars) << code;
+        ASSERT_EQ(fast.depth, slow.depth) << code;
+        ASSERT_EQ(fast.stack, slow.stack) << code;
+        ASSERT_EQ(fast.pc, slow.pc) << code;
+        ASSERT_EQ(fast.cut, slow.cut) << code;
+        ASSERT_EQ(fast.module, slow.module) << code;
+        fusedRounds += fast.fused > 0;
+    }
+    // Most rounds had statements to run whole.
+    EXPECT_GT(fusedRounds, 1000);
     SCRresetHandlers();
 }
 
