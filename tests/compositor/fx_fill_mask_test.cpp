@@ -340,13 +340,49 @@ TEST_F(FxBasic, TurnsWithALevelEdgeOnOneRowDrawTheWholeSprite) {
     }
     struct Case {
         int32_t angle, drawn;
-    } cases[] = {{16052, 962}, {16360, 960}, {16383, 960}, {49148, 819}, {49150, 819}};
+    } cases[] = {{16052, 962}, {16360, 960}, {16383, 960}, {49148, 945}, {49150, 945}};
     for (const Case& c : cases) {
         DXGLcreateSurf(2, 100, 100, 0);
         p_[0] = c.angle;
         const RECT low{50, 80, 114, 96};
         ASSERT_EQ(call(3, c.angle > 32768 ? low : dr, &clip, sr, nullptr), 1);
         EXPECT_EQ(drawnPixels(), c.drawn) << c.angle;
+    }
+}
+
+// Pixels of surface 2 more than two pixels inside the turned destination rectangle
+// (centre (cx, cy) from its corner) that a turn left undrawn.
+int32_t holesInside(const RECT& dr, int64_t cx, int64_t cy, int32_t angle) {
+    const double c = SYScos16(angle) / 65536.0, s = SYSsin16(angle) / 65536.0, m = 2;
+    const double w = dr.right - dr.left, h = dr.bottom - dr.top;
+    int32_t holes = 0;
+    for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
+        for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
+            const double X = x + 0.5 - double(dr.left + cx), Y = y + 0.5 - double(dr.top + cy);
+            const double u = X * c + Y * s + double(cx), v = -X * s + Y * c + double(cy);
+            holes += u >= m && u < w - m && v >= m && v < h - m && fxt::px(2, x, y) == 0;
+        }
+    return holes;
+}
+
+TEST_F(FxBasic, EnlargedTurnsCoverTheirAreaUpToARim) {
+    // Small pictures enlarged many times: at every angle each source pixel covers its share
+    // of the turned area, the lower edges included.
+    struct Case {
+        int32_t sw, sh, scale, centreX, centreY;
+    } cases[] = {{2, 2, 15, 1, 1}, {2, 2, 15, 0, 0}, {3, 2, 9, 1, 2},
+                 {1, 3, 8, 0, 1},  {4, 4, 6, 2, 2},  {5, 2, 5, 4, 0}};
+    ch_.drawFlags = 0x2;
+    for (const Case& k : cases) {
+        fxt::fillPlaces(1, k.sw, k.sh);
+        for (int32_t angle = 1024; angle < 65536; angle += 2048) {
+            DXGLcreateSurf(2, 100, 100, 0);
+            p_[0] = angle, p_[1] = k.centreX, p_[2] = k.centreY;
+            const RECT dr{35, 35, 35 + k.sw * k.scale, 35 + k.sh * k.scale}, sr{0, 0, k.sw, k.sh}, clip{0, 0, 100, 100};
+            ASSERT_EQ(call(3, dr, &clip, sr, nullptr), 1);
+            EXPECT_EQ(holesInside(dr, k.centreX * k.scale, k.centreY * k.scale, angle), 0)
+                << k.sw << "x" << k.sh << " at " << angle;
+        }
     }
 }
 
