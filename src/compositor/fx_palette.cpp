@@ -40,11 +40,12 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
     fx::PaletteBlend pb;
+    // A subtractive draw's factors are negative and stay so. Halved weights past -128 or 128
+    // would overflow the 16-bit products, so they are held there.
+    const auto weight = [](int32_t f) { return int32_t(std::clamp<int64_t>((int64_t(f) + 1) >> 1, -128, 128)); };
     for (int32_t i = 0; i < 4; ++i) {
-        // A subtractive draw's factors are negative and stay so; beyond 255 either way the
-        // 16-bit products would overflow.
-        pb.fs[i] = ((srcFactors ? std::clamp(srcFactors[i], -255, 255) : 255) + 1) >> 1;
-        pb.fd[i] = ((dstFactors ? std::clamp(dstFactors[i], -255, 255) : 0) + 1) >> 1;
+        pb.fs[i] = weight(srcFactors ? srcFactors[i] : 255);
+        pb.fd[i] = weight(dstFactors ? dstFactors[i] : 0);
         pb.add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
     }
     const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);

@@ -5,7 +5,7 @@
 
 namespace fx {
 
-// The halved factor quads (-127 to 128) and the tone add of one call.
+// The halved factor quads (-128 to 128) and the tone add of one call.
 struct PaletteBlend {
     int32_t fs[4], fd[4], add[4];
 };

@@ -1,5 +1,5 @@
 // The palette blend over the vector interface V, included by fx_palette_sse2.cpp and
-// fx_palette_avx2.cpp inside a namespace of their own. With factors of -127 to 128 every
+// fx_palette_avx2.cpp inside a namespace of their own. With factors of -128 to 128 every
 // product fits a signed 16-bit lane and shifts as the scalar >> 7 does; the tone add
 // saturates in 16 bits, which the clamp to 0-255 cannot tell from the exact sum.
 
