@@ -584,10 +584,13 @@ const uint8_t* benchPalette() {
     }
     return t;
 }
+// Argument 0: the SSE2 path; 1: the best the processor has.
 void BM_FxPalette(benchmark::State& state) {
     benchPalette();
+    blt::useIsa(state.range(0) ? blt::bestIsa() : blt::Isa::Sse2);
     const int32_t p[18] = {kPalTable, 256, 0xFF, 0, 0}, sf[4] = {255, 255, 255, 0}, df[4] = {0, 0, 0, 0};
     fxRun(state, &BLTfxPalette, CharRec{}, kSrc, p, 0, int64_t(W) * H, sf, df);
+    blt::useIsa(blt::bestIsa());
 }
 // pixman's SRC from an 8-bit indexed picture of the same bytes with the same palette.
 void BM_PixmanSrcIndexed(benchmark::State& state) {
@@ -641,7 +644,7 @@ BENCHMARK(BM_FxPolyline);
 BENCHMARK(BM_PixmanTrapsPolyline);
 BENCHMARK(BM_FxMulti);
 BENCHMARK(BM_FxPrmMap);
-BENCHMARK(BM_FxPalette);
+BENCHMARK(BM_FxPalette)->Arg(0)->Arg(1);
 BENCHMARK(BM_PixmanSrcIndexed);
 BENCHMARK(BM_FxMosaic);
 BENCHMARK(BM_PixmanFillCells);

@@ -74,12 +74,12 @@ struct Mosaic {
         return onKey && fx::load(kp + gy * key->pitch + gx * 4) == colourKey;
     }
 
-    // The samples of one row from column ax on, appended to kept. Positions held to the area
-    // read its edge column again, so a run of them is one colour: skipped in one go when it
-    // is the skip colour.
-    void sampleRow(const uint8_t* row, int64_t ax, uint32_t* kept, int32_t& n) const {
+    // The samples of one row from column ax on, appended to kept up to limit. Positions held
+    // to the area read its edge column again, so a run of them is one colour: skipped in one
+    // go when it is the skip colour.
+    void sampleRow(const uint8_t* row, int64_t ax, uint32_t* kept, int32_t& n, int32_t limit) const {
         const int64_t size = sampleSize[0], s = step[0];
-        for (int64_t u = 0; u < size && n < kMaxRetained;) {
+        for (int64_t u = 0; u < size && n < limit;) {
             const int64_t x = ax + u;
             if (x >= sampleArea.l && x < sampleArea.r) {
                 const uint32_t px = fx::load(row + x * 4);
@@ -92,21 +92,21 @@ struct Mosaic {
             const int64_t count = (runEnd - u + s - 1) / s;
             const uint32_t px = fx::load(row + sampleArea.cx(x) * 4);
             if (px != skip)
-                for (int64_t k = 0; k < count && n < kMaxRetained; ++k) kept[n++] = px;
+                for (int64_t k = 0; k < count && n < limit; ++k) kept[n++] = px;
             u += count * s;
         }
     }
 
     // The colours other than skip on a grid of the sample area from (ax, ay), positions held
-    // to the area, at most kMaxRetained of them. Sample rows held onto one area row read the
-    // same colours: once such a row keeps none, the rest of them keep none either.
-    int32_t samples(int64_t ax, int64_t ay, uint32_t* kept) const {
+    // to the area, at most limit of them. Sample rows held onto one area row read the same
+    // colours: once such a row keeps none, the rest of them keep none either.
+    int32_t samples(int64_t ax, int64_t ay, uint32_t* kept, int32_t limit) const {
         int32_t n = 0;
         const int64_t size = sampleSize[1], s = step[1];
-        for (int64_t v = 0; sampleSize[0] > 0 && v < size && n < kMaxRetained;) {
+        for (int64_t v = 0; sampleSize[0] > 0 && v < size && n < limit;) {
             const int64_t y = ay + v;
             const int32_t before = n;
-            sampleRow(sp + sampleArea.cy(y) * smp->pitch, ax, kept, n);
+            sampleRow(sp + sampleArea.cy(y) * smp->pitch, ax, kept, n, limit);
             if (n == before && y >= sampleArea.b - 1) break;
             if (n == before && y < sampleArea.t) {
                 v += (sampleArea.t - y + s - 1) / s * s;
@@ -124,13 +124,19 @@ struct Mosaic {
         }
     }
 
-    void cell(int64_t r, int64_t q, uint32_t* kept) const {
+    // A cell the destination does not show fills nothing: it only draws its random number,
+    // one step of the generator whichever sample it would pick, once it keeps any sample.
+    void cell(int64_t r, int64_t q, uint32_t* kept, bool shown) const {
         const int64_t gx = sx0 + ox + q * cw, gy = sy0 + oy + r * ch;
         if (key && keyedOut(gx, gy)) return;
         const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
         const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
-        const int32_t n = samples(ax, ay, kept);
+        const int32_t n = samples(ax, ay, kept, shown ? kMaxRetained : 1);
         if (n == 0) return;
+        if (!shown) {
+            SYSrandom(1);
+            return;
+        }
         const uint32_t colour = kept[SYSrandom(uint32_t(n))];
         const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
         fill(meet({left, top, left + cw, top + ch}, dstArea), colour);
@@ -150,7 +156,8 @@ struct Mosaic {
                 continue;
             }
             for (int64_t q = 0; q < cols; ++q) {
-                if (!rowSeen || q < qs.first || q >= qs.end) {
+                const bool shown = rowSeen && q >= qs.first && q < qs.end;
+                if (!shown) {
                     if (hidden >= kMaxHiddenCells) {
                         if (rowSeen && q < qs.first) {
                             q = qs.first - 1;
@@ -160,7 +167,7 @@ struct Mosaic {
                     }
                     ++hidden;
                 }
-                cell(r, q, kept);
+                cell(r, q, kept, shown);
             }
         }
     }

@@ -40,11 +40,12 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
     fx::PaletteBlend pb;
+    // A subtractive draw's factors are negative and stay so. Halved weights past -128 or 128
+    // would overflow the 16-bit products, so they are held there.
+    const auto weight = [](int32_t f) { return int32_t(std::clamp<int64_t>((int64_t(f) + 1) >> 1, -128, 128)); };
     for (int32_t i = 0; i < 4; ++i) {
-        // A subtractive draw's factors are negative and stay so; beyond 255 either way the
-        // 16-bit products would overflow.
-        pb.fs[i] = ((srcFactors ? std::clamp(srcFactors[i], -255, 255) : 255) + 1) >> 1;
-        pb.fd[i] = ((dstFactors ? std::clamp(dstFactors[i], -255, 255) : 0) + 1) >> 1;
+        pb.fs[i] = weight(srcFactors ? srcFactors[i] : 255);
+        pb.fd[i] = weight(dstFactors ? dstFactors[i] : 0);
         pb.add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
     }
     const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);
@@ -64,20 +65,24 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
         return 1;
     }
     const bool avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    // The lanes work in 32 bits: only where no sum can leave them.
+    const int64_t reach = shift >= 32 ? -1 : int64_t(mask >> shift) + (bias < 0 ? -int64_t(bias) : int64_t(bias));
+    if (reach >= 0 && reach <= INT32_MAX) {
+        const auto draw = avx2 ? &fx::paletteDrawAvx2 : &fx::paletteDrawSse2;
+        for (int64_t j = 0; j < D.b - D.t; ++j)
+            draw(pb, colourKey, src->pixels + (S.t + j) * src->pitch + S.l * 4, D.r - D.l, mask, shift, bias, count - 1,
+                 pal, dst->pixels + (D.t + j) * dst->pitch + D.l * 4);
+        return 1;
+    }
+    // Otherwise the colours are looked up a stretch at a time, then blended in lanes.
     const auto row = avx2 ? &fx::paletteRowAvx2 : &fx::paletteRowSse2;
-    // The colours are looked up a stretch at a time, then blended in lanes.
     constexpr int64_t kStretch = 256;
     uint32_t colours[kStretch];
-    const uint32_t top = uint32_t(count - 1);
     for (int64_t j = 0; j < D.b - D.t; ++j) {
         const uint8_t* s = src->pixels + (S.t + j) * src->pitch + S.l * 4;
         uint8_t* d = dst->pixels + (D.t + j) * dst->pitch + D.l * 4;
         for (int64_t i0 = 0; i0 < D.r - D.l; i0 += kStretch) {
             const int64_t n = std::min(kStretch, D.r - D.l - i0);
-            if (avx2 && fx::paletteLookupAvx2(s + i0 * 4, n, mask, shift, bias, top, pal, colours)) {
-                row(pb, colourKey, colours, d + i0 * 4, n);
-                continue;
-            }
             for (int64_t i = 0; i < n; ++i)
                 colours[i] =
                     fx::load(pal + size_t(BLTpaletteIndex(fx::load(s + (i0 + i) * 4), mask, shift, bias, count)) * 4);

@@ -5,7 +5,7 @@
 
 namespace fx {
 
-// The halved factor quads (-127 to 128) and the tone add of one call.
+// The halved factor quads (-128 to 128) and the tone add of one call.
 struct PaletteBlend {
     int32_t fs[4], fd[4], add[4];
 };
@@ -14,9 +14,12 @@ struct PaletteBlend {
 void paletteRowSse2(const PaletteBlend& b, uint32_t key, const uint32_t* c, uint8_t* d, int64_t n);
 void paletteRowAvx2(const PaletteBlend& b, uint32_t key, const uint32_t* c, uint8_t* d, int64_t n);
 
-// n colours looked up for the source pixels at s: entry clamp(((s & mask) >> shift) + bias, 0,
-// top), as BLTpaletteIndex; false (nothing written) when the sums could leave 32 bits.
-bool paletteLookupAvx2(const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift, int32_t bias, uint32_t top,
-                       const uint8_t* pal, uint32_t* out);
+// n source pixels at s looked up (entry clamp(((s & mask) >> shift) + bias, 0, top), as
+// BLTpaletteIndex) and blended onto the pixels at d. Only for a shift below 32 and masks and
+// biases whose sums cannot leave 32 bits (mask >> shift plus the bias's size at most INT32_MAX).
+void paletteDrawSse2(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift,
+                     int32_t bias, int32_t top, const uint8_t* pal, uint8_t* d);
+void paletteDrawAvx2(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift,
+                     int32_t bias, int32_t top, const uint8_t* pal, uint8_t* d);
 
 }  // namespace fx

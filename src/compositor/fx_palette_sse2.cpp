@@ -1,4 +1,5 @@
 // The palette blend for SSE2: four pixels per step.
+#include <algorithm>
 #include <cstring>
 
 #include "compositor/fx_palette_fast.h"
@@ -13,6 +14,11 @@ namespace {
 
 void paletteRowSse2(const PaletteBlend& b, uint32_t key, const uint32_t* c, uint8_t* d, int64_t n) {
     paletteRowT<vec::Sse2>(b, key, c, d, n);
+}
+
+void paletteDrawSse2(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift,
+                     int32_t bias, int32_t top, const uint8_t* pal, uint8_t* d) {
+    paletteDrawT<vec::Sse2>(b, key, s, n, mask, shift, bias, top, pal, d);
 }
 
 }  // namespace fx

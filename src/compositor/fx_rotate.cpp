@@ -241,6 +241,10 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
             y = end;
             continue;
         }
+        // The upper edge moves its source coordinate by the whole width or height, which
+        // leaves it one pixel past L's corner: the lower edge starts on that corner instead,
+        // or an enlarged picture loses a whole source row or column along it.
+        if (y == L.y && L.y > v0.y) left.u = cornerU[L.label], left.v = cornerV[L.label];
         if (y >= ct && cl < cr) {
             const int64_t x0 = std::max(left.x, cl), x1 = std::min(right.x, cr);
             if (x1 > x0) {

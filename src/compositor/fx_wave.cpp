@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/arith.h"
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
@@ -29,9 +30,10 @@ struct WaveRow {
 };
 constexpr auto kRows = fx::loops<WaveRow>();
 
-// (sin(phase) * amplitude) >> 16, rounding toward minus infinity; formed in 64 bits.
+// (sin(phase) * amplitude) >> 16, rounding toward minus infinity: the product wraps in 32
+// bits as games tuned on it expect.
 int64_t displacement(uint32_t phase, int32_t amplitude) {
-    return (int64_t(SYSsin16(int32_t(phase & 0xFFFF))) * amplitude) >> 16;
+    return gsx::wrapMul(SYSsin16(int32_t(phase & 0xFFFF)), amplitude) >> 16;
 }
 
 }  // namespace

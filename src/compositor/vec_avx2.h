@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace vec {
 namespace {
@@ -67,6 +68,10 @@ struct Avx2 {
     static R cmpeq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
     static R cmpgt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
     static R cmpeq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
+    // Each 32-bit lane shifted right by the count in the low 64 bits of n (32 or more clears it).
+    static R srl32(R a, __m128i n) { return _mm256_srl_epi32(a, n); }
+    // Signed 32-bit lanes held to lo .. hi (lo <= hi).
+    static R clamp32(R a, R lo, R hi) { return _mm256_min_epi32(_mm256_max_epi32(a, lo), hi); }
     static R and_(R a, R b) { return _mm256_and_si256(a, b); }
     static R andnot_(R a, R b) { return _mm256_andnot_si256(a, b); }
     static R or_(R a, R b) { return _mm256_or_si256(a, b); }
@@ -76,6 +81,12 @@ struct Avx2 {
         const __m256 fa = _mm256_castsi256_ps(a), fb = _mm256_castsi256_ps(b);
         even = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0x88)), 0xD8);
         odd = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(fa, fb, 0xDD)), 0xD8);
+    }
+    // The 32-bit words base[index[k]] of eight indexes, each one plain load (no packed gather).
+    static R pick(const uint8_t* base, const int32_t* index) {
+        int32_t v[8];
+        for (int k = 0; k < 8; ++k) std::memcpy(&v[k], base + 4 * size_t(index[k]), 4);
+        return _mm256_setr_epi32(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     }
     // Eight pixels at byte offsets from base.
     static R gather(const uint8_t* base, const int32_t* off) {

@@ -63,6 +63,15 @@ struct Sse2 {
     static R cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
     static R cmpgt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
     static R cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
+    // Each 32-bit lane shifted right by the count in the low 64 bits of n (32 or more clears it).
+    static R srl32(R a, __m128i n) { return _mm_srl_epi32(a, n); }
+    // Signed 32-bit lanes held to lo .. hi (lo <= hi).
+    static R clamp32(R a, R lo, R hi) {
+        const R below = _mm_cmpgt_epi32(lo, a);
+        a = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, a));
+        const R above = _mm_cmpgt_epi32(a, hi);
+        return _mm_or_si128(_mm_and_si128(above, hi), _mm_andnot_si128(above, a));
+    }
     static R and_(R a, R b) { return _mm_and_si128(a, b); }
     static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
     static R or_(R a, R b) { return _mm_or_si128(a, b); }
@@ -71,6 +80,12 @@ struct Sse2 {
     static void evenOdd(R a, R b, R& even, R& odd) {
         even = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0x88));
         odd = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0xDD));
+    }
+    // The 32-bit words base[index[k]] of four indexes, each one plain load.
+    static R pick(const uint8_t* base, const int32_t* index) {
+        int32_t v[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + 4 * size_t(index[k]), 4);
+        return _mm_setr_epi32(v[0], v[1], v[2], v[3]);
     }
     // Four pixels at byte offsets from base.
     static R gather(const uint8_t* base, const int32_t* off) {

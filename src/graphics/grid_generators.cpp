@@ -1,8 +1,10 @@
-// The PDiv16Auto and RstExAuto generators. Every product is formed in 64 bits and every
-// division follows the engine's one rule (by zero gives 0), so no script value traps.
+// The PDiv16Auto and RstExAuto generators. Products are formed in 64 bits (the ring wave's
+// wrap in 32, without trapping) and every division follows the engine's one rule (by zero
+// gives 0), so no script value traps.
 #include <algorithm>
 #include <cmath>
 
+#include "common/arith.h"
 #include "graphics/grid_tables.h"
 #include "graphics/table_math.h"
 #include "platform/system/environment.h"
@@ -110,8 +112,9 @@ void TBLautoPDiv16(int32_t n, int32_t mode, const int32_t p[12]) {
     if (!((mode >= 0 && mode <= 1) || (mode >= 16 && mode <= 20) || mode == 128)) return;
     uint8_t* g = s->data() + 4;
     const Plane plane(p);
-    // Mode 20's strength, once.
-    const int64_t ring = -tbl::mulShr(sin16(p[2]), p[4], 8);
+    // Mode 20's strength, once. The ring wave's products wrap in 32 bits, as games tuned
+    // on them expect.
+    const int32_t ring = gsx::wrapSub(0, gsx::wrapMul(SYSsin16(p[2]), p[4]) >> 8);
     for (int64_t i = 0; i < nodes; ++i) {
         const int64_t row = i / std::max<int64_t>(w, 1), col = i % std::max<int64_t>(w, 1);
         Node node;
@@ -133,8 +136,8 @@ void TBLautoPDiv16(int32_t n, int32_t mode, const int32_t p[12]) {
                 SYSatan2Dist(&A, &L, x, y);
                 const int64_t D = L >> 8;
                 if (mode == 20) {
-                    const int64_t wv = tbl::mulShr(sin16(tbl::div(D << 15, p[3])), ring, 16);
-                    node = Node{tbl::mulShr(cos16(A), wv, 24), tbl::mulShr(sin16(A), wv, 24)};
+                    const int32_t wv = gsx::wrapMul(int32_t(sin16(tbl::div(D << 15, p[3]))), ring) >> 16;
+                    node = Node{gsx::wrapMul(SYScos16(A), wv) >> 24, gsx::wrapMul(SYSsin16(A), wv) >> 24};
                 } else {
                     node = centred(mode, p, x, y, A, D);
                 }

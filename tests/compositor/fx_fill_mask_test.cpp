@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/arith.h"
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
@@ -206,8 +207,8 @@ void waveReference(const CharRec& ch, int32_t sn, int32_t dn, const RECT& dr, co
     for (int64_t y = dr.top; y < dr.top + (sr.bottom - sr.top); ++y, phx += uint32_t(p[2]), phy += uint32_t(p[5])) {
         if (y >= clip.bottom) break;
         if (y < clip.top || y < 0 || y >= DXGLsurf(dn)->height || B.bottom <= B.top) continue;
-        const int64_t dx = (int64_t(SYSsin16(int32_t(phx & 0xFFFF))) * p[0]) >> 16;
-        const int64_t dy = (int64_t(SYSsin16(int32_t(phy & 0xFFFF))) * p[3]) >> 16;
+        const int64_t dx = gsx::wrapMul(SYSsin16(int32_t(phx & 0xFFFF)), p[0]) >> 16;
+        const int64_t dy = gsx::wrapMul(SYSsin16(int32_t(phy & 0xFFFF)), p[3]) >> 16;
         const int64_t row = std::clamp<int64_t>(sr.top + (y - dr.top) - dy, B.top, B.bottom - 1);
         if (row < 0 || row >= sh) continue;
         for (int64_t x = dr.left + dx; x < dr.left + (sr.right - sr.left) + dx; ++x) {
@@ -253,6 +254,30 @@ TEST_F(FxBasic, WaveMatchesItsReference) {
             ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "isa " << int(isa) << " round " << round;
         }
     });
+}
+
+TEST_F(FxBasic, WaveDisplacementsWrapInThirtyTwoBits) {
+    // A sine of 65536 times an amplitude of -65526 wraps to 655360: a shift of 10, as the
+    // 32-bit product gives it, for the rows and the columns alike.
+    fxt::fillPlaces(1, 8, 4);
+    ch_.drawFlags = 0x2;
+    struct Case {
+        int32_t p1, p4, dx, dy;
+    } cases[] = {{-65526, 0, 10, 0}, {0, -65535, 0, 1}, {65546, 0, 10, 0}, {-10, 0, -10, 0}};
+    for (const Case& c : cases) {
+        DXGLcreateSurf(2, 200, 20, 0);
+        p_[0] = c.p1, p_[1] = 16384, p_[2] = 0, p_[3] = c.p4, p_[4] = 16384, p_[5] = 0;
+        const RECT dr{100, 8, 0, 0}, sr{0, 0, 8, 4}, clip{0, 0, 200, 20};
+        ASSERT_EQ(call(1, dr, &clip, sr, nullptr), 1);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                const bool in = x >= 100 + c.dx && x < 108 + c.dx && y >= 8 && y < 12;
+                // Rows displaced past the source's last row repeat it.
+                const int32_t row = std::clamp(y - 8 - c.dy, 0, 3);
+                const uint32_t want = in ? 0xFF000000u | uint32_t(row) << 8 | uint32_t(x - 100 - c.dx) : 0;
+                ASSERT_EQ(fxt::px(2, x, y), want) << c.p1 << "," << c.p4 << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(FxBasic, WaveOntoItsOwnSurfaceSeesItsEarlierPixels) {
@@ -340,13 +365,49 @@ TEST_F(FxBasic, TurnsWithALevelEdgeOnOneRowDrawTheWholeSprite) {
     }
     struct Case {
         int32_t angle, drawn;
-    } cases[] = {{16052, 962}, {16360, 960}, {16383, 960}, {49148, 819}, {49150, 819}};
+    } cases[] = {{16052, 962}, {16360, 960}, {16383, 960}, {49148, 945}, {49150, 945}};
     for (const Case& c : cases) {
         DXGLcreateSurf(2, 100, 100, 0);
         p_[0] = c.angle;
         const RECT low{50, 80, 114, 96};
         ASSERT_EQ(call(3, c.angle > 32768 ? low : dr, &clip, sr, nullptr), 1);
         EXPECT_EQ(drawnPixels(), c.drawn) << c.angle;
+    }
+}
+
+// Pixels of surface 2 more than two pixels inside the turned destination rectangle
+// (centre (cx, cy) from its corner) that a turn left undrawn.
+int32_t holesInside(const RECT& dr, int64_t cx, int64_t cy, int32_t angle) {
+    const double c = SYScos16(angle) / 65536.0, s = SYSsin16(angle) / 65536.0, m = 2;
+    const double w = dr.right - dr.left, h = dr.bottom - dr.top;
+    int32_t holes = 0;
+    for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
+        for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
+            const double X = x + 0.5 - double(dr.left + cx), Y = y + 0.5 - double(dr.top + cy);
+            const double u = X * c + Y * s + double(cx), v = -X * s + Y * c + double(cy);
+            holes += u >= m && u < w - m && v >= m && v < h - m && fxt::px(2, x, y) == 0;
+        }
+    return holes;
+}
+
+TEST_F(FxBasic, EnlargedTurnsCoverTheirAreaUpToARim) {
+    // Small pictures enlarged many times: at every angle each source pixel covers its share
+    // of the turned area, the lower edges included.
+    struct Case {
+        int32_t sw, sh, scale, centreX, centreY;
+    } cases[] = {{2, 2, 15, 1, 1}, {2, 2, 15, 0, 0}, {3, 2, 9, 1, 2},
+                 {1, 3, 8, 0, 1},  {4, 4, 6, 2, 2},  {5, 2, 5, 4, 0}};
+    ch_.drawFlags = 0x2;
+    for (const Case& k : cases) {
+        fxt::fillPlaces(1, k.sw, k.sh);
+        for (int32_t angle = 1024; angle < 65536; angle += 2048) {
+            DXGLcreateSurf(2, 100, 100, 0);
+            p_[0] = angle, p_[1] = k.centreX, p_[2] = k.centreY;
+            const RECT dr{35, 35, 35 + k.sw * k.scale, 35 + k.sh * k.scale}, sr{0, 0, k.sw, k.sh}, clip{0, 0, 100, 100};
+            ASSERT_EQ(call(3, dr, &clip, sr, nullptr), 1);
+            EXPECT_EQ(holesInside(dr, k.centreX * k.scale, k.centreY * k.scale, angle), 0)
+                << k.sw << "x" << k.sh << " at " << angle;
+        }
     }
 }
 

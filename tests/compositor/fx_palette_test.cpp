@@ -69,14 +69,25 @@ TEST_F(FxPalette, SubtractiveFactorsTakeTheColourOff) {
         uint32_t want;
     };
     // -255 halves to -127: 32 * -127 >> 7 = -32 off 128. The alpha lane: 255 - 254.
-    // A factor beyond 255 either way acts as 255: the products must stay inside 16 bits.
-    for (const Case& c : {Case{-255, 255, 0, 0x01204060u}, Case{-1000, 255, 1, 0x01204060u}}) {
+    // A factor past -257 acts as -257, which halves to -128: the products must stay inside
+    // 16 bits. The alpha lane: 255 - 255.
+    for (const Case& c : {Case{-255, 255, 0, 0x01204060u}, Case{-1000, 255, 1, 0x00204060u}}) {
         const int32_t fs[4] = {c.fs, c.fs, c.fs, c.fs}, fd[4] = {c.fd, c.fd, c.fd, c.fd};
         const RECT one{c.x, 0, 0, 0}, src{c.x, 0, c.x + 1, 1};
         ASSERT_EQ(BLTfxPalette(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
         EXPECT_EQ(px(2, c.x, 0), c.want) << c.fs;
     }
-    // Additive factors beyond 255 act as 255 too.
+    // Alpha 256 and 257 subtract at -128: white off white leaves nothing, in every lane.
+    for (const int32_t f : {-256, -257}) {
+        pal[0] = 0xFFFFFFFFu;
+        fxt::setPx(2, 0, 0, 0xFFFFFFFFu);
+        const int32_t fs[4] = {f, f, f, f}, fd[4] = {255, 255, 255, 255};
+        const RECT one{0, 0, 0, 0}, src{0, 0, 1, 1};
+        ASSERT_EQ(BLTfxPalette(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+        EXPECT_EQ(px(2, 0, 0), 0u) << f;
+    }
+    pal[0] = 0xFF604020u;
+    // Additive factors beyond 256 act as 256.
     fxt::setPx(2, 0, 0, 0xFF101010u);
     const int32_t fs[4] = {300, 300, 300, 300}, fd[4] = {255, 255, 255, 255};
     ASSERT_EQ(BLTfxPalette(2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
@@ -92,7 +103,9 @@ uint32_t reference(uint32_t s, uint32_t d, const uint32_t* pal, int32_t count, c
     uint32_t out = 0;
     for (int i = 0; i < 4; ++i) {
         const int32_t cl = (c >> (8 * i)) & 0xFF, dl = (d >> (8 * i)) & 0xFF;
-        const int32_t w = ((cl * ((fs[i] + 1) >> 1)) >> 7) + ((dl * ((fd[i] + 1) >> 1)) >> 7) + int16_t(add[i]);
+        // Halved weights beyond -128 .. 128 are held there.
+        const int32_t ws = std::clamp((fs[i] + 1) >> 1, -128, 128), wd = std::clamp((fd[i] + 1) >> 1, -128, 128);
+        const int32_t w = ((cl * ws) >> 7) + ((dl * wd) >> 7) + int16_t(add[i]);
         out |= uint32_t(std::clamp(w, 0, 255)) << (8 * i);
     }
     return out;
@@ -110,7 +123,7 @@ TEST_F(FxPalette, MatchesTheReference) {
         fxt::fillRandom(r, 2);
         fxt::copySurface(2, 3);
         int32_t fs[4], fd[4], add[4];
-        for (int i = 0; i < 4; ++i) fs[i] = r.in(-255, 255), fd[i] = r.in(0, 255), add[i] = r.in(-20, 20);
+        for (int i = 0; i < 4; ++i) fs[i] = r.in(-300, 300), fd[i] = r.in(0, 300), add[i] = r.in(-20, 20);
         int32_t p[19] = {0, 5, r.in(-2, 60), int32_t(r.bits()), r.in(0, 40), r.in(-30, 30)};
         const uint32_t key = r.in(0, 1) ? 0xFF00FF00u : 0xFFFFFFu;
         const RECT dr{r.in(-6, 12), r.in(-6, 12), 0, 0};
@@ -156,7 +169,7 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
             fxt::copySurface(2, 3);
             int32_t fs[4], fd[4], add[4];
             for (int i = 0; i < 4; ++i)
-                fs[i] = r.in(-255, 255), fd[i] = r.in(-255, 255),
+                fs[i] = r.in(-300, 300), fd[i] = r.in(-300, 300),
                 add[i] = r.in(0, 3) ? r.in(-20, 20) : int32_t(r.bits());
             const uint32_t mask = r.in(0, 1) ? masks[r.in(0, 3)] : r.bits();
             const int32_t shift = r.in(0, 4) ? r.in(0, 31) : r.in(32, 40);

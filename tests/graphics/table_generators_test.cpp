@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/arith.h"
 #include "graphics/grid_tables.h"
 #include "graphics/palette_tables.h"
 #include "platform/system/random.h"
@@ -121,6 +122,27 @@ TEST_F(Tables, GeneratorsOnKnownPoints) {
     for (const auto& p : absurd)
         for (int32_t mode : {0, 1, 16, 17, 18, 19, 20, 128}) TBLautoPDiv16(1, mode, p);
     EXPECT_EQ(TBLslot(1)->size, 4u + 16 * 4);
+}
+
+TEST_F(Tables, RingWaveProductsWrapInThirtyTwoBits) {
+    // Strength 200 at a quarter-turn phase: s = -(65536 * 200 >> 8) = -51200, and the products
+    // of s and of the wave with the sines pass 32 bits, which wrap before the shifts.
+    const int32_t p[12] = {64, 56, 16384, 100, 200};
+    ASSERT_NE(TBLallocPDiv16(2, 9, 8), nullptr);
+    TBLautoPDiv16(2, 20, p);
+    const int32_t s = -(gsx::wrapMul(SYSsin16(p[2]), p[4]) >> 8);
+    ASSERT_EQ(s, -51200);
+    for (int32_t row = 0; row < 8; ++row)
+        for (int32_t col = 0; col < 9; ++col) {
+            int32_t a = 0, len = 0;
+            SYSatan2Dist(&a, &len, col * 16 - p[0], row * 16 - p[1]);
+            const int32_t d = len >> 8;
+            const int32_t w = gsx::wrapMul(SYSsin16((d << 15) / p[3]), s) >> 16;
+            int32_t gx = 0, gy = 0;
+            ASSERT_TRUE(TBLgetPDiv16Node(2, col, row, gx, gy));
+            EXPECT_EQ(gx, int16_t(gsx::wrapMul(SYScos16(a), w) >> 24)) << col << "," << row;
+            EXPECT_EQ(gy, int16_t(gsx::wrapMul(SYSsin16(a), w) >> 24)) << col << "," << row;
+        }
 }
 
 TEST_F(Tables, RasterOperations) {

@@ -2,6 +2,8 @@
 // runtime, read back from the dumped variables and frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "testkit/game_run.h"
@@ -70,6 +72,42 @@ TEST(E2eEffectTables, AFineMosaicOverTheWholeScreenFillsEveryCell) {
     // Far from the seam each cell's samples are all of one shade.
     EXPECT_EQ(r.count(0x00FF00, 0, 0, 800, 297), 800 * 297);
     EXPECT_EQ(r.count(0x00C000, 0, 303, 800, 600), 800 * 297);
+}
+
+TEST(E2eEffectTurns, ASmallPictureEnlargedAndTurnedCoversItsArea) {
+    // A 2 x 2 picture of four colours at 15 times its size, turned about its middle by four
+    // angles over a black page: every pixel more than two pixels inside the turned square
+    // shows the picture, its lower edges as well.
+    const int32_t angles[] = {2048, 6144, 10240, 14336};
+    std::string script =
+        "SMake 1, 800, 600\nSFillR 1, 0, 0, 800, 600, 0xFF000000\nCMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\n"
+        "CShow 0, 1\nSMake 2, 2, 2\nSFillR 2, 0, 0, 1, 1, 0xFFFF0000\nSFillR 2, 1, 0, 1, 1, 0xFF00FF00\n"
+        "SFillR 2, 0, 1, 1, 1, 0xFF0000FF\nSFillR 2, 1, 1, 1, 1, 0xFFFFFFFF\n";
+    for (int k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k + 1);
+        script += "CMake " + n + ", 2, 0, 0, 2, 2, " + std::to_string(100 + 150 * k) + ", 200, 0, 10\nCReduct " + n +
+                  ", 15, 1\nCExtDraw " + n + ", 3\nCExtPrm " + n + ", 1, " + std::to_string(angles[k]) + "\nCExtPrm " +
+                  n + ", 2, 1\nCExtPrm " + n + ", 3, 1\nCShow " + n + ", 1\n";
+    }
+    const auto r = play(script, 3, true);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.frame) << r.output;
+    for (int k = 0; k < 4; ++k) {
+        // The square (100 + 150k, 200) .. + 30 turned about its middle.
+        const double a = angles[k] * 2 * std::numbers::pi / 65536, c = std::cos(a), s = std::sin(a);
+        const double mx = 100 + 150 * k + 15, my = 215;
+        int32_t inside = 0, shown = 0;
+        for (int32_t y = 170; y < 260; ++y)
+            for (int32_t x = int32_t(mx) - 45; x < int32_t(mx) + 45; ++x) {
+                const double X = x + 0.5 - mx, Y = y + 0.5 - my;
+                const double u = X * c + Y * s, v = -X * s + Y * c;
+                if (std::abs(u) >= 13 || std::abs(v) >= 13) continue;
+                ++inside;
+                shown += r.pixel(x, y) != 0;
+            }
+        EXPECT_GT(inside, 600) << angles[k];
+        EXPECT_EQ(shown, inside) << angles[k];
+    }
 }
 
 }  // namespace
