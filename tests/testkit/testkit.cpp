@@ -61,6 +61,9 @@ std::filesystem::path sourceDir() { return std::filesystem::path(GSX_SOURCE_DIR)
 std::filesystem::path demoCopy(const TempDir& dir) {
     const std::filesystem::path game = dir / "game";
     std::filesystem::copy(builtProgram("demo"), game, std::filesystem::copy_options::recursive);
+    // A build keeps the saves a play of the built folder left; a test starts without them.
+    std::filesystem::remove_all(game / "Save");
+    std::filesystem::remove(game / "ZN4P_gbl.dat");
     return game;
 }
 

@@ -29,8 +29,9 @@ std::string wavSamples(const std::string& wav);
 // Path of a program built into the build folder (gsx, gsxc, gsxpack).
 std::filesystem::path builtProgram(const std::string& name);
 std::filesystem::path sourceDir();
-// A copy of the built demo game under DIR/game. The built folder is never played in place: a
-// run compiles its scripts into it, which a test copying it at the same time would trip over.
+// A copy of the built demo game under DIR/game, without the saves and the global save that a
+// play of the built folder left there. The built folder is never played in place: a run
+// compiles its scripts into it, which a test copying it at the same time would trip over.
 std::filesystem::path demoCopy(const TempDir& dir);
 
 struct RunResult {
