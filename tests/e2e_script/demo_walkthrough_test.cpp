@@ -191,10 +191,7 @@ TEST(DemoWalkthrough, ASecondBuildKeepsTheSaveAndContinueLoadsIt) {
     // A compiled script of a source the demo no longer has must not stay.
     testkit::writeFile(game / "ScrBin" / "gone.gkx", "old");
 
-    const auto build = testkit::run(
-        "'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (testkit::sourceDir() / "demo" / "game").string() + "' -DDEST='" +
-            game.string() + "' -P '" + (testkit::sourceDir() / "demo" / "refresh.cmake").string() + "'",
-        60);
+    const auto build = testkit::rebuildDemo(game);
     ASSERT_EQ(build.status, 0) << build.output;
     EXPECT_FALSE(fs::exists(game / "ScrBin" / "gone.gkx"));
     EXPECT_TRUE(fs::exists(game / "Script" / "_system.gks"));

@@ -67,6 +67,12 @@ std::filesystem::path demoCopy(const TempDir& dir) {
     return game;
 }
 
+RunResult rebuildDemo(const std::filesystem::path& game) {
+    const std::filesystem::path demo = sourceDir() / "demo";
+    return run("'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (demo / "game").string() + "' -DDEST='" + game.string() +
+               "' -P '" + (demo / "refresh.cmake").string() + "'");
+}
+
 RunResult run(const std::string& commandLine, int timeoutSeconds) {
     RunResult r;
     const std::string cmd = "timeout -k 5 " + std::to_string(timeoutSeconds) + " /bin/sh -c '" + [&] {

@@ -45,4 +45,8 @@ void pinFonts(const std::string& name);
 // Runs a command line through /bin/sh, waiting at most timeoutSeconds.
 RunResult run(const std::string& commandLine, int timeoutSeconds = 60);
 
+// Lays the demo's own files into the game folder again as each build of the demo does
+// (demo/refresh.cmake), keeping the saves that plays left there.
+RunResult rebuildDemo(const std::filesystem::path& game);
+
 }  // namespace testkit
