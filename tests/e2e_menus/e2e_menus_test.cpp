@@ -165,7 +165,8 @@ TEST(E2eMenus, AnAnimationFrameOfNoDurationCostsNoFrame) {
 }
 
 // The demo's menus: its title's two options by the pointer (Continue, with no save to load,
-// stays on the title) and its button row.
+// stays on the title); the button row belongs to the story and is neither shown nor pressed
+// on the title.
 TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder.
@@ -173,13 +174,15 @@ TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     const auto r = testkit::play(out / "game", {.frames = 22,
                                                 .input = "2 mouse 400 395\n6 button left down\n7 button left up\n"
                                                          "10 mouse 150 40\n14 button left down\n15 button left up\n",
+                                                .frame = true,
                                                 .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     auto word = [&](size_t i) { return r.vars[i]; };
-    EXPECT_EQ(word(400), 1);   // the second option
-    EXPECT_EQ(word(401), 2);   // the second button
-    EXPECT_EQ(word(1002), 0);  // still on the title
+    EXPECT_EQ(word(400), 1);                            // the second option
+    EXPECT_EQ(word(401), 0);                            // no button pressed
+    EXPECT_EQ(r.count(0x2060C0, 110, 20, 190, 60), 0);  // the Save button is not shown
+    EXPECT_EQ(word(1002), 0);                           // still on the title
 }
 
 // The commands' arguments through the interpreter: MenuCtrl's kept argument block and its

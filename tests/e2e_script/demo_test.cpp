@@ -159,3 +159,105 @@ TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string click(int pass, const char* button = "left") {
+    return std::to_string(pass) + " button " + button + " down\n" + std::to_string(pass + 1) + " button " + button +
+           " up\n";
+}
+std::string pointer(int pass, int x, int y) {
+    return std::to_string(pass) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+// The note beside the button row ("Saved", "No save yet"): the top of its frame shows there.
+bool noteShown(const testkit::GameRun& r) { return r.count(0x8090B0, 300, 25, 440, 27) > 250; }
+
+// The button row of the story: Save saves the page and says so, Load loads it back, Log opens
+// the backlog; a click on a button never turns the page. Each case is a run of its own cut at
+// the pass given.
+TEST(Demo, TheButtonRowDoesWhatItSaysAndItsClicksDoNotTurnThePage) {
+    const std::string save = std::string(kStart) + pointer(10, 150, 40) + click(15);
+    const std::string nextPage = pointer(30, 400, 300) + click(32) + click(40);
+    const struct {
+        const char* what;
+        std::string input;
+        int passes;
+        int32_t pages, window;
+        bool saved, note, backlog;
+    } cases[] = {
+        {"Save, the page stays", save, 25, 1, 7, true, true, false},
+        {"the note goes after two seconds", save, 160, 1, 7, true, false, false},
+        {"a click on the page goes on", save + nextPage, 50, 2, 8, true, true, false},
+        {"Load brings the saved page back", save + nextPage + pointer(55, 240, 40) + click(60), 75, 1, 7, true, true,
+         false},
+        {"Log opens the backlog", std::string(kStart) + pointer(10, 60, 40) + click(15), 25, 1, 7, false, false, true},
+        {"and a right click closes it",
+         std::string(kStart) + pointer(10, 60, 40) + click(15) + click(30, "right") + pointer(32, 400, 300), 45, 1, 7,
+         false, false, false},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto game = testkit::demoCopy(out);
+        const auto r =
+            testkit::play(game, {.frames = c.passes, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.varsBytes, 20000u);
+        EXPECT_EQ(word(r, 1000), c.pages) << c.what;
+        EXPECT_EQ(word(r, 342), c.window) << c.what;
+        EXPECT_EQ(std::filesystem::exists(game / "Save" / "ZN4P_s00.dat"), c.saved) << c.what;
+        EXPECT_EQ(noteShown(r), c.note) << c.what;
+        EXPECT_EQ(r.pixel(400, 550) == 0x202830, c.backlog) << c.what;  // the backlog's dark panel
+    }
+}
+
+// With no save, Continue on the title and A in the story stay where they are and say "No save
+// yet".
+TEST(Demo, ContinueOrAWithNoSaveSaysSo) {
+    const struct {
+        const char* what;
+        std::string input;
+        int32_t inStory, pages;
+    } cases[] = {
+        {"Continue", "2 key down 0x1C\n3 key up 0x1C\n" + pointer(4, 400, 400) + click(8), 0, 0},
+        {"A", std::string(kStart) + presses(12, 1, "0x1E"), 1, 1},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(testkit::demoCopy(out),
+                                     {.frames = 30, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(word(r, 1002), c.inStory) << c.what;
+        EXPECT_EQ(word(r, 1000), c.pages) << c.what;
+        EXPECT_TRUE(noteShown(r)) << c.what;
+    }
+}
+
+// The map tells the player what to do, and a right click or X leaves it back to the page
+// without a choice (variable 320 = -1), as they leave the backlog.
+TEST(Demo, ARightClickOrXLeavesTheMap) {
+    const std::string toMap = std::string(kStart) + presses(12, 4) + presses(40, 1, "0x2E");
+    const struct {
+        const char* what;
+        std::string leave;
+    } cases[] = {
+        {"right click", click(70, "right")},
+        {"X", presses(70, 1, "0x2D")},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto game = testkit::demoCopy(out);
+        auto r = testkit::play(game, {.frames = 65, .input = toMap, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(word(r, 341), 1) << c.what;                          // the map is open
+        EXPECT_GT(r.count(0xE8E0C8, 0, 0, 800, 32), 10000) << c.what;  // under its caption
+        r = testkit::play(game, {.frames = 90, .input = toMap + c.leave, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(word(r, 341), 0) << c.what;
+        EXPECT_EQ(word(r, 320), -1) << c.what;
+        EXPECT_EQ(word(r, 342), 9) << c.what;                              // back on the third page
+        EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 50000) << c.what;  // its panel shows
+    }
+}
+
+}  // namespace

@@ -100,11 +100,8 @@ void playSteps(const std::string& input, std::initializer_list<Step> steps) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.golden);
         testkit::TempDir out;
-        // A copy of its own (one headless instance runs per game folder), without saves that an
-        // earlier play of the built folder may have left.
+        // A copy of its own: one headless instance runs per game folder.
         testkit::demoCopy(out);
-        fs::remove_all(out / "game" / "Save");
-        fs::remove(out / "game" / "ZN4P_gbl.dat");
         const auto r =
             testkit::play(out / "game", {.frames = s.pass, .input = input, .frame = true, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
@@ -172,14 +169,19 @@ TEST(DemoWalkthrough, WithTheMouse) {
                           });
 }
 
+// The close box on the first page opens the close menu over the game, in English (with the
+// Japanese beside it).
+TEST(DemoWalkthrough, TheCloseBoxAsks) {
+    playSteps(key(2, kReturn) + key(10, kDown) + key(15, kReturn) + "40 close\n",
+              {{50, "k14_close_menu", Look::Whole, 1, 0, 1, 7}});
+}
+
 // A player saves on page 3 and closes the game; the next `make run` builds the demo folder again
 // before it plays. The saves and the global save outlive that build, and Continue on the title
 // then brings page 3 back.
 TEST(DemoWalkthrough, ASecondBuildKeepsTheSaveAndContinueLoadsIt) {
     testkit::TempDir out;
     const fs::path game = testkit::demoCopy(out);
-    fs::remove_all(game / "Save");
-    fs::remove(game / "ZN4P_gbl.dat");
     auto r = testkit::play(game, {.frames = 74, .input = keyboardRun(), .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[1000], 3);
@@ -189,10 +191,7 @@ TEST(DemoWalkthrough, ASecondBuildKeepsTheSaveAndContinueLoadsIt) {
     // A compiled script of a source the demo no longer has must not stay.
     testkit::writeFile(game / "ScrBin" / "gone.gkx", "old");
 
-    const auto build = testkit::run(
-        "'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (testkit::sourceDir() / "demo" / "game").string() + "' -DDEST='" +
-            game.string() + "' -P '" + (testkit::sourceDir() / "demo" / "refresh.cmake").string() + "'",
-        60);
+    const auto build = testkit::rebuildDemo(game);
     ASSERT_EQ(build.status, 0) << build.output;
     EXPECT_FALSE(fs::exists(game / "ScrBin" / "gone.gkx"));
     EXPECT_TRUE(fs::exists(game / "Script" / "_system.gks"));

@@ -241,39 +241,52 @@ TEST(Window, NothingIsTypedWhileTheInputMethodIsDisabled) {
 namespace {
 
 // The demo in a real window, played with the keys as a new player would: Return skips the
-// movie, Down and Return take Start, two presses a page up to the spoken page, Down and Return
-// take "Yes", and the garden and the ending lead back to the title; the close box then asks
-// and a second close quits. The progress variables tell how far the play got.
+// movie, Down and Return take Start, Return shows the first page whole and S saves it, more
+// presses go on to the spoken page, Down and Return take "Yes", and the garden and the ending
+// lead back to the title; the close box then asks and a second close quits. The progress
+// variables tell how far the play got. The demo folder is then built again as the next
+// `make run` would, and in a new window Continue brings the saved first page back.
+std::string playDemoInAWindow(const std::filesystem::path& game, const std::filesystem::path& scratch,
+                              const std::string& keys) {
+    return testkit::playCommand(game, {.prefix = "SDL_AUDIODRIVER=dummy ", .scratch = scratch, .headless = false}) +
+           " >/dev/null 2>&1 & pid=$!\n"
+           "geo=$('" XWIN_PATH
+           "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+           "win=${geo%% *}\nsleep 1\nxdotool mousemove --window $win 5 590\n"
+           "for k in " +
+           keys +
+           "; do xdotool windowfocus --sync $win keydown $k; sleep 0.1; xdotool keyup $k; sleep 0.4; done\n"
+           "sleep 1\n"
+           "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
+           "' close $win; sleep 0.5; done\n"
+           "wait $pid; echo \"exit $?\"\n";
+}
+
 TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
     testkit::TempDir out;
-    // A copy of its own: the play leaves a global save behind.
-    testkit::demoCopy(out);
-    std::string keys = "Return Down Return";
-    for (int i = 0; i < 11; ++i) keys += " Return";
+    // A copy of its own: the play leaves a save and a global save behind.
+    const auto game = testkit::demoCopy(out);
+    std::string keys = "Return Down Return Return s";
+    for (int i = 0; i < 10; ++i) keys += " Return";
     keys += " Down Return Return Return Return Return";
-    const std::string sh =
-        testkit::playCommand(out / "game",
-                             {.prefix = "SDL_AUDIODRIVER=dummy ", .scratch = out.path(), .headless = false}) +
-        " >/dev/null 2>&1 & pid=$!\n"
-        "geo=$('" XWIN_PATH
-        "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-        "win=${geo%% *}\nsleep 1\nxdotool mousemove --window $win 5 590\n"
-        "for k in " +
-        keys +
-        "; do xdotool windowfocus --sync $win keydown $k; sleep 0.1; xdotool keyup $k; sleep 0.4; done\n"
-        "sleep 1\n"
-        "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
-        "' close $win; sleep 0.5; done\n"
-        "wait $pid; echo \"exit $?\"\n";
-    const auto r = testkit::run(sh, 90);
+    auto r = testkit::run(playDemoInAWindow(game, out.path(), keys), 90);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
-    const auto vars = testkit::readVars(out / testkit::kVarsFile);
+    auto vars = testkit::readVars(out / testkit::kVarsFile);
     EXPECT_EQ(vars[1001], 1) << "the garden's ending";
     EXPECT_EQ(vars[1002], 0) << "back on the title";
     EXPECT_EQ(vars[1000], 8) << "pages 1 to 7 and the ending";
+
+    const auto build = testkit::rebuildDemo(game);
+    ASSERT_EQ(build.status, 0) << build.output;
+    r = testkit::run(playDemoInAWindow(game, out.path(), "Return Down Down Return"), 60);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    vars = testkit::readVars(out / testkit::kVarsFile);
+    EXPECT_EQ(vars[1002], 1) << "in the story";
+    EXPECT_EQ(vars[1000], 1) << "the saved first page";
 }
 
 }  // namespace

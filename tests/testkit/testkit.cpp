@@ -61,7 +61,16 @@ std::filesystem::path sourceDir() { return std::filesystem::path(GSX_SOURCE_DIR)
 std::filesystem::path demoCopy(const TempDir& dir) {
     const std::filesystem::path game = dir / "game";
     std::filesystem::copy(builtProgram("demo"), game, std::filesystem::copy_options::recursive);
+    // A build keeps the saves a play of the built folder left; a test starts without them.
+    std::filesystem::remove_all(game / "Save");
+    std::filesystem::remove(game / "ZN4P_gbl.dat");
     return game;
+}
+
+RunResult rebuildDemo(const std::filesystem::path& game) {
+    const std::filesystem::path demo = sourceDir() / "demo";
+    return run("'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (demo / "game").string() + "' -DDEST='" + game.string() +
+               "' -P '" + (demo / "refresh.cmake").string() + "'");
 }
 
 RunResult run(const std::string& commandLine, int timeoutSeconds) {

@@ -29,8 +29,9 @@ std::string wavSamples(const std::string& wav);
 // Path of a program built into the build folder (gsx, gsxc, gsxpack).
 std::filesystem::path builtProgram(const std::string& name);
 std::filesystem::path sourceDir();
-// A copy of the built demo game under DIR/game. The built folder is never played in place: a
-// run compiles its scripts into it, which a test copying it at the same time would trip over.
+// A copy of the built demo game under DIR/game, without the saves and the global save that a
+// play of the built folder left there. The built folder is never played in place: a run
+// compiles its scripts into it, which a test copying it at the same time would trip over.
 std::filesystem::path demoCopy(const TempDir& dir);
 
 struct RunResult {
@@ -43,5 +44,9 @@ void pinFonts(const std::string& name);
 
 // Runs a command line through /bin/sh, waiting at most timeoutSeconds.
 RunResult run(const std::string& commandLine, int timeoutSeconds = 60);
+
+// Lays the demo's own files into the game folder again as each build of the demo does
+// (demo/refresh.cmake), keeping the saves that plays left there.
+RunResult rebuildDemo(const std::filesystem::path& game);
 
 }  // namespace testkit
