@@ -121,3 +121,76 @@ TEST(E2eLoadTasks, ASlotWrittenBeforeTasksRecordedTheirStacksStillLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character task calls a routine every frame while the main task turns its pages; page 3
+// is saved and page 5 loads it. The pages the main task starts are written as the digits of
+// variable 2270 (not saved): 1 2 3 4 5, then 3 4 5 6 from the load.
+struct CallEveryFrame {
+    const char* call;   // what the character task runs each frame
+    const char* lists;  // the save-set commands for character 900
+    bool taskSaves;     // the character task saves and loads, not the main task
+    bool mainInStory;   // the main task's pages lie in story.gks, reached by ExtCall; else the task runs in anim.gks
+};
+
+std::string pages(const CallEveryFrame& k) {
+    std::string s;
+    for (int p = 1; p <= 6; ++p) {
+        const std::string n = std::to_string(p);
+        s += "@20 = " + n + "\nIPageStart " + n + "\n@2270 = @2270 * 10 + " + n + "\nWait 3\n";
+        if (p != 3 && p != 5) continue;
+        // Once each: the flag is not saved.
+        const std::string flag = p == 3 ? (k.taskSaves ? "2212" : "2214") : (k.taskSaves ? "2213" : "2215");
+        s += "If @" + flag + " > 0 \"done" + n + "\"\n@" + flag + " = 1\n";
+        if (!k.taskSaves) s += p == 3 ? "ISave 1\n" : "ILoad 1\n";
+        s += "Wait 2\n:done" + n + "\n";
+    }
+    return s;
+}
+
+std::string watch(const CallEveryFrame& k) {
+    return std::string(":watch\n") + k.call +
+           "\n@2230 = @2230 + 1\nIf @2212 == 1 \"csave\"\nIf @2213 == 1 \"cload\"\nWait 1\nJump \"watch\"\n"
+           ":csave\n@2212 = 2\nISave 1\nWait 1\nJump \"watch\"\n"
+           ":cload\n@2213 = 2\nILoad 1\nWait 1\nJump \"watch\"\n"
+           ":hover\nReturn\n";
+}
+
+// Whichever module the task's Call or Return entered last, and whether the task is saved,
+// kept or neither, the load brings back page 3. The called routine of sub.gks waits a frame,
+// so the task is inside it at the page start and at the save.
+TEST(E2eLoadTasks, ACallEveryFrameInACharacterTaskLeavesTheLoadItsSavedPage) {
+    for (const char* call : {"Call \"hover\"", "ExtCall \"sub\", \"hover\""})
+        for (const char* lists : {"", "IChrSet 900\n", "ISChrSet 900\n"})
+            for (const bool taskSaves : {true, false})
+                for (const bool mainInStory : {true, false}) {
+                    const CallEveryFrame k{call, lists, taskSaves, mainInStory};
+                    SCOPED_TRACE(std::string(call) + " / " + lists + (taskSaves ? " / the task saves" : "") +
+                                 (mainInStory ? " / story.gks" : " / anim.gks"));
+                    testkit::Game g;
+                    g.file("sub.gks", ":hover\nWait 1\nReturn\n");
+                    std::string sys =
+                        ":start\nIFileSet 0, \"_system.gks\"\nIFileSet 1, \"anim.gks\"\nIFileSet 2, \"story.gks\"\n"
+                        "IPageInit\n" +
+                        std::string(lists) + "CMake 900, 0, 0, 0, 1, 1, 0, 0\n" +
+                        (mainInStory ? "CAnime 900, \"watch\"\n" : "CExtAnime 900, \"anim\", \"watch\"\n") +
+                        "Wait 2\n" + (mainInStory ? "ExtCall \"story\", \"story\"\n" : pages(k)) + "@2290 = @20\n" +
+                        kIdle;
+                    if (mainInStory) {
+                        g.source(sys + watch(k));
+                        g.file("story.gks", ":story\n" + pages(k) + "Return\n");
+                    } else {
+                        g.source(sys);
+                        g.file("anim.gks", watch(k));
+                    }
+                    const auto r = g.play({.frames = 90});
+                    EXPECT_EQ(r.status, 0) << r.output;
+                    EXPECT_EQ(r.vars[2270], 123453456);
+                    EXPECT_EQ(r.vars[2290], 6);  // the saved page went on to the end
+                    EXPECT_GT(r.vars[2300], 0);
+                    EXPECT_GT(r.vars[2230], 5);  // the task called every frame
+                }
+}
+
+}  // namespace
