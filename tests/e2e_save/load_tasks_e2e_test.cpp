@@ -194,3 +194,40 @@ TEST(E2eLoadTasks, ACallEveryFrameInACharacterTaskLeavesTheLoadItsSavedPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main task loads with a call after the load that names no script: the label is its own
+// module's, whatever module a character task's Return entered in the frame before.
+TEST(E2eLoadTasks, ACallAfterLoadWithoutAScriptFindsTheMainTasksModule) {
+    for (const bool mainInStory : {true, false}) {
+        SCOPED_TRACE(mainInStory ? "story.gks" : "anim.gks");
+        testkit::Game g;
+        std::string page =
+            "@20 = 3\nIPageStart 3\n@2270 = @2270 + 1\nWait 3\nIf @2270 > 1 \"again\"\n"
+            "ILoadCall 1, \"\", \"after\"\nWait 2\n:again\n@2290 = @20\n";
+        page = "IPageStart 2\nISave 1\nWait 2\n" + page;
+        const std::string after = ":after\n@2280 = @2280 + 1\nReturn\n";
+        const std::string watch = ":watch\nCall \"hover\"\n@2230 = @2230 + 1\nWait 1\nJump \"watch\"\n:hover\nReturn\n";
+        std::string sys =
+            ":start\nIFileSet 0, \"_system.gks\"\nIFileSet 1, \"anim.gks\"\nIFileSet 2, \"story.gks\"\n"
+            "IPageInit\nCMake 900, 0, 0, 0, 1, 1, 0, 0\n" +
+            std::string(mainInStory ? "CAnime 900, \"watch\"\n" : "CExtAnime 900, \"anim\", \"watch\"\n") + "Wait 2\n" +
+            (mainInStory ? "ExtCall \"story\", \"story\"\n" : page) + kIdle;
+        if (mainInStory) {
+            g.source(sys + watch);
+            g.file("story.gks", ":story\n" + page + "Return\n" + after);
+        } else {
+            g.source(sys + after);
+            g.file("anim.gks", watch);
+        }
+        const auto r = g.play({.frames = 60});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[2280], 1);  // the label ran once, after the load
+        EXPECT_EQ(r.vars[2270], 2);  // and returned to the saved page's start
+        EXPECT_GT(r.vars[2300], 0);
+        EXPECT_GT(r.vars[2230], 5);
+    }
+}
+
+}  // namespace
