@@ -459,8 +459,10 @@ void CmdReserveJump(ArgCursor& c) {
                     break;
                 }
         if (!slot) return;
-        // A name that does not fit the entry goes in without its extension, or not at all.
-        std::string name = file.empty() ? std::string(gCurModuleName) : file;
+        // No file: the reserving task's own module; the module entered last may be another
+        // task's. A name that does not fit the entry goes in without its extension, or not at all.
+        std::string name = file.empty() ? curPath() : file;
+        if (name.empty()) name = gCurModuleName;
         if (name.size() > 31) name = SCRbaseName(name);
         if (name.size() > 31) {
             SYSdebugOut("ReserveJump file name too long [%s].\n", name.c_str());

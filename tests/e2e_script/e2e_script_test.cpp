@@ -62,6 +62,27 @@ TEST(E2eScript, CallStackOverflowEndsTheGame) {
     EXPECT_EQ(v[1], 33);
 }
 
+// A reservation that names no file is the module of the task that made it, whatever module a
+// character task's Return entered in the frame before.
+TEST(E2eScript, AReservationWithoutAFileIsTheReservingTasksModule) {
+    for (const char* kind : {"1", "2"}) {
+        SCOPED_TRACE(kind);
+        Game g;
+        g.source("_system.gks", std::string(":start\nCMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"watch\"\nWait 2\n"
+                                            "ExtCall \"story\", \"story\"\n") +
+                                    kIdle +
+                                    ":watch\nCall \"hover\"\n@3 = @3 + 1\nWait 1\nJump \"watch\"\n:hover\nReturn\n");
+        g.source("story.gks", std::string(":story\nWait 1\nReserveJump ") + kind +
+                                  ", -1, \"\", \"there\"\nWaitR 1\n@1 = @1 + 1\n" + kIdle +
+                                  ":there\n@2 = @2 + 1\nReturn\n");
+        std::vector<int32_t> v;
+        ASSERT_EQ(g.run(10, v), 0);
+        EXPECT_EQ(v[2], 1);                       // the reserved label ran,
+        EXPECT_EQ(v[1], kind[0] == '2' ? 1 : 0);  // and a reserved call came back
+        EXPECT_GT(v[3], 5);
+    }
+}
+
 TEST(E2eScript, AMissingStartScriptFailsTheStart) {
     Game g;
     std::vector<int32_t> v;
