@@ -66,7 +66,9 @@ void SCRcharFree(int32_t n) {
 int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc) {
     CharRec* c = SCRcharAt(n);
     if (!c) return 0;
-    int32_t i = SCRtaskIndex(n);
+    // The main task runs first each frame, on stack 50, and never from the list: listing it
+    // would run it twice a frame with its calls on a character's stack.
+    int32_t i = n == kMainTask ? kMainCallSlot : SCRtaskIndex(n);
     if (i < 0) {
         if (gTaskCount >= kMaxCharTasks) return 0;
         i = gTaskCount;
@@ -77,6 +79,7 @@ int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc) {
     c->pc = pc;
     gCallStacks[size_t(i)] = {};
     gCallDepth[size_t(i)] = 0;
+    if (n == kMainTask) return 1;
     gTaskList[size_t(i)] = n;
     if (i == gTaskCount) ++gTaskCount;
     return 1;

@@ -83,6 +83,27 @@ TEST(E2eScript, AReservationWithoutAFileIsTheReservingTasksModule) {
     }
 }
 
+// A character task that starts an animation on the main task moves the main task there; the
+// main task stays off the task list, so it still runs once a frame.
+TEST(E2eScript, AnAnimationStartedOnTheMainTaskMovesIt) {
+    for (const char* start : {"CAnime 1500, \"x\"", "CExtAnime 1500, \"_system\", \"x\""}) {
+        SCOPED_TRACE(start);
+        Game g;
+        g.source("_system.gks",
+                 std::string(":start\nCMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"mover\"\n"
+                             ":loop\nCall \"count\"\nWait 1\nJump \"loop\"\n:count\n@2 = @2 + 1\nReturn\n"
+                             ":x\n@3 = @3 + 1\nWait 1\nJump \"x\"\n:mover\nWait 3\n") +
+                     start + "\n@4 = 1\n" + kIdle);
+        std::vector<int32_t> three, five;
+        ASSERT_EQ(g.run(3, three), 0);
+        ASSERT_EQ(g.run(5, five), 0);
+        EXPECT_EQ(five[4], 1);
+        EXPECT_EQ(five[2], 4);  // the main task left its loop on the mover's fourth frame
+        EXPECT_GT(five[3], 50);
+        EXPECT_EQ(five[3] - three[3], 2);  // and runs the label once a frame
+    }
+}
+
 TEST(E2eScript, AMissingStartScriptFailsTheStart) {
     Game g;
     std::vector<int32_t> v;
