@@ -13,7 +13,7 @@
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
-#include "script/slots.h"
+#include "script/flow.h"
 #include "script/variables.h"
 
 std::array<SaveTime, 256> gSlotDates{};
@@ -79,18 +79,11 @@ void CmdILoad(ArgCursor& c) {
     requestLoad(slot);
 }
 
-// The executing task's own module, as it was requested: the module entered last may be
-// another task's, whose Return ran in the frame before.
-std::string runningModule() {
-    if (const ScriptSlot* s = SCRslot(gCurModuleSlot); s && s->inUse()) return s->path;
-    return gCurModuleName;
-}
-
 void CmdILoadCall(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0);
     const std::string script = SCRargStr(c, 260), label = SCRargStr(c, 260);
     if (SCRreplayGuarded()) return;
-    gLoadCallScript = script.empty() ? runningModule() : script;
+    gLoadCallScript = script.empty() ? SCRrunningModule() : script;
     gLoadCallLabel = label;
     requestLoad(slot);
 }

@@ -140,6 +140,11 @@ void SCRjumpInModule(int32_t ip) {
     gVmFlags |= kVmJump;
 }
 
+std::string SCRrunningModule() {
+    if (const ScriptSlot* s = curSlot(); s && s->inUse()) return s->path;
+    return gCurModuleName;
+}
+
 void SCRsetModuleName(CharRec& c, std::string_view name) { gsx::copyText(c.moduleName, name); }
 
 int32_t SCRcallSlotOf(int32_t n) {
@@ -461,8 +466,7 @@ void CmdReserveJump(ArgCursor& c) {
         if (!slot) return;
         // No file: the reserving task's own module; the module entered last may be another
         // task's. A name that does not fit the entry goes in without its extension, or not at all.
-        std::string name = file.empty() ? curPath() : file;
-        if (name.empty()) name = gCurModuleName;
+        std::string name = file.empty() ? SCRrunningModule() : file;
         if (name.size() > 31) name = SCRbaseName(name);
         if (name.size() > 31) {
             SYSdebugOut("ReserveJump file name too long [%s].\n", name.c_str());

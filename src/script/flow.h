@@ -2,6 +2,7 @@
 // Labels, jumps, calls, forced jumps and reserved jumps.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct CharRec;
@@ -40,6 +41,9 @@ int32_t SCRjumpCharExt(int32_t n, std::string_view file, std::string_view label)
 int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label);
 // A jump of the executing task to instruction ip of its current module, as Jump makes it.
 void SCRjumpInModule(int32_t ip);
+// The executing task's own module, as it was requested; the module entered last when no
+// module runs. The module entered last may be another task's, whose Return ran before.
+std::string SCRrunningModule();
 // Copies a module name into a record's 32-byte field (cut to 31 bytes).
 void SCRsetModuleName(CharRec& c, std::string_view name);
 // Performs the raised forced jumps (once per frame, before the main task).

@@ -13,6 +13,7 @@
 #include "platform/system/window_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
+#include "script/flow.h"
 #include "script/runner.h"
 #include "script/variables.h"
 #include "text/button_menu.h"
@@ -117,11 +118,13 @@ std::optional<int32_t> menuSub(ButtonMenu& m, int32_t menu, int32_t sub, const s
         case 0x0003: {
             const int32_t k = a[0];
             if (k < 0 || k >= kMenuJumpSlots) return 0;
-            if (std::string_view(gCurModuleName).size() >= sizeof m.jumpModules[0]) {
-                SYSdebugOut("MenuCtrl:module name too long:[%s]\n", gCurModuleName);
+            // The asking task's own module: the module entered last may be another task's.
+            const std::string module = SCRrunningModule();
+            if (module.size() >= sizeof m.jumpModules[0]) {
+                SYSdebugOut("MenuCtrl:module name too long:[%s]\n", module.c_str());
                 return 0;
             }
-            copyText(m.jumpModules[k], sizeof m.jumpModules[k], gCurModuleName);
+            copyText(m.jumpModules[k], sizeof m.jumpModules[k], module.c_str());
             copyText(m.jumpLabels[k], sizeof m.jumpLabels[k], s);
             return 0;
         }

@@ -13,6 +13,7 @@
 #include "platform/input/input_state.h"
 #include "script/char_table.h"
 #include "script/runner.h"
+#include "script/slots.h"
 #include "script/variables.h"
 #include "text/button_menu.h"
 #include "text/menus.h"
@@ -119,6 +120,19 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     EXPECT_STREQ(m.jumpLabels[3], "");  // a module name too long for its field is refused
     EXPECT_EQ(ctrl(7, 0xFFFF, {}), 7);
     EXPECT_EQ(gButtonMenus[0].flags, 0u);
+}
+
+// A jump slot names the module of the task that set it, not the module entered last, which
+// a character task's Return in the frame before may have made its own.
+TEST_F(ButtonMenus, AJumpSlotTakesTheAskingTasksOwnModule) {
+    gScriptSlots[1].baseName = "story", gScriptSlots[1].path = "story.gks";
+    gCurModuleSlot = 1;
+    std::strcpy(gCurModuleName, "anim.gks");
+    ctrl(0, 0x0003, {1}, "here");
+    EXPECT_STREQ(gButtonMenus[0].jumpModules[1], "story.gks");
+    EXPECT_STREQ(gButtonMenus[0].jumpLabels[1], "here");
+    gScriptSlots[1].baseName.clear(), gScriptSlots[1].path.clear();
+    gCurModuleSlot = 0;
 }
 
 TEST_F(ButtonMenus, InitClearsTheRecordsItIsGivenAndTheRestOfTheState) {
