@@ -252,7 +252,6 @@ uint32_t frame() {
 
 }  // namespace
 
-// No replay guard and no wait: the controls run while a replayed page rebuilds too.
 int32_t TXTbacklogEntryAt(int32_t top, int32_t height, int32_t n, int32_t y) {
     if (n <= 0) return 0;
     // Entry k ends at top + trunc((k + 1) * height / n), which never falls as k grows for a
@@ -265,6 +264,7 @@ int32_t TXTbacklogEntryAt(int32_t top, int32_t height, int32_t n, int32_t y) {
     return k >= n ? n : int32_t(k);
 }
 
+// No replay guard and no wait: the controls run while a replayed page rebuilds too.
 void CmdHistoryCtrl(ArgCursor& c) {
     const int32_t sub = SCRargInt(c, 0), var = SCRargInt(c, -1);
     const uint32_t kept = uint32_t(SCRgetVar(var)) & 0xFFFF;

@@ -4,13 +4,13 @@
 // any other beside itself. The folders of the output are made as needed.
 // Errors are printed as SOURCE:LINE: message; nothing is written when there are any.
 // Warnings (SOURCE:LINE: warning: message) stop nothing.
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/cp932.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
@@ -31,14 +31,6 @@ int usage() {
 // A source is text an author wrote; anything larger is not one.
 constexpr size_t kMaxSource = size_t(64) << 20;
 
-bool isScriptFolder(const std::string& name) {
-    static constexpr char kScript[] = "script";
-    if (name.size() != sizeof kScript - 1) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != kScript[i]) return false;
-    return true;
-}
-
 std::string defaultOutput(const std::string& src) {
     const size_t slash = src.find_last_of('/');
     const size_t dot = src.find_last_of('.');
@@ -51,7 +43,7 @@ std::string defaultOutput(const std::string& src) {
     const fs::path p(out);
     std::vector<fs::path> parts(p.begin(), p.end());
     for (size_t i = parts.size() - 1; i-- > 0;) {
-        if (!isScriptFolder(parts[i].string())) continue;
+        if (!gsx::equalsNoCase(parts[i].string(), "Script")) continue;
         fs::path r;
         for (size_t j = 0; j < i; ++j) r /= parts[j];
         r /= "ScrBin";
