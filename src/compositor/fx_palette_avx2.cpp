@@ -1,9 +1,9 @@
 // The palette blend for AVX2: eight pixels per step.
 // Compiled with -mavx2; reached only when the processor reports AVX2.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "compositor/blt.h"
 #include "compositor/fx_palette_fast.h"
 #include "compositor/vec_avx2.h"
 

@@ -42,13 +42,6 @@ void paletteRowT(const PaletteBlend& b, uint32_t key, const uint32_t* c, uint8_t
     if (i < n) l.tail(c + i, d + 4 * i, n - i);
 }
 
-// The entry of one source pixel, as BLTpaletteIndex gives it where every sum fits 32 bits.
-inline int32_t paletteEntry(const uint8_t* s, uint32_t mask, uint32_t shift, int32_t bias, int32_t top) {
-    uint32_t p;
-    std::memcpy(&p, s, 4);
-    return std::clamp(int32_t((p & mask) >> shift) + bias, 0, top);
-}
-
 // n source pixels at s looked up and blended onto the pixels at d in one pass. The entries
 // are worked out in lanes a register at a time and the colours read with one plain load
 // each: a packed gather is slow on some processors. Only where every sum fits 32 bits
@@ -68,8 +61,11 @@ void paletteDrawT(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t
     }
     if (i < n) {
         uint32_t c[V::N];
-        for (int64_t k = 0; k < n - i; ++k)
-            std::memcpy(&c[k], pal + 4 * size_t(paletteEntry(s + 4 * (i + k), mask, shift, bias, top)), 4);
+        for (int64_t k = 0; k < n - i; ++k) {
+            uint32_t p;
+            std::memcpy(&p, s + 4 * (i + k), 4);
+            std::memcpy(&c[k], pal + 4 * size_t(BLTpaletteIndex(p, mask, shift, bias, top + 1)), 4);
+        }
         l.tail(c, d + 4 * i, n - i);
     }
 }

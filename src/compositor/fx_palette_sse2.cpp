@@ -1,7 +1,7 @@
 // The palette blend for SSE2: four pixels per step.
-#include <algorithm>
 #include <cstring>
 
+#include "compositor/blt.h"
 #include "compositor/fx_palette_fast.h"
 #include "compositor/vec_sse2.h"
 

@@ -114,7 +114,7 @@ void TBLautoPDiv16(int32_t n, int32_t mode, const int32_t p[12]) {
     const Plane plane(p);
     // Mode 20's strength, once. The ring wave's products wrap in 32 bits, as games tuned
     // on them expect.
-    const int32_t ring = gsx::wrapSub(0, gsx::wrapMul(SYSsin16(p[2]), p[4]) >> 8);
+    const int32_t ring = gsx::wrapNeg(gsx::wrapMul(SYSsin16(p[2]), p[4]) >> 8);
     for (int64_t i = 0; i < nodes; ++i) {
         const int64_t row = i / std::max<int64_t>(w, 1), col = i % std::max<int64_t>(w, 1);
         Node node;

@@ -68,9 +68,9 @@ Loader gLoader;
 // older generation is stale and is not put into the slot.
 std::array<uint64_t, kSurfCount> gSlotGen{};
 
-bool readWithRetries(const std::string& name, std::string& resolved, std::vector<uint8_t>& bytes) {
+bool readWithRetries(const std::string& resolved, std::vector<uint8_t>& bytes) {
     for (int attempt = 0; attempt < 4; ++attempt)
-        if (DXGLreadPicture(name, resolved, bytes)) return true;
+        if (DXGLreadPicture(resolved, bytes)) return true;
     return false;
 }
 
@@ -115,7 +115,7 @@ void loaderBody() {
         Finished f{n, gen, nullptr, DXGLnormaliseKind(e.flags), false, {}};
         std::vector<uint8_t> bytes;
         bool keep = false;
-        if (readWithRetries(e.name, f.resolved, bytes)) {
+        if (DXGLresolvePicture(e.name, f.resolved) && readWithRetries(f.resolved, bytes)) {
             const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec);
             // Headers that do not read drop the request; a surface that cannot be made
             // empties the slot; a picture refused leaves a record without pixels and one
@@ -309,7 +309,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
         return 1;
     }
     std::vector<uint8_t> bytes;
-    if (!readWithRetries(name, resolved, bytes)) {
+    if (!readWithRetries(resolved, bytes)) {
         SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
         return 0;
     }
@@ -348,7 +348,7 @@ std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32
         return rec;
     }
     std::vector<uint8_t> bytes;
-    if (!readWithRetries(name, resolved, bytes) || DXGLdecodePicture(bytes, kindFlags, rec) != kPictureMade || !rec) {
+    if (!readWithRetries(resolved, bytes) || DXGLdecodePicture(bytes, kindFlags, rec) != kPictureMade || !rec) {
         SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
         return nullptr;
     }

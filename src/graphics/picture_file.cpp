@@ -11,8 +11,7 @@ bool DXGLresolvePicture(const std::string& name, std::string& resolved) {
     return true;
 }
 
-bool DXGLreadPicture(const std::string& name, std::string& resolved, std::vector<uint8_t>& bytes) {
-    if (!DXGLresolvePicture(name, resolved)) return false;
+bool DXGLreadPicture(const std::string& resolved, std::vector<uint8_t>& bytes) {
     uint32_t size = 0;
     // No box: a missing picture is reported by the loader, and the loader thread never shows one.
     uint8_t* block = FPKload(resolved, 1, 1, 0, &size);

@@ -6,5 +6,5 @@
 
 // Resolves a picture name under the kind "Graph"; false when no file answers to it.
 bool DXGLresolvePicture(const std::string& name, std::string& resolved);
-// Resolves and reads the whole file; false when it cannot be read.
-bool DXGLreadPicture(const std::string& name, std::string& resolved, std::vector<uint8_t>& bytes);
+// Reads the whole file of a resolved name; false when it cannot be read.
+bool DXGLreadPicture(const std::string& resolved, std::vector<uint8_t>& bytes);
