@@ -11,8 +11,8 @@
 #include "save/page_table.h"
 #include "script/args.h"
 #include "script/command_table.h"
+#include "script/flow.h"
 #include "script/runner.h"
-#include "script/slots.h"
 #include "script/variables.h"
 
 HistoryList gHistory{};
@@ -114,10 +114,9 @@ int32_t SAVmoduleKey(const char* moduleName) {
 }
 
 int32_t SAVrunningModuleKey() {
-    // The module of the instructions being run: a character task's page belongs to its own
-    // module, whatever module another task entered last.
-    const ScriptSlot* s = SCRslot(gCurModuleSlot);
-    return SAVmoduleKey(s && s->inUse() ? s->path.c_str() : gCurModuleName);
+    // A character task's page belongs to its own module, whatever module another task
+    // entered last.
+    return SAVmoduleKey(SCRrunningModule().c_str());
 }
 
 void SAVhistoryErase(int32_t first, int32_t last) {
