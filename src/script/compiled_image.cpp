@@ -50,9 +50,13 @@ std::vector<uint8_t> SCRbuildImage(const ScrImage& img, uint32_t signature) {
     return f;
 }
 
+bool SCRlooksCompiled(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "GSX1", 4) == 0;
+}
+
 ScrImageStatus SCRparseImage(std::span<const uint8_t> file, uint32_t signature, ScrImage& out, std::string& why) {
     out = ScrImage{};
-    if (file.size() < 4 || std::memcmp(file.data(), "GSX1", 4) != 0) {
+    if (!SCRlooksCompiled(file)) {
         why = "not a compiled script";
         return ScrImageStatus::NotCompiled;
     }

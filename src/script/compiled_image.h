@@ -37,6 +37,9 @@ struct ScrImage {
 // The file form of an image (data area padded to a multiple of 8).
 std::vector<uint8_t> SCRbuildImage(const ScrImage& img, uint32_t signature);
 
+// Whether a file's bytes are a compiled script rather than source text.
+bool SCRlooksCompiled(std::span<const uint8_t> bytes);
+
 enum class ScrImageStatus { Ok, NotCompiled, WrongSignature, Corrupt };
 // Reads and checks a file: header and section bounds, command indices, string offsets and
 // targets. Anything but Ok leaves out unusable; why says what was wrong.

@@ -140,11 +140,21 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             }
             gVmFlags |= kVmJump;
         };
+        int32_t d = gArgStack.depth;
+        // A jump resolved in the loop, taken; true when the pass is cut at its target.
+        const auto jumpCuts = [&](int32_t target) {
+            jumpWithin(target);
+            ip = target;
+            if (left > 0) return false;
+            gArgStack.depth = d;
+            cutPass(ip);
+            flags = kVmYield;
+            return true;
+        };
         const int32_t* const fusedAt = slot->decoded.fusedAt.data();
         // Whether the fused statements' handlers are the engine's own, asked when one comes.
         uint32_t ownKinds = 0;
         bool ownKnown = false;
-        int32_t d = gArgStack.depth;
         for (;;) {
             int32_t stmtStart;
             int32_t at;
@@ -193,14 +203,8 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                         // The If takes what its statement pushed; its statement end does not run.
                         if (f.statements > 1) d = 0;
                         left -= f.commands - 1;
+                        if (left <= 0 && jumpCuts(site->target)) return ip;
                         ip = jumpedTo = site->target;
-                        if (left <= 0) {
-                            jumpWithin(jumpedTo);
-                            gArgStack.depth = d;
-                            cutPass(ip);
-                            flags = kVmYield;
-                            return ip;
-                        }
                         fi = fusedAt[ip];
                     } while (fi >= 0);
                     if (jumpedTo >= 0) jumpWithin(jumpedTo);
@@ -287,14 +291,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                                 d += op.count;
                                 goto viaHandler;
                             }
-                            jumpWithin(site->target);
-                            ip = site->target;
-                            if (left <= 0) {
-                                gArgStack.depth = d;
-                                cutPass(ip);
-                                flags = kVmYield;
-                                return ip;
-                            }
+                            if (jumpCuts(site->target)) return ip;
                             continue;
                         }
                         default: break;
@@ -321,14 +318,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                         if (site && site->nameOffset == label.value) {
                             --d;
                             --left;
-                            jumpWithin(site->target);
-                            ip = site->target;
-                            if (left <= 0) {
-                                gArgStack.depth = d;
-                                cutPass(ip);
-                                flags = kVmYield;
-                                return ip;
-                            }
+                            if (jumpCuts(site->target)) return ip;
                             continue;
                         }
                     }

@@ -2,13 +2,13 @@
 #include "script/script_files.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 
 #include "common/cp932.h"
 #include "common/path.h"
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
+#include "script/compiled_image.h"
 #include "script/source_stamp.h"
 
 namespace {
@@ -37,13 +37,10 @@ std::optional<std::vector<std::string>> safeParts(std::string_view name) {
     return parts;
 }
 
-// Loads the first candidate the resolver finds for a kind, through the archives and the
-// game folder (archive entries unscrambled, FBX unpacked).
+// Loads a resolved path through the archives and the game folder (archive entries
+// unscrambled, FBX unpacked).
 template <class Byte>
-std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind, bool needTime,
-                                              uint64_t* timeOut = nullptr) {
-    std::string path;
-    if (!FPKresolvePath(path, nullptr, name, kind)) return std::nullopt;
+std::optional<std::vector<Byte>> loadPath(const std::string& path, bool needTime, uint64_t* timeOut) {
     // A compiled file whose time cannot be read is not used.
     uint64_t time = 0;
     if (needTime && !FPKfileTime(time, path)) return std::nullopt;
@@ -55,18 +52,23 @@ std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string
                              reinterpret_cast<const Byte*>(block.get()) + size);
 }
 
-}  // namespace
-
-bool SCRlooksCompiled(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 4 && std::memcmp(bytes.data(), "GSX1", 4) == 0;
+// Loads the first candidate the resolver finds for a kind.
+template <class Byte>
+std::optional<std::vector<Byte>> loadResolved(std::string_view name, std::string_view kind, bool needTime,
+                                              uint64_t* timeOut = nullptr) {
+    std::string path;
+    if (!FPKresolvePath(path, nullptr, name, kind)) return std::nullopt;
+    return loadPath<Byte>(path, needTime, timeOut);
 }
+
+}  // namespace
 
 std::optional<std::vector<uint8_t>> SCRreadShippedImage(std::string_view name, uint64_t* time) {
     std::string path;
     uint32_t flags = 0;
     // The name as given is the resolver's first candidate; any later one is a compiled name.
     if (!FPKresolvePath(path, &flags, name, "ScrBin") || (flags & kResolvedByKindRow)) return std::nullopt;
-    auto bytes = loadResolved<uint8_t>(name, "ScrBin", true, time);
+    auto bytes = loadPath<uint8_t>(path, true, time);
     if (!bytes || !SCRlooksCompiled(*bytes)) return std::nullopt;
     return bytes;
 }

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-// Whether a file's bytes are a compiled script rather than source text.
-bool SCRlooksCompiled(std::span<const uint8_t> bytes);
 // The file name itself resolves to, when it is a compiled script (a game shipped compiled
 // under its source names); time, when given, receives its last-write time.
 std::optional<std::vector<uint8_t>> SCRreadShippedImage(std::string_view name, uint64_t* time = nullptr);
