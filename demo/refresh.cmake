@@ -1,10 +1,11 @@
 # Lays the demo's own files from SOURCE into the game folder DEST, as each build does, and keeps
 # what a player's runs left there: the saves (Save/) and the global save (ZN4P_gbl.dat, the read
 # marks and the remembered choices). Everything else goes first, so the compiled scripts in
-# ScrBin/ of an older source and files no longer in SOURCE do not stay behind.
-#   cmake -DSOURCE=demo/game -DDEST=build/demo -P demo/refresh.cmake
+# ScrBin/ of an older source and files no longer in SOURCE do not stay behind. The files the
+# build made (the movie and the sounds, in MEDIA when given) go over them.
+#   cmake -DSOURCE=demo/game [-DMEDIA=build/demo-media] -DDEST=build/demo -P demo/refresh.cmake
 if(NOT SOURCE OR NOT DEST)
-  message(FATAL_ERROR "usage: cmake -DSOURCE=FOLDER -DDEST=FOLDER -P refresh.cmake")
+  message(FATAL_ERROR "usage: cmake -DSOURCE=FOLDER [-DMEDIA=FOLDER] -DDEST=FOLDER -P refresh.cmake")
 endif()
 file(GLOB entries LIST_DIRECTORIES true "${DEST}/*")
 foreach(e IN LISTS entries)
@@ -15,3 +16,6 @@ foreach(e IN LISTS entries)
 endforeach()
 file(MAKE_DIRECTORY "${DEST}")
 file(COPY "${SOURCE}/" DESTINATION "${DEST}")
+if(MEDIA AND IS_DIRECTORY "${MEDIA}")
+  file(COPY "${MEDIA}/" DESTINATION "${DEST}")
+endif()

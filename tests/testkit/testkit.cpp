@@ -69,8 +69,9 @@ std::filesystem::path demoCopy(const TempDir& dir) {
 
 RunResult rebuildDemo(const std::filesystem::path& game) {
     const std::filesystem::path demo = sourceDir() / "demo";
-    return run("'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (demo / "game").string() + "' -DDEST='" + game.string() +
-               "' -P '" + (demo / "refresh.cmake").string() + "'");
+    return run("'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (demo / "game").string() + "' -DMEDIA='" +
+               builtProgram("demo-media").string() + "' -DDEST='" + game.string() + "' -P '" +
+               (demo / "refresh.cmake").string() + "'");
 }
 
 RunResult run(const std::string& commandLine, int timeoutSeconds) {
