@@ -21,7 +21,8 @@ constexpr int32_t kSkyY = 40;
 
 int32_t channelGap(uint32_t a, uint32_t b) {
     int32_t worst = 0;
-    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int32_t(a >> shift & 0xFF) - int32_t(b >> shift & 0xFF)));
+    for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int32_t(a >> shift & 0xFF) - int32_t(b >> shift & 0xFF)));
     return worst;
 }
 
@@ -47,9 +48,8 @@ TEST(DemoMovie, IsTheDemosOwnBackgroundWithItsTitleCard) {
         }
     EXPECT_LT(gap, 4 * n) << "mean gap " << double(gap) / double(n);
     EXPECT_LT(far, n / 50) << "pixels far from the background's";
-    const int32_t cream = r.frame.countIf([](uint32_t c) { return channelGap(c, 0xF4F0E6) <= 12; },
-                                          kMovieX + kCardX0, kMovieY + kCardY0, kMovieX + kCardX1,
-                                          kMovieY + kCardY1);
+    const int32_t cream = r.frame.countIf([](uint32_t c) { return channelGap(c, 0xF4F0E6) <= 12; }, kMovieX + kCardX0,
+                                          kMovieY + kCardY0, kMovieX + kCardX1, kMovieY + kCardY1);
     EXPECT_GT(cream, (kCardX1 - kCardX0) * (kCardY1 - kCardY0) * 3 / 4);
     // Around the movie the game's drawing waits for it: black.
     EXPECT_EQ(r.count(0x000000, 0, 0, 800, kMovieY), 800 * kMovieY);
