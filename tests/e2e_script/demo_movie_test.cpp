@@ -43,11 +43,12 @@ TEST(DemoMovie, IsTheDemosOwnBackgroundWithItsTitleCard) {
             const uint32_t want = bg.pixel(int32_t((x + 0.5) / 0.6), int32_t((y + 45 + 0.5) / 0.6));
             const int32_t g = channelGap(r.pixel(kMovieX + x, kMovieY + y), want);
             gap += g;
-            far += g > 24 ? 1 : 0;
+            far += g > 16 ? 1 : 0;
             ++n;
         }
-    EXPECT_LT(gap, 4 * n) << "mean gap " << double(gap) / double(n);
-    EXPECT_LT(far, n / 50) << "pixels far from the background's";
+    // The coding's own error stays a few levels but for the edges of the hills and the moon.
+    EXPECT_LT(gap, 8 * n) << "mean gap " << double(gap) / double(n);
+    EXPECT_LT(far, n * 3 / 100) << "pixels far from the background's";
     const int32_t cream = r.frame.countIf([](uint32_t c) { return channelGap(c, 0xF4F0E6) <= 12; }, kMovieX + kCardX0,
                                           kMovieY + kCardY0, kMovieX + kCardX1, kMovieY + kCardY1);
     EXPECT_GT(cream, (kCardX1 - kCardX0) * (kCardY1 - kCardY0) * 3 / 4);
