@@ -120,7 +120,10 @@ bool Compiler::reduce() {
     auto pushResults = [&] {
         for (int32_t r = 0; r < e.results; ++r) pushOperand(SCRmakeOperand(kTagRuntime, 0));
     };
-    if (n < e.least || n > e.most || n + e.left > 127) {
+    // The run-time count is a signed byte; a grouping bracket writes none, so only its own
+    // bounds hold.
+    const bool writesCount = !(e.flags & kCmdGroupOnly);
+    if (n < e.least || n > e.most || (writesCount && n + e.left > 127)) {
         error("Script Compile Error:Invalid right param num.\n", false);
         --opDepth_;
         operands_.depth = base;
@@ -134,7 +137,9 @@ bool Compiler::reduce() {
     --opDepth_;
     if (foldable) {
         operands_.depth = base;
-        ArgCursor c{0, int8_t(d - base), int16_t(t.index), 0};
+        // A grouping bracket's handler reads its first argument only: the cursor counts at
+        // most what it can hold.
+        ArgCursor c{0, int8_t(std::min(d - base, 127)), int16_t(t.index), 0};
         const ScrArgContext old = SCRuseArgStack(&operands_, {out_.data.data(), out_.data.size()});
         gScrHandlers[size_t(t.index)](c);
         SCRuseArgStack(old.args, old.strings);

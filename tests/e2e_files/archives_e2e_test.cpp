@@ -84,6 +84,24 @@ TEST(E2eArchives, ANestedArchiveThatIsNotOneKeepsItsPack) {
     expectWords(r, 110, 50, 2);
 }
 
+// Entry names with ':' that the packer stores are found by the script's existence test and
+// its data load.
+TEST(E2eArchives, EntryNamesWithAColonAreFound) {
+    testkit::Game g;
+    g.file("ZN4P_Sys.fpk", pack({item("a:b.DAT", words(10, 2)), item("C:abc", words(20, 2))}));
+    g.source(
+        ":start\nFileExist 300 1 \"Dat\" \"a:b.DAT\"\nFileExist 301 0 \"Dat\" \"C:abc\"\n"
+        "RegLoad 100, 0, \"a:b.DAT\"\nRegLoad 110, 0, \"C:abc\"\n" +
+        kIdle);
+    const testkit::GameRun r = g.play({.frames = 3, .prefix = "GSX_DEBUG_OUT=1 "});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[300], 0x100);
+    EXPECT_EQ(r.vars[301], 1);
+    expectWords(r, 100, 10, 2);
+    expectWords(r, 110, 20, 2);
+    EXPECT_EQ(r.output.find("Data Load Error"), std::string::npos) << r.output;
+}
+
 // A data file packed as an FBX image of nothing does not load: the script's load reports it.
 TEST(E2eArchives, AnFbxDataFileOfNothingIsALoadError) {
     testkit::Game g;

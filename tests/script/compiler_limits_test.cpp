@@ -68,4 +68,23 @@ TEST_F(Limits, TheDeepestBlocksTakeTheirBranches) {
     EXPECT_EQ(var(2), 5);
 }
 
+// A grouping bracket writes no argument count, so any number of arguments compiles and runs
+// as a short bracket does; a command that writes its count still stops at 127.
+TEST_F(Limits, ABracketTakesAnyNumberOfArguments) {
+    std::string consts = "5", refs = "@1000";
+    for (int i = 1; i < 129; ++i) consts += ", 1";
+    for (int i = 1; i < 128; ++i) refs += ", @" + std::to_string(1000 + i);
+    const std::string src = ":start\n@3000 = 7\n@2001 = (" + consts + ")\n@2000 = (" + refs +
+                            ", @3000)\n@2010 = (@900, @901, @3000)\n@2 = 1\n:idle\nWait 1\nJump \"idle\"\n";
+    EXPECT_TRUE(compileErrors(src).empty());
+    source("_system.gks", src);
+    ASSERT_EQ(frames(2), 2);
+    EXPECT_EQ(var(2001), 5) << "folded to its first argument";
+    // Run-time operands stay on the stack for the assignment, which takes the top two.
+    EXPECT_EQ(var(901), 7);
+    EXPECT_EQ(var(1127), 7);
+    EXPECT_EQ(var(2), 1);
+    EXPECT_TRUE(boxes().empty());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "gsxpack/pack_names.h"
 #include "platform/files/archive.h"
 #include "platform/files/archive_write.h"
 #include "platform/system/environment.h"
@@ -25,11 +26,13 @@ const char* kUsage =
     "usage:\n"
     "  gsxpack create OUT.fpk [--prefix P] [--scramble NAME]... [--scramble-all] FILE|DIR...\n"
     "      Packs the files (a DIR adds the files directly inside it) into an archive.\n"
-    "      Entry names are the file names (at most 12 bytes in CP932); a file whose name\n"
+    "      Entry names are the file names (at most 12 bytes in CP932; a name in UTF-8 is\n"
+    "      converted, one in CP932 kept as it is, any other refused); a file whose name\n"
     "      ends in .fpk (an archive made by gsxpack) becomes a nested archive, stored\n"
     "      unscrambled whatever the flags; one that is not an archive is refused.\n"
     "      --prefix P       the archive's name prefix, e.g. 'Graph\\' (entries are then\n"
-    "                       found as Graph\\NAME)\n"
+    "                       found as Graph\\NAME); a prefix that is not folder names\n"
+    "                       each ending in '\\' packs with a warning\n"
     "      --scramble NAME  store the entry NAME scrambled with the product key (repeatable)\n"
     "      --scramble-all   store every entry scrambled (nested archives excepted)\n"
     "  gsxpack fbx IN OUT.FBX\n"
@@ -65,15 +68,30 @@ int create(int argc, char** argv) {
     std::set<std::string> scrambleNames;
     bool scrambleAll = false;
     std::vector<fs::path> inputs;
+    std::string bad;  // why a name cannot be stored
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--prefix" && i + 1 < argc) prefix = gsx::utf8ToCp932(argv[++i]);
-        else if (a == "--scramble" && i + 1 < argc) scrambleNames.insert(gsx::utf8ToCp932(argv[++i]));
-        else if (a == "--scramble-all") scrambleAll = true;
-        else if (a.starts_with("--")) return 2;
-        else inputs.emplace_back(a);
+        if ((a == "--prefix" || a == "--scramble") && i + 1 < argc) {
+            std::string name;
+            if (!pack::gameName(argv[++i], name, bad)) return fail(a + " '" + pack::shownName(argv[i]) + "' " + bad);
+            if (a == "--prefix") prefix = name;
+            else scrambleNames.insert(name);
+        } else if (a == "--scramble-all") {
+            scrambleAll = true;
+        } else if (a.starts_with("--")) {
+            return 2;
+        } else {
+            inputs.emplace_back(a);
+        }
     }
     if (inputs.empty()) return 2;
+    // Lookups put the prefix before the entry's name as it is: anything but folder names each
+    // ending in a backslash gives names that no game asks for.
+    if (!pack::isFolderPrefix(prefix))
+        std::fprintf(stderr,
+                     "gsxpack: warning: prefix '%s' is not a folder name ending in '\\' (such as 'Graph\\'); "
+                     "its entries are found only as '%sNAME'\n",
+                     gsx::cp932ToUtf8(prefix).c_str(), gsx::cp932ToUtf8(prefix).c_str());
     std::vector<fs::path> files;
     for (const fs::path& p : inputs) {
         std::error_code ec;
@@ -93,7 +111,8 @@ int create(int argc, char** argv) {
     std::vector<PackItem> items;
     for (const fs::path& f : files) {
         PackItem it;
-        it.name = gsx::utf8ToCp932(f.filename().string());
+        if (!pack::gameName(f.filename().string(), it.name, bad))
+            return fail("file name " + bad + ": " + pack::shownName(f.string()));
         if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data); !why.empty()) return fail(why);
         const bool named = scrambleNames.erase(it.name) > 0;
         // A mount reads a nested archive's header as stored, so it is never scrambled.

@@ -167,8 +167,11 @@ int32_t readTree(const ArchiveSource& f, std::string_view path, std::string_view
             // smaller than the one holding it and the descent ends.
             if (e.offset < dirs[s].dirEnd) return fail(kArchiveSelfNest, "entry nests its own archive", path);
             if (dirs.size() >= maxDirs) return fail(kArchiveNoSlot, "nested archives need a slot beyond 63", path);
+            // Read from its offset as far as the file goes, not bounded by the size its entry
+            // records: its entries are not bounded by it either, so what can be read is read.
             ArchiveDir nested;
-            if (const int32_t code = readDir(f, path, prefix, e.offset, e.size, nested); code != kFileOk) return code;
+            const uint64_t room = e.offset < f.size() ? f.size() - e.offset : 0;
+            if (const int32_t code = readDir(f, path, prefix, e.offset, room, nested); code != kFileOk) return code;
             dirs.push_back(std::move(nested));
         }
     }

@@ -156,10 +156,15 @@ std::optional<FileHandle> FPKopen(std::string_view name, int32_t useArchives, in
     FileOpenInfo& info = infoOut ? *infoOut : local;
     info = FileOpenInfo{};
     std::vector<std::string_view> parts;
-    const bool safe = name.size() <= kNameMax && FPKsplitSafe(name, parts);
+    const bool fits = name.size() <= kNameMax;
+    const bool safe = fits && FPKsplitSafe(name, parts);
     for (;;) {
-        if (safe)
+        if (safe) {
             if (auto h = search(name, parts, useArchives, useAltFolder, info)) return h;
+        } else if (fits && useArchives) {
+            // A name no loose file may have (a drive, "..") can still name an archive entry.
+            if (auto h = openInArchives(name, info)) return h;
+        }
         if (!showBox) return std::nullopt;
         // A worker thread cannot own a modal box: it takes the Cancel answer.
         if (!onMainThread() || !host::installed()) {

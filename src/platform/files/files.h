@@ -7,7 +7,8 @@
 // Thread safety: the main thread and the surface loader call these at the same time. Every
 // call keeps its state to itself; gFileError is per thread; the archive slots are only
 // written at start-up. Names never reach outside the game folder: absolute names, drive
-// prefixes and ".." components are refused (code 32 on open, 48 on save).
+// prefixes and ".." components name no loose file (code 32 on open, 48 on save); such a
+// name is still looked up in the archives, where it can reach nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

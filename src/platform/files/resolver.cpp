@@ -1,5 +1,6 @@
 #include "platform/files/resolver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,16 @@ void addCandidates(std::vector<Candidate>& out, const SplitName& n, std::string_
     }
 }
 
+// Nothing outside the game folder: no rooted folder, no "..". A ':' (a drive, a stream) is
+// taken as an ordinary byte here, since in an archive it is one more byte of an entry's name;
+// the file layer opens no loose file by such a name. ':' is never a trail byte.
+bool insideWithColons(std::string_view name) {
+    std::string s(name);
+    std::replace(s.begin(), s.end(), ':', '_');
+    std::vector<std::string_view> parts;
+    return FPKsplitSafe(s, parts);
+}
+
 }  // namespace
 
 int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name, std::string_view kind,
@@ -101,13 +112,13 @@ int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name,
     out.clear();
     if (name.empty()) return 0;
     const SplitName n = splitName(name);
-    // Nothing outside the game folder: no drive, no rooted folder, no "..".
-    std::vector<std::string_view> parts;
-    if (!n.drive.empty() || !FPKsplitSafe(name, parts)) return 0;
+    if (!insideWithColons(name)) return 0;
 
     std::vector<Candidate> candidates;
     candidates.reserve(16);
-    addCandidates(candidates, n, kind);
+    // A name with a drive is tried as given only.
+    if (!n.drive.empty()) candidates.push_back({std::string(name), 0});
+    else addCandidates(candidates, n, kind);
     const int32_t useArchives = (request & kResolveSearchArchives) ? 1 : 0;
     const LooseScope scope;
     for (const Candidate& c : candidates) {

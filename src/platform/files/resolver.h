@@ -29,7 +29,8 @@ inline constexpr uint32_t kResolvedAltFolder = 0x1000000;
 
 // 1 and out = the path to load (the table's spelling of folder and extension), flags = where
 // it was found; 0 with flags 0 when nothing was found (out then holds the last candidate) or
-// the name is refused (absolute, drive prefix, "..").
+// the name is refused (rooted, ".."). A name with a drive is one candidate, as given, found
+// only in the archives.
 int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name, std::string_view kind,
                        uint32_t request = kResolveStandard);
 // The same into a caller's buffer of size bytes (cut at size - 1 without splitting a

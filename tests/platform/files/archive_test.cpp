@@ -233,6 +233,27 @@ TEST_F(Archives, APackCutShortKeepsWhatItStillHas) {
     }
 }
 
+// A nested archive is read from its entry's offset whatever size its entry records: its
+// directory and its entries alike take the bytes the file has, as a loose entry does.
+TEST_F(Archives, ANestedArchiveIsReadWhateverSizeItsEntryRecords) {
+    const auto inner = build({item("x.txt", "inner bytes")}, "N\\");
+    const auto outer = build({item("a.txt", "a"), {"n.fpk", inner, false}, item("z.txt", "after")});
+    const uint32_t dir0 = gsx::readLE32(&outer[8]);
+    const size_t nEntry = dir0 + 24 + 8;  // n.fpk sorts second: its size field
+    ASSERT_EQ(gsx::readLE32(&outer[nEntry]), inner.size());
+    for (const uint32_t recorded : {0u, 12u, 20u, uint32_t(inner.size() - 1), uint32_t(inner.size() + 100)}) {
+        auto image = outer;
+        gsx::writeLE32(&image[nEntry], recorded);
+        testkit::writeFile(dir / "p.fpk", std::string(image.begin(), image.end()));
+        FPKinitFiles();
+        EXPECT_EQ(FPKmount("p.fpk", 0, 0), 2) << recorded;
+        EXPECT_EQ(gFileError, kFileOk) << recorded;
+        EXPECT_EQ(load("N\\x.txt"), "inner bytes") << recorded;
+        EXPECT_EQ(load("z.txt"), "after") << recorded;
+        EXPECT_EQ(FPKcheckArchive(image), kFileOk) << recorded;
+    }
+}
+
 // A nested archive that cannot be mounted ends the descent; the slots filled before it stay
 // filled and are counted, so the next pack goes after them.
 TEST_F(Archives, ANestedArchiveThatFailsKeepsTheSlotsFilledBeforeIt) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/cp932.h"
 #include "files_fixture.h"
 #include "platform/files/fbx.h"
 
@@ -82,6 +83,62 @@ TEST_F(Gsxpack, NestedArchivesAreStoredSoTheGameCanMountThem) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("notes.fpk"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "ZN4P_Sys.fpk"));
+}
+
+// A file name is stored as the game names it: UTF-8 converted to CP932, CP932 bytes kept as
+// they are (a trail byte '\' included); a name that is neither, or that CP932 cannot hold, is
+// refused by name and nothing is written.
+TEST_F(Gsxpack, FileNamesKeepTheirCharacters) {
+    const auto src = dir / "src";
+    testkit::writeFile(src / "ok/\x83\x5C.bin", "raw cp932");
+    testkit::writeFile(src / "ok/\xE3\x83\x86.bin", "utf-8");  // テ
+    auto r = testkit::run(tool() + " create " + (dir / "ZN4P_Sys.fpk").string() + " " + (src / "ok").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(SYSmountArchives(), 1);
+    EXPECT_EQ(load("\x83\x5C.bin"), "raw cp932");
+    EXPECT_EQ(load("\x83\x65.bin"), "utf-8");
+    EXPECT_EQ(gArchiveSlots[0].entryCount, 2u);
+
+    struct Case {
+        std::string file, shown;
+    } cases[] = {
+        {"\xFF.bin", "\\xFF.bin"},
+        {"ab\x83", "ab\\x83"},
+        {"\xF0\x9F\x98\x80.bin", "\xF0\x9F\x98\x80.bin"},  // an emoji: no CP932 character
+    };
+    for (const auto& c : cases) {
+        const auto bad = src / ("bad" + std::to_string(&c - cases));
+        testkit::writeFile(bad / c.file, "x");
+        testkit::writeFile(bad / "fine.txt", "fine");
+        r = testkit::run(tool() + " create " + (dir / "o.fpk").string() + " " + bad.string());
+        EXPECT_EQ(r.status, 1) << c.shown << r.output;
+        EXPECT_NE(r.output.find(c.shown), std::string::npos) << c.shown << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "o.fpk")) << c.shown;
+    }
+}
+
+// A prefix is a folder name ending in '\': any other still packs, with a warning naming it.
+TEST_F(Gsxpack, APrefixThatIsNoFolderNameIsWarnedAbout) {
+    testkit::writeFile(dir / "a.txt", "a");
+    struct Case {
+        std::string prefix;
+        bool warned;
+    } cases[] = {
+        {"", false},      {"Graph\\", false}, {"Graph\\Sub\\", false}, {"\x83\x5C\\", false},
+        {"Graph/", true}, {"Graph", true},    {"\\Graph\\", true},     {"Graph\\\\", true},
+        {"..\\", true},   {"C:\\", true},     {"Graph\\Sub", true},    {"\x83\x5C", true},
+    };
+    for (const auto& c : cases) {
+        const auto r = testkit::run(tool() + " create " + (dir / "o.fpk").string() + " --prefix '" + c.prefix + "' " +
+                                    (dir / "a.txt").string());
+        EXPECT_EQ(r.status, 0) << c.prefix << r.output;
+        EXPECT_TRUE(std::filesystem::exists(dir / "o.fpk")) << c.prefix;
+        EXPECT_EQ(r.output.find("warning") != std::string::npos, c.warned) << c.prefix << r.output;
+        if (c.warned) {
+            EXPECT_NE(r.output.find("'" + gsx::cp932ToUtf8(c.prefix) + "'"), std::string::npos) << c.prefix << r.output;
+        }
+        std::filesystem::remove(dir / "o.fpk");
+    }
 }
 
 TEST_F(Gsxpack, UsageAndErrors) {

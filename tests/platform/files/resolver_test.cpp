@@ -146,6 +146,34 @@ TEST_F(Resolver, NamesOutsideTheGameFolderAreRefused) {
     EXPECT_EQ(FPKresolvePath(out, &flags, "x", "Graph"), 1);
 }
 
+// A name with ':' is looked up in the archives like any other: a name with a drive as given
+// only, any other through the kind's rows too. No loose file is opened by such a name.
+TEST_F(Resolver, NamesWithAColonAreFoundInTheArchives) {
+    writeArchive("d.fpk", {item("a:b.DAT", "ab"), item("C:abc", "c"), item("ab:c.DAT", "abc")});
+    ASSERT_EQ(FPKmount("d.fpk", 0, 0), 1);
+    testkit::writeFile(dir / "C:x.DAT", "loose");
+    testkit::writeFile(dir / "Dat/ab:x.DAT", "loose");
+    struct Case {
+        const char* name;
+        int32_t found;
+        uint32_t flags;
+        const char* bytes;
+    } cases[] = {
+        {"a:b.DAT", 1, 0x100, "ab"}, {"C:abc", 1, 0x100, "c"}, {"c:ABC", 1, 0x100, "c"}, {"ab:c", 1, 0x10100, "abc"},
+        {"a:b", 0, 0, ""},           {"C:x.DAT", 0, 0, ""},    {"ab:x", 0, 0, ""},       {"C:\\abc", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        uint32_t flags = 7;
+        EXPECT_EQ(FPKresolvePath(out, &flags, c.name, "Dat"), c.found) << c.name;
+        EXPECT_EQ(flags, c.flags) << c.name;
+        if (c.found) {
+            EXPECT_EQ(load(out), c.bytes) << c.name;
+        }
+        EXPECT_EQ(load(c.name), c.found && c.flags == 0x100 ? c.bytes : "") << c.name;
+    }
+}
+
 // The main thread and the loader resolve and load at once: loose files, scrambled FBX entries
 // of an archive, and misses, each thread with its own error code.
 TEST_F(Resolver, ResolvesAndLoadsFromTwoThreadsAtOnce) {

@@ -1,0 +1,21 @@
+#pragma once
+// Names as the packer stores them: file names, the prefix and --scramble names are turned into
+// the CP932 bytes the game looks up, and never changed on the way.
+#include <string>
+#include <string_view>
+
+namespace pack {
+
+// The CP932 name for a host name: UTF-8 converted, CP932 bytes kept as they are. False with
+// why set when it is neither, or holds a character CP932 has not.
+bool gameName(std::string_view host, std::string& out, std::string& why);
+
+// The host name for a message: as it is when it is UTF-8, else with each byte from 0x80 up
+// written as \xNN.
+std::string shownName(std::string_view host);
+
+// Whether a prefix is empty or one or more folder names each ending in '\', as the game puts
+// a folder before an entry's name ("Graph\", "Graph\Sub\"); "Graph", "Graph/" are not.
+bool isFolderPrefix(std::string_view prefix);
+
+}  // namespace pack
