@@ -118,8 +118,8 @@ TEST(E2eMissingFiles, AScriptWithoutItsSourceNamesTheLabelThatAsked) {
     const testkit::GameRun r = g.play({.frames = 4, .prefix = "GSX_DEBUG_OUT=1 "});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[1], 1) << r.output;
-    EXPECT_EQ(countOf(r.output, "DXGLloadSurf:Surface Load Error:[nopic] not found, asked at _system.gks, label later\n"),
-              1u)
+    EXPECT_EQ(
+        countOf(r.output, "DXGLloadSurf:Surface Load Error:[nopic] not found, asked at _system.gks, label later\n"), 1u)
         << r.output;
 }
 
