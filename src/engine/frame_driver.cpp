@@ -10,6 +10,7 @@
 #include "platform/system/frame_timer.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_services.h"
+#include "platform/system/environment.h"
 #include "platform/system/random.h"
 #include "platform/system/step_trace.h"
 #include "save/progress_state.h"
@@ -85,15 +86,19 @@ int32_t SYSgameStart() {
     SYSstep("seedRandom");
     SYSseedRandom(SYSclockSeed());
     SYSmtSeedTime();
-    SYSstep("DXGLloadSurf");
-    DXGLloadSurf(998, "cur.fbx", 0, 0);
-    DXGLloadSurf(999, "cur.fbx", 0, 0);
-    SYSstep("DXGLcreateSurf");
-    DXGLcreateSurf(997, 800, 600, 0);
-    SYSstep("SNDloadPcm");
-    SNDloadPcm("SEcmove", 31);
-    SNDloadPcm("SEok", 30);
-    SNDloadPcm("SEcancel", 29);
+    {
+        // The cursor picture and the system sounds are the engine's own, and optional.
+        const SYSquietMissing quiet;
+        SYSstep("DXGLloadSurf");
+        DXGLloadSurf(998, "cur.fbx", 0, 0);
+        DXGLloadSurf(999, "cur.fbx", 0, 0);
+        SYSstep("DXGLcreateSurf");
+        DXGLcreateSurf(997, 800, 600, 0);
+        SYSstep("SNDloadPcm");
+        SNDloadPcm("SEcmove", 31);
+        SNDloadPcm("SEok", 30);
+        SNDloadPcm("SEcancel", 29);
+    }
     INPflushAsyncKeys();  // keys pressed while starting do not count as pressed
     gRedrawAll = 1;
     return 1;

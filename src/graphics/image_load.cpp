@@ -18,6 +18,7 @@
 #include "graphics/surface.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "script/asker.h"
 
 std::atomic<int32_t> gLoaderPending{0};
 std::atomic<int32_t> gLoaderAllowance{0};
@@ -273,7 +274,10 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     if (!DXGLinRange(n) || !name) return 0;
     DXGLloaderCollect();
     std::string resolved;
-    if (!DXGLresolvePicture(name, resolved)) return 0;
+    if (!DXGLresolvePicture(name, resolved)) {
+        SYSdebugMissing("DXGLloadSurf:Surface Load Error", name, SCRaskedAt());
+        return 0;
+    }
     // The cache belongs to the main thread, so the lookup needs no pause.
     const int32_t hit = DXGLcacheFind(resolved.c_str());
     if (hit < 0 && (flags & kSurfAsync)) {
@@ -338,7 +342,11 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
 
 std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32_t cacheIncrement,
                                          std::string& resolved) {
-    if (!name || !DXGLresolvePicture(name, resolved)) return nullptr;
+    if (!name) return nullptr;
+    if (!DXGLresolvePicture(name, resolved)) {
+        SYSdebugMissing("DXGLloadSurf:Surface Load Error", name, SCRaskedAt());
+        return nullptr;
+    }
     const uint32_t kindFlags = DXGLnormaliseKind(flags);
     std::unique_ptr<SurfRec> rec;
     if (const int32_t hit = DXGLcacheFind(resolved.c_str()); hit >= 0) {

@@ -11,6 +11,7 @@
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/slots.h"
+#include "script/source_check.h"
 
 std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
 std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
@@ -38,6 +39,7 @@ private:
     std::string line_;
     uint32_t context_ = kCtxStatement;
     bool textPending_ = false;
+    int32_t blockLine_ = 0;  // the line of the last message block's "{"
     int32_t blockDepth_ = 0;
     bool depthReported_ = false;
     std::array<Stacked, 256> ops_{};
@@ -347,6 +349,7 @@ size_t Compiler::step(size_t pos) {
                 return line_.size();
             }
             if (c == '{') {
+                blockLine_ = lineNumberAt(src_, lineTextPos_);
                 const size_t after = compileRoutine(special(kSpOpenMsg), pos);
                 textPending_ = true;
                 context_ = kCtxOperand;
@@ -461,6 +464,7 @@ void Compiler::compileLine() {
 int32_t Compiler::run() {
     out_ = ScrImage{};
     context_ = kCtxStatement;
+    SCRcheckSourceText(src_, gScrCompileWarningSink);
     for (;;) {
         lineStart_ = readPos_;
         bool overflow = false;
@@ -475,6 +479,10 @@ int32_t Compiler::run() {
         }
         if (kind == kLineEnd) break;
     }
+    // The text runs to the end of the file, as compiled; the author surely meant a "}".
+    if (textPending_ || (context_ & (kCtxText | kCtxTextRun | kCtxEscArg | kCtxEscAfterArg)))
+        if (gScrCompileWarningSink)
+            gScrCompileWarningSink(blockLine_, "message block \"{\" not closed by the end of the file");
     while (out_.data.size() % 8) out_.data.push_back('\0');
     return errors_;
 }

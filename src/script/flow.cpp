@@ -12,6 +12,7 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/system/random.h"
 #include "script/args.h"
+#include "script/asker.h"
 #include "script/call_stack.h"
 #include "script/handlers.h"
 #include "script/runner.h"
@@ -28,6 +29,13 @@ namespace {
 void messageBox(const char* text) {
     if (host::installed()) SYSmessageBox(text, "", MB_OK);
     else SYSdebugOut("%s", text);
+}
+
+// The box names nothing: the debug output names what was asked for and the line that asked.
+void reportMissing(const char* what, std::string_view name, std::string_view in) {
+    const std::string where = SCRaskedAt();
+    SYSdebugOut("%s:[%.*s]%s%.*s%s%s\n", what, int(name.size()), name.data(), in.empty() ? "" : " in ", int(in.size()),
+                in.data(), where.empty() ? "" : ", asked at ", where.c_str());
 }
 
 // "file" with its separators fixed and ".gks" appended; the extension first cut when asked.
@@ -177,7 +185,10 @@ int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
     if (label.empty()) return SCRfirstLabel(slot);
     const int32_t ip = SCRhashLookup(*s, label);
     if (ip < 0) {
-        if (show) messageBox("Label label not found.\n");
+        if (show) {
+            messageBox("Label label not found.\n");
+            reportMissing("Label not found", label.substr(0, SCRidentLength(label)), s->path);
+        }
         return -1;
     }
     return ip;
@@ -186,7 +197,10 @@ int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
 int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slotArg, std::string_view file, std::string_view label, bool show) {
     const int32_t slot = SCRloadScript(slotArg, file);
     if (!slot) {
-        if (show) messageBox("ExtLabel file not found.\n");
+        if (show) {
+            messageBox("ExtLabel file not found.\n");
+            reportMissing("ExtLabel file not found", file, "");
+        }
         return -1;
     }
     const int32_t ip = SCRfindLabel(slot, label, show);
@@ -263,7 +277,10 @@ void CmdConnect(ArgCursor& c) {
     const std::string name = std::string(file) + ".gks";
     const int32_t slot = SCRloadScript(-1, name);
     const ScriptSlot* s = SCRslot(slot);
-    if (!s) return;
+    if (!s) {
+        SYSdebugMissing("Script Load Error", name, SCRaskedAt());
+        return;
+    }
     const int32_t start = SCRfirstLabel(slot);
     if (gCurTaskNo == kMainTask) {
         gCurModuleSlot = slot;

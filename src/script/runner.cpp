@@ -13,6 +13,7 @@
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
 #include "script/args.h"
+#include "script/asker.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
@@ -49,26 +50,13 @@ uint32_t endOfModule() {
     return kVmStopped;
 }
 
-// The label an instruction lies under, for the author's messages ("" before the first).
-std::string_view labelAt(const ScriptSlot& s, int32_t ip) {
-    int32_t best = -1;
-    std::string_view name;
-    for (const ScrLabel& l : s.image.labels) {
-        if (l.target < 0 || l.target > ip || l.target <= best) continue;
-        best = l.target;
-        name = s.text(l.nameOffset);
-        name = name.substr(0, SCRidentLength(name));
-    }
-    return name;
-}
-
 // A task that ran its whole budget without waiting stops here for this frame, as a wait
 // would, so the window goes on; it resumes at ip next frame.
 void cutPass(int32_t ip) {
     gScrPassCut = 1;
     const ScriptSlot* s = SCRslot(gCurModuleSlot);
     const std::string module = s ? s->path : std::string();
-    const std::string label(s ? labelAt(*s, ip) : std::string_view());
+    const std::string label(s ? SCRlabelAt(*s, ip) : std::string_view());
     SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
                 int(gScrPassBudget), module.c_str(), label.c_str());
 }
@@ -365,7 +353,10 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 const int32_t count = std::clamp<int32_t>(op.count, 0, d);
                 gArgStack.depth = d - count;
                 ArgCursor c{0, int8_t(count), op.code, code[at].value};
+                const ScrAsker outer = gScrAsker;
+                gScrAsker = {gCurModuleSlot, at};
                 h(c);
+                gScrAsker = outer;
             }
             if (gVmFlags & kVmJump) ip = gVmStmtStart;
             else if (gVmFlags & kVmRepeat) ip = stmtStart;
@@ -430,6 +421,7 @@ void SCRrunnerInit() {
     gCurModuleSlot = 0;
     gCurModuleName[0] = 0;
     gVmStmtStart = gVmNextIp = 0;
+    gScrAsker = {};
     gVmFlags = 0;
     gScriptRequests = 0;
     gReplayTask = nullptr;

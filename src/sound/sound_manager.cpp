@@ -8,6 +8,7 @@
 #include "common/cp932.h"
 #include "common/path.h"
 #include "platform/system/environment.h"
+#include "script/asker.h"
 #include "script/variables.h"
 #include "sound/dsl.h"
 #include "sound/music.h"
@@ -147,7 +148,7 @@ int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260])
     if (!hasFolder(n)) found = attempt(std::string("Sound\\") + std::string(n), level, path);
     if (!found) found = attempt(n, level, path);
     if (!found) {
-        if (!n.empty()) SYSdebugOut("Sound Load Error:[%s]\n", given);
+        if (!n.empty()) SYSdebugMissing("Sound Load Error", n, SCRaskedAt());
         path[0] = 0;
         return kSndNone;
     }

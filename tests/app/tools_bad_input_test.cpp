@@ -79,6 +79,53 @@ TEST(Tools, AStringWithoutItsClosingQuoteCompilesWithAWarningNamingItsLine) {
     EXPECT_TRUE(fs::exists(d / "a.gkx"));
 }
 
+// A source that is not CP932 text, or whose message block is still open at its end, compiles
+// as it always did, with one warning naming the line; CP932 text, Japanese included, gets none.
+TEST(Tools, GsxcWarnsOfTextThatIsNotCp932AndOfABlockLeftOpen) {
+    struct Case {
+        const char* what;
+        std::string source;
+        int line;    // the line warned of, 0 none
+        int status;  // gsxc's exit status
+    } cases[] = {
+        {"CP932 Japanese", ":start\n{2\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\n}\nWait 1\n", 0, 0},
+        {"a byte-order mark", "\xEF\xBB\xBF:start\nWait 1\n", 1, 1},
+        {"a byte no CP932 text has", ":start\nWait 1\n// caf\xFF\nWait 1\n", 3, 0},
+        {"a lead byte without its trail", ":start\n{2\nab\x82\n}\n", 3, 0},
+        {"UTF-8 Japanese", ":start\n{2\n\xE3\x81\x93\xE3\x82\x93\n}\nWait 1\n", 3, 0},
+        {"a block left open", ":start\nWait 1\n{2\nsome text\nmore text\n", 3, 0},
+    };
+    for (const Case& c : cases) {
+        testkit::TempDir d;
+        testkit::writeFile(d / "a.gks", c.source);
+        const auto r = testkit::run(tool("gsxc") + " " + q(d / "a.gks"));
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.output;
+        EXPECT_EQ(fs::exists(d / "a.gkx"), c.status == 0) << c.what;
+        size_t warnings = 0;
+        for (size_t at = r.output.find("warning:"); at != std::string::npos; at = r.output.find("warning:", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.line ? 1u : 0u) << c.what << "\n" << r.output;
+        if (c.line) {
+            const std::string want = "a.gks:" + std::to_string(c.line) + ": warning:";
+            EXPECT_NE(r.output.find(want), std::string::npos) << c.what << "\n" << r.output;
+        }
+    }
+}
+
+// A whole file of UTF-8 text is warned of line by line for its first ten lines, then once.
+TEST(Tools, GsxcCountsTheLinesNotCp932PastTheFirstTen) {
+    testkit::TempDir d;
+    std::string source = ":start\n{2\n";
+    for (int i = 0; i < 14; ++i) source += "\xE3\x81\x93\n";
+    testkit::writeFile(d / "a.gks", source + "}\n");
+    const auto r = testkit::run(tool("gsxc") + " " + q(d / "a.gks"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (int line = 3; line <= 12; ++line)
+        EXPECT_NE(r.output.find("a.gks:" + std::to_string(line) + ": warning:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("a.gks:13: warning: and 4 more lines"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("a.gks:14:"), std::string::npos) << r.output;
+}
+
 // gsxc writes where the runtime reads: a source in a game folder's Script/ (or a folder under it)
 // goes to the same place under the game folder's ScrBin/, any other beside itself, and -o makes
 // the folders it names. The runtime then plays the compiled start script with no source left.

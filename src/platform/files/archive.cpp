@@ -221,7 +221,14 @@ int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot)
     };
     if (firstSlot < 0 || firstSlot >= kArchiveSlotCount) return refuse(kArchiveNoSlot, "no free slot");
     std::string hostPath;
-    if (!findArchiveFile(path, useAltFolder, hostPath)) return refuse(kArchiveNotFound, "not found");
+    if (!findArchiveFile(path, useAltFolder, hostPath)) {
+        // The engine's optional packs are looked for quietly: most games ship few of them.
+        if (SYSmissingIsQuiet()) {
+            gFileError = kArchiveNotFound;
+            return 0;
+        }
+        return refuse(kArchiveNotFound, "not found");
+    }
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return refuse(kArchiveNotFound, "cannot open");
     struct stat st {};
@@ -308,11 +315,19 @@ int32_t SYSmountArchives() {
     static constexpr const char* kBase[] = {"ZN4P_Sys.fpk", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk", "ZN4P_Vo1.fpk",
                                             "ZN4P_Bgm.fpk"};
     gMountedSlots = 0;
-    // Every pack is optional; once the 64 slots are used the rest are skipped.
-    for (const char* p : kAddOns)
-        if (gMountedSlots < kArchiveSlotCount) gMountedSlots += FPKmount(p, 0, gMountedSlots);
-    for (const char* p : kBase)
-        if (gMountedSlots < kArchiveSlotCount) gMountedSlots += FPKmount(p, 1, gMountedSlots);
+    // Every pack is optional; once the 64 slots are used the rest are skipped. An absent one
+    // is no fault, so the author sees one line of the packs that are there.
+    std::string mounted;
+    const auto mount = [&](const char* p, int32_t useAltFolder) {
+        if (gMountedSlots >= kArchiveSlotCount) return;
+        const SYSquietMissing quiet;
+        const int32_t n = FPKmount(p, useAltFolder, gMountedSlots);
+        gMountedSlots += n;
+        if (n > 0) mounted += std::string(mounted.empty() ? "" : " ") + p;
+    };
+    for (const char* p : kAddOns) mount(p, 0);
+    for (const char* p : kBase) mount(p, 1);
+    SYSdebugOut("Archives mounted: %s\n", mounted.empty() ? "none" : mounted.c_str());
     gFileError = kFileOk;
     return gMountedSlots;
 }

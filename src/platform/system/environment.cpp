@@ -1,5 +1,6 @@
 #include "platform/system/environment.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,21 @@ void SYSdebugOut(const char* format, ...) {
     va_start(ap, format);
     std::vfprintf(stderr, format, ap);
     va_end(ap);
+}
+
+namespace {
+// A count, so scopes may nest; atomic, as the picture loader's thread may ask.
+std::atomic<int32_t> gQuietMissing{0};
+}  // namespace
+
+SYSquietMissing::SYSquietMissing() { ++gQuietMissing; }
+SYSquietMissing::~SYSquietMissing() { --gQuietMissing; }
+bool SYSmissingIsQuiet() { return gQuietMissing > 0; }
+
+void SYSdebugMissing(std::string_view what, std::string_view name, std::string_view where) {
+    if (SYSmissingIsQuiet()) return;
+    SYSdebugOut("%.*s:[%.*s] not found%s%.*s\n", int(what.size()), what.data(), int(name.size()), name.data(),
+                where.empty() ? "" : ", asked at ", int(where.size()), where.data());
 }
 
 int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t type) {

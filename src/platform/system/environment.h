@@ -21,6 +21,19 @@ int32_t SYSclearSearchDirs();
 // Load and compile errors are handed here. They are discarded, unless GSX_DEBUG_OUT is set
 // in the environment, which prints them to stderr for game authors.
 void SYSdebugOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A file the game asked for and that is not there: "WHAT:[NAME] not found", then ", asked at
+// WHERE" when where is not empty. Left out while a SYSquietMissing lives.
+void SYSdebugMissing(std::string_view what, std::string_view name, std::string_view where);
+// The engine's own optional files (the archives, the cursor picture, the system sounds) are
+// looked for under one of these: a correct game may lack every one of them.
+class SYSquietMissing {
+public:
+    SYSquietMissing();
+    ~SYSquietMissing();
+    SYSquietMissing(const SYSquietMissing&) = delete;
+    SYSquietMissing& operator=(const SYSquietMissing&) = delete;
+};
+bool SYSmissingIsQuiet();
 
 // Message-box type words, as the callers pass them.
 enum : uint32_t {
