@@ -66,9 +66,9 @@ protected:
         const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
         return SCRfindLabel(slot, label, false) * int32_t(sizeof(ScrToken));
     }
-    // What IPageStart does for the snapshot, at the label "page".
-    void pageStart() {
-        gPageStartOffset = labelOffset("page");
+    // What IPageStart does for the snapshot, at a label ("page" unless told).
+    void pageStart(const char* label = "page") {
+        gPageStartOffset = labelOffset(label);
         SAVtakeSnapshot(0);
     }
     uint32_t pixel(int32_t n, int32_t x, int32_t y) {
@@ -218,7 +218,7 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
 }
 
 TEST_F(Restore, EdgeCases) {
-    script(kBuild + ":other\nWait 1\nJump \"other\"\n");
+    script(kBuild + ":other\nIPageStart 2\nWait 1\nJump \"other\"\n:p7\nIPageStart 7\nJump \"p7\"\n");
     ASSERT_EQ(frames(1), 1);
     // Page 4 continues page 3, which continues page 2: a load resumes at page 2.
     const int32_t page = labelOffset("page"), other = labelOffset("other");
@@ -274,10 +274,10 @@ TEST_F(Restore, EdgeCases) {
     EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
     // A page the table does not place in this module resumes where its IPageStart stood.
     gPageId = 7;
-    pageStart();
+    pageStart("p7");
     s = std::make_unique<SaveSnapshot>(gSnapshot);
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
-    EXPECT_EQ((m->pc - 1) * 8, page);
+    EXPECT_EQ((m->pc - 1) * 8, labelOffset("p7"));
     EXPECT_EQ(gPageId, 7);
 }
 
