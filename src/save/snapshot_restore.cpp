@@ -193,8 +193,6 @@ const char* checkCharacters(const Reader& r) {
     for (size_t i = 0; i < gIChrSet.size(); ++i) {
         const CharRec c = savedChar(r, i);
         if (restoredNumber(i, c) < 0) continue;
-        if (c.targetSurface < -1 || c.targetSurface >= 1008 || c.sourceSurface < -1 || c.sourceSurface >= 1008)
-            return "a character's surface outside the surface table";
         if (c.textWindow < 0 || c.textWindow >= kTextWindows) return "a character's text window outside the table";
         if (c.visDepth < 0 || c.visDepth > 3) return "a character's visibility depth outside its stack";
         if (c.clipIndex < -1 || c.clipIndex >= 16) return "a character's clip index outside the clip table";

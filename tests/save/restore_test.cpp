@@ -190,7 +190,6 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
         {"character pc outside", snap::kChars + offsetof(CharRec, pc), 1 << 24},
         {"character text window 32", snap::kChars + offsetof(CharRec, textWindow), 32},
         {"character visibility depth 4", snap::kChars + offsetof(CharRec, visDepth), 4},
-        {"character surface 5000", snap::kChars + offsetof(CharRec, sourceSurface), 5000},
         {"character effect past the table", snap::kChars + offsetof(CharRec, extMode), 0x7FFFFFFF},
         {"character stack slot past the tasks", snap::kChars + snap::kCharStackSlot, 51},
         {"character stack slot negative", snap::kChars + snap::kCharStackSlot, -1},
@@ -215,6 +214,16 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
     std::memset(&s->bytes[snap::kCallStacks + 36 * (50 * 32)], 'a', 32);
     EXPECT_NE(SAVcheckSnapshot(*s), nullptr);
     EXPECT_EQ(SAVcheckSnapshot(*good), nullptr);
+    // Surface numbers index nothing in a restore: any the commands take loads.
+    for (const int32_t surface : {5000, -2}) {
+        s = std::make_unique<SaveSnapshot>(*good);
+        putWord(*s, snap::kChars + offsetof(CharRec, sourceSurface), surface);
+        putWord(*s, snap::kChars + offsetof(CharRec, targetSurface), surface);
+        EXPECT_EQ(SAVrestoreSnapshot(*s), 1) << surface;
+        ASSERT_NE(SCRcharAt(20), nullptr);
+        EXPECT_EQ(SCRcharAt(20)->sourceSurface, surface);
+        EXPECT_EQ(SCRcharAt(20)->targetSurface, surface);
+    }
 }
 
 TEST_F(Restore, EdgeCases) {

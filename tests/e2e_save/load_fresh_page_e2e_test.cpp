@@ -1,0 +1,38 @@
+// A load starts the saved page afresh: the game's own saves load whatever values the
+// character commands took. Variables from 2,000 on are not saved, so they tell what the
+// run did after the load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testkit/game_run.h"
+
+namespace {
+
+const std::string kIdle = ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n";
+const std::string kHead = ":start\nIFileSet 0, \"_system.gks\"\nIPageInit\n";
+
+// A listed character draws from or onto a surface number the commands take as given; the
+// game saves page 5 with it and a later run loads that save.
+TEST(E2eLoadFreshPage, ASaveOfACharacterWithAnySurfaceNumberLoads) {
+    for (const char* surface : {"CSurf 900, 2000", "CSurf 900, -2", "CDrawSurf 900, 5000", "CDrawSurf 900, -7"}) {
+        SCOPED_TRACE(surface);
+        testkit::Game g;
+        g.source(kHead + "IChrSet 900\nIFileChk 1, 2100\nIf @2101 > 0 \"load\"\nSMake 6, 8, 8, 0\n" +
+                 "CMake 900, 6, 0, 0, 8, 8, 0, 0\n" + surface + "\nWait 1\n@20 = 5\nIPageStart 5\n@21 = @21 + 1\n" +
+                 "If @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n:load\nILoad 1\nWait 1\n@2203 = 1\n" + kIdle);
+        auto r = g.play({.frames = 6});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(std::filesystem::exists(g.dir / "Save" / "ZN4P_s01.dat"));
+        r = g.play({.frames = 8, .prefix = "GSX_DEBUG_OUT=1 "});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("Load refused"), std::string::npos) << r.output;
+        EXPECT_EQ(r.vars[21], 1);  // page 5 ran again from its start
+        EXPECT_EQ(r.vars[20], 5);
+        EXPECT_EQ(r.vars[2203], 0);
+        EXPECT_GT(r.vars[2300], 2);
+    }
+}
+
+}  // namespace
