@@ -461,8 +461,11 @@ bool resumeMainTask() {
     const int32_t ip = resume.ip;
     m->pc = ip + 1;
     m->msgPos = 0;
-    // A wait left half-done on the page the load left would shorten the first wait after it.
+    // A wait or a loop left half-done on the page the load left would cut the loaded page short.
     m->waitTimer = 0;
+    m->loopRunning = 0;
+    m->loopSite = 0;
+    m->loopCount = 0;
 
     if (!gLoadCallLabel.empty()) {
         const std::string script = loadCallScriptName();

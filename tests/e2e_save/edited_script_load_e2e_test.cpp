@@ -81,9 +81,9 @@ TEST(E2eEditedScriptLoad, ALoadResumesAtTheSavedPageAsTheScriptsNowHaveIt) {
         r = g.play({.frames = 12, .prefix = "GSX_DEBUG_OUT=1 "});
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.vars[2201], k.resumedAt);
-        EXPECT_EQ(r.vars[2202], 0);  // page 1 did not run again
+        EXPECT_EQ(r.vars[2202], 0);                        // page 1 did not run again
         EXPECT_EQ(r.vars[30], k.resumedAt ? 0 : k.added);  // nor the lines before it
-        EXPECT_GT(r.vars[2300], 2);                         // and the game went on
+        EXPECT_GT(r.vars[2300], 2);                        // and the game went on
         if (k.resumedAt) {
             EXPECT_EQ(r.vars[21], 1);  // page 5 ran again from its start, with its variables
             EXPECT_EQ(r.vars[20], 5);

@@ -1,6 +1,7 @@
 // A load starts the saved page afresh: the game's own saves load whatever values the
-// character commands took. Variables from 2,000 on are not saved, so they tell what the
-// run did after the load.
+// character commands took, and no loop count of the page the load left goes on on the
+// loaded one. Variables from 2,000 on are not saved, so they tell what the run did after
+// the load.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +34,23 @@ TEST(E2eLoadFreshPage, ASaveOfACharacterWithAnySurfaceNumberLoads) {
         EXPECT_EQ(r.vars[2203], 0);
         EXPECT_GT(r.vars[2300], 2);
     }
+}
+
+// Page 5 runs its body five times through Loop; a kept task loads the page's save during
+// the third pass. The loaded page counts its five passes again.
+TEST(E2eLoadFreshPage, ALoadedPageCountsItsLoopAfresh) {
+    testkit::Game g;
+    g.source(kHead + "ISChrSet 950\nCMake 950, 0, 0, 0, 1, 1, 0, 0\nCAnime 950, \"menu\"\n" +
+             "IPageStart 5\nIf @2250 > 0 \"body\"\nISave 1\n:body\n@2210 = @2210 + 1\nWait 1\nLoop 5, \"body\"\n" +
+             "@2220 = @2220 + 1\n" + kIdle +
+             ":menu\nIf @2210 == 3 \"doload\"\nWait 1\nJump \"menu\"\n"
+             ":doload\n@2250 = 1\nILoad 1\n:rest\nWait 1\nJump \"rest\"\n");
+    const auto r = g.play({.frames = 40});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[2250], 1);
+    EXPECT_EQ(r.vars[2210], 8);  // three passes before the load, five after
+    EXPECT_EQ(r.vars[2220], 1);
+    EXPECT_GT(r.vars[2300], 2);
 }
 
 }  // namespace
