@@ -508,6 +508,8 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
         SYSdebugOut("Load refused: %s.\n", why);
         return 0;
     }
+    // A jump reserved on the page the load leaves has no place on the loaded one.
+    gReserveJumps = {};
     SNDstopMusic(0);
     for (int32_t n = 0; n < kScriptSurfaces; ++n)
         if (!SAVinSaveSet(gISSurfSet, n)) DXGLfreeSurf(n);

@@ -1,7 +1,7 @@
 // A load starts the saved page afresh: the game's own saves load whatever values the
-// character commands took, and no loop count of the page the load left goes on on the
-// loaded one. Variables from 2,000 on are not saved, so they tell what the run did after
-// the load.
+// character commands took, and no loop count or reserved jump of the page the load left
+// goes on on the loaded one. Variables from 2,000 on are not saved, so they tell what the
+// run did after the load.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +50,22 @@ TEST(E2eLoadFreshPage, ALoadedPageCountsItsLoopAfresh) {
     EXPECT_EQ(r.vars[2250], 1);
     EXPECT_EQ(r.vars[2210], 8);  // three passes before the load, five after
     EXPECT_EQ(r.vars[2220], 1);
+    EXPECT_GT(r.vars[2300], 2);
+}
+
+// The main task reserves a jump after the save and then loads it: the loaded page's WaitR
+// waits and goes on, as it would in a run that never reserved.
+TEST(E2eLoadFreshPage, AJumpReservedBeforeALoadIsDroppedByIt) {
+    testkit::Game g;
+    g.source(kHead + "IPageStart 5\nIf @2250 > 0 \"loaded\"\n@2250 = 1\nISave 1\n" +
+             "ReserveJump 1, -1, \"\", \"elsewhere\"\nILoad 1\nWait 5\n"
+             ":loaded\nWaitR 1\n@2260 = @2260 + 1\n" +
+             kIdle + ":elsewhere\n@2270 = @2270 + 1\nJump \"idle\"\n");
+    const auto r = g.play({.frames = 12});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[2250], 1);
+    EXPECT_EQ(r.vars[2260], 1);
+    EXPECT_EQ(r.vars[2270], 0);
     EXPECT_GT(r.vars[2300], 2);
 }
 
