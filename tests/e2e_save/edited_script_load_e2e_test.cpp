@@ -64,6 +64,7 @@ TEST(E2eEditedScriptLoad, ALoadResumesAtTheSavedPageAsTheScriptsNowHaveIt) {
         {"page in two scripts, no page table, lines added", false, 3, true, false, false, false, 1},
         {"page twice in one module", true, 0, false, true, false, false, 1},
         {"page twice in one module, no page table", false, 0, false, true, false, false, 1},
+        {"page twice in one module, no page table, lines added", false, 3, false, true, false, false, 1},
         {"module renamed", true, 0, false, false, true, true, 4},
         {"module renamed, no page table", false, 0, false, false, true, true, 0},
     };

@@ -185,6 +185,7 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
         {"main stack empty", snap::kStackDepths + 4 * 50, 0},
         {"page offset outside the module", snap::kCallStacks + 36 * (50 * 32) + 32, 1 << 20},
         {"page offset inside an instruction", snap::kCallStacks + 36 * (50 * 32) + 32, 4},
+        {"a page that no script starts", snap::kPageId, 9},
         {"event queue count 17", snap::kEvtCounts, 17},
         {"event map count 65", snap::kEvtMapCount, 65},
         {"character pc outside", snap::kChars + offsetof(CharRec, pc), 1 << 24},
