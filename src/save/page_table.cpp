@@ -1,5 +1,6 @@
 #include "save/page_table.h"
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,18 @@ bool SAVisPageStartAt(const ScriptSlot& s, int32_t ip, int32_t page) {
         if (st && st->at == size_t(ip) && st->page == page) return true;
     }
     return false;
+}
+
+int32_t SAVnearestPageStart(const ScriptSlot& s, int32_t page, int32_t nearIp) {
+    const auto& t = s.image.tokens;
+    int64_t best = -1;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const auto st = pageStatement(t, i);
+        if (!st || st->page != page) continue;
+        const int64_t at = int64_t(st->at);
+        if (best < 0 || std::abs(at - nearIp) < std::abs(best - nearIp)) best = at;
+    }
+    return int32_t(best);
 }
 
 void SAVpageTableInit() {

@@ -26,5 +26,8 @@ int32_t SAVpageIndex(int32_t pageId);
 int32_t SAVgetPageOffset(int32_t pageId, int32_t* flags = nullptr);
 // Whether instruction ip of the module starts an IPageStart statement of page number page.
 bool SAVisPageStartAt(const ScriptSlot& s, int32_t ip, int32_t page);
+// The first instruction of the module's IPageStart statement of page number page nearest
+// instruction nearIp (the earlier of two as near), or -1 when the module holds none.
+int32_t SAVnearestPageStart(const ScriptSlot& s, int32_t page, int32_t nearIp);
 void SAVpageTableInit();
 void SAVbindPageTableCommands();

@@ -103,23 +103,30 @@ const char* checkModuleOffset(std::string_view name, int32_t offset) {
     return checkOffset(*slot, offset);
 }
 
-// The instruction of the page's IPageStart in the module as it is now, walking back over
-// continuation pages (pageId follows); -1, pageId unchanged, when the page table does not
-// place the page in this module.
-int32_t pageAddress(const ScriptSlot& slot, std::string_view module, int32_t& pageId) {
-    if (pageId == -1) return -1;
+// The page a load resumes: the saved one, or the first page before it that does not
+// continue an earlier one.
+int32_t resumedPage(int32_t pageId) {
     int32_t id = pageId, flags = 0;
-    int32_t offset = SAVgetPageOffset(id, &flags);
-    while (offset >= 0 && (flags & kPageContinuation) && SAVpageIndex(id) > 0) {
+    SAVgetPageOffset(id, &flags);
+    while ((flags & kPageContinuation) && SAVpageIndex(id) > 0) {
         --id;
-        offset = SAVgetPageOffset(id, &flags);
+        SAVgetPageOffset(id, &flags);
     }
-    const int32_t page = SAVpageIndex(id);
-    const int32_t key = page >= 0 ? gPageScriptKeys[size_t(page)] : 0;
-    if (key == 0 || key != SAVmoduleKey(std::string(module).c_str())) return -1;
-    if (offset < 0 || offset % kToken != 0 || offset / kToken >= slot.tokenCount()) return -1;
-    pageId = id;
-    return offset / kToken;
+    return id;
+}
+
+// The instruction of the page's IPageStart in the module as it is now: the page table's when
+// it places the page there, else the one nearest the saved offset; -1 when the module holds
+// none.
+int32_t pageInModule(const ScriptSlot& slot, std::string_view module, int32_t pageId, int32_t savedOffset) {
+    const int32_t page = SAVpageIndex(pageId);
+    if (page < 0) return -1;
+    const int32_t offset = SAVgetPageOffset(pageId);
+    const int32_t key = gPageScriptKeys[size_t(page)];
+    if (key != 0 && key == SAVmoduleKey(std::string(module).c_str()) && offset >= 0 && offset % kToken == 0 &&
+        SAVisPageStartAt(slot, offset / kToken, page))
+        return offset / kToken;
+    return SAVnearestPageStart(slot, page, savedOffset / kToken);
 }
 
 // Where the main task resumes, and the name its module loads by.
@@ -140,11 +147,10 @@ const ScriptSlot* tableModule(int32_t pageId, std::string& name, int32_t& slotNo
     return SCRslot(slotNo);
 }
 
-// The main task resumes at its page's address in the module as it is now, so a module
-// changed since the save still loads it; the frame's offset stands when the page table does
-// not place the page there. A frame that names a module where its offset is no start of the
-// page came from a save that named the module another task entered last: the page resumes
-// in the module the page table gives it.
+// The main task resumes at an IPageStart of its page, since the scripts may have changed
+// since the save: at the saved offset when the page still starts there, else at the page's
+// start in the frame's module as it is now, else in the module the page table gives it (a
+// module renamed since). A page that none of them holds refuses the load.
 const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
     const std::string framed(boundedName(top.moduleName, sizeof top.moduleName));
     if (framed.empty() || framed.size() == sizeof top.moduleName) return "a page-start frame without its module";
@@ -152,36 +158,41 @@ const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
     int32_t framedSlot = 0;
     const char* why = checkModule(framed, slot, &framedSlot);
     const bool offsetFits = slot && !checkOffset(*slot, top.returnOffset);
+    if (pageId == -1) {
+        // No page to look for: the frame stands as saved.
+        if (why) return why;
+        if (!offsetFits) return "a program counter outside its module";
+        out = {framed, framedSlot, top.returnOffset / kToken};
+        return nullptr;
+    }
+    const int32_t id = resumedPage(pageId);
     if (slot) {
-        if (const int32_t ip = pageAddress(*slot, framed, pageId); ip >= 0) {
-            out = {framed, framedSlot, ip};
+        if (id == pageId && offsetFits && SAVisPageStartAt(*slot, top.returnOffset / kToken, SAVpageIndex(id))) {
+            out = {framed, framedSlot, top.returnOffset / kToken};
             return nullptr;
         }
-        if (offsetFits && SAVisPageStartAt(*slot, top.returnOffset / kToken, SAVpageIndex(pageId))) {
-            out = {framed, framedSlot, top.returnOffset / kToken};
+        if (const int32_t ip = pageInModule(*slot, framed, id, top.returnOffset); ip >= 0) {
+            out = {framed, framedSlot, ip};
+            pageId = id;
             return nullptr;
         }
     }
     std::string name;
     int32_t tableSlot = 0;
-    if (const ScriptSlot* t = tableModule(pageId, name, tableSlot)) {
-        if (const int32_t ip = pageAddress(*t, name, pageId); ip >= 0) {
+    if (const ScriptSlot* t = tableModule(id, name, tableSlot)) {
+        if (const int32_t ip = pageInModule(*t, name, id, top.returnOffset); ip >= 0) {
             out = {name, tableSlot, ip};
+            pageId = id;
             return nullptr;
         }
     }
-    if (why) return why;
-    if (!offsetFits) return "a program counter outside its module";
-    out = {framed, framedSlot, top.returnOffset / kToken};
-    return nullptr;
+    return why ? why : "a page that its scripts no longer start";
 }
 
 const char* checkCharacters(const Reader& r) {
     for (size_t i = 0; i < gIChrSet.size(); ++i) {
         const CharRec c = savedChar(r, i);
         if (restoredNumber(i, c) < 0) continue;
-        if (c.targetSurface < -1 || c.targetSurface >= 1008 || c.sourceSurface < -1 || c.sourceSurface >= 1008)
-            return "a character's surface outside the surface table";
         if (c.textWindow < 0 || c.textWindow >= kTextWindows) return "a character's text window outside the table";
         if (c.visDepth < 0 || c.visDepth > 3) return "a character's visibility depth outside its stack";
         if (c.clipIndex < -1 || c.clipIndex >= 16) return "a character's clip index outside the clip table";
@@ -450,8 +461,11 @@ bool resumeMainTask() {
     const int32_t ip = resume.ip;
     m->pc = ip + 1;
     m->msgPos = 0;
-    // A wait left half-done on the page the load left would shorten the first wait after it.
+    // A wait or a loop left half-done on the page the load left would cut the loaded page short.
     m->waitTimer = 0;
+    m->loopRunning = 0;
+    m->loopSite = 0;
+    m->loopCount = 0;
 
     if (!gLoadCallLabel.empty()) {
         const std::string script = loadCallScriptName();
@@ -494,6 +508,8 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
         SYSdebugOut("Load refused: %s.\n", why);
         return 0;
     }
+    // A jump reserved on the page the load leaves has no place on the loaded one.
+    gReserveJumps = {};
     SNDstopMusic(0);
     for (int32_t n = 0; n < kScriptSurfaces; ++n)
         if (!SAVinSaveSet(gISSurfSet, n)) DXGLfreeSurf(n);

@@ -66,9 +66,9 @@ protected:
         const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
         return SCRfindLabel(slot, label, false) * int32_t(sizeof(ScrToken));
     }
-    // What IPageStart does for the snapshot, at the label "page".
-    void pageStart() {
-        gPageStartOffset = labelOffset("page");
+    // What IPageStart does for the snapshot, at a label ("page" unless told).
+    void pageStart(const char* label = "page") {
+        gPageStartOffset = labelOffset(label);
         SAVtakeSnapshot(0);
     }
     uint32_t pixel(int32_t n, int32_t x, int32_t y) {
@@ -185,12 +185,12 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
         {"main stack empty", snap::kStackDepths + 4 * 50, 0},
         {"page offset outside the module", snap::kCallStacks + 36 * (50 * 32) + 32, 1 << 20},
         {"page offset inside an instruction", snap::kCallStacks + 36 * (50 * 32) + 32, 4},
+        {"a page that no script starts", snap::kPageId, 9},
         {"event queue count 17", snap::kEvtCounts, 17},
         {"event map count 65", snap::kEvtMapCount, 65},
         {"character pc outside", snap::kChars + offsetof(CharRec, pc), 1 << 24},
         {"character text window 32", snap::kChars + offsetof(CharRec, textWindow), 32},
         {"character visibility depth 4", snap::kChars + offsetof(CharRec, visDepth), 4},
-        {"character surface 5000", snap::kChars + offsetof(CharRec, sourceSurface), 5000},
         {"character effect past the table", snap::kChars + offsetof(CharRec, extMode), 0x7FFFFFFF},
         {"character stack slot past the tasks", snap::kChars + snap::kCharStackSlot, 51},
         {"character stack slot negative", snap::kChars + snap::kCharStackSlot, -1},
@@ -215,10 +215,20 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
     std::memset(&s->bytes[snap::kCallStacks + 36 * (50 * 32)], 'a', 32);
     EXPECT_NE(SAVcheckSnapshot(*s), nullptr);
     EXPECT_EQ(SAVcheckSnapshot(*good), nullptr);
+    // Surface numbers index nothing in a restore: any the commands take loads.
+    for (const int32_t surface : {5000, -2}) {
+        s = std::make_unique<SaveSnapshot>(*good);
+        putWord(*s, snap::kChars + offsetof(CharRec, sourceSurface), surface);
+        putWord(*s, snap::kChars + offsetof(CharRec, targetSurface), surface);
+        EXPECT_EQ(SAVrestoreSnapshot(*s), 1) << surface;
+        ASSERT_NE(SCRcharAt(20), nullptr);
+        EXPECT_EQ(SCRcharAt(20)->sourceSurface, surface);
+        EXPECT_EQ(SCRcharAt(20)->targetSurface, surface);
+    }
 }
 
 TEST_F(Restore, EdgeCases) {
-    script(kBuild + ":other\nWait 1\nJump \"other\"\n");
+    script(kBuild + ":other\nIPageStart 2\nWait 1\nJump \"other\"\n:p7\nIPageStart 7\nJump \"p7\"\n");
     ASSERT_EQ(frames(1), 1);
     // Page 4 continues page 3, which continues page 2: a load resumes at page 2.
     const int32_t page = labelOffset("page"), other = labelOffset("other");
@@ -274,10 +284,10 @@ TEST_F(Restore, EdgeCases) {
     EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
     // A page the table does not place in this module resumes where its IPageStart stood.
     gPageId = 7;
-    pageStart();
+    pageStart("p7");
     s = std::make_unique<SaveSnapshot>(gSnapshot);
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
-    EXPECT_EQ((m->pc - 1) * 8, page);
+    EXPECT_EQ((m->pc - 1) * 8, labelOffset("p7"));
     EXPECT_EQ(gPageId, 7);
 }
 
