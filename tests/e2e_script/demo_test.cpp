@@ -12,10 +12,9 @@ namespace {
 
 int32_t word(const testkit::GameRun& r, size_t i) { return r.vars[i]; }
 
-// Return skips the movie, Down puts the pointer on Start and Return takes it: the first page
+// Return skips the movie and Return takes Start, where the pointer starts: the first page
 // starts in pass 6.
-constexpr const char* kStart =
-    "2 key down 0x1C\n3 key up 0x1C\n3 key down 0xD0\n4 key up 0xD0\n5 key down 0x1C\n6 key up 0x1C\n";
+constexpr const char* kStart = "2 key down 0x1C\n3 key up 0x1C\n5 key down 0x1C\n6 key up 0x1C\n";
 
 // Two presses at PASS and PASS + 5.
 std::string presses(int pass, int count, const char* code = "0x1C") {
@@ -219,7 +218,7 @@ TEST(Demo, ContinueOrAWithNoSaveSaysSo) {
         std::string input;
         int32_t inStory, pages;
     } cases[] = {
-        {"Continue", "2 key down 0x1C\n3 key up 0x1C\n" + pointer(4, 400, 400) + click(8), 0, 0},
+        {"Continue", "2 key down 0x1C\n3 key up 0x1C\n" + pointer(6, 400, 400) + click(8), 0, 0},
         {"A", std::string(kStart) + presses(12, 1, "0x1E"), 1, 1},
     };
     for (const auto& c : cases) {

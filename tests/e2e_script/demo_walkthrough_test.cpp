@@ -33,19 +33,19 @@ std::string mouse(int pass, int x, int y) {
 constexpr const char* kReturn = "0x1C";
 constexpr const char* kDown = "0xD0";
 
-// Return skips the movie, Down puts the pointer on Start and Return takes it; two presses a
+// Return skips the movie and Return takes Start, where the pointer starts; two presses a
 // page (the rest of the text, then the page end); S on page 3, Page Up and X open and close
 // the backlog on page 4, A on page 5 loads page 3 back; on to the choice, Down and Return
 // take "Yes"; the garden, the ending, the title, and a second play up to the choice.
 std::string keyboardRun() {
-    std::string in = key(2, kReturn) + key(10, kDown) + key(15, kReturn);
+    std::string in = key(2, kReturn) + key(15, kReturn);
     for (int p : {25, 35, 45, 55, 65}) in += key(p, kReturn);
     in += key(70, "0x1F") + key(75, kReturn) + key(85, kReturn) + key(90, "0xC9") + key(105, "0x2D");
     in += key(115, kReturn) + key(125, kReturn) + key(140, "0x1E");
     for (int p : {160, 170, 180, 190, 200, 210, 220}) in += key(p, kReturn);
     in += key(230, kDown) + key(240, kReturn);
     for (int p : {250, 260, 270, 280}) in += key(p, kReturn);
-    in += key(300, kDown) + key(305, kReturn);
+    in += key(305, kReturn);
     for (int p = 315; p < 420; p += 10) in += key(p, kReturn);
     return in;
 }
@@ -145,7 +145,7 @@ TEST(DemoWalkthrough, WithTheKeyboard) {
                                  {150, "k07_loaded_page3", Look::Whole, 3, 0, 1, 9},
                                  {225, "k08_spoken_page", Look::Whole, 6, 0, 1, 12},
                                  {235, "k09_yes_highlighted", Look::Whole, 6, 0, 1, 12},
-                                 {255, "k10_garden", Look::Whole, 7, 0, 1, 8},
+                                 {255, "k10_garden", Look::Whole, 7, 0, 1, 12},
                                  {275, "k11_ending", Look::Panel, 8, 1, 1, 7},
                                  {290, "k12_title_again", Look::Whole, 8, 1, 0, 0},
                                  {420, "k13_yes_remembered", Look::Whole, 6, 1, 1, 12},
@@ -172,8 +172,7 @@ TEST(DemoWalkthrough, WithTheMouse) {
 // The close box on the first page opens the close menu over the game, in English (with the
 // Japanese beside it).
 TEST(DemoWalkthrough, TheCloseBoxAsks) {
-    playSteps(key(2, kReturn) + key(10, kDown) + key(15, kReturn) + "40 close\n",
-              {{50, "k14_close_menu", Look::Whole, 1, 0, 1, 7}});
+    playSteps(key(2, kReturn) + key(15, kReturn) + "40 close\n", {{50, "k14_close_menu", Look::Whole, 1, 0, 1, 7}});
 }
 
 // A player saves on page 3 and closes the game; the next `make run` builds the demo folder again
