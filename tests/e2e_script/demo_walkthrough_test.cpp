@@ -175,6 +175,39 @@ TEST(DemoWalkthrough, TheCloseBoxAsks) {
     playSteps(key(2, kReturn) + key(15, kReturn) + "40 close\n", {{50, "k14_close_menu", Look::Whole, 1, 0, 1, 7}});
 }
 
+// On the garden's page the backlog lines its entries up in one column with even gaps; the
+// spoken entry has its speaker's name and the voice button beside it.
+TEST(DemoWalkthrough, TheBacklogLinesUpASpokenEntry) {
+    playSteps(keyboardRun().substr(0, keyboardRun().find("\n260 ")) + "\n" + key(262, "0xC9"),
+              {{275, "k15_backlog_spoken", Look::Whole, 7, 0, 1, 12}});
+}
+
+// Escape backs out where X or a right click does: the backlog and the map close, and the
+// page they were opened on shows again.
+TEST(DemoWalkthrough, EscapeBacksOut) {
+    const std::string toPage1 = key(2, kReturn) + key(15, kReturn);
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"the backlog", toPage1 + key(30, "0xC9") + key(45, "0x01")},
+        {"the map", toPage1 + key(30, "0x2E") + key(60, "0x01")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir out;
+        testkit::demoCopy(out);
+        const auto r =
+            testkit::play(out / "game", {.frames = 80, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.varsBytes, 20000u);
+        EXPECT_EQ(r.vars[350] & 0x3, 0);  // the backlog is not laid out
+        EXPECT_EQ(r.vars[341], 0);        // the map is not open
+        EXPECT_EQ(r.vars[1000], 1);
+        EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 90000);  // the message panel shows
+    }
+}
+
 // A player saves on page 3 and closes the game; the next `make run` builds the demo folder again
 // before it plays. The saves and the global save outlive that build, and Continue on the title
 // then brings page 3 back.
