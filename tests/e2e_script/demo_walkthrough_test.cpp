@@ -183,8 +183,8 @@ TEST(DemoWalkthrough, TheBacklogLinesUpASpokenEntry) {
               {{275, "k15_backlog_spoken", Look::Whole, 7, 0, 1, 12}});
 }
 
-// Escape backs out where X or a right click does: the backlog and the map close, and the
-// page they were opened on shows again.
+// Escape backs out where X or a right click does: the backlog, the map and the close menu
+// close (the close menu as Back), and the page they were opened on shows again.
 TEST(DemoWalkthrough, EscapeBacksOut) {
     const std::string toPage1 = key(2, kReturn) + key(15, kReturn);
     const struct {
@@ -193,6 +193,7 @@ TEST(DemoWalkthrough, EscapeBacksOut) {
     } cases[] = {
         {"the backlog", toPage1 + key(30, "0xC9") + key(45, "0x01")},
         {"the map", toPage1 + key(30, "0x2E") + key(60, "0x01")},
+        {"the close menu", toPage1 + "30 close\n" + key(40, "0x01")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,6 +207,7 @@ TEST(DemoWalkthrough, EscapeBacksOut) {
         EXPECT_EQ(r.vars[341], 0);        // the map is not open
         EXPECT_EQ(r.vars[1000], 1);
         EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 90000);  // the message panel shows
+        EXPECT_EQ(r.count(0x303C60, 0, 0, 800, 600), 0);         // and no close menu
     }
 }
 
