@@ -141,7 +141,7 @@ TEST(DemoWalkthrough, WithTheKeyboard) {
                                  {68, "k03_page3_saved", Look::Whole, 3, 0, 1, 9},
                                  {100, "k04_backlog", Look::Whole, 4, 0, 1, 10},
                                  {110, "k05_backlog_closed", Look::Whole, 4, 0, 1, 10},
-                                 {130, "k06_half_size_page", Look::Whole, 5, 0, 1, 11},
+                                 {130, "k06_plain_page", Look::Whole, 5, 0, 1, 11},
                                  {150, "k07_loaded_page3", Look::Whole, 3, 0, 1, 9},
                                  {225, "k08_spoken_page", Look::Whole, 6, 0, 1, 12},
                                  {235, "k09_yes_highlighted", Look::Whole, 6, 0, 1, 12},
