@@ -24,6 +24,9 @@ using namespace exm;
 
 constexpr int32_t kChSelMove = 31, kChOk = 30, kChCancel = 29;
 constexpr uint32_t kButtonDecide = 0x10, kButtonCancel = 0x20;
+// Escape backs out of a menu's question as the cancel button does: a player reaches for it
+// first, and the close menu holds the game, so no script could take it instead.
+constexpr uint32_t kButtonEscape = 0x10000000u;
 constexpr uint32_t kButtonsPrev = 0x40000005u, kButtonsNext = 0x8000000Au;
 constexpr uint32_t kCursorHideMenu = 0x808000u;
 constexpr uint32_t kEventRequest = 0x2000000u;
@@ -263,7 +266,7 @@ void runMenu(int32_t m, bool& noHighlight, bool& hidden, int32_t& result) {
     if ((word & kButtonDecide) && lit >= 0) {
         const int32_t* item = &r.w[kItemRequests + 2 * lit];
         decide(r, m, item[0], item[1], kDecideSound, "SEok", kChOk);
-    } else if (word & kButtonCancel) {
+    } else if (word & (kButtonCancel | kButtonEscape)) {
         decide(r, m, r.w[kCancelRequest], r.w[kCancelVoice], kCancelSound, "SEcancel", kChCancel);
     } else if (n > 0 && (gInput.words.fastRepeat & (kButtonsPrev | kButtonsNext))) {
         int32_t to = r.w[kDefaultItem];

@@ -170,14 +170,14 @@ TEST(E2eMap, AClickOnADistrictOfTheHitMapChoosesItsActor) {
 namespace {
 
 // The demo game's map page: after Start on the title, C opens it over everything, pointing
-// opens Aki's portrait, a click chooses and the page returns to the scene as it was.
+// opens Aki's portrait, a click chooses and the page of her place shows over the map; a
+// click there returns to the scene as it was.
 TEST(E2eMap, TheDemoMapPage) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder, and the demo's own test
     // may be running the built folder.
     testkit::demoCopy(out);
-    const std::string start =
-        "2 key down 0x1C\n3 key up 0x1C\n3 key down 0xD0\n4 key up 0xD0\n5 key down 0x1C\n6 key up 0x1C\n";
+    const std::string start = "2 key down 0x1C\n3 key up 0x1C\n5 key down 0x1C\n6 key up 0x1C\n";
     const std::string map = start + "10 key down 0x2E\n11 key up 0x2E\n12 mouse 240 220\n";
     const auto open = testkit::play(out / "game", {.frames = 30, .input = map, .frame = true, .scratch = out.path()});
     ASSERT_EQ(open.status, 0) << open.output;
@@ -185,8 +185,14 @@ TEST(E2eMap, TheDemoMapPage) {
     EXPECT_EQ(open.count(0xF4F0E6, 0, 0, 800, 600), 0);
     EXPECT_EQ(open.count(0x30405A, 0, 0, 800, 600), 0);
     EXPECT_EQ(open.vars[341], 1);
+    const std::string choose = map + "20 button left down\n21 button left up\n";
+    const auto place =
+        testkit::play(out / "game", {.frames = 40, .input = choose, .frame = true, .scratch = out.path()});
+    ASSERT_EQ(place.status, 0) << place.output;
+    EXPECT_EQ(place.vars[341], 1);                               // still on the map
+    EXPECT_GT(place.count(0xF4F0E6, 20, 460, 780, 590), 50000);  // under the place's page
     const auto r = testkit::play(out / "game", {.frames = 60,
-                                                .input = map + "20 button left down\n21 button left up\n",
+                                                .input = choose + "45 button left down\n46 button left up\n",
                                                 .frame = true,
                                                 .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;

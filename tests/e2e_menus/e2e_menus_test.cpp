@@ -164,18 +164,20 @@ TEST(E2eMenus, AnAnimationFrameOfNoDurationCostsNoFrame) {
     EXPECT_EQ(light[2] - light[1], 3);
 }
 
-// The demo's menus: its title's two options by the pointer (Continue, with no save to load,
+// The demo's menus: after the movie, its title's two options by the pointer (Continue, with no save to load,
 // stays on the title); the button row belongs to the story and is neither shown nor pressed
 // on the title.
 TEST(E2eMenus, TheDemoChoiceAndButtonRow) {
     testkit::TempDir out;
     // A copy of its own: one headless instance runs per game folder.
     testkit::demoCopy(out);
-    const auto r = testkit::play(out / "game", {.frames = 22,
-                                                .input = "2 mouse 400 395\n6 button left down\n7 button left up\n"
-                                                         "10 mouse 150 40\n14 button left down\n15 button left up\n",
-                                                .frame = true,
-                                                .scratch = out.path()});
+    const auto r =
+        testkit::play(out / "game", {.frames = 22,
+                                     .input = "2 key down 0x1C\n3 key up 0x1C\n6 mouse 400 395\n8 button left down\n"
+                                              "9 button left up\n"
+                                              "12 mouse 150 40\n14 button left down\n15 button left up\n",
+                                     .frame = true,
+                                     .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     auto word = [&](size_t i) { return r.vars[i]; };

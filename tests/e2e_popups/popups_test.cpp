@@ -75,6 +75,7 @@ TEST(PopupMenus, TheCloseBoxOpensMenuOneWhoseItemsQuitOrGoBack) {
         {"close: menu 1 opens, the game goes on", "10 close\n", 0, true},
         {"its first item quits", "10 close\n12 mouse 400 220\n14 key down 0x1C\n15 key up 0x1C\n", 1, false},
         {"the cancel button closes it", "10 close\n14 key down 0x2D\n15 key up 0x2D\n", 0, false},
+        {"so does Escape", "10 close\n14 key down 0x01\n15 key up 0x01\n", 0, false},
         {"a second close quits", "10 close\n14 close\n", 1, false},
     };
     for (const Case& c : cases) {

@@ -12,10 +12,9 @@ namespace {
 
 int32_t word(const testkit::GameRun& r, size_t i) { return r.vars[i]; }
 
-// Return skips the movie, Down puts the pointer on Start and Return takes it: the first page
+// Return skips the movie and Return takes Start, where the pointer starts: the first page
 // starts in pass 6.
-constexpr const char* kStart =
-    "2 key down 0x1C\n3 key up 0x1C\n3 key down 0xD0\n4 key up 0xD0\n5 key down 0x1C\n6 key up 0x1C\n";
+constexpr const char* kStart = "2 key down 0x1C\n3 key up 0x1C\n5 key down 0x1C\n6 key up 0x1C\n";
 
 // Two presses at PASS and PASS + 5.
 std::string presses(int pass, int count, const char* code = "0x1C") {
@@ -82,7 +81,7 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
 
 namespace {
 
-// The wheel opens the demo's backlog on the fifth page: the five pages read, the last three
+// The wheel opens the demo's backlog on the fifth page: the five pages read, the last four
 // replayed (the page under way last); a press on its track drags the thumb there one entry a
 // frame, and X closes it again.
 TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
@@ -94,9 +93,9 @@ TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
         uint32_t result;
         int32_t pos;
     } cases[] = {
-        {"opened", toPage5 + "60 wheel 120\n", 70, 0x3, 2},
-        {"dragged to the first entry", toPage5 + "60 wheel 120\n64 mouse 690 112\n64 button left down\n", 70, 0x3, 0},
-        {"closed", toPage5 + "60 wheel 120\n" + presses(64, 1, "0x2D"), 70, 0x80000000, 2},
+        {"opened", toPage5 + "60 wheel 120\n", 70, 0x3, 1},
+        {"dragged to the first entry", toPage5 + "60 wheel 120\n64 mouse 724 102\n64 button left down\n", 70, 0x3, 0},
+        {"closed", toPage5 + "60 wheel 120\n" + presses(64, 1, "0x2D"), 70, 0x80000000, 1},
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
@@ -139,8 +138,9 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
 
 namespace {
 
-// The backlog scrolled to the spoken page: its voice (slot 0, speaker 1, line 1) is the one
-// the voice button plays.
+// The backlog scrolled down one entry on the garden's page: the spoken page is the first
+// spoken entry shown, and its voice (slot 0, speaker 1, line 1) is the one the voice button
+// plays.
 TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
     const std::string input = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1) +
                               presses(80, 1, "0xC9") + presses(90, 1, "0xD0");
@@ -151,7 +151,7 @@ TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(word(r, 1000), 7);  // the garden's page
     EXPECT_EQ(word(r, 180), 7);
-    EXPECT_EQ(word(r, 181), 5);  // the spoken page on top
+    EXPECT_EQ(word(r, 181), 4);  // the plain page on top, the spoken page after it
     EXPECT_EQ(word(r, 196), 0);  // its voice slot
     EXPECT_EQ(word(r, 197), 1);  // and speaker
     EXPECT_EQ(word(r, 1022), 1);
@@ -207,7 +207,7 @@ TEST(Demo, TheButtonRowDoesWhatItSaysAndItsClicksDoNotTurnThePage) {
         EXPECT_EQ(word(r, 342), c.window) << c.what;
         EXPECT_EQ(std::filesystem::exists(game / "Save" / "ZN4P_s00.dat"), c.saved) << c.what;
         EXPECT_EQ(noteShown(r), c.note) << c.what;
-        EXPECT_EQ(r.pixel(400, 550) == 0x202830, c.backlog) << c.what;  // the backlog's dark panel
+        EXPECT_EQ(r.pixel(400, 588) == 0x202830, c.backlog) << c.what;  // the backlog's dark panel
     }
 }
 
@@ -219,7 +219,7 @@ TEST(Demo, ContinueOrAWithNoSaveSaysSo) {
         std::string input;
         int32_t inStory, pages;
     } cases[] = {
-        {"Continue", "2 key down 0x1C\n3 key up 0x1C\n" + pointer(4, 400, 400) + click(8), 0, 0},
+        {"Continue", "2 key down 0x1C\n3 key up 0x1C\n" + pointer(6, 400, 400) + click(8), 0, 0},
         {"A", std::string(kStart) + presses(12, 1, "0x1E"), 1, 1},
     };
     for (const auto& c : cases) {

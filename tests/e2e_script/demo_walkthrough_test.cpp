@@ -33,33 +33,33 @@ std::string mouse(int pass, int x, int y) {
 constexpr const char* kReturn = "0x1C";
 constexpr const char* kDown = "0xD0";
 
-// Return skips the movie, Down puts the pointer on Start and Return takes it; two presses a
+// Return skips the movie and Return takes Start, where the pointer starts; two presses a
 // page (the rest of the text, then the page end); S on page 3, Page Up and X open and close
 // the backlog on page 4, A on page 5 loads page 3 back; on to the choice, Down and Return
 // take "Yes"; the garden, the ending, the title, and a second play up to the choice.
 std::string keyboardRun() {
-    std::string in = key(2, kReturn) + key(10, kDown) + key(15, kReturn);
+    std::string in = key(2, kReturn) + key(15, kReturn);
     for (int p : {25, 35, 45, 55, 65}) in += key(p, kReturn);
     in += key(70, "0x1F") + key(75, kReturn) + key(85, kReturn) + key(90, "0xC9") + key(105, "0x2D");
     in += key(115, kReturn) + key(125, kReturn) + key(140, "0x1E");
     for (int p : {160, 170, 180, 190, 200, 210, 220}) in += key(p, kReturn);
     in += key(230, kDown) + key(240, kReturn);
     for (int p : {250, 260, 270, 280}) in += key(p, kReturn);
-    in += key(300, kDown) + key(305, kReturn);
+    in += key(305, kReturn);
     for (int p = 315; p < 420; p += 10) in += key(p, kReturn);
     return in;
 }
 
 // A click skips the movie and one on Start starts; S on page 2, a right click hides the
 // window and a click shows it; C opens the map on page 3, pointing at Aki's marker opens her
-// portrait and a click chooses her; the wheel opens the backlog on page 4 and a right click
-// closes it; the pointer on "No" (right of its text) and a click take it; the room, the
+// portrait and a click chooses her, the page of her place names it and a click goes back; the wheel opens the backlog
+// on page 4 and a right click closes it; the pointer on "No" (right of its text) and a click take it; the room, the
 // ending, the title, and Continue loads page 2 back.
 std::string mouseRun() {
     std::string in = mouse(2, 400, 300) + click(2) + mouse(10, 400, 350) + click(15) + mouse(20, 400, 300);
     for (int p : {25, 35, 45}) in += click(p);
     in += key(48, "0x1F") + click(50, "right") + click(60) + click(65) + click(75);
-    in += key(80, "0x2E") + mouse(90, 240, 220) + click(115) + mouse(120, 400, 300) + click(160);
+    in += key(80, "0x2E") + mouse(90, 240, 220) + click(115) + mouse(120, 400, 300) + click(135) + click(160);
     in += "170 wheel 120\n" + click(185, "right");
     for (int p : {195, 205, 215, 225, 235}) in += click(p);
     in += mouse(245, 400, 560) + click(255) + mouse(260, 400, 300);
@@ -141,11 +141,11 @@ TEST(DemoWalkthrough, WithTheKeyboard) {
                                  {68, "k03_page3_saved", Look::Whole, 3, 0, 1, 9},
                                  {100, "k04_backlog", Look::Whole, 4, 0, 1, 10},
                                  {110, "k05_backlog_closed", Look::Whole, 4, 0, 1, 10},
-                                 {130, "k06_half_size_page", Look::Whole, 5, 0, 1, 11},
+                                 {130, "k06_plain_page", Look::Whole, 5, 0, 1, 11},
                                  {150, "k07_loaded_page3", Look::Whole, 3, 0, 1, 9},
                                  {225, "k08_spoken_page", Look::Whole, 6, 0, 1, 12},
                                  {235, "k09_yes_highlighted", Look::Whole, 6, 0, 1, 12},
-                                 {255, "k10_garden", Look::Whole, 7, 0, 1, 8},
+                                 {255, "k10_garden", Look::Whole, 7, 0, 1, 12},
                                  {275, "k11_ending", Look::Panel, 8, 1, 1, 7},
                                  {290, "k12_title_again", Look::Whole, 8, 1, 0, 0},
                                  {420, "k13_yes_remembered", Look::Whole, 6, 1, 1, 12},
@@ -158,6 +158,7 @@ TEST(DemoWalkthrough, WithTheMouse) {
                               {55, "m02_hidden", Look::Whole, 2, 0, 1, 8, 1},
                               {62, "m03_shown_again", Look::Whole, 2, 0, 1, 8},
                               {110, "m04_map", Look::MapOnly, 3, 0, 1, 9},
+                              {130, "m04b_place", Look::Whole, 3, 0, 1, 9},
                               {150, "m05_back_from_map", Look::Whole, 3, 0, 1, 9},
                               {180, "m06_backlog", Look::Whole, 4, 0, 1, 10},
                               {190, "m07_backlog_closed", Look::Whole, 4, 0, 1, 10},
@@ -186,8 +187,42 @@ TEST(DemoWalkthrough, AsksForNothingItLacks) {
 // The close box on the first page opens the close menu over the game, in English (with the
 // Japanese beside it).
 TEST(DemoWalkthrough, TheCloseBoxAsks) {
-    playSteps(key(2, kReturn) + key(10, kDown) + key(15, kReturn) + "40 close\n",
-              {{50, "k14_close_menu", Look::Whole, 1, 0, 1, 7}});
+    playSteps(key(2, kReturn) + key(15, kReturn) + "40 close\n", {{50, "k14_close_menu", Look::Whole, 1, 0, 1, 7}});
+}
+
+// On the garden's page the backlog lines its entries up in one column with even gaps; the
+// spoken entry has its speaker's name and the voice button beside it.
+TEST(DemoWalkthrough, TheBacklogLinesUpASpokenEntry) {
+    playSteps(keyboardRun().substr(0, keyboardRun().find("\n260 ")) + "\n" + key(262, "0xC9"),
+              {{275, "k15_backlog_spoken", Look::Whole, 7, 0, 1, 12}});
+}
+
+// Escape backs out where X or a right click does: the backlog, the map and the close menu
+// close (the close menu as Back), and the page they were opened on shows again.
+TEST(DemoWalkthrough, EscapeBacksOut) {
+    const std::string toPage1 = key(2, kReturn) + key(15, kReturn);
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"the backlog", toPage1 + key(30, "0xC9") + key(45, "0x01")},
+        {"the map", toPage1 + key(30, "0x2E") + key(60, "0x01")},
+        {"the close menu", toPage1 + "30 close\n" + key(40, "0x01")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir out;
+        testkit::demoCopy(out);
+        const auto r =
+            testkit::play(out / "game", {.frames = 80, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.varsBytes, 20000u);
+        EXPECT_EQ(r.vars[350] & 0x3, 0);  // the backlog is not laid out
+        EXPECT_EQ(r.vars[341], 0);        // the map is not open
+        EXPECT_EQ(r.vars[1000], 1);
+        EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 90000);  // the message panel shows
+        EXPECT_EQ(r.count(0x303C60, 0, 0, 800, 600), 0);         // and no close menu
+    }
 }
 
 // A player saves on page 3 and closes the game; the next `make run` builds the demo folder again

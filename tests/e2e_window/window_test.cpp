@@ -241,7 +241,7 @@ TEST(Window, NothingIsTypedWhileTheInputMethodIsDisabled) {
 namespace {
 
 // The demo in a real window, played with the keys as a new player would: Return skips the
-// movie, Down and Return take Start, Return shows the first page whole and S saves it, more
+// movie, Return takes Start (the pointer starts on it), Return shows the first page whole and S saves it, more
 // presses go on to the spoken page, Down and Return take "Yes", and the garden and the ending
 // lead back to the title; the close box then asks and a second close quits. The progress
 // variables tell how far the play got. The demo folder is then built again as the next
@@ -268,7 +268,7 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
     testkit::TempDir out;
     // A copy of its own: the play leaves a save and a global save behind.
     const auto game = testkit::demoCopy(out);
-    std::string keys = "Return Down Return Return s";
+    std::string keys = "Return Return Return s";
     for (int i = 0; i < 10; ++i) keys += " Return";
     keys += " Down Return Return Return Return Return";
     auto r = testkit::run(playDemoInAWindow(game, out.path(), keys), 90);
@@ -281,7 +281,7 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
 
     const auto build = testkit::rebuildDemo(game);
     ASSERT_EQ(build.status, 0) << build.output;
-    r = testkit::run(playDemoInAWindow(game, out.path(), "Return Down Down Return"), 60);
+    r = testkit::run(playDemoInAWindow(game, out.path(), "Return Down Return"), 60);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
     vars = testkit::readVars(out / testkit::kVarsFile);
