@@ -10,6 +10,7 @@
 
 #include "common/char_record.h"
 #include "common/cp932.h"
+#include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
 #include "script/args.h"
@@ -38,9 +39,35 @@ int32_t gReplayCount = 0;
 bool SCRreplayGuarded() { return (gScriptHooks.modeFlags() & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
 int32_t gScrPassBudget = kScrPassBudgetDefault;
+int32_t gScrPassTimeMs = kScrPassTimeMsDefault;
 int32_t gScrPassCut = 0;
 
 namespace {
+
+// Whether this frame's passes end by time too, and the clock reading where they do.
+bool gPassTimed = false;
+double gPassDeadlineMs = 0;
+
+// One pass's commands, counted in chunks: the loop counts a chunk down, and where a wait
+// could stand with the chunk run out, over() tells whether the pass ends there.
+struct PassMeter {
+    int64_t used = 0;  // commands of the chunks before the current one
+    int32_t chunk = std::min(gScrPassBudget, kScrClockEvery);
+    bool byTime = false;
+    bool over(int32_t& left);
+};
+
+bool PassMeter::over(int32_t& left) {
+    used += int64_t(chunk) - left;
+    if (used >= gScrPassBudget) return true;
+    if (gPassTimed && host::clock().nowMs() >= gPassDeadlineMs) {
+        byTime = true;
+        return true;
+    }
+    chunk = int32_t(std::min<int64_t>(kScrClockEvery, int64_t(gScrPassBudget) - used));
+    left = chunk;
+    return false;
+}
 
 // The running module has no instruction left: the task ends. The main task's end ends
 // the game; a character task leaves the task list.
@@ -62,15 +89,19 @@ std::string_view labelAt(const ScriptSlot& s, int32_t ip) {
     return name;
 }
 
-// A task that ran its whole budget without waiting stops here for this frame, as a wait
-// would, so the window goes on; it resumes at ip next frame.
-void cutPass(int32_t ip) {
+// A task that ran its whole budget or time without waiting stops here for this frame, as a
+// wait would, so the window goes on; it resumes at ip next frame.
+void cutPass(int32_t ip, const PassMeter& meter) {
     gScrPassCut = 1;
     const ScriptSlot* s = SCRslot(gCurModuleSlot);
     const std::string module = s ? s->path : std::string();
     const std::string label(s ? labelAt(*s, ip) : std::string_view());
-    SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
-                int(gScrPassBudget), module.c_str(), label.c_str());
+    if (meter.byTime)
+        SYSdebugOut("Script Loop Error:no wait in %d ms (%lld commands); the task goes on next frame.\n[%s] [%s]\n",
+                    int(gScrPassTimeMs), static_cast<long long>(meter.used), module.c_str(), label.c_str());
+    else
+        SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
+                    int(gScrPassBudget), module.c_str(), label.c_str());
 }
 
 // A module name as a task record's 32-byte field holds it, padded with zeros.
@@ -103,7 +134,8 @@ bool sameName(const char (&field)[32], const ModuleField& name) {
 int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
     gVmFlags = 0;
     flags = 0;
-    int32_t left = gScrPassBudget;  // commands before the pass may be cut
+    PassMeter meter;
+    int32_t left = meter.chunk;  // commands before the pass may be cut
     // The stack by its fixed address, which leaves a register free in the loop.
     auto& st = gArgStack.e;
     for (;;) {
@@ -145,9 +177,9 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         const auto jumpCuts = [&](int32_t target) {
             jumpWithin(target);
             ip = target;
-            if (left > 0) return false;
+            if (left > 0 || !meter.over(left)) return false;
             gArgStack.depth = d;
-            cutPass(ip);
+            cutPass(ip, meter);
             flags = kVmYield;
             return true;
         };
@@ -375,8 +407,8 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 return ip;
             }
             // Only where a wait could stand: at a jump's target or a repeated statement.
-            if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat))) {
-                cutPass(ip);
+            if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat)) && meter.over(left)) {
+                cutPass(ip, meter);
                 flags = kVmYield;
                 return ip;
             }
@@ -387,6 +419,8 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
 
 int32_t SCRrunTasks() {
     gScrPassCut = 0;
+    gPassTimed = gScrPassTimeMs >= 0 && host::installed() && !host::clock().isVirtual();
+    if (gPassTimed) gPassDeadlineMs = host::clock().nowMs() + gScrPassTimeMs;
     if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
 
@@ -436,6 +470,7 @@ void SCRrunnerInit() {
     gReplayTarget = -1;
     gReplayCount = 0;
     gScrPassBudget = kScrPassBudgetDefault;
+    gScrPassTimeMs = kScrPassTimeMsDefault;
     gScrPassCut = 0;
     gArgStack.depth = 0;
     gArgs = &gArgStack;
