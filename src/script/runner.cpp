@@ -49,24 +49,24 @@ bool gPassTimed = false;
 double gPassDeadlineMs = 0;
 
 // One pass's commands, counted in chunks: the loop counts a chunk down, and where a wait
-// could stand with the chunk run out, over() tells whether the pass ends there.
+// could stand with the chunk run out (left of it 0 or below), refill() gives the next chunk,
+// or 0 when the pass ends there. The count stays in the loop's register: it is passed by value.
 struct PassMeter {
     int64_t used = 0;  // commands of the chunks before the current one
     int32_t chunk = std::min(gScrPassBudget, kScrClockEvery);
     bool byTime = false;
-    bool over(int32_t& left);
+    int32_t refill(int32_t left);
 };
 
-bool PassMeter::over(int32_t& left) {
+int32_t PassMeter::refill(int32_t left) {
     used += int64_t(chunk) - left;
-    if (used >= gScrPassBudget) return true;
+    if (used >= gScrPassBudget) return 0;
     if (gPassTimed && host::clock().nowMs() >= gPassDeadlineMs) {
         byTime = true;
-        return true;
+        return 0;
     }
     chunk = int32_t(std::min<int64_t>(kScrClockEvery, int64_t(gScrPassBudget) - used));
-    left = chunk;
-    return false;
+    return chunk;
 }
 
 // The running module has no instruction left: the task ends. The main task's end ends
@@ -177,7 +177,11 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         const auto jumpCuts = [&](int32_t target) {
             jumpWithin(target);
             ip = target;
-            if (left > 0 || !meter.over(left)) return false;
+            if (left > 0) return false;
+            if (const int32_t more = meter.refill(left)) {
+                left = more;
+                return false;
+            }
             gArgStack.depth = d;
             cutPass(ip, meter);
             flags = kVmYield;
@@ -407,7 +411,11 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 return ip;
             }
             // Only where a wait could stand: at a jump's target or a repeated statement.
-            if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat)) && meter.over(left)) {
+            if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat))) {
+                if (const int32_t more = meter.refill(left)) {
+                    left = more;
+                    break;
+                }
                 cutPass(ip, meter);
                 flags = kVmYield;
                 return ip;
