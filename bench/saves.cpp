@@ -2,7 +2,8 @@
 // fsync) beside a plain write+fsync+rename of the same 207,036 bytes; the read and check of
 // that slot beside a plain read of it. The three commands that copy a range between a save
 // and the variables, with a count of 0x7FFFFFFF beside the same command with a count of
-// one whole table: the huge count must cost no more.
+// one whole table: the huge count must cost no more. Asking after a slot with no save, a
+// thousand times a run, beside a look-up of that slot's file: it must cost about the same.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,8 +19,10 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/files/mount.h"
+#include "platform/files/save_folder.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
+#include "save/save_names.h"
 #include "save/save_room.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
@@ -140,5 +143,20 @@ void BM_IGblValSet(benchmark::State& state) {
     runCommand(state, std::string("IGblValSet 0, 0, ") + count(state, "400"));
 }
 BENCHMARK(BM_IGblValSet)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_IFileChkOfAnEmptySlot(benchmark::State& state) {
+    runCommand(state, "@1 = 0\n:check\nIFileChk 9, 100\n@1 = @1 + 1\nIf @1 < 1000 \"check\"");
+    state.SetLabel("a thousand checks a run");
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_IFileChkOfAnEmptySlot)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptySlotFileLookup(benchmark::State& state) {
+    folder();
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(FPKsaveExists(SAVmakeFileName(9)));
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_EmptySlotFileLookup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -42,13 +42,16 @@ void requestLoad(int32_t slot) {
     gScriptRequests = slot < 0 ? 0x2000000u : ((uint32_t(slot) & 0xFFFFFFu) | kRequestSlotLoad);
 }
 
-// The snapshot a slot names: a ring entry or the checked file (into own).
-const SaveSnapshot* source(int32_t slot, SaveSnapshot& own, SaveTime* date) {
+// The snapshot a slot names: a ring entry or the checked file (into own, made only when the
+// slot has a file: asking after an empty slot costs a look-up of its name).
+const SaveSnapshot* source(int32_t slot, std::unique_ptr<SaveSnapshot>& own, SaveTime* date) {
     if (uint32_t(slot) & kRingSlotBit) return SAVringEntry(slot & 0xFFFF, date);
+    if (!SAVslotFileExists(slot)) return nullptr;
+    own = std::make_unique<SaveSnapshot>();
     SaveTime t{};
-    if (!SAVreadSlot(slot, own, t)) return nullptr;
+    if (!SAVreadSlot(slot, *own, t)) return nullptr;
     if (date) *date = t;
-    return &own;
+    return own.get();
 }
 
 void CmdISave(ArgCursor& c) {
@@ -61,9 +64,9 @@ void CmdISave(ArgCursor& c) {
 void CmdIFileChk(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0), var = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    auto own = std::make_unique<SaveSnapshot>();
+    std::unique_ptr<SaveSnapshot> own;
     SaveTime t{};
-    if (!source(slot, *own, &t)) {
+    if (!source(slot, own, &t)) {
         SCRsetVar(int32_t(int64_t(var) + 1), 0);
         if (!(uint32_t(slot) & kRingSlotBit)) gSlotDates[size_t(slot & 0xFF)].month = 0;
         return;
@@ -92,8 +95,8 @@ void CmdILoadCall(ArgCursor& c) {
 void CmdILoadReg(ArgCursor& c) {
     const int32_t dest = SCRargInt(c, 0), slot = SCRargInt(c, 0), first = SCRargInt(c, 0), count = SCRargInt(c, 0);
     if (SCRreplayGuarded() || slot < 0) return;
-    auto own = std::make_unique<SaveSnapshot>();
-    const SaveSnapshot* s = source(slot, *own, nullptr);
+    std::unique_ptr<SaveSnapshot> own;
+    const SaveSnapshot* s = source(slot, own, nullptr);
     if (!s) return;
     const gsx::IndexRange steps = gsx::copyStepsInside(count, dest, kVarCount, first, int64_t(snap::kSavedVariables));
     for (int64_t i = steps.begin; i < steps.end; ++i)
@@ -122,9 +125,12 @@ const char* SAVcheckSlotImage(uint8_t* file, size_t size, const std::array<uint8
     return nullptr;
 }
 
+bool SAVslotFileExists(int32_t slot) { return FPKsaveExists(SAVmakeFileName(slot & 0xFFFF)); }
+
 bool SAVreadSlot(int32_t slot, SaveSnapshot& snapshot, SaveTime& date) {
     std::array<uint8_t, 8> magic;
     const std::string name = SAVmakeFileName(slot & 0xFFFF, &magic);
+    if (!FPKsaveExists(name)) return false;  // no read buffer for a slot with no file
     std::vector<uint8_t> file(kSlotFileSize);
     uint64_t actual = 0;
     const SaveRead r = FPKreadSave(name, file.data(), file.size(), &actual);

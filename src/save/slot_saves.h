@@ -28,6 +28,8 @@ const char* SAVcheckSlotImage(uint8_t* file, size_t size, const std::array<uint8
 // Reads and checks the file of a slot; a refused file gets one debug-output line naming it
 // and the reason. The file is never written.
 bool SAVreadSlot(int32_t slot, SaveSnapshot& snapshot, SaveTime& date);
+// Whether the slot's file is there (a look-up of its name; nothing is read).
+bool SAVslotFileExists(int32_t slot);
 // Writes gSnapshot into the slot's file; 1 written.
 int32_t SAVwriteSlot(int32_t slot);
 void SAVslotSavesInit();

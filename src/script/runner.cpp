@@ -10,6 +10,7 @@
 
 #include "common/char_record.h"
 #include "common/cp932.h"
+#include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
 #include "script/args.h"
@@ -39,9 +40,35 @@ int32_t gReplayCount = 0;
 bool SCRreplayGuarded() { return (gScriptHooks.modeFlags() & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
 int32_t gScrPassBudget = kScrPassBudgetDefault;
+int32_t gScrPassTimeMs = kScrPassTimeMsDefault;
 int32_t gScrPassCut = 0;
 
 namespace {
+
+// Whether this frame's passes end by time too, and the clock reading where they do.
+bool gPassTimed = false;
+double gPassDeadlineMs = 0;
+
+// One pass's commands, counted in chunks: the loop counts a chunk down, and where a wait
+// could stand with the chunk run out (left of it 0 or below), refill() gives the next chunk,
+// or 0 when the pass ends there. The count stays in the loop's register: it is passed by value.
+struct PassMeter {
+    int64_t used = 0;  // commands of the chunks before the current one
+    int32_t chunk = std::min(gScrPassBudget, kScrClockEvery);
+    bool byTime = false;
+    int32_t refill(int32_t left);
+};
+
+int32_t PassMeter::refill(int32_t left) {
+    used += int64_t(chunk) - left;
+    if (used >= gScrPassBudget) return 0;
+    if (gPassTimed && host::clock().nowMs() >= gPassDeadlineMs) {
+        byTime = true;
+        return 0;
+    }
+    chunk = int32_t(std::min<int64_t>(kScrClockEvery, int64_t(gScrPassBudget) - used));
+    return chunk;
+}
 
 // The running module has no instruction left: the task ends. The main task's end ends
 // the game; a character task leaves the task list.
@@ -50,15 +77,19 @@ uint32_t endOfModule() {
     return kVmStopped;
 }
 
-// A task that ran its whole budget without waiting stops here for this frame, as a wait
-// would, so the window goes on; it resumes at ip next frame.
-void cutPass(int32_t ip) {
+// A task that ran its whole budget or time without waiting stops here for this frame, as a
+// wait would, so the window goes on; it resumes at ip next frame.
+void cutPass(int32_t ip, const PassMeter& meter) {
     gScrPassCut = 1;
     const ScriptSlot* s = SCRslot(gCurModuleSlot);
     const std::string module = s ? s->path : std::string();
     const std::string label(s ? SCRlabelAt(*s, ip) : std::string_view());
-    SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
-                int(gScrPassBudget), module.c_str(), label.c_str());
+    if (meter.byTime)
+        SYSdebugOut("Script Loop Error:no wait in %d ms (%lld commands); the task goes on next frame.\n[%s] [%s]\n",
+                    int(gScrPassTimeMs), static_cast<long long>(meter.used), module.c_str(), label.c_str());
+    else
+        SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
+                    int(gScrPassBudget), module.c_str(), label.c_str());
 }
 
 // A module name as a task record's 32-byte field holds it, padded with zeros.
@@ -91,7 +122,8 @@ bool sameName(const char (&field)[32], const ModuleField& name) {
 int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
     gVmFlags = 0;
     flags = 0;
-    int32_t left = gScrPassBudget;  // commands before the pass may be cut
+    PassMeter meter;
+    int32_t left = meter.chunk;  // commands before the pass may be cut
     // The stack by its fixed address, which leaves a register free in the loop.
     auto& st = gArgStack.e;
     for (;;) {
@@ -134,8 +166,12 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             jumpWithin(target);
             ip = target;
             if (left > 0) return false;
+            if (const int32_t more = meter.refill(left)) {
+                left = more;
+                return false;
+            }
             gArgStack.depth = d;
-            cutPass(ip);
+            cutPass(ip, meter);
             flags = kVmYield;
             return true;
         };
@@ -367,7 +403,11 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             }
             // Only where a wait could stand: at a jump's target or a repeated statement.
             if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat))) {
-                cutPass(ip);
+                if (const int32_t more = meter.refill(left)) {
+                    left = more;
+                    break;
+                }
+                cutPass(ip, meter);
                 flags = kVmYield;
                 return ip;
             }
@@ -378,6 +418,8 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
 
 int32_t SCRrunTasks() {
     gScrPassCut = 0;
+    gPassTimed = gScrPassTimeMs >= 0 && host::installed() && !host::clock().isVirtual();
+    if (gPassTimed) gPassDeadlineMs = host::clock().nowMs() + gScrPassTimeMs;
     if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
 
@@ -428,6 +470,7 @@ void SCRrunnerInit() {
     gReplayTarget = -1;
     gReplayCount = 0;
     gScrPassBudget = kScrPassBudgetDefault;
+    gScrPassTimeMs = kScrPassTimeMsDefault;
     gScrPassCut = 0;
     gArgStack.depth = 0;
     gArgs = &gArgStack;

@@ -38,6 +38,14 @@ inline constexpr uint32_t kRequestSlotLoad = 0x1000000;
 // frame runs, so only a script that never waits meets it.
 inline constexpr int32_t kScrPassBudgetDefault = 50000000;
 extern int32_t gScrPassBudget;
+// A frame's passes are also cut by time, so that the window goes on answering: on a clock
+// that runs by itself, every kScrClockEvery commands (at the next jump or repeat) the clock
+// is read, and a pass that finds gScrPassTimeMs gone since its frame's tasks began ends
+// there. A virtual clock stands still while scripts run: there only the count cuts, at the
+// same command on every run.
+inline constexpr int32_t kScrPassTimeMsDefault = 100;
+inline constexpr int32_t kScrClockEvery = 4096;
+extern int32_t gScrPassTimeMs;
 // Set when a pass of the last SCRrunTasks was cut: the frame driver draws at once.
 extern int32_t gScrPassCut;
 

@@ -114,6 +114,18 @@ std::string nameFromVariables() {
     return std::string(raw, ::strnlen(raw, sizeof raw - 1));
 }
 
+// What a name resolved to when its sound went into a channel's buffer. Playing the loaded
+// sound again under that name and level takes the file from here, without looking for it
+// again, while the channel still records that sound: the menus play theirs on every move.
+struct LoadedName {
+    char given[260];
+    int32_t level;
+    char path[260];
+    int32_t type;
+    char recorded[260];
+};
+std::array<LoadedName, 32> gLoadedNames{};
+
 }  // namespace
 
 void SNDreplaceExt(char (&path)[260], std::string_view ext) {
@@ -131,6 +143,7 @@ void SNDinitManager() {
     gSndFormatLevels = {4, 4, 4};
     gSndMasterVolumes = {100, 100, 100, 100, 100, 100};
     gSndChannels = {};
+    gLoadedNames = {};
     SNDinitMusic();
     SNDclearSysVoices();
 }
@@ -175,6 +188,29 @@ SndPlayRecord& recordChannel(int32_t ch, const char* path, int32_t t) {
     return s.records[size_t(t)];
 }
 
+void rememberName(int32_t ch, std::string_view given, int32_t level, const char* path, int32_t type) {
+    LoadedName& l = gLoadedNames[size_t(ch)];
+    const SndChannelState& s = gSndChannels[size_t(ch)];
+    l.recorded[0] = 0;
+    if (s.format != kSndWave || !s.name[0] || given.size() >= sizeof l.given) return;  // no buffer held
+    gsx::copyText(l.given, given);
+    l.level = level;
+    gsx::copyText(l.path, path);
+    l.type = type;
+    gsx::copyText(l.recorded, s.name);
+}
+
+bool recallName(int32_t ch, std::string_view given, int32_t level, char (&path)[260], int32_t& type) {
+    const LoadedName& l = gLoadedNames[size_t(ch)];
+    const SndChannelState& s = gSndChannels[size_t(ch)];
+    if (!l.recorded[0] || l.level != level || s.format != kSndWave || given != l.given ||
+        std::strcmp(s.name, l.recorded) != 0)
+        return false;
+    gsx::copyText(path, l.path);
+    type = l.type;
+    return true;
+}
+
 }  // namespace
 
 int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
@@ -183,6 +219,9 @@ int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t
     char path[260];
     int32_t t = SNDresolveSound(name, k.level, path);
     if (t == kSndNone) return 0;
+    char resolved[260];
+    gsx::copyText(resolved, path);
+    const int32_t resolvedType = t;
     const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
     bool played = false;
     if (t == kSndOgg && k.level >= 4) {
@@ -204,6 +243,7 @@ int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t
     }
     if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
     recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
+    rememberName(ch, name, k.level, resolved, resolvedType);
     return t;
 }
 
@@ -213,6 +253,9 @@ int32_t SNDloadPcm(std::string_view name, int32_t ch) {
     char path[260];
     int32_t t = SNDresolveSound(name, k.level, path);
     if (t == kSndNone) return 0;
+    char resolved[260];
+    gsx::copyText(resolved, path);
+    const int32_t resolvedType = t;
     bool loaded = false;
     if (t == kSndOgg && k.level >= 4) {
         SNDstopChannel(ch);
@@ -230,6 +273,7 @@ int32_t SNDloadPcm(std::string_view name, int32_t ch) {
     }
     if (!loaded) t = fallThroughUnplayable(t, k.level, ch, path);
     recordChannel(ch, path, t).channel = ch;
+    rememberName(ch, name, k.level, resolved, resolvedType);
     return t;
 }
 
@@ -238,8 +282,14 @@ int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, i
     if (!validCh(ch)) return 0;
     const SoundClass k = classOf(name);
     char path[260];
-    int32_t t = SNDresolveSound(name, k.level, path);
-    if (t == kSndNone) return 0;
+    int32_t t = kSndNone;
+    if (!recallName(ch, name, k.level, path, t)) {
+        t = SNDresolveSound(name, k.level, path);
+        if (t == kSndNone) return 0;
+    }
+    char resolved[260];
+    gsx::copyText(resolved, path);
+    const int32_t resolvedType = t;
     const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
     if (t == kSndOgg && k.level >= 4) t = kSndWave;
     bool played = false;
@@ -253,6 +303,7 @@ int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, i
     }
     if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
     recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
+    rememberName(ch, name, k.level, resolved, resolvedType);
     return t;
 }
 

@@ -233,6 +233,37 @@ TEST(Demo, ContinueOrAWithNoSaveSaysSo) {
     }
 }
 
+// With no save, Continue taken by a tap whose press and release reach the game in one pass
+// (a quick key, a controller's button): the title says so once, its note goes after its time,
+// and no frame runs a loop that the runner has to cut.
+TEST(Demo, AQuickTapOnContinueWithNoSaveShowsTheNoteOnceAndGoesOn) {
+    const std::string toContinue =
+        "2 key down 0x1C\n3 key up 0x1C\n3 key down 0xD0\n4 key up 0xD0\n5 key down 0xD0\n6 key up 0xD0\n";
+    const struct {
+        const char* what;
+        std::string tap;
+    } cases[] = {
+        {"Return", "8 key down 0x1C\n8 key up 0x1C\n"},
+        {"controller button 1", "8 joy 0 button 0 down\n8 joy 0 button 0 up\n"},
+    };
+    for (const auto& c : cases) {
+        for (const int passes : {20, 140}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(passes));
+            testkit::TempDir out;
+            const auto r = testkit::play(testkit::demoCopy(out), {.frames = passes,
+                                                                  .input = toContinue + c.tap,
+                                                                  .frame = true,
+                                                                  .prefix = "GSX_DEBUG_OUT=1 ",
+                                                                  .scratch = out.path(),
+                                                                  .timeoutSeconds = 30});
+            ASSERT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(r.output.find("Script Loop Error"), std::string::npos) << r.output;
+            EXPECT_EQ(word(r, 1002), 0);
+            EXPECT_EQ(noteShown(r), passes == 20);
+        }
+    }
+}
+
 // The map tells the player what to do, and a right click or X leaves it back to the page
 // without a choice (variable 320 = -1), as they leave the backlog.
 TEST(Demo, ARightClickOrXLeavesTheMap) {

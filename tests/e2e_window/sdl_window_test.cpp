@@ -35,6 +35,7 @@
 
 // X last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -344,6 +345,47 @@ TEST_F(SdlWindow, AltF4KeptByTheWindowManagerEndsTheGame) {
     pumpFor(50);
     EXPECT_EQ(gExCmdQueue.count, 0);
     EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
+    SYSexCmdInit();
+}
+
+// The X server's time now: the stamp of a property change on a window of our own.
+Time serverTime(Display* d) {
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(d, w, PropertyChangeMask);
+    const Atom a = XInternAtom(d, "GSX_TEST_TIME", False);
+    XChangeProperty(d, w, a, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent e;
+    XWindowEvent(d, w, PropertyChangeMask, &e);
+    XDestroyWindow(d, w);
+    return e.xproperty.time;
+}
+
+// A quick Alt+F4 under a desktop that keeps it: the desktop holds the keyboard while it takes
+// F4 and sends a close request stamped with the key's time, and Alt is let go before the game
+// reads its queue, just after the request or, from a busy desktop, even before it comes. The
+// request still ends the game instead of asking the close menu.
+TEST_F(SdlWindow, AQuickAltF4ReadAfterAltWasLetGoEndsTheGame) {
+    for (const bool afterRelease : {false, true}) {
+        SCOPED_TRACE(afterRelease ? "the request after the release" : "the request before the release");
+        SYSexCmdInit();
+        SCRsetVar(10, 0);
+        xdotool("windowactivate --sync " + std::to_string(win));
+        pumpFor(100);
+        xdotool("keydown alt");
+        const Time f4 = serverTime(x);
+        XGrabKeyboard(x, DefaultRootWindow(x), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XUngrabKeyboard(x, CurrentTime);
+        XSync(x, False);
+        if (!afterRelease) sendCloseRequest(x, win, f4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        xdotool("keyup alt");
+        if (afterRelease) sendCloseRequest(x, win, f4);
+        // Everything is queued before the game reads its queue.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pumpFor(200);
+        EXPECT_EQ(SCRgetVar(10), 1);
+        EXPECT_EQ(gExCmdQueue.count, 0);
+    }
     SYSexCmdInit();
 }
 

@@ -161,6 +161,45 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
     return testkit::readVars(game / testkit::kVarsFile);
 }
 
+// A script that never waits, each turn of its loop slow (it asks after a save that is not
+// there): the window goes on answering, and the close box (the close menu, then quit) or
+// Alt+F4 ends the game within a second.
+TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\nIFileChk 0, 100\n@1 = @1 + 1\nJump \"spin\"\n");
+    const auto gsx = testkit::builtProgram("gsx").string();
+    for (const std::string how : {"close", "alt+F4"}) {
+        SCOPED_TRACE(how);
+        const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
+                                               : "xdotool windowfocus --sync $win key alt+F4";
+        const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
+                                   (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
+                                   game.path().string() +
+                                   "' >/dev/null 2>&1 & pid=$!\n"
+                                   "geo=$('" XWIN_PATH
+                                   "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+                                   "win=${geo%% *}\nsleep 1\nt0=$(date +%s%N)\n" +
+                                   act +
+                                   "\nfor i in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
+                                   "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
+                                   "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
+        const auto r = testkit::run(script, 60);
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::istringstream in(r.output);
+        std::string word;
+        int ms = -1, exitStatus = -1;
+        while (in >> word) {
+            if (word == "ms") in >> ms;
+            if (word == "exit") in >> exitStatus;
+        }
+        EXPECT_GE(ms, 0) << r.output;
+        EXPECT_LT(ms, 1000) << r.output;
+        EXPECT_EQ(exitStatus, 0) << r.output;
+    }
+}
+
 TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/args.h"
@@ -318,6 +320,39 @@ TEST_F(Runner, ALongButFinitePassIsNotCut) {
     EXPECT_EQ(frames(1), 1);
     EXPECT_FALSE(gScrPassCut);
     EXPECT_EQ(var(1), 100000);
+}
+
+// A clock that runs by itself, as a window's does: each reading is a millisecond after the
+// one before, however long the work between them took.
+class TickingClock final : public host::Clock {
+public:
+    double nowMs() override { return double(++readings); }
+    void sleepMs(int32_t) override {}
+    void idle() override {}
+    int readings = 0;
+};
+
+TEST_F(Runner, OnAClockThatRunsByItselfAPassThatNeverWaitsIsCutByTime) {
+    source("_system.gks", main("@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n"));
+    auto ticking = std::make_unique<TickingClock>();
+    TickingClock& clock = *ticking;
+    std::unique_ptr<host::Clock> own = std::exchange(hh->clock, std::move(ticking));
+    struct Restore {
+        host::HeadlessHost* h;
+        std::unique_ptr<host::Clock>& c;
+        ~Restore() { h->clock = std::move(c); }
+    } restore{hh, own};
+    // The frame's first reading starts its time; then one reading every 4096 commands, at the
+    // jump where they have run out: every 1024 turns of four commands (the two commands before
+    // the loop make the first chunk's jump come two late).
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_TRUE(gScrPassCut);
+    EXPECT_EQ(clock.readings, 1 + kScrPassTimeMsDefault);
+    EXPECT_EQ(var(1), kScrPassTimeMsDefault * 1024);
+    frames(1);
+    EXPECT_EQ(clock.readings, 2 + 2 * kScrPassTimeMsDefault);
+    EXPECT_EQ(var(1), 2 * kScrPassTimeMsDefault * 1024);  // went on where it stopped
+    EXPECT_EQ(gArgStack.depth, 0);
 }
 
 int gRepeats = 0;

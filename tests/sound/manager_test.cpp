@@ -1,5 +1,6 @@
 // The script sound manager: name resolution, format levels, masters and the commands.
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/system/random.h"
@@ -122,6 +123,22 @@ TEST_F(ManagerTest, LoadThenPlayLoadedAndStop) {
         EXPECT_EQ(SNDstopChannel(ch), 0);
         EXPECT_EQ(SNDsetChannelVolume(ch, 1, 1, 0), 1);
     }
+}
+
+// A sound loaded into its channel plays again without its file being looked for: it still
+// plays when the file has gone since. A stop ends that: the name is looked for again.
+TEST_F(ManagerTest, ALoadedSoundPlaysAgainWithoutItsFileBeingLookedFor) {
+    ASSERT_EQ(SNDloadPcm("SEa", 31), kSndWave);
+    std::filesystem::remove(dir_ / "Sound" / "SEa.WAV");
+    for (int round = 0; round < 2; ++round) {
+        const uint64_t a = nowFrame();
+        EXPECT_EQ(SNDplayLoadedPcm("SEa", 31, -1, -1, 100, 100), kSndWave);
+        EXPECT_STREQ(gSndChannels[31].name, "Sound\\SEa.WAV");
+        advanceMs(150);
+        expectLevels(a, 100, 0);
+    }
+    SNDstopChannel(31);
+    EXPECT_EQ(SNDplayLoadedPcm("SEa", 31, -1, -1, 100, 100), kSndNone);
 }
 
 TEST_F(ManagerTest, UnknownExtensionAndLevelZero) {

@@ -53,6 +53,7 @@ bool SdlEvents::pointerOutside(Event& out) {
 
 bool SdlEvents::translate(const SDL_Event& e, Event& out) {
     out = Event{};
+    alt_.see(e);
     switch (e.type) {
         case SDL_QUIT:
             // A signal or the session ending: the window is going away.
@@ -61,9 +62,10 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    // A window manager's Alt+F4 arrives as this: the held Alt tells it apart.
+                    // A window manager's Alt+F4 arrives as this: Alt down when it was queued
+                    // tells it apart.
                     out.type = EventType::CloseRequest;
-                    out.value = (SDL_GetModState() & KMOD_ALT) ? ModAlt : 0;
+                    out.value = alt_.atClose() ? ModAlt : 0;
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     out.type = EventType::Activate;

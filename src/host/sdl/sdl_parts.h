@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/screen_copy.h"
+#include "host/sdl/sdl_alt_watch.h"
 
 namespace host {
 
@@ -138,6 +139,7 @@ private:
     Uint32 leftWindow_ = 0;  // the window the pointer left, 0 while it is inside
     int32_t outsideX_ = INT32_MIN, outsideY_ = INT32_MIN;
     std::vector<Pad> pads_;
+    AltWatch alt_;  // what a close request reads for Alt
 };
 
 // The audio device; SDL's audio part is initialised when the device opens.

@@ -109,6 +109,13 @@ std::optional<FileHandle> openLoose(const std::string& root, const std::vector<s
     return std::nullopt;
 }
 
+void takeEntry(const ArchiveEntry& e, FileOpenInfo& info) {
+    info.size = e.size;
+    info.inArchive = 1;
+    info.scrambled = int32_t(e.flags & 1);
+    info.altFolder = -1;
+}
+
 std::optional<FileHandle> openInArchives(std::string_view name, FileOpenInfo& info) {
     for (int32_t s = 0; s < kArchiveSlotCount; ++s) {
         uint32_t index = 0;
@@ -117,13 +124,41 @@ std::optional<FileHandle> openInArchives(std::string_view name, FileOpenInfo& in
         const int fd = openRead(slot.hostPath);
         if (fd < 0) continue;  // listed but gone: try the next slot
         const ArchiveEntry& e = slot.entries[index];
-        info.size = e.size;
-        info.inArchive = 1;
-        info.scrambled = int32_t(e.flags & 1);
-        info.altFolder = -1;
+        takeEntry(e, info);
         return FileHandle(fd, e.offset, e.size);
     }
     return std::nullopt;
+}
+
+// What openInArchives would find, from the directories, with the archive file only asked
+// whether it can still be read.
+bool foundInArchives(std::string_view name, FileOpenInfo& info) {
+    for (int32_t s = 0; s < kArchiveSlotCount; ++s) {
+        uint32_t index = 0;
+        if (!FPKlookup(name, &index, s)) continue;
+        const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        if (::access(slot.hostPath.c_str(), R_OK) != 0) continue;
+        takeEntry(slot.entries[index], info);
+        return true;
+    }
+    return false;
+}
+
+// What openLoose would find, from the folder listing and the file's status.
+bool foundLoose(const std::string& root, const std::vector<std::string_view>& parts, uint32_t& size) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string hostPath;
+        if (!FPKfindLoose(root, parts, LooseKind::File, hostPath)) return false;
+        struct stat st {};
+        if (::stat(hostPath.c_str(), &st) != 0) {
+            FPKforgetFolder(hostPath.substr(0, hostPath.rfind('/')));
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > UINT32_MAX) return false;
+        size = uint32_t(st.st_size);
+        return true;
+    }
+    return false;
 }
 
 std::optional<FileHandle> search(std::string_view name, const std::vector<std::string_view>& parts, int32_t useArchives,
@@ -182,8 +217,20 @@ std::optional<FileHandle> FPKopen(std::string_view name, int32_t useArchives, in
     }
 }
 
-int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFolder, FileOpenInfo* info) {
-    return FPKopen(name, useArchives, useAltFolder, 0, info) ? 1 : 0;
+// The open's search without the open: games test names every frame.
+int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFolder, FileOpenInfo* infoOut) {
+    FileOpenInfo local;
+    FileOpenInfo& info = infoOut ? *infoOut : local;
+    info = FileOpenInfo{};
+    std::vector<std::string_view> parts;
+    if (name.size() > kNameMax || !FPKsplitSafe(name, parts)) return 0;
+    if (useArchives && foundInArchives(name, info)) return 1;
+    if (foundLoose(FPKgameRoot(), parts, info.size)) return 1;
+    if (useAltFolder && !gAltDir.empty() && foundLoose(gAltDir, parts, info.size)) {
+        info.altFolder = 0;
+        return 1;
+    }
+    return 0;
 }
 
 // ---- loading

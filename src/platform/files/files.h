@@ -83,7 +83,8 @@ private:
 // the box is not shown and the call acts as if Cancel was chosen.
 std::optional<FileHandle> FPKopen(std::string_view name, int32_t useArchives, int32_t useAltFolder, int32_t showBox,
                                   FileOpenInfo* info = nullptr);
-// 1 when FPKopen (no box) finds the name, else 0; info gets the open's result.
+// 1 when FPKopen (no box) would find the name, else 0; info gets what the open would give.
+// Nothing is opened: the archive directories and the folder listings answer.
 int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFolder, FileOpenInfo* info = nullptr);
 
 // Loads a file into a new heap block (free it with FPKfree). *sizeOut gets the bytes the

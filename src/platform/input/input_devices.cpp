@@ -38,6 +38,7 @@ struct Devices {
     bool created = false;
     bool background = false;  // released by the window's deactivation: the devices give nothing
     std::array<uint8_t, 256> keyHeld{}, keyDown{}, keyUp{};
+    std::array<uint8_t, 256> keyReleaseDue{};  // tapped keys held by the last poll, released by the next
     std::array<uint8_t, kKeyCodeCount> asyncPressed{};
     uint32_t buttonsHeld = 0, buttonsSincePoll = 0, buttonsAccumulator = 0;
     int32_t x = 400, y = 300;
@@ -73,6 +74,7 @@ void clearControllerCodes() {
 
 void releaseAll() {
     gDev.keyHeld.fill(0);
+    gDev.keyReleaseDue.fill(0);
     gDev.buttonsHeld = 0;
     for (Pad& p : gDev.pads) {
         p.axis = {32768, 32768, 32768, 32768};
@@ -235,12 +237,17 @@ void INPhandleEvent(const host::Event& e) {
 
 void INPpollDevices() {
     auto& k = gInput.keys;
-    // 1. Keyboard: the state now, and the edges of every event since the last poll.
+    // 1. Keyboard: the state now, and the edges of every event since the last poll. A key
+    // pressed and let go since the last poll is held for this frame and released in the next,
+    // as a quick click is: a frame that saw both edges at once would take the press and the
+    // release of one tap together.
     if (!gDev.background) {
         for (size_t c = 1; c < 256; ++c) {
-            k.held[c] = gDev.keyHeld[c];
+            const bool tapped = gDev.keyDown[c] && !gDev.keyHeld[c];
+            k.held[c] = tapped ? 0x80 : gDev.keyHeld[c];
             k.down[c] |= gDev.keyDown[c];
-            k.up[c] |= gDev.keyUp[c];
+            if (!tapped) k.up[c] |= gDev.keyUp[c] | ((gDev.keyReleaseDue[c] && !k.held[c]) ? 0x80 : 0);
+            gDev.keyReleaseDue[c] = tapped ? 1 : 0;
         }
     }
     gDev.keyDown.fill(0);

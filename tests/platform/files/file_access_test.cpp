@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -46,6 +48,36 @@ TEST_F(Files, ArchivesBeforeLooseFilesAndLowerSlotsFirst) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(str(p, n), "loose") << "archives off";
     FPKfree(p);
+}
+
+// An existence test answers from the archive's directory and the folder's listing: it opens
+// neither the archive nor the loose file, and reports what an open would.
+TEST_F(Files, AnExistenceTestOpensNoFile) {
+    writeArchive("a.fpk", {item("packed.txt", "in the pack", true)});
+    testkit::writeFile(dir / "loose.txt", "just loose");
+    ASSERT_EQ(FPKmount("a.fpk", 0, 0), 1);
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const char* f : {"a.fpk", "loose.txt"}) ASSERT_GE(inotify_add_watch(fd, (dir / f).c_str(), IN_OPEN), 0);
+    const struct {
+        const char* name;
+        int32_t exists, inArchive, scrambled;
+        uint32_t size;
+    } cases[] = {{"packed.txt", 1, 1, 1, 0}, {"LOOSE.TXT", 1, 0, 0, 10}, {"missing.txt", 0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileOpenInfo info;
+        EXPECT_EQ(FPKexists(c.name, 1, 1, &info), c.exists);
+        EXPECT_EQ(info.inArchive, c.inArchive);
+        EXPECT_EQ(info.scrambled, c.scrambled);
+        if (c.size) {
+            EXPECT_EQ(info.size, c.size);
+        }
+    }
+    char events[4096];
+    EXPECT_LT(read(fd, events, sizeof events), 0) << "a file was opened";
+    close(fd);
+    EXPECT_EQ(load("packed.txt"), "in the pack");
 }
 
 TEST_F(Files, RoundTripsOfPlainScrambledAndFbxEntries) {

@@ -38,19 +38,30 @@ TEST_F(Input, EdgesAndHeldStatesOverFrames) {
     }
 }
 
-TEST_F(Input, KeyTappedBetweenTwoFramesShowsBothEdges) {
+// As a quick click: a key pressed and released before one frame is held in that frame and
+// released in the next, so no frame sees the press and the release together.
+TEST_F(Input, KeyTappedBetweenTwoFramesIsHeldForOneFrameAndReleasedInTheNext) {
     frame();
     script("2 key down 0x39\n2 key up 0x39\n");  // Space, pressed and released before frame 2
-    frame();
-    EXPECT_EQ(gInput.keys.down[0x39], 0x80);
-    EXPECT_EQ(gInput.keys.up[0x39], 0x80);
-    EXPECT_EQ(gInput.keys.held[0x39], 0);
-    EXPECT_EQ(gInput.words.pressed, 0x110u);
-    EXPECT_EQ(gInput.words.released, 0x110u);
-    EXPECT_EQ(gInput.words.held, 0x110u);  // held includes pressed
-    frame();
-    EXPECT_EQ(gInput.keys.down[0x39], 0);
-    EXPECT_EQ(gInput.keys.up[0x39], 0);
+    struct Want {
+        uint8_t down, up, held;
+        uint32_t pressed, released, heldWord;
+    };
+    const Want want[] = {
+        {0x80, 0, 0x80, 0x110, 0, 0x110},  // frame 2: pressed and held
+        {0, 0x80, 0, 0, 0x110, 0},         // frame 3: released
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const Want& w : want) {
+        frame();
+        SCOPED_TRACE(n);
+        EXPECT_EQ(gInput.keys.down[0x39], w.down);
+        EXPECT_EQ(gInput.keys.up[0x39], w.up);
+        EXPECT_EQ(gInput.keys.held[0x39], w.held);
+        EXPECT_EQ(gInput.words.pressed, w.pressed);
+        EXPECT_EQ(gInput.words.released, w.released);
+        EXPECT_EQ(gInput.words.held, w.heldWord);
+    }
 }
 
 TEST_F(Input, AutoRepeatOfTheKeyboardIsNotAPress) {
