@@ -223,7 +223,9 @@ int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFold
     FileOpenInfo& info = infoOut ? *infoOut : local;
     info = FileOpenInfo{};
     std::vector<std::string_view> parts;
-    if (name.size() > kNameMax || !FPKsplitSafe(name, parts)) return 0;
+    if (name.size() > kNameMax) return 0;
+    // A name no loose file may have (a drive, "..") can still name an archive entry, as for the open.
+    if (!FPKsplitSafe(name, parts)) return useArchives && foundInArchives(name, info) ? 1 : 0;
     if (useArchives && foundInArchives(name, info)) return 1;
     if (foundLoose(FPKgameRoot(), parts, info.size)) return 1;
     if (useAltFolder && !gAltDir.empty() && foundLoose(gAltDir, parts, info.size)) {
