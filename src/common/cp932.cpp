@@ -121,6 +121,30 @@ std::string convert(const char* to, const char* from, std::string_view s, char m
 
 }  // namespace
 
+// Each lead byte followed by as many continuation bytes as it says.
+bool isUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const uint8_t c = uint8_t(s[i]);
+        size_t n = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) n = 0, cp = c;
+        else if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
+        else return false;
+        if (s.size() - i - 1 < n) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const uint8_t t = uint8_t(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (t & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
 std::string cp932ToUtf8(std::string_view s) { return convert("UTF-8", "CP932", s); }
 std::string utf8ToCp932(std::string_view s) { return convert("CP932", "UTF-8", s); }
 

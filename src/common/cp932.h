@@ -41,6 +41,10 @@ size_t copyText(char (&dst)[N], std::string_view src) {
 // ASCII case-insensitive comparison that leaves double-byte characters alone.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF): a name or a source line that came in as UTF-8 rather than CP932.
+bool isUtf8(std::string_view s);
+
 // Conversions at the host boundary. A byte that is no character, or a character the target
 // cannot hold, becomes one '?'.
 std::string cp932ToUtf8(std::string_view s);

@@ -275,7 +275,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     DXGLloaderCollect();
     std::string resolved;
     if (!DXGLresolvePicture(name, resolved)) {
-        SYSdebugMissing("DXGLloadSurf:Surface Load Error", name, SCRaskedAt());
+        SYSdebugMissing("DXGLloadSurf:Surface Load Error", name, SCRaskedAt);
         return 0;
     }
     // The cache belongs to the main thread, so the lookup needs no pause.
@@ -344,7 +344,7 @@ std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32
                                          std::string& resolved) {
     if (!name) return nullptr;
     if (!DXGLresolvePicture(name, resolved)) {
-        SYSdebugMissing("DXGLloadSurf:Surface Load Error", name, SCRaskedAt());
+        SYSdebugMissing("DXGLloadSurf:Surface Load Error", name, SCRaskedAt);
         return nullptr;
     }
     const uint32_t kindFlags = DXGLnormaliseKind(flags);

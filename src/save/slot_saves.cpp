@@ -130,7 +130,6 @@ bool SAVslotFileExists(int32_t slot) { return FPKsaveExists(SAVmakeFileName(slot
 bool SAVreadSlot(int32_t slot, SaveSnapshot& snapshot, SaveTime& date) {
     std::array<uint8_t, 8> magic;
     const std::string name = SAVmakeFileName(slot & 0xFFFF, &magic);
-    if (!FPKsaveExists(name)) return false;  // no read buffer for a slot with no file
     std::vector<uint8_t> file(kSlotFileSize);
     uint64_t actual = 0;
     const SaveRead r = FPKreadSave(name, file.data(), file.size(), &actual);

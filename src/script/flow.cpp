@@ -33,6 +33,7 @@ void messageBox(const char* text) {
 
 // The box names nothing: the debug output names what was asked for and the line that asked.
 void reportMissing(const char* what, std::string_view name, std::string_view in) {
+    if (!SYSdebugShown()) return;  // the line that asked may take a read of the source
     const std::string where = SCRaskedAt();
     SYSdebugOut("%s:[%.*s]%s%.*s%s%s\n", what, int(name.size()), name.data(), in.empty() ? "" : " in ", int(in.size()),
                 in.data(), where.empty() ? "" : ", asked at ", where.c_str());
@@ -278,7 +279,7 @@ void CmdConnect(ArgCursor& c) {
     const int32_t slot = SCRloadScript(-1, name);
     const ScriptSlot* s = SCRslot(slot);
     if (!s) {
-        SYSdebugMissing("Script Load Error", name, SCRaskedAt());
+        SYSdebugMissing("Script Load Error", name, SCRaskedAt);
         return;
     }
     const int32_t start = SCRfirstLabel(slot);

@@ -1,5 +1,6 @@
 #include "script/source_check.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/cp932.h"
@@ -31,21 +32,7 @@ size_t firstBadByte(std::string_view line) {
 // Whether the line is UTF-8 text with at least one character past ASCII. Real CP932 text
 // almost never is: its kana and punctuation lead bytes are UTF-8 continuation bytes.
 bool readsAsUtf8(std::string_view line) {
-    bool wide = false;
-    for (size_t i = 0; i < line.size();) {
-        const uint8_t c = uint8_t(line[i]);
-        const size_t n = c < 0x80                 ? 1
-                         : c >= 0xC2 && c <= 0xDF ? 2
-                         : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-        if (n == 0 || i + n > line.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((uint8_t(line[i + k]) & 0xC0) != 0x80) return false;
-        wide = wide || n > 1;
-        i += n;
-    }
-    return wide;
+    return gsx::isUtf8(line) && std::any_of(line.begin(), line.end(), [](char c) { return uint8_t(c) >= 0x80; });
 }
 
 }  // namespace

@@ -117,11 +117,14 @@ std::string nameFromVariables() {
 // What a name resolved to when its sound went into a channel's buffer. Playing the loaded
 // sound again under that name and level takes the file from here, without looking for it
 // again, while the channel still records that sound: the menus play theirs on every move.
+struct Resolved {
+    char path[260];
+    int32_t type;
+};
 struct LoadedName {
     char given[260];
     int32_t level;
-    char path[260];
-    int32_t type;
+    Resolved resolved;
     char recorded[260];
 };
 std::array<LoadedName, 32> gLoadedNames{};
@@ -161,7 +164,7 @@ int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260])
     if (!hasFolder(n)) found = attempt(std::string("Sound\\") + std::string(n), level, path);
     if (!found) found = attempt(n, level, path);
     if (!found) {
-        if (!n.empty()) SYSdebugMissing("Sound Load Error", n, SCRaskedAt());
+        if (!n.empty()) SYSdebugMissing("Sound Load Error", n, SCRaskedAt);
         path[0] = 0;
         return kSndNone;
     }
@@ -188,26 +191,29 @@ SndPlayRecord& recordChannel(int32_t ch, const char* path, int32_t t) {
     return s.records[size_t(t)];
 }
 
-void rememberName(int32_t ch, std::string_view given, int32_t level, const char* path, int32_t type) {
+bool resolve(std::string_view name, int32_t level, Resolved& out) {
+    out.type = SNDresolveSound(name, level, out.path);
+    return out.type != kSndNone;
+}
+
+void rememberName(int32_t ch, std::string_view given, int32_t level, const Resolved& resolved) {
     LoadedName& l = gLoadedNames[size_t(ch)];
     const SndChannelState& s = gSndChannels[size_t(ch)];
     l.recorded[0] = 0;
     if (s.format != kSndWave || !s.name[0] || given.size() >= sizeof l.given) return;  // no buffer held
     gsx::copyText(l.given, given);
     l.level = level;
-    gsx::copyText(l.path, path);
-    l.type = type;
+    l.resolved = resolved;
     gsx::copyText(l.recorded, s.name);
 }
 
-bool recallName(int32_t ch, std::string_view given, int32_t level, char (&path)[260], int32_t& type) {
+bool recallName(int32_t ch, std::string_view given, int32_t level, Resolved& out) {
     const LoadedName& l = gLoadedNames[size_t(ch)];
     const SndChannelState& s = gSndChannels[size_t(ch)];
     if (!l.recorded[0] || l.level != level || s.format != kSndWave || given != l.given ||
         std::strcmp(s.name, l.recorded) != 0)
         return false;
-    gsx::copyText(path, l.path);
-    type = l.type;
+    out = l.resolved;
     return true;
 }
 
@@ -216,12 +222,12 @@ bool recallName(int32_t ch, std::string_view given, int32_t level, char (&path)[
 int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
     if (!validCh(ch)) return 0;
     const SoundClass k = classOf(name);
+    Resolved found;
+    if (!resolve(name, k.level, found)) return 0;
+    // The fallbacks below change the name; the channel remembers what it resolved to.
     char path[260];
-    int32_t t = SNDresolveSound(name, k.level, path);
-    if (t == kSndNone) return 0;
-    char resolved[260];
-    gsx::copyText(resolved, path);
-    const int32_t resolvedType = t;
+    gsx::copyText(path, found.path);
+    int32_t t = found.type;
     const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
     bool played = false;
     if (t == kSndOgg && k.level >= 4) {
@@ -243,19 +249,19 @@ int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t
     }
     if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
     recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
-    rememberName(ch, name, k.level, resolved, resolvedType);
+    rememberName(ch, name, k.level, found);
     return t;
 }
 
 int32_t SNDloadPcm(std::string_view name, int32_t ch) {
     if (!validCh(ch)) return 0;
     const SoundClass k = classOf(name);
+    Resolved found;
+    if (!resolve(name, k.level, found)) return 0;
+    // The fallbacks below change the name; the channel remembers what it resolved to.
     char path[260];
-    int32_t t = SNDresolveSound(name, k.level, path);
-    if (t == kSndNone) return 0;
-    char resolved[260];
-    gsx::copyText(resolved, path);
-    const int32_t resolvedType = t;
+    gsx::copyText(path, found.path);
+    int32_t t = found.type;
     bool loaded = false;
     if (t == kSndOgg && k.level >= 4) {
         SNDstopChannel(ch);
@@ -273,7 +279,7 @@ int32_t SNDloadPcm(std::string_view name, int32_t ch) {
     }
     if (!loaded) t = fallThroughUnplayable(t, k.level, ch, path);
     recordChannel(ch, path, t).channel = ch;
-    rememberName(ch, name, k.level, resolved, resolvedType);
+    rememberName(ch, name, k.level, found);
     return t;
 }
 
@@ -281,15 +287,11 @@ int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, i
                          int32_t right) {
     if (!validCh(ch)) return 0;
     const SoundClass k = classOf(name);
+    Resolved found;
+    if (!recallName(ch, name, k.level, found) && !resolve(name, k.level, found)) return 0;
     char path[260];
-    int32_t t = kSndNone;
-    if (!recallName(ch, name, k.level, path, t)) {
-        t = SNDresolveSound(name, k.level, path);
-        if (t == kSndNone) return 0;
-    }
-    char resolved[260];
-    gsx::copyText(resolved, path);
-    const int32_t resolvedType = t;
+    gsx::copyText(path, found.path);
+    int32_t t = found.type;
     const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
     if (t == kSndOgg && k.level >= 4) t = kSndWave;
     bool played = false;
@@ -303,7 +305,7 @@ int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, i
     }
     if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
     recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
-    rememberName(ch, name, k.level, resolved, resolvedType);
+    rememberName(ch, name, k.level, found);
     return t;
 }
 

@@ -55,4 +55,24 @@ TEST(Cp932, LeadBytesAreTheBytesIconvReadsAsTheStartOfAPair) {
     iconv_close(cd);
 }
 
+// Well-formed UTF-8 only: the forms a decoder must refuse are not taken for UTF-8 text.
+TEST(Cp932, IsUtf8TakesOnlyWellFormedText) {
+    const struct {
+        const char* bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII", true},
+        {"\xE3\x81\x93\xE3\x82\x93", true},  // こん
+        {"\xF0\x9F\x98\x80", true},          // an emoji, four bytes
+        {"\xC0\xAF", false},                 // overlong '/'
+        {"\xE0\x80\xA1", false},             // overlong, three bytes
+        {"\xED\xA0\x80", false},             // a surrogate
+        {"\xF4\x90\x80\x80", false},         // past U+10FFFF
+        {"\xE3\x81", false},                 // cut short
+        {"\x83\x5C", false},                 // CP932 ソ
+    };
+    for (const auto& c : cases) EXPECT_EQ(gsx::isUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
 }  // namespace

@@ -37,9 +37,13 @@ int32_t SYSinitEnvironment(const std::string& gameFolder) {
     return 1;
 }
 
-void SYSdebugOut(const char* format, ...) {
+bool SYSdebugShown() {
     static const bool print = std::getenv("GSX_DEBUG_OUT") != nullptr;
-    if (!print) return;
+    return print;
+}
+
+void SYSdebugOut(const char* format, ...) {
+    if (!SYSdebugShown()) return;
     va_list ap;
     va_start(ap, format);
     std::vfprintf(stderr, format, ap);
@@ -55,8 +59,9 @@ SYSquietMissing::SYSquietMissing() { ++gQuietMissing; }
 SYSquietMissing::~SYSquietMissing() { --gQuietMissing; }
 bool SYSmissingIsQuiet() { return gQuietMissing > 0; }
 
-void SYSdebugMissing(std::string_view what, std::string_view name, std::string_view where) {
-    if (SYSmissingIsQuiet()) return;
+void SYSdebugMissing(std::string_view what, std::string_view name, std::string (*askedAt)()) {
+    if (!SYSdebugShown() || SYSmissingIsQuiet()) return;
+    const std::string where = askedAt ? askedAt() : std::string();
     SYSdebugOut("%.*s:[%.*s] not found%s%.*s\n", int(what.size()), what.data(), int(name.size()), name.data(),
                 where.empty() ? "" : ", asked at ", int(where.size()), where.data());
 }

@@ -21,9 +21,12 @@ int32_t SYSclearSearchDirs();
 // Load and compile errors are handed here. They are discarded, unless GSX_DEBUG_OUT is set
 // in the environment, which prints them to stderr for game authors.
 void SYSdebugOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether the debug output is shown, so that a caller can skip working out what nobody reads.
+bool SYSdebugShown();
 // A file the game asked for and that is not there: "WHAT:[NAME] not found", then ", asked at
-// WHERE" when where is not empty. Left out while a SYSquietMissing lives.
-void SYSdebugMissing(std::string_view what, std::string_view name, std::string_view where);
+// WHERE" when askedAt gives a place. Left out while a SYSquietMissing lives. askedAt is called
+// only when the line is shown: finding the line that asked may read a script's source.
+void SYSdebugMissing(std::string_view what, std::string_view name, std::string (*askedAt)() = nullptr);
 // The engine's own optional files (the archives, the cursor picture, the system sounds) are
 // looked for under one of these: a correct game may lack every one of them.
 class SYSquietMissing {
