@@ -17,6 +17,7 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/system/step_trace.h"
+#include "save/global_save.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
@@ -50,6 +51,7 @@ void shutdownBlock() {
         SAVsetGlobalFlag(kGlobalFlagFullScreen);  // the next start is full screen again
     }
     gCursorHandle = 0;
+    SAVflushReadMarks();
     SYSgameEnd();
     gGameStarted = 0;
 }
@@ -235,6 +237,7 @@ void SYSdestroyWindow() {
 }
 
 void SYScloseBox() {
+    SAVflushReadMarks();
     if (SCRgetVar(kVarGameEnd) != 0) return;
     if (MOVanyActive()) MOVclose(-1);
     // Menu 1 opens even when no script defined it; pressed again, the close box quits.

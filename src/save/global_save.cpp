@@ -6,6 +6,7 @@
 
 #include "common/index_range.h"
 #include "common/le.h"
+#include "host/host.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/environment.h"
@@ -41,6 +42,24 @@ void getWords(const uint8_t* p, uint32_t* w, size_t n) {
 void setFlag(int32_t bit, bool on) {
     if (bit >= 0 && bit < kGlobalFlagCount && putBit(gGlobalSave.flags.data(), bit, on)) SAVwriteGlobal();
 }
+
+// Read marks are many and come one a page: a change that only adds marks waits until a
+// second has passed since the file was last written, so a quick run of pages does not put
+// a durable write (and its disk flushes) on every frame. Any other change writes at once and
+// takes the waiting marks with it.
+constexpr double kMarkWriteGapMs = 1000;
+bool gMarksPending = false;
+double gLastWriteMs = 0;
+bool gWrittenOnce = false;
+int32_t gFileWrites = 0;
+double (*gMarkClock)() = nullptr;
+
+double nowMs() {
+    if (gMarkClock) return gMarkClock();
+    return host::installed() ? host::clock().nowMs() : 0;
+}
+
+bool marksDue() { return !gWrittenOnce || nowMs() - gLastWriteMs >= kMarkWriteGapMs; }
 
 // The file the last read refused. A read leaves it where it is (start-up reads before the
 // game names its own magic); the first write that replaces it keeps a copy beside it.
@@ -131,8 +150,23 @@ int32_t SAVwriteGlobal() {
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
     }
     if (!keepRefused(name)) return 0;
+    ++gFileWrites;
+    gMarksPending = false;
+    gLastWriteMs = nowMs();
+    gWrittenOnce = true;
     return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
 }
+
+void SAVflushReadMarks() {
+    if (gMarksPending) SAVwriteGlobal();
+}
+
+void SAVflushReadMarksIfDue() {
+    if (gMarksPending && marksDue()) SAVwriteGlobal();
+}
+
+int32_t SAVglobalFileWrites() { return gFileWrites; }
+void SAVsetMarkClock(double (*clock)()) { gMarkClock = clock; }
 
 const char* SAVloadGlobalImage(const uint8_t* file, size_t size) {
     std::array<uint8_t, 8> magic;
@@ -191,13 +225,20 @@ int32_t SAVisPageRead(int32_t page) {
 }
 
 void SAVmarkPageRead(int32_t page) {
-    if (page >= 0 && page < kPageNumbers && putBit(gGlobalSave.readMarks.data(), page, true)) SAVwriteGlobal();
+    if (page < 0 || page >= kPageNumbers || !putBit(gGlobalSave.readMarks.data(), page, true)) return;
+    // Marks made while saving is off reach the file with the next write, as before.
+    if (!gGlobalSaveOn) return;
+    gMarksPending = true;
+    SAVflushReadMarksIfDue();
 }
 
 void SAVglobalInit() {
     gGlobalSave = GlobalSaveData{};
     gGlobalSaveOn = 0;
     gRefusedName.clear();
+    gMarksPending = false;
+    gWrittenOnce = false;
+    gLastWriteMs = 0;
 }
 
 void SAVbindGlobalCommands() {

@@ -38,7 +38,17 @@ int32_t SAVwriteGlobal();
 // unchanged).
 const char* SAVloadGlobalImage(const uint8_t* file, size_t size);
 int32_t SAVisPageRead(int32_t page);
+// Sets the mark; the file takes it at once when it was not written in the last second, else
+// with the next write, the next due check, save, close or end.
 void SAVmarkPageRead(int32_t page);
+// Writes read marks still waiting for the file (at a save, the close and the end).
+void SAVflushReadMarks();
+// Writes them when a second has passed since the last write (called at page starts and ends).
+void SAVflushReadMarksIfDue();
+// Global save files written since start (each a durable replace, with its disk flushes).
+int32_t SAVglobalFileWrites();
+// The milliseconds the wait between mark writes is measured in; nullptr: the host's clock.
+void SAVsetMarkClock(double (*clock)());
 // Start state: everything zero, saving off.
 void SAVglobalInit();
 void SAVbindGlobalCommands();

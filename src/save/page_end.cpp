@@ -134,6 +134,8 @@ void CmdIPageEnd(ArgCursor& c) {
         SAVreplayPageEnd();
         return;
     }
+    // A page waited on for a second writes the marks still waiting.
+    SAVflushReadMarksIfDue();
     TextWindow& w = TXTfindWindow(id);
     const int32_t s = TXTwindowScale(w);
     const RECT at{w.penX / s, w.penY / s, w.penX / s, w.penY / s};

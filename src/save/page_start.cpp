@@ -75,6 +75,7 @@ void CmdIPageStart(ArgCursor& c) {
     const int32_t pageFlags = SAVpageFlagsOf(ownId);
     startTextState(pageFlags);
     if (SCRreplayGuarded()) return;
+    SAVflushReadMarksIfDue();
     gPageStartOffset = gVmStmtStart * int32_t(sizeof(ScrToken));
     gPageId = ownId;
     const int32_t F = pageFlags | gGblPageMode;

@@ -9,6 +9,7 @@
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/environment.h"
+#include "save/global_save.h"
 #include "save/save_names.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -57,6 +58,7 @@ const SaveSnapshot* source(int32_t slot, std::unique_ptr<SaveSnapshot>& own, Sav
 void CmdISave(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
+    SAVflushReadMarks();
     if (uint32_t(slot) & kRingSlotBit) SAVpushQuickSave();
     else SAVwriteSlot(slot);
 }

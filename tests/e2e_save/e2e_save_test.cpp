@@ -137,6 +137,27 @@ TEST(E2eSave, AGameWithItsOwnMagicKeepsItsProgressAcrossAShorterModule) {
     EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(after.data()) + kGlobalMarksAt), 1u << 4);
 }
 
+// 100 new pages, one a frame: the marks that wait for the file are written at the end, and a
+// run in which a script ends the game writes them too.
+TEST(E2eSave, TheEndWritesTheReadMarksStillWaiting) {
+    for (const bool gameEnd : {false, true}) {
+        SCOPED_TRACE(gameEnd ? "GameEnd" : "--frames");
+        Game g;
+        std::string s = ":start\nISaveGbl\nISaveGbl\n";
+        for (int p = 0; p < 100; ++p) s += "IPageStart " + std::to_string(p) + "\nIPageEnd 0, 0\nWait 1\n";
+        s += gameEnd ? "@10 = 1\nWait 1\n" : "";
+        g.source(s + kIdle);
+        std::vector<int32_t> v;
+        ASSERT_EQ(g.run(400, v), 0);
+        const std::string file = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+        ASSERT_EQ(file.size(), kGlobalFileSize);
+        for (int w = 0; w < 3; ++w)
+            EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalMarksAt + 4 * w),
+                      0xFFFFFFFFu);
+        EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalMarksAt + 12), 0xFu);
+    }
+}
+
 // A named pipe under a save's name is no save: neither start-up nor "IFileChk" waits on it.
 TEST(E2eSave, NamedPipesUnderSaveNamesAreNotWaitedOn) {
     Game g;

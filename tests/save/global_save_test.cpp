@@ -29,6 +29,7 @@ TEST_F(GlobalSave, ChangesWithSavingOnReachTheFileAtTheirOffsets) {
     EXPECT_FALSE(std::filesystem::exists(file()));  // the first call only turns saving on
     run("@100 = 77\n@101 = -3\nIGblValSet 20, 100, 2\nIGblFlgSet 3199\nIGblFlgSet 6, 0\n");
     SAVmarkPageRead(19999);
+    SAVflushReadMarks();  // a mark right after a write waits; a save, the close and the end write it
     const std::string bytes = testkit::readFile(file());
     ASSERT_EQ(bytes.size(), kGlobalFileSize);
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -54,6 +55,57 @@ TEST_F(GlobalSave, ChangesWithSavingOnReachTheFileAtTheirOffsets) {
     EXPECT_EQ(SAVgetGlobalValue(21), -3);
     EXPECT_EQ(SAVisPageRead(19999), 1);
     EXPECT_EQ(SAVisPageRead(19998), 0);
+}
+
+// 100 new pages a frame apart: the marks reach the file about once a second, not twice a
+// page, and the end writes the rest; a flag written meanwhile takes the waiting marks along.
+double gFakeMs = 0;
+double fakeMs() { return gFakeMs; }
+
+TEST_F(GlobalSave, ARunOfNewPagesWritesTheMarksAboutOnceASecond) {
+    SAVsetMarkClock(fakeMs);
+    gFakeMs = 5000;
+    run("ISaveGbl\nISaveGbl\n");
+    const int32_t before = SAVglobalFileWrites();
+    for (int32_t p = 0; p < 100; ++p) {
+        run("IPageStart " + std::to_string(p) + "\nIPageEnd 0, 0\n");
+        gFakeMs += 16;
+    }
+    const int32_t during = SAVglobalFileWrites() - before;
+    EXPECT_GE(during, 1);
+    EXPECT_LE(during, 3);
+    auto marks = [&] {
+        const std::string bytes = testkit::readFile(file());
+        int32_t n = 0;
+        for (int32_t p = 0; p < 100; ++p)
+            n += (gsx::readLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + kGlobalMarksAt + 4 * (p / 32)) >>
+                  (p % 32)) &
+                 1;
+        return n;
+    };
+    EXPECT_LT(marks(), 100);  // the last ones wait
+    SAVflushReadMarks();
+    EXPECT_EQ(marks(), 100);
+    EXPECT_EQ(SAVglobalFileWrites() - before, during + 1);
+    SAVflushReadMarks();  // nothing waits: nothing written
+    EXPECT_EQ(SAVglobalFileWrites() - before, during + 1);
+    // A flag is written at once, with the marks made since.
+    run("IPageStart 200\nIPageEnd 0, 0\nIGblFlgSet 8\n");
+    EXPECT_EQ(SAVglobalFileWrites() - before, during + 2);
+    SAVglobalInit();
+    ASSERT_EQ(SAVreadGlobal(), 1);
+    EXPECT_EQ(SAVisPageRead(200), 1);
+    EXPECT_EQ(SAVgetGlobalFlag(8), 1);
+    // A page waited on for a second writes its mark.
+    run("ILoadGbl\nIGblFlgSet 9\nIPageStart 201\nIPageEnd 0, 0\n");
+    EXPECT_EQ(SAVglobalFileWrites() - before, during + 3);
+    gFakeMs += 1000;
+    run("IPageStart 202\n");
+    EXPECT_EQ(SAVglobalFileWrites() - before, during + 4);
+    SAVglobalInit();
+    ASSERT_EQ(SAVreadGlobal(), 1);
+    EXPECT_EQ(SAVisPageRead(201), 1);
+    SAVsetMarkClock(nullptr);
 }
 
 TEST_F(GlobalSave, UnchangedValuesAndEmptyRangesWriteNothing) {
@@ -136,6 +188,7 @@ TEST_F(GlobalSave, AGameWithItsOwnMagicFindsItsFileAfterTheStartUpRead) {
     const std::string own = "IFNameSet 0, \"\", \"ZN4P_gbl\", \"dat\", \"MYGAME01\"\n";
     run(own + "ILoadGbl\n@50 = 4321\nIGblValSet 7, 50, 1\nIGblFlgSet 21\n");
     SAVmarkPageRead(123);
+    SAVflushReadMarks();
     const std::string written = testkit::readFile(file());
     ASSERT_EQ(written.size(), kGlobalFileSize);
     SAVsaveNamesInit();
