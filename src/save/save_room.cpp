@@ -10,6 +10,7 @@
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/save_sets.h"
+#include "save/saved_places.h"
 #include "save/sel_memory.h"
 
 void SAVinit() {
@@ -21,6 +22,7 @@ void SAVinit() {
     SAVsnapshotInit();
     SAVslotSavesInit();
     SAVquickRingInit();
+    SAVplacesInit();
 }
 
 void SAVbindCommands() {

@@ -35,6 +35,7 @@
 #include "save/progress_state.h"
 #include "save/save_hooks.h"
 #include "save/save_sets.h"
+#include "save/saved_places.h"
 #include "save/slot_saves.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
@@ -95,12 +96,6 @@ const char* checkOffset(const ScriptSlot& slot, int32_t offset) {
     if (offset < 0 || offset % kToken != 0 || offset / kToken > slot.tokenCount())
         return "a program counter outside its module";
     return nullptr;
-}
-
-const char* checkModuleOffset(std::string_view name, int32_t offset) {
-    const ScriptSlot* slot = nullptr;
-    if (const char* why = checkModule(name, slot)) return why;
-    return checkOffset(*slot, offset);
 }
 
 // The page a load resumes: the saved one, or the first page before it that does not
@@ -189,9 +184,45 @@ const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
     return why ? why : "a page that its scripts no longer start";
 }
 
-const char* checkCharacters(const Reader& r) {
+// The offsets the restore gives the saved frames and character tasks: the saved ones where the
+// module is the image it was saved with, else where each place is found in the module as it
+// is now.
+struct Plan {
+    std::array<std::array<int32_t, kCallFrames>, kCallStackCount> frames{};
+    std::array<int32_t, 80> chars{};
+};
+
+// The reason a check refused, when it names a module or a place.
+std::string gWhy;
+
+const char* refusal(std::string text) {
+    gWhy = std::move(text);
+    return gWhy.c_str();
+}
+
+const SavedPlace* placeOf(const std::vector<SavedPlace>& places, int32_t owner, int32_t frame, int32_t offset) {
+    for (const SavedPlace& p : places)
+        if (p.owner == owner && p.frame == frame && p.offset == offset) return &p;
+    return nullptr;
+}
+
+// Where a saved position stands in its module as it is now: the saved offset when the module
+// is the image the save was made with, else the place found again; a save that kept no place
+// for it keeps its offset when an instruction may stand there. -1 when it is not found.
+int32_t relocated(const ScriptSlot& slot, int32_t offset, const SavedPlace* place) {
+    const bool fits = !checkOffset(slot, offset);
+    if (place && place->image == slot.fingerprint) return fits ? offset : -1;
+    if (place) {
+        const int32_t ip = SAVfindPlace(slot, *place, offset / kToken);
+        return ip >= 0 ? ip * kToken : -1;
+    }
+    return fits && SAVplausiblePlace(slot, offset / kToken) ? offset : -1;
+}
+
+const char* checkCharacters(const Reader& r, const std::vector<SavedPlace>& places, Plan& plan) {
     for (size_t i = 0; i < gIChrSet.size(); ++i) {
         const CharRec c = savedChar(r, i);
+        plan.chars[i] = c.pc;
         if (restoredNumber(i, c) < 0) continue;
         if (c.textWindow < 0 || c.textWindow >= kTextWindows) return "a character's text window outside the table";
         if (c.visDepth < 0 || c.visDepth > 3) return "a character's visibility depth outside its stack";
@@ -201,27 +232,77 @@ const char* checkCharacters(const Reader& r) {
         if (c.pc == -1) continue;
         const std::string_view name = boundedName(c.moduleName, sizeof c.moduleName);
         if (name.size() == sizeof c.moduleName) return "a character's module name without its end";
-        if (const char* why = checkModuleOffset(name, c.pc)) return why;
+        const ScriptSlot* slot = nullptr;
+        if (const char* why = checkModule(name, slot)) return why;
+        const int32_t at = relocated(*slot, c.pc, placeOf(places, kPlaceCharOwner + int32_t(i), 0, c.pc));
+        if (at < 0)
+            return refusal("the task of character " + std::to_string(restoredNumber(i, c)) + " at offset " +
+                           std::to_string(c.pc) + " of " + std::string(name) + ", which the script no longer holds");
+        plan.chars[i] = at;
     }
     return nullptr;
 }
 
-const char* checkStacks(const Reader& r) {
+CallFrame savedFrame(const Reader& r, size_t stack, size_t frame) {
+    CallFrame f;
+    gsx::loadRecordLE(f, r.at(snap::kCallStacks + snap::kCallFrame * (stack * kCallFrames + frame)));
+    return f;
+}
+
+// The stacks a restore gives its tasks: the main task's and each restarted task's; every one
+// when a restarted task's save did not say which was its own.
+std::array<bool, kCallStackCount> restoredStacks(const Reader& r) {
+    std::array<bool, kCallStackCount> used{};
+    used[kMainCallSlot] = true;
+    for (size_t i = 0; i < gIChrSet.size(); ++i) {
+        const CharRec c = savedChar(r, i);
+        if (restoredNumber(i, c) < 0 || c.pc == -1) continue;
+        if (c.reserved236 <= 0) used.fill(true);
+        else if (c.reserved236 <= kCallStackCount) used[size_t(c.reserved236 - 1)] = true;
+    }
+    return used;
+}
+
+// Each return address the restore keeps must be found in the scripts as they are now.
+const char* checkFrames(const Reader& r, const std::vector<SavedPlace>& places, Plan& plan) {
+    const std::array<bool, kCallStackCount> used = restoredStacks(r);
+    for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
+        const int32_t depth = r.word(snap::kStackDepths + 4 * s);
+        for (size_t f = 0; f < size_t(kCallFrames); ++f) plan.frames[s][f] = savedFrame(r, s, f).returnOffset;
+        // The main stack's top is the page start, found again on its own.
+        const int32_t checked = s == size_t(kMainCallSlot) ? depth - 1 : depth;
+        for (int32_t f = 0; used[s] && f < checked; ++f) {
+            const CallFrame frame = savedFrame(r, s, size_t(f));
+            const std::string name(boundedName(frame.moduleName, sizeof frame.moduleName));
+            if (name.size() == sizeof frame.moduleName) return "a call frame's module name without its end";
+            const ScriptSlot* slot = nullptr;
+            if (const char* why = checkModule(name, slot)) return why;
+            const int32_t at = relocated(*slot, frame.returnOffset, placeOf(places, int32_t(s), f, frame.returnOffset));
+            if (at < 0)
+                return refusal("the return address " + std::to_string(frame.returnOffset) + " into " + name +
+                               " (call stack " + std::to_string(s) + ", frame " + std::to_string(f) +
+                               "), which the script no longer holds");
+            plan.frames[s][size_t(f)] = at;
+        }
+    }
+    return nullptr;
+}
+
+const char* checkStacks(const Reader& r, const std::vector<SavedPlace>& places, Plan& plan) {
     for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
         const int32_t depth = r.word(snap::kStackDepths + 4 * s);
         if (depth < 0 || depth > kCallFrames) return "a call-stack depth outside its stack";
     }
     const int32_t mainDepth = r.word(snap::kStackDepths + 4 * kMainCallSlot);
     if (mainDepth < 1) return "no page-start frame on the main stack";
-    CallFrame top;
-    gsx::loadRecordLE(top, r.at(snap::kCallStacks +
-                                snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames + size_t(mainDepth - 1))));
+    const CallFrame top = savedFrame(r, size_t(kMainCallSlot), size_t(mainDepth - 1));
     int32_t pageId = r.word(snap::kPageId);
     Resume resume;
-    return resumePoint(top, pageId, resume);
+    if (const char* why = resumePoint(top, pageId, resume)) return why;
+    return checkFrames(r, places, plan);
 }
 
-const char* check(const Reader& r) {
+const char* check(const Reader& r, Plan& plan) {
     for (size_t i = 0; i < size_t(kSurfListings); ++i) {
         const int32_t n = r.word(snap::kSurfCounts + 4 * i);
         if (n < 0 || n > kSurfLayers) return "a surface layer count outside the log";
@@ -235,8 +316,9 @@ const char* check(const Reader& r) {
     if (cursor.size() == 32) return "a cursor path without its end";
     if (!cursor.empty() && !safeName(cursor)) return "a cursor path the file layer refuses";
     if (!gSaveHooks.checkEvtBlock(r.at(snap::kEvtQueues))) return "event queues or map entries outside their tables";
-    if (const char* why = checkStacks(r)) return why;
-    return checkCharacters(r);
+    const std::vector<SavedPlace> places = SAVreadPlaces(r.s);
+    if (const char* why = checkStacks(r, places, plan)) return why;
+    return checkCharacters(r, places, plan);
 }
 
 // The name of an info-file key without its folder, or "".
@@ -335,7 +417,7 @@ struct RestartedTask {
 };
 
 // False when a module failed to load: the restore stops there.
-bool restoreCharacters(const Reader& r, std::vector<RestartedTask>& restarted) {
+bool restoreCharacters(const Reader& r, const Plan& plan, std::vector<RestartedTask>& restarted) {
     for (size_t i = 0; i < gIChrSet.size(); ++i) {
         const CharRec saved = savedChar(r, i);
         const int32_t n = restoredNumber(i, saved);
@@ -353,7 +435,7 @@ bool restoreCharacters(const Reader& r, std::vector<RestartedTask>& restarted) {
         if (saved.pc != -1) {
             const int32_t slot = SCRloadScript(-1, boundedName(saved.moduleName, sizeof saved.moduleName));
             if (!SCRslot(slot)) return false;
-            if (SCRstartChar(n, c->moduleName, saved.pc / kToken + 1)) {
+            if (SCRstartChar(n, c->moduleName, plan.chars[i] / kToken + 1)) {
                 c->moduleSlot = slot;
                 restarted.push_back({n, saved.reserved236 - 1});
             }
@@ -386,31 +468,33 @@ void restorePageWords(const Reader& r) {
     if (gPageId != -1 && !(flags & kPageNoHistory) && gHistCount > 0) --gHistCount;
 }
 
-void readStack(const Reader& r, size_t from, size_t to) {
-    for (size_t f = 0; f < size_t(kCallFrames); ++f)
+void readStack(const Reader& r, const Plan& plan, size_t from, size_t to) {
+    for (size_t f = 0; f < size_t(kCallFrames); ++f) {
         gsx::loadRecordLE(gCallStacks[to][f], r.at(snap::kCallStacks + snap::kCallFrame * (from * kCallFrames + f)));
+        gCallStacks[to][f].returnOffset = plan.frames[from][f];
+    }
     gCallDepth[to] = r.word(snap::kStackDepths + 4 * from);
 }
 
 // The main task and each restarted task take the stacks saved with them, wherever the task
 // list now puts a task (a save that did not record the slots gives it the saved stack at its
 // new place in the list). A kept task goes on with the stack it has.
-void restoreStacks(const Reader& r, const std::vector<RestartedTask>& restarted) {
-    readStack(r, size_t(kMainCallSlot), size_t(kMainCallSlot));
+void restoreStacks(const Reader& r, const Plan& plan, const std::vector<RestartedTask>& restarted) {
+    readStack(r, plan, size_t(kMainCallSlot), size_t(kMainCallSlot));
     for (const RestartedTask& t : restarted) {
         const int32_t i = SCRtaskIndex(t.n);
-        if (i >= 0) readStack(r, size_t(t.savedSlot >= 0 ? t.savedSlot : i), size_t(i));
+        if (i >= 0) readStack(r, plan, size_t(t.savedSlot >= 0 ? t.savedSlot : i), size_t(i));
     }
 }
 
-void restoreState(const Reader& r, const std::vector<RestartedTask>& restarted) {
+void restoreState(const Reader& r, const Plan& plan, const std::vector<RestartedTask>& restarted) {
     TXTreadSnapBlock(std::span<const uint8_t, kTxtSnapSize>(r.at(snap::kTextWindows), kTxtSnapSize));
     std::memcpy(gCursorPath, r.at(snap::kCursorPath), sizeof gCursorPath);
     gCursorMode = r.word(snap::kCursorMode);
     gCursorShown = r.word(snap::kCursorShown);
     gOverlayHidden = r.word(snap::kOverlayHidden);
     gFastForward = r.word(snap::kFastForward);
-    restoreStacks(r, restarted);
+    restoreStacks(r, plan, restarted);
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) SCRsetVar(v, r.word(snap::kVariables + 4 * size_t(v)));
     ADBreadSnapBlock(r.at(snap::kAutoSlots));
     gSaveHooks.readEvtBlock(r.at(snap::kEvtQueues));
@@ -500,11 +584,15 @@ void forgetFreedReplayTask() {
 
 }  // namespace
 
-const char* SAVcheckSnapshot(const SaveSnapshot& s) { return check(Reader{s}); }
+const char* SAVcheckSnapshot(const SaveSnapshot& s) {
+    auto plan = std::make_unique<Plan>();
+    return check(Reader{s}, *plan);
+}
 
 int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     const Reader r{s};
-    if (const char* why = check(r)) {
+    auto plan = std::make_unique<Plan>();
+    if (const char* why = check(r, *plan)) {
         SYSdebugOut("Load refused: %s.\n", why);
         return 0;
     }
@@ -525,10 +613,10 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     }
     rebuildSurfaces(r);
     std::vector<RestartedTask> restarted;
-    if (!restoreCharacters(r, restarted)) return 0;
+    if (!restoreCharacters(r, *plan, restarted)) return 0;
     CHIPreadSnapRecord(r.at(snap::kChip));
     restorePageWords(r);
-    restoreState(r, restarted);
+    restoreState(r, *plan, restarted);
     replayLoopSound();
     if (!resumeMainTask()) return 0;
     gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);

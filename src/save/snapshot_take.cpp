@@ -24,6 +24,7 @@
 #include "save/page_state.h"
 #include "save/save_hooks.h"
 #include "save/save_sets.h"
+#include "save/saved_places.h"
 #include "save/snapshot.h"
 #include "save/snapshot_services.h"
 #include "script/call_stack.h"
@@ -200,6 +201,7 @@ void SAVtakeSnapshot(int32_t pageFlags) {
     put(snap::kHistCount, gHistCount);
     if (!full) return;
     writePage();
+    SAVwritePlaces(gSnapshot);
     gSnapshotValid = 1;
 }
 

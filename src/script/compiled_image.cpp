@@ -133,3 +133,21 @@ ScrImageStatus SCRparseImage(std::span<const uint8_t> file, uint32_t signature, 
     }
     return ScrImageStatus::Ok;
 }
+
+uint32_t SCRimageFingerprint(const ScrImage& img) {
+    // FNV-1a over the sections, each led by its size.
+    uint32_t h = 2166136261u;
+    auto mix = [&h](const void* p, size_t n) {
+        for (const auto* b = static_cast<const uint8_t*>(p); n > 0; --n, ++b) h = (h ^ *b) * 16777619u;
+    };
+    auto section = [&](const auto& v) {
+        const uint64_t n = v.size();
+        mix(&n, sizeof n);
+        for (const auto& e : v) mix(&e, sizeof e);
+    };
+    section(img.data);
+    section(img.labels);
+    section(img.ctrl);
+    section(img.tokens);
+    return h;
+}

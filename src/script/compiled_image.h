@@ -37,6 +37,9 @@ struct ScrImage {
 // The file form of an image (data area padded to a multiple of 8).
 std::vector<uint8_t> SCRbuildImage(const ScrImage& img, uint32_t signature);
 
+// A hash of everything an image holds (data, labels, control table, instructions).
+uint32_t SCRimageFingerprint(const ScrImage& img);
+
 // Whether a file's bytes are a compiled script rather than source text.
 bool SCRlooksCompiled(std::span<const uint8_t> bytes);
 

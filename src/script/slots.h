@@ -47,6 +47,9 @@ struct ScriptSlot {
     std::vector<ScrLabelSite> labelSites;
     // The image's instructions decoded for the interpreter, one per token and the end.
     ScrDecoded decoded;
+    // A hash of the whole image, taken when it is set: a save tells by it whether a module is
+    // the one it was made with.
+    uint32_t fingerprint = 0;
 
     bool inUse() const { return !baseName.empty(); }
     std::span<const char> data() const { return {image.data.data(), image.data.size()}; }
