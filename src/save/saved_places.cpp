@@ -221,7 +221,8 @@ void SAVwritePlaces(SaveSnapshot& snap) {
         const int32_t depth = std::clamp(gsx::readLE32s(&snap.bytes[snap::kStackDepths + 4 * st]), 0, kCallFrames);
         for (int32_t fr = 0; fr < depth; ++fr) {
             CallFrame f;
-            gsx::loadRecordLE(f, &snap.bytes[snap::kCallStacks + snap::kCallFrame * (st * size_t(kCallFrames) + size_t(fr))]);
+            gsx::loadRecordLE(
+                f, &snap.bytes[snap::kCallStacks + snap::kCallFrame * (st * size_t(kCallFrames) + size_t(fr))]);
             addPlace(places, int16_t(st), int16_t(fr), std::string_view(f.moduleName, strnlen(f.moduleName, 32)),
                      f.returnOffset);
         }

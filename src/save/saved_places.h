@@ -37,7 +37,8 @@ struct SavedPlace {
 };
 static_assert(sizeof(SavedPlace) == 28);
 static_assert(offsetof(SavedPlace, offset) == 4 && offsetof(SavedPlace, image) == 8 && offsetof(SavedPlace, key) == 12);
-static_assert(offsetof(SavedPlace, count) == 16 && offsetof(SavedPlace, check) == 20 && offsetof(SavedPlace, kind) == 24);
+static_assert(offsetof(SavedPlace, count) == 16 && offsetof(SavedPlace, check) == 20 &&
+              offsetof(SavedPlace, kind) == 24);
 
 inline constexpr int16_t kPlaceCharOwner = 100;
 

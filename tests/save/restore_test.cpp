@@ -1,7 +1,10 @@
 // Loading a page snapshot: a save taken at a page start comes back as the same snapshot, and
 // a snapshot the restore refuses leaves the game as it was.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../graphics/picture_files.h"
 #include "common/le.h"
@@ -16,6 +19,7 @@
 #include "save/page_table.h"
 #include "save/quick_ring.h"
 #include "save/save_sets.h"
+#include "save/saved_places.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/snapshot_restore.h"
@@ -384,5 +388,44 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
         EXPECT_EQ(slot->path, expected) << k.framed;
         EXPECT_TRUE(SAVisPageStartAt(*slot, m->pc - 1, 7)) << k.framed;
         EXPECT_EQ(gCurModuleName, expected) << k.framed;
+    }
+}
+
+// The snapshot keeps where each task and frame stands in its spare frames; a save without them
+// (one made before they were kept, or damaged there) loads at its offsets where an instruction
+// can start, and is refused where none can.
+TEST_F(Restore, ASaveWithoutItsPlacesLoadsOnlyWhereAnInstructionCanStart) {
+    script(kBuild);
+    ASSERT_EQ(frames(1), 1);
+    pageStart();
+    const auto good = std::make_unique<SaveSnapshot>(gSnapshot);
+    const std::vector<SavedPlace> places = SAVreadPlaces(*good);
+    const auto task =
+        std::find_if(places.begin(), places.end(), [](const SavedPlace& p) { return p.owner == kPlaceCharOwner; });
+    ASSERT_NE(task, places.end());
+    EXPECT_EQ(task->kind, kPlaceStatement);
+    const int32_t pc = gsx::readLE32s(&good->bytes[snap::kChars + offsetof(CharRec, pc)]);
+    EXPECT_EQ(task->offset, pc);
+    // Damaged, and gone: no places, the offsets only checked.
+    auto damaged = std::make_unique<SaveSnapshot>(*good);
+    damaged->bytes[snap::kCallStacks + 16 + sizeof(SavedPlace)] ^= 1;
+    auto gone = std::make_unique<SaveSnapshot>(*good);
+    std::memset(&gone->bytes[snap::kCallStacks], 0, 36 * 32);
+    for (const SaveSnapshot* s : {damaged.get(), gone.get()}) {
+        EXPECT_TRUE(SAVreadPlaces(*s).empty());
+        EXPECT_EQ(SAVcheckSnapshot(*s), nullptr);
+        ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
+        EXPECT_EQ(SCRcharAt(20)->pc, pc / 8 + 1);
+    }
+    // Inside a statement: the token before is an operand.
+    const int32_t inside = labelOffset("spin") + 8;
+    for (const SaveSnapshot* s : {good.get(), gone.get()}) {
+        auto moved = std::make_unique<SaveSnapshot>(*s);
+        putWord(*moved, snap::kChars + offsetof(CharRec, pc), inside);
+        const char* why = SAVcheckSnapshot(*moved);
+        ASSERT_NE(why, nullptr);
+        EXPECT_NE(std::string(why).find("the task of character 20 at offset " + std::to_string(inside)),
+                  std::string::npos)
+            << why;
     }
 }
