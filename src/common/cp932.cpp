@@ -173,4 +173,35 @@ std::string bytesOf(std::u16string_view s) {
 std::string utf16ToCp932(std::u16string_view s) { return convert("CP932", "UTF-16LE", bytesOf(s)); }
 std::string utf16ToCp932Dropping(std::u16string_view s) { return convert("CP932", "UTF-16LE", bytesOf(s), 0); }
 
+bool convertExactly(const char* to, const char* from, std::string_view s, std::string& out) {
+    out.clear();
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) return false;
+    std::string in(s);
+    char* ip = in.data();
+    size_t il = in.size();
+    out.resize(in.size() * 4 + 8);
+    char* op = out.data();
+    size_t ol = out.size();
+    bool ok = true;
+    while (il > 0) {
+        if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1)) continue;
+        if (errno != E2BIG) {
+            ok = false;
+            break;
+        }
+        const size_t used = size_t(op - out.data());
+        out.resize(out.size() * 2);
+        op = out.data() + used;
+        ol = out.size() - used;
+    }
+    // A converter may hold back a shift state or a half character until flushed.
+    ok = ok && iconv(cd, nullptr, nullptr, &op, &ol) != size_t(-1);
+    out.resize(ok ? size_t(op - out.data()) : 0);
+    iconv_close(cd);
+    return ok;
+}
+
+bool cp932ReadsAs(std::string_view s, std::string& utf8) { return convertExactly("UTF-8", "CP932", s, utf8); }
+
 }  // namespace gsx

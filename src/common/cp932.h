@@ -56,4 +56,10 @@ std::string utf16ToCp932(std::u16string_view s);
 // The same, leaving out what does not convert.
 std::string utf16ToCp932Dropping(std::u16string_view s);
 
+// The UTF-8 reading of s when every byte of it belongs to a CP932 character; false otherwise.
+bool cp932ReadsAs(std::string_view s, std::string& utf8);
+// Text between two character sets that iconv names (e.g. "UTF-8" to "CP437"); false when a
+// byte or a character does not convert.
+bool convertExactly(const char* to, const char* from, std::string_view s, std::string& out);
+
 }  // namespace gsx

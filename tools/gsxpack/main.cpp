@@ -27,9 +27,10 @@ const char* kUsage =
     "  gsxpack create OUT.fpk [--prefix P] [--scramble NAME]... [--scramble-all] FILE|DIR...\n"
     "      Packs the files (a DIR adds the files directly inside it) into an archive.\n"
     "      Entry names are the file names (at most 12 bytes in CP932; a name in UTF-8 is\n"
-    "      converted, one in CP932 kept as it is, any other refused); a file whose name\n"
-    "      ends in .fpk (an archive made by gsxpack) becomes a nested archive, stored\n"
-    "      unscrambled whatever the flags; one that is not an archive is refused.\n"
+    "      converted, composed first, one in CP932 kept as it is, any other refused); a\n"
+    "      file whose name ends in .fpk (an archive made by gsxpack) becomes a nested\n"
+    "      archive, stored unscrambled whatever the flags; one that is not an archive is\n"
+    "      refused.\n"
     "      --prefix P       the archive's name prefix, e.g. 'Graph\\' (entries are then\n"
     "                       found as Graph\\NAME); a prefix that is not folder names\n"
     "                       each ending in '\\' packs with a warning\n"
@@ -111,8 +112,12 @@ int create(int argc, char** argv) {
     std::vector<PackItem> items;
     for (const fs::path& f : files) {
         PackItem it;
-        if (!pack::gameName(f.filename().string(), it.name, bad))
+        bool readAsCp932 = false;
+        if (!pack::gameName(f.filename().string(), it.name, bad, &readAsCp932))
             return fail("file name " + bad + ": " + pack::shownName(f.string()));
+        if (readAsCp932)
+            std::fprintf(stderr, "gsxpack: warning: %s is stored as its CP932 reading '%s'\n", f.string().c_str(),
+                         gsx::cp932ToUtf8(it.name).c_str());
         if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data); !why.empty()) return fail(why);
         const bool named = scrambleNames.erase(it.name) > 0;
         // A mount reads a nested archive's header as stored, so it is never scrambled.
