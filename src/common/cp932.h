@@ -62,4 +62,9 @@ bool cp932ReadsAs(std::string_view s, std::string& utf8);
 // byte or a character does not convert.
 bool convertExactly(const char* to, const char* from, std::string_view s, std::string& out);
 
+// Text for standard error, in the character set of the locale the environment names (UTF-8
+// when it names none, or only ASCII); what the locale cannot hold becomes '?'.
+std::string cp932ToLocale(std::string_view s);
+std::string utf8ToLocale(std::string_view s);
+
 }  // namespace gsx

@@ -167,6 +167,16 @@ void pack(const testkit::Game& g, const Layout& l) {
     for (const char* top : {"Graph", "Sound"}) fs::remove_all(g.dir / stored(top, l.folders));
 }
 
+size_t countOf(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool hasRawNames(const Layout& l) {
+    return l.folders == Form::Raw || l.files == Form::Raw || (!l.oddFolder.empty() && l.oddForm == Form::Raw);
+}
+
 void expectEveryNameFound(const testkit::GameRun& r, const std::string& what) {
     ASSERT_EQ(r.status, 0) << what << r.output;
     EXPECT_EQ(r.vars[1], 1) << what << r.output;
@@ -184,6 +194,10 @@ TEST(E2eNameLayouts, EveryLayoutFindsEveryName) {
             layOut(g, l);
             const testkit::GameRun r = g.play({.frames = 4, .prefix = "GSX_DEBUG_OUT=1 "});
             expectEveryNameFound(r, std::string(l.what) + ", loose");
+            // Raw names are found, and said once with the command that converts them.
+            EXPECT_EQ(countOf(r.output, "convmv -f cp932 -t utf8 -r --notest '" + g.dir.path().string() + "'\n"),
+                      hasRawNames(l) ? 1u : 0u)
+                << l.what << r.output;
         }
         if (!l.packs) continue;
         testkit::Game g;
@@ -191,6 +205,40 @@ TEST(E2eNameLayouts, EveryLayoutFindsEveryName) {
         pack(g, l);
         expectEveryNameFound(g.play({.frames = 4, .prefix = "GSX_DEBUG_OUT=1 "}), std::string(l.what) + ", packed");
     }
+}
+
+// The debug output is UTF-8, the game's CP932 names converted, and a folder whose names were
+// read as CP437 on the way (an unpacker's mojibake of an old zip) is said once, with the
+// commands that mend it; gsxc prints the source's names in UTF-8 too.
+TEST(E2eNameLayouts, NamesAreShownInUtf8AndMisreadNamesAreSaid) {
+    testkit::Game g;
+    // 背景 is 94 77 8C 69 in CP932, which CP437 reads as öwîi.
+    const std::string misread = "\xC3\xB6w\xC3\xAEi.bmp";
+    testkit::writeFile(g.dir / "Graph" / misread, testpics::bmp24(4, 4, 0x30));
+    g.source(sjis(":start\nLoadPic 1, \"背景\"\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n"));
+    const testkit::GameRun r = g.play({.frames = 4, .prefix = "GSX_DEBUG_OUT=1 "});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("DXGLloadSurf:Surface Load Error:[背景] not found, asked at _system.gks:2\n"),
+              std::string::npos)
+        << r.output;
+    const std::string folder = "'" + g.dir.path().string() + "'";
+    EXPECT_EQ(countOf(r.output, "look like CP932 read as CP437"), 1u) << r.output;
+    EXPECT_NE(r.output.find("which was '背景.bmp'"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("convmv -f utf8 -t cp437 -r --notest " + folder +
+                            " && convmv -f cp932 -t utf8 -r "
+                            "--notest " +
+                            folder + "\n"),
+              std::string::npos)
+        << r.output;
+    // Without the debug output nothing is said.
+    EXPECT_EQ(g.play({.frames = 4}).output.find("CP437"), std::string::npos);
+
+    testkit::writeFile(g.dir / "bad.gks", sjis(":start\nほげ 1\n"));
+    const testkit::RunResult c =
+        testkit::run(testkit::builtProgram("gsxc").string() + " '" + (g.dir / "bad.gks").string() + "'");
+    EXPECT_EQ(c.status, 1) << c.output;
+    EXPECT_NE(c.output.find("bad.gks:2: Script Compile Error:Undefined command. [ほげ 1]"), std::string::npos)
+        << c.output;
 }
 
 }  // namespace

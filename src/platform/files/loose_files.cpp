@@ -11,6 +11,7 @@
 
 #include "common/cp932.h"
 #include "common/name_key.h"
+#include "platform/files/misdecoded_names.h"
 #include "platform/system/environment.h"
 
 namespace {
@@ -55,7 +56,7 @@ void index(Listing& l, std::string key, const Listing::Entry& e) {
 // A name copied from Windows reaches the disk as UTF-8 (converted), as the raw CP932 bytes
 // (not converted) or, rarely, as both at once (ﾃｽ is C3 BD, ý in UTF-8): each listed name is
 // found under every reading it has.
-void indexName(Listing& l, const std::string& name, bool folder) {
+void indexName(Listing& l, const std::string& dir, const std::string& name, bool folder) {
     if (isAscii(name)) {
         index(l, rawKey(name), {name, folder, false});
         return;
@@ -66,6 +67,7 @@ void indexName(Listing& l, const std::string& name, bool folder) {
     if (utf8) index(l, gsx::looseNameKey(name), {name, folder, false});
     if (readsAsCp932) index(l, gsx::looseNameKey(cp932), {name, folder, utf8});
     if (!utf8 && !readsAsCp932) index(l, rawKey(name), {name, folder, false});
+    FPKnoteMisdecoded(dir, name, utf8, readsAsCp932 ? &cp932 : nullptr);
 }
 
 // The key a CP932 component of a game name is looked up by.
@@ -99,7 +101,7 @@ std::shared_ptr<const Listing> scan(const std::string& dir, const timespec& mtim
             struct stat st {};
             folder = stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
-        indexName(*l, std::string(n), folder);
+        indexName(*l, dir, std::string(n), folder);
     }
     closedir(d);
     return l;
