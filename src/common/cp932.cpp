@@ -1,6 +1,8 @@
 #include "common/cp932.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <cerrno>
 #include <cstring>
@@ -68,6 +70,11 @@ size_t badCharLen(const char* from, const char* p, size_t left) {
         if (c > 0xF7) n = 1;
         for (size_t i = 1; i < n; ++i)
             if (i >= left || (uint8_t(p[i]) & 0xC0) != 0x80) return i;
+    } else if (std::strcmp(from, "CP932") == 0) {
+        // A double-byte character the target has not is one mark; a lead byte without its
+        // trail byte is one byte.
+        const uint8_t t = left >= 2 ? uint8_t(p[1]) : 0;
+        n = isLeadByte(c) && ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) ? 2 : 1;
     } else if (std::strcmp(from, "UTF-16LE") == 0) {
         n = left >= 4 && (uint8_t(p[1]) & 0xFC) == 0xD8 && (uint8_t(p[3]) & 0xFC) == 0xDC ? 4 : 2;
     }
@@ -172,5 +179,68 @@ std::string bytesOf(std::u16string_view s) {
 
 std::string utf16ToCp932(std::u16string_view s) { return convert("CP932", "UTF-16LE", bytesOf(s)); }
 std::string utf16ToCp932Dropping(std::u16string_view s) { return convert("CP932", "UTF-16LE", bytesOf(s), 0); }
+
+bool convertExactly(const char* to, const char* from, std::string_view s, std::string& out) {
+    out.clear();
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) return false;
+    std::string in(s);
+    char* ip = in.data();
+    size_t il = in.size();
+    out.resize(in.size() * 4 + 8);
+    char* op = out.data();
+    size_t ol = out.size();
+    bool ok = true;
+    while (il > 0) {
+        if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1)) continue;
+        if (errno != E2BIG) {
+            ok = false;
+            break;
+        }
+        const size_t used = size_t(op - out.data());
+        out.resize(out.size() * 2);
+        op = out.data() + used;
+        ol = out.size() - used;
+    }
+    // A converter may hold back a shift state or a half character until flushed.
+    ok = ok && iconv(cd, nullptr, nullptr, &op, &ol) != size_t(-1);
+    out.resize(ok ? size_t(op - out.data()) : 0);
+    iconv_close(cd);
+    return ok;
+}
+
+bool cp932ReadsAs(std::string_view s, std::string& utf8) { return convertExactly("UTF-8", "CP932", s, utf8); }
+
+namespace {
+
+// The locale's character set, asked once: the process's own locale stays "C", so the one the
+// environment names is looked up beside it.
+const std::string& localeCharset() {
+    static const std::string charset = [] {
+        std::string cs;
+        if (locale_t l = newlocale(LC_CTYPE_MASK, "", locale_t(0))) {
+            cs = nl_langinfo_l(CODESET, l);
+            freelocale(l);
+        }
+        std::string upper;
+        for (const char c : cs)
+            if (c != '-' && c != '_') upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+        return upper.empty() || upper == "UTF8" || upper == "ANSIX3.41968" || upper == "ASCII" ? std::string("UTF-8")
+                                                                                               : cs;
+    }();
+    return charset;
+}
+
+}  // namespace
+
+std::string cp932ToLocale(std::string_view s) {
+    const std::string& cs = localeCharset();
+    return cs == "UTF-8" ? convert("UTF-8", "CP932", s) : convert(cs.c_str(), "CP932", s);
+}
+
+std::string utf8ToLocale(std::string_view s) {
+    const std::string& cs = localeCharset();
+    return cs == "UTF-8" ? std::string(s) : convert(cs.c_str(), "UTF-8", s);
+}
 
 }  // namespace gsx

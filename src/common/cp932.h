@@ -56,4 +56,15 @@ std::string utf16ToCp932(std::u16string_view s);
 // The same, leaving out what does not convert.
 std::string utf16ToCp932Dropping(std::u16string_view s);
 
+// The UTF-8 reading of s when every byte of it belongs to a CP932 character; false otherwise.
+bool cp932ReadsAs(std::string_view s, std::string& utf8);
+// Text between two character sets that iconv names (e.g. "UTF-8" to "CP437"); false when a
+// byte or a character does not convert.
+bool convertExactly(const char* to, const char* from, std::string_view s, std::string& out);
+
+// Text for standard error, in the character set of the locale the environment names (UTF-8
+// when it names none, or only ASCII); what the locale cannot hold becomes '?'.
+std::string cp932ToLocale(std::string_view s);
+std::string utf8ToLocale(std::string_view s);
+
 }  // namespace gsx

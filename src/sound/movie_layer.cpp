@@ -41,7 +41,7 @@ void copyName(char (&out)[260], const char* in) {
     out[n] = 0;
 }
 
-void debugLine(const char* line) { SYSdebugOut("%s\n", line); }
+void debugLine(const char* line) { SYSdebugOutHost("%s\n", line); }
 
 // The size a slot shows: its own width and height, or the video's where they are below 0.
 void shownSize(int32_t s, int32_t& w, int32_t& h) {
@@ -131,7 +131,7 @@ int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags) {
     std::string error;
     auto src = movies->open(path ? path : "", error);
     if (!src) {
-        SYSdebugOut("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
+        SYSdebugOutHost("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
         return 0;
     }
     MovieSlot& m = gMovieSlots[size_t(s)];
@@ -155,7 +155,7 @@ int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int3
     MovieSlot& m = gMovieSlots[size_t(s)];
     const int32_t k = m.streamCount;
     if (k >= kMovieSources) {
-        SYSdebugOut("Movie Source Error:[%s] slot %d has %d sources\n", path ? path : "", s, kMovieSources);
+        SYSdebugOutHost("Movie Source Error:[%s] slot %d has %d sources\n", path ? path : "", s, kMovieSources);
         // A copy made for it would otherwise stay until the layer is released.
         if ((flags & kMovieSourceTempCopy) && path) MOVtempListRemove(path);
         return 1;
@@ -175,7 +175,7 @@ int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int3
     std::string error;
     auto src = movies ? movies->open(path ? path : "", error) : nullptr;
     if (!src) {
-        SYSdebugOut("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
+        SYSdebugOutHost("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
         return 1;
     }
     gMovieSources[size_t(s)][size_t(k)] = std::move(src);

@@ -2,7 +2,8 @@
 //   gsxc SOURCE [-o OUTPUT]
 // A source in a game folder's Script/ goes where the runtime reads it, under the folder's ScrBin/;
 // any other beside itself. The folders of the output are made as needed.
-// Errors are printed as SOURCE:LINE: message; nothing is written when there are any.
+// Errors are printed as SOURCE:LINE: message, in the locale's character set (the source's CP932
+// converted); nothing is written when there are any.
 // Warnings (SOURCE:LINE: warning: message) stop nothing.
 #include <cstdio>
 #include <exception>
@@ -95,11 +96,13 @@ int compileMain(int argc, char** argv) {
         while (!m.empty() && m.back() == '\n') m.pop_back();
         for (auto& ch : m)
             if (ch == '\n') ch = ' ';
-        std::fprintf(stderr, "%s:%d: %s\n", src.c_str(), line, m.c_str());
+        // The message quotes the source, which is CP932; the path is the host's own.
+        std::fprintf(stderr, "%s:%d: %s\n", gsx::utf8ToLocale(src).c_str(), line, gsx::cp932ToLocale(m).c_str());
         ++errors;
     };
     gScrCompileWarningSink = [&](int32_t line, const std::string& msg) {
-        std::fprintf(stderr, "%s:%d: warning: %s\n", src.c_str(), line, msg.c_str());
+        std::fprintf(stderr, "%s:%d: warning: %s\n", gsx::utf8ToLocale(src).c_str(), line,
+                     gsx::cp932ToLocale(msg).c_str());
     };
     ScrImage img;
     SCRcompile(0, text, img);

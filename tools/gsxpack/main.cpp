@@ -25,11 +25,13 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  gsxpack create OUT.fpk [--prefix P] [--scramble NAME]... [--scramble-all] FILE|DIR...\n"
-    "      Packs the files (a DIR adds the files directly inside it) into an archive.\n"
-    "      Entry names are the file names (at most 12 bytes in CP932; a name in UTF-8 is\n"
-    "      converted, one in CP932 kept as it is, any other refused); a file whose name\n"
-    "      ends in .fpk (an archive made by gsxpack) becomes a nested archive, stored\n"
-    "      unscrambled whatever the flags; one that is not an archive is refused.\n"
+    "      Packs the files (a DIR adds the files directly inside it, but for the\n"
+    "      NAME.gkx.stamp files the game writes beside the scripts it compiles) into an\n"
+    "      archive. Entry names are the file names (at most 12 bytes in CP932; a name in\n"
+    "      UTF-8 is converted, composed first, one in CP932 kept as it is, any other\n"
+    "      refused); a file whose name ends in .fpk (an archive made by gsxpack) becomes\n"
+    "      a nested archive, stored unscrambled whatever the flags; one that is not an\n"
+    "      archive is refused.\n"
     "      --prefix P       the archive's name prefix, e.g. 'Graph\\' (entries are then\n"
     "                       found as Graph\\NAME); a prefix that is not folder names\n"
     "                       each ending in '\\' packs with a warning\n"
@@ -47,6 +49,12 @@ const char* kUsage =
 
 // Entries and FBX files hold 32-bit sizes; inputs are bounded well below that.
 constexpr size_t kMaxInput = size_t(512) << 20;
+
+// NAME.gkx.stamp, in any case.
+bool isCompileStamp(const fs::path& p) {
+    const std::string n = p.filename().string();
+    return n.size() > 10 && gsx::equalsNoCase(std::string_view(n).substr(n.size() - 10), ".gkx.stamp");
+}
 
 int fail(const std::string& msg) {
     std::fprintf(stderr, "gsxpack: %s\n", msg.c_str());
@@ -97,8 +105,9 @@ int create(int argc, char** argv) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) {
             std::vector<fs::path> inDir;
+            // The game's own record of which source a compiled script came from is no game file.
             for (const auto& e : fs::directory_iterator(p, ec))
-                if (e.is_regular_file()) inDir.push_back(e.path());
+                if (e.is_regular_file() && !isCompileStamp(e.path())) inDir.push_back(e.path());
             std::sort(inDir.begin(), inDir.end());
             files.insert(files.end(), inDir.begin(), inDir.end());
         } else if (fs::is_regular_file(p, ec)) {
@@ -111,8 +120,12 @@ int create(int argc, char** argv) {
     std::vector<PackItem> items;
     for (const fs::path& f : files) {
         PackItem it;
-        if (!pack::gameName(f.filename().string(), it.name, bad))
+        bool readAsCp932 = false;
+        if (!pack::gameName(f.filename().string(), it.name, bad, &readAsCp932))
             return fail("file name " + bad + ": " + pack::shownName(f.string()));
+        if (readAsCp932)
+            std::fprintf(stderr, "gsxpack: warning: %s is stored as its CP932 reading '%s'\n", f.string().c_str(),
+                         gsx::cp932ToUtf8(it.name).c_str());
         if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data); !why.empty()) return fail(why);
         const bool named = scrambleNames.erase(it.name) > 0;
         // A mount reads a nested archive's header as stored, so it is never scrambled.

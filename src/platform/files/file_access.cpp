@@ -18,6 +18,7 @@
 #include "platform/files/fbx.h"
 #include "platform/files/files.h"
 #include "platform/files/loose_files.h"
+#include "platform/files/misdecoded_names.h"
 #include "platform/files/path_safety.h"
 #include "platform/files/scrambler.h"
 
@@ -555,6 +556,7 @@ void* MEMrealloc(uint32_t flags, void* block, size_t oldSize, size_t newSize) {
 void FPKinitFiles() {
     FPKunmountAll();
     FPKforgetAllFolders();
+    FPKresetMisdecodedNotes();
     gMainThread = std::this_thread::get_id();
     gFileError = kFileOk;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/name_key.h"
+#include "platform/files/misdecoded_names.h"
 #include "platform/system/environment.h"
 
 namespace {
@@ -18,8 +20,9 @@ struct Listing {
     struct Entry {
         std::string name;
         bool folder;
+        bool secondReading;  // found under the CP932 reading of a name that is also UTF-8
     };
-    std::unordered_map<std::string, Entry> byFolded;  // ASCII letters lower-cased
+    std::unordered_map<std::string, Entry> byKey;  // gsx::looseNameKey of each reading
     timespec mtime{};
     bool racy = false;  // the folder changed in the clock tick of the scan: a miss rescans
 };
@@ -27,11 +30,52 @@ struct Listing {
 std::mutex gCacheMutex;
 std::unordered_map<std::string, std::shared_ptr<const Listing>> gCache;
 
-std::string fold(std::string_view s) {
+bool isAscii(std::string_view s) {
+    for (const char c : s)
+        if (uint8_t(c) >= 0x80) return false;
+    return true;
+}
+
+// Raw bytes with ASCII letters folded: the key of a name that is neither UTF-8 nor CP932.
+std::string rawKey(std::string_view s) {
     std::string r(s);
     for (char& c : r)
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     return r;
+}
+
+// One reading of a listed name under key: the name's own reading beats another's second one;
+// between two of one rank the smaller name wins, so the choice is stable.
+void index(Listing& l, std::string key, const Listing::Entry& e) {
+    auto [it, fresh] = l.byKey.try_emplace(std::move(key), e);
+    if (fresh) return;
+    Listing::Entry& had = it->second;
+    if (had.secondReading != e.secondReading ? had.secondReading : std::string_view(had.name) > e.name) had = e;
+}
+
+// A name copied from Windows reaches the disk as UTF-8 (converted), as the raw CP932 bytes
+// (not converted) or, rarely, as both at once (ﾃｽ is C3 BD, ý in UTF-8): each listed name is
+// found under every reading it has.
+void indexName(Listing& l, const std::string& dir, const std::string& name, bool folder) {
+    if (isAscii(name)) {
+        index(l, rawKey(name), {name, folder, false});
+        return;
+    }
+    const bool utf8 = gsx::isUtf8(name);
+    std::string cp932;
+    const bool readsAsCp932 = gsx::cp932ReadsAs(name, cp932);
+    if (utf8) index(l, gsx::looseNameKey(name), {name, folder, false});
+    if (readsAsCp932) index(l, gsx::looseNameKey(cp932), {name, folder, utf8});
+    if (!utf8 && !readsAsCp932) index(l, rawKey(name), {name, folder, false});
+    FPKnoteMisdecoded(dir, name, utf8, readsAsCp932 ? &cp932 : nullptr);
+}
+
+// The key a CP932 component of a game name is looked up by.
+std::string componentKey(std::string_view component) {
+    if (isAscii(component)) return rawKey(component);
+    std::string utf8;
+    if (!gsx::cp932ReadsAs(component, utf8)) return rawKey(component);
+    return gsx::looseNameKey(utf8);
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -57,9 +101,7 @@ std::shared_ptr<const Listing> scan(const std::string& dir, const timespec& mtim
             struct stat st {};
             folder = stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
-        // Two names that differ only in case: keep the smaller, so the choice is stable.
-        auto [it, fresh] = l->byFolded.try_emplace(fold(n), Listing::Entry{std::string(n), folder});
-        if (!fresh && std::string_view(it->second.name) > n) it->second = {std::string(n), folder};
+        indexName(*l, dir, std::string(n), folder);
     }
     closedir(d);
     return l;
@@ -117,12 +159,12 @@ std::string FPKhostName(std::string_view component) {
 }
 
 std::string FPKfindInFolder(const std::string& hostDir, std::string_view component, LooseKind kind) {
-    const std::string key = fold(FPKhostName(component));
+    const std::string key = componentKey(component);
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto l = listing(hostDir, attempt == 1);
         if (!l) return {};
-        auto it = l->byFolded.find(key);
-        if (it != l->byFolded.end() && kindMatches(it->second.folder, kind)) return it->second.name;
+        auto it = l->byKey.find(key);
+        if (it != l->byKey.end() && kindMatches(it->second.folder, kind)) return it->second.name;
         if (!l->racy) return {};
     }
     return {};

@@ -9,9 +9,11 @@
 
 enum class LooseKind { File, Folder, Any };
 
-// The on-disk path of components under root, each matched case-insensitively (ASCII letters;
-// CP932 components are converted to UTF-8 first). The last component must be of the kind
-// asked for; the ones before it are folders. False when there is no such entry.
+// The on-disk path of components under root, each matched as Windows would: the CP932
+// component and each listed name compare by gsx::looseNameKey (composed, the JIS spellings as
+// Microsoft's, letter case folded); a listed name is read as UTF-8 and, when its bytes are
+// CP932 text, as CP932 too (names copied without conversion). The last component must be of
+// the kind asked for; the ones before it are folders. False when there is no such entry.
 bool FPKfindLoose(const std::string& root, const std::vector<std::string_view>& components, LooseKind kind,
                   std::string& hostPath);
 // The on-disk spelling of one CP932 component.

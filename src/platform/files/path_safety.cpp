@@ -43,6 +43,6 @@ bool FPKfolderInside(const std::string& dir, const std::string& root) {
 
 bool FPKwriteAllowed(const std::string& dir, const std::string& root, const char* what) {
     if (FPKfolderInside(dir, root)) return true;
-    SYSdebugOut("%s not written: %s leads outside %s\n", what, dir.c_str(), root.c_str());
+    SYSdebugOutHost("%s not written: %s leads outside %s\n", what, dir.c_str(), root.c_str());
     return false;
 }

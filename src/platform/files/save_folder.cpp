@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/cp932.h"
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
 
@@ -91,6 +92,27 @@ bool readPath(std::string_view name, std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// A folder name is at most 255 bytes on the file systems saves go to.
+constexpr size_t kLeafMax = 255;
+
+// The game folder's name cut to at most n bytes at a character boundary: of UTF-8 when it is
+// UTF-8, of CP932 when it reads as that (a name copied without conversion), else anywhere.
+std::string cutLeaf(const std::string& leaf, size_t n) {
+    if (leaf.size() <= n) return leaf;
+    size_t end = n;
+    std::string reading;
+    if (gsx::isUtf8(leaf)) {
+        while (end > 0 && (uint8_t(leaf[end]) & 0xC0) == 0x80) --end;
+    } else if (gsx::cp932ReadsAs(leaf, reading)) {
+        end = gsx::safeCut(leaf, n);
+    }
+    return leaf.substr(0, end);
+}
+
+}  // namespace
+
 void FPKinitSaveFolder() {
     const std::string game = FPKgameRoot();
     if (writable(game)) {
@@ -102,10 +124,11 @@ void FPKinitSaveFolder() {
     const std::string abs = std::filesystem::absolute(game, ec).lexically_normal().string();
     uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : abs) h = (h ^ c) * 0x100000001B3ull;
-    std::string leaf = std::filesystem::path(abs).filename().string();
-    if (leaf.empty()) leaf = "game";
     char tail[24];
-    std::snprintf(tail, sizeof tail, "-%016llx", static_cast<unsigned long long>(h));
+    const int tailSize = std::snprintf(tail, sizeof tail, "-%016llx", static_cast<unsigned long long>(h));
+    // The hash keeps two games of one name apart, so the name gives way to it.
+    std::string leaf = cutLeaf(std::filesystem::path(abs).filename().string(), kLeafMax - size_t(tailSize));
+    if (leaf.empty()) leaf = "game";
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     std::filesystem::path base = (xdg && *xdg == '/')
@@ -116,7 +139,12 @@ void FPKinitSaveFolder() {
     gRoot = dir.string();
     // Saves made while the game folder could still be written stay readable there.
     gReadRoots = {gRoot, game};
-    std::fprintf(stderr, "The game folder cannot be written; saves are kept in %s\n", gRoot.c_str());
+    if (std::filesystem::is_directory(dir, ec) && writable(gRoot))
+        std::fprintf(stderr, "The game folder cannot be written; saves are kept in %s\n",
+                     gsx::utf8ToLocale(gRoot).c_str());
+    else
+        std::fprintf(stderr, "The game folder cannot be written, nor %s: no save can be kept\n",
+                     gsx::utf8ToLocale(gRoot).c_str());
 }
 
 const std::string& FPKsaveRoot() { return gRoot; }

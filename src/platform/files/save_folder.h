@@ -2,17 +2,17 @@
 // The save folder: save files are loose files under the game folder, where players keep
 // them. Only when the game folder cannot be written (found once at start-up) are they
 // written to $XDG_DATA_HOME/gsx/NAME (default ~/.local/share), NAME being the game folder's
-// name and a hash of its path; reads then look there first and, for a file not there, in
-// the game folder, where saves made while it could be written still lie. Names are
-// game-style ('\' separated, matched case-insensitively) and pass the same checks as game
-// data. Only a regular file is a save; reads never move or change a file.
+// name, cut at a character so that NAME fits 255 bytes, and a hash of its path; reads then look there first and, for a
+// file not there, in the game folder, where saves made while it could be written still lie. Names are game-style ('\'
+// separated, matched case-insensitively) and pass the same checks as game data. Only a regular file is a save; reads
+// never move or change a file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // Picks the folder for the current game folder; says so once on standard error when it is
-// not the game folder itself.
+// not the game folder itself (and that no save can be kept when that folder cannot be made).
 void FPKinitSaveFolder();
 // The host path of the folder saves are written to.
 const std::string& FPKsaveRoot();

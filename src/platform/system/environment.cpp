@@ -42,12 +42,37 @@ bool SYSdebugShown() {
     return print;
 }
 
+namespace {
+
+std::string formatted(const char* format, va_list ap) {
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    std::string s(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, again);
+    va_end(again);
+    return s;
+}
+
+}  // namespace
+
 void SYSdebugOut(const char* format, ...) {
     if (!SYSdebugShown()) return;
     va_list ap;
     va_start(ap, format);
-    std::vfprintf(stderr, format, ap);
+    const std::string text = formatted(format, ap);
     va_end(ap);
+    // The game's names are CP932: a UTF-8 terminal shows their raw bytes as nothing readable.
+    std::fputs(gsx::cp932ToLocale(text).c_str(), stderr);
+}
+
+void SYSdebugOutHost(const char* format, ...) {
+    if (!SYSdebugShown()) return;
+    va_list ap;
+    va_start(ap, format);
+    const std::string text = formatted(format, ap);
+    va_end(ap);
+    std::fputs(gsx::utf8ToLocale(text).c_str(), stderr);
 }
 
 namespace {

@@ -19,8 +19,11 @@ int32_t SYSinitEnvironment(const std::string& gameFolder);
 int32_t SYSclearSearchDirs();
 
 // Load and compile errors are handed here. They are discarded, unless GSX_DEBUG_OUT is set
-// in the environment, which prints them to stderr for game authors.
+// in the environment, which prints them to stderr for game authors. The text is CP932, as the
+// game's names are; it is written in the locale's character set (UTF-8).
 void SYSdebugOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for text of the host (its file paths, a library's messages), which is UTF-8 already.
+void SYSdebugOutHost(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Whether the debug output is shown, so that a caller can skip working out what nobody reads.
 bool SYSdebugShown();
 // A file the game asked for and that is not there: "WHAT:[NAME] not found", then ", asked at

@@ -117,6 +117,34 @@ TEST_F(Gsxpack, FileNamesKeepTheirCharacters) {
     }
 }
 
+// Names that reached this disk through a Mac (decomposed), a JIS-table converter or without
+// conversion are stored as the game asks for them; a refused name says which character CP932
+// lacks; the compile stamps the runtime writes beside its scripts are no entries.
+TEST_F(Gsxpack, NamesAreStoredAsTheGameAsksForThem) {
+    const auto src = dir / "src";
+    testkit::writeFile(src / "ホ\xE3\x82\x99イス.bin", "decomposed");  // ボイス as a Mac stores it
+    testkit::writeFile(src / "波〜.bin", "jis");
+    testkit::writeFile(src / "\xC3\xBD.bin", "raw half-width");  // ﾃｽ, which is also UTF-8 for ý
+    testkit::writeFile(src / "_system.gkx", "compiled");
+    testkit::writeFile(src / "_system.gkx.stamp", "stamp");
+    auto r =
+        testkit::run(tool() + " create " + (dir / "ZN4P_Sys.fpk").string() + " --prefix 'ScrBin\\' " + src.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("stored as its CP932 reading 'ﾃｽ.bin'"), std::string::npos) << r.output;
+    ASSERT_EQ(SYSmountArchives(), 1);
+    EXPECT_EQ(load(gsx::utf8ToCp932("ScrBin\\ボイス.bin")), "decomposed");
+    EXPECT_EQ(load(gsx::utf8ToCp932("ScrBin\\波～.bin")), "jis");
+    EXPECT_EQ(load(gsx::utf8ToCp932("ScrBin\\ﾃｽ.bin")), "raw half-width");
+    EXPECT_EQ(load("ScrBin\\_system.gkx"), "compiled");
+    EXPECT_EQ(gArchiveSlots[0].entryCount, 4u) << "the stamp stays out";
+
+    const auto bad = dir / "bad";
+    testkit::writeFile(bad / "ボイス\xF0\x9F\x98\x80.bin", "x");
+    r = testkit::run(tool() + " create " + (dir / "o.fpk").string() + " " + bad.string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("CP932 cannot hold, U+1F600 '\xF0\x9F\x98\x80'"), std::string::npos) << r.output;
+}
+
 // A prefix is a folder name ending in '\': any other still packs, with a warning naming it.
 TEST_F(Gsxpack, APrefixThatIsNoFolderNameIsWarnedAbout) {
     testkit::writeFile(dir / "a.txt", "a");
