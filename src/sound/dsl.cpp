@@ -212,9 +212,11 @@ int32_t DSLplay(int32_t ch, uint32_t flags) {
         }
         return 0;
     }
-    // The mixer jumps from the loop end to the loop start itself, frame-exactly; a loop start
-    // below 0 asks for no loop at all.
-    const bool region = c.loopEnd > 0 && c.loopStart >= 0;
+    // The mixer jumps from the loop end to the loop start itself, frame-exactly. The jump
+    // goes back by the loop end and on by the loop start only when that is 1 or more: from a
+    // start of 0 (or below) it would land before the buffer, so it is refused and the
+    // buffer plays on to its end (and wraps there when looping).
+    const bool region = c.loopEnd > 0 && c.loopStart >= 1;
     gDsl.audio->setLoopRegion(c.buffer, region ? c.loopStart : 0, region ? c.loopEnd : 0);
     gDsl.audio->setCounterValue(c.buffer, 0);
     pushCounter(c);
