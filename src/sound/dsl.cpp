@@ -42,7 +42,11 @@ constexpr PrimaryEntry kPrimaryFormats[] = {
 bool valid(int32_t ch) { return ch >= 0 && ch < kDslChannels; }
 DslChannel& rec(int32_t ch) { return gDslChannels[size_t(ch)]; }
 
-host::PcmFormat pcmOf(const WaveFormat& f) { return {f.channels, f.bitsPerSample, int32_t(f.samplesPerSec)}; }
+// The speakers come from the extensible format's mask; a plain format has the usual ones.
+host::PcmFormat pcmOf(const WaveFormat& f) {
+    return {f.channels, f.bitsPerSample, int32_t(f.samplesPerSec),
+            f.formatTag == kWaveFormatExtensible ? f.channelMask : 0u};
+}
 
 // Stops a playing channel: the loop region goes, the buffer stops, the cursor stays.
 void stopLocked(DslChannel& c) {
