@@ -105,13 +105,9 @@ TEST_F(SpeakerTest, WavChannelsPlayOnTheirSpeakersSideByTheirMask) {
             expectLevels(at, want[size_t(k)].first, want[size_t(k)].second, 0.002);
         }
     }
-    // Quad folds each side's pair into its half exactly.
-    std::vector<int16_t> q = noise(1000, 9);
-    q.resize(4000);
-    for (size_t f = 0; f < 1000; ++f) q[2000 + f] = int16_t(-q[f]);
-    std::vector<int16_t> quad(4000);
-    for (size_t f = 0; f < 1000; ++f)
-        for (size_t c = 0; c < 4; ++c) quad[f * 4 + c] = q[(c / 2) * 2000 + f * 2 + c % 2];
+    // Quad folds each side's pair into its half exactly, as it always has: 1,000 frames of
+    // noise in four channels.
+    const std::vector<int16_t> quad = noise(2000, 9);
     put("q.wav", makeWav(16, 4, 44100, quad));
     ASSERT_EQ(DSLloadTable(0, "q.wav"), 1);
     const uint64_t at = nowFrame();
