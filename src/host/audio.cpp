@@ -4,6 +4,20 @@
 
 namespace host {
 
+uint32_t defaultChannelMask(int32_t channels) {
+    switch (channels) {
+        case 3: return kFrontLeft | kFrontRight | kFrontCentre;
+        case 4: return kFrontLeft | kFrontRight | kBackLeft | kBackRight;
+        case 5: return kFrontLeft | kFrontRight | kFrontCentre | kBackLeft | kBackRight;
+        case 6: return kFrontLeft | kFrontRight | kFrontCentre | kLowFrequency | kBackLeft | kBackRight;
+        case 7: return kFrontLeft | kFrontRight | kFrontCentre | kLowFrequency | kBackCentre | kSideLeft | kSideRight;
+        case 8:
+            return kFrontLeft | kFrontRight | kFrontCentre | kLowFrequency | kBackLeft | kBackRight |
+                   kFrontLeftOfCentre | kFrontRightOfCentre;
+        default: return 0;
+    }
+}
+
 Audio::Audio() : mixer_(std::make_unique<Mixer>()) {}
 Audio::~Audio() = default;
 

@@ -14,10 +14,38 @@
 
 namespace host {
 
+// Speaker bits of a channel mask, as WAV files' extensible format numbers them; a frame's
+// channels are the mask's speakers in the order of their bits.
+enum Speaker : uint32_t {
+    kFrontLeft = 0x1,
+    kFrontRight = 0x2,
+    kFrontCentre = 0x4,
+    kLowFrequency = 0x8,
+    kBackLeft = 0x10,
+    kBackRight = 0x20,
+    kFrontLeftOfCentre = 0x40,
+    kFrontRightOfCentre = 0x80,
+    kBackCentre = 0x100,
+    kSideLeft = 0x200,
+    kSideRight = 0x400,
+    kTopFrontLeft = 0x1000,
+    kTopFrontRight = 0x4000,
+    kTopBackLeft = 0x8000,
+    kTopBackRight = 0x20000,
+};
+
+// The usual speakers of a sound of 3 to 8 channels (front left, right and centre; quad;
+// front and back; 5.1; 5.1 with back centre and sides in place of backs; 7.1 with the
+// front pair beside the centre); 0 for other counts.
+uint32_t defaultChannelMask(int32_t channels);
+
 struct PcmFormat {
     int32_t channels = 2;
     int32_t bitsPerSample = 16;
     int32_t rate = 44100;
+    // Where the channels of more than two play; 0 is defaultChannelMask. Mono plays on
+    // both sides and stereo on its own two whatever the mask.
+    uint32_t channelMask = 0;
     int32_t blockAlign() const { return (channels * bitsPerSample + 7) / 8; }
 };
 

@@ -8,16 +8,18 @@ namespace host {
 namespace {
 
 constexpr uint64_t kOne = uint64_t(1) << 32;
+constexpr int32_t kMaxChannels = 8;
 
 inline int32_t sampleAt(const uint8_t* p, int32_t bits, int32_t i) {
     if (bits == 16) return int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
     return (int32_t(p[i]) - 128) << 8;
 }
 
-// One source frame as a left and right sample: mono goes to both sides, more than two
-// channels are folded even channels left and odd channels right.
-inline void frameAt(const uint8_t* data, int32_t blockAlign, int32_t channels, int32_t bits, uint32_t f, int32_t& l,
-                    int32_t& r) {
+// One source frame as a left and right sample: mono goes to both sides, stereo to its own,
+// more channels by the weights of their speakers (Q16: to the left, then from kMaxChannels on
+// to the right).
+inline void frameAt(const uint8_t* data, int32_t blockAlign, int32_t channels, int32_t bits, const int32_t* weights,
+                    uint32_t f, int32_t& l, int32_t& r) {
     const uint8_t* p = data + size_t(f) * size_t(blockAlign);
     if (channels == 1) {
         l = r = sampleAt(p, bits, 0);
@@ -25,10 +27,43 @@ inline void frameAt(const uint8_t* data, int32_t blockAlign, int32_t channels, i
         l = sampleAt(p, bits, 0);
         r = sampleAt(p, bits, 1);
     } else {
-        int32_t sl = 0, sr = 0;
-        for (int32_t c = 0; c < channels; ++c) (c & 1 ? sr : sl) += sampleAt(p, bits, c);
-        l = sl / ((channels + 1) / 2);
-        r = sr / (channels / 2);
+        int64_t sl = 0, sr = 0;
+        for (int32_t c = 0; c < channels; ++c) {
+            const int64_t s = sampleAt(p, bits, c);
+            sl += s * weights[c];
+            sr += s * weights[kMaxChannels + c];
+        }
+        l = int32_t(sl / 65536);
+        r = int32_t(sr / 65536);
+    }
+}
+
+constexpr uint32_t kLeftSpeakers =
+    kFrontLeft | kBackLeft | kFrontLeftOfCentre | kSideLeft | kTopFrontLeft | kTopBackLeft;
+constexpr uint32_t kRightSpeakers =
+    kFrontRight | kBackRight | kFrontRightOfCentre | kSideRight | kTopFrontRight | kTopBackRight;
+
+// The weights of a sound of more than two channels: every speaker of a side goes to that side
+// at full weight; the centred ones (the centre, the low-frequency channel, the back and top
+// centres, and a channel the mask gives no speaker) go to both sides at -3 dB. Each side is
+// then divided by the sum of its weights, so that full scale on every channel is full scale
+// and no more (quad halves each pair, as it always has).
+void downmixWeights(int32_t channels, uint32_t mask, int32_t* weights) {
+    if (mask == 0) mask = defaultChannelMask(channels);
+    constexpr double kCentred = 0.70710678118654752;
+    double wl[kMaxChannels] = {}, wr[kMaxChannels] = {}, sumL = 0, sumR = 0;
+    for (int32_t c = 0; c < channels; ++c) {
+        const uint32_t speaker = mask & (~mask + 1);  // the lowest speaker left, 0 when none
+        mask &= mask - 1;
+        if (speaker & kLeftSpeakers) wl[c] = 1;
+        else if (speaker & kRightSpeakers) wr[c] = 1;
+        else wl[c] = wr[c] = kCentred;
+        sumL += wl[c];
+        sumR += wr[c];
+    }
+    for (int32_t c = 0; c < channels; ++c) {
+        weights[c] = sumL > 0 ? int32_t(std::lround(wl[c] / sumL * 65536)) : 0;
+        weights[kMaxChannels + c] = sumR > 0 ? int32_t(std::lround(wr[c] / sumR * 65536)) : 0;
     }
 }
 
@@ -69,6 +104,7 @@ int32_t Mixer::createBuffer(const PcmFormat& f, uint32_t bytes) {
         v.frames = frames;
         v.data = std::move(data);
         v.step = (uint64_t(uint32_t(f.rate)) << 32) / uint64_t(Audio::kRate);
+        if (f.channels > 2) downmixWeights(f.channels, f.channelMask, v.weights.data());
         return i + 1;
     }
     return 0;
@@ -242,6 +278,7 @@ uint32_t Mixer::mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t 
     const uint8_t* data = v.data.data();
     const int32_t ba = v.blockAlign, ch = v.format.channels, bits = v.format.bitsPerSample;
     const int32_t gl = v.gainL, gr = v.gainR;
+    const int32_t* w = v.weights.data();
     for (;;) {
         const uint64_t whole = v.phase >> 32;
         if (whole) {
@@ -263,7 +300,7 @@ uint32_t Mixer::mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t 
             } else {
                 for (uint32_t i = 0; i < k; ++i) {
                     int32_t l, r;
-                    frameAt(data, ba, ch, bits, v.pos + i, l, r);
+                    frameAt(data, ba, ch, bits, w, v.pos + i, l, r);
                     acc[2 * (o + i)] += applyGain(l, gl);
                     acc[2 * (o + i) + 1] += applyGain(r, gr);
                 }
@@ -274,7 +311,7 @@ uint32_t Mixer::mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t 
             continue;
         }
         int32_t l, r;
-        frameAt(data, ba, ch, bits, v.pos, l, r);
+        frameAt(data, ba, ch, bits, w, v.pos, l, r);
         const uint32_t frac = uint32_t(v.phase);
         if (frac) {
             // Linear interpolation towards the frame that plays next.
@@ -283,7 +320,7 @@ uint32_t Mixer::mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t 
                 next = uint32_t(v.loopStart) < v.frames ? uint32_t(v.loopStart) : 0;
             else if (next >= v.frames) next = v.looping ? 0 : v.pos;
             int32_t l2, r2;
-            frameAt(data, ba, ch, bits, next, l2, r2);
+            frameAt(data, ba, ch, bits, w, next, l2, r2);
             l += int32_t((int64_t(l2 - l) * frac) >> 32);
             r += int32_t((int64_t(r2 - r) * frac) >> 32);
         }

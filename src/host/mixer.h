@@ -1,8 +1,8 @@
 #pragma once
 // The software mixer behind host::Audio, shared by both backends: a table of sound buffers,
-// each resampled to 44.1 kHz stereo and summed with saturation. The mixing thread does the
-// loop jumps, the sample counters and the notifications itself, frame-exactly; nothing in
-// render() allocates or touches a file.
+// each resampled to 44.1 kHz stereo (more than two channels mixed down by their speakers)
+// and summed with saturation. The mixing thread does the loop jumps, the sample counters and
+// the notifications itself, frame-exactly; nothing in render() allocates or touches a file.
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -58,6 +58,7 @@ private:
         uint64_t step = 0;   // source frames per output frame, 32.32
         int32_t volume = 0, pan = 0;
         int32_t gainL = 65536, gainR = 65536;
+        std::array<int32_t, 16> weights{};  // of more than two channels, Q16: to the left, then to the right
         int32_t loopStart = 0, loopEnd = 0;
         int32_t wrap = 0, counterLoopStart = -1, counterLoopEnd = -1, counter = 0;
         std::array<uint32_t, kAudioMaxNotifications> notifyFrames{};

@@ -42,7 +42,11 @@ constexpr PrimaryEntry kPrimaryFormats[] = {
 bool valid(int32_t ch) { return ch >= 0 && ch < kDslChannels; }
 DslChannel& rec(int32_t ch) { return gDslChannels[size_t(ch)]; }
 
-host::PcmFormat pcmOf(const WaveFormat& f) { return {f.channels, f.bitsPerSample, int32_t(f.samplesPerSec)}; }
+// The speakers come from the extensible format's mask; a plain format has the usual ones.
+host::PcmFormat pcmOf(const WaveFormat& f) {
+    return {f.channels, f.bitsPerSample, int32_t(f.samplesPerSec),
+            f.formatTag == kWaveFormatExtensible ? f.channelMask : 0u};
+}
 
 // Stops a playing channel: the loop region goes, the buffer stops, the cursor stays.
 void stopLocked(DslChannel& c) {
@@ -212,9 +216,11 @@ int32_t DSLplay(int32_t ch, uint32_t flags) {
         }
         return 0;
     }
-    // The mixer jumps from the loop end to the loop start itself, frame-exactly; a loop start
-    // below 0 asks for no loop at all.
-    const bool region = c.loopEnd > 0 && c.loopStart >= 0;
+    // The mixer jumps from the loop end to the loop start itself, frame-exactly. The jump
+    // goes back by the loop end and on by the loop start only when that is 1 or more: from a
+    // start of 0 (or below) it would land before the buffer, so it is refused and the
+    // buffer plays on to its end (and wraps there when looping).
+    const bool region = c.loopEnd > 0 && c.loopStart >= 1;
     gDsl.audio->setLoopRegion(c.buffer, region ? c.loopStart : 0, region ? c.loopEnd : 0);
     gDsl.audio->setCounterValue(c.buffer, 0);
     pushCounter(c);

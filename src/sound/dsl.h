@@ -26,7 +26,7 @@ struct DslChannel {
     int32_t wrapLength;        // frames; the sample counter is kept modulo it when above 0
     int32_t counterLoopStart;  // frames, -1 none
     int32_t counterLoopEnd;    // frames, -1 none
-    int32_t loopStart;         // frames; where the loop region jumps back to (below 1: 0)
+    int32_t loopStart;         // frames; where the loop region jumps back to (below 1: no jump)
     int32_t loopEnd;           // frames; above 0 makes DSLplay install the loop region
 };
 

@@ -10,6 +10,37 @@
 #include "sound/sound_files.h"
 #include "sound/stream_sink.h"
 
+namespace {
+
+// Vorbis lays out a frame's channels in an order of its own (front left, centre, front right,
+// then the rest); the buffer's speaker mask (DSLmakePcmFormat) plays them in the order of the
+// speakers' bits. For each channel count, the Vorbis channel of each place in that order.
+constexpr uint8_t kVorbisOrder[9][8] = {
+    {},
+    {0},
+    {0, 1},
+    {0, 2, 1},
+    {0, 1, 2, 3},
+    {0, 2, 1, 3, 4},
+    {0, 2, 1, 5, 3, 4},
+    {0, 2, 1, 6, 5, 3, 4},
+    {0, 2, 1, 7, 5, 6, 3, 4},
+};
+
+// Puts the whole 16-bit frames of pcm in the speaker order.
+void toSpeakerOrder(uint8_t* pcm, size_t bytes, int32_t channels) {
+    if (channels < 3 || channels > 8 || channels == 4) return;  // four are in the same order
+    const size_t frame = size_t(channels) * 2;
+    const uint8_t* from = kVorbisOrder[channels];
+    uint8_t in[16];
+    for (size_t at = 0; at + frame <= bytes; at += frame) {
+        std::memcpy(in, pcm + at, frame);
+        for (int32_t c = 0; c < channels; ++c) std::memcpy(pcm + at + size_t(c) * 2, in + size_t(from[c]) * 2, 2);
+    }
+}
+
+}  // namespace
+
 OggStream::OggStream() : source_{}, vf_{} {}
 
 OggStream::~OggStream() {
@@ -336,6 +367,7 @@ void OggStream::decodeStep(Run& run) {
     run.idleSteps = n > 0 ? 0 : run.idleSteps + 1;
     const bool over = n == 0 || (n < 0 && n != OV_HOLE) || run.idleSteps > 64;
     int64_t frames = n > 0 ? n / run.bpf : 0;
+    toSpeakerOrder(work_.data() + pending_, size_t(frames * run.bpf), run.bpf / 2);
     int64_t p = ov_pcm_tell(&vf_);
     if (p >= loopEnd_ || over) p = cutAtLoopEnd(run.bpf, over, p, frames);
     const int32_t b = int32_t(frames) * run.bpf;
@@ -447,6 +479,7 @@ int32_t OggStream::DSLoggDecodeToChannel(int32_t ch) {
         if (n <= 0) break;
         // Never more than the buffer holds: a write past its end would wrap onto the start.
         const uint32_t m = uint32_t(std::min<uint64_t>(uint64_t(n), length - written));
+        toSpeakerOrder(work_.data(), m, vi->channels);
         DSLwriteBuffer(ch, written, std::span<const uint8_t>(work_.data(), m));
         written += m;
     }

@@ -29,7 +29,7 @@ WaveFormat DSLmakePcmFormat(int32_t channels, int32_t bits, int32_t rate) {
         f.formatTag = kWaveFormatExtensible;
         f.extraSize = 22;
         f.validBitsPerSample = uint16_t(bits);
-        f.channelMask = channels == 4 ? 0x33u : channels == 6 ? 0x3Fu : channels == 8 ? 0xFFu : 0u;
+        f.channelMask = host::defaultChannelMask(channels);
         std::memcpy(f.subFormat, kSubtypePcm, 16);
     }
     return f;

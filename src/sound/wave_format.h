@@ -27,7 +27,8 @@ inline constexpr uint16_t kWaveFormatPcm = 1;
 inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 
 // Fills a format for 16-bit (or 8-bit) PCM of the given rate and channels: the basic form up
-// to two channels, the extensible form with the usual speaker masks above.
+// to two channels, the extensible form with the usual speaker mask above (0x33 for 4, 0x3F
+// for 6, 0xFF for 8 channels; host::defaultChannelMask).
 WaveFormat DSLmakePcmFormat(int32_t channels, int32_t bits, int32_t rate);
 
 // Whether the mixer can play the format: PCM (plain or extensible), 8 or 16 bits, 1 to 8

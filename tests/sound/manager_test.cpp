@@ -201,6 +201,50 @@ TEST_F(ManagerTest, LoopPointsOfAPlay) {
     EXPECT_EQ(SNDplayPcm("SEa", 4, 0, 4410, 100, 100), kSndWave);  // the last frame is a loop end
 }
 
+// The loop region of a WAV played by PcmPlay, PcmLPlay and MPlay, read back from a ramp (left
+// frame + 1, right its negative): a loop end with a loop start of 1 or more jumps back to
+// that start; with a loop start of 0 the jump would land before the sound and is refused, so
+// the sound wraps at its own end; a loop start below 0 plays it once.
+TEST_F(ManagerTest, ALoopStartOfZeroWrapsAtTheSoundsEndAndOneOrMoreIsJumpedTo) {
+    constexpr int64_t kFrames = 20000, kEnd = 15000;
+    std::vector<int16_t> ramp;
+    for (int64_t f = 0; f < kFrames; ++f) {
+        ramp.push_back(int16_t(f + 1));
+        ramp.push_back(int16_t(-(f + 1)));
+    }
+    put("Sound\\SEl.wav", makeWav(16, 2, 44100, ramp));
+    put("Sound\\mus.wav", makeWav(16, 2, 44100, ramp));
+    enum How { kPcmPlay, kPcmLPlay, kMPlay };
+    for (const How how : {kPcmPlay, kPcmLPlay, kMPlay}) {
+        for (const int32_t start : {0, 1, 3000, -1}) {
+            SCOPED_TRACE(std::to_string(how) + " from " + std::to_string(start));
+            const int32_t ch = 4;
+            SNDstopChannel(ch);
+            SNDstopMusic(0);
+            const uint64_t at = nowFrame();
+            int32_t played = kSndNone;
+            if (how == kPcmPlay) played = SNDplayPcm("SEl", ch, start, kEnd, 100, 100);
+            if (how == kPcmLPlay && SNDloadPcm("SEl", ch) == kSndWave)
+                played = SNDplayLoadedPcm("SEl", ch, start, kEnd, 100, 100);
+            if (how == kMPlay) played = SNDplayMusic("mus", ch, start, kEnd, 100, 100);
+            ASSERT_EQ(played, kSndWave);
+            advanceMs(400);  // 17,640 frames: past the loop end, before the sound's end
+            const int32_t pos = DSLgetPosition(ch);
+            advanceMs(600);
+            for (int64_t f = 0; f < 44100; ++f) {
+                int64_t src = f % kFrames;
+                if (start >= 1 && f >= kEnd) src = start + (f - kEnd) % (kEnd - start);
+                if (start < 0 && f >= kFrames) src = -1;  // silence
+                ASSERT_EQ(out()[(at + uint64_t(f)) * 2], int16_t(src + 1)) << "frame " << f;
+                ASSERT_EQ(out()[(at + uint64_t(f)) * 2 + 1], int16_t(-(src + 1))) << "frame " << f;
+            }
+            EXPECT_EQ(pos, start >= 1 ? start + 17640 - kEnd : 17640);
+        }
+    }
+    SNDstopChannel(4);
+    SNDstopMusic(0);
+}
+
 TEST_F(ManagerTest, PcmGetPosAndConfig) {
     SNDcmdPcmGetPos(6, 100);
     EXPECT_EQ(SCRgetVar(100), -1);

@@ -64,10 +64,12 @@ TEST_F(MixerTest, LoopPointsRepeatExactlyTheLoopedRegion) {
         int32_t played;
     } cases[] = {
         {1000, 3000, 1, 1},  // a region inside the sound
-        {0, 2500, 1, 1},     // from the start
-        {0, 777, 0, 1},      // a region loops without the looping flag too
+        {1, 2500, 1, 1},     // from the second frame
+        {1, 777, 0, 1},      // a region loops without the looping flag too
         {4000, 4001, 1, 1},  // one frame
-        {0, 5000, 1, 1},     // the loop end at the sound's end
+        {1, 5000, 1, 1},     // the loop end at the sound's end
+        {0, 2500, 1, 1},     // a loop start of 0: the jump would land before the sound, so it
+        {0, 777, 0, 1},      // wraps at its own end when looping, else plays once
         {-5, 1200, 0, 1},    // a loop start below 0: no loop, the sound plays once
         {0, 5001, 1, 0},     // past the end: the play fails
     };
@@ -81,7 +83,7 @@ TEST_F(MixerTest, LoopPointsRepeatExactlyTheLoopedRegion) {
         advanceMs(500);
         for (int64_t f = 0; f < 20000; ++f) {
             int64_t src = -1;  // silence
-            if (c.played && c.start < 0) src = f < 5000 ? f : -1;
+            if (c.played && c.start < 1) src = c.flags & 1 ? f % 5000 : f < 5000 ? f : -1;
             else if (c.played) src = f < c.end ? f : c.start + (f - c.end) % (c.end - c.start);
             const int16_t l = src < 0 ? 0 : s[size_t(src) * 2], r = src < 0 ? 0 : s[size_t(src) * 2 + 1];
             ASSERT_EQ(out()[(at + f) * 2], l) << c.start << "-" << c.end << " frame " << f;

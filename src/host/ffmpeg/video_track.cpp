@@ -1,10 +1,15 @@
 #include "host/ffmpeg/video_track.h"
 
+#include <cstring>
 #include <utility>
 
 #include "host/movies.h"
 
 namespace host::ff {
+namespace {
+// The row alignment of FFmpeg's widest vector code, as its own frame buffers use.
+constexpr int kRowAlign = 64;
+}  // namespace
 
 VideoTrack::~VideoTrack() {
     if (sws_) sws_freeContext(sws_);
@@ -107,23 +112,45 @@ const uint8_t* VideoTrack::picture(int32_t w, int32_t h) {
     if (!haveCur_ || w <= 0 || h <= 0 || w > Movies::kMaxSide || h > Movies::kMaxSide) return nullptr;
     const AVFrame* f = cur_.get();
     if (f->width <= 0 || f->height <= 0 || !f->data[0]) return nullptr;
-    if (converted_ && w == outW_ && h == outH_) return rgb_.data();
+    if (converted_ && w == outW_ && h == outH_) return shown_;
     if (!sws_ || f->width != srcW_ || f->height != srcH_ || f->format != srcFmt_ || w != outW_ || h != outH_) {
+        shown_ = nullptr;
+        outW_ = outH_ = 0;
         sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA,
                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!sws_) return nullptr;
+        out_.reset(av_frame_alloc());
+        if (!out_) return nullptr;
+        out_->format = AV_PIX_FMT_BGRA;
+        out_->width = w;
+        out_->height = h;
+        if (av_frame_get_buffer(out_.get(), kRowAlign) < 0) {
+            out_.reset();
+            return nullptr;
+        }
+        // Rows that come out packed are handed on as they are; others are copied out.
+        const size_t row = size_t(w) * 4;
+        if (size_t(out_->linesize[0]) == row) {
+            rgb_ = {};
+            shown_ = out_->data[0];
+        } else {
+            rgb_.assign(row * size_t(h), 0);
+            shown_ = rgb_.data();
+        }
         srcW_ = f->width;
         srcH_ = f->height;
         srcFmt_ = f->format;
         outW_ = w;
         outH_ = h;
-        rgb_.assign(size_t(w) * size_t(h) * 4, 0);
     }
-    uint8_t* dst[4] = {rgb_.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
+    sws_scale(sws_, f->data, f->linesize, 0, f->height, out_->data, out_->linesize);
+    if (shown_ == rgb_.data()) {
+        const size_t row = size_t(w) * 4, pitch = size_t(out_->linesize[0]);
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(rgb_.data() + size_t(y) * row, out_->data[0] + size_t(y) * pitch, row);
+    }
     converted_ = true;
-    return rgb_.data();
+    return shown_;
 }
 
 }  // namespace host::ff

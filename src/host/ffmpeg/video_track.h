@@ -45,7 +45,12 @@ private:
     int64_t curTime_ = 0, nextTime_ = 0, endTime_ = 0, frameDur_ = 0;
     int32_t width_ = 0, height_ = 0;
     SwsContext* sws_ = nullptr;
+    // The scaler's own picture: rows padded and aligned as FFmpeg's image helpers make them,
+    // since its fast paths write whole blocks of pixels past the width. rgb_ holds the
+    // visible rectangle, 4 * width bytes a row, when out_'s rows are not already that.
+    FramePtr out_;
     std::vector<uint8_t> rgb_;
+    const uint8_t* shown_ = nullptr;
     int32_t outW_ = 0, outH_ = 0;
     int32_t srcW_ = 0, srcH_ = 0, srcFmt_ = -1;
     bool converted_ = false;
