@@ -292,3 +292,30 @@ TEST(Demo, ARightClickOrXLeavesTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The close box over any screen of the demo opens the close menu where it can be seen: its
+// dark frame shows over the backlog, the map and a place's page as over the page.
+TEST(Demo, TheCloseMenuShowsOverEveryScreen) {
+    const std::string toPage1 = std::string(kStart);
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"the page", toPage1 + "30 close\n"},
+        {"the backlog", toPage1 + presses(15, 1, "0xC9") + "30 close\n"},
+        {"the map", toPage1 + presses(15, 1, "0x2E") + "40 close\n"},
+        {"a place's page", toPage1 + presses(15, 1, "0x2E") + "35 mouse 240 220\n" + click(40) + "50 close\n"},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(testkit::demoCopy(out),
+                                     {.frames = 60, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.frame) << c.what;
+        EXPECT_GT(r.count(0x303C60, 260, 210, 540, 390), 20000) << c.what;
+    }
+}
+
+}  // namespace
