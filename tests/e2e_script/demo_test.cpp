@@ -233,6 +233,47 @@ TEST(Demo, ContinueOrAWithNoSaveSaysSo) {
     }
 }
 
+// With no save, Continue keeps the pick: after the note the title lights Continue still, and
+// one more Return or click there takes Continue again (the note once more), not Start.
+TEST(Demo, ContinueWithNoSaveKeepsThePick) {
+    const std::string skip = "2 key down 0x1C\n3 key up 0x1C\n";
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"keys", skip + presses(8, 1, "0xD0") + presses(14, 1) + presses(40, 1)},
+        {"the pointer", skip + pointer(6, 400, 400) + click(8) + click(40)},
+    };
+    for (const auto& c : cases) {
+        for (const int passes : {35, 60}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(passes));
+            testkit::TempDir out;
+            const auto r = testkit::play(testkit::demoCopy(out),
+                                         {.frames = passes, .input = c.input, .frame = true, .scratch = out.path()});
+            ASSERT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(word(r, 1002), 0);  // still on the title
+            EXPECT_EQ(word(r, 1000), 0);
+            EXPECT_EQ(word(r, 400), 1);
+            EXPECT_TRUE(noteShown(r));
+            // Continue lit, Start plain.
+            EXPECT_GT(r.count(0xFFF2C0, 300, 380, 500, 420), 5000);
+            EXPECT_EQ(r.count(0xFFF2C0, 300, 330, 500, 370), 0);
+        }
+    }
+    // Up and Return then start a new play, and the note goes with the title.
+    testkit::TempDir out;
+    const auto r =
+        testkit::play(testkit::demoCopy(out), {.frames = 40,
+                                               .input = cases[0].input.substr(0, cases[0].input.find("\n40 ")) + "\n" +
+                                                        presses(20, 1, "0xC8") + presses(26, 1),
+                                               .frame = true,
+                                               .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(word(r, 1002), 1);
+    EXPECT_EQ(word(r, 1000), 1);
+    EXPECT_FALSE(noteShown(r));
+}
+
 // With no save, Continue taken by a tap whose press and release reach the game in one pass
 // (a quick key, a controller's button): the title says so once, its note goes after its time,
 // and no frame runs a loop that the runner has to cut.
