@@ -203,7 +203,7 @@ TEST(E2eMap, TheDemoMapPage) {
     EXPECT_EQ(word(321), 1);
     EXPECT_EQ(word(341), 0);                                 // back in the scene
     EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 50000);  // the panel shows again
-    EXPECT_GT(r.count(0x30405A, 490, 10, 790, 38), 0);       // and the score line
+    EXPECT_GT(r.count(0x2060C0, 110, 20, 190, 60), 1000);    // and the button row
 }
 
 }  // namespace

@@ -360,3 +360,32 @@ TEST(Demo, TheCloseMenuShowsOverEveryScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame and page counter at the top right shows only when asked: F1 shows it and hides it
+// again, on the title and in the story; it counts the frames all the same.
+TEST(Demo, TheCounterShowsOnlyWhenAsked) {
+    const std::string kSkip = "2 key down 0x1C\n3 key up 0x1C\n";
+    const struct {
+        const char* what;
+        std::string input;
+        bool shown;
+    } cases[] = {
+        {"the title", kSkip, false},
+        {"the title, F1", kSkip + presses(20, 1, "0x3B"), true},
+        {"the story", std::string(kStart), false},
+        {"the story, F1", std::string(kStart) + presses(20, 1, "0x3B"), true},
+        {"the story, F1 twice", std::string(kStart) + presses(20, 2, "0x3B"), false},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(testkit::demoCopy(out),
+                                     {.frames = 40, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.count(0x30405A, 500, 20, 780, 50) > 500, c.shown) << c.what;
+        EXPECT_EQ(word(r, 2000), 62 + 40) << c.what;
+    }
+}
+
+}  // namespace
