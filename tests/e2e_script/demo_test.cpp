@@ -81,11 +81,14 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
 
 namespace {
 
-// The wheel opens the demo's backlog on the fifth page: the five pages read, the last four
-// replayed (the page under way last); a press on its track drags the thumb there one entry a
+// The garden's page: the pages read so far, the spoken page's choice taken with Down and Return.
+const std::string kToGarden = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1);
+
+// The wheel opens the demo's backlog on the garden's page: the seven pages read, the newest
+// at the bottom of the box and the oldest left out, so it opens at the second of its two
+// scroll places (variable 180); a press on its track drags the thumb there one place a
 // frame, and X closes it again.
 TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
-    const std::string toPage5 = std::string(kStart) + presses(12, 8);
     const struct {
         const char* what;
         std::string input;
@@ -93,9 +96,10 @@ TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
         uint32_t result;
         int32_t pos;
     } cases[] = {
-        {"opened", toPage5 + "60 wheel 120\n", 70, 0x3, 1},
-        {"dragged to the first entry", toPage5 + "60 wheel 120\n64 mouse 724 102\n64 button left down\n", 70, 0x3, 0},
-        {"closed", toPage5 + "60 wheel 120\n" + presses(64, 1, "0x2D"), 70, 0x80000000, 1},
+        {"opened", kToGarden + "90 wheel 120\n", 100, 0x3, 1},
+        {"dragged to the first entry", kToGarden + "90 wheel 120\n94 mouse 724 102\n94 button left down\n", 100, 0x3,
+         0},
+        {"closed", kToGarden + "90 wheel 120\n" + presses(94, 1, "0x2D"), 100, 0x80000000, 1},
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
@@ -103,10 +107,11 @@ TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
         const auto r = testkit::play(out / "game", {.frames = c.passes, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.varsBytes, 20000u);
-        EXPECT_EQ(word(r, 1000), 5) << c.what;
+        EXPECT_EQ(word(r, 1000), 7) << c.what;
         EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000003u, c.result) << c.what;
         EXPECT_EQ(word(r, 181), c.pos) << c.what;
-        EXPECT_EQ(word(r, 180), 5) << c.what;               // the history: pages 1 to 5
+        EXPECT_EQ(word(r, 1050), 7) << c.what;  // the history: pages 1 to 7
+        EXPECT_EQ(word(r, 180), 2) << c.what;
         EXPECT_EQ(word(r, 2000), 62 + c.passes) << c.what;  // the frames go on being counted
     }
 }
@@ -128,7 +133,7 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(word(r, 342), 12);                                   // the spoken page
     EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000000u, 0x80000000u);  // the backlog was open and closed
-    EXPECT_EQ(word(r, 180), 6);
+    EXPECT_EQ(word(r, 1050), 6);
     EXPECT_LT(word(r, 345), 0);                           // nothing picked
     EXPECT_EQ(r.count(0xB8C4DC, 124, 513, 424, 575), 0);  // no option lit
     EXPECT_EQ(word(r, 2000), 62 + 95);
@@ -138,20 +143,18 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
 
 namespace {
 
-// The backlog scrolled down one entry on the garden's page: the spoken page is the first
-// spoken entry shown, and its voice (slot 0, speaker 1, line 1) is the one the voice button
-// plays.
+// The backlog on the garden's page: the spoken page is the first spoken entry shown, and its
+// voice (slot 0, speaker 1, line 1) is the one the voice button plays.
 TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
-    const std::string input = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1) +
-                              presses(80, 1, "0xC9") + presses(90, 1, "0xD0");
+    const std::string input = kToGarden + presses(80, 1, "0xC9");
     testkit::TempDir out;
     testkit::demoCopy(out);
     const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(word(r, 1000), 7);  // the garden's page
-    EXPECT_EQ(word(r, 180), 7);
-    EXPECT_EQ(word(r, 181), 4);  // the plain page on top, the spoken page after it
+    EXPECT_EQ(word(r, 1050), 7);
+    EXPECT_EQ(word(r, 181), 1);  // the second page on top, the spoken page fifth
     EXPECT_EQ(word(r, 196), 0);  // its voice slot
     EXPECT_EQ(word(r, 197), 1);  // and speaker
     EXPECT_EQ(word(r, 1022), 1);
@@ -385,6 +388,44 @@ TEST(Demo, TheCounterShowsOnlyWhenAsked) {
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.count(0x30405A, 500, 20, 780, 50) > 500, c.shown) << c.what;
         EXPECT_EQ(word(r, 2000), 62 + 40) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The backlog fills its box and scrolls no further than its newest entry at the bottom: on
+// the garden's page it shows six of the seven pages, opens on the newest and ▼ leaves it
+// there; ▲ goes to the oldest. The thumb is as long as the part of the history shown (six
+// sevenths of the 464 rows of the track) and lies where that part lies.
+TEST(Demo, TheBacklogFillsItsBoxAndStopsAtTheNewestEntry) {
+    const std::string open = kToGarden + presses(80, 1, "0xC9");
+    const struct {
+        const char* what;
+        std::string input;
+        int32_t pos, thumbTop;
+    } cases[] = {
+        {"opened", open, 1, 100 + 464 / 7},
+        {"down twice", open + presses(90, 2, "0xD0"), 1, 100 + 464 / 7},
+        {"up twice", open + presses(90, 2, "0xC8"), 0, 100},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(testkit::demoCopy(out),
+                                     {.frames = 110, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(word(r, 181), c.pos) << c.what;
+        EXPECT_EQ(word(r, 1051), 6) << c.what;  // entries shown
+        // The thumb: 0x6080C0 from its top for six sevenths of the track, the track's own
+        // colour above and below it.
+        const int32_t length = 464 * (c.pos + 6) / 7 - 464 * c.pos / 7;
+        EXPECT_EQ(r.count(0x6080C0, 716, 100, 732, 564), 16 * length) << c.what;
+        EXPECT_EQ(r.pixel(724, c.thumbTop), 0x6080C0u) << c.what;
+        EXPECT_EQ(r.pixel(724, c.thumbTop + length - 1), 0x6080C0u) << c.what;
+        // Replayed text (blue) at the top of the box and in its lower half.
+        EXPECT_GT(r.count(0x2040C0, 100, 100, 700, 140), 200) << c.what;
+        EXPECT_GT(r.count(0x2040C0, 100, 330, 700, 560), 200) << c.what;
     }
 }
 
