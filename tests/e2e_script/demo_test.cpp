@@ -430,3 +430,39 @@ TEST(Demo, TheBacklogFillsItsBoxAndStopsAtTheNewestEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map by the keys alone: the arrows (and Tab) go round the pins, the park, the station and
+// the garden, and Return chooses the one they went to (variable 320: its event, 0 Aki in the
+// garden, 1 Mio at the station, 2 Rin in the park). The place's page then leaves the chosen
+// pin's label in sight.
+TEST(Demo, TheArrowsGoFromPinToPinAndReturnChooses) {
+    const std::string toMap = std::string(kStart) + presses(12, 1, "0x2E");
+    const struct {
+        const char* what;
+        std::string keys;
+        int32_t event;
+        int32_t labelX0, labelY0;  // the chosen pin's label plate
+    } cases[] = {
+        {"Right", presses(40, 1, "0xCD"), 2, 164, 240},
+        {"Right twice", presses(40, 2, "0xCD"), 1, 568, 230},
+        {"Down three times", presses(40, 3, "0xD0"), 0, 524, 460},
+        {"Left", presses(40, 1, "0xCB"), 0, 524, 460},
+        {"Tab", presses(40, 1, "0x0F"), 2, 164, 240},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(
+            testkit::demoCopy(out),
+            {.frames = 90, .input = toMap + c.keys + presses(60, 1), .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(word(r, 341), 1) << c.what;               // on the place's page
+        EXPECT_EQ(word(r, 310) & ~0xFF, 0x2100) << c.what;  // a marker was chosen
+        EXPECT_EQ(word(r, 311), c.event) << c.what;
+        EXPECT_GT(r.count(0xF4F0E6, 20, 40, 780, 590), 50000) << c.what;  // the page shows
+        EXPECT_GT(r.count(0xFAF6EC, c.labelX0, c.labelY0, c.labelX0 + 140, c.labelY0 + 26), 1500) << c.what;
+    }
+}
+
+}  // namespace
