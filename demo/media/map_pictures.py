@@ -28,7 +28,7 @@ class Canvas:
             for x in range(max(l, 0), min(r, self.w)):
                 self.px[y * self.w + x][:len(c)] = list(c)
 
-    def ellipse(self, cx, cy, rx, ry, c):
+    def ellipse(self, cx, cy, rx, ry, c, alpha=1.0):
         # Edge pixels covered in part get their share (4 x 4 samples).
         for y in range(int(cy - ry) - 1, int(cy + ry) + 2):
             for x in range(int(cx - rx) - 1, int(cx + rx) + 2):
@@ -39,7 +39,7 @@ class Canvas:
                         dy = (y + (sy + 0.5) / 4 - cy) / ry
                         n += dx * dx + dy * dy <= 1
                 if n:
-                    self.put(x, y, c, n / 16)
+                    self.put(x, y, c, alpha * n / 16)
 
     def polygon(self, pts, c):
         ys = [p[1] for p in pts]
@@ -248,5 +248,6 @@ def write(folder):
     portrait(RIN, (0xB0, 0x60, 0x28), True).write(f"{folder}/mppos012.png")
 
 
-for f in sys.argv[1:]:
-    write(f)
+if __name__ == "__main__":
+    for f in sys.argv[1:]:
+        write(f)

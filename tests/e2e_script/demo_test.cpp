@@ -144,12 +144,13 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
 namespace {
 
 // The backlog on the garden's page: the spoken page is the first spoken entry shown, and its
-// voice (slot 0, speaker 1, line 1) is the one the voice button plays.
+// voice (slot 0, speaker 1, line 1) is the one the voice button plays. The garden's entry,
+// which has Aki's face but no voice, has her name beside it as the spoken one has.
 TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
     const std::string input = kToGarden + presses(80, 1, "0xC9");
     testkit::TempDir out;
     testkit::demoCopy(out);
-    const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .scratch = out.path()});
+    const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .frame = true, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(word(r, 1000), 7);  // the garden's page
@@ -159,6 +160,9 @@ TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
     EXPECT_EQ(word(r, 197), 1);  // and speaker
     EXPECT_EQ(word(r, 1022), 1);
     EXPECT_EQ(word(r, 1023), 100);
+    // The names in the name column (black), the spoken entry's and the garden's below it.
+    EXPECT_GT(r.count(0x000000, 25, 345, 75, 395), 40);
+    EXPECT_GT(r.count(0x000000, 25, 395, 75, 445), 40);
 }
 
 }  // namespace
@@ -212,6 +216,21 @@ TEST(Demo, TheButtonRowDoesWhatItSaysAndItsClicksDoNotTurnThePage) {
         EXPECT_EQ(noteShown(r), c.note) << c.what;
         EXPECT_EQ(r.pixel(400, 588) == 0x202830, c.backlog) << c.what;  // the backlog's dark panel
     }
+}
+
+// S and at once A: the page is saved and loaded back, and the note says "Loaded" (variable
+// 2004: 2), not "Saved".
+TEST(Demo, SThenAQuicklySaysLoaded) {
+    testkit::TempDir out;
+    const auto r = testkit::play(testkit::demoCopy(out),
+                                 {.frames = 30,
+                                  .input = std::string(kStart) + presses(12, 1, "0x1F") + presses(16, 1, "0x1E"),
+                                  .frame = true,
+                                  .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(word(r, 1000), 1);
+    EXPECT_TRUE(noteShown(r));
+    EXPECT_EQ(word(r, 2004), 2);
 }
 
 // With no save, Continue on the title and A in the story stay where they are and say "No save
