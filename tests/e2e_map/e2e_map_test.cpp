@@ -178,7 +178,8 @@ TEST(E2eMap, TheDemoMapPage) {
     // may be running the built folder.
     testkit::demoCopy(out);
     const std::string start = "2 key down 0x1C\n3 key up 0x1C\n5 key down 0x1C\n6 key up 0x1C\n";
-    const std::string map = start + "10 key down 0x2E\n11 key up 0x2E\n12 mouse 240 220\n";
+    // The pointer on Aki's pin in the garden.
+    const std::string map = start + "10 key down 0x2E\n11 key up 0x2E\n12 mouse 602 430\n";
     const auto open = testkit::play(out / "game", {.frames = 30, .input = map, .frame = true, .scratch = out.path()});
     ASSERT_EQ(open.status, 0) << open.output;
     // Nothing of the scene shows through: no panel, no score line, no button row.
@@ -189,8 +190,8 @@ TEST(E2eMap, TheDemoMapPage) {
     const auto place =
         testkit::play(out / "game", {.frames = 40, .input = choose, .frame = true, .scratch = out.path()});
     ASSERT_EQ(place.status, 0) << place.output;
-    EXPECT_EQ(place.vars[341], 1);                               // still on the map
-    EXPECT_GT(place.count(0xF4F0E6, 20, 460, 780, 590), 50000);  // under the place's page
+    EXPECT_EQ(place.vars[341], 1);                              // still on the map
+    EXPECT_GT(place.count(0xF4F0E6, 20, 44, 780, 174), 50000);  // under the place's page, above the garden's pin
     const auto r = testkit::play(out / "game", {.frames = 60,
                                                 .input = choose + "45 button left down\n46 button left up\n",
                                                 .frame = true,
@@ -203,7 +204,7 @@ TEST(E2eMap, TheDemoMapPage) {
     EXPECT_EQ(word(321), 1);
     EXPECT_EQ(word(341), 0);                                 // back in the scene
     EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 50000);  // the panel shows again
-    EXPECT_GT(r.count(0x30405A, 490, 10, 790, 38), 0);       // and the score line
+    EXPECT_GT(r.count(0x2060C0, 110, 20, 190, 60), 1000);    // and the button row
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The bundled demo's opening movie, played headless: a title sequence made of the demo's own
-// background with its title card, shown in the middle of the window, that Return, a click or
-// Escape skips.
+// background with its title card, over the whole window, that Return, a click or Escape
+// skips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +12,9 @@
 
 namespace {
 
-// Where the movie shows (its own size, 480 x 270) and where its title card lies in it.
-constexpr int32_t kMovieX = 160, kMovieY = 165, kMovieW = 480, kMovieH = 270;
-constexpr int32_t kCardX0 = 90, kCardY0 = 70, kCardX1 = 390, kCardY1 = 166;
-// Rows of the sky above the movie's place that nothing of the title draws black on (the
-// score line's text lies above them).
-constexpr int32_t kSkyY = 40;
+// The movie is the window's size; its title card lies where the title's own card does.
+constexpr int32_t kMovieW = 800, kMovieH = 600;
+constexpr int32_t kCardX0 = 150, kCardY0 = 150, kCardX1 = 650, kCardY1 = 310;
 
 int32_t channelGap(uint32_t a, uint32_t b) {
     int32_t worst = 0;
@@ -26,9 +23,9 @@ int32_t channelGap(uint32_t a, uint32_t b) {
     return worst;
 }
 
-// Late in the movie (the card has faded in) its picture is the title screen's background at
-// 0.6 of its size, the middle 270 rows, with the cream title card over it: away from the card
-// each pixel is close to the background's, and the card's cream fills most of the card.
+// Late in the movie (the card has faded in) its picture is the title screen's background with
+// the cream title card over it: away from the card each pixel is close to the background's,
+// and the card's cream fills most of the card.
 TEST(DemoMovie, IsTheDemosOwnBackgroundWithItsTitleCard) {
     const testkit::Frame bg = testkit::readFrame(testkit::sourceDir() / "demo" / "game" / "Graph" / "demo_bg.png");
     ASSERT_TRUE(bg);
@@ -40,8 +37,7 @@ TEST(DemoMovie, IsTheDemosOwnBackgroundWithItsTitleCard) {
     for (int32_t y = 0; y < kMovieH; ++y)
         for (int32_t x = 0; x < kMovieW; ++x) {
             if (x >= kCardX0 - 4 && x < kCardX1 + 4 && y >= kCardY0 - 4 && y < kCardY1 + 4) continue;
-            const uint32_t want = bg.pixel(int32_t((x + 0.5) / 0.6), int32_t((y + 45 + 0.5) / 0.6));
-            const int32_t g = channelGap(r.pixel(kMovieX + x, kMovieY + y), want);
+            const int32_t g = channelGap(r.pixel(x, y), bg.pixel(x, y));
             gap += g;
             far += g > 16 ? 1 : 0;
             ++n;
@@ -49,15 +45,13 @@ TEST(DemoMovie, IsTheDemosOwnBackgroundWithItsTitleCard) {
     // The coding's own error stays a few levels but for the edges of the hills and the moon.
     EXPECT_LT(gap, 8 * n) << "mean gap " << double(gap) / double(n);
     EXPECT_LT(far, n * 3 / 100) << "pixels far from the background's";
-    const int32_t cream = r.frame.countIf([](uint32_t c) { return channelGap(c, 0xF4F0E6) <= 12; }, kMovieX + kCardX0,
-                                          kMovieY + kCardY0, kMovieX + kCardX1, kMovieY + kCardY1);
+    const int32_t cream =
+        r.frame.countIf([](uint32_t c) { return channelGap(c, 0xF4F0E6) <= 12; }, kCardX0, kCardY0, kCardX1, kCardY1);
     EXPECT_GT(cream, (kCardX1 - kCardX0) * (kCardY1 - kCardY0) * 3 / 4);
-    // Around the movie the game's drawing waits for it: black.
-    EXPECT_EQ(r.count(0x000000, 0, 0, 800, kMovieY), 800 * kMovieY);
 }
 
-// Return, a click and Escape each end the movie at once, and the game draws again: the sky
-// above the movie's place shows. Without a key the movie still plays then.
+// Return, a click and Escape each end the movie at once, and the game draws again: the title's
+// options show, Start lit. Without a key the movie still plays then.
 TEST(DemoMovie, ReturnAClickOrEscapeSkipsIt) {
     const struct {
         const char* what;
@@ -75,11 +69,11 @@ TEST(DemoMovie, ReturnAClickOrEscapeSkipsIt) {
                                      {.frames = 20, .input = c.input, .frame = true, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_TRUE(r.frame) << c.what;
-        const int32_t black = r.count(0x000000, 0, kSkyY, 800, kMovieY);
+        const int32_t lit = r.count(0xFFF2C0, 300, 330, 500, 370);
         if (c.skipped) {
-            EXPECT_EQ(black, 0) << c.what;
+            EXPECT_GT(lit, 5000) << c.what;
         } else {
-            EXPECT_EQ(black, 800 * (kMovieY - kSkyY)) << c.what;
+            EXPECT_EQ(lit, 0) << c.what;
         }
     }
 }

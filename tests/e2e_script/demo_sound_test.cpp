@@ -1,10 +1,13 @@
 // The bundled demo's tune and spoken line sound like a game's: the tune, as a headless run
 // hears it, is notes that start again and again, and the line is a second or more of
-// syllables, neither a steady tone.
+// syllables, neither a steady tone; the line stands well above the tune, and the menus'
+// sounds die away instead of stopping on a click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +79,70 @@ TEST(DemoSound, ItsSpokenLineIsSyllables) {
     for (double e : env) loud = std::max(loud, e);
     EXPECT_GT(loud, 1000);
     EXPECT_GE(onsets(env, loud / 8), 4);
+}
+
+int16_t sampleAt(const std::string& pcm, size_t i) {
+    int16_t s;
+    std::memcpy(&s, pcm.data() + 2 * i, 2);
+    return s;
+}
+
+// The menus' system sounds as the demo ships them: each starts and ends on silence (its first
+// and last frame within 1% of its peak: no step, no click) and dies away towards its end (its
+// last tenth below half its peak) rather than being cut off.
+TEST(DemoSound, ItsMenuSoundsDieAwayWithoutAClick) {
+    for (const char* name : {"SEok", "SEcancel", "SEcmove"}) {
+        SCOPED_TRACE(name);
+        const std::string wav =
+            testkit::readFile(testkit::builtProgram("demo") / "Sound" / (std::string(name) + ".wav"));
+        ASSERT_GE(wav.size(), 44u);
+        int16_t channels;
+        std::memcpy(&channels, wav.data() + 22, 2);
+        ASSERT_GT(channels, 0);
+        const std::string pcm = testkit::wavSamples(wav);
+        const size_t n = pcm.size() / 2, frame = size_t(channels);
+        ASSERT_GT(n, 20 * frame);
+        int peak = 0, ends = 0, last = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int a = std::abs(int(sampleAt(pcm, i)));
+            peak = std::max(peak, a);
+            if (i < frame || i >= n - frame) ends = std::max(ends, a);
+            if (i >= n - n / 10) last = std::max(last, a);
+        }
+        EXPECT_GT(peak, 3000);
+        EXPECT_LE(ends * 100, peak);
+        EXPECT_LE(last * 2, peak);
+    }
+}
+
+// Aki's line against the tune: the line's loudness (root mean square of its voiced 10 ms
+// windows, both played at level 100) is at least twice the tune's as a headless run of the
+// title hears it (four seconds of the left channel, past the chime): 6 dB or more above it.
+TEST(DemoSound, ItsVoiceStandsWellAboveTheTune) {
+    testkit::TempDir out;
+    const auto r = testkit::play(testkit::demoCopy(out), {.frames = 320, .audio = true, .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string tune = testkit::wavSamples(r.audio);
+    const size_t from = 44100 / 2 * 4, length = 4 * 44100 * 4;
+    ASSERT_GE(tune.size(), from + length);
+    const auto music = envelope(tune.substr(from, length), 2, 441);
+    double sum = 0;
+    for (double e : music) sum += e * e;
+    const double musicRms = std::sqrt(sum / double(music.size()));
+
+    const std::string wav = testkit::readFile(testkit::builtProgram("demo") / "Sound" / "01_00001.wav");
+    const auto voice = envelope(testkit::wavSamples(wav), 1, 220);
+    ASSERT_FALSE(voice.empty());
+    double peak = 0;
+    for (double e : voice) peak = std::max(peak, e);
+    sum = 0;
+    size_t voiced = 0;
+    for (double e : voice)
+        if (e * e > peak * peak / 1000) sum += e * e, ++voiced;
+    ASSERT_GT(voiced, 0u);
+    const double voiceRms = std::sqrt(sum / double(voiced));
+    EXPECT_GT(musicRms, 300) << "the tune is heard";
+    EXPECT_GE(voiceRms, 2 * musicRms) << "voice " << voiceRms << ", tune " << musicRms;
 }
 
 }  // namespace

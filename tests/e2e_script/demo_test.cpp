@@ -81,11 +81,14 @@ TEST(Demo, ReturnAdvancesItsPagesAndARightClickHidesThem) {
 
 namespace {
 
-// The wheel opens the demo's backlog on the fifth page: the five pages read, the last four
-// replayed (the page under way last); a press on its track drags the thumb there one entry a
+// The garden's page: the pages read so far, the spoken page's choice taken with Down and Return.
+const std::string kToGarden = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1);
+
+// The wheel opens the demo's backlog on the garden's page: the seven pages read, the newest
+// at the bottom of the box and the oldest left out, so it opens at the second of its two
+// scroll places (variable 180); a press on its track drags the thumb there one place a
 // frame, and X closes it again.
 TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
-    const std::string toPage5 = std::string(kStart) + presses(12, 8);
     const struct {
         const char* what;
         std::string input;
@@ -93,9 +96,10 @@ TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
         uint32_t result;
         int32_t pos;
     } cases[] = {
-        {"opened", toPage5 + "60 wheel 120\n", 70, 0x3, 1},
-        {"dragged to the first entry", toPage5 + "60 wheel 120\n64 mouse 724 102\n64 button left down\n", 70, 0x3, 0},
-        {"closed", toPage5 + "60 wheel 120\n" + presses(64, 1, "0x2D"), 70, 0x80000000, 1},
+        {"opened", kToGarden + "90 wheel 120\n", 100, 0x3, 1},
+        {"dragged to the first entry", kToGarden + "90 wheel 120\n94 mouse 724 102\n94 button left down\n", 100, 0x3,
+         0},
+        {"closed", kToGarden + "90 wheel 120\n" + presses(94, 1, "0x2D"), 100, 0x80000000, 1},
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
@@ -103,10 +107,11 @@ TEST(Demo, TheWheelOpensTheBacklogOfThePagesReadAndItsThumbDrags) {
         const auto r = testkit::play(out / "game", {.frames = c.passes, .input = c.input, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.varsBytes, 20000u);
-        EXPECT_EQ(word(r, 1000), 5) << c.what;
+        EXPECT_EQ(word(r, 1000), 7) << c.what;
         EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000003u, c.result) << c.what;
         EXPECT_EQ(word(r, 181), c.pos) << c.what;
-        EXPECT_EQ(word(r, 180), 5) << c.what;               // the history: pages 1 to 5
+        EXPECT_EQ(word(r, 1050), 7) << c.what;  // the history: pages 1 to 7
+        EXPECT_EQ(word(r, 180), 2) << c.what;
         EXPECT_EQ(word(r, 2000), 62 + c.passes) << c.what;  // the frames go on being counted
     }
 }
@@ -128,7 +133,7 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(word(r, 342), 12);                                   // the spoken page
     EXPECT_EQ(uint32_t(word(r, 350)) & 0x80000000u, 0x80000000u);  // the backlog was open and closed
-    EXPECT_EQ(word(r, 180), 6);
+    EXPECT_EQ(word(r, 1050), 6);
     EXPECT_LT(word(r, 345), 0);                           // nothing picked
     EXPECT_EQ(r.count(0xB8C4DC, 124, 513, 424, 575), 0);  // no option lit
     EXPECT_EQ(word(r, 2000), 62 + 95);
@@ -138,24 +143,26 @@ TEST(Demo, TheWheelOnTheChoiceOpensTheBacklogWithoutMovingThePointer) {
 
 namespace {
 
-// The backlog scrolled down one entry on the garden's page: the spoken page is the first
-// spoken entry shown, and its voice (slot 0, speaker 1, line 1) is the one the voice button
-// plays.
+// The backlog on the garden's page: the spoken page is the first spoken entry shown, and its
+// voice (slot 0, speaker 1, line 1) is the one the voice button plays. The garden's entry,
+// which has Aki's face but no voice, has her name beside it as the spoken one has.
 TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
-    const std::string input = std::string(kStart) + presses(12, 11) + presses(67, 1, "0xD0") + presses(72, 1) +
-                              presses(80, 1, "0xC9") + presses(90, 1, "0xD0");
+    const std::string input = kToGarden + presses(80, 1, "0xC9");
     testkit::TempDir out;
     testkit::demoCopy(out);
-    const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .scratch = out.path()});
+    const auto r = testkit::play(out / "game", {.frames = 100, .input = input, .frame = true, .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.varsBytes, 20000u);
     EXPECT_EQ(word(r, 1000), 7);  // the garden's page
-    EXPECT_EQ(word(r, 180), 7);
-    EXPECT_EQ(word(r, 181), 4);  // the plain page on top, the spoken page after it
+    EXPECT_EQ(word(r, 1050), 7);
+    EXPECT_EQ(word(r, 181), 1);  // the second page on top, the spoken page fifth
     EXPECT_EQ(word(r, 196), 0);  // its voice slot
     EXPECT_EQ(word(r, 197), 1);  // and speaker
     EXPECT_EQ(word(r, 1022), 1);
     EXPECT_EQ(word(r, 1023), 100);
+    // The names in the name column (black), the spoken entry's and the garden's below it.
+    EXPECT_GT(r.count(0x000000, 25, 345, 75, 395), 40);
+    EXPECT_GT(r.count(0x000000, 25, 395, 75, 445), 40);
 }
 
 }  // namespace
@@ -211,6 +218,21 @@ TEST(Demo, TheButtonRowDoesWhatItSaysAndItsClicksDoNotTurnThePage) {
     }
 }
 
+// S and at once A: the page is saved and loaded back, and the note says "Loaded" (variable
+// 2004: 2), not "Saved".
+TEST(Demo, SThenAQuicklySaysLoaded) {
+    testkit::TempDir out;
+    const auto r = testkit::play(testkit::demoCopy(out),
+                                 {.frames = 30,
+                                  .input = std::string(kStart) + presses(12, 1, "0x1F") + presses(16, 1, "0x1E"),
+                                  .frame = true,
+                                  .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(word(r, 1000), 1);
+    EXPECT_TRUE(noteShown(r));
+    EXPECT_EQ(word(r, 2004), 2);
+}
+
 // With no save, Continue on the title and A in the story stay where they are and say "No save
 // yet".
 TEST(Demo, ContinueOrAWithNoSaveSaysSo) {
@@ -231,6 +253,47 @@ TEST(Demo, ContinueOrAWithNoSaveSaysSo) {
         EXPECT_EQ(word(r, 1000), c.pages) << c.what;
         EXPECT_TRUE(noteShown(r)) << c.what;
     }
+}
+
+// With no save, Continue keeps the pick: after the note the title lights Continue still, and
+// one more Return or click there takes Continue again (the note once more), not Start.
+TEST(Demo, ContinueWithNoSaveKeepsThePick) {
+    const std::string skip = "2 key down 0x1C\n3 key up 0x1C\n";
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"keys", skip + presses(8, 1, "0xD0") + presses(14, 1) + presses(40, 1)},
+        {"the pointer", skip + pointer(6, 400, 400) + click(8) + click(40)},
+    };
+    for (const auto& c : cases) {
+        for (const int passes : {35, 60}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(passes));
+            testkit::TempDir out;
+            const auto r = testkit::play(testkit::demoCopy(out),
+                                         {.frames = passes, .input = c.input, .frame = true, .scratch = out.path()});
+            ASSERT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(word(r, 1002), 0);  // still on the title
+            EXPECT_EQ(word(r, 1000), 0);
+            EXPECT_EQ(word(r, 400), 1);
+            EXPECT_TRUE(noteShown(r));
+            // Continue lit, Start plain.
+            EXPECT_GT(r.count(0xFFF2C0, 300, 380, 500, 420), 5000);
+            EXPECT_EQ(r.count(0xFFF2C0, 300, 330, 500, 370), 0);
+        }
+    }
+    // Up and Return then start a new play, and the note goes with the title.
+    testkit::TempDir out;
+    const auto r =
+        testkit::play(testkit::demoCopy(out), {.frames = 40,
+                                               .input = cases[0].input.substr(0, cases[0].input.find("\n40 ")) + "\n" +
+                                                        presses(20, 1, "0xC8") + presses(26, 1),
+                                               .frame = true,
+                                               .scratch = out.path()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(word(r, 1002), 1);
+    EXPECT_EQ(word(r, 1000), 1);
+    EXPECT_FALSE(noteShown(r));
 }
 
 // With no save, Continue taken by a tap whose press and release reach the game in one pass
@@ -288,6 +351,136 @@ TEST(Demo, ARightClickOrXLeavesTheMap) {
         EXPECT_EQ(word(r, 320), -1) << c.what;
         EXPECT_EQ(word(r, 342), 9) << c.what;                              // back on the third page
         EXPECT_GT(r.count(0xF4F0E6, 20, 460, 780, 590), 50000) << c.what;  // its panel shows
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The close box over any screen of the demo opens the close menu where it can be seen: its
+// dark frame shows over the backlog, the map and a place's page as over the page.
+TEST(Demo, TheCloseMenuShowsOverEveryScreen) {
+    const std::string toPage1 = std::string(kStart);
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"the page", toPage1 + "30 close\n"},
+        {"the backlog", toPage1 + presses(15, 1, "0xC9") + "30 close\n"},
+        {"the map", toPage1 + presses(15, 1, "0x2E") + "40 close\n"},
+        {"a place's page", toPage1 + presses(15, 1, "0x2E") + "35 mouse 240 220\n" + click(40) + "50 close\n"},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(testkit::demoCopy(out),
+                                     {.frames = 60, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.frame) << c.what;
+        EXPECT_GT(r.count(0x303C60, 260, 210, 540, 390), 20000) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The frame and page counter at the top right shows only when asked: F1 shows it and hides it
+// again, on the title and in the story; it counts the frames all the same.
+TEST(Demo, TheCounterShowsOnlyWhenAsked) {
+    const std::string kSkip = "2 key down 0x1C\n3 key up 0x1C\n";
+    const struct {
+        const char* what;
+        std::string input;
+        bool shown;
+    } cases[] = {
+        {"the title", kSkip, false},
+        {"the title, F1", kSkip + presses(20, 1, "0x3B"), true},
+        {"the story", std::string(kStart), false},
+        {"the story, F1", std::string(kStart) + presses(20, 1, "0x3B"), true},
+        {"the story, F1 twice", std::string(kStart) + presses(20, 2, "0x3B"), false},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(testkit::demoCopy(out),
+                                     {.frames = 40, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.count(0x30405A, 500, 20, 780, 50) > 500, c.shown) << c.what;
+        EXPECT_EQ(word(r, 2000), 62 + 40) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The backlog fills its box and scrolls no further than its newest entry at the bottom: on
+// the garden's page it shows six of the seven pages, opens on the newest and ▼ leaves it
+// there; ▲ goes to the oldest. The thumb is as long as the part of the history shown (six
+// sevenths of the 464 rows of the track) and lies where that part lies.
+TEST(Demo, TheBacklogFillsItsBoxAndStopsAtTheNewestEntry) {
+    const std::string open = kToGarden + presses(80, 1, "0xC9");
+    const struct {
+        const char* what;
+        std::string input;
+        int32_t pos, thumbTop;
+    } cases[] = {
+        {"opened", open, 1, 100 + 464 / 7},
+        {"down twice", open + presses(90, 2, "0xD0"), 1, 100 + 464 / 7},
+        {"up twice", open + presses(90, 2, "0xC8"), 0, 100},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(testkit::demoCopy(out),
+                                     {.frames = 110, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(word(r, 181), c.pos) << c.what;
+        EXPECT_EQ(word(r, 1051), 6) << c.what;  // entries shown
+        // The thumb: 0x6080C0 from its top for six sevenths of the track, the track's own
+        // colour above and below it.
+        const int32_t length = 464 * (c.pos + 6) / 7 - 464 * c.pos / 7;
+        EXPECT_EQ(r.count(0x6080C0, 716, 100, 732, 564), 16 * length) << c.what;
+        EXPECT_EQ(r.pixel(724, c.thumbTop), 0x6080C0u) << c.what;
+        EXPECT_EQ(r.pixel(724, c.thumbTop + length - 1), 0x6080C0u) << c.what;
+        // Replayed text (blue) at the top of the box and in its lower half.
+        EXPECT_GT(r.count(0x2040C0, 100, 100, 700, 140), 200) << c.what;
+        EXPECT_GT(r.count(0x2040C0, 100, 330, 700, 560), 200) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The map by the keys alone: the arrows (and Tab) go round the pins, the park, the station and
+// the garden, and Return chooses the one they went to (variable 320: its event, 0 Aki in the
+// garden, 1 Mio at the station, 2 Rin in the park). The place's page then leaves the chosen
+// pin's label in sight.
+TEST(Demo, TheArrowsGoFromPinToPinAndReturnChooses) {
+    const std::string toMap = std::string(kStart) + presses(12, 1, "0x2E");
+    const struct {
+        const char* what;
+        std::string keys;
+        int32_t event;
+        int32_t labelX0, labelY0;  // the chosen pin's label plate
+    } cases[] = {
+        {"Right", presses(40, 1, "0xCD"), 2, 164, 240},
+        {"Right twice", presses(40, 2, "0xCD"), 1, 568, 230},
+        {"Down three times", presses(40, 3, "0xD0"), 0, 524, 460},
+        {"Left", presses(40, 1, "0xCB"), 0, 524, 460},
+        {"Tab", presses(40, 1, "0x0F"), 2, 164, 240},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir out;
+        const auto r = testkit::play(
+            testkit::demoCopy(out),
+            {.frames = 90, .input = toMap + c.keys + presses(60, 1), .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(word(r, 341), 1) << c.what;               // on the place's page
+        EXPECT_EQ(word(r, 310) & ~0xFF, 0x2100) << c.what;  // a marker was chosen
+        EXPECT_EQ(word(r, 311), c.event) << c.what;
+        EXPECT_GT(r.count(0xF4F0E6, 20, 40, 780, 590), 50000) << c.what;  // the page shows
+        EXPECT_GT(r.count(0xFAF6EC, c.labelX0, c.labelY0, c.labelX0 + 140, c.labelY0 + 26), 1500) << c.what;
     }
 }
 

@@ -51,15 +51,15 @@ std::string keyboardRun() {
 }
 
 // A click skips the movie and one on Start starts; S on page 2, a right click hides the
-// window and a click shows it; C opens the map on page 3, pointing at Aki's marker opens her
-// portrait and a click chooses her, the page of her place names it and a click goes back; the wheel opens the backlog
-// on page 4 and a right click closes it; the pointer on "No" (right of its text) and a click take it; the room, the
-// ending, the title, and Continue loads page 2 back.
+// window and a click shows it; C opens the map on page 3, pointing at Aki's pin in the garden
+// opens her portrait and a click chooses her, the page of her place names it and a click goes back; the wheel opens the
+// backlog on page 4 and a right click closes it; the pointer on "No" (right of its text) and a click take it; the room,
+// the ending, the title, and Continue loads page 2 back.
 std::string mouseRun() {
     std::string in = mouse(2, 400, 300) + click(2) + mouse(10, 400, 350) + click(15) + mouse(20, 400, 300);
     for (int p : {25, 35, 45}) in += click(p);
     in += key(48, "0x1F") + click(50, "right") + click(60) + click(65) + click(75);
-    in += key(80, "0x2E") + mouse(90, 240, 220) + click(115) + mouse(120, 400, 300) + click(135) + click(160);
+    in += key(80, "0x2E") + mouse(90, 602, 430) + click(115) + mouse(120, 400, 300) + click(135) + click(160);
     in += "170 wheel 120\n" + click(185, "right");
     for (int p : {195, 205, 215, 225, 235}) in += click(p);
     in += mouse(245, 400, 560) + click(255) + mouse(260, 400, 300);

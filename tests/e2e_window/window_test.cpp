@@ -87,17 +87,17 @@ TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
     const auto gsx = testkit::builtProgram("gsx").string();
     const auto demo = testkit::demoCopy(out).string();
     const auto dir = out.path().string();
-    // 60 passes (about a second) into the three-second movie; its area of the screen against
-    // every picture of the movie as ffmpeg decodes it.
+    // 60 passes (about a second) into the three-second movie, which covers the window: the
+    // screen against each of the movie's first 40 pictures as ffmpeg decodes them.
     const std::string script = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo +
                                "' --frames 60 --dump-frame shot.png && "
-                               "convert shot.png -crop 480x270+160+165 -depth 8 bgra:shown.raw && "
+                               "convert shot.png -depth 8 bgra:shown.raw && "
                                "ffmpeg -nostdin -hide_banner -loglevel error -i '" +
-                               demo + "/Movie/intro.mpg' -pix_fmt bgra -f rawvideo frames.raw";
+                               demo + "/Movie/intro.mpg' -frames:v 40 -pix_fmt bgra -f rawvideo frames.raw";
     const auto r = testkit::run(script, 60);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string shown = testkit::readFile(out / "shown.raw"), frames = testkit::readFile(out / "frames.raw");
-    const size_t each = 480 * 270 * 4;
+    const size_t each = 800 * 600 * 4;
     ASSERT_EQ(shown.size(), each);
     ASSERT_GE(frames.size(), each * 25);
     int best = 256;
