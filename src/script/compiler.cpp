@@ -15,6 +15,7 @@
 
 std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
 std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
+uint64_t gScrLineCountBytes = 0;
 
 namespace {
 
@@ -47,6 +48,10 @@ private:
     ScrArgStack operands_;
     int32_t flushed_ = 0;
     int32_t errors_ = 0;
+    size_t countedPos_ = 0;
+    int32_t countedLine_ = 1;
+
+    int32_t lineAt(size_t pos);
 
     const ScrCommandEntry& entry(int32_t i) const { return gScrCommands[size_t(i)]; }
     int32_t special(int32_t id) const { return gScrSpecialIds[size_t(id)]; }
@@ -90,15 +95,23 @@ private:
     }
 };
 
-int32_t lineNumberAt(std::string_view s, size_t pos) {
-    int32_t n = 1;
-    for (size_t i = 0; i < pos && i < s.size(); ++i)
-        if (s[i] == '\n') ++n;
-    return n;
+// The line of a position, counted on from the last one asked for: the compiler asks in
+// reading order, so the whole source is scanned once however many lines are asked for.
+int32_t Compiler::lineAt(size_t pos) {
+    pos = std::min(pos, src_.size());
+    if (pos < countedPos_) {
+        countedPos_ = 0;
+        countedLine_ = 1;
+    }
+    for (const char c : src_.substr(countedPos_, pos - countedPos_))
+        if (c == '\n') ++countedLine_;
+    gScrLineCountBytes += pos - countedPos_;
+    countedPos_ = pos;
+    return countedLine_;
 }
 
 void Compiler::warning(const char* text) {
-    if (gScrCompileWarningSink) gScrCompileWarningSink(lineNumberAt(src_, lineTextPos_), text);
+    if (gScrCompileWarningSink) gScrCompileWarningSink(lineAt(lineTextPos_), text);
 }
 
 void Compiler::error(const char* fmt, bool withLine) {
@@ -107,7 +120,7 @@ void Compiler::error(const char* fmt, bool withLine) {
     if (withLine) std::snprintf(buf, sizeof buf, fmt, line_.c_str());
     else std::snprintf(buf, sizeof buf, "%s", fmt);
     SYSdebugOut("%s", buf);
-    if (gScrCompileErrorSink) gScrCompileErrorSink(lineNumberAt(src_, lineTextPos_), buf);
+    if (gScrCompileErrorSink) gScrCompileErrorSink(lineAt(lineTextPos_), buf);
 }
 
 // Reduces the top of the operator stack: folds it when it may run now on constants, else
@@ -349,7 +362,7 @@ size_t Compiler::step(size_t pos) {
                 return line_.size();
             }
             if (c == '{') {
-                blockLine_ = lineNumberAt(src_, lineTextPos_);
+                blockLine_ = lineAt(lineTextPos_);
                 const size_t after = compileRoutine(special(kSpOpenMsg), pos);
                 textPending_ = true;
                 context_ = kCtxOperand;

@@ -19,6 +19,9 @@ int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out);
 extern std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
 // Told of what compiles but is likely a slip (a string without its closing quote); not errors.
 extern std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
+// Bytes of source scanned to number lines, over every compile so far (work that must grow
+// with the source, not with the square of its messages).
+extern uint64_t gScrLineCountBytes;
 // The deepest nesting of blocks, and the longest label name, a compiled script can hold.
 inline constexpr int32_t kMaxBlockDepth = 32767;
 inline constexpr size_t kMaxLabelLength = 255;
