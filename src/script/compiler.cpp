@@ -77,7 +77,7 @@ private:
     void emitIndexOperand(int32_t v) { emitOperand(SCRmakeOperand(kTagInt, v)); }
     void appendCtrl(uint16_t kind, int32_t target) { out_.ctrl.push_back({int16_t(blockDepth_), kind, target}); }
 
-    void compileLine();
+    void compileLine(int32_t kind);
     size_t step(size_t pos);
     size_t commandAt(size_t pos, bool escapeContext);
     size_t literal(size_t pos);
@@ -119,8 +119,9 @@ void Compiler::error(const char* fmt, bool withLine) {
     char buf[kLineBufferSize + 128];
     if (withLine) std::snprintf(buf, sizeof buf, fmt, line_.c_str());
     else std::snprintf(buf, sizeof buf, "%s", fmt);
-    SYSdebugOut("%s", buf);
+    // A sink prints it with its file and line; the bare text would say it twice.
     if (gScrCompileErrorSink) gScrCompileErrorSink(lineAt(lineTextPos_), buf);
+    else SYSdebugOut("%s", buf);
 }
 
 // Reduces the top of the operator stack: folds it when it may run now on constants, else
@@ -264,7 +265,7 @@ size_t Compiler::stringLiteral(size_t pos) {
     const int32_t start = int32_t(out_.data.size());
     ++pos;
     while (pos < line_.size() && line_[pos] != '"') {
-        const size_t n = gsx::charLen(line_, pos);
+        const size_t n = SCRcharLen(line_, pos);
         if (n == 2) {
             out_.data.push_back(line_[pos]);
             out_.data.push_back(line_[pos + 1]);
@@ -328,7 +329,7 @@ size_t Compiler::commandAt(size_t pos, bool escapeContext) {
             return line_.size();
         }
         error("Script Compile Error:Undefined command or macro.\n[%s]\n");
-        return pos + std::max(gsx::charLen(line_, pos), SCRtokenLength(line_, pos));
+        return pos + std::max(SCRcharLen(line_, pos), SCRtokenLength(line_, pos));
     }
     const size_t after = compileRoutine(i, pos);
     const bool takesArgs = entry(i).most != 0;
@@ -339,8 +340,8 @@ size_t Compiler::commandAt(size_t pos, bool escapeContext) {
 
 // Copies one character of message text; an unescaped "#" takes the character after it along.
 size_t Compiler::copyTextChar(size_t pos, bool escaped) {
-    size_t n = gsx::charLen(line_, pos);
-    if (!escaped && n == 1 && line_[pos] == '#' && pos + 1 < line_.size()) n = 1 + gsx::charLen(line_, pos + 1);
+    size_t n = SCRcharLen(line_, pos);
+    if (!escaped && n == 1 && line_[pos] == '#' && pos + 1 < line_.size()) n = 1 + SCRcharLen(line_, pos + 1);
     out_.data.insert(out_.data.end(), line_.begin() + ptrdiff_t(pos), line_.begin() + ptrdiff_t(pos + n));
     return pos + n;
 }
@@ -448,8 +449,15 @@ size_t Compiler::step(size_t pos) {
     }
 }
 
-void Compiler::compileLine() {
+void Compiler::compileLine(int32_t kind) {
     size_t pos = 0;
+    // The text runs on over it, as compiled; the author surely meant a "}" before it.
+    if (kind == kLineMessage && (context_ & (kCtxText | kCtxTextRun | kCtxEscArg | kCtxEscAfterArg))) {
+        const std::string m =
+            "message block \"{\" inside the block opened at line " + std::to_string(blockLine_) +
+            ": that block has no \"}\" before it, so this line and the next ones up to a \"}\" are its text";
+        warning(m.c_str());
+    }
     for (;;) {
         const char c = at(pos);
         if (textPending_ && (c == '\0' || c == '\r' || c == '\n' || c == '\t' || c == ' ')) {
@@ -478,6 +486,8 @@ int32_t Compiler::run() {
     out_ = ScrImage{};
     context_ = kCtxStatement;
     SCRcheckSourceText(src_, gScrCompileWarningSink);
+    // No CP932 text starts with these bytes; compiled, the mark would hide the first line.
+    if (src_.substr(0, 3) == "\xEF\xBB\xBF") readPos_ = 3;
     for (;;) {
         lineStart_ = readPos_;
         bool overflow = false;
@@ -488,7 +498,7 @@ int32_t Compiler::run() {
         if (kind == kLineInclude) {
             error("Script Compile Error:Invalid include exist.\n[%s]\n");
         } else if (kind != kLineIncdef && kind != kLineDefine) {
-            compileLine();
+            compileLine(kind);
         }
         if (kind == kLineEnd) break;
     }

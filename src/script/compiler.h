@@ -30,6 +30,9 @@ inline constexpr size_t kMaxLabelLength = 255;
 enum : uint32_t { kSkipCommas = 1, kSkipSpaces = 2, kSkipTabs = 4, kSkipBreaks = 8, kSkipComments = 16 };
 size_t SCRskipBlanks(std::string_view s, size_t pos, uint32_t flags);
 size_t SCRtokenLength(std::string_view s, size_t pos);
+// Length of the character at pos: 2 for a lead byte followed by a trail byte, else 1 (a lead
+// byte before a quote or a line end is no pair: text saved as UTF-8 holds such bytes).
+size_t SCRcharLen(std::string_view s, size_t pos);
 // The entry the token at pos names in the context, or -1.
 int32_t SCRfindCommand(uint32_t context, std::string_view s, size_t pos);
 // Line kinds of SCRreadLine.
