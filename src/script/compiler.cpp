@@ -9,12 +9,14 @@
 #include "common/cp932.h"
 #include "platform/system/environment.h"
 #include "script/args.h"
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/slots.h"
 #include "script/source_check.h"
 
 std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
 std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
+std::function<void(const ScrCommandUse&)> gScrCommandUseSink;
 uint64_t gScrLineCountBytes = 0;
 
 namespace {
@@ -67,6 +69,7 @@ private:
     bool emitCommand(int32_t index);
     bool emit(int32_t index) { return emitCommand(index); }
     bool reduce();
+    void checkArguments(int32_t index, int32_t first, int32_t n);
     void clearStacks() {
         opDepth_ = 0;
         operands_.depth = 0;
@@ -124,6 +127,29 @@ void Compiler::error(const char* fmt, bool withLine) {
     else SYSdebugOut("%s", buf);
 }
 
+// A text literal where the handler reads a number is dropped for the argument's preset:
+// the command then acts on something else, silently. Told to the command-use sink too.
+void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
+    const std::string_view kinds = SCRargKinds(index);
+    for (int32_t i = 0; i < n && size_t(i) < kinds.size(); ++i) {
+        const ScrToken& a = operands_.e[size_t(first + i)];
+        if (SCRtag(a) != kTagString || kinds[size_t(i)] != 'n') continue;
+        const std::string m = gsx::cp932ToUtf8(entry(index).name) + ": argument " + std::to_string(i + 1) +
+                              " is a string where a number belongs; the command reads its preset instead";
+        warning(m.c_str());
+    }
+    if (!gScrCommandUseSink) return;
+    ScrCommandUse use{index, lineAt(lineTextPos_), {}};
+    for (int32_t i = 0; i < n; ++i) {
+        const ScrToken& a = operands_.e[size_t(first + i)];
+        ScrCommandUse::Arg arg{SCRtag(a), a.value, {}};
+        if (SCRtag(a) == kTagString && a.value >= 0 && size_t(a.value) < out_.data.size())
+            arg.text = std::string(out_.data.data() + a.value);
+        use.args.push_back(std::move(arg));
+    }
+    gScrCommandUseSink(use);
+}
+
 // Reduces the top of the operator stack: folds it when it may run now on constants, else
 // writes its pending operands and itself. false after an argument-count error; the entry
 // is then dropped with its arguments, so the statement can still end cleanly.
@@ -140,13 +166,29 @@ bool Compiler::reduce() {
     // bounds hold.
     const bool writesCount = !(e.flags & kCmdGroupOnly);
     if (n < e.least || n > e.most || (writesCount && n + e.left > 127)) {
-        error("Script Compile Error:Invalid right param num.\n", false);
+        std::string m = "Script Compile Error:Invalid right param num.\n";
+        // Named for an author: which command, and how many it takes.
+        if (t.index == special(kSpOpenMsg)) {
+            m += "[a message block's \"{\" takes its window's number right after it, as in {2]\n";
+        } else if (n >= e.least && n <= e.most) {
+            m += "[" + gsx::cp932ToUtf8(e.name) + " given " + std::to_string(n) +
+                 " arguments: a command takes at most 127]\n";
+        } else if (t.index >= kScrFnMouseX) {
+            const std::string name = gsx::cp932ToUtf8(e.name);
+            const std::string takes = e.least == e.most ? std::to_string(e.least)
+                                      : e.most == 999   ? std::to_string(e.least) + " or more"
+                                                        : std::to_string(e.least) + " to " + std::to_string(e.most);
+            m += "[" + name + " takes " + takes + " argument" + (e.most == 1 && e.least == 1 ? "" : "s") + ", given " +
+                 std::to_string(n) + "]\n";
+        }
+        error(m.c_str(), false);
         --opDepth_;
         operands_.depth = base;
         flushed_ = std::min(flushed_, base);
         pushResults();
         return false;
     }
+    if (t.index >= kScrFnMouseX) checkArguments(t.index, t.firstArg, n);
     bool foldable = !(e.flags & kCmdNoFold) && gScrHandlers[size_t(t.index)] != nullptr;
     for (int32_t i = base; i < d && foldable; ++i)
         if (SCRtag(operands_.e[size_t(i)]) & 0x30) foldable = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/compiled_image.h"
 
@@ -22,6 +23,19 @@ extern std::function<void(int32_t line, const std::string& message)> gScrCompile
 // Bytes of source scanned to number lines, over every compile so far (work that must grow
 // with the source, not with the square of its messages).
 extern uint64_t gScrLineCountBytes;
+// One command as compiled, with its arguments as the compiler saw them (a literal, a variable,
+// or a value computed at run time: tag kTagRuntime). For the tools that check a game.
+struct ScrCommandUse {
+    struct Arg {
+        uint16_t tag;
+        int32_t value;
+        std::string text;  // a string literal's bytes
+    };
+    int32_t index;
+    int32_t line;
+    std::vector<Arg> args;
+};
+extern std::function<void(const ScrCommandUse&)> gScrCommandUseSink;
 // The deepest nesting of blocks, and the longest label name, a compiled script can hold.
 inline constexpr int32_t kMaxBlockDepth = 32767;
 inline constexpr size_t kMaxLabelLength = 255;

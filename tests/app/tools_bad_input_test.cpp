@@ -96,7 +96,7 @@ TEST(Tools, GsxcWarnsOfTextThatIsNotCp932AndOfABlockLeftOpen) {
         {"UTF-8 Japanese", ":start\n{2\n\xE3\x81\x93\xE3\x82\x93\n}\nWait 1\n", 3, 0},
         {"a block left open", ":start\nWait 1\n{2\nsome text\nmore text\n", 3, 0},
         {"a UTF-8 string ending in a CP932 lead byte",
-         ":start\nMsgBox \"\xE3\x81\x82\xE3\x81\x8B\xE3\x82\x8A\", \"t\", 0\n", 2, 0},
+         ":start\nRegSetStr 100, 0, \"\xE3\x81\x82\xE3\x81\x8B\xE3\x82\x8A\"\n", 2, 0},
         {"a block opened inside an open block", ":start\n{2\npage one\nIPageEnd 2\n{2\npage two\n}\n", 5, 0},
     };
     for (const Case& c : cases) {

@@ -46,8 +46,9 @@ TEST(E2eAuthorMessages, EachSlipIsSaidOnceWithItsLine) {
         testkit::Game g;
         g.source(c.script);
         const testkit::GameRun r =
-            g.play({.frames = 30, .prefix = "FONTCONFIG_FILE=" + (testkit::sourceDir() / "tests/data/fonts/ipa.conf").string() +
-                                         " GSX_DEBUG_OUT=1 "});
+            g.play({.frames = 30,
+                    .prefix = "FONTCONFIG_FILE=" + (testkit::sourceDir() / "tests/data/fonts/ipa.conf").string() +
+                              " GSX_DEBUG_OUT=1 "});
         ASSERT_EQ(r.status, 0) << c.what << "\n" << r.output;
         EXPECT_EQ(r.vars[1], 1) << c.what << "\n" << r.output;
         EXPECT_EQ(countOf(r.output, c.line), 1u) << c.what << "\n" << r.output;
