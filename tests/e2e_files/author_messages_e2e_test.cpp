@@ -18,6 +18,13 @@ size_t countOf(const std::string& s, const std::string& what) {
     return n;
 }
 
+// A font, a message window 2 and a face's character 3, on lines 2 to 14.
+const std::string kFontAndWindow =
+    "FontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"IPA\"\nFontCtrl 0, 0x121, 0, 20, 10, 400\n"
+    "FontCtrl 0, 0x131, 24, 0, 0\nFontCtrl 0, 0\n"
+    "SMake 2, 740, 120\nCMake 2, 2, 0, 0, 740, 120, 30, 465, 0, 18\nTSet 2, 24, 0, 0, 0, 1, 0, 0\nCShow 2, 1\n"
+    "SMake 3, 320, 64\nCMake 3, 3, 0, 0, 64, 64, 36, 470, 0, 19\nCShow 3, 1\n";
+
 TEST(E2eAuthorMessages, EachSlipIsSaidOnceWithItsLine) {
     struct Case {
         const char* what;
@@ -36,6 +43,12 @@ TEST(E2eAuthorMessages, EachSlipIsSaidOnceWithItsLine) {
          "Palette Load Error:[pal] not found, asked at _system.gks:2\n"},
         {"a line table", ":start\nLTblLoad 0, \"lines\", 10\n@1 = 1\n" + kIdle,
          "Line Table Load Error:[lines] not found, asked at _system.gks:2\n"},
+        {"a face",
+         ":start\n" + kFontAndWindow +
+             "{2\n\\FaceInit(1, 3, 3, 64, 64, 5, 0, 0, 100, 18, 1, -100, -1, -1, -1, 32, 1, -100, -1, -1, -1, -1, 0xC0, 0, "
+             "72, 96, 24, 1, 24, 10, 20, 20, 20, -1)\n\\Face(7, 0)Hello.\n}\n@1 = 1\n" +
+             kIdle,
+         "Face Load Error:[face07] not found: no Graph\\face07.png, .bmp, .dds or .FBX, asked at _system.gks:17\n"},
         {"a font name no face has",
          ":start\nFontCtrl 0, 0x100\nFontCtrl 0, 0x111, 0, 1\nFontCtrl 0, 0x112, 0, \"NoSuchFace\"\n"
          "FontCtrl 0, 0x121, 0, 20, 10, 400\nFontCtrl 0, 0\n@1 = 1\n" +

@@ -109,8 +109,8 @@ TEST(Guide, EverySnippetRunsAsWritten) {
         mediaFiles(g);
         // The guide is UTF-8; scripts are CP932, as its reader converts them.
         for (const auto& [path, text] : r.files) g.file(path, gsx::utf8ToCp932(text));
-        const auto check = testkit::run("'" + testkit::builtProgram("gsxc").string() + "' --check '" +
-                                        g.dir.path().string() + "'");
+        const auto check =
+            testkit::run("'" + testkit::builtProgram("gsxc").string() + "' --check '" + g.dir.path().string() + "'");
         EXPECT_EQ(check.status, 0) << check.output;
         EXPECT_NE(check.output.find("nothing missing"), std::string::npos) << check.output;
         EXPECT_EQ(check.output.find("warning:"), std::string::npos) << check.output;
@@ -120,7 +120,8 @@ TEST(Guide, EverySnippetRunsAsWritten) {
                     .prefix = "FONTCONFIG_FILE=" + (testkit::sourceDir() / "tests/data/fonts/ipa.conf").string() +
                               " GSX_DEBUG_OUT=1 "});
         EXPECT_EQ(played.status, 0) << played.output;
-        for (const auto& [var, value] : r.expect) EXPECT_EQ(played.vars[size_t(var)], value) << "@" << var << "\n" << played.output;
+        for (const auto& [var, value] : r.expect)
+            EXPECT_EQ(played.vars[size_t(var)], value) << "@" << var << "\n" << played.output;
         if (!r.save.empty()) {
             EXPECT_TRUE(fs::exists(g.dir / r.save)) << r.save;
         }
@@ -164,7 +165,8 @@ TEST(Guide, TheReadmesConversionLineKeepsTheOldScriptAndSaysSo) {
         } else {
             EXPECT_EQ(now, "old script\n") << c.what;
             EXPECT_NE(r.output.find("not converted: Script/_system.gks is the old script"), std::string::npos)
-                << c.what << "\n" << r.output;
+                << c.what << "\n"
+                << r.output;
         }
     }
 }
