@@ -11,6 +11,7 @@
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
+#include "script/asker.h"
 #include "script/variables.h"
 
 namespace {
@@ -47,8 +48,9 @@ uint8_t* TBLloadPal(int32_t n, std::string_view file, int32_t& entries) {
     uint8_t* bytes = loadResolved(file, "Graph", size);
     // Only an empty or missing file fails; a shorter one than an entry gives no entries.
     if (!bytes || size == 0) {
+        if (bytes) SYSdebugOut("Palette Load Error:[%s] is empty\n", std::string(file).c_str());
+        else SYSdebugMissing("Palette Load Error", file, SCRaskedAt);
         FPKfree(bytes);
-        SYSdebugOut("Palette Load Error:[%s]\n", std::string(file).c_str());
         return nullptr;
     }
     uint8_t* b = TBLreplace(n, size / 4 * 4);
@@ -150,6 +152,7 @@ uint8_t* TBLloadLTbl(int32_t n, std::string_view file, int32_t& rows) {
     uint32_t size = 0;
     uint8_t* bytes = loadResolved(file, "Dat", size);
     if (!bytes) {
+        SYSdebugMissing("Line Table Load Error", file, SCRaskedAt);
         CmdDataFree(n);
         return nullptr;
     }

@@ -55,7 +55,20 @@ int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset) {
     }
 }
 
+std::string* gScrFetchProbe = nullptr;
+
+namespace {
+void probe(const ArgCursor& c, char kind) {
+    if (c.next < 0 || c.next >= c.count) return;
+    std::string& p = *gScrFetchProbe;
+    if (p.size() <= size_t(c.next)) p.resize(size_t(c.next) + 1, '-');
+    char& k = p[size_t(c.next)];
+    k = k == '-' || k == kind ? kind : '?';
+}
+}  // namespace
+
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
+    if (gScrFetchProbe) probe(c, 'n');
     if (const ScrToken* a = nextArg(c)) out = SCRtokenIntSlow(*a, out);
     return c;
 }
@@ -99,6 +112,7 @@ bool SCRtokenText(const ScrToken& a, char* out, size_t cap) {
 }
 
 ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
+    if (gScrFetchProbe) probe(c, 's');
     const ScrToken* a = nextArg(c);
     if (a) SCRtokenText(*a, out, cap);
     return c;

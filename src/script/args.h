@@ -43,6 +43,10 @@ inline int32_t SCRtokenInt(const ScrToken& a, int32_t preset) {
 // Stores v where an assignment target token names (nothing for a tag that names no variable).
 void SCRassignToken(const ScrToken& target, int32_t v);
 
+// When set, each integer and text fetch that leaves the inline paths marks its argument's
+// position with 'n' or 's' (how the command table's argument kinds are worked out).
+extern std::string* gScrFetchProbe;
+
 // Each fetch takes the cursor's next argument. With no argument left the output keeps its
 // preset and the cursor stays; otherwise the cursor advances even when the argument's tag
 // does not fit (the output then keeps its preset).

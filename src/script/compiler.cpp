@@ -9,12 +9,15 @@
 #include "common/cp932.h"
 #include "platform/system/environment.h"
 #include "script/args.h"
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/slots.h"
 #include "script/source_check.h"
 
 std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
 std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
+std::function<void(const ScrCommandUse&)> gScrCommandUseSink;
+uint64_t gScrLineCountBytes = 0;
 
 namespace {
 
@@ -47,6 +50,10 @@ private:
     ScrArgStack operands_;
     int32_t flushed_ = 0;
     int32_t errors_ = 0;
+    size_t countedPos_ = 0;
+    int32_t countedLine_ = 1;
+
+    int32_t lineAt(size_t pos);
 
     const ScrCommandEntry& entry(int32_t i) const { return gScrCommands[size_t(i)]; }
     int32_t special(int32_t id) const { return gScrSpecialIds[size_t(id)]; }
@@ -62,6 +69,7 @@ private:
     bool emitCommand(int32_t index);
     bool emit(int32_t index) { return emitCommand(index); }
     bool reduce();
+    void checkArguments(int32_t index, int32_t first, int32_t n);
     void clearStacks() {
         opDepth_ = 0;
         operands_.depth = 0;
@@ -72,7 +80,7 @@ private:
     void emitIndexOperand(int32_t v) { emitOperand(SCRmakeOperand(kTagInt, v)); }
     void appendCtrl(uint16_t kind, int32_t target) { out_.ctrl.push_back({int16_t(blockDepth_), kind, target}); }
 
-    void compileLine();
+    void compileLine(int32_t kind);
     size_t step(size_t pos);
     size_t commandAt(size_t pos, bool escapeContext);
     size_t literal(size_t pos);
@@ -90,15 +98,23 @@ private:
     }
 };
 
-int32_t lineNumberAt(std::string_view s, size_t pos) {
-    int32_t n = 1;
-    for (size_t i = 0; i < pos && i < s.size(); ++i)
-        if (s[i] == '\n') ++n;
-    return n;
+// The line of a position, counted on from the last one asked for: the compiler asks in
+// reading order, so the whole source is scanned once however many lines are asked for.
+int32_t Compiler::lineAt(size_t pos) {
+    pos = std::min(pos, src_.size());
+    if (pos < countedPos_) {
+        countedPos_ = 0;
+        countedLine_ = 1;
+    }
+    for (const char c : src_.substr(countedPos_, pos - countedPos_))
+        if (c == '\n') ++countedLine_;
+    gScrLineCountBytes += pos - countedPos_;
+    countedPos_ = pos;
+    return countedLine_;
 }
 
 void Compiler::warning(const char* text) {
-    if (gScrCompileWarningSink) gScrCompileWarningSink(lineNumberAt(src_, lineTextPos_), text);
+    if (gScrCompileWarningSink) gScrCompileWarningSink(lineAt(lineTextPos_), text);
 }
 
 void Compiler::error(const char* fmt, bool withLine) {
@@ -106,8 +122,32 @@ void Compiler::error(const char* fmt, bool withLine) {
     char buf[kLineBufferSize + 128];
     if (withLine) std::snprintf(buf, sizeof buf, fmt, line_.c_str());
     else std::snprintf(buf, sizeof buf, "%s", fmt);
-    SYSdebugOut("%s", buf);
-    if (gScrCompileErrorSink) gScrCompileErrorSink(lineNumberAt(src_, lineTextPos_), buf);
+    // A sink prints it with its file and line; the bare text would say it twice.
+    if (gScrCompileErrorSink) gScrCompileErrorSink(lineAt(lineTextPos_), buf);
+    else SYSdebugOut("%s", buf);
+}
+
+// A text literal where the handler reads a number is dropped for the argument's preset:
+// the command then acts on something else, silently. Told to the command-use sink too.
+void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
+    const std::string_view kinds = SCRargKinds(index);
+    for (int32_t i = 0; i < n && size_t(i) < kinds.size(); ++i) {
+        const ScrToken& a = operands_.e[size_t(first + i)];
+        if (SCRtag(a) != kTagString || kinds[size_t(i)] != 'n') continue;
+        const std::string m = gsx::cp932ToUtf8(entry(index).name) + ": argument " + std::to_string(i + 1) +
+                              " is a string where a number belongs; the command reads its preset instead";
+        warning(m.c_str());
+    }
+    if (!gScrCommandUseSink) return;
+    ScrCommandUse use{index, lineAt(lineTextPos_), {}};
+    for (int32_t i = 0; i < n; ++i) {
+        const ScrToken& a = operands_.e[size_t(first + i)];
+        ScrCommandUse::Arg arg{SCRtag(a), a.value, {}};
+        if (SCRtag(a) == kTagString && a.value >= 0 && size_t(a.value) < out_.data.size())
+            arg.text = std::string(out_.data.data() + a.value);
+        use.args.push_back(std::move(arg));
+    }
+    gScrCommandUseSink(use);
 }
 
 // Reduces the top of the operator stack: folds it when it may run now on constants, else
@@ -126,13 +166,29 @@ bool Compiler::reduce() {
     // bounds hold.
     const bool writesCount = !(e.flags & kCmdGroupOnly);
     if (n < e.least || n > e.most || (writesCount && n + e.left > 127)) {
-        error("Script Compile Error:Invalid right param num.\n", false);
+        std::string m = "Script Compile Error:Invalid right param num.\n";
+        // Named for an author: which command, and how many it takes.
+        if (t.index == special(kSpOpenMsg)) {
+            m += "[a message block's \"{\" takes its window's number right after it, as in {2]\n";
+        } else if (n >= e.least && n <= e.most) {
+            m += "[" + gsx::cp932ToUtf8(e.name) + " given " + std::to_string(n) +
+                 " arguments: a command takes at most 127]\n";
+        } else if (t.index >= kScrFnMouseX) {
+            const std::string name = gsx::cp932ToUtf8(e.name);
+            const std::string takes = e.least == e.most ? std::to_string(e.least)
+                                      : e.most == 999   ? std::to_string(e.least) + " or more"
+                                                        : std::to_string(e.least) + " to " + std::to_string(e.most);
+            m += "[" + name + " takes " + takes + " argument" + (e.most == 1 && e.least == 1 ? "" : "s") + ", given " +
+                 std::to_string(n) + "]\n";
+        }
+        error(m.c_str(), false);
         --opDepth_;
         operands_.depth = base;
         flushed_ = std::min(flushed_, base);
         pushResults();
         return false;
     }
+    if (t.index >= kScrFnMouseX) checkArguments(t.index, t.firstArg, n);
     bool foldable = !(e.flags & kCmdNoFold) && gScrHandlers[size_t(t.index)] != nullptr;
     for (int32_t i = base; i < d && foldable; ++i)
         if (SCRtag(operands_.e[size_t(i)]) & 0x30) foldable = false;
@@ -251,7 +307,7 @@ size_t Compiler::stringLiteral(size_t pos) {
     const int32_t start = int32_t(out_.data.size());
     ++pos;
     while (pos < line_.size() && line_[pos] != '"') {
-        const size_t n = gsx::charLen(line_, pos);
+        const size_t n = SCRcharLen(line_, pos);
         if (n == 2) {
             out_.data.push_back(line_[pos]);
             out_.data.push_back(line_[pos + 1]);
@@ -315,7 +371,7 @@ size_t Compiler::commandAt(size_t pos, bool escapeContext) {
             return line_.size();
         }
         error("Script Compile Error:Undefined command or macro.\n[%s]\n");
-        return pos + std::max(gsx::charLen(line_, pos), SCRtokenLength(line_, pos));
+        return pos + std::max(SCRcharLen(line_, pos), SCRtokenLength(line_, pos));
     }
     const size_t after = compileRoutine(i, pos);
     const bool takesArgs = entry(i).most != 0;
@@ -326,8 +382,8 @@ size_t Compiler::commandAt(size_t pos, bool escapeContext) {
 
 // Copies one character of message text; an unescaped "#" takes the character after it along.
 size_t Compiler::copyTextChar(size_t pos, bool escaped) {
-    size_t n = gsx::charLen(line_, pos);
-    if (!escaped && n == 1 && line_[pos] == '#' && pos + 1 < line_.size()) n = 1 + gsx::charLen(line_, pos + 1);
+    size_t n = SCRcharLen(line_, pos);
+    if (!escaped && n == 1 && line_[pos] == '#' && pos + 1 < line_.size()) n = 1 + SCRcharLen(line_, pos + 1);
     out_.data.insert(out_.data.end(), line_.begin() + ptrdiff_t(pos), line_.begin() + ptrdiff_t(pos + n));
     return pos + n;
 }
@@ -349,7 +405,7 @@ size_t Compiler::step(size_t pos) {
                 return line_.size();
             }
             if (c == '{') {
-                blockLine_ = lineNumberAt(src_, lineTextPos_);
+                blockLine_ = lineAt(lineTextPos_);
                 const size_t after = compileRoutine(special(kSpOpenMsg), pos);
                 textPending_ = true;
                 context_ = kCtxOperand;
@@ -435,8 +491,15 @@ size_t Compiler::step(size_t pos) {
     }
 }
 
-void Compiler::compileLine() {
+void Compiler::compileLine(int32_t kind) {
     size_t pos = 0;
+    // The text runs on over it, as compiled; the author surely meant a "}" before it.
+    if (kind == kLineMessage && (context_ & (kCtxText | kCtxTextRun | kCtxEscArg | kCtxEscAfterArg))) {
+        const std::string m =
+            "message block \"{\" inside the block opened at line " + std::to_string(blockLine_) +
+            ": that block has no \"}\" before it, so this line and the next ones up to a \"}\" are its text";
+        warning(m.c_str());
+    }
     for (;;) {
         const char c = at(pos);
         if (textPending_ && (c == '\0' || c == '\r' || c == '\n' || c == '\t' || c == ' ')) {
@@ -465,6 +528,8 @@ int32_t Compiler::run() {
     out_ = ScrImage{};
     context_ = kCtxStatement;
     SCRcheckSourceText(src_, gScrCompileWarningSink);
+    // No CP932 text starts with these bytes; compiled, the mark would hide the first line.
+    if (src_.substr(0, 3) == "\xEF\xBB\xBF") readPos_ = 3;
     for (;;) {
         lineStart_ = readPos_;
         bool overflow = false;
@@ -475,7 +540,7 @@ int32_t Compiler::run() {
         if (kind == kLineInclude) {
             error("Script Compile Error:Invalid include exist.\n[%s]\n");
         } else if (kind != kLineIncdef && kind != kLineDefine) {
-            compileLine();
+            compileLine(kind);
         }
         if (kind == kLineEnd) break;
     }

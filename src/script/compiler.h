@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/compiled_image.h"
 
@@ -19,6 +20,22 @@ int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out);
 extern std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
 // Told of what compiles but is likely a slip (a string without its closing quote); not errors.
 extern std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
+// Bytes of source scanned to number lines, over every compile so far (work that must grow
+// with the source, not with the square of its messages).
+extern uint64_t gScrLineCountBytes;
+// One command as compiled, with its arguments as the compiler saw them (a literal, a variable,
+// or a value computed at run time: tag kTagRuntime). For the tools that check a game.
+struct ScrCommandUse {
+    struct Arg {
+        uint16_t tag;
+        int32_t value;
+        std::string text;  // a string literal's bytes
+    };
+    int32_t index;
+    int32_t line;
+    std::vector<Arg> args;
+};
+extern std::function<void(const ScrCommandUse&)> gScrCommandUseSink;
 // The deepest nesting of blocks, and the longest label name, a compiled script can hold.
 inline constexpr int32_t kMaxBlockDepth = 32767;
 inline constexpr size_t kMaxLabelLength = 255;
@@ -27,6 +44,9 @@ inline constexpr size_t kMaxLabelLength = 255;
 enum : uint32_t { kSkipCommas = 1, kSkipSpaces = 2, kSkipTabs = 4, kSkipBreaks = 8, kSkipComments = 16 };
 size_t SCRskipBlanks(std::string_view s, size_t pos, uint32_t flags);
 size_t SCRtokenLength(std::string_view s, size_t pos);
+// Length of the character at pos: 2 for a lead byte followed by a trail byte, else 1 (a lead
+// byte before a quote or a line end is no pair: text saved as UTF-8 holds such bytes).
+size_t SCRcharLen(std::string_view s, size_t pos);
 // The entry the token at pos names in the context, or -1.
 int32_t SCRfindCommand(uint32_t context, std::string_view s, size_t pos);
 // Line kinds of SCRreadLine.

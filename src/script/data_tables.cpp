@@ -11,6 +11,7 @@
 #include "common/index_range.h"
 #include "common/le.h"
 #include "common/number_text.h"
+#include "script/asker.h"
 #include "script/char_table.h"
 #include "script/data_table_pool.h"
 #include "platform/system/environment.h"
@@ -296,7 +297,7 @@ uint8_t* TBLloadText(int32_t n, std::string_view file, int32_t id, std::string_v
     uint8_t* bytes = nullptr;
     if (FPKresolvePath(path, &flags, file, "Dat")) bytes = FPKload(path, 1, 1, 0, &size);
     if (!bytes) {
-        SYSdebugOut("GLine Load Error:[%s]\n", std::string(file).c_str());
+        SYSdebugMissing("Data Table Load Error", file, SCRaskedAt);
         return nullptr;
     }
     TableText t = TBLparseText(std::span<const uint8_t>(bytes, size), format);

@@ -19,13 +19,19 @@ size_t SCRskipBlanks(std::string_view s, size_t pos, uint32_t flags) {
             (c == '\t' && (flags & kSkipTabs)) || ((c == '\r' || c == '\n') && (flags & kSkipBreaks))) {
             ++pos;
         } else if (c == '/' && at(s, pos + 1) == '/' && (flags & kSkipComments)) {
-            while (pos < s.size() && s[pos] != '\r' && s[pos] != '\n' && s[pos] != '\0') pos += gsx::charLen(s, pos);
+            while (pos < s.size() && s[pos] != '\r' && s[pos] != '\n' && s[pos] != '\0') pos += SCRcharLen(s, pos);
             while (pos < s.size() && (s[pos] == '\r' || s[pos] == '\n')) ++pos;
         } else {
             break;
         }
     }
     return pos;
+}
+
+size_t SCRcharLen(std::string_view s, size_t pos) {
+    if (pos + 1 >= s.size() || !gsx::isLeadByte(uint8_t(s[pos]))) return 1;
+    const uint8_t t = uint8_t(s[pos + 1]);
+    return t >= 0x40 && t <= 0xFC && t != 0x7F ? 2 : 1;
 }
 
 size_t SCRtokenLength(std::string_view s, size_t pos) {
@@ -93,7 +99,7 @@ int32_t SCRreadLine(std::string_view s, size_t& pos, std::string& line, bool& ov
         kind = kLineMessage;
     }
     size_t end = pos;
-    while (end < s.size() && s[end] != '\r' && s[end] != '\n' && s[end] != '\0') end += gsx::charLen(s, end);
+    while (end < s.size() && s[end] != '\r' && s[end] != '\n' && s[end] != '\0') end += SCRcharLen(s, end);
     end = std::min(end, s.size());
     std::string_view body = s.substr(pos, end - pos);
     if (body.size() > kLineBufferSize - 1) {

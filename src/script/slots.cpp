@@ -229,8 +229,15 @@ int32_t SCRloadScript(int32_t slot, std::string_view name) {
             SYSdebugOut("%s:%d: %s\n", nameStr.c_str(), int(line), m.c_str());
             if (saved) saved(line, msg);
         };
+        // Its warnings too: what compiles but is likely a slip.
+        auto savedWarning = std::move(gScrCompileWarningSink);
+        gScrCompileWarningSink = [&](int32_t line, const std::string& msg) {
+            SYSdebugOut("%s:%d: warning: %s\n", nameStr.c_str(), int(line), msg.c_str());
+            if (savedWarning) savedWarning(line, msg);
+        };
         SCRcompile(s, std::string_view(rec->source.data(), rec->source.size()), img);
         gScrCompileErrorSink = std::move(saved);
+        gScrCompileWarningSink = std::move(savedWarning);
     }
     const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
     // Where ScrBin cannot be written the result is still used, from memory.

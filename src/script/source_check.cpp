@@ -41,7 +41,7 @@ void SCRcheckSourceText(std::string_view source, const std::function<void(int32_
     if (!warn) return;
     std::string_view rest = source;
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") {
-        warn(1, "a UTF-8 byte-order mark: scripts are CP932 (Shift JIS) text; convert the file with iconv");
+        warn(1, "a UTF-8 byte-order mark (skipped): scripts are CP932 (Shift JIS) text; convert the file with iconv");
         rest.remove_prefix(3);
     }
     int32_t line = 1, warned = 0, more = 0, firstMore = 0;
@@ -49,12 +49,13 @@ void SCRcheckSourceText(std::string_view source, const std::function<void(int32_
         const size_t end = rest.find('\n');
         const std::string_view text = rest.substr(0, end);
         std::string message;
-        if (const size_t bad = firstBadByte(text); bad != std::string_view::npos) {
+        // UTF-8 first: its bytes often look like a CP932 pair cut short, which says less.
+        if (readsAsUtf8(text)) {
+            message = "the line reads as UTF-8, not CP932 (Shift JIS): its text would show garbled";
+        } else if (const size_t bad = firstBadByte(text); bad != std::string_view::npos) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02X", unsigned(uint8_t(text[bad])));
             message = std::string("byte ") + hex + " is no CP932 (Shift JIS) text";
-        } else if (readsAsUtf8(text)) {
-            message = "the line reads as UTF-8, not CP932 (Shift JIS): its text would show garbled";
         }
         if (!message.empty()) {
             if (warned < kLinesWarned) {

@@ -17,6 +17,7 @@
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
 #include "platform/files/resolver.h"
+#include "script/asker.h"
 #include "sound/movie_layer.h"
 
 namespace {
@@ -82,7 +83,7 @@ bool resolveMovie(const char* name, int32_t flags, std::string& resolved, std::s
     uint32_t where = 0;
     tempCopy = false;
     if (!FPKresolvePath(resolved, &where, name ? name : "", "Movie", kResolveStandard)) {
-        SYSdebugOut("Movie Load Error:[%s]\n", name ? name : "");
+        SYSdebugMissing("Movie Load Error", name ? name : "", SCRaskedAt);
         return false;
     }
     if (!(where & kResolvedInArchive)) {

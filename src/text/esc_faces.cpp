@@ -10,9 +10,12 @@
 #include "compositor/surface_record.h"
 #include "graphics/auto_display.h"
 #include "graphics/image_load.h"
+#include "graphics/picture_file.h"
 #include "graphics/surface.h"
+#include "platform/system/environment.h"
 #include "platform/text_escape.h"
 #include "script/args.h"
+#include "script/asker.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -193,6 +196,13 @@ bool placeFace(TextWindow& w, int32_t k, int32_t f, int32_t p) {
     if (b.picture[k] != f) {
         char name[32];
         std::snprintf(name, sizeof name, "face%02d.FBX", f);
+        // Said as the author names the file: the picture may be of any kind the loader reads.
+        if (std::string resolved; SYSdebugShown() && !SYSmissingIsQuiet() && !DXGLresolvePicture(name, resolved)) {
+            const std::string where = SCRaskedAt();
+            SYSdebugOut("Face Load Error:[face%02d] not found: no Graph\\face%02d.png, .bmp, .dds or .FBX%s%s\n", f, f,
+                        where.empty() ? "" : ", asked at ", where.c_str());
+        }
+        const SYSquietMissing quiet;
         DXGLloadSurf(b.surface[k], name, 0, 16);
         b.picture[k] = f;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "platform/system/environment.h"
 
 std::array<int32_t, kFontSlots> gFontSlotEnabled{};
 std::array<std::array<std::array<char, kFontNamePartBytes>, kFontNameParts>, kFontSlots> gFontNameParts{};
@@ -158,13 +159,16 @@ void TXTdeleteFonts() {
 void TXTinitFonts() {
     TXTdeleteFonts();
     TXTenumFonts();
-    for (int32_t s = 0; s < kFontSlots; ++s)
+    for (int32_t s = 0; s < kFontSlots; ++s) {
+        bool unmatched = false;
         for (int32_t z = 0; z < kFontSizeEntries; ++z) {
             int32_t& choice = gFontFaceChoice[size_t(s)][size_t(z)];
             int32_t& used = gFontFallbackUsed[size_t(s)][size_t(z)];
             choice = used = -1;
             FontDesc d{};
             choice = TXTchooseFont(d, s, z);
+            const FontSize& zs = gFontSizes[size_t(z)];
+            if (choice < 0 && zs.height >= 0 && zs.width >= 0 && zs.weights[0] >= 0) unmatched = true;
             for (int32_t i = 0; choice < 0 && i < 16; ++i) {
                 const int32_t e = gFontFallback[size_t(s)][size_t(i)];
                 if (e == 0) break;
@@ -174,6 +178,17 @@ void TXTinitFonts() {
             }
             if (choice >= 0) TXTcreateFontPair(d, s, z);
         }
+        // A name no installed face holds (often one saved in the wrong encoding) would
+        // otherwise only show as text in another face, or none.
+        const auto& parts = gFontNameParts[size_t(s)];
+        if (unmatched && gFontSlotEnabled[size_t(s)] != 0 && parts[0][0] != 0 && SYSdebugShown()) {
+            std::string asked;
+            for (int32_t p = 0; p < 16 && parts[size_t(p)][0] != 0; ++p)
+                asked += std::string(asked.empty() ? "" : "] or [") + parts[size_t(p)].data();
+            SYSdebugOut("Font Not Found:[%s] for font slot %d: no installed face has that name\n", asked.c_str(),
+                        int(s));
+        }
+    }
 }
 
 int32_t TXTfontOfCode(int32_t code, bool twice, int32_t* slot, int32_t* size) {

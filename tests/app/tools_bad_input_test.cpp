@@ -79,8 +79,9 @@ TEST(Tools, AStringWithoutItsClosingQuoteCompilesWithAWarningNamingItsLine) {
     EXPECT_TRUE(fs::exists(d / "a.gkx"));
 }
 
-// A source that is not CP932 text, or whose message block is still open at its end, compiles
-// as it always did, with one warning naming the line; CP932 text, Japanese included, gets none.
+// A source that is not CP932 text, or whose message block is still open at its end or where
+// the next one opens, compiles as it always did (a byte-order mark is skipped), with one
+// warning naming the line; CP932 text, Japanese included, gets none.
 TEST(Tools, GsxcWarnsOfTextThatIsNotCp932AndOfABlockLeftOpen) {
     struct Case {
         const char* what;
@@ -89,11 +90,14 @@ TEST(Tools, GsxcWarnsOfTextThatIsNotCp932AndOfABlockLeftOpen) {
         int status;  // gsxc's exit status
     } cases[] = {
         {"CP932 Japanese", ":start\n{2\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\n}\nWait 1\n", 0, 0},
-        {"a byte-order mark", "\xEF\xBB\xBF:start\nWait 1\n", 1, 1},
+        {"a byte-order mark", "\xEF\xBB\xBF:start\nWait 1\n", 1, 0},
         {"a byte no CP932 text has", ":start\nWait 1\n// caf\xFF\nWait 1\n", 3, 0},
         {"a lead byte without its trail", ":start\n{2\nab\x82\n}\n", 3, 0},
         {"UTF-8 Japanese", ":start\n{2\n\xE3\x81\x93\xE3\x82\x93\n}\nWait 1\n", 3, 0},
         {"a block left open", ":start\nWait 1\n{2\nsome text\nmore text\n", 3, 0},
+        {"a UTF-8 string ending in a CP932 lead byte",
+         ":start\nRegSetStr 100, 0, \"\xE3\x81\x82\xE3\x81\x8B\xE3\x82\x8A\"\n", 2, 0},
+        {"a block opened inside an open block", ":start\n{2\npage one\nIPageEnd 2\n{2\npage two\n}\n", 5, 0},
     };
     for (const Case& c : cases) {
         testkit::TempDir d;

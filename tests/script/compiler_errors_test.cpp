@@ -40,12 +40,15 @@ TEST(CompilerErrors, MessagesOnBadSources) {
         {"@1 = {\n", 1, "Script Compile Error:Invalid char.\n[@1 = {]\n"},
         {"@1 = 1 + Foo\n", 1, "Script Compile Error:Undefined command or macro.\n[@1 = 1 + Foo]\n"},
         {"#include \"x.gks\"\n", 1, "Script Compile Error:Invalid include exist.\n[#include \"x.gks\"]\n"},
-        {"Jump\n", 1, "Script Compile Error:Invalid right param num.\n"},
-        {"{ hi}\n", 1, "Script Compile Error:Invalid right param num.\n"},
+        {"Jump\n", 1, "Script Compile Error:Invalid right param num.\n[Jump takes 1 argument, given 0]\n"},
+        {"{ hi}\n", 1,
+         "Script Compile Error:Invalid right param num.\n[a message block's \"{\" takes its window's number right after "
+         "it, as in {2]\n"},
         {"{1 \\StandW(* 2)\n}\n", 1, "Script Compile Error:Invalid left param num.\n"},
         {"{1 \\Col()\n}\n", 1, "Script Compile Error:Invalid char.\n[{1 \\Col()]\n"},
         {longLine, 1, "Line Buffer Overflow.\n"},
-        {manyArgs + "\n", 1, "Script Compile Error:Invalid right param num.\n"},
+        {manyArgs + "\n", 1,
+         "Script Compile Error:Invalid right param num.\n[RegSet given 131 arguments: a command takes at most 127]\n"},
     };
     for (const auto& c : cases) {
         ScrImage img;

@@ -1,5 +1,6 @@
-// gsxc: compiles a script source (.gks) into its compiled form (.gkx).
+// gsxc: compiles a script source (.gks) into its compiled form (.gkx), or checks a game.
 //   gsxc SOURCE [-o OUTPUT]
+//   gsxc --check GAME_FOLDER
 // A source in a game folder's Script/ goes where the runtime reads it, under the folder's ScrBin/;
 // any other beside itself. The folders of the output are made as needed.
 // Errors are printed as SOURCE:LINE: message, in the locale's character set (the source's CP932
@@ -15,14 +16,18 @@
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
+#include "source_report.h"
 #include "toolkit/tool_files.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: gsxc SOURCE.gks [-o OUTPUT.gkx]\n"
+    "       gsxc --check GAME_FOLDER\n"
     "Compiles a script. Without -o, GAME/Script/[FOLDER/]NAME.gks goes to GAME/ScrBin/[FOLDER/]NAME.gkx,\n"
-    "where the runtime reads it, and any other source to NAME.gkx beside it.\n";
+    "where the runtime reads it, and any other source to NAME.gkx beside it.\n"
+    "--check compiles every script of a game folder and its archives, writing nothing, and names\n"
+    "each file, script and label the game asks for and does not hold; exit status 1 when one is missing.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -54,6 +59,16 @@ std::string defaultOutput(const std::string& src) {
     return out;
 }
 
+// The game folder a source lies in (the folder above the nearest one named Script), or "".
+std::string gameFolderOf(const std::string& src) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = fs::absolute(fs::path(src), ec).lexically_normal();
+    for (fs::path d = p.parent_path(); !d.empty() && d != d.parent_path(); d = d.parent_path())
+        if (gsx::equalsNoCase(d.filename().string(), "Script")) return d.parent_path().string();
+    return {};
+}
+
 // Makes the folders the output goes into; an empty string on success, else why not.
 std::string makeFolders(const std::string& out) {
     const std::filesystem::path dir = std::filesystem::path(out).parent_path();
@@ -66,9 +81,12 @@ std::string makeFolders(const std::string& out) {
 
 int compileMain(int argc, char** argv) {
     std::string src, out;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "-o") {
+        if (a == "--check" && !check && out.empty()) {
+            check = true;
+        } else if (a == "-o" && !check) {
             if (++i >= argc) return usage();
             out = argv[i];
         } else if (a == "-h" || a == "--help") {
@@ -81,6 +99,7 @@ int compileMain(int argc, char** argv) {
         }
     }
     if (src.empty()) return usage();
+    if (check) return checkGame(src);
     if (out.empty()) out = defaultOutput(src);
 
     std::vector<uint8_t> raw;
@@ -90,22 +109,14 @@ int compileMain(int argc, char** argv) {
     }
     const std::string text(raw.begin(), raw.end());
 
-    int32_t errors = 0;
-    gScrCompileErrorSink = [&](int32_t line, const std::string& msg) {
-        std::string m = msg;
-        while (!m.empty() && m.back() == '\n') m.pop_back();
-        for (auto& ch : m)
-            if (ch == '\n') ch = ' ';
-        // The message quotes the source, which is CP932; the path is the host's own.
-        std::fprintf(stderr, "%s:%d: %s\n", gsx::utf8ToLocale(src).c_str(), line, gsx::cp932ToLocale(m).c_str());
-        ++errors;
-    };
-    gScrCompileWarningSink = [&](int32_t line, const std::string& msg) {
-        std::fprintf(stderr, "%s:%d: warning: %s\n", gsx::utf8ToLocale(src).c_str(), line,
-                     gsx::cp932ToLocale(msg).c_str());
-    };
+    // Inside a game folder, jumps to other scripts are checked against the game's.
+    GameIndex game;
+    const std::string folder = gameFolderOf(src);
+    const bool inGame = !folder.empty() && game.open(folder);
+    SourceReport report(src, inGame ? &game : nullptr, false);
     ScrImage img;
-    SCRcompile(0, text, img);
+    report.compile(text, img);
+    const int32_t errors = report.errors;
     if (errors) {
         std::fprintf(stderr, "gsxc: %d error%s, nothing written\n", errors, errors == 1 ? "" : "s");
         return 1;

@@ -1,0 +1,223 @@
+// What gsxc tells an author before a game runs: a string where a number belongs and a call
+// with the wrong count, a jump to a label or script the game lacks, and with --check every
+// name a whole game asks for and does not hold, writing nothing and running nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "testkit/game_run.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string gsxc() { return "'" + testkit::builtProgram("gsxc").string() + "'"; }
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+size_t countOf(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Each line of a script that compiles, with the warning it gets on its line 2 (or none).
+TEST(GsxcCheck, AStringWhereANumberBelongsIsWarnedOf) {
+    struct Case {
+        const char* line;
+        const char* says;  // "" none
+    } cases[] = {
+        {"CShow \"0\", 1", "CShow: argument 1 is a string where a number belongs"},
+        {"LoadPic \"bg\", 1", "LoadPic: argument 1 is a string where a number belongs"},
+        {"CMake 1, 1, 0, 0, \"800\", 600, 0, 0, 0, 0", "CMake: argument 5 is a string where a number belongs"},
+        {"MsgBox \"hello\", 0, 0", "MsgBox: argument 1 is a string where a number belongs"},
+        {"CShow 1, 1", ""},
+        {"LoadPic 1, \"bg\"", ""},
+        {"RegSetStr 100, 0, \"text\"", ""},
+        {"FontCtrl 0, 0x112, 0, \"IPA\"", ""},
+    };
+    for (const Case& c : cases) {
+        testkit::TempDir d;
+        testkit::writeFile(d / "a.gks", ":start\n" + std::string(c.line) + "\n");
+        const auto r = testkit::run(gsxc() + " " + q(d / "a.gks"));
+        EXPECT_EQ(r.status, 0) << c.line << "\n" << r.output;
+        EXPECT_EQ(countOf(r.output, "warning:"), *c.says ? 1u : 0u) << c.line << "\n" << r.output;
+        if (*c.says) {
+            EXPECT_NE(r.output.find(std::string("a.gks:2: warning: ") + c.says), std::string::npos) << r.output;
+        }
+    }
+}
+
+TEST(GsxcCheck, AWrongArgumentCountNamesTheCommandAndTheCounts) {
+    testkit::TempDir d;
+    testkit::writeFile(d / "a.gks", ":start\nCShow 1, 1, 1\nLoadPic\n");
+    const auto r = testkit::run(gsxc() + " " + q(d / "a.gks"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(
+        r.output.find("a.gks:2: Script Compile Error:Invalid right param num. [CShow takes 2 arguments, given 3]"),
+        std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(
+                  "a.gks:3: Script Compile Error:Invalid right param num. [LoadPic takes 2 to 4 arguments, given 0]"),
+              std::string::npos)
+        << r.output;
+}
+
+// A jump, call or If to a label the file lacks is warned of; inside a game folder, so is a
+// jump to another script the game lacks, or to a label that script lacks.
+TEST(GsxcCheck, AJumpToALabelOrScriptTheGameLacksIsWarnedOf) {
+    struct Case {
+        const char* line;
+        const char* says;  // "" none
+    } cases[] = {
+        {"Call \"titel\"", "label \"titel\" (Call): this script has no such label"},
+        {"Jump \"plya\"", "label \"plya\" (Jump): this script has no such label"},
+        {"If @1 == 0 \"nowhere\"", "label \"nowhere\" (If): this script has no such label"},
+        {"ExtCall \"nomodule\", \"there\"", "script \"nomodule\" (ExtCall)"},
+        {"ExtJump \"other\", \"nowhere\"", "label \"nowhere\" (ExtJump): script \"other\" has no such label"},
+        {"Call \"HERE\"", ""},
+        {"If @1 == 0 \"here\"", ""},
+        {"ExtCall \"other\", \"there\"", ""},
+        {"ExtJump \"part/more\", \"go\"", ""},
+    };
+    for (const Case& c : cases) {
+        testkit::TempDir d;
+        testkit::writeFile(d / "game" / "Script" / "_system.gks",
+                           ":start\n" + std::string(c.line) + "\n:here\nReturn\n");
+        testkit::writeFile(d / "game" / "Script" / "other.gks", ":there\nReturn\n");
+        testkit::writeFile(d / "game" / "Script" / "part" / "more.gks", ":go\nReturn\n");
+        const auto r = testkit::run(gsxc() + " " + q(d / "game" / "Script" / "_system.gks"));
+        EXPECT_EQ(r.status, 0) << c.line << "\n" << r.output;
+        EXPECT_EQ(countOf(r.output, "warning:"), *c.says ? 1u : 0u) << c.line << "\n" << r.output;
+        if (*c.says) {
+            EXPECT_NE(r.output.find(std::string("_system.gks:2: warning: ") + c.says), std::string::npos) << r.output;
+        }
+    }
+    // Outside a game folder another script is not looked for.
+    testkit::TempDir d;
+    testkit::writeFile(d / "a.gks", ":start\nExtCall \"nomodule\", \"there\"\n");
+    const auto r = testkit::run(gsxc() + " " + q(d / "a.gks"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("warning:"), std::string::npos) << r.output;
+}
+
+// A game that asks for one name of every kind, on lines 2 to 14 of its start script.
+const std::string kAsksForEverything =
+    ":start\n"
+    "LoadPic 1, \"pic\"\n"
+    "PcmPlay 2, \"se\", -1, -1, 100, 100\n"
+    "MPlay 3, \"bgm\", 0, -1, 100, 100\n"
+    "MovieS 0, 0, \"mov\", 0, 10, 10, -1, -1, 1, 0\n"
+    "FreeDBCtrl 201, 0, 1, \"tbl.txt\", 1, \"%d\", 1, 4\n"
+    "PalLoad 0, \"pal.pal\", 10\n"
+    "LTblLoad 0, \"lines.txt\", 10\n"
+    "ExtCall \"other\", \"there\"\n"
+    "Connect \"third\"\n"
+    "Call \"here\"\n"
+    "{2\n"
+    "\\Face(3, 0)\\Voice(0, 1, 2, 100)Hello.\n"
+    "}\n"
+    ":here\nReturn\n";
+
+// Every file of the game, by name under the game folder.
+const std::map<std::string, std::string> kEveryFile = {
+    {"Graph/pic.png", "p"},
+    {"Sound/se.wav", "s"},
+    {"Sound/bgm.ogg", "b"},
+    {"Movie/mov.mpg", "m"},
+    {"Dat/tbl.txt", "1\n"},
+    {"Graph/pal.pal", "pppp"},
+    {"Dat/lines.txt", "1\n"},
+    {"Graph/face03.png", "f"},
+    {"Sound/01_00002.wav", "v"},
+    {"Script/other.gks", ":there\nReturn\n"},
+    {"Script/third.gks", ":go\nWait 1\n"},
+};
+
+// Every file's path and time and size, so a run that writes or touches one shows.
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+    std::map<std::string, std::string> t;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string v = std::to_string(e.last_write_time().time_since_epoch().count());
+        if (e.is_regular_file()) v += " " + std::to_string(e.file_size());
+        t[fs::relative(e.path(), root).string()] = v;
+    }
+    return t;
+}
+
+TEST(GsxcCheck, ACheckOfAWholeGameNamesEveryMissingNameWithItsLine) {
+    testkit::TempDir d;
+    const fs::path game = d / "game";
+    testkit::writeFile(game / "Script" / "_system.gks", kAsksForEverything);
+    for (const auto& [name, bytes] : kEveryFile) testkit::writeFile(game / name, bytes);
+    {
+        const auto before = treeOf(game);
+        const auto r = testkit::run(gsxc() + " --check " + q(game));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("gsxc --check: 3 scripts, 13 names asked for, 0 errors, 0 warnings, nothing missing\n"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(treeOf(game), before) << "the check wrote or touched a file";
+    }
+    // The same game without any of its files, and with a label typo in its other script.
+    for (const auto& [name, bytes] : kEveryFile) fs::remove(game / name);
+    testkit::writeFile(game / "Script" / "other.gks", ":thera\nReturn\n");
+    std::string typo = kAsksForEverything;
+    typo.replace(typo.find("Call \"here\""), 11, "Call \"hera\"");
+    testkit::writeFile(game / "Script" / "_system.gks", typo);
+    struct Missing {
+        int line;
+        const char* says;
+    } missing[] = {
+        {2, "missing picture \"pic\" (LoadPic)"},
+        {3, "missing sound \"se\" (PcmPlay)"},
+        {4, "missing music \"bgm\" (MPlay)"},
+        {5, "missing movie \"mov\" (MovieS)"},
+        {6, "missing data table \"tbl.txt\" (FreeDBCtrl)"},
+        {7, "missing palette \"pal.pal\" (PalLoad)"},
+        {8, "missing line table \"lines.txt\" (LTblLoad)"},
+        {9, "missing label \"there\" (ExtCall): script \"other\" has no such label"},
+        {10, "missing script \"third\" (Connect)"},
+        {11, "missing label \"hera\" (Call): this script has no such label"},
+        {13, "missing face \"face03\" (\\Face()"},
+        {13, "missing voice \"01_00002\" (\\Voice()"},
+    };
+    const auto before = treeOf(game);
+    const auto r = testkit::run(gsxc() + " --check " + q(game));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const Missing& m : missing)
+        EXPECT_EQ(countOf(r.output, "Script/_system.gks:" + std::to_string(m.line) + ": " + m.says), 1u)
+            << m.says << "\n"
+            << r.output;
+    EXPECT_EQ(countOf(r.output, "missing "), std::size(missing)) << r.output;
+    EXPECT_NE(r.output.find("2 scripts, 13 names asked for, 0 errors, 0 warnings, 12 missing\n"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(treeOf(game), before) << "the check wrote or touched a file";
+}
+
+// Scripts and files in archives are checked as loose ones; a game without its start script
+// is told so.
+TEST(GsxcCheck, ACheckReadsTheArchivesAndWantsAStartScript) {
+    testkit::TempDir d;
+    const fs::path game = d / "game";
+    testkit::writeFile(d / "src" / "_system.gks", ":start\nLoadPic 1, \"pic\"\nLoadPic 2, \"nopic\"\n");
+    testkit::writeFile(d / "pics" / "pic.png", "p");
+    const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
+    fs::create_directories(game);
+    ASSERT_EQ(testkit::run(pack + q(game / "ZN4P_Sys.fpk") + " --prefix 'Script\\' " + q(d / "src")).status, 0);
+    ASSERT_EQ(testkit::run(pack + q(game / "ZN4P_Grp.fpk") + " --prefix 'Graph\\' " + q(d / "pics")).status, 0);
+    auto r = testkit::run(gsxc() + " --check " + q(game));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(countOf(r.output, "missing "), 1u) << r.output;
+    EXPECT_NE(r.output.find("ZN4P_Sys.fpk:Script\\_system.gks:3: missing picture \"nopic\" (LoadPic)"),
+              std::string::npos)
+        << r.output;
+    fs::remove(game / "ZN4P_Sys.fpk");
+    r = testkit::run(gsxc() + " --check " + q(game));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("missing script \"_system\": the game starts there"), std::string::npos) << r.output;
+}
+
+}  // namespace

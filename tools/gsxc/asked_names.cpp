@@ -1,0 +1,102 @@
+#include "asked_names.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "script/command_table.h"
+
+namespace {
+
+struct NameArg {
+    std::string_view command;
+    int32_t arg;  // the name's argument; for labels in another script, the script's
+    AskKind kind;
+    int32_t whenArg = -1;  // asked only when this argument is the literal whenValue
+    int32_t whenValue = 0;
+};
+
+// The loaders' own arguments (see each command's handler).
+constexpr NameArg kNameArgs[] = {
+    {"LoadPic", 1, AskKind::Picture},     {"LoadPicAdd", 3, AskKind::Picture},
+    {"LoadPicAddA", 4, AskKind::Picture}, {"LoadPicAddA", 5, AskKind::Picture},
+    {"PcmPlay", 1, AskKind::Sound},       {"PcmLoad", 1, AskKind::Sound},
+    {"PcmLPlay", 1, AskKind::Sound},      {"MLoad", 1, AskKind::Music},
+    {"MLPlay", 1, AskKind::Music},        {"MPlay", 1, AskKind::Music},
+    {"IMPlay", 1, AskKind::Music},        {"MovieS", 2, AskKind::Movie, 0, 0},
+    {"MovieS", 2, AskKind::Movie, 0, 16}, {"FreeDBCtrl", 3, AskKind::DataTable, 2, 1},
+    {"PalLoad", 1, AskKind::Palette},     {"LTblLoad", 1, AskKind::LineTable},
+    {"Connect", 0, AskKind::Script},      {"ExtJump", 0, AskKind::Script},
+    {"ExtCall", 0, AskKind::Script},      {"ExtCallSub", 0, AskKind::Script},
+    {"Jump", 0, AskKind::Label},          {"Call", 0, AskKind::Label},
+    {"CallSub", 0, AskKind::Label},       {"If", 1, AskKind::Label},
+    {"KeyJump", 2, AskKind::Label},
+};
+
+bool literalText(const ScrCommandUse& u, int32_t i, std::string& out) {
+    if (i < 0 || size_t(i) >= u.args.size() || u.args[size_t(i)].tag != kTagString) return false;
+    out = u.args[size_t(i)].text;
+    return true;
+}
+
+bool literalInt(const ScrCommandUse& u, int32_t i, int32_t& out) {
+    if (i < 0 || size_t(i) >= u.args.size() || u.args[size_t(i)].tag != kTagInt) return false;
+    out = u.args[size_t(i)].value;
+    return true;
+}
+
+}  // namespace
+
+const char* askKindName(AskKind k) {
+    switch (k) {
+        case AskKind::Picture: return "picture";
+        case AskKind::Sound: return "sound";
+        case AskKind::Music: return "music";
+        case AskKind::Voice: return "voice";
+        case AskKind::Face: return "face";
+        case AskKind::Movie: return "movie";
+        case AskKind::DataTable: return "data table";
+        case AskKind::Palette: return "palette";
+        case AskKind::LineTable: return "line table";
+        case AskKind::Script: return "script";
+        case AskKind::Label: return "label";
+    }
+    return "file";
+}
+
+std::vector<Asked> askedNames(const ScrCommandUse& use) {
+    std::vector<Asked> out;
+    const std::string_view cmd = gScrCommands[size_t(use.index)].name;
+    for (const NameArg& a : kNameArgs) {
+        if (a.command != cmd) continue;
+        int32_t v = 0;
+        if (a.whenArg >= 0 && (!literalInt(use, a.whenArg, v) || v != a.whenValue)) continue;
+        std::string name;
+        if (!literalText(use, a.arg, name) || name.empty()) continue;
+        out.push_back({a.kind, name, "", false, std::string(cmd)});
+    }
+    // A label in another script: the script's argument, then the label's.
+    if (cmd == "ExtJump" || cmd == "ExtCall" || cmd == "ExtCallSub") {
+        std::string file, label;
+        if (literalText(use, 0, file) && literalText(use, 1, label) && !file.empty() && !label.empty())
+            out.push_back({AskKind::Label, label, file, true, std::string(cmd)});
+    }
+    // On's labels are every argument after its value.
+    if (cmd == "On")
+        for (size_t i = 1; i < use.args.size(); ++i) {
+            std::string label;
+            if (literalText(use, int32_t(i), label) && !label.empty())
+                out.push_back({AskKind::Label, label, "", false, std::string(cmd)});
+        }
+    // The escapes name their files by number.
+    int32_t a = 0, b = 0;
+    char buf[32];
+    if (cmd == "\\Face(" && literalInt(use, 0, a) && a >= 0) {
+        std::snprintf(buf, sizeof buf, "face%02d.FBX", int(a));
+        out.push_back({AskKind::Face, buf, "", false, "\\Face("});
+    }
+    if (cmd == "\\Voice(" && literalInt(use, 1, a) && literalInt(use, 2, b) && a >= 0) {
+        std::snprintf(buf, sizeof buf, "%02d_%05d", int(a), int(b));
+        out.push_back({AskKind::Voice, buf, "", false, "\\Voice("});
+    }
+    return out;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The names a compiled command asks for when its arguments are literals: the pictures,
+// sounds, music, voices, faces, movies, tables, palettes, scripts and labels a game must hold.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/compiler.h"
+
+enum class AskKind { Picture, Sound, Music, Voice, Face, Movie, DataTable, Palette, LineTable, Script, Label };
+
+struct Asked {
+    AskKind kind;
+    std::string name;    // as the loader is given it (a label: its name)
+    std::string module;  // a label in another script: that script's name as written, else ""
+    bool otherModule = false;
+    std::string command;  // the command or escape that asks, as written in the table
+};
+
+// What the use asks for; names computed at run time are not known and not listed.
+std::vector<Asked> askedNames(const ScrCommandUse& use);
+// "picture", "sound", ...
+const char* askKindName(AskKind k);

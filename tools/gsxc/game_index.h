@@ -1,0 +1,42 @@
+#pragma once
+// A game folder as the runtime sees it, read only: its archives mounted, names found through
+// the runtime's own resolvers, a script's labels from its source or its compiled form.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "asked_names.h"
+
+struct GameScript {
+    std::string module;  // the name a script asks for it by: "story.gks", "part\\more.gks"
+    std::string shown;   // where it is, for messages: "Script/story.gks", "ZN4P_Sys.fpk:Script\\x.gks"
+    std::string source;  // its text; empty when shipped compiled only
+    bool compiledOnly = false;
+};
+
+class GameIndex {
+public:
+    // Mounts the folder's archives; false when the folder does not exist.
+    bool open(const std::string& folder);
+    // Whether the game holds what the loader of that kind would find for name.
+    bool holds(AskKind kind, const std::string& name);
+    // Where the loader looks for name, for a message ("Graph/bg as .png, .bmp, .FBX or .dds").
+    static std::string lookedFor(AskKind kind, const std::string& name);
+    // The labels (folded to lower case) of the script a jump to file reaches; none when the game
+    // holds no such script.
+    const std::set<std::string>* labelsOf(const std::string& file);
+    // Every script of the folder and its archives, sources first, in name order.
+    std::vector<GameScript> scripts();
+
+private:
+    std::map<std::string, std::optional<std::set<std::string>>> labels_;
+};
+
+// A script's module name as the runtime makes it from a jump's file argument.
+std::string moduleOf(const std::string& file);
+// The labels of a compiled image, folded to lower case.
+std::set<std::string> labelsOfImage(const ScrImage& img);
+// A label name as jumps match it: its identifier, folded to lower case.
+std::string labelKey(const std::string& name);

@@ -1,0 +1,45 @@
+#pragma once
+// One script compiled with everything it tells its author printed as SHOWN:LINE: message: its
+// errors, its warnings, and the labels, scripts and (when checking a game) files it asks for
+// and the game does not hold.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game_index.h"
+#include "script/compiled_image.h"
+#include "script/compiler.h"
+
+class SourceReport {
+public:
+    // game: the game the script belongs to, or null. check: what is missing is counted as
+    // missing (gsxc --check) rather than warned of, and files are looked for too.
+    SourceReport(std::string shown, GameIndex* game, bool check)
+        : shown_(std::move(shown)), game_(game), check_(check) {}
+    void compile(const std::string& text, ScrImage& img);
+
+    int32_t errors = 0;
+    int32_t warnings = 0;
+    int32_t missing = 0;
+    int32_t asked = 0;  // literal names looked for
+
+private:
+    void say(int32_t line, const std::string& message);
+    void warn(int32_t line, const std::string& message);
+    void lack(int32_t line, const std::string& message);
+    void checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img);
+
+    struct Said {
+        int32_t line;
+        std::string text;
+    };
+    std::vector<Said> said_;
+
+    std::string shown_;
+    GameIndex* game_;
+    bool check_;
+};
+
+// gsxc --check GAME_FOLDER: every script of the game, then a summary; 1 when something is
+// missing or a script does not compile, 2 when the folder is no game folder.
+int checkGame(const std::string& folder);
