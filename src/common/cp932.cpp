@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -241,6 +242,20 @@ std::string cp932ToLocale(std::string_view s) {
 std::string utf8ToLocale(std::string_view s) {
     const std::string& cs = localeCharset();
     return cs == "UTF-8" ? std::string(s) : convert(cs.c_str(), "UTF-8", s);
+}
+
+std::string escapedHighBytes(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        if (uint8_t(c) < 0x80) {
+            out += c;
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(c)));
+        out += hex;
+    }
+    return out;
 }
 
 }  // namespace gsx

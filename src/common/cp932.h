@@ -66,5 +66,7 @@ bool convertExactly(const char* to, const char* from, std::string_view s, std::s
 // when it names none, or only ASCII); what the locale cannot hold becomes '?'.
 std::string cp932ToLocale(std::string_view s);
 std::string utf8ToLocale(std::string_view s);
+// Each byte from 0x80 up written as \xNN: a name in no known encoding, for a terminal.
+std::string escapedHighBytes(std::string_view s);
 
 }  // namespace gsx

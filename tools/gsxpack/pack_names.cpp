@@ -70,17 +70,7 @@ bool gameName(std::string_view host, std::string& out, std::string& why, bool* r
 
 std::string shownName(std::string_view host) {
     if (gsx::isUtf8(host)) return std::string(host);
-    std::string s;
-    for (const char c : host) {
-        if (uint8_t(c) < 0x80) {
-            s += c;
-            continue;
-        }
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(c)));
-        s += hex;
-    }
-    return s;
+    return gsx::escapedHighBytes(host);
 }
 
 bool isFolderPrefix(std::string_view prefix) {

@@ -25,21 +25,6 @@ std::string folderToConvert(const std::string& dir) {
     return dir;
 }
 
-// The name with each byte from 0x80 up written as \xNN, as a terminal cannot show raw CP932.
-std::string escaped(const std::string& name) {
-    std::string s;
-    for (const char c : name) {
-        if (uint8_t(c) < 0x80) {
-            s += c;
-            continue;
-        }
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(c)));
-        s += hex;
-    }
-    return s;
-}
-
 size_t doubleByteCharacters(const std::string& s) {
     size_t n = 0;
     for (size_t i = 0; i < s.size(); i += gsx::charLen(s, i)) n += gsx::charLen(s, i) == 2;
@@ -65,7 +50,7 @@ void FPKnoteMisdecoded(const std::string& dir, const std::string& name, bool utf
         SYSdebugOutHost(
             "Names under %s are raw CP932, not UTF-8 (such as '%s%s', read as '%s'): the game finds them, other "
             "programs show them garbled. To convert them: convmv -f cp932 -t utf8 -r --notest %s\n",
-            folder.c_str(), where.c_str(), escaped(name).c_str(), cp932->c_str(), quoted(folder).c_str());
+            folder.c_str(), where.c_str(), gsx::escapedHighBytes(name).c_str(), cp932->c_str(), quoted(folder).c_str());
         return;
     }
     if (!utf8 || gMisreadSaid) return;
