@@ -30,6 +30,7 @@ bool gEverActivated = false;  // an activation or a deactivation has been report
 }
 int32_t gModeSwitchPending = 0;
 int32_t gQuitPosted = 0;
+int32_t gRememberWindowPos = 1;
 char gSavedCursorPath[260] = {};
 int32_t gSavedMouseX = 0, gSavedMouseY = 0;
 
@@ -152,6 +153,7 @@ void SYSshowWindow() {
 int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
 
 int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
+    if (!gRememberWindowPos) return 1;
     // A position at the far end of the range is remembered as far as a value reaches.
     auto stored = [](int32_t v) { return int32_t(std::min<int64_t>(int64_t(v) + 0x10000, INT32_MAX)); };
     SAVsetGlobalValue(kGlobalValueWindowX, stored(x));

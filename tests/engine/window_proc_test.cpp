@@ -101,9 +101,10 @@ TEST_F(Window, ExtremeRememberedValuesStillPlaceTheWindowOnTheWorkArea) {
     EXPECT_EQ(SAVgetGlobalValue(12), INT32_MIN + 0x10000);
 }
 
-// The next start of a game whose global save remembers a window from the far end of the range
-// places the window at the work area's corner.
-TEST(WindowGame, ExtremeRememberedValuesArePulledBackAtTheNextStart) {
+// A run without a window (headless) places its window in memory but remembers nothing: the
+// global save keeps the position it held, however far off it is, and a save without one stays
+// without one.
+TEST(WindowGame, AHeadlessRunKeepsTheRememberedPosition) {
     testkit::Game g;
     g.source(
         ":start\nISaveGbl\n@50 = 0x80000000\n@51 = 0x80000000\nIGblValSet 11, 50, 2\nISaveGbl\n"
@@ -113,8 +114,15 @@ TEST(WindowGame, ExtremeRememberedValuesArePulledBackAtTheNextStart) {
     g.source(":start\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
     r = g.play({.frames = 3});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.vars[20], 0x10000);
-    EXPECT_EQ(r.vars[21], 0x10000);
+    EXPECT_EQ(uint32_t(r.vars[20]), 0x80000000u);
+    EXPECT_EQ(uint32_t(r.vars[21]), 0x80000000u);
+
+    testkit::Game fresh;
+    fresh.source(":start\nISaveGbl\nIGblFlgSet 5\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
+    r = fresh.play({.frames = 3});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[20], 0);
+    EXPECT_EQ(r.vars[21], 0);
 }
 
 TEST_F(Window, MovingTheWindowRemembersWhereItWent) {
