@@ -53,7 +53,9 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
     };
     const Case cases[] = {
         {100, 200, 100, 200},              // inside: kept
-        {-300, 50, -300, 50},              // partly off, middle still on the desktop: kept
+        {-300, 50, 0, 50},                 // partly off the left edge, middle still on it
+        {1200, 50, 1920 - kOuterW, 50},    // partly off the right edge
+        {100, 500, 100, 1040 - kOuterH},   // partly below the work area
         {-500, 50, 0, 50},                 // middle off the left edge
         {1600, 50, 1920 - kOuterW, 50},    // middle off the right edge
         {100, -20, 100, 0},                // caption above the top
@@ -69,6 +71,30 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
         EXPECT_EQ(py, c.wy);
         EXPECT_EQ(SAVgetGlobalValue(11), c.wx + 0x10000);
         EXPECT_EQ(SAVgetGlobalValue(12), c.wy + 0x10000);
+    }
+}
+
+// A work area smaller than the window: centred on it along each axis where it is larger, kept
+// inside it along the others.
+TEST_F(Window, ARememberedPositionOnASmallerWorkAreaCentresTheWindow) {
+    struct Case {
+        host::Rect area;
+        int x, y;    // remembered
+        int wx, wy;  // placed
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 480}, 300, 200, (640 - kOuterW) / 2, (480 - kOuterH) / 2},
+        {{100, 0, 1124, 500}, 600, 300, 100 + (1024 - kOuterW), (500 - kOuterH) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area.right);
+        hh->capture->setWorkArea(c.area);
+        SYSsaveWindowPos(c.x, c.y);
+        SYSplaceWindow(0);
+        int32_t px, py;
+        hh->capture->windowPosition(px, py);
+        EXPECT_EQ(px, c.wx);
+        EXPECT_EQ(py, c.wy);
     }
 }
 
