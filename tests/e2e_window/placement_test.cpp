@@ -1,0 +1,107 @@
+// The window and its message boxes on a 1024x768 screen of their own (an Xvfb started here),
+// bare and under openbox: what a stop signal does while a box is up.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/game_run.h"
+
+namespace {
+
+bool haveTools(bool wm) {
+    const std::string need = std::string("command -v Xvfb && command -v xdotool && command -v xwininfo") +
+                             (wm ? " && command -v openbox && command -v xprop" : "");
+    return testkit::run(need + " >/dev/null", 10).status == 0;
+}
+
+// A shell script that runs body on a fresh 1024x768 X screen (with openbox when wm is set),
+// the instance lock in a folder of its own. body may use:
+//   geo ID            prints "X Y W H" of the window's client area in root coordinates
+//   findwin big|small the game's 800x600 window, or another of its windows (a box), waited for
+//   ended PID         waits until the process has ended (a box's window may come back under the
+//                     same id in the next box's process)
+//   press ID KEY      holds KEY down in the window for a moment (a game reads keys once a frame)
+std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
+    const std::string d = dir.path().string();
+    return "cd '" + d + "' || exit 1\nmkdir -p run\nexport XDG_RUNTIME_DIR='" + d +
+           "/run' SDL_AUDIODRIVER=dummy\n"
+           "Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>display.txt >/dev/null 2>&1 & xpid=$!\n"
+           "for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done\n"
+           "export DISPLAY=:$(cat display.txt)\n"
+           "trap 'kill $obpid $xpid 2>/dev/null' EXIT\n" +
+           (wm ? "openbox >/dev/null 2>&1 & obpid=$!\n"
+                 "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
+                 "sleep 0.1; done\n"
+               : "") +
+           "geo() { xwininfo -id $1 | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} "
+           "/Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }\n"
+           "findwin() { for i in $(seq 80); do\n"
+           "  w=$(xwininfo -root -tree 2>/dev/null | awk -v want=\"$1\" "
+           "'/\"gsx\"/ { big = ($0 ~ / 800x600\\+/); if ((want == \"big\") == big) { print $1; exit } }')\n"
+           "  [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25\n"
+           "done; return 1; }\n"
+           "press() { xdotool windowfocus --sync $1 keydown $2; sleep 0.2; xdotool keyup $2; }\n"
+           "ended() { for i in $(seq 80); do s=$(ps -o stat= -p $1); [ -z \"$s\" ] || [ \"${s#Z}\" != \"$s\" ] && "
+           "return 0; sleep 0.1; done; return 1; }\n" +
+           body + "\n";
+}
+
+// A stop signal (what a launcher's stop button, timeout(1) or the session's end sends) ends the
+// game within a second with the normal end's status, a box up or not, and leaves no process of
+// the game behind. Killed outright while a box is up, the game takes the box's process with it,
+// and the next start is not refused.
+TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
+    if (!haveTools(false)) GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks",
+                       ":start\nKeyJump 0x400, 0, \"box\"\nWait 1\nJump \"start\"\n"
+                       ":box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\nJump \"start\"\n");
+    const std::string start = testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+                              " >/dev/null 2>&1 & pid=$!\n"
+                              "win=$(findwin big) || { echo nowindow; exit 1; }\n";
+    // Stops the game with signal $1 and reports how long it took and what is left of it.
+    const std::string stop =
+        "stop() { kids=$(pgrep -P $pid); t0=$(date +%s%N); kill -$1 $pid\n"
+        "  for i in $(seq 150); do left=; for p in $pid $kids; do s=$(ps -o stat= -p $p); "
+        "[ -n \"$s\" ] && [ \"${s#Z}\" = \"$s\" ] && left=\"$left $p\"; done; [ -z \"$left\" ] && break; "
+        "sleep 0.02; done\n"
+        "  t1=$(date +%s%N); echo \"$2 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
+        "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$2 status $?\"; }\n";
+    const std::string body = stop + start + "stop TERM plain\n" + start +
+                             "press $win c\nbox=$(findwin small) || echo nobox\n"
+                             "echo \"box processes $(pgrep -P $pid | wc -l)\"\nstop TERM box\n" +
+                             start +
+                             "press $win c\nbox=$(findwin small) || echo nobox\n"
+                             "stop KILL killed\n" +
+                             start + "echo started\nstop TERM again\n";
+    const auto r = testkit::run(onScreen(game, false, body), 90);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("nobox"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("box processes 1"), std::string::npos) << "the box is shown by a child\n" << r.output;
+    for (const char* how : {"plain", "box", "killed", "again"}) {
+        SCOPED_TRACE(how);
+        std::istringstream in(r.output);
+        std::string line;
+        int took = -1, status = -1;
+        bool clean = false;
+        while (std::getline(in, line)) {
+            std::istringstream l(line);
+            std::string w, what;
+            if (!(l >> w >> what) || w != how) continue;
+            if (what == "ms") {
+                std::string left;
+                l >> took >> left;
+                clean = left == "left.";
+            }
+            if (what == "status") l >> status;
+        }
+        EXPECT_GE(took, 0) << r.output;
+        EXPECT_LT(took, 1000) << r.output;
+        EXPECT_TRUE(clean) << "a process of the game outlived it\n" << r.output;
+        EXPECT_EQ(status, std::string(how) == "killed" ? 128 + 9 : 0) << r.output;
+    }
+}
+
+}  // namespace
