@@ -1,5 +1,6 @@
 // The window and its message boxes on a 1024x768 screen of their own (an Xvfb started here),
-// bare and under openbox: what a stop signal does while a box is up.
+// bare and under openbox: where a box opens, what a stop signal does while one is up, and
+// where a remembered position puts the window.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -46,6 +47,71 @@ std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& bo
            "ended() { for i in $(seq 80); do s=$(ps -o stat= -p $1); [ -z \"$s\" ] || [ \"${s#Z}\" != \"$s\" ] && "
            "return 0; sleep 0.1; done; return 1; }\n" +
            body + "\n";
+}
+
+// Reads the lines "WORD numbers..." of the output into a table of the words.
+std::vector<std::vector<int>> lines(const std::string& out, const std::string& word) {
+    std::vector<std::vector<int>> all;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string w;
+        if (!(l >> w) || w != word) continue;
+        std::vector<int> v;
+        for (int n; l >> n;) v.push_back(n);
+        all.push_back(v);
+    }
+    return all;
+}
+
+// Each of a script's three boxes is centred on the window wherever the window is (moved while
+// the box before was up), and lies wholly on the screen when the window hangs off its right edge.
+TEST(Placement, AMessageBoxIsCentredOnTheWindowAndStaysOnTheScreen) {
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
+        testkit::TempDir game;
+        testkit::writeFile(game / "_system.gks",
+                           ":start\nWait 30\nRegSetStr 100, 50, \"Label label not found.\"\nMsgBox 0, 100, 200\n"
+                           "@201 = @201 + 1\nIf @201 < 3 \"start\"\nGameEnd 0\n");
+        const std::string body =
+            testkit::playCommand(game.path(), {.headless = false}) +
+            " >/dev/null 2>&1 & pid=$!\n"
+            "win=$(findwin big) || { echo nowindow; exit 1; }\n"
+            "for next in '40 30' '900 300' ''; do\n"
+            "  box=$(findwin small) || { echo nobox; break; }\n  kid=$(pgrep -P $pid)\n"
+            // Waited for until it stands still: it may be moved once it is up.
+            "  last=; for i in $(seq 40); do now=$(geo $box); [ \"$now\" = \"$last\" ] && break; last=$now; "
+            "sleep 0.1; done\n"
+            "  echo \"win $(geo $win)\"; echo \"box $now\"\n"
+            "  [ -n \"$next\" ] && xdotool windowmove --sync $win $next\n"
+            "  xdotool windowfocus --sync $box key Return; ended $kid\n"
+            "done\n"
+            "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
+            "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
+        const auto r = testkit::run(onScreen(game, wm, body), 90);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto wins = lines(r.output, "win"), boxes = lines(r.output, "box");
+        ASSERT_EQ(wins.size(), 3u) << r.output;
+        ASSERT_EQ(boxes.size(), 3u) << r.output;
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto &w = wins[i], &b = boxes[i];
+            ASSERT_EQ(w.size(), 4u);
+            ASSERT_EQ(b.size(), 4u);
+            // The box and the window have the same frame, so their client areas share a middle.
+            const int wy = w[1] + w[3] / 2, by = b[1] + b[3] / 2;
+            EXPECT_NEAR(by, wy, 2) << r.output;
+            EXPECT_GE(b[0], 0) << r.output;
+            EXPECT_GE(b[1], 0) << r.output;
+            EXPECT_LE(b[0] + b[2], 1024) << r.output;
+            EXPECT_LE(b[1] + b[3], 768) << r.output;
+            if (i < 2) EXPECT_NEAR(b[0] + b[2] / 2, w[0] + w[2] / 2, 2) << r.output;
+            else EXPECT_GE(b[0] + b[2], 1024 - 3) << "against the screen's right edge\n" << r.output;
+        }
+        EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    }
 }
 
 // A stop signal (what a launcher's stop button, timeout(1) or the session's end sends) ends the

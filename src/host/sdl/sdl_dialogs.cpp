@@ -1,6 +1,8 @@
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/sdl/sdl_box_place.h"
 #include "host/sdl/sdl_box_process.h"
 #include "host/sdl/sdl_parts.h"
 
@@ -52,7 +54,11 @@ int32_t SdlDialogs::messageBox(std::string_view text, std::string_view caption, 
     // and one already up is closed.
     BoxProcess process;
     if (process.stopped()) return escape;
-    const int result = SDL_ShowMessageBox(&data, &pressed);
+    int result = -1;
+    {
+        const auto placer = BoxPlacer::over(data.window, &BoxProcess::forked);
+        result = SDL_ShowMessageBox(&data, &pressed);
+    }
     if (result != 0 || pressed < 0 || process.stopped()) return escape;
     return pressed;
 }
