@@ -27,6 +27,9 @@ int32_t gAppActive = 0;
 int32_t gFirstActivation = 0;
 namespace {
 bool gEverActivated = false;  // an activation or a deactivation has been reported
+// The window was centred for want of a remembered position before it was shown, when the
+// desktop had not framed it yet: it is centred again, frame and all, once shown.
+bool gCentredUnframed = false;
 }
 int32_t gModeSwitchPending = 0;
 int32_t gQuitPosted = 0;
@@ -124,6 +127,7 @@ void SYSwindowInit() {
     gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = 0;
     gFirstActivation = 0;
     gEverActivated = false;
+    gCentredUnframed = false;
     gScreenWidth = 800;
     gScreenHeight = 600;
     gSavedCursorPath[0] = 0;
@@ -144,7 +148,9 @@ void SYSshowWindow() {
     host::display().show(true);
     // Placed once shown: a desktop may place a window itself as it maps it, and it knows the
     // frame's size only then.
-    SYSplaceWindow(0);
+    const bool centre = gCentredUnframed;
+    gCentredUnframed = false;
+    SYSplaceWindow(centre ? 1 : 0);
 }
 
 // The desktop draws the frame: a window with a caption, a close box and no sizing, or none
@@ -162,6 +168,7 @@ int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
 
 int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
     const int32_t sx = SAVgetGlobalValue(kGlobalValueWindowX), sy = SAVgetGlobalValue(kGlobalValueWindowY);
+    gCentredUnframed = (sx == 0 || sy == 0) && !host::display().visible();
     if (sx == 0 || sy == 0) {
         centred(x, y);
         SYSsaveWindowPos(x, y);

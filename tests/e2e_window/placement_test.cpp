@@ -170,4 +170,70 @@ TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
     }
 }
 
+// Plays the game headless for 20 passes, then in a window on the screen; prints "vars A B" (the
+// headless run's variables 20 and 21), "win X Y W H" and "frame LEFT RIGHT TOP BOTTOM".
+std::string headlessThenWindowed(const testkit::TempDir& game) {
+    return testkit::playCommand(game.path(), {.frames = 20}) +
+           " >/dev/null 2>&1 || echo headless failed\n"
+           "echo \"vars $(od -A n -t d4 -j 80 -N 8 vars.bin)\"\n" +
+           testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+           " >/dev/null 2>&1 & pid=$!\n"
+           "win=$(findwin big) || { echo nowindow; exit 1; }\n"
+           // Placed once shown: the place it settles at.
+           "last=; for i in $(seq 40); do now=$(geo $win); [ \"$now\" = \"$last\" ] && break; last=$now; sleep 0.1; "
+           "done\n"
+           "echo \"win $now\"\n"
+           "f=$(xprop -id $win _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,); echo \"frame ${f:-0 0 0 0}\"\n"
+           "kill $pid; wait $pid; echo \"exit $?\"\n";
+}
+
+// A headless run (its start loads and writes the global save) stores no window position: the
+// global save keeps none, and the next play in a window opens centred on the smaller screen
+// rather than where the headless run's stand-in desktop had its middle.
+TEST(Placement, AHeadlessRunLeavesTheStoredPositionAlone) {
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
+        testkit::TempDir game;
+        testkit::writeFile(game / "_system.gks",
+                           ":start\nILoadGbl\nIGblFlgSet 5\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
+        const auto r = testkit::run(onScreen(game, wm, headlessThenWindowed(game)), 90);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto vars = lines(r.output, "vars"), win = lines(r.output, "win"), frame = lines(r.output, "frame");
+        ASSERT_EQ(vars.size(), 1u) << r.output;
+        ASSERT_EQ(win.size(), 1u) << r.output;
+        ASSERT_EQ(frame.size(), 1u) << r.output;
+        EXPECT_EQ(vars[0], (std::vector<int>{0, 0})) << r.output;
+        const auto &w = win[0], &f = frame[0];
+        ASSERT_EQ(w.size(), 4u);
+        ASSERT_EQ(f.size(), 4u);
+        EXPECT_NEAR(w[0] - f[0], (1024 - (w[2] + f[0] + f[1])) / 2, 1) << r.output;
+        EXPECT_NEAR(w[1] - f[2], (768 - (w[3] + f[2] + f[3])) / 2, 1) << r.output;
+    }
+}
+
+// A position remembered on a larger screen (558,227, the middle of a 1920x1080 one) opens the
+// window wholly on a 1024x768 screen, its frame included: moved just inside its right and
+// bottom edges.
+TEST(Placement, APositionRememberedOnALargerScreenOpensTheWindowOnASmallerOne) {
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
+        testkit::TempDir game;
+        testkit::writeFile(game / "_system.gks",
+                           ":start\nISaveGbl\n@50 = 558 + 0x10000\n@51 = 227 + 0x10000\nIGblValSet 11, 50, 2\n"
+                           ":idle\nWait 1\nJump \"idle\"\n");
+        const auto r = testkit::run(onScreen(game, wm, headlessThenWindowed(game)), 90);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto win = lines(r.output, "win"), frame = lines(r.output, "frame");
+        ASSERT_EQ(win.size(), 1u) << r.output;
+        ASSERT_EQ(frame.size(), 1u) << r.output;
+        const auto &w = win[0], &f = frame[0];
+        ASSERT_EQ(w.size(), 4u);
+        ASSERT_EQ(f.size(), 4u);
+        EXPECT_EQ(w[0] + w[2] + f[1], 1024) << r.output;
+        EXPECT_EQ(w[1] + w[3] + f[3], 768) << r.output;
+    }
+}
+
 }  // namespace

@@ -14,6 +14,23 @@ namespace host {
 
 namespace {
 
+// The frame the desktop reports around w: left, right, top, bottom.
+bool frameOf(::Display* d, ::Window w, long frame[4]) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    if (XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+        !data)
+        return false;
+    const bool ok = type == XA_CARDINAL && format == 32 && count == 4;
+    if (ok)
+        for (int i = 0; i < 4; ++i) frame[i] = reinterpret_cast<long*>(data)[i];
+    XFree(data);
+    return ok;
+}
+
 // The box's outer rectangle in root coordinates: with the frame the desktop reports around it.
 bool outerRect(::Display* d, ::Window w, ::Window root, Rect& out) {
     XWindowAttributes a;
@@ -21,18 +38,8 @@ bool outerRect(::Display* d, ::Window w, ::Window root, Rect& out) {
     int x = 0, y = 0;
     ::Window child = 0;
     if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) return false;
-    long frame[4] = {0, 0, 0, 0};  // left, right, top, bottom
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
-    if (XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_CARDINAL && format == 32 && count == 4)
-            for (int i = 0; i < 4; ++i) frame[i] = reinterpret_cast<long*>(data)[i];
-        XFree(data);
-    }
+    long frame[4] = {0, 0, 0, 0};
+    frameOf(d, w, frame);
     out = Rect{int32_t(x - frame[0]), int32_t(y - frame[2]), int32_t(x + a.width + frame[1]),
                int32_t(y + a.height + frame[3])};
     return true;
@@ -64,6 +71,19 @@ void findBoxes(::Display* d, ::Window root, ::Window owner, std::vector<::Window
 int ignoreErrors(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
+
+bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    long frame[4] = {0, 0, 0, 0};
+    if (!frameOf(info.info.x11.display, info.info.x11.window, frame)) return false;
+    left = int32_t(frame[0]);
+    right = int32_t(frame[1]);
+    top = int32_t(frame[2]);
+    bottom = int32_t(frame[3]);
+    return true;
+}
 
 void boxPosition(const Rect& owner, const Rect& area, int32_t width, int32_t height, int32_t& x, int32_t& y) {
     auto fit = [](int32_t p, int32_t size, int32_t lo, int32_t hi) {
