@@ -116,14 +116,15 @@ TEST(Placement, AMessageBoxIsCentredOnTheWindowAndStaysOnTheScreen) {
 
 // A stop signal (what a launcher's stop button, timeout(1) or the session's end sends) ends the
 // game within a second with the normal end's status, a box up or not, and leaves no process of
-// the game behind. Killed outright while a box is up, the game takes the box's process with it,
-// and the next start is not refused.
+// the game behind (the script asks for its box again at once: no box is shown once the stop has
+// come). Killed outright while a box is up, the game takes the box's process with it, and the
+// next start is not refused.
 TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
     if (!haveTools(false)) GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks",
                        ":start\nKeyJump 0x400, 0, \"box\"\nWait 1\nJump \"start\"\n"
-                       ":box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\nJump \"start\"\n");
+                       ":box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\nJump \"box\"\n");
     const std::string start = testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
                               " >/dev/null 2>&1 & pid=$!\n"
                               "win=$(findwin big) || { echo nowindow; exit 1; }\n";
