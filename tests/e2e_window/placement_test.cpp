@@ -23,7 +23,6 @@ bool haveTools(bool wm) {
 //   findwin big|small the game's 800x600 window, or another of its windows (a box), waited for
 //   ended PID         waits until the process has ended (a box's window may come back under the
 //                     same id in the next box's process)
-//   press ID KEY      holds KEY down in the window for a moment (a game reads keys once a frame)
 std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
     const std::string d = dir.path().string();
     return "cd '" + d + "' || exit 1\nmkdir -p run\nexport XDG_RUNTIME_DIR='" + d +
@@ -43,7 +42,6 @@ std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& bo
            "'/\"gsx\"/ { big = ($0 ~ / 800x600\\+/); if ((want == \"big\") == big) { print $1; exit } }')\n"
            "  [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25\n"
            "done; return 1; }\n"
-           "press() { xdotool windowfocus --sync $1 keydown $2; sleep 0.2; xdotool keyup $2; }\n"
            "ended() { for i in $(seq 80); do s=$(ps -o stat= -p $1); [ -z \"$s\" ] || [ \"${s#Z}\" != \"$s\" ] && "
            "return 0; sleep 0.1; done; return 1; }\n" +
            body + "\n";
@@ -121,13 +119,16 @@ TEST(Placement, AMessageBoxIsCentredOnTheWindowAndStaysOnTheScreen) {
 // next start is not refused.
 TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
     if (!haveTools(false)) GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
-    testkit::TempDir game;
+    // The plain game shows no box; the other shows its box at once.
+    testkit::TempDir plain, game;
+    testkit::writeFile(plain / "_system.gks", ":start\nWait 1\nJump \"start\"\n");
     testkit::writeFile(game / "_system.gks",
-                       ":start\nKeyJump 0x400, 0, \"box\"\nWait 1\nJump \"start\"\n"
-                       ":box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\nJump \"box\"\n");
-    const std::string start = testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-                              " >/dev/null 2>&1 & pid=$!\n"
-                              "win=$(findwin big) || { echo nowindow; exit 1; }\n";
+                       ":start\nWait 10\n:box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\nJump \"box\"\n");
+    auto start = [](const testkit::TempDir& g) {
+        return testkit::playCommand(g.path(), {.vars = false, .headless = false}) +
+               " >/dev/null 2>&1 & pid=$!\n"
+               "win=$(findwin big) || { echo nowindow; exit 1; }\n";
+    };
     // Stops the game with signal $1 and reports how long it took and what is left of it.
     const std::string stop =
         "stop() { kids=$(pgrep -P $pid); t0=$(date +%s%N); kill -$1 $pid\n"
@@ -136,13 +137,11 @@ TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
         "sleep 0.02; done\n"
         "  t1=$(date +%s%N); echo \"$2 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
         "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$2 status $?\"; }\n";
-    const std::string body = stop + start + "stop TERM plain\n" + start +
-                             "press $win c\nbox=$(findwin small) || echo nobox\n"
+    const std::string body = stop + start(plain) + "stop TERM plain\n" + start(game) +
+                             "box=$(findwin small) || echo nobox\n"
                              "echo \"box processes $(pgrep -P $pid | wc -l)\"\nstop TERM box\n" +
-                             start +
-                             "press $win c\nbox=$(findwin small) || echo nobox\n"
-                             "stop KILL killed\n" +
-                             start + "echo started\nstop TERM again\n";
+                             start(game) + "box=$(findwin small) || echo nobox\nstop KILL killed\n" + start(plain) +
+                             "echo started\nstop TERM again\n";
     const auto r = testkit::run(onScreen(game, false, body), 90);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("nobox"), std::string::npos) << r.output;

@@ -113,7 +113,11 @@ std::unique_ptr<BoxPlacer> BoxPlacer::over(SDL_Window* window, std::function<boo
 
 BoxPlacer::BoxPlacer(std::string display, unsigned long owner, Rect ownerRect, Rect area, std::function<bool()> shown)
     : display_(std::move(display)), owner_(owner), ownerRect_(ownerRect), area_(area), shown_(std::move(shown)) {
+    // The thread is waiting before the box's process is forked: one still starting up may hold
+    // the allocator's or the loader's locks that the child would then never get.
+    std::unique_lock lock(mutex_);
     thread_ = std::thread([this] { run(); });
+    wake_.wait(lock, [this] { return started_; });
 }
 
 BoxPlacer::~BoxPlacer() {
@@ -128,6 +132,8 @@ BoxPlacer::~BoxPlacer() {
 void BoxPlacer::run() {
     {
         std::unique_lock lock(mutex_);
+        started_ = true;
+        wake_.notify_all();
         while (!done_ && !shown_()) wake_.wait_for(lock, std::chrono::milliseconds(5));
         if (done_) return;
     }

@@ -37,6 +37,7 @@ private:
     std::function<bool()> shown_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    bool started_ = false;
     bool done_ = false;
     std::thread thread_;
 };
