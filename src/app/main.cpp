@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
         // Automation runs are per game folder, so tests can run side by side.
         opt.lockName += ".headless." + std::to_string(std::hash<std::string>{}(SYSresolvedFolder(args.gameFolder)));
         opt.drainEventsBeforePass = true;
+        opt.rememberWindowPosition = false;
     } else {
         if (!args.input.empty() || !args.dumpAudio.empty()) {
             std::fputs(args.input.empty() ? "gsx: --dump-audio needs --headless\n" : "gsx: --input needs --headless\n",

@@ -58,6 +58,7 @@ int32_t WinMain(const LaunchOptions& options) {
     SCRsetVar(kVarTextCode, SAVgetGlobalValue(kGlobalValueTextCode));
     gConfigTextCode = SAVgetGlobalValue(kGlobalValueTextCode);
     SCRsetVar(kVarStartCleared, 0);
+    gRememberWindowPos = options.rememberWindowPosition ? 1 : 0;
     if (!SYScreateWindow()) return finish(kExitWindowFailed);
     SYSstep("SYSgameStart");
     if (!SYSgameStart()) return finish(kExitGameStartFailed);

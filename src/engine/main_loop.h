@@ -24,6 +24,9 @@ struct LaunchOptions {
     // Take every waiting event before each pass instead of one per turn (scripted input,
     // where an event is meant for one exact pass).
     bool drainEventsBeforePass = false;
+    // A run without a window (headless) has no position of its own to remember: the global
+    // save keeps the one it held.
+    bool rememberWindowPosition = true;
 };
 
 int32_t WinMain(const LaunchOptions& options);

@@ -28,9 +28,13 @@ int32_t gAppActive = 0;
 int32_t gFirstActivation = 0;
 namespace {
 bool gEverActivated = false;  // an activation or a deactivation has been reported
+// The window was centred for want of a remembered position before it was shown, when the
+// desktop had not framed it yet: it is centred again, frame and all, once shown.
+bool gCentredUnframed = false;
 }
 int32_t gModeSwitchPending = 0;
 int32_t gQuitPosted = 0;
+int32_t gRememberWindowPos = 1;
 char gSavedCursorPath[260] = {};
 int32_t gSavedMouseX = 0, gSavedMouseY = 0;
 
@@ -103,17 +107,16 @@ void endOfSwitch(int32_t toFull) {
     gModeSwitchPending = 0;
 }
 
-void outerSize(int32_t& w, int32_t& h, int32_t& captionMiddle) {
+void outerSize(int32_t& w, int32_t& h) {
     int32_t l, t, r, b;
     host::display().frameBorders(l, t, r, b);
     w = gScreenWidth + l + r;
     h = gScreenHeight + t + b;
-    captionMiddle = t / 2;
 }
 
 void centred(int32_t& x, int32_t& y) {
-    int32_t w, h, c, dw, dh;
-    outerSize(w, h, c);
+    int32_t w, h, dw, dh;
+    outerSize(w, h);
     host::display().desktopSize(dw, dh);
     x = (dw - w) / 2;
     y = (dh - h) / 2;
@@ -126,6 +129,7 @@ void SYSwindowInit() {
     gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = 0;
     gFirstActivation = 0;
     gEverActivated = false;
+    gCentredUnframed = false;
     gScreenWidth = 800;
     gScreenHeight = 600;
     gSavedCursorPath[0] = 0;
@@ -146,7 +150,9 @@ void SYSshowWindow() {
     host::display().show(true);
     // Placed once shown: a desktop may place a window itself as it maps it, and it knows the
     // frame's size only then.
-    SYSplaceWindow(0);
+    const bool centre = gCentredUnframed;
+    gCentredUnframed = false;
+    SYSplaceWindow(centre ? 1 : 0);
 }
 
 // The desktop draws the frame: a window with a caption, a close box and no sizing, or none
@@ -154,6 +160,7 @@ void SYSshowWindow() {
 int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
 
 int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
+    if (!gRememberWindowPos) return 1;
     // A position at the far end of the range is remembered as far as a value reaches.
     auto stored = [](int32_t v) { return int32_t(std::min<int64_t>(int64_t(v) + 0x10000, INT32_MAX)); };
     SAVsetGlobalValue(kGlobalValueWindowX, stored(x));
@@ -163,23 +170,28 @@ int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
 
 int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
     const int32_t sx = SAVgetGlobalValue(kGlobalValueWindowX), sy = SAVgetGlobalValue(kGlobalValueWindowY);
+    gCentredUnframed = (sx == 0 || sy == 0) && !host::display().visible();
     if (sx == 0 || sy == 0) {
         centred(x, y);
         SYSsaveWindowPos(x, y);
         return 1;
     }
-    // The saved values come from the global save: the position and the middles are worked out
-    // in 64 bits, and a position the tests keep is within a window's width of the work area.
+    // The saved values come from the global save: the position is worked out in 64 bits. A
+    // window that would reach past any edge of the work area, its frame included (a position
+    // remembered on a larger or another screen), is moved just inside it, or centred on an axis
+    // along which it is larger than the work area.
     int64_t px = int64_t(sx) - 0x10000, py = int64_t(sy) - 0x10000;
-    int32_t w, h, captionMiddle;
-    outerSize(w, h, captionMiddle);
+    int32_t w, h;
+    outerSize(w, h);
     const host::Rect wa = host::display().workArea();
-    bool corrected = false;
-    const int64_t midX = px + w / 2, midY = py + captionMiddle;
-    if (midX < wa.left) px = wa.left, corrected = true;
-    else if (midX > wa.right) px = int64_t(wa.right) - w, corrected = true;
-    if (midY < wa.top) py = wa.top, corrected = true;
-    else if (midY > wa.bottom) py = int64_t(wa.bottom) - h, corrected = true;
+    auto fit = [](int64_t p, int64_t size, int64_t lo, int64_t hi) {
+        if (size > hi - lo) return lo + (hi - lo - size) / 2;
+        return std::clamp(p, lo, hi - size);
+    };
+    const int64_t fx = fit(px, w, wa.left, wa.right), fy = fit(py, h, wa.top, wa.bottom);
+    const bool corrected = fx != px || fy != py;
+    px = fx;
+    py = fy;
     x = int32_t(std::clamp<int64_t>(px, INT32_MIN, INT32_MAX));
     y = int32_t(std::clamp<int64_t>(py, INT32_MIN, INT32_MAX));
     if (corrected) SYSsaveWindowPos(x, y);

@@ -20,6 +20,8 @@ extern int32_t gFirstActivation;
 extern int32_t gModeSwitchPending;
 // Set once the window asked the main loop to end; the loop then leaves with the normal end.
 extern int32_t gQuitPosted;
+// 0 when the window's position is not to be remembered (a run without a window).
+extern int32_t gRememberWindowPos;
 // The cursor file and the pointer's client position, kept across a switch.
 extern char gSavedCursorPath[260];
 extern int32_t gSavedMouseX, gSavedMouseY;

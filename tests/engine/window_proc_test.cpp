@@ -53,7 +53,9 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
     };
     const Case cases[] = {
         {100, 200, 100, 200},              // inside: kept
-        {-300, 50, -300, 50},              // partly off, middle still on the desktop: kept
+        {-300, 50, 0, 50},                 // partly off the left edge, middle still on it
+        {1200, 50, 1920 - kOuterW, 50},    // partly off the right edge
+        {100, 500, 100, 1040 - kOuterH},   // partly below the work area
         {-500, 50, 0, 50},                 // middle off the left edge
         {1600, 50, 1920 - kOuterW, 50},    // middle off the right edge
         {100, -20, 100, 0},                // caption above the top
@@ -69,6 +71,30 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
         EXPECT_EQ(py, c.wy);
         EXPECT_EQ(SAVgetGlobalValue(11), c.wx + 0x10000);
         EXPECT_EQ(SAVgetGlobalValue(12), c.wy + 0x10000);
+    }
+}
+
+// A work area smaller than the window: centred on it along each axis where it is larger, kept
+// inside it along the others.
+TEST_F(Window, ARememberedPositionOnASmallerWorkAreaCentresTheWindow) {
+    struct Case {
+        host::Rect area;
+        int x, y;    // remembered
+        int wx, wy;  // placed
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 480}, 300, 200, (640 - kOuterW) / 2, (480 - kOuterH) / 2},
+        {{100, 0, 1124, 500}, 600, 300, 100 + (1024 - kOuterW), (500 - kOuterH) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area.right);
+        hh->capture->setWorkArea(c.area);
+        SYSsaveWindowPos(c.x, c.y);
+        SYSplaceWindow(0);
+        int32_t px, py;
+        hh->capture->windowPosition(px, py);
+        EXPECT_EQ(px, c.wx);
+        EXPECT_EQ(py, c.wy);
     }
 }
 
@@ -101,9 +127,10 @@ TEST_F(Window, ExtremeRememberedValuesStillPlaceTheWindowOnTheWorkArea) {
     EXPECT_EQ(SAVgetGlobalValue(12), INT32_MIN + 0x10000);
 }
 
-// The next start of a game whose global save remembers a window from the far end of the range
-// places the window at the work area's corner.
-TEST(WindowGame, ExtremeRememberedValuesArePulledBackAtTheNextStart) {
+// A run without a window (headless) places its window in memory but remembers nothing: the
+// global save keeps the position it held, however far off it is, and a save without one stays
+// without one.
+TEST(WindowGame, AHeadlessRunKeepsTheRememberedPosition) {
     testkit::Game g;
     g.source(
         ":start\nISaveGbl\n@50 = 0x80000000\n@51 = 0x80000000\nIGblValSet 11, 50, 2\nISaveGbl\n"
@@ -113,8 +140,15 @@ TEST(WindowGame, ExtremeRememberedValuesArePulledBackAtTheNextStart) {
     g.source(":start\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
     r = g.play({.frames = 3});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.vars[20], 0x10000);
-    EXPECT_EQ(r.vars[21], 0x10000);
+    EXPECT_EQ(uint32_t(r.vars[20]), 0x80000000u);
+    EXPECT_EQ(uint32_t(r.vars[21]), 0x80000000u);
+
+    testkit::Game fresh;
+    fresh.source(":start\nISaveGbl\nIGblFlgSet 5\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
+    r = fresh.play({.frames = 3});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.vars[20], 0);
+    EXPECT_EQ(r.vars[21], 0);
 }
 
 TEST_F(Window, MovingTheWindowRemembersWhereItWent) {

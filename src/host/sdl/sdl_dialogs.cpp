@@ -1,6 +1,9 @@
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/sdl/sdl_box_place.h"
+#include "host/sdl/sdl_box_process.h"
 #include "host/sdl/sdl_parts.h"
 
 namespace host {
@@ -47,7 +50,16 @@ int32_t SdlDialogs::messageBox(std::string_view text, std::string_view caption, 
                             sdlButtons.data(),
                             nullptr};
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return escape;
+    // A box shown while the game is being stopped would hold the stop up: none is shown then,
+    // and one already up is closed.
+    BoxProcess process;
+    if (process.stopped()) return escape;
+    int result = -1;
+    {
+        const auto placer = BoxPlacer::over(data.window, &BoxProcess::forked);
+        result = SDL_ShowMessageBox(&data, &pressed);
+    }
+    if (result != 0 || pressed < 0 || process.stopped()) return escape;
     return pressed;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/screen_copy.h"
+#include "host/sdl/sdl_box_place.h"
 #include "host/sdl/sdl_parts.h"
 
 namespace host {
@@ -177,8 +178,12 @@ void SdlDisplay::clientSize(int32_t& w, int32_t& h) const {
 
 void SdlDisplay::setWindowPosition(int32_t x, int32_t y) {
     if (!window_) return;
-    int32_t l, t, r, b;
-    frameBorders(l, t, r, b);
+    // SDL asks for the frame's corner at the client's place less the frame as SDL knows it (none
+    // before it has heard of one), and the desktop puts the frame there.
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ||
+        SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) != 0)
+        l = t = 0;
     SDL_SetWindowPosition(window_, x + l, y + t);
 }
 
@@ -197,6 +202,8 @@ void SdlDisplay::frameBorders(int32_t& left, int32_t& top, int32_t& right, int32
     left = top = right = bottom = 0;
     if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) left = top = right = bottom = 0;
+    // Just shown, SDL may not know the frame yet that the desktop already reports.
+    if (left == 0 && top == 0 && right == 0 && bottom == 0) reportedFrame(window_, left, top, right, bottom);
 }
 
 int32_t SdlDisplay::createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) {

@@ -1,6 +1,7 @@
 #include "platform/system/instance_lock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +28,19 @@ bool stillNamed(int fd, const std::string& path) {
 }
 }  // namespace
 
+// A child process (the desktop's message box is shown in one) shares the lock's open file, and
+// with it the lock: it lets go of it at once, so that a child outliving the game holds nothing.
+namespace {
+void dropInChild() {
+    if (gLockFd >= 0) close(gLockFd);
+    gLockFd = -1;
+}
+}  // namespace
+
 bool SYSacquireInstanceLock(const std::string& name) {
     if (gLockFd >= 0) return true;
+    static const bool childDrops = pthread_atfork(nullptr, nullptr, dropInChild) == 0;
+    if (!childDrops) return false;
     const std::string path = lockFolder() + "/" + name + "." + std::to_string(getuid()) + ".lock";
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -1,0 +1,239 @@
+// The window and its message boxes on a 1024x768 screen of their own (an Xvfb started here),
+// bare and under openbox: where a box opens, what a stop signal does while one is up, and
+// where a remembered position puts the window.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/game_run.h"
+
+namespace {
+
+bool haveTools(bool wm) {
+    const std::string need = std::string("command -v Xvfb && command -v xdotool && command -v xwininfo") +
+                             (wm ? " && command -v openbox && command -v xprop" : "");
+    return testkit::run(need + " >/dev/null", 10).status == 0;
+}
+
+// A shell script that runs body on a fresh 1024x768 X screen (with openbox when wm is set),
+// the instance lock in a folder of its own. body may use:
+//   geo ID            prints "X Y W H" of the window's client area in root coordinates
+//   findwin big|small the game's 800x600 window, or another of its windows (a box), waited for
+//   ended PID         waits until the process has ended (a box's window may come back under the
+//                     same id in the next box's process)
+std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
+    const std::string d = dir.path().string();
+    return "cd '" + d + "' || exit 1\nmkdir -p run\nexport XDG_RUNTIME_DIR='" + d +
+           "/run' SDL_AUDIODRIVER=dummy\n"
+           "Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>display.txt >/dev/null 2>&1 & xpid=$!\n"
+           "for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done\n"
+           "export DISPLAY=:$(cat display.txt)\n"
+           "trap 'kill $obpid $xpid 2>/dev/null' EXIT\n" +
+           (wm ? "openbox >/dev/null 2>&1 & obpid=$!\n"
+                 "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
+                 "sleep 0.1; done\n"
+               : "") +
+           "geo() { xwininfo -id $1 | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} "
+           "/Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }\n"
+           "findwin() { for i in $(seq 80); do\n"
+           "  w=$(xwininfo -root -tree 2>/dev/null | awk -v want=\"$1\" "
+           "'/\"gsx\"/ { big = ($0 ~ / 800x600\\+/); if ((want == \"big\") == big) { print $1; exit } }')\n"
+           "  [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25\n"
+           "done; return 1; }\n"
+           "ended() { for i in $(seq 80); do s=$(ps -o stat= -p $1); [ -z \"$s\" ] || [ \"${s#Z}\" != \"$s\" ] && "
+           "return 0; sleep 0.1; done; return 1; }\n" +
+           body + "\n";
+}
+
+// Reads the lines "WORD numbers..." of the output into a table of the words.
+std::vector<std::vector<int>> lines(const std::string& out, const std::string& word) {
+    std::vector<std::vector<int>> all;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string w;
+        if (!(l >> w) || w != word) continue;
+        std::vector<int> v;
+        for (int n; l >> n;) v.push_back(n);
+        all.push_back(v);
+    }
+    return all;
+}
+
+// Each of a script's three boxes is centred on the window wherever the window is (moved while
+// the box before was up), and lies wholly on the screen when the window hangs off its right edge.
+TEST(Placement, AMessageBoxIsCentredOnTheWindowAndStaysOnTheScreen) {
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
+        testkit::TempDir game;
+        testkit::writeFile(game / "_system.gks",
+                           ":start\nWait 30\nRegSetStr 100, 50, \"Label label not found.\"\nMsgBox 0, 100, 200\n"
+                           "@201 = @201 + 1\nIf @201 < 3 \"start\"\nGameEnd 0\n");
+        const std::string body =
+            testkit::playCommand(game.path(), {.headless = false}) +
+            " >/dev/null 2>&1 & pid=$!\n"
+            "win=$(findwin big) || { echo nowindow; exit 1; }\n"
+            "for next in '40 30' '900 300' ''; do\n"
+            "  box=$(findwin small) || { echo nobox; break; }\n  kid=$(pgrep -P $pid)\n"
+            // Waited for until it stands still: it may be moved once it is up.
+            "  last=; for i in $(seq 40); do now=$(geo $box); [ \"$now\" = \"$last\" ] && break; last=$now; "
+            "sleep 0.1; done\n"
+            "  echo \"win $(geo $win)\"; echo \"box $now\"\n"
+            "  [ -n \"$next\" ] && xdotool windowmove --sync $win $next\n"
+            "  xdotool windowfocus --sync $box key Return; ended $kid\n"
+            "done\n"
+            "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
+            "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
+        const auto r = testkit::run(onScreen(game, wm, body), 90);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto wins = lines(r.output, "win"), boxes = lines(r.output, "box");
+        ASSERT_EQ(wins.size(), 3u) << r.output;
+        ASSERT_EQ(boxes.size(), 3u) << r.output;
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto &w = wins[i], &b = boxes[i];
+            ASSERT_EQ(w.size(), 4u);
+            ASSERT_EQ(b.size(), 4u);
+            // The box and the window have the same frame, so their client areas share a middle.
+            const int wy = w[1] + w[3] / 2, by = b[1] + b[3] / 2;
+            EXPECT_NEAR(by, wy, 2) << r.output;
+            EXPECT_GE(b[0], 0) << r.output;
+            EXPECT_GE(b[1], 0) << r.output;
+            EXPECT_LE(b[0] + b[2], 1024) << r.output;
+            EXPECT_LE(b[1] + b[3], 768) << r.output;
+            if (i < 2) EXPECT_NEAR(b[0] + b[2] / 2, w[0] + w[2] / 2, 2) << r.output;
+            else EXPECT_GE(b[0] + b[2], 1024 - 3) << "against the screen's right edge\n" << r.output;
+        }
+        EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    }
+}
+
+// A stop signal (what a launcher's stop button, timeout(1) or the session's end sends) ends the
+// game within a second with the normal end's status, a box up or not, and leaves no process of
+// the game behind (the script asks for its box again at once: no box is shown once the stop has
+// come). Killed outright while a box is up, the game takes the box's process with it, and the
+// next start is not refused.
+TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
+    if (!haveTools(false)) GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
+    // The plain game shows no box; the other shows its box at once.
+    testkit::TempDir plain, game;
+    testkit::writeFile(plain / "_system.gks", ":start\nWait 1\nJump \"start\"\n");
+    testkit::writeFile(game / "_system.gks",
+                       ":start\nWait 10\n:box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\nJump \"box\"\n");
+    auto start = [](const testkit::TempDir& g) {
+        return testkit::playCommand(g.path(), {.vars = false, .headless = false}) +
+               " >/dev/null 2>&1 & pid=$!\n"
+               "win=$(findwin big) || { echo nowindow; exit 1; }\n";
+    };
+    // Stops the game with signal $1 and reports how long it took and what is left of it.
+    const std::string stop =
+        "stop() { kids=$(pgrep -P $pid); t0=$(date +%s%N); kill -$1 $pid\n"
+        "  for i in $(seq 150); do left=; for p in $pid $kids; do s=$(ps -o stat= -p $p); "
+        "[ -n \"$s\" ] && [ \"${s#Z}\" = \"$s\" ] && left=\"$left $p\"; done; [ -z \"$left\" ] && break; "
+        "sleep 0.02; done\n"
+        "  t1=$(date +%s%N); echo \"$2 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
+        "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$2 status $?\"; }\n";
+    const std::string body = stop + start(plain) + "stop TERM plain\n" + start(game) +
+                             "box=$(findwin small) || echo nobox\n"
+                             "echo \"box processes $(pgrep -P $pid | wc -l)\"\nstop TERM box\n" +
+                             start(game) + "box=$(findwin small) || echo nobox\nstop KILL killed\n" + start(plain) +
+                             "echo started\nstop TERM again\n";
+    const auto r = testkit::run(onScreen(game, false, body), 90);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("nobox"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("box processes 1"), std::string::npos) << "the box is shown by a child\n" << r.output;
+    for (const char* how : {"plain", "box", "killed", "again"}) {
+        SCOPED_TRACE(how);
+        std::istringstream in(r.output);
+        std::string line;
+        int took = -1, status = -1;
+        bool clean = false;
+        while (std::getline(in, line)) {
+            std::istringstream l(line);
+            std::string w, what;
+            if (!(l >> w >> what) || w != how) continue;
+            if (what == "ms") {
+                std::string left;
+                l >> took >> left;
+                clean = left == "left.";
+            }
+            if (what == "status") l >> status;
+        }
+        EXPECT_GE(took, 0) << r.output;
+        EXPECT_LT(took, 1000) << r.output;
+        EXPECT_TRUE(clean) << "a process of the game outlived it\n" << r.output;
+        EXPECT_EQ(status, std::string(how) == "killed" ? 128 + 9 : 0) << r.output;
+    }
+}
+
+// Plays the game headless for 20 passes, then in a window on the screen; prints "vars A B" (the
+// headless run's variables 20 and 21), "win X Y W H" and "frame LEFT RIGHT TOP BOTTOM".
+std::string headlessThenWindowed(const testkit::TempDir& game) {
+    return testkit::playCommand(game.path(), {.frames = 20}) +
+           " >/dev/null 2>&1 || echo headless failed\n"
+           "echo \"vars $(od -A n -t d4 -j 80 -N 8 vars.bin)\"\n" +
+           testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+           " >/dev/null 2>&1 & pid=$!\n"
+           "win=$(findwin big) || { echo nowindow; exit 1; }\n"
+           // Placed once shown: the place it settles at.
+           "last=; for i in $(seq 40); do now=$(geo $win); [ \"$now\" = \"$last\" ] && break; last=$now; sleep 0.1; "
+           "done\n"
+           "echo \"win $now\"\n"
+           "f=$(xprop -id $win _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,); echo \"frame ${f:-0 0 0 0}\"\n"
+           "kill $pid; wait $pid; echo \"exit $?\"\n";
+}
+
+// A headless run (its start loads and writes the global save) stores no window position: the
+// global save keeps none, and the next play in a window opens centred on the smaller screen
+// rather than where the headless run's stand-in desktop had its middle.
+TEST(Placement, AHeadlessRunLeavesTheStoredPositionAlone) {
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
+        testkit::TempDir game;
+        testkit::writeFile(game / "_system.gks",
+                           ":start\nILoadGbl\nIGblFlgSet 5\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
+        const auto r = testkit::run(onScreen(game, wm, headlessThenWindowed(game)), 90);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto vars = lines(r.output, "vars"), win = lines(r.output, "win"), frame = lines(r.output, "frame");
+        ASSERT_EQ(vars.size(), 1u) << r.output;
+        ASSERT_EQ(win.size(), 1u) << r.output;
+        ASSERT_EQ(frame.size(), 1u) << r.output;
+        EXPECT_EQ(vars[0], (std::vector<int>{0, 0})) << r.output;
+        const auto &w = win[0], &f = frame[0];
+        ASSERT_EQ(w.size(), 4u);
+        ASSERT_EQ(f.size(), 4u);
+        EXPECT_NEAR(w[0] - f[0], (1024 - (w[2] + f[0] + f[1])) / 2, 1) << r.output;
+        EXPECT_NEAR(w[1] - f[2], (768 - (w[3] + f[2] + f[3])) / 2, 1) << r.output;
+    }
+}
+
+// A position remembered on a larger screen (558,227, the middle of a 1920x1080 one) opens the
+// window wholly on a 1024x768 screen, its frame included: moved just inside its right and
+// bottom edges.
+TEST(Placement, APositionRememberedOnALargerScreenOpensTheWindowOnASmallerOne) {
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
+        testkit::TempDir game;
+        testkit::writeFile(game / "_system.gks",
+                           ":start\nISaveGbl\n@50 = 558 + 0x10000\n@51 = 227 + 0x10000\nIGblValSet 11, 50, 2\n"
+                           ":idle\nWait 1\nJump \"idle\"\n");
+        const auto r = testkit::run(onScreen(game, wm, headlessThenWindowed(game)), 90);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto win = lines(r.output, "win"), frame = lines(r.output, "frame");
+        ASSERT_EQ(win.size(), 1u) << r.output;
+        ASSERT_EQ(frame.size(), 1u) << r.output;
+        const auto &w = win[0], &f = frame[0];
+        ASSERT_EQ(w.size(), 4u);
+        ASSERT_EQ(f.size(), 4u);
+        EXPECT_EQ(w[0] + w[2] + f[1], 1024) << r.output;
+        EXPECT_EQ(w[1] + w[3] + f[3], 768) << r.output;
+    }
+}
+
+}  // namespace
