@@ -223,6 +223,25 @@ TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {
     }
 }
 
+// A key held down as a box opens is let go while the box has the keyboard: once the box is
+// answered, the next press of that key is read as a press.
+TEST(Window, AKeyReleasedOverABoxIsUpWhenTheGameGoesOn) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    const std::string script =
+        ":start\n:loop\nKeyJump 0x1000, 0, \"box\"\nWait 1\nJump \"loop\"\n"
+        ":box\n@300 = @300 + 1\nIf @300 >= 2 \"done\"\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\n"
+        "Wait 1\nJump \"loop\"\n:done\nGameEnd 0\n";
+    const std::string actions =
+        "xdotool windowfocus --sync $win keydown s\nbox=$(box) || echo nobox\nxdotool keyup s\nsleep 0.3\n"
+        "xdotool windowfocus --sync $box key Return\nsleep 1\nxdotool windowfocus --sync $win key s\n";
+    std::string out;
+    const auto v = runOnDesktop(script, actions, out);
+    EXPECT_EQ(v[200], 0x1000000) << out;
+    EXPECT_EQ(v[300], 2) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+}
+
 // The field's text as the script copied it into variables 400-409 (its bytes other than 0).
 std::string fieldText(const std::vector<int32_t>& v) {
     std::string text;
