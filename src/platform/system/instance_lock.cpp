@@ -1,7 +1,6 @@
 #include "platform/system/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,8 +32,13 @@ bool SYSacquireInstanceLock(const std::string& name) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return false;
-        // flock belongs to the open file: it goes when the process dies, however it dies.
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A record lock belongs to the process that took it: it goes when the process ends,
+        // however it ends, and a process it forked (which shares the open file, and so would
+        // share a flock) never holds it.
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(fd, F_SETLK, &whole) != 0) {
             close(fd);
             return false;
         }
