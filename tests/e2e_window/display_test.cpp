@@ -24,11 +24,17 @@ bool haveDesktopTools() {
 std::string desktopFunctions(const testkit::TempDir& scratch) {
     const std::string dir = scratch.path().string();
     return "desktop() {\n"
-           "  rm -f '" + dir + "/dnum'; exec 9>'" + dir + "/dnum'\n"
+           "  rm -f '" +
+           dir + "/dnum'; exec 9>'" + dir +
+           "/dnum'\n"
            "  Xvfb -displayfd 9 -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
            "  exec 9>&-\n"
-           "  for i in $(seq 100); do [ -s '" + dir + "/dnum' ] && break; sleep 0.1; done\n"
-           "  export DISPLAY=:$(cat '" + dir + "/dnum')\n"
+           "  for i in $(seq 100); do [ -s '" +
+           dir +
+           "/dnum' ] && break; sleep 0.1; done\n"
+           "  export DISPLAY=:$(cat '" +
+           dir +
+           "/dnum')\n"
            "  openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
            "  for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return 0; "
            "sleep 0.1; done\n"
@@ -47,7 +53,9 @@ std::string desktopFunctions(const testkit::TempDir& scratch) {
            "  for i in $(seq 500); do [ -s \"$1\" ] && break; sleep 0.02; done\n"
            "  echo $(( ($(date +%s%N) - t0) / 1000000 ))\n"
            "}\n"
-           "export XDG_RUNTIME_DIR='" + dir + "/run' SDL_AUDIODRIVER=dummy\nmkdir -p \"$XDG_RUNTIME_DIR\"\n"
+           "export XDG_RUNTIME_DIR='" +
+           dir +
+           "/run' SDL_AUDIODRIVER=dummy\nmkdir -p \"$XDG_RUNTIME_DIR\"\n"
            "unset WAYLAND_DISPLAY\n";
 }
 
@@ -70,17 +78,19 @@ TEST(Display, TheGameEndsPromptlyWhenItsDesktopGoesAway) {
     testkit::TempDir scratch, game;
     testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
     const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() + "'";
-    const std::string script = desktopFunctions(scratch) +
-                               "st='" + (scratch / "status").string() + "'\nfor round in $(seq 10); do\n"
-                               "  desktop 1024x768 || exit 1\n"
-                               "  rm -f \"$st\"; (" + gsx + " 2>>'" + (scratch / "log").string() +
-                               "' & echo $! >\"$st.pid\"; wait $!; echo $? >\"$st\") & sub=$!\n"
-                               "  w=$(gamewin) || echo nowindow\n"
-                               "  kill $wm; wait $wm; rooted $w; kill $xvfb; wait $xvfb\n"
-                               "  echo \"ms $(gone \"$st\")\"\n"
-                               "  [ -s \"$st\" ] || kill -9 $(cat \"$st.pid\"); wait $sub; echo \"status $(cat \"$st\")\"\n"
-                               "  echo \"locks $(ls \"$XDG_RUNTIME_DIR\" | grep -c lock)\"\n"
-                               "done\n";
+    const std::string script =
+        desktopFunctions(scratch) + "st='" + (scratch / "status").string() +
+        "'\nfor round in $(seq 10); do\n"
+        "  desktop 1024x768 || exit 1\n"
+        "  rm -f \"$st\"; (" +
+        gsx + " 2>>'" + (scratch / "log").string() +
+        "' & echo $! >\"$st.pid\"; wait $!; echo $? >\"$st\") & sub=$!\n"
+        "  w=$(gamewin) || echo nowindow\n"
+        "  kill $wm; wait $wm; rooted $w; kill $xvfb; wait $xvfb\n"
+        "  echo \"ms $(gone \"$st\")\"\n"
+        "  [ -s \"$st\" ] || kill -9 $(cat \"$st.pid\"); wait $sub; echo \"status $(cat \"$st\")\"\n"
+        "  echo \"locks $(ls \"$XDG_RUNTIME_DIR\" | grep -c lock)\"\n"
+        "done\n";
     const auto r = testkit::run(script, 280);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
@@ -108,11 +118,12 @@ TEST(Display, WithoutADesktopTheGameEndsWithStatus5) {
     const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() + "'";
     const std::string run = scratch.path().string() + "/run";
     // A display number no server has: no socket and no lock file for it.
-    const std::string unused = "n=150; while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done\n";
+    const std::string unused =
+        "n=150; while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done\n";
     for (const std::string how : {"env -u DISPLAY", "env DISPLAY=:$n"}) {
         SCOPED_TRACE(how);
-        const std::string script = unused + "mkdir -p '" + run + "'\nunset WAYLAND_DISPLAY\n" + how + " XDG_RUNTIME_DIR='" +
-                                   run + "' SDL_AUDIODRIVER=dummy timeout 30 " + gsx +
+        const std::string script = unused + "mkdir -p '" + run + "'\nunset WAYLAND_DISPLAY\n" + how +
+                                   " XDG_RUNTIME_DIR='" + run + "' SDL_AUDIODRIVER=dummy timeout 30 " + gsx +
                                    "; echo \"status $?\"\necho \"locks $(ls '" + run + "' | grep -c lock)\"\n";
         const auto r = testkit::run(script, 60);
         ASSERT_EQ(r.status, 0) << r.output;

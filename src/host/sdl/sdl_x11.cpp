@@ -41,9 +41,9 @@ bool managed(::Display* d, ::Window w) {
     unsigned long n = 0, left = 0;
     unsigned char* data = nullptr;
     const Atom wmState = XInternAtom(d, "WM_STATE", False);
-    const bool has = XGetWindowProperty(d, w, wmState, 0, 1, False, wmState, &type, &format, &n, &left, &data) ==
-                         Success &&
-                     type == wmState && n > 0;
+    const bool has =
+        XGetWindowProperty(d, w, wmState, 0, 1, False, wmState, &type, &format, &n, &left, &data) == Success &&
+        type == wmState && n > 0;
     if (data) XFree(data);
     return has;
 }
