@@ -4,6 +4,7 @@
 
 #include "host/screen_copy.h"
 #include "host/sdl/sdl_parts.h"
+#include "host/sdl/sdl_x11.h"
 
 namespace host {
 
@@ -78,15 +79,21 @@ void SdlDisplay::destroy() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    showAsked_ = false;
 }
 
 void SdlDisplay::show(bool v) {
     if (!window_) return;
     if (v) {
-        SDL_ShowWindow(window_);
+        // Once shown the window stays so for the game: the desktop may hold it off the screen
+        // (on another workspace, minimised), and SDL's show would then wait until the player
+        // brings it back.
+        if (!showAsked_) SDL_ShowWindow(window_);
+        showAsked_ = true;
         repaint();
     } else {
         SDL_HideWindow(window_);
+        showAsked_ = false;
     }
 }
 
@@ -152,6 +159,8 @@ void SdlDisplay::repaint(std::span<const Rect> dirty) {
 bool SdlDisplay::setFullScreen(bool on) {
     if (!window_) return false;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    // Off the screen (another workspace, minimised) the window is still the desktop's to change.
+    x11AskFullScreenWhileUnmapped(window_, on);
     if (!on) SDL_SetWindowSize(window_, width_, height_);
     repaint();
     return true;

@@ -72,6 +72,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool showAsked_ = false;       // shown by the game (the desktop may still hold it off the screen)
     std::vector<uint8_t> screen_;  // the presented page, kept between presents
     ShownScreen shown_;            // and with the movies over it
     bool textureStale_ = true;     // the texture does not hold screen_ (new, or last shown with a movie)
