@@ -1,4 +1,5 @@
-// Full screen on the SDL backend under desktops of several sizes: full screen left for a
+// Full screen on the SDL backend under desktops of several sizes: the page fills its scaled
+// size exactly between even bars, the pointer maps back onto it, and full screen left for a
 // window while the window is off the screen comes back as a framed window where it was.
 #include <gtest/gtest.h>
 
@@ -177,6 +178,60 @@ TEST_P(SdlDisplayOn, FullScreenLeftWhileOffTheScreenComesBackFramedWhereItWas) {
         xdotool(c.back);
         EXPECT_TRUE(framedAtHome()) << "frame top " << (frameExtents().size() == 4 ? frameExtents()[2] : -1);
         EXPECT_EQ(SAVgetGlobalFlag(21), 0);
+    }
+}
+
+// The page at full screen: its scaled width (or height) to the pixel, even bars, its first and
+// last columns and rows on the screen, and the pointer over them read back as the page's
+// edges.
+TEST_P(SdlDisplayOn, FullScreenFillsTheScaledPageExactlyAndThePointerMapsBack) {
+    const int sw = DisplayWidth(x, DefaultScreen(x)), sh = DisplayHeight(x, DefaultScreen(x));
+    // 800 x 600 at the largest scale that fits, rounded to the pixel, centred.
+    int pw = sw, ph = sh;
+    if (800LL * sh <= 600LL * sw) pw = int((800LL * sh * 2 + 600) / 1200);
+    else ph = int((600LL * sw * 2 + 800) / 1600);
+    const int px = (sw - pw) / 2, py = (sh - ph) / 2;
+    altReturn();
+    ASSERT_TRUE(fullScreenShown());
+    // White, with a red first column and row and a blue last column and row.
+    std::vector<uint8_t> page(800 * 600 * 4, 0xFF);
+    for (int yy = 0; yy < 600; ++yy)
+        for (int xx = 0; xx < 800; ++xx) {
+            uint8_t* p = page.data() + (size_t(yy) * 800 + size_t(xx)) * 4;
+            if (xx == 0 || yy == 0) p[0] = p[1] = 0;           // B G R: red
+            else if (xx == 799 || yy == 599) p[1] = p[2] = 0;  // blue
+        }
+    auto red = [](uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40; };
+    auto blue = [](uint32_t p) { return (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x40 && (p >> 16) < 0x40; };
+    const int midX = px + pw / 2, midY = py + ph / 2;
+    ASSERT_TRUE(pumpUntil([&] {
+        host::display().present(host::PageView{page.data(), 800, 600, 800 * 4}, {}, 0, 0);
+        return red(screenPixel(px, midY));
+    })) << std::hex
+        << screenPixel(px, midY);
+    EXPECT_TRUE(blue(screenPixel(px + pw - 1, midY))) << std::hex << screenPixel(px + pw - 1, midY);
+    EXPECT_TRUE(red(screenPixel(midX, py))) << std::hex << screenPixel(midX, py);
+    EXPECT_TRUE(blue(screenPixel(midX, py + ph - 1))) << std::hex << screenPixel(midX, py + ph - 1);
+    EXPECT_EQ(screenPixel(midX, midY), 0xFFFFFFu);
+    if (px > 0) {
+        EXPECT_EQ(screenPixel(px - 1, midY), 0u);
+        EXPECT_EQ(screenPixel(px + pw, midY), 0u);
+        EXPECT_EQ(sw - (px + pw), px) << "the bars are even";
+    }
+    if (py > 0) {
+        EXPECT_EQ(screenPixel(midX, py - 1), 0u);
+        EXPECT_EQ(screenPixel(midX, py + ph), 0u);
+        EXPECT_EQ(sh - (py + ph), py) << "the bars are even";
+    }
+    struct Point {
+        int sx, sy, x, y;
+    };
+    for (const Point& p : {Point{px, midY, 0, 300}, Point{px + pw - 1, midY, 799, 300}, Point{midX, py, 400, 0},
+                           Point{midX, py + ph - 1, 400, 599}, Point{midX, midY, 400, 300}}) {
+        xdotool("mousemove " + std::to_string(p.sx) + " " + std::to_string(p.sy));
+        EXPECT_TRUE(pumpUntil([&] { return gInput.mouseX == p.x && gInput.mouseY == p.y; }))
+            << p.sx << "," << p.sy << " read " << gInput.mouseX << "," << gInput.mouseY << " want " << p.x << ","
+            << p.y;
     }
 }
 

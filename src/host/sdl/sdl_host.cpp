@@ -70,8 +70,9 @@ std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)()) {
     h->dialogs = std::make_unique<SdlDialogs>(d.get());
     h->display = std::move(d);
     h->clock = std::make_unique<SdlClock>();
-    h->events = std::make_unique<SdlEvents>();
-    h->textInput = std::make_unique<SdlTextInput>(static_cast<const SdlDisplay*>(h->display.get()));
+    const auto* shown = static_cast<const SdlDisplay*>(h->display.get());
+    h->events = std::make_unique<SdlEvents>(shown);
+    h->textInput = std::make_unique<SdlTextInput>(shown);
     h->audio = makeSdlAudio();
     h->fonts = makeFreeTypeFonts();
     h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);
