@@ -134,4 +134,47 @@ TEST(Display, WithoutADesktopTheGameEndsWithStatus5) {
     }
 }
 
+// In full screen the game's own message box (S raises it) is answered with Return: the game
+// stays in full screen, as for a box of the game itself and not another application. D ends
+// the game, keeping in variable 116 whether the display switched after the box came up.
+TEST(Display, TheGamesOwnMessageBoxKeepsFullScreen) {
+    if (!haveDesktopTools()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+    testkit::TempDir scratch, game;
+    testkit::writeFile(game / "_system.gks",
+                       ":loop\nKeyJump 0x1000, 0, \"box\"\nKeyJump 0x2000, 0, \"done\"\nWait 1\nJump \"loop\"\n"
+                       ":box\n@31 = 0\nRegSetStr 200, 4, \"Probe box\"\nMsgBox 0x0201, 200, 114\n@117 = 1\nWait 1\n"
+                       "Jump \"loop\"\n:done\n@116 = @31\n@118 = 1\nGameEnd 0\n");
+    const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() +
+                            "' --dump-vars '" + (scratch / "vars").string() + "'";
+    const std::string script =
+        desktopFunctions(scratch) +
+        "desktop 1280x720 || exit 1\n"
+        "full() { xprop -id $w _NET_WM_STATE | grep -q FULLSCREEN && xwininfo -id $w | grep -q 'Width: 1280'; }\n"
+        "" +
+        gsx +
+        " >/dev/null 2>&1 & pid=$!\n"
+        "w=$(gamewin) || echo nowindow\n"
+        "xdotool windowactivate --sync $w key alt+Return\n"
+        "for i in $(seq 80); do full && break; sleep 0.25; done; full || echo notfull\n"
+        "xdotool key s\n"
+        // The box takes the focus as it comes up.
+        "for i in $(seq 80); do box=$(xdotool getwindowfocus); [ \"$box\" != \"$w\" ] && break; sleep 0.25; done\n"
+        "[ \"$box\" != \"$w\" ] || echo nobox\n"
+        "xdotool key Return\n"
+        "for i in $(seq 80); do [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && break; sleep 0.25; done\n"
+        "xdotool windowactivate --sync $w key d\n"
+        "for i in $(seq 80); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
+        "kill $pid 2>/dev/null; wait $pid; echo \"status $?\"\n"
+        "kill $wm $xvfb; wait $wm $xvfb\n";
+    const auto r = testkit::run(script, 120);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* fault : {"nowindow", "notfull", "nobox"})
+        EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+    EXPECT_EQ(wordsAfter(r.output, "status"), std::vector<std::string>{"0"}) << r.output;
+    const auto v = testkit::readVars(scratch / "vars");
+    EXPECT_EQ(v[117], 1) << "the box was answered";
+    EXPECT_EQ(v[118], 1) << "D ended the game";
+    EXPECT_EQ(v[116], 0) << "the display switched after the box came up";
+}
+
 }  // namespace
