@@ -55,8 +55,9 @@ TEST(InstanceLock, ASecondRunOnTheSameFolderByAnotherNameIsRefused) {
     EXPECT_EQ(refused, 4u) << r.output;
 }
 
-// The lock belongs to the process that took it: it is refused while that process runs, and
-// free once it has ended, even when a process it forked (a message box's, say) runs on.
+// The lock belongs to the process that took it: it is refused while that process runs (a
+// fork of it letting go changes nothing), and free once it has ended, even when the fork (a
+// message box's, say) runs on.
 TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
     testkit::TempDir dir;
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
@@ -69,6 +70,8 @@ TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
         const char ok = SYSacquireInstanceLock("gsx-lock-test") ? 'y' : 'n';
         const pid_t child = fork();
         if (child == 0) {
+            SYSreleaseInstanceLock();  // a fork's way out leaves the holder's lock as it is
+            [[maybe_unused]] const ssize_t n = write(ready[1], "g", 1);
             for (;;) pause();  // runs on until killed
         }
         [[maybe_unused]] ssize_t n = write(fork2[1], &child, sizeof child);
@@ -77,8 +80,10 @@ TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
         n = read(stop[0], &c, 1);
         _exit(0);  // ends holding the lock, as a killed or lost process would
     }
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    char said[2] = {};
+    ASSERT_EQ(read(ready[0], &said[0], 1), 1);
+    ASSERT_EQ(read(ready[0], &said[1], 1), 1);
+    const char ok = said[0] == 'g' ? said[1] : said[0];
     pid_t child = -1;
     ASSERT_EQ(read(fork2[0], &child, sizeof child), ssize_t(sizeof child));
     EXPECT_EQ(ok, 'y');

@@ -9,6 +9,7 @@
 
 namespace {
 int gLockFd = -1;
+pid_t gLockHolder = -1;  // the process that took the lock (a fork of it does not hold it)
 std::string gLockPath;
 
 std::string lockFolder() {
@@ -44,6 +45,7 @@ bool SYSacquireInstanceLock(const std::string& name) {
         }
         if (stillNamed(fd, path)) {
             gLockFd = fd;
+            gLockHolder = getpid();
             gLockPath = path;
             return true;
         }
@@ -54,8 +56,9 @@ bool SYSacquireInstanceLock(const std::string& name) {
 
 void SYSreleaseInstanceLock() {
     if (gLockFd >= 0) {
-        // Removed while still held, so that no one can take the name and then lose it.
-        unlink(gLockPath.c_str());
+        // Removed while still held, so that no one can take the name and then lose it; a fork
+        // of the holder leaves the holder's file alone.
+        if (getpid() == gLockHolder) unlink(gLockPath.c_str());
         close(gLockFd);
         gLockFd = -1;
     }
