@@ -79,6 +79,13 @@ std::string programFolder() {
     return p.parent_path().string();
 }
 
+// The desktop went away under the game: nothing can be shown or asked any more, and its
+// connection must not be touched. Saves are written as they change, so nothing is lost.
+[[noreturn]] void displayLost() {
+    SYSreleaseInstanceLock();
+    _exit(kStatusWindowFailed);
+}
+
 bool dumpVars(const std::string& path) {
     std::ofstream f(path, std::ios::binary);
     for (int32_t v : gVarTable) {
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
             return kStatusUsage;
         }
         std::string err;
-        auto h = host::makeSdlHost(err);
+        auto h = host::makeSdlHost(err, displayLost);
         if (!h) {
             std::fprintf(stderr, "gsx: cannot open the display: %s\n", err.c_str());
             return kStatusWindowFailed;

@@ -2,6 +2,11 @@
 // "." step or through a link, a second run on a folder in use is refused.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -48,6 +53,50 @@ TEST(InstanceLock, ASecondRunOnTheSameFolderByAnotherNameIsRefused) {
     for (size_t at = r.output.find("status 3"); at != std::string::npos; at = r.output.find("status 3", at + 1))
         ++refused;
     EXPECT_EQ(refused, 4u) << r.output;
+}
+
+// The lock belongs to the process that took it: it is refused while that process runs (a
+// fork of it letting go changes nothing), and free once it has ended, even when the fork (a
+// message box's, say) runs on.
+TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
+    testkit::TempDir dir;
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    int ready[2], stop[2], fork2[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    ASSERT_EQ(pipe(fork2), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const char ok = SYSacquireInstanceLock("gsx-lock-test") ? 'y' : 'n';
+        const pid_t child = fork();
+        if (child == 0) {
+            SYSreleaseInstanceLock();  // a fork's way out leaves the holder's lock as it is
+            [[maybe_unused]] const ssize_t n = write(ready[1], "g", 1);
+            for (;;) pause();  // runs on until killed
+        }
+        [[maybe_unused]] ssize_t n = write(fork2[1], &child, sizeof child);
+        n = write(ready[1], &ok, 1);
+        char c;
+        n = read(stop[0], &c, 1);
+        _exit(0);  // ends holding the lock, as a killed or lost process would
+    }
+    char said[2] = {};
+    ASSERT_EQ(read(ready[0], &said[0], 1), 1);
+    ASSERT_EQ(read(ready[0], &said[1], 1), 1);
+    const char ok = said[0] == 'g' ? said[1] : said[0];
+    pid_t child = -1;
+    ASSERT_EQ(read(fork2[0], &child, sizeof child), ssize_t(sizeof child));
+    EXPECT_EQ(ok, 'y');
+    EXPECT_FALSE(SYSacquireInstanceLock("gsx-lock-test")) << "taken while its holder runs";
+    ASSERT_EQ(write(stop[1], "x", 1), 1);  // the holder ends
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(kill(child, 0), 0) << "the fork still runs";
+    EXPECT_TRUE(SYSacquireInstanceLock("gsx-lock-test"));
+    SYSreleaseInstanceLock();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], stop[0], stop[1], fork2[0], fork2[1]}) close(fd);
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host/screen_copy.h"
 #include "host/sdl/sdl_box_place.h"
 #include "host/sdl/sdl_parts.h"
+#include "host/sdl/sdl_x11.h"
 
 namespace host {
 
@@ -27,7 +28,44 @@ bool rasterisesOnCpu(SDL_Renderer* r) {
     return false;
 }
 
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The page scaled into an area with its aspect kept, its scaled size rounded to the nearest
+// pixel and centred: 800 x 600 fills 960 x 720 of 1280 x 720 exactly, with bars of 160 and 160
+// (SDL's logical size rounds 959 down and leaves the last column black).
+SDL_Rect fitPage(int32_t pageW, int32_t pageH, int32_t areaW, int32_t areaH) {
+    SDL_Rect r{0, 0, areaW, areaH};
+    if (pageW <= 0 || pageH <= 0 || areaW <= 0 || areaH <= 0) return r;
+    if (int64_t(pageW) * areaH <= int64_t(pageH) * areaW)
+        r.w = int(std::min<int64_t>(areaW, (2 * int64_t(pageW) * areaH + pageH) / (2 * int64_t(pageH))));
+    else r.h = int(std::min<int64_t>(areaH, (2 * int64_t(pageH) * areaW + pageW) / (2 * int64_t(pageW))));
+    r.x = (areaW - r.w) / 2;
+    r.y = (areaH - r.h) / 2;
+    return r;
+}
+
 }  // namespace
+
+void SdlDisplay::pageToWindow(int32_t& x, int32_t& y) const {
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const SDL_Rect r = fitPage(width_, height_, ww, wh);
+    if (width_ <= 0 || height_ <= 0) return;
+    x = int32_t(r.x + floorDiv((2 * int64_t(x) + 1) * r.w, 2 * int64_t(width_)));
+    y = int32_t(r.y + floorDiv((2 * int64_t(y) + 1) * r.h, 2 * int64_t(height_)));
+}
+
+void SdlDisplay::windowToPage(int32_t wx, int32_t wy, int32_t& x, int32_t& y) const {
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const SDL_Rect r = fitPage(width_, height_, ww, wh);
+    x = wx;
+    y = wy;
+    if (r.w <= 0 || r.h <= 0) return;
+    // The page pixel under the middle of the window pixel.
+    x = int32_t(floorDiv((2 * (int64_t(wx) - r.x) + 1) * width_, 2 * int64_t(r.w)));
+    y = int32_t(floorDiv((2 * (int64_t(wy) - r.y) + 1) * height_, 2 * int64_t(r.h)));
+}
 
 bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     destroy();
@@ -54,9 +92,8 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
         destroy();
         return false;
     }
-    // The page keeps its size and aspect in any window; the rest is black bars, and mouse
-    // positions come back in page coordinates.
-    SDL_RenderSetLogicalSize(renderer_, width, height);
+    // The page keeps its aspect in any window (repaint places it, the events map the pointer
+    // back), smoothly scaled.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture_) {
@@ -79,15 +116,21 @@ void SdlDisplay::destroy() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    showAsked_ = false;
 }
 
 void SdlDisplay::show(bool v) {
     if (!window_) return;
     if (v) {
-        SDL_ShowWindow(window_);
+        // Once shown the window stays so for the game: the desktop may hold it off the screen
+        // (on another workspace, minimised), and SDL's show would then wait until the player
+        // brings it back.
+        if (!showAsked_) SDL_ShowWindow(window_);
+        showAsked_ = true;
         repaint();
     } else {
         SDL_HideWindow(window_);
+        showAsked_ = false;
     }
 }
 
@@ -146,13 +189,18 @@ void SdlDisplay::repaint(std::span<const Rect> dirty) {
     textureStale_ = composed;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
+    const SDL_Rect to = fitPage(width_, height_, ow, oh);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
     SDL_RenderPresent(renderer_);
 }
 
 bool SdlDisplay::setFullScreen(bool on) {
     if (!window_) return false;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    // Off the screen (another workspace, minimised) the window is still the desktop's to change.
+    x11AskFullScreenWhileUnmapped(window_, on);
     if (!on) SDL_SetWindowSize(window_, width_, height_);
     repaint();
     return true;
@@ -239,9 +287,9 @@ void SdlDisplay::setCursor(int32_t id) {
 }
 
 void SdlDisplay::warpPointer(int32_t x, int32_t y) {
-    if (!window_ || !renderer_) return;
-    int wx = x, wy = y;
-    SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
+    if (!window_) return;
+    int32_t wx = x, wy = y;
+    pageToWindow(wx, wy);
     SDL_WarpMouseInWindow(window_, wx, wy);
 }
 

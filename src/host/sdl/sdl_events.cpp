@@ -2,7 +2,6 @@
 #include "host/sdl/sdl_parts.h"
 
 #include <climits>
-#include <cmath>
 
 namespace host {
 
@@ -33,14 +32,12 @@ bool SdlEvents::poll(Event& out) {
 bool SdlEvents::pointerOutside(Event& out) {
     if (!leftWindow_) return false;
     SDL_Window* w = SDL_GetWindowFromID(leftWindow_);
-    SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
-    if (!w || !r) return false;
+    if (!w || w != display_->window()) return false;
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(w, &wx, &wy);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(r, gx - wx, gy - wy, &lx, &ly);
-    const int32_t x = int32_t(std::floor(lx)), y = int32_t(std::floor(ly));
+    int32_t x = 0, y = 0;
+    display_->windowToPage(gx - wx, gy - wy, x, y);
     if (x == outsideX_ && y == outsideY_) return false;
     outsideX_ = x;
     outsideY_ = y;
@@ -102,8 +99,7 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
         }
         case SDL_MOUSEMOTION:
             out.type = EventType::MouseMove;
-            out.x = e.motion.x;
-            out.y = e.motion.y;
+            display_->windowToPage(e.motion.x, e.motion.y, out.x, out.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -117,8 +113,7 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
                 default: return false;
             }
             out.value = e.type == SDL_MOUSEBUTTONDOWN;
-            out.x = e.button.x;
-            out.y = e.button.y;
+            display_->windowToPage(e.button.x, e.button.y, out.x, out.y);
             return true;
         }
         case SDL_MOUSEWHEEL:

@@ -1,6 +1,9 @@
 #include "host/sdl/sdl_host.h"
 
+#include <cstring>
+
 #include "host/sdl/sdl_parts.h"
+#include "host/sdl/sdl_x11.h"
 
 namespace host {
 namespace {
@@ -18,18 +21,47 @@ struct SdlHost final : Host {
     }
 };
 
+// A window needs a desktop: left to itself SDL falls back to its offscreen driver when there
+// is none, and the game runs unseen for ever. The desktop drivers are tried in SDL's order;
+// a driver named in SDL_VIDEODRIVER is the user's choice and is kept whatever it is.
+bool initVideo(std::string& error) {
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if (named && *named) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        error = SDL_GetError();
+        return false;
+    }
+    std::string tried;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        tried += std::string(tried.empty() ? "" : "; ") + SDL_GetError();
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    error = "no desktop to open the window on: " + (tried.empty() ? std::string("no X11 or Wayland support") : tried) +
+            " (DISPLAY or WAYLAND_DISPLAY names one)";
+    return false;
+}
+
 }  // namespace
 
-std::unique_ptr<Host> makeSdlHost(std::string& error) {
+std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)()) {
     // The engine decides what closing means; SDL must not quit on the window's close box.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Long compositions come whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
+    if (!initVideo(error)) {
+        SDL_Quit();
+        return nullptr;
+    }
+    x11EndOnLostConnection(displayLost);
     // Controllers are optional: without them the game still plays from keyboard and mouse.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
@@ -38,8 +70,9 @@ std::unique_ptr<Host> makeSdlHost(std::string& error) {
     h->dialogs = std::make_unique<SdlDialogs>(d.get());
     h->display = std::move(d);
     h->clock = std::make_unique<SdlClock>();
-    h->events = std::make_unique<SdlEvents>();
-    h->textInput = std::make_unique<SdlTextInput>(static_cast<const SdlDisplay*>(h->display.get()));
+    const auto* shown = static_cast<const SdlDisplay*>(h->display.get());
+    h->events = std::make_unique<SdlEvents>(shown);
+    h->textInput = std::make_unique<SdlTextInput>(shown);
     h->audio = makeSdlAudio();
     h->fonts = makeFreeTypeFonts();
     h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);

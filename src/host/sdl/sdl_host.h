@@ -7,8 +7,10 @@
 
 namespace host {
 
-// Initialises SDL's video and events; null with a reason when that fails.
-std::unique_ptr<Host> makeSdlHost(std::string& error);
+// Initialises SDL's video (on a desktop: X11 or Wayland) and events; null with a reason
+// when that fails. displayLost: what the process does when the desktop's connection is
+// lost (see x11EndOnLostConnection); it must not touch the display.
+std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)() = nullptr);
 
 // Engine key code for an SDL scancode; 0 when the key has none.
 int32_t keyCodeFromScancode(int32_t scancode);

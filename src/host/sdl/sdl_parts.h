@@ -58,13 +58,11 @@ public:
     void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
     void refresh() override { repaint(); }
     SDL_Window* window() const { return window_; }
-    // A page position in window coordinates (the page is scaled into the window with bars).
-    void pageToWindow(int32_t& x, int32_t& y) const {
-        int wx = x, wy = y;
-        if (renderer_) SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
-        x = wx;
-        y = wy;
-    }
+    // The page is scaled into the window with its aspect kept, centred between black bars.
+    // A page position in window coordinates (the window pixel its middle falls in), and back
+    // (beyond 0..width-1 / 0..height-1 over the bars).
+    void pageToWindow(int32_t& x, int32_t& y) const;
+    void windowToPage(int32_t wx, int32_t wy, int32_t& x, int32_t& y) const;
 
 private:
     // dirty: the parts of the screen copy changed since the last repaint; none for all of it.
@@ -72,6 +70,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool showAsked_ = false;       // shown by the game (the desktop may still hold it off the screen)
     std::vector<uint8_t> screen_;  // the presented page, kept between presents
     ShownScreen shown_;            // and with the movies over it
     bool textureStale_ = true;     // the texture does not hold screen_ (new, or last shown with a movie)
@@ -114,6 +113,7 @@ private:
 
 class SdlEvents final : public Events {
 public:
+    explicit SdlEvents(const SdlDisplay* display) : display_(display) {}
     ~SdlEvents() override;
     bool poll(Event& out) override;
     bool pending() override;
@@ -135,6 +135,7 @@ private:
     bool axisEvent(int32_t pad, int32_t axis, Event& out);
     // Outside the window SDL reports no motion: the pointer is read from the desktop.
     bool pointerOutside(Event& out);
+    const SdlDisplay* display_;  // maps the pointer into the page
     std::vector<Event> posted_;
     Uint32 leftWindow_ = 0;  // the window the pointer left, 0 while it is inside
     int32_t outsideX_ = INT32_MIN, outsideY_ = INT32_MIN;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 namespace {
 int gLockFd = -1;
+pid_t gLockHolder = -1;  // the process that took the lock (a fork of it does not hold it)
 std::string gLockPath;
 
 std::string lockFolder() {
@@ -28,8 +28,8 @@ bool stillNamed(int fd, const std::string& path) {
 }
 }  // namespace
 
-// A child process (the desktop's message box is shown in one) shares the lock's open file, and
-// with it the lock: it lets go of it at once, so that a child outliving the game holds nothing.
+// A child process (the desktop's message box is shown in one) shares the lock's open file: it
+// closes it at once, so that a child outliving the game keeps nothing of the lock open.
 namespace {
 void dropInChild() {
     if (gLockFd >= 0) close(gLockFd);
@@ -45,13 +45,19 @@ bool SYSacquireInstanceLock(const std::string& name) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return false;
-        // flock belongs to the open file: it goes when the process dies, however it dies.
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A record lock belongs to the process that took it: it goes when the process ends,
+        // however it ends, and a process it forked (which shares the open file, and so would
+        // share a flock) never holds it.
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(fd, F_SETLK, &whole) != 0) {
             close(fd);
             return false;
         }
         if (stillNamed(fd, path)) {
             gLockFd = fd;
+            gLockHolder = getpid();
             gLockPath = path;
             return true;
         }
@@ -62,8 +68,9 @@ bool SYSacquireInstanceLock(const std::string& name) {
 
 void SYSreleaseInstanceLock() {
     if (gLockFd >= 0) {
-        // Removed while still held, so that no one can take the name and then lose it.
-        unlink(gLockPath.c_str());
+        // Removed while still held, so that no one can take the name and then lose it; a fork
+        // of the holder leaves the holder's file alone.
+        if (getpid() == gLockHolder) unlink(gLockPath.c_str());
         close(gLockFd);
         gLockFd = -1;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The single-instance lock. The system releases it when the process ends, crashed or not.
+// The single-instance lock. The system releases it when the process ends, crashed or not;
+// a process forked from the holder does not hold it.
 #include <string>
 
 // Takes the lock named name for this user; false when another process holds it.

@@ -1,0 +1,79 @@
+#include "host/sdl/sdl_x11.h"
+
+#include <SDL_syswm.h>
+#include <unistd.h>
+
+#include <cstring>
+
+// X last: its macros (None, Bool, Status) would break headers included after it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace host {
+
+namespace {
+
+void (*gLeave)() = nullptr;
+
+// Runs where Xlib found the connection gone. It must not return (Xlib would exit()), nor
+// touch the display; `leave` is the process's own way out.
+int lostConnection(::Display*) {
+    static const char line[] = "gsx: the connection to the display was lost\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
+    if (gLeave) gLeave();
+    _exit(1);
+}
+
+bool x11Window(SDL_Window* window, ::Display*& display, ::Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return display != nullptr;
+}
+
+// The window manager has the window: it keeps WM_STATE on every window it manages, shown or
+// not, until the window is withdrawn.
+bool managed(::Display* d, ::Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    const bool has =
+        XGetWindowProperty(d, w, wmState, 0, 1, False, wmState, &type, &format, &n, &left, &data) == Success &&
+        type == wmState && n > 0;
+    if (data) XFree(data);
+    return has;
+}
+
+}  // namespace
+
+void x11EndOnLostConnection(void (*leave)()) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    gLeave = leave;
+    XSetIOErrorHandler(lostConnection);
+}
+
+void x11AskFullScreenWhileUnmapped(SDL_Window* window, bool on) {
+    ::Display* d = nullptr;
+    ::Window w = 0;
+    if (!x11Window(window, d, w)) return;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsUnmapped || !managed(d, w)) return;
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;  // add or remove
+    e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    XFlush(d);
+}
+
+}  // namespace host

@@ -1,0 +1,180 @@
+// The runtime on desktops of its own (Xvfb with openbox, one per run, of the size a case asks
+// for): a desktop that goes away under the game, no desktop at all, and the game's own
+// message box over full screen.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "testkit/game_run.h"
+
+namespace {
+
+bool haveDesktopTools() {
+    return testkit::run("command -v Xvfb && command -v openbox && command -v xdotool && command -v xprop", 10).status ==
+           0;
+}
+
+// Shell functions for the scripts below:
+//   desktop WxH   starts Xvfb and openbox, exports DISPLAY, sets $xvfb and $wm (their pids)
+//   gamewin       the game's window once it is shown (waits up to 20 s)
+//   rooted WIN    waits up to 20 s for WIN to be a window of the root (the manager gave it back)
+//   gone FILE     waits up to 10 s for FILE (where a run writes its status) to be written;
+//                 prints the milliseconds it took
+std::string desktopFunctions(const testkit::TempDir& scratch) {
+    const std::string dir = scratch.path().string();
+    return "desktop() {\n"
+           "  rm -f '" +
+           dir + "/dnum'; exec 9>'" + dir +
+           "/dnum'\n"
+           "  Xvfb -displayfd 9 -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
+           "  exec 9>&-\n"
+           "  for i in $(seq 100); do [ -s '" +
+           dir +
+           "/dnum' ] && break; sleep 0.1; done\n"
+           "  export DISPLAY=:$(cat '" +
+           dir +
+           "/dnum')\n"
+           "  openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
+           "  for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return 0; "
+           "sleep 0.1; done\n"
+           "  echo nodesktop; return 1\n"
+           "}\n"
+           "gamewin() {\n"
+           "  for i in $(seq 80); do w=$(xdotool search --onlyvisible --name '^gsx$' 2>/dev/null | head -1)\n"
+           "    [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25; done; return 1\n"
+           "}\n"
+           "rooted() {\n"
+           "  for i in $(seq 80); do xwininfo -children -id $1 2>/dev/null | grep -q 'Parent window id: .*(the root' "
+           "&& return 0; sleep 0.25; done; echo unrooted\n"
+           "}\n"
+           "gone() {\n"
+           "  t0=$(date +%s%N)\n"
+           "  for i in $(seq 500); do [ -s \"$1\" ] && break; sleep 0.02; done\n"
+           "  echo $(( ($(date +%s%N) - t0) / 1000000 ))\n"
+           "}\n"
+           "export XDG_RUNTIME_DIR='" +
+           dir +
+           "/run' SDL_AUDIODRIVER=dummy\nmkdir -p \"$XDG_RUNTIME_DIR\"\n"
+           "unset WAYLAND_DISPLAY\n";
+}
+
+// Words after each `key` in the output, in order.
+std::vector<std::string> wordsAfter(const std::string& output, const std::string& key) {
+    std::istringstream in(output);
+    std::vector<std::string> found;
+    std::string w;
+    while (in >> w)
+        if (w == key && in >> w) found.push_back(w);
+    return found;
+}
+
+// Ten times: the game runs on a desktop, the window manager ends (and gives the window back to
+// the root) and then the X server. Each
+// time the game ends within 2 s of the server with the status of a lost display, and leaves
+// no lock behind: the next round's game starts and shows its window.
+TEST(Display, TheGameEndsPromptlyWhenItsDesktopGoesAway) {
+    if (!haveDesktopTools()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+    testkit::TempDir scratch, game;
+    testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
+    const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() + "'";
+    const std::string script =
+        desktopFunctions(scratch) + "st='" + (scratch / "status").string() +
+        "'\nfor round in $(seq 10); do\n"
+        "  desktop 1024x768 || exit 1\n"
+        "  rm -f \"$st\"; (" +
+        gsx + " 2>>'" + (scratch / "log").string() +
+        "' & echo $! >\"$st.pid\"; wait $!; echo $? >\"$st\") & sub=$!\n"
+        "  w=$(gamewin) || echo nowindow\n"
+        "  kill $wm; wait $wm; rooted $w; kill $xvfb; wait $xvfb\n"
+        "  echo \"ms $(gone \"$st\")\"\n"
+        "  [ -s \"$st\" ] || kill -9 $(cat \"$st.pid\"); wait $sub; echo \"status $(cat \"$st\")\"\n"
+        "  echo \"locks $(ls \"$XDG_RUNTIME_DIR\" | grep -c lock)\"\n"
+        "done\n";
+    const auto r = testkit::run(script, 280);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("unrooted"), std::string::npos) << r.output;
+    const auto ms = wordsAfter(r.output, "ms"), status = wordsAfter(r.output, "status"),
+               locks = wordsAfter(r.output, "locks");
+    ASSERT_EQ(ms.size(), 10u) << r.output;
+    ASSERT_EQ(status.size(), 10u) << r.output;
+    ASSERT_EQ(locks.size(), 10u) << r.output;
+    for (size_t i = 0; i < ms.size(); ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 1));
+        EXPECT_LT(std::stoi(ms[i]), 2000) << r.output;
+        EXPECT_EQ(status[i], "5") << r.output;
+        EXPECT_EQ(locks[i], "0") << r.output;
+    }
+    EXPECT_NE(testkit::readFile(scratch / "log").find("the connection to the display was lost"), std::string::npos);
+}
+
+// With no desktop (DISPLAY unset, or naming a server that is not there) the game does not
+// run unseen: it ends at once with the status of a window that could not be made, says why,
+// and holds no lock.
+TEST(Display, WithoutADesktopTheGameEndsWithStatus5) {
+    testkit::TempDir scratch, game;
+    testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
+    const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() + "'";
+    const std::string run = scratch.path().string() + "/run";
+    // A display number no server has: no socket and no lock file for it.
+    const std::string unused =
+        "n=150; while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done\n";
+    for (const std::string how : {"env -u DISPLAY", "env DISPLAY=:$n"}) {
+        SCOPED_TRACE(how);
+        const std::string script = unused + "mkdir -p '" + run + "'\nunset WAYLAND_DISPLAY\n" + how +
+                                   " XDG_RUNTIME_DIR='" + run + "' SDL_AUDIODRIVER=dummy timeout 30 " + gsx +
+                                   "; echo \"status $?\"\necho \"locks $(ls '" + run + "' | grep -c lock)\"\n";
+        const auto r = testkit::run(script, 60);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(wordsAfter(r.output, "status"), std::vector<std::string>{"5"}) << r.output;
+        EXPECT_EQ(wordsAfter(r.output, "locks"), std::vector<std::string>{"0"}) << r.output;
+        EXPECT_NE(r.output.find("gsx: cannot open the display: no desktop to open the window on"), std::string::npos)
+            << r.output;
+    }
+}
+
+// In full screen the game's own message box (S raises it) is answered with Return: the game
+// stays in full screen, as for a box of the game itself and not another application. D ends
+// the game, keeping in variable 116 whether the display switched after the box came up.
+TEST(Display, TheGamesOwnMessageBoxKeepsFullScreen) {
+    if (!haveDesktopTools()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+    testkit::TempDir scratch, game;
+    testkit::writeFile(game / "_system.gks",
+                       ":loop\nKeyJump 0x1000, 0, \"box\"\nKeyJump 0x2000, 0, \"done\"\nWait 1\nJump \"loop\"\n"
+                       ":box\n@31 = 0\nRegSetStr 200, 4, \"Probe box\"\nMsgBox 0x0201, 200, 114\n@117 = 1\nWait 1\n"
+                       "Jump \"loop\"\n:done\n@116 = @31\n@118 = 1\nGameEnd 0\n");
+    const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() +
+                            "' --dump-vars '" + (scratch / "vars").string() + "'";
+    const std::string script =
+        desktopFunctions(scratch) +
+        "desktop 1280x720 || exit 1\n"
+        "full() { xprop -id $w _NET_WM_STATE | grep -q FULLSCREEN && xwininfo -id $w | grep -q 'Width: 1280'; }\n"
+        "" +
+        gsx +
+        " >/dev/null 2>&1 & pid=$!\n"
+        "w=$(gamewin) || echo nowindow\n"
+        "xdotool windowactivate --sync $w key alt+Return\n"
+        "for i in $(seq 80); do full && break; sleep 0.25; done; full || echo notfull\n"
+        "xdotool key s\n"
+        // The box takes the focus as it comes up.
+        "for i in $(seq 80); do box=$(xdotool getwindowfocus); [ \"$box\" != \"$w\" ] && break; sleep 0.25; done\n"
+        "[ \"$box\" != \"$w\" ] || echo nobox\n"
+        "xdotool key Return\n"
+        "for i in $(seq 80); do [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && break; sleep 0.25; done\n"
+        "xdotool windowactivate --sync $w key d\n"
+        "for i in $(seq 80); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
+        "kill $pid 2>/dev/null; wait $pid; echo \"status $?\"\n"
+        "kill $wm $xvfb; wait $wm $xvfb\n";
+    const auto r = testkit::run(script, 120);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* fault : {"nowindow", "notfull", "nobox"})
+        EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+    EXPECT_EQ(wordsAfter(r.output, "status"), std::vector<std::string>{"0"}) << r.output;
+    const auto v = testkit::readVars(scratch / "vars");
+    EXPECT_EQ(v[117], 1) << "the box was answered";
+    EXPECT_EQ(v[118], 1) << "D ended the game";
+    EXPECT_EQ(v[116], 0) << "the display switched after the box came up";
+}
+
+}  // namespace
