@@ -1,5 +1,6 @@
 // The SDL backend under a real X server: the window's client area and what closing it does.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -161,17 +162,23 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
     return testkit::readVars(game / testkit::kVarsFile);
 }
 
-// A script that never waits, each turn of its loop slow (it asks after a save that is not
-// there): the window goes on answering, and the close box (the close menu, then quit) or
-// Alt+F4 ends the game within a second.
-TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+// A game whose script never waits, each turn of its loop running `command`, and which moves
+// a white square along a black page every turn: in a real window it goes on redrawing (two
+// looks at the window half a second apart differ), and the close box (the close menu, then
+// quit) or Alt+F4 ends it within a second.
+void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "") {
     testkit::TempDir game;
-    testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\nIFileChk 0, 100\n@1 = @1 + 1\nJump \"spin\"\n");
+    if (!picture.empty()) testkit::writeFile(game / "Graph" / "pic.png", picture);
+    testkit::writeFile(game / "_system.gks",
+                       ":start\nSMake 1, 800, 600\nSFillR 1, 0, 0, 800, 600, 0xFF000000\n"
+                       "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\nSMake 3, 20, 20\n"
+                       "SFillR 3, 0, 0, 20, 20, 0xFFFFFFFF\nCMake 1, 3, 0, 0, 20, 20, 0, 100, 0, 10\nCShow 1, 1\n"
+                       "IPageStart 1\n@1 = 0\n:spin\n" +
+                           command + "\n@1 = @1 + 1\n@2 = (@1 * 13) % 760\nCPos 1, @2, 100\nJump \"spin\"\n");
     const auto gsx = testkit::builtProgram("gsx").string();
     for (const std::string how : {"close", "alt+F4"}) {
         SCOPED_TRACE(how);
+        // The two closes may reach the game in one pass or in two: either way the second quits.
         const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
                                                : "xdotool windowfocus --sync $win key alt+F4";
         const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
@@ -180,9 +187,13 @@ TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
                                    "' >/dev/null 2>&1 & pid=$!\n"
                                    "geo=$('" XWIN_PATH
                                    "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-                                   "win=${geo%% *}\nsleep 1\nt0=$(date +%s%N)\n" +
+                                   "win=${geo%% *}\nsleep 1\n"
+                                   "a=$('" XWIN_PATH "' hash $win); sleep 0.5; b=$('" XWIN_PATH
+                                   "' hash $win)\n"
+                                   "[ -n \"$a\" ] && [ \"$a\" != \"$b\" ] && echo redrawn\n"
+                                   "t0=$(date +%s%N)\n" +
                                    act +
-                                   "\nfor i in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
+                                   "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
                                    "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
                                    "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
         const auto r = testkit::run(script, 60);
@@ -190,13 +201,50 @@ TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
         std::istringstream in(r.output);
         std::string word;
         int ms = -1, exitStatus = -1;
+        bool redrawn = false;
         while (in >> word) {
             if (word == "ms") in >> ms;
             if (word == "exit") in >> exitStatus;
+            if (word == "redrawn") redrawn = true;
         }
+        EXPECT_TRUE(redrawn) << r.output;
         EXPECT_GE(ms, 0) << r.output;
         EXPECT_LT(ms, 1000) << r.output;
         EXPECT_EQ(exitStatus, 0) << r.output;
+    }
+}
+
+// Each turn slow: it asks after a save that is not there.
+TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    endsWithinASecondOfTheCloseBoxOrAltF4("IFileChk 0, 100");
+}
+
+// An 800 x 600 PNG of busy pixels, slow to decode as a photograph is.
+std::string busyPicture() {
+    std::vector<uint8_t> px(800 * 600 * 3);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 2654435761u) >> 13);
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = 800;
+    img.height = 600;
+    img.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&img, nullptr, &size, 0, px.data(), 0, nullptr);
+    std::string out(size, '\0');
+    png_image_write_to_memory(&img, out.data(), &size, 0, px.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+// Each turn costly: a picture loaded, or a slot saved (written and flushed to the disk).
+TEST(Window, AScriptOfCostlyCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    for (const std::string command : {"LoadPic 2, \"pic\"", "ISave 3"}) {
+        SCOPED_TRACE(command);
+        endsWithinASecondOfTheCloseBoxOrAltF4(command, busyPicture());
     }
 }
 
