@@ -76,7 +76,13 @@ int32_t PassMeter::refill(int32_t left) {
 }
 
 // What the handler just run charged beyond its command, bounded so that the count cannot wrap.
-int32_t handlerCharge() { return int32_t(std::min<int64_t>(work::take(), int64_t(1) << 30)); }
+// A command other than an operator, a jump or an If costs a call's worth besides, by what the
+// command is, not by how it is bound, so that the loop's own operators and their handlers count
+// the same.
+int32_t handlerCharge(uint8_t fast) {
+    const int64_t own = (fast & kFastKindMask) == kFastNone ? work::kCommand : 0;
+    return int32_t(std::min<int64_t>(own + work::take(), int64_t(1) << 30));
+}
 
 // The running module has no instruction left: the task ends. The main task's end ends
 // the game; a character task leaves the task list.
@@ -402,7 +408,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 gScrAsker = {gCurModuleSlot, at};
                 h(c);
                 gScrAsker = outer;
-                left -= handlerCharge();
+                left -= handlerCharge(op.fast);
             }
             if (gVmFlags & kVmJump) ip = gVmStmtStart;
             else if (gVmFlags & kVmRepeat) ip = stmtStart;

@@ -64,8 +64,7 @@ TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJu
         testkit::Game g;
         g.file("Graph/pic.png", pic);
         g.file("pong.gks", ":back\nReturn\n");
-        g.source(std::string(":start\n") + l.before + ":spin\n@2000 = @2000 + 1\n" + l.command +
-                 "\nJump \"spin\"\n");
+        g.source(std::string(":start\n") + l.before + ":spin\n@2000 = @2000 + 1\n" + l.command + "\nJump \"spin\"\n");
         const double cpu0 = childCpuSeconds();
         const auto r = g.play({.frames = kFrames, .timeoutSeconds = 120});
         const double cpu = childCpuSeconds() - cpu0;

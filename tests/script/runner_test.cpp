@@ -280,7 +280,8 @@ TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
     SCRbindHandler("CAnime", stubCAnime);
     // Each turn is four commands (+ = ; Jump: the jump leaves before its own ;); a pass ends
     // at the first jump once the budget has run, never in the middle of a statement. A label
-    // looked up by its name (CAnime's, each jump's first) counts as kLabelLookup commands.
+    // looked up by its name (CAnime's, each jump's first) counts as kLabelLookup commands, and
+    // CAnime, run by its handler, as kCommand more.
     source("_system.gks", main(std::string("CAnime 3 \"spin2\"\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n") +
                                ":spin2\n@2 = @2 + 1\nJump \"spin2\"\n"));
     constexpr int32_t kBudget = 10000;
@@ -289,13 +290,14 @@ TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
     EXPECT_EQ(frames(1), 1);
     EXPECT_FALSE(ended);
     EXPECT_TRUE(gScrPassCut);
-    EXPECT_EQ(var(1), (kBudget - 4 - 2 * kLookup) / 4);  // 4 commands and two look-ups, then the turns
+    constexpr int32_t kBefore = 4 + int32_t(work::kCommand) + 2 * kLookup;  // commands and look-ups
+    EXPECT_EQ(var(1), (kBudget - kBefore) / 4);
     // The budget is the frame's: the character task, started after it has gone, runs one
     // chunk of its own and stops at its next jump.
     EXPECT_EQ(var(2), (kScrClockEvery - kLookup) / 4);
     EXPECT_EQ(gTaskCount, 1);
     frames(1);
-    EXPECT_EQ(var(1), (kBudget - 4 - 2 * kLookup) / 4 + kBudget / 4);  // went on where it stopped
+    EXPECT_EQ(var(1), (kBudget - kBefore) / 4 + kBudget / 4);  // went on where it stopped
     EXPECT_EQ(var(2), (kScrClockEvery - kLookup) / 4 + kScrClockEvery / 4);
     EXPECT_EQ(gArgStack.depth, 0);
 }
@@ -369,17 +371,18 @@ void costlyCommand(ArgCursor&) { work::charge(1000); }
 
 TEST_F(Runner, WhatACommandChargesCountsAgainstTheBudgetWithItsCount) {
     SCRbindHandler("DebugS", costlyCommand);
-    // Six commands a turn (DebugS ; + = ; Jump) and the charge.
+    // Six commands a turn (DebugS ; + = ; Jump), DebugS's call and its charge.
     source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\n@1 = @1 + 1\nJump \"spin\"\n"));
     constexpr int32_t kBudget = 100000;
+    constexpr int32_t kTurn = 6 + int32_t(work::kCommand) + 1000;
     gScrPassBudget = kBudget;
     EXPECT_EQ(frames(1), 1);
     EXPECT_TRUE(gScrPassCut);
-    EXPECT_GE(var(1), kBudget / 1006 - 1);
-    EXPECT_LE(var(1), kBudget / 1006 + 1);
+    EXPECT_GE(var(1), kBudget / kTurn - 1);
+    EXPECT_LE(var(1), kBudget / kTurn + 1);
     frames(1);
-    EXPECT_GE(var(1), 2 * (kBudget / 1006) - 1);
-    EXPECT_LE(var(1), 2 * (kBudget / 1006) + 2);
+    EXPECT_GE(var(1), 2 * (kBudget / kTurn) - 1);
+    EXPECT_LE(var(1), 2 * (kBudget / kTurn) + 2);
 }
 
 // A command as costly as reading a save file.
@@ -436,11 +439,15 @@ TEST_F(Runner, AStatementThatRepeatsForeverIsCutLikeAWait) {
     SCRbindHandler("DebugS", stubRepeatForever);
     source("_system.gks", main("@1 = 5\nDebugS @1\n"));
     gScrPassBudget = 1000;
+    // Each run of DebugS counts its command and its call; = and ; ran first. The pass is cut
+    // at the repeat that uses up the budget.
+    constexpr int32_t kEach = 1 + int32_t(work::kCommand);
     EXPECT_EQ(frames(1), 1);
     EXPECT_FALSE(ended);
-    EXPECT_EQ(gForever, 998);  // = and ; ran first
+    EXPECT_EQ(gForever, (998 + kEach - 1) / kEach);
     frames(1);
-    EXPECT_EQ(gForever, 1998);  // the same statement again, its operand pushed again
+    // the same statement again, its operand pushed again
+    EXPECT_EQ(gForever, (998 + kEach - 1) / kEach + (1000 + kEach - 1) / kEach);
     EXPECT_EQ(var(1), 5);
 }
 
