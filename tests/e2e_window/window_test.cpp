@@ -23,7 +23,9 @@ TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
     // Start the game, find its window, ask the window manager's way to close it, and
     // collect the exit status. A close sent while the window is still being mapped can be
     // lost, so it is sent again until the program ends.
-    const std::string script = "SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' >'" + log +
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
+                               (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
+                               game.path().string() + "' >'" + log +
                                "' 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
