@@ -408,7 +408,9 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 gScrAsker = {gCurModuleSlot, at};
                 h(c);
                 gScrAsker = outer;
-                left -= handlerCharge(op.fast);
+                // Held above -2^30: a run of costly commands with no jump between them must
+                // not wrap the count.
+                left = int32_t(std::max<int64_t>(int64_t(left) - handlerCharge(op.fast), -(int64_t(1) << 30)));
             }
             if (gVmFlags & kVmJump) ip = gVmStmtStart;
             else if (gVmFlags & kVmRepeat) ip = stmtStart;

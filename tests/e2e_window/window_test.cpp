@@ -59,7 +59,10 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     const auto raw = (out / "audio.raw").string();
     // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo. The first
     // close opens the demo's close menu; the next one, while it is open, quits.
-    const std::string script = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
+    // The one-per-user lock in a folder of its own: other runs of the tests may hold the user's.
+    const std::string run = (out / "run").string();
+    const std::string script = "mkdir -p '" + run + "' && XDG_RUNTIME_DIR='" + run +
+                               "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
@@ -92,7 +95,9 @@ TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
     const auto dir = out.path().string();
     // 60 passes (about a second) into the three-second movie; its area of the screen against
     // every picture of the movie as ffmpeg decodes it.
-    const std::string script = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo +
+    // The one-per-user lock in a folder of its own: other runs of the tests may hold the user's.
+    const std::string script = "cd '" + dir + "' && mkdir -p run && XDG_RUNTIME_DIR='" + dir +
+                               "/run' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo +
                                "' --frames 60 --dump-frame shot.png && "
                                "convert shot.png -crop 480x270+160+165 -depth 8 bgra:shown.raw && "
                                "ffmpeg -nostdin -hide_banner -loglevel error -i '" +

@@ -385,6 +385,19 @@ TEST_F(Runner, WhatACommandChargesCountsAgainstTheBudgetWithItsCount) {
     EXPECT_LE(var(1), 2 * (kBudget / kTurn) + 2);
 }
 
+// A command that charges as much as one may.
+void hugeCommand(ArgCursor&) { work::charge(int64_t(1) << 40); }
+
+TEST_F(Runner, CostlyCommandsInARowNeverWrapTheCount) {
+    SCRbindHandler("DebugS", hugeCommand);
+    source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\nDebugS 2\nDebugS 3\nDebugS 4\n@1 = @1 + 1\nJump \"spin\"\n"));
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_TRUE(gScrPassCut);
+    EXPECT_EQ(var(1), 1);  // cut at the first jump
+    frames(1);
+    EXPECT_EQ(var(1), 2);
+}
+
 // A command as costly as reading a save file.
 void veryCostlyCommand(ArgCursor&) { work::charge(100000); }
 
