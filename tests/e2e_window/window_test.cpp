@@ -185,8 +185,11 @@ void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std
     const auto gsx = testkit::builtProgram("gsx").string();
     for (const std::string how : {"close", "alt+F4"}) {
         SCOPED_TRACE(how);
-        // The two closes may reach the game in one pass or in two: either way the second quits.
-        const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
+        // The close box every 0.2 s until the game ends, as a player would press it: two may
+        // reach the game in one pass or in two, and either way the second quits. (On a machine
+        // at load 10 and more, one request of two now and then never reached the window.)
+        const std::string act = how == "close" ? "( for k in $(seq 12); do '" XWIN_PATH
+                                                 "' close $win; sleep 0.2; done ) & closer=$!"
                                                : "xdotool windowfocus --sync $win key alt+F4";
         const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
                                    (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
@@ -202,7 +205,8 @@ void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std
                                    act +
                                    "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
                                    "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
-                                   "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
+                                   "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n"
+                                   "[ -n \"$closer\" ] && kill $closer 2>/dev/null\nexit 0\n";
         const auto r = testkit::run(script, 60);
         ASSERT_EQ(r.status, 0) << r.output;
         std::istringstream in(r.output);
