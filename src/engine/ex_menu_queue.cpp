@@ -10,6 +10,7 @@
 
 std::array<ExCmdMenu, kExMenuCount> gExCmdMenus{};
 ExCmdQueueRec gExCmdQueue{};
+bool gCloseMenuAsked = false;
 
 namespace {
 
@@ -42,6 +43,7 @@ void insertAt(int32_t i, int32_t request) {
 void SYSexCmdInit() {
     gExCmdMenus = {};
     gExCmdQueue = {};
+    gCloseMenuAsked = false;
 }
 
 void SYSexRemoveFirstOf(int32_t menu) {

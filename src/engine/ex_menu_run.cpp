@@ -306,6 +306,7 @@ void SYSplayMenuVoice(int32_t value) {
 }
 
 int32_t SYSrunExCmd() {
+    gCloseMenuAsked = false;
     runRequests();
     bool noHighlight = false, hidden = false;
     int32_t result = 0;

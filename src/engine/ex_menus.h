@@ -43,6 +43,10 @@ struct ExCmdQueueRec {
 
 extern std::array<ExCmdMenu, kExMenuCount> gExCmdMenus;
 extern ExCmdQueueRec gExCmdQueue;
+// Set while the close box's open of menu 1 waits in the queue (until the requests are next
+// carried out): a second close meanwhile finds the menu as good as open, as it would in the
+// next pass, and queues the quit after that open.
+extern bool gCloseMenuAsked;
 
 // Clears every menu and the queue.
 void SYSexCmdInit();

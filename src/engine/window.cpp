@@ -260,14 +260,31 @@ void SYSdestroyWindow() {
     postQuit();
 }
 
+namespace {
+// Where menu 1's first request stands in the queue when it is its open, else -1.
+int32_t queuedOpen() {
+    for (int32_t i = 0; i < gExCmdQueue.count; ++i)
+        if (((gExCmdQueue.req[i] >> 8) & 0xFF) == 1) return gExCmdQueue.req[i] == (0x100 | 1) ? i : -1;
+    return -1;
+}
+}  // namespace
+
 void SYScloseBox() {
     SAVflushReadMarks();
     if (SCRgetVar(kVarGameEnd) != 0) return;
     if (MOVanyActive()) MOVclose(-1);
     // Menu 1 opens even when no script defined it; pressed again, the close box quits.
     const int32_t quit = 0x100 | 241, open = 0x100 | 1;
-    if (SYSexMenuIsOpen(1)) SYSexCmdQueue(19, -1, -1, &quit);
-    SYSexCmdQueue(19, -1, -1, &open);
+    if (SYSexMenuIsOpen(1)) {
+        SYSexCmdQueue(19, -1, -1, &quit);
+        SYSexCmdQueue(19, -1, -1, &open);
+    } else if (const int32_t at = queuedOpen(); gCloseMenuAsked && at >= 0) {
+        // Pressed again before the menus ran: the quit goes right after the open still queued.
+        SYSexCmdQueue(19, -1, at + 1, &quit);
+    } else {
+        SYSexCmdQueue(19, -1, -1, &open);
+        gCloseMenuAsked = true;
+    }
 }
 
 void SYSwindowProc(const host::Event& e) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/cp932.h"
+#include "platform/system/work_meter.h"
 
 std::array<CacheEntry, kCacheEntries> gImageCache;
 int64_t gCacheBytes = 0;
@@ -152,7 +153,10 @@ int32_t DXGLcacheFetchRec(SurfRec& rec, int32_t index, int32_t increment) {
     std::memcpy(rec.name, img->name, sizeof rec.name);
     uint8_t* dp = DXGLlockRec(&rec, 1);
     const uint8_t* sp = DXGLlockRec(img, 1);
-    if (dp && sp) std::memcpy(dp, sp, size_t(std::min(img->byteSize, rec.byteSize)));
+    if (dp && sp) {
+        work::chargeCopy(std::min(img->byteSize, rec.byteSize));
+        std::memcpy(dp, sp, size_t(std::min(img->byteSize, rec.byteSize)));
+    }
     DXGLlockRec(img, 0);
     DXGLcacheAge(index, increment);
     return 1;

@@ -18,6 +18,7 @@
 #include "graphics/surface.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/system/work_meter.h"
 #include "script/asker.h"
 
 std::atomic<int32_t> gLoaderPending{0};
@@ -192,6 +193,7 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
         out.reset();
         return kPictureRefused;
     }
+    work::chargePixels(work::kDecodePerPixel * int64_t(w) * h);
     if (!png) {
         DXGLbmpConvert(bmp, bytes, px, out->bitsPerPixel, out->pitch);
     } else if (!DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h)) {

@@ -12,6 +12,7 @@
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
 #include "host/host.h"
+#include "platform/system/work_meter.h"
 
 DisplayMode gDisplayMode;
 std::array<DisplayModeRec, kModeTableSize> gModeTable;
@@ -32,6 +33,7 @@ std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32
     const int64_t pitch = int64_t(width) * 4;
     if (height > INT32_MAX / pitch) return nullptr;  // before the product, which could pass 64 bits
     const int64_t size = pitch * height;
+    work::chargePixels(int64_t(width) * height);
     auto rec = std::make_unique<SurfRec>();
     uint8_t* store = DXGLtakeSpareStore(size_t(size));
     if (!store) store = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
@@ -114,6 +116,7 @@ int32_t DXGLfillRect(int32_t n, const RECT* rect, uint32_t colour) {
     a.bottom = std::min(a.bottom, r->height);
     uint8_t* px = DXGLlockRec(r, 1);
     if (!px) return 0;
+    if (!a.empty()) work::chargePixels(int64_t(a.right - a.left) * (a.bottom - a.top));
     if (r->bytesPerPixel == 4 && !a.empty()) {
         // One row filled, then copied down: a copy per row rather than a store per pixel.
         const size_t rowBytes = size_t(a.right - a.left) * 4;
@@ -168,6 +171,12 @@ int32_t copyThroughKernel(int32_t src, const RECT* srcRect, int32_t dst, const R
     gCurDrawChar = &gPlainCopyChar;
     int32_t toneAdd[4] = {0, 0, 0, 0};
     RECT sr = *srcRect, dr = *dstRect;
+    if (const SurfRec* d = DXGLsurf(dst)) {
+        // At most the destination's pixels, however large the rectangle.
+        const int64_t w = std::clamp<int64_t>(int64_t(dr.right) - dr.left, 0, d->width);
+        const int64_t h = std::clamp<int64_t>(int64_t(dr.bottom) - dr.top, 0, d->height);
+        work::chargePixels(w * h);
+    }
     return gDrawModeTablePtr[key != 0xFFFFFF ? 1 : 0](dst, &dr, dstBounds, nullptr, src, &sr, srcBounds, nullptr, 0, 0,
                                                       0, nullptr, toneAdd, 0, key);
 }

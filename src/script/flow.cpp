@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/system/work_meter.h"
 #include "platform/system/random.h"
 #include "script/args.h"
 #include "script/asker.h"
@@ -55,6 +56,7 @@ int32_t callSlot() { return SCRcallSlotOf(gCurTaskNo); }
 // Pushes a frame; false (and nothing written) on a full stack or a name that does not fit.
 bool pushFrame(int32_t stack, std::string_view module, int32_t offset) {
     if (gCallDepth[size_t(stack)] >= kCallFrames || module.size() > 31) return false;
+    work::charge(work::kCall);
     CallFrame& f = gCallStacks[size_t(stack)][size_t(gCallDepth[size_t(stack)])];
     std::memset(&f, 0, sizeof f);
     gsx::copyText(f.moduleName, module);
@@ -184,6 +186,7 @@ int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
         return -1;
     }
     if (label.empty()) return SCRfirstLabel(slot);
+    work::charge(work::kLabelLookup);
     const int32_t ip = SCRhashLookup(*s, label);
     if (ip < 0) {
         if (show) {

@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
+#include "platform/system/work_meter.h"
 #include "script/args.h"
 #include "script/asker.h"
 #include "script/call_stack.h"
@@ -48,26 +49,39 @@ namespace {
 // Whether this frame's passes end by time too, and the clock reading where they do.
 bool gPassTimed = false;
 double gPassDeadlineMs = 0;
+// The frame's work so far, over all its tasks: commands, and what their handlers charged.
+int64_t gPassUsed = 0;
 
-// One pass's commands, counted in chunks: the loop counts a chunk down, and where a wait
-// could stand with the chunk run out (left of it 0 or below), refill() gives the next chunk,
-// or 0 when the pass ends there. The count stays in the loop's register: it is passed by value.
+// A chunk of the frame's work: the loop counts it down by one a command and by what each
+// handler charged, and where a wait could stand with the chunk run out (left of it 0 or
+// below), refill() gives the next chunk, or 0 when the pass ends there. A task that starts
+// after the frame's budget has gone still gets one chunk, so each goes on a little. The count
+// stays in the loop's register: it is passed by value.
 struct PassMeter {
-    int64_t used = 0;  // commands of the chunks before the current one
-    int32_t chunk = std::min(gScrPassBudget, kScrClockEvery);
+    int32_t chunk = gPassUsed < gScrPassBudget ? int32_t(std::min<int64_t>(kScrClockEvery, gScrPassBudget - gPassUsed))
+                                               : std::min(gScrPassBudget, kScrClockEvery);
     bool byTime = false;
     int32_t refill(int32_t left);
 };
 
 int32_t PassMeter::refill(int32_t left) {
-    used += int64_t(chunk) - left;
-    if (used >= gScrPassBudget) return 0;
+    gPassUsed += int64_t(chunk) - left;
+    if (gPassUsed >= gScrPassBudget) return 0;
     if (gPassTimed && host::clock().nowMs() >= gPassDeadlineMs) {
         byTime = true;
         return 0;
     }
-    chunk = int32_t(std::min<int64_t>(kScrClockEvery, int64_t(gScrPassBudget) - used));
+    chunk = int32_t(std::min<int64_t>(kScrClockEvery, int64_t(gScrPassBudget) - gPassUsed));
     return chunk;
+}
+
+// What the handler just run charged beyond its command, bounded so that the count cannot wrap.
+// A command other than an operator, a jump or an If costs a call's worth besides, by what the
+// command is, not by how it is bound, so that the loop's own operators and their handlers count
+// the same.
+int32_t handlerCharge(uint8_t fast) {
+    const int64_t own = (fast & kFastKindMask) == kFastNone ? work::kCommand : 0;
+    return int32_t(std::min<int64_t>(own + work::take(), int64_t(1) << 30));
 }
 
 // The running module has no instruction left: the task ends. The main task's end ends
@@ -85,10 +99,11 @@ void cutPass(int32_t ip, const PassMeter& meter) {
     const std::string module = s ? s->path : std::string();
     const std::string label(s ? SCRlabelAt(*s, ip) : std::string_view());
     if (meter.byTime)
-        SYSdebugOut("Script Loop Error:no wait in %d ms (%lld commands); the task goes on next frame.\n[%s] [%s]\n",
-                    int(gScrPassTimeMs), static_cast<long long>(meter.used), module.c_str(), label.c_str());
+        SYSdebugOut(
+            "Script Loop Error:no wait in %d ms (work of %lld commands); the task goes on next frame.\n[%s] [%s]\n",
+            int(gScrPassTimeMs), static_cast<long long>(gPassUsed), module.c_str(), label.c_str());
     else
-        SYSdebugOut("Script Loop Error:no wait in %d commands; the task goes on next frame.\n[%s] [%s]\n",
+        SYSdebugOut("Script Loop Error:no wait in the work of %d commands; the task goes on next frame.\n[%s] [%s]\n",
                     int(gScrPassBudget), module.c_str(), label.c_str());
 }
 
@@ -393,6 +408,9 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 gScrAsker = {gCurModuleSlot, at};
                 h(c);
                 gScrAsker = outer;
+                // Held above -2^30: a run of costly commands with no jump between them must
+                // not wrap the count.
+                left = int32_t(std::max<int64_t>(int64_t(left) - handlerCharge(op.fast), -(int64_t(1) << 30)));
             }
             if (gVmFlags & kVmJump) ip = gVmStmtStart;
             else if (gVmFlags & kVmRepeat) ip = stmtStart;
@@ -418,10 +436,12 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
 
 int32_t SCRrunTasks() {
     gScrPassCut = 0;
+    gPassUsed = 0;
     gPassTimed = gScrPassTimeMs >= 0 && host::installed() && !host::clock().isVirtual();
     if (gPassTimed) gPassDeadlineMs = host::clock().nowMs() + gScrPassTimeMs;
     if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
+    work::take();  // what the frame did before its tasks is not theirs
 
     gCurTaskNo = kMainTask;
     gCurTask = SCRcharAt(kMainTask);

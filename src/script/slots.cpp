@@ -7,6 +7,7 @@
 #include "common/path.h"
 #include "script/char_table.h"
 #include "platform/system/environment.h"
+#include "platform/system/work_meter.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
 #include "script/runner.h"
@@ -180,8 +181,21 @@ int32_t SCRhashLookup(const ScriptSlot& s, std::string_view label) {
     return -2;
 }
 
+namespace {
+int32_t loadScript(int32_t slot, std::string_view name);
+}  // namespace
+
 int32_t SCRloadScript(int32_t slot, std::string_view name) {
+    work::charge(work::kModuleSwitch);
     if (const int32_t found = SCRfindLoadedScript(slot, name)) return SCRassignSlot(found, name);
+    // A module read counts the same whether it was compiled now or before.
+    const work::Fixed counted(work::kModuleLoad);
+    return loadScript(slot, name);
+}
+
+namespace {
+
+int32_t loadScript(int32_t slot, std::string_view name) {
     if (const int32_t v = SCRpickVictim(slot, name)) {
         SCRfreeSlot(v);
         slot = v;
@@ -253,3 +267,5 @@ int32_t SCRloadScript(int32_t slot, std::string_view name) {
     SCRsetSlotImage(*rec, std::move(img));
     return s;
 }
+
+}  // namespace

@@ -77,6 +77,7 @@ TEST(PopupMenus, TheCloseBoxOpensMenuOneWhoseItemsQuitOrGoBack) {
         {"the cancel button closes it", "10 close\n14 key down 0x2D\n15 key up 0x2D\n", 0, false},
         {"so does Escape", "10 close\n14 key down 0x01\n15 key up 0x01\n", 0, false},
         {"a second close quits", "10 close\n14 close\n", 1, false},
+        {"so does a second close in the same pass", "10 close\n10 close\n", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +108,11 @@ TEST(PopupMenus, WithoutMenuOneTheCloseBoxOpensItAndASecondCloseQuits) {
     ASSERT_EQ(twice.status, 0) << twice.output;
     EXPECT_EQ(twice.vars[10], 1);
     EXPECT_LT(twice.vars[300], 63 + 19);
+    // Both in one pass: handled in their order, as in two passes.
+    const GameRun together = play("", s, "10 close\n10 close\n", 20);
+    ASSERT_EQ(together.status, 0) << together.output;
+    EXPECT_EQ(together.vars[10], 1);
+    EXPECT_LT(together.vars[300], 63 + 19);
 }
 
 TEST(PopupMenus, AMenuReopenedUnderARestingPointerPlaysNoMoveSound) {

@@ -319,6 +319,27 @@ TEST_F(SdlWindow, AQuickAltF4ReadAfterAltWasLetGoEndsTheGame) {
     SYSexCmdInit();
 }
 
+// Alt+F4 as xdotool types it, under the real openbox: openbox takes F4 and sends its close
+// request either while it holds the keyboard or only after it let go of it, when the window
+// has already seen Alt up in the keyboard's state (Alt's own release goes to openbox). Each
+// time the game must read Alt+F4, not the close box.
+TEST_F(SdlWindow, AltF4TypedUnderOpenboxEndsTheGameWhicheverWayTheRequestComes) {
+    for (int i = 0; i < 12; ++i) {
+        const std::string keys = i % 2 ? "key alt+F4" : "key --delay 1 alt+F4";
+        SCOPED_TRACE(keys + " #" + std::to_string(i));
+        SYSexCmdInit();
+        SCRsetVar(10, 0);
+        xdotool("windowactivate --sync " + std::to_string(win));
+        pumpFor(100);
+        xdotool(keys);
+        EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1 || gExCmdQueue.count > 0; }));
+        pumpFor(100);
+        EXPECT_EQ(SCRgetVar(10), 1);
+        EXPECT_EQ(gExCmdQueue.count, 0);  // not the close menu
+    }
+    SYSexCmdInit();
+}
+
 struct ShownCursor {
     int width = 0, height = 0, hotX = 0, hotY = 0;
     uint32_t centre = 0;  // A R G B of the middle pixel

@@ -1,5 +1,6 @@
 // The SDL backend under a real X server: the window's client area and what closing it does.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +23,9 @@ TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
     // Start the game, find its window, ask the window manager's way to close it, and
     // collect the exit status. A close sent while the window is still being mapped can be
     // lost, so it is sent again until the program ends.
-    const std::string script = "SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' >'" + log +
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
+                               (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
+                               game.path().string() + "' >'" + log +
                                "' 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
@@ -56,7 +59,10 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     const auto raw = (out / "audio.raw").string();
     // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo. The first
     // close opens the demo's close menu; the next one, while it is open, quits.
-    const std::string script = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
+    // The one-per-user lock in a folder of its own: other runs of the tests may hold the user's.
+    const std::string run = (out / "run").string();
+    const std::string script = "mkdir -p '" + run + "' && XDG_RUNTIME_DIR='" + run +
+                               "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
@@ -89,7 +95,9 @@ TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
     const auto dir = out.path().string();
     // 60 passes (about a second) into the three-second movie, which covers the window: the
     // screen against each of the movie's first 40 pictures as ffmpeg decodes them.
-    const std::string script = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo +
+    // The one-per-user lock in a folder of its own: other runs of the tests may hold the user's.
+    const std::string script = "cd '" + dir + "' && mkdir -p run && XDG_RUNTIME_DIR='" + dir +
+                               "/run' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo +
                                "' --frames 60 --dump-frame shot.png && "
                                "convert shot.png -depth 8 bgra:shown.raw && "
                                "ffmpeg -nostdin -hide_banner -loglevel error -i '" +
@@ -161,18 +169,27 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
     return testkit::readVars(game / testkit::kVarsFile);
 }
 
-// A script that never waits, each turn of its loop slow (it asks after a save that is not
-// there): the window goes on answering, and the close box (the close menu, then quit) or
-// Alt+F4 ends the game within a second.
-TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+// A game whose script never waits, each turn of its loop running `command`, and which moves
+// a white square along a black page every turn: in a real window it goes on redrawing (two
+// looks at the window half a second apart differ), and the close box (the close menu, then
+// quit) or Alt+F4 ends it within a second.
+void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "") {
     testkit::TempDir game;
-    testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\nIFileChk 0, 100\n@1 = @1 + 1\nJump \"spin\"\n");
+    if (!picture.empty()) testkit::writeFile(game / "Graph" / "pic.png", picture);
+    testkit::writeFile(game / "_system.gks",
+                       ":start\nSMake 1, 800, 600\nSFillR 1, 0, 0, 800, 600, 0xFF000000\n"
+                       "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\nSMake 3, 20, 20\n"
+                       "SFillR 3, 0, 0, 20, 20, 0xFFFFFFFF\nCMake 1, 3, 0, 0, 20, 20, 0, 100, 0, 10\nCShow 1, 1\n"
+                       "IPageStart 1\n@1 = 0\n:spin\n" +
+                           command + "\n@1 = @1 + 1\n@2 = (@1 * 13) % 760\nCPos 1, @2, 100\nJump \"spin\"\n");
     const auto gsx = testkit::builtProgram("gsx").string();
     for (const std::string how : {"close", "alt+F4"}) {
         SCOPED_TRACE(how);
-        const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
+        // The close box every 0.2 s until the game ends, as a player would press it: two may
+        // reach the game in one pass or in two, and either way the second quits. (On a machine
+        // at load 10 and more, one request of two now and then never reached the window.)
+        const std::string act = how == "close" ? "( for k in $(seq 12); do '" XWIN_PATH
+                                                 "' close $win; sleep 0.2; done ) & closer=$!"
                                                : "xdotool windowfocus --sync $win key alt+F4";
         const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
                                    (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
@@ -180,23 +197,65 @@ TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
                                    "' >/dev/null 2>&1 & pid=$!\n"
                                    "geo=$('" XWIN_PATH
                                    "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-                                   "win=${geo%% *}\nsleep 1\nt0=$(date +%s%N)\n" +
+                                   "win=${geo%% *}\nsleep 1\n"
+                                   "a=$('" XWIN_PATH "' hash $win); sleep 0.5; b=$('" XWIN_PATH
+                                   "' hash $win)\n"
+                                   "[ -n \"$a\" ] && [ \"$a\" != \"$b\" ] && echo redrawn\n"
+                                   "t0=$(date +%s%N)\n" +
                                    act +
-                                   "\nfor i in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
+                                   "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
                                    "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
-                                   "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
+                                   "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n"
+                                   "[ -n \"$closer\" ] && kill $closer 2>/dev/null\nexit 0\n";
         const auto r = testkit::run(script, 60);
         ASSERT_EQ(r.status, 0) << r.output;
         std::istringstream in(r.output);
         std::string word;
         int ms = -1, exitStatus = -1;
+        bool redrawn = false;
         while (in >> word) {
             if (word == "ms") in >> ms;
             if (word == "exit") in >> exitStatus;
+            if (word == "redrawn") redrawn = true;
         }
+        EXPECT_TRUE(redrawn) << r.output;
         EXPECT_GE(ms, 0) << r.output;
         EXPECT_LT(ms, 1000) << r.output;
         EXPECT_EQ(exitStatus, 0) << r.output;
+    }
+}
+
+// Each turn slow: it asks after a save that is not there.
+TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    endsWithinASecondOfTheCloseBoxOrAltF4("IFileChk 0, 100");
+}
+
+// An 800 x 600 PNG of busy pixels, slow to decode as a photograph is.
+std::string busyPicture() {
+    std::vector<uint8_t> px(800 * 600 * 3);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 2654435761u) >> 13);
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = 800;
+    img.height = 600;
+    img.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&img, nullptr, &size, 0, px.data(), 0, nullptr);
+    std::string out(size, '\0');
+    png_image_write_to_memory(&img, out.data(), &size, 0, px.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+// Each turn costly: a picture loaded, or a slot saved (written and flushed to the disk).
+TEST(Window, AScriptOfCostlyCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    for (const std::string command : {"LoadPic 2, \"pic\"", "ISave 3"}) {
+        SCOPED_TRACE(command);
+        endsWithinASecondOfTheCloseBoxOrAltF4(command, busyPicture());
     }
 }
 

@@ -1,5 +1,6 @@
 // xwin wait TITLE SECONDS   prints "ID WIDTH HEIGHT" of the first window with that title
 // xwin close ID             sends the window manager's close request (WM_DELETE_WINDOW)
+// xwin hash ID              prints a hash of what the window shows now
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,6 +59,19 @@ int main(int argc, char** argv) {
         sendCloseRequest(d, Window(std::strtoul(argv[2], nullptr, 10)));
         return 0;
     }
-    std::fputs("usage: xwin wait TITLE SECONDS | xwin close ID\n", stderr);
+    if (argc == 3 && std::string(argv[1]) == "hash") {
+        const Window w = Window(std::strtoul(argv[2], nullptr, 10));
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, w, &a)) return 1;
+        XImage* img = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!img) return 1;
+        unsigned long long h = 0xCBF29CE484222325ull;  // FNV-1a over the pixels
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) h = (h ^ (XGetPixel(img, x, y) & 0xFFFFFF)) * 0x100000001B3ull;
+        XDestroyImage(img);
+        std::printf("%016llx\n", h);
+        return 0;
+    }
+    std::fputs("usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID\n", stderr);
     return 2;
 }

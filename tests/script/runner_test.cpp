@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/work_meter.h"
 #include "script/args.h"
 #include "script/call_stack.h"
 #include "script/decoded.h"
@@ -278,19 +279,26 @@ TEST_F(Runner, ConnectFromACharacterTaskMovesTheMainTask) {
 TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
     SCRbindHandler("CAnime", stubCAnime);
     // Each turn is four commands (+ = ; Jump: the jump leaves before its own ;); a pass ends
-    // at the first jump once the budget has run, never in the middle of a statement.
+    // at the first jump once the budget has run, never in the middle of a statement. A label
+    // looked up by its name (CAnime's, each jump's first) counts as kLabelLookup commands, and
+    // CAnime, run by its handler, as kCommand more.
     source("_system.gks", main(std::string("CAnime 3 \"spin2\"\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n") +
                                ":spin2\n@2 = @2 + 1\nJump \"spin2\"\n"));
-    gScrPassBudget = 1000;
+    constexpr int32_t kBudget = 10000;
+    constexpr int32_t kLookup = int32_t(work::kLabelLookup);
+    gScrPassBudget = kBudget;
     EXPECT_EQ(frames(1), 1);
     EXPECT_FALSE(ended);
     EXPECT_TRUE(gScrPassCut);
-    EXPECT_EQ(var(1), 249);  // 4 commands before the loop, then 249 turns up to the jump
-    EXPECT_EQ(var(2), 250);  // the character task has a budget of its own in the same frame
+    constexpr int32_t kBefore = 4 + int32_t(work::kCommand) + 2 * kLookup;  // commands and look-ups
+    EXPECT_EQ(var(1), (kBudget - kBefore) / 4);
+    // The budget is the frame's: the character task, started after it has gone, runs one
+    // chunk of its own and stops at its next jump.
+    EXPECT_EQ(var(2), (kScrClockEvery - kLookup) / 4);
     EXPECT_EQ(gTaskCount, 1);
     frames(1);
-    EXPECT_EQ(var(1), 499);  // went on where it stopped
-    EXPECT_EQ(var(2), 500);
+    EXPECT_EQ(var(1), (kBudget - kBefore) / 4 + kBudget / 4);  // went on where it stopped
+    EXPECT_EQ(var(2), (kScrClockEvery - kLookup) / 4 + kScrClockEvery / 4);
     EXPECT_EQ(gArgStack.depth, 0);
 }
 
@@ -308,9 +316,10 @@ TEST_F(Runner, TheBudgetCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughH
         gVarTable.fill(0);
         gScrPassBudget = 1000;
         frames(1);
-        EXPECT_EQ(var(1), 200) << wrapped;  // 2 commands, then 200 turns up to the jump
+        // 2 commands and the first If's look-up of its label, then the turns up to the jump
+        EXPECT_EQ(var(1), (1000 - 2 - work::kLabelLookup) / 5) << wrapped;
         frames(1);
-        EXPECT_EQ(var(1), 400) << wrapped;
+        EXPECT_EQ(var(1), (1000 - 2 - work::kLabelLookup) / 5 + 200) << wrapped;
         EXPECT_EQ(gArgStack.depth, 0) << wrapped;
     }
 }
@@ -344,15 +353,71 @@ TEST_F(Runner, OnAClockThatRunsByItselfAPassThatNeverWaitsIsCutByTime) {
     } restore{hh, own};
     // The frame's first reading starts its time; then one reading every 4096 commands, at the
     // jump where they have run out: every 1024 turns of four commands (the two commands before
-    // the loop make the first chunk's jump come two late).
+    // the loop make the first chunk's jump come two late, the jump's look-up of its label
+    // kLabelLookup / 4 turns early).
+    const int32_t early = int32_t(work::kLabelLookup) / 4;
     EXPECT_EQ(frames(1), 1);
     EXPECT_TRUE(gScrPassCut);
     EXPECT_EQ(clock.readings, 1 + kScrPassTimeMsDefault);
-    EXPECT_EQ(var(1), kScrPassTimeMsDefault * 1024);
+    EXPECT_EQ(var(1), kScrPassTimeMsDefault * 1024 - early);
     frames(1);
     EXPECT_EQ(clock.readings, 2 + 2 * kScrPassTimeMsDefault);
-    EXPECT_EQ(var(1), 2 * kScrPassTimeMsDefault * 1024);  // went on where it stopped
+    EXPECT_EQ(var(1), 2 * kScrPassTimeMsDefault * 1024 - early);  // went on where it stopped
     EXPECT_EQ(gArgStack.depth, 0);
+}
+
+// A command that does the work of a thousand plain ones (as a file look-up does).
+void costlyCommand(ArgCursor&) { work::charge(1000); }
+
+TEST_F(Runner, WhatACommandChargesCountsAgainstTheBudgetWithItsCount) {
+    SCRbindHandler("DebugS", costlyCommand);
+    // Six commands a turn (DebugS ; + = ; Jump), DebugS's call and its charge.
+    source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\n@1 = @1 + 1\nJump \"spin\"\n"));
+    constexpr int32_t kBudget = 100000;
+    constexpr int32_t kTurn = 6 + int32_t(work::kCommand) + 1000;
+    gScrPassBudget = kBudget;
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_TRUE(gScrPassCut);
+    EXPECT_GE(var(1), kBudget / kTurn - 1);
+    EXPECT_LE(var(1), kBudget / kTurn + 1);
+    frames(1);
+    EXPECT_GE(var(1), 2 * (kBudget / kTurn) - 1);
+    EXPECT_LE(var(1), 2 * (kBudget / kTurn) + 2);
+}
+
+// A command that charges as much as one may.
+void hugeCommand(ArgCursor&) { work::charge(int64_t(1) << 40); }
+
+TEST_F(Runner, CostlyCommandsInARowNeverWrapTheCount) {
+    SCRbindHandler("DebugS", hugeCommand);
+    source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\nDebugS 2\nDebugS 3\nDebugS 4\n@1 = @1 + 1\nJump \"spin\"\n"));
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_TRUE(gScrPassCut);
+    EXPECT_EQ(var(1), 1);  // cut at the first jump
+    frames(1);
+    EXPECT_EQ(var(1), 2);
+}
+
+// A command as costly as reading a save file.
+void veryCostlyCommand(ArgCursor&) { work::charge(100000); }
+
+TEST_F(Runner, OnAClockThatRunsByItselfTheClockIsReadAfterEveryCostlyCommand) {
+    SCRbindHandler("DebugS", veryCostlyCommand);
+    source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\n@1 = @1 + 1\nJump \"spin\"\n"));
+    auto ticking = std::make_unique<TickingClock>();
+    TickingClock& clock = *ticking;
+    std::unique_ptr<host::Clock> own = std::exchange(hh->clock, std::move(ticking));
+    struct Restore {
+        host::HeadlessHost* h;
+        std::unique_ptr<host::Clock>& c;
+        ~Restore() { h->clock = std::move(c); }
+    } restore{hh, own};
+    // Each turn's charge passes a chunk: the clock is read at every jump, a millisecond each,
+    // so the pass ends after as many turns as it has milliseconds.
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_TRUE(gScrPassCut);
+    EXPECT_EQ(clock.readings, 1 + kScrPassTimeMsDefault);
+    EXPECT_EQ(var(1), kScrPassTimeMsDefault);
 }
 
 int gRepeats = 0;
@@ -387,11 +452,15 @@ TEST_F(Runner, AStatementThatRepeatsForeverIsCutLikeAWait) {
     SCRbindHandler("DebugS", stubRepeatForever);
     source("_system.gks", main("@1 = 5\nDebugS @1\n"));
     gScrPassBudget = 1000;
+    // Each run of DebugS counts its command and its call; = and ; ran first. The pass is cut
+    // at the repeat that uses up the budget.
+    constexpr int32_t kEach = 1 + int32_t(work::kCommand);
     EXPECT_EQ(frames(1), 1);
     EXPECT_FALSE(ended);
-    EXPECT_EQ(gForever, 998);  // = and ; ran first
+    EXPECT_EQ(gForever, (998 + kEach - 1) / kEach);
     frames(1);
-    EXPECT_EQ(gForever, 1998);  // the same statement again, its operand pushed again
+    // the same statement again, its operand pushed again
+    EXPECT_EQ(gForever, (998 + kEach - 1) / kEach + (1000 + kEach - 1) / kEach);
     EXPECT_EQ(var(1), 5);
 }
 

@@ -23,7 +23,14 @@ fs::path scratchOf(const fs::path& game, const PlayOptions& o) { return o.scratc
 
 std::string playCommand(const fs::path& game, const PlayOptions& o) {
     const fs::path s = scratchOf(game, o);
-    std::string cmd = o.prefix + quoted(builtProgram("gsx")) + " " + quoted(game);
+    std::string cmd = o.prefix;
+    if (!o.headless) {
+        // A window's run takes the one-per-user lock: a folder of its own keeps other runs of
+        // the tests on the same machine from holding it.
+        fs::create_directories(s / "run");
+        cmd += "XDG_RUNTIME_DIR=" + quoted(s / "run") + " ";
+    }
+    cmd += quoted(builtProgram("gsx")) + " " + quoted(game);
     if (o.headless) cmd += " --headless";
     if (o.frames > 0) cmd += " --frames " + std::to_string(o.frames);
     if (!o.input.empty()) cmd += " --input " + quoted(s / kInputFile);

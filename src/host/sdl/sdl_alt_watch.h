@@ -30,6 +30,10 @@ private:
     bool rawDown_ = false;  // from them
     // The times (window-system milliseconds) of Alt's last press and release, 0 unknown.
     uint32_t pressedAt_ = 0, releasedAt_ = 0;
+    // Alt's release was seen only by the keyboard's state when the desktop let go of it: it
+    // came after the desktop took the keyboard, so after the key the desktop took, and before
+    // the next event the window system stamps, whose time becomes the release's.
+    bool releaseAfterGrab_ = false;
     // The raw key event just seen, until SDL's key event made from it names the key.
     bool pending_ = false, pendingPress_ = false;
     uint8_t pendingCode_ = 0;

@@ -21,6 +21,7 @@
 #include "platform/files/misdecoded_names.h"
 #include "platform/files/path_safety.h"
 #include "platform/files/scrambler.h"
+#include "platform/system/work_meter.h"
 
 constinit thread_local int32_t gFileError = 0;
 
@@ -72,6 +73,7 @@ int64_t FileHandle::read(std::span<uint8_t> out) {
         got += size_t(r);
     }
     pos_ += uint32_t(got);
+    work::chargeBytes(int64_t(got));
     return int64_t(got);
 }
 
@@ -87,7 +89,10 @@ bool FileHandle::lastWriteTime(uint64_t& time) const {
 
 namespace {
 
-int openRead(const std::string& hostPath) { return ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC); }
+int openRead(const std::string& hostPath) {
+    work::charge(work::kFileOpen);
+    return ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+}
 
 // A loose file under root; the whole file is the data.
 std::optional<FileHandle> openLoose(const std::string& root, const std::vector<std::string_view>& parts) {
@@ -138,6 +143,7 @@ bool foundInArchives(std::string_view name, FileOpenInfo& info) {
         uint32_t index = 0;
         if (!FPKlookup(name, &index, s)) continue;
         const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        work::charge(work::kFileOpen);
         if (::access(slot.hostPath.c_str(), R_OK) != 0) continue;
         takeEntry(slot.entries[index], info);
         return true;
@@ -151,6 +157,7 @@ bool foundLoose(const std::string& root, const std::vector<std::string_view>& pa
         std::string hostPath;
         if (!FPKfindLoose(root, parts, LooseKind::File, hostPath)) return false;
         struct stat st {};
+        work::charge(work::kFileOpen);
         if (::stat(hostPath.c_str(), &st) != 0) {
             FPKforgetFolder(hostPath.substr(0, hostPath.rfind('/')));
             continue;
@@ -437,6 +444,8 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
 }  // namespace
 
 void FPKsave(std::string_view name, const void* data, size_t size) {
+    // The file and its folder flushed, however its folder was found.
+    const work::Fixed counted(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit);
     gFileError = kFileOk;
     std::vector<std::string_view> parts;
     std::string dir, fileName;

@@ -13,6 +13,7 @@
 #include "common/name_key.h"
 #include "platform/files/misdecoded_names.h"
 #include "platform/system/environment.h"
+#include "platform/system/work_meter.h"
 
 namespace {
 
@@ -159,6 +160,8 @@ std::string FPKhostName(std::string_view component) {
 }
 
 std::string FPKfindInFolder(const std::string& hostDir, std::string_view component, LooseKind kind) {
+    // Once a name, whether its folder was listed afresh or not: the same run counts the same.
+    work::charge(work::kLookup);
     const std::string key = componentKey(component);
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto l = listing(hostDir, attempt == 1);

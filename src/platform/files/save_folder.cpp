@@ -13,6 +13,7 @@
 #include "common/cp932.h"
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
+#include "platform/system/work_meter.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::strin
 
 bool isRegular(const std::string& path) {
     struct stat st {};
+    work::charge(work::kFileOpen);
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -82,6 +84,7 @@ bool readPath(std::string_view name, std::string& path) {
     std::string dir, file;
     struct stat st {};
     for (const std::string& root : gReadRoots) {
+        work::charge(work::kFileOpen);
         if (parentOf(name, false, dir, file, root) && ::lstat((dir + "/" + file).c_str(), &st) == 0) {
             path = dir + "/" + file;
             break;
@@ -156,6 +159,7 @@ SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64
     if (path.empty()) return SaveRead::Missing;
     // Without blocking: opening a named pipe would wait for a writer that never comes. Only a
     // regular file is a save.
+    work::charge(work::kFileOpen);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return SaveRead::Missing;
     struct stat st {};
@@ -172,6 +176,7 @@ SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64
         if (n <= 0) r = SaveRead::WrongSize;
         else got += size_t(n);
     }
+    work::chargeBytes(int64_t(got));
     ::close(fd);
     return r;
 }
@@ -182,6 +187,8 @@ bool FPKsaveExists(std::string_view name) {
 }
 
 bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs) {
+    // The file and its folder flushed, whether its folder had to be made first or not.
+    const work::Fixed counted(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit);
     std::string dir, file;
     if (!parentOf(name, makeDirs, dir, file) || !FPKwriteAllowed(dir, gRoot, "Save")) return false;
     std::string tmp = dir + "/." + file + ".XXXXXX";
