@@ -3,7 +3,6 @@
 // module) run about as long as ten of a plain jump loop, and each stops at the same command on
 // every run.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "platform/system/work_meter.h"
 #include "script/runner.h"
+#include "../graphics/picture_files.h"
 #include "testkit/game_run.h"
 
 namespace {
@@ -21,22 +21,6 @@ double childCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-std::string png800x600() {
-    std::vector<uint8_t> px(800 * 600 * 3);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 2654435761u) >> 13);  // busy, as a photograph
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = 800;
-    img.height = 600;
-    img.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&img, nullptr, &size, 0, px.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&img, out.data(), &size, 0, px.data(), 0, nullptr);
-    out.resize(size);
-    return out;
 }
 
 struct Loop {
@@ -57,7 +41,7 @@ TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJu
         {"LoadPic", "", "LoadPic 2, \"pic\"", 800 * 600 / work::kPixelsPerUnit},
         {"ExtCall ping-pong", "", "ExtCall \"pong\", \"back\"", 2 * work::kModuleSwitch},
     };
-    const std::string pic = png800x600();
+    const std::string pic = testpics::busyPng800x600();
     double jumpCpu = 0;
     for (const Loop& l : loops) {
         SCOPED_TRACE(l.name);

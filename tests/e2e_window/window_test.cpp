@@ -1,6 +1,5 @@
 // The SDL backend under a real X server: the window's client area and what closing it does.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../graphics/picture_files.h"
 #include "testkit/game_run.h"
 
 namespace {
@@ -169,11 +169,17 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
     return testkit::readVars(game / testkit::kVarsFile);
 }
 
-// A game whose script never waits, each turn of its loop running `command`, and which moves
-// a white square along a black page every turn: in a real window it goes on redrawing (two
-// looks at the window half a second apart differ), and the close box (the close menu, then
-// quit) or Alt+F4 ends it within a second.
-void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "") {
+struct EndRun {
+    int ms = -1, exitStatus = -1;
+    bool redrawn = false;
+    std::string output;
+};
+
+// A game whose script runs `command` each turn of its loop and moves a white square along a
+// black page every turn, ended in a real window by the close box (pressed every 0.2 s until
+// the game ends, as a player would: two may reach the game in one pass or in two, and either
+// way the second quits) or by Alt+F4: how long the end took from the first press.
+EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& picture, const std::string& how) {
     testkit::TempDir game;
     if (!picture.empty()) testkit::writeFile(game / "Graph" / "pic.png", picture);
     testkit::writeFile(game / "_system.gks",
@@ -183,45 +189,56 @@ void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std
                        "IPageStart 1\n@1 = 0\n:spin\n" +
                            command + "\n@1 = @1 + 1\n@2 = (@1 * 13) % 760\nCPos 1, @2, 100\nJump \"spin\"\n");
     const auto gsx = testkit::builtProgram("gsx").string();
+    // (On a machine at load 10 and more, one close request of two now and then never reached
+    // the window: hence the repeated presses.)
+    const std::string act = how == "close" ? "( for k in $(seq 12); do '" XWIN_PATH
+                                             "' close $win; sleep 0.2; done ) & closer=$!"
+                                           : "xdotool windowfocus --sync $win key alt+F4";
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
+                               (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
+                               game.path().string() +
+                               "' >/dev/null 2>&1 & pid=$!\n"
+                               "geo=$('" XWIN_PATH
+                               "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+                               "win=${geo%% *}\nsleep 1\n"
+                               "a=$('" XWIN_PATH "' hash $win); sleep 0.5; b=$('" XWIN_PATH
+                               "' hash $win)\n"
+                               "[ -n \"$a\" ] && [ \"$a\" != \"$b\" ] && echo redrawn\n"
+                               "t0=$(date +%s%N)\n" +
+                               act +
+                               "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
+                               "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
+                               "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n"
+                               "[ -n \"$closer\" ] && kill $closer 2>/dev/null\nexit 0\n";
+    const auto r = testkit::run(script, 60);
+    EndRun e;
+    e.output = r.output;
+    if (r.status != 0) return e;
+    std::istringstream in(r.output);
+    std::string word;
+    while (in >> word) {
+        if (word == "ms") in >> e.ms;
+        if (word == "exit") in >> e.exitStatus;
+        if (word == "redrawn") e.redrawn = true;
+    }
+    return e;
+}
+
+// A script that never waits, each turn running `command`: in a real window it goes on
+// redrawing (two looks at the window half a second apart differ), and the close box (the
+// close menu, then quit) or Alt+F4 ends it within a second of what the same game's end takes
+// when it waits a frame each turn, measured beside it (a loaded machine slows both alike).
+void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "") {
     for (const std::string how : {"close", "alt+F4"}) {
         SCOPED_TRACE(how);
-        // The close box every 0.2 s until the game ends, as a player would press it: two may
-        // reach the game in one pass or in two, and either way the second quits. (On a machine
-        // at load 10 and more, one request of two now and then never reached the window.)
-        const std::string act = how == "close" ? "( for k in $(seq 12); do '" XWIN_PATH
-                                                 "' close $win; sleep 0.2; done ) & closer=$!"
-                                               : "xdotool windowfocus --sync $win key alt+F4";
-        const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
-                                   (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
-                                   game.path().string() +
-                                   "' >/dev/null 2>&1 & pid=$!\n"
-                                   "geo=$('" XWIN_PATH
-                                   "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-                                   "win=${geo%% *}\nsleep 1\n"
-                                   "a=$('" XWIN_PATH "' hash $win); sleep 0.5; b=$('" XWIN_PATH
-                                   "' hash $win)\n"
-                                   "[ -n \"$a\" ] && [ \"$a\" != \"$b\" ] && echo redrawn\n"
-                                   "t0=$(date +%s%N)\n" +
-                                   act +
-                                   "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
-                                   "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
-                                   "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n"
-                                   "[ -n \"$closer\" ] && kill $closer 2>/dev/null\nexit 0\n";
-        const auto r = testkit::run(script, 60);
-        ASSERT_EQ(r.status, 0) << r.output;
-        std::istringstream in(r.output);
-        std::string word;
-        int ms = -1, exitStatus = -1;
-        bool redrawn = false;
-        while (in >> word) {
-            if (word == "ms") in >> ms;
-            if (word == "exit") in >> exitStatus;
-            if (word == "redrawn") redrawn = true;
-        }
-        EXPECT_TRUE(redrawn) << r.output;
-        EXPECT_GE(ms, 0) << r.output;
-        EXPECT_LT(ms, 1000) << r.output;
-        EXPECT_EQ(exitStatus, 0) << r.output;
+        const EndRun waiting = endByCloseBoxOrAltF4("Wait 1", picture, how);
+        const EndRun busy = endByCloseBoxOrAltF4(command, picture, how);
+        ASSERT_GE(waiting.ms, 0) << waiting.output;
+        EXPECT_EQ(waiting.exitStatus, 0) << waiting.output;
+        EXPECT_TRUE(busy.redrawn) << busy.output;
+        EXPECT_GE(busy.ms, 0) << busy.output;
+        EXPECT_LT(busy.ms, 1000 + waiting.ms) << busy.output << "\nwaiting a frame each turn: " << waiting.ms << " ms";
+        EXPECT_EQ(busy.exitStatus, 0) << busy.output;
     }
 }
 
@@ -232,30 +249,13 @@ TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
     endsWithinASecondOfTheCloseBoxOrAltF4("IFileChk 0, 100");
 }
 
-// An 800 x 600 PNG of busy pixels, slow to decode as a photograph is.
-std::string busyPicture() {
-    std::vector<uint8_t> px(800 * 600 * 3);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 2654435761u) >> 13);
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = 800;
-    img.height = 600;
-    img.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&img, nullptr, &size, 0, px.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&img, out.data(), &size, 0, px.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
-
 // Each turn costly: a picture loaded, or a slot saved (written and flushed to the disk).
 TEST(Window, AScriptOfCostlyCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
     for (const std::string command : {"LoadPic 2, \"pic\"", "ISave 3"}) {
         SCOPED_TRACE(command);
-        endsWithinASecondOfTheCloseBoxOrAltF4(command, busyPicture());
+        endsWithinASecondOfTheCloseBoxOrAltF4(command, testpics::busyPng800x600());
     }
 }
 

@@ -85,6 +85,15 @@ std::string png24(int32_t w, int32_t h, Colour rgb) {
     return out;
 }
 
+// An 800 x 600 PNG of busy pixels, slow to decode as a photograph is.
+inline std::string busyPng800x600() {
+    auto byte = [](size_t i) { return uint32_t(uint8_t((i * 2654435761u) >> 13)); };
+    return png24(800, 600, [&](int32_t x, int32_t y) {
+        const size_t i = (size_t(y) * 800 + size_t(x)) * 3;
+        return byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    });
+}
+
 inline uint32_t crc32Of(const uint8_t* p, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
