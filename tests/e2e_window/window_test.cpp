@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -226,8 +227,11 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
 
 // A script that never waits, each turn running `command`: in a real window it goes on
 // redrawing (two looks at the window half a second apart differ), and the close box (the
-// close menu, then quit) or Alt+F4 ends it within a second of what the same game's end takes
-// when it waits a frame each turn, measured beside it (a loaded machine slows both alike).
+// close menu, then quit) or Alt+F4 ends it soon after the first press. On an idle machine it
+// ends within a second, about what the same game takes when it waits a frame each turn; under
+// the load of a parallel build the end of either takes longer, so the busy one is measured
+// beside the waiting one and may take at most two seconds more (a loop that held the window
+// had not ended after five).
 void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "") {
     for (const std::string how : {"close", "alt+F4"}) {
         SCOPED_TRACE(how);
@@ -237,7 +241,9 @@ void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std
         EXPECT_EQ(waiting.exitStatus, 0) << waiting.output;
         EXPECT_TRUE(busy.redrawn) << busy.output;
         EXPECT_GE(busy.ms, 0) << busy.output;
-        EXPECT_LT(busy.ms, 1000 + waiting.ms) << busy.output << "\nwaiting a frame each turn: " << waiting.ms << " ms";
+        std::printf("%s: ended %d ms after the first press, %d ms waiting a frame each turn\n", how.c_str(), busy.ms,
+                    waiting.ms);
+        EXPECT_LT(busy.ms, 2000 + waiting.ms) << busy.output << "\nwaiting a frame each turn: " << waiting.ms << " ms";
         EXPECT_EQ(busy.exitStatus, 0) << busy.output;
     }
 }
