@@ -36,8 +36,9 @@ std::string desktopFunctions(const testkit::TempDir& scratch) {
            dir +
            "/dnum')\n"
            "  openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
-           "  for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return 0; "
-           "sleep 0.1; done\n"
+           // Up once it says which window manager it is and what it supports (xdotool asks the latter).
+           "  for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && "
+           "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && return 0; sleep 0.1; done\n"
            "  echo nodesktop; return 1\n"
            "}\n"
            "gamewin() {\n"

@@ -32,8 +32,8 @@ std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& bo
            "export DISPLAY=:$(cat display.txt)\n"
            "trap 'kill $obpid $xpid 2>/dev/null' EXIT\n" +
            (wm ? "openbox >/dev/null 2>&1 & obpid=$!\n"
-                 "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
-                 "sleep 0.1; done\n"
+                 "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && "
+                 "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done\n"
                : "") +
            "geo() { xwininfo -id $1 | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} "
            "/Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }\n"
