@@ -29,7 +29,7 @@ std::string desktopFunctions(const testkit::TempDir& scratch) {
            "/dnum'\n"
            "  Xvfb -displayfd 9 -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
            "  exec 9>&-\n"
-           "  for i in $(seq 100); do [ -s '" +
+           "  for i in $(seq 300); do [ -s '" +
            dir +
            "/dnum' ] && break; sleep 0.1; done\n"
            "  export DISPLAY=:$(cat '" +
@@ -37,7 +37,7 @@ std::string desktopFunctions(const testkit::TempDir& scratch) {
            "/dnum')\n"
            "  openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
            // Up once it says which window manager it is and what it supports (xdotool asks the latter).
-           "  for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && "
+           "  for i in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && "
            "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && return 0; sleep 0.1; done\n"
            "  echo nodesktop; return 1\n"
            "}\n"
