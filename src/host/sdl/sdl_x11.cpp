@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_x11.h"
 
 #include <SDL_syswm.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -55,6 +56,10 @@ void x11EndOnLostConnection(void (*leave)()) {
     if (!driver || std::strcmp(driver, "x11") != 0) return;
     gLeave = leave;
     XSetIOErrorHandler(lostConnection);
+    // A write to the dead connection would raise SIGPIPE and end the process before Xlib sees
+    // the error: ignored, the write fails and the handler above ends the game as it should.
+    struct sigaction now {};
+    if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
 }
 
 void x11AskFullScreenWhileUnmapped(SDL_Window* window, bool on) {
