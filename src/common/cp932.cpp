@@ -82,6 +82,14 @@ size_t badCharLen(const char* from, const char* p, size_t left) {
     return n < left ? n : left;
 }
 
+// Doubles iconv's output buffer, keeping what was written and where it goes on.
+void grow(std::string& out, char*& op, size_t& ol) {
+    const size_t used = size_t(op - out.data());
+    out.resize(out.size() * 2);
+    op = out.data() + used;
+    ol = out.size() - used;
+}
+
 // `mark` stands for each character that does not convert; 0 leaves it out.
 std::string convert(const char* to, const char* from, std::string_view s, char mark = '?') {
     std::string out;
@@ -101,10 +109,7 @@ std::string convert(const char* to, const char* from, std::string_view s, char m
     while (il > 0) {
         if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) {
             if (errno == E2BIG) {
-                const size_t used = size_t(op - out.data());
-                out.resize(out.size() * 2);
-                op = out.data() + used;
-                ol = out.size() - used;
+                grow(out, op, ol);
                 continue;
             }
             // Invalid input or a character the target has not: one mark for it, then go on.
@@ -112,12 +117,7 @@ std::string convert(const char* to, const char* from, std::string_view s, char m
             ip += bad;
             il -= bad;
             if (!mark) continue;
-            if (ol == 0) {
-                const size_t used = size_t(op - out.data());
-                out.resize(out.size() * 2);
-                op = out.data() + used;
-                ol = out.size() - used;
-            }
+            if (ol == 0) grow(out, op, ol);
             *op++ = mark;
             --ol;
         }
@@ -198,10 +198,7 @@ bool convertExactly(const char* to, const char* from, std::string_view s, std::s
             ok = false;
             break;
         }
-        const size_t used = size_t(op - out.data());
-        out.resize(out.size() * 2);
-        op = out.data() + used;
-        ol = out.size() - used;
+        grow(out, op, ol);
     }
     // A converter may hold back a shift state or a half character until flushed.
     ok = ok && iconv(cd, nullptr, nullptr, &op, &ol) != size_t(-1);
