@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "desktop_script.h"
 #include "testkit/game_run.h"
 
 namespace {
@@ -16,31 +17,15 @@ bool haveDesktopTools() {
 }
 
 // Shell functions for the scripts below:
-//   desktop WxH   starts Xvfb and openbox, exports DISPLAY, sets $xvfb and $wm (their pids)
+//   desktop WxH   starts Xvfb and openbox, exports DISPLAY, sets $xvfb and $wm (their pids;
+//                 see desktop_script.h)
 //   gamewin       the game's window once it is shown (waits up to 20 s)
 //   rooted WIN    waits up to 20 s for WIN to be a window of the root (the manager gave it back)
 //   gone FILE     waits up to 10 s for FILE (where a run writes its status) to be written;
 //                 prints the milliseconds it took
 std::string desktopFunctions(const testkit::TempDir& scratch) {
     const std::string dir = scratch.path().string();
-    return "desktop() {\n"
-           "  rm -f '" +
-           dir + "/dnum'; exec 9>'" + dir +
-           "/dnum'\n"
-           "  Xvfb -displayfd 9 -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
-           "  exec 9>&-\n"
-           "  for i in $(seq 300); do [ -s '" +
-           dir +
-           "/dnum' ] && break; sleep 0.1; done\n"
-           "  export DISPLAY=:$(cat '" +
-           dir +
-           "/dnum')\n"
-           "  openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
-           // Up once it says which window manager it is and what it supports (xdotool asks the latter).
-           "  for i in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && "
-           "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && return 0; sleep 0.1; done\n"
-           "  echo nodesktop; return 1\n"
-           "}\n"
+    return desktopStartFunction(dir) +
            "gamewin() {\n"
            "  for i in $(seq 80); do w=$(xdotool search --onlyvisible --name '^gsx$' 2>/dev/null | head -1)\n"
            "    [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25; done; return 1\n"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_script.h"
 #include "testkit/game_run.h"
 
 namespace {
@@ -25,16 +26,8 @@ bool haveTools(bool wm) {
 //                     same id in the next box's process)
 std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
     const std::string d = dir.path().string();
-    return "cd '" + d + "' || exit 1\nmkdir -p run\nexport XDG_RUNTIME_DIR='" + d +
-           "/run' SDL_AUDIODRIVER=dummy\n"
-           "Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>display.txt >/dev/null 2>&1 & xpid=$!\n"
-           "for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done\n"
-           "export DISPLAY=:$(cat display.txt)\n"
-           "trap 'kill $obpid $xpid 2>/dev/null' EXIT\n" +
-           (wm ? "openbox >/dev/null 2>&1 & obpid=$!\n"
-                 "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && "
-                 "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done\n"
-               : "") +
+    return "cd '" + d + "' || exit 1\nmkdir -p run\nexport XDG_RUNTIME_DIR='" + d + "/run' SDL_AUDIODRIVER=dummy\n" +
+           desktopStartFunction(d) + (wm ? "desktop 1024x768 || exit 1\n" : "desktop 1024x768 bare || exit 1\n") +
            "geo() { xwininfo -id $1 | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} "
            "/Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }\n"
            "findwin() { for i in $(seq 80); do\n"
