@@ -177,9 +177,9 @@ struct EndRun {
 };
 
 // A game whose script runs `command` each turn of its loop and moves a white square along a
-// black page every turn, ended in a real window by the close box (pressed every 0.2 s until
-// the game ends, as a player would: two may reach the game in one pass or in two, and either
-// way the second quits) or by Alt+F4: how long the end took from the first press.
+// black page every turn, ended in a real window by the close box (pressed twice 0.2 s apart:
+// the presses may reach the game in one pass or in two, and either way the second quits) or by
+// Alt+F4: how long the end took from the first press.
 EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& picture, const std::string& how) {
     testkit::TempDir game;
     if (!picture.empty()) testkit::writeFile(game / "Graph" / "pic.png", picture);
@@ -190,10 +190,7 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
                        "IPageStart 1\n@1 = 0\n:spin\n" +
                            command + "\n@1 = @1 + 1\n@2 = (@1 * 13) % 760\nCPos 1, @2, 100\nJump \"spin\"\n");
     const auto gsx = testkit::builtProgram("gsx").string();
-    // (On a machine at load 10 and more, one close request of two now and then never reached
-    // the window: hence the repeated presses.)
-    const std::string act = how == "close" ? "( for k in $(seq 12); do '" XWIN_PATH
-                                             "' close $win; sleep 0.2; done ) & closer=$!"
+    const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
                                            : "xdotool windowfocus --sync $win key alt+F4";
     const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
                                (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
@@ -209,8 +206,7 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
                                act +
                                "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
                                "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
-                               "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n"
-                               "[ -n \"$closer\" ] && kill $closer 2>/dev/null\nexit 0\n";
+                               "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\nexit 0\n";
     const auto r = testkit::run(script, 60);
     EndRun e;
     e.output = r.output;

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
         std::fputs("xwin: no display\n", stderr);
         return 2;
     }
+    // Windows come and go while they are looked at (a game that ends, a box that closes): a
+    // request about one that is gone fails that request, not the tool.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (argc == 4 && std::string(argv[1]) == "wait") {
         const int tenths = std::atoi(argv[3]) * 10;
         for (int i = 0; i < tenths; ++i) {
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::string(argv[1]) == "close") {
         sendCloseRequest(d, Window(std::strtoul(argv[2], nullptr, 10)));
+        XCloseDisplay(d);
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "hash") {
