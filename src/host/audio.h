@@ -66,6 +66,8 @@ public:
     static constexpr int32_t kRate = 44100;
     // The rates a buffer may have.
     static constexpr int32_t kMinRate = 100, kMaxRate = 200000;
+    // The most channels a buffer may have (7.1).
+    static constexpr int32_t kMaxChannels = 8;
 
     Audio();
     virtual ~Audio();

@@ -8,7 +8,7 @@ namespace host {
 namespace {
 
 constexpr uint64_t kOne = uint64_t(1) << 32;
-constexpr int32_t kMaxChannels = 8;
+constexpr int32_t kMaxChannels = Audio::kMaxChannels;
 
 inline int32_t sampleAt(const uint8_t* p, int32_t bits, int32_t i) {
     if (bits == 16) return int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
@@ -87,7 +87,7 @@ Mixer::Voice* Mixer::find(int32_t id) {
 
 int32_t Mixer::createBuffer(const PcmFormat& f, uint32_t bytes) {
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return 0;
-    if (f.channels < 1 || f.channels > 8) return 0;
+    if (f.channels < 1 || f.channels > kMaxChannels) return 0;
     if (f.rate < Audio::kMinRate || f.rate > Audio::kMaxRate) return 0;
     const uint32_t frames = bytes / uint32_t(f.blockAlign());
     if (frames == 0) return 0;

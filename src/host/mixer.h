@@ -58,7 +58,8 @@ private:
         uint64_t step = 0;   // source frames per output frame, 32.32
         int32_t volume = 0, pan = 0;
         int32_t gainL = 65536, gainR = 65536;
-        std::array<int32_t, 16> weights{};  // of more than two channels, Q16: to the left, then to the right
+        // Of more than two channels, Q16: to the left, then to the right.
+        std::array<int32_t, 2 * Audio::kMaxChannels> weights{};
         int32_t loopStart = 0, loopEnd = 0;
         int32_t wrap = 0, counterLoopStart = -1, counterLoopEnd = -1, counter = 0;
         std::array<uint32_t, kAudioMaxNotifications> notifyFrames{};

@@ -42,7 +42,7 @@ bool DSLformatPlayable(const WaveFormat& f) {
         return false;
     }
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return false;
-    if (f.channels < 1 || f.channels > 8) return false;
+    if (f.channels < 1 || f.channels > host::Audio::kMaxChannels) return false;
     if (f.samplesPerSec < uint32_t(host::Audio::kMinRate) || f.samplesPerSec > uint32_t(host::Audio::kMaxRate))
         return false;
     return f.blockAlign == (f.channels * f.bitsPerSample + 7) / 8;

@@ -1,7 +1,10 @@
 #include "host/sdl/sdl_box_place.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
+
+#include "host/sdl/sdl_x11.h"
+
+// X last: its macros (None, Bool, Status) would break headers included after it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,23 +17,6 @@ namespace host {
 
 namespace {
 
-// The frame the desktop reports around w: left, right, top, bottom.
-bool frameOf(::Display* d, ::Window w, long frame[4]) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
-    if (XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
-        !data)
-        return false;
-    const bool ok = type == XA_CARDINAL && format == 32 && count == 4;
-    if (ok)
-        for (int i = 0; i < 4; ++i) frame[i] = reinterpret_cast<long*>(data)[i];
-    XFree(data);
-    return ok;
-}
-
 // The box's outer rectangle in root coordinates: with the frame the desktop reports around it.
 bool outerRect(::Display* d, ::Window w, ::Window root, Rect& out) {
     XWindowAttributes a;
@@ -39,7 +25,7 @@ bool outerRect(::Display* d, ::Window w, ::Window root, Rect& out) {
     ::Window child = 0;
     if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) return false;
     long frame[4] = {0, 0, 0, 0};
-    frameOf(d, w, frame);
+    x11FrameExtents(d, w, frame);
     out = Rect{int32_t(x - frame[0]), int32_t(y - frame[2]), int32_t(x + a.width + frame[1]),
                int32_t(y + a.height + frame[3])};
     return true;
@@ -72,19 +58,6 @@ int ignoreErrors(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    long frame[4] = {0, 0, 0, 0};
-    if (!frameOf(info.info.x11.display, info.info.x11.window, frame)) return false;
-    left = int32_t(frame[0]);
-    right = int32_t(frame[1]);
-    top = int32_t(frame[2]);
-    bottom = int32_t(frame[3]);
-    return true;
-}
-
 void boxPosition(const Rect& owner, const Rect& area, int32_t width, int32_t height, int32_t& x, int32_t& y) {
     auto fit = [](int32_t p, int32_t size, int32_t lo, int32_t hi) {
         return size > hi - lo ? lo : std::clamp(p, lo, hi - size);
@@ -94,9 +67,9 @@ void boxPosition(const Rect& owner, const Rect& area, int32_t width, int32_t hei
 }
 
 std::unique_ptr<BoxPlacer> BoxPlacer::over(SDL_Window* window, std::function<bool()> shown) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    ::Display* d = nullptr;
+    ::Window xwindow = 0;
+    if (!x11Window(window, d, xwindow)) return nullptr;
     int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &w, &h);
@@ -106,8 +79,8 @@ std::unique_ptr<BoxPlacer> BoxPlacer::over(SDL_Window* window, std::function<boo
     SDL_Rect u{};
     const int screen = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetDisplayUsableBounds(screen < 0 ? 0 : screen, &u) != 0) return nullptr;
-    const char* name = XDisplayString(info.info.x11.display);
-    return std::make_unique<BoxPlacer>(name ? name : "", (unsigned long)info.info.x11.window, owner,
+    const char* name = XDisplayString(d);
+    return std::make_unique<BoxPlacer>(name ? name : "", (unsigned long)xwindow, owner,
                                        Rect{u.x, u.y, u.x + u.w, u.y + u.h}, std::move(shown));
 }
 

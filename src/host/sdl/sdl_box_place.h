@@ -1,8 +1,7 @@
 #pragma once
 // Puts a message box where it belongs: centred on the game window and wholly on the work area
 // of the screen that holds the window. SDL's own box (shown by a child process) lands at twice
-// the window's position, so it is moved once it is up. Also what the desktop reports of a
-// window's frame.
+// the window's position, so it is moved once it is up.
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -41,11 +40,6 @@ private:
     bool done_ = false;
     std::thread thread_;
 };
-
-// The frame the desktop reports around window (_NET_FRAME_EXTENTS), read from the window system
-// itself: SDL may learn it only some events after the window is shown. False when none is
-// reported.
-bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
 // Where a box of the given outer size goes: centred on owner, then moved inside area (to its
 // left or top edge along an axis where it is larger).

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "host/screen_copy.h"
-#include "host/sdl/sdl_box_place.h"
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_x11.h"
 

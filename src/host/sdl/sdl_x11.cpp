@@ -25,15 +25,6 @@ int lostConnection(::Display*) {
     _exit(1);
 }
 
-bool x11Window(SDL_Window* window, ::Display*& display, ::Window& xwindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    display = info.info.x11.display;
-    xwindow = info.info.x11.window;
-    return display != nullptr;
-}
-
 // The window manager has the window: it keeps WM_STATE on every window it manages, shown or
 // not, until the window is withdrawn.
 bool managed(::Display* d, ::Window w) {
@@ -50,6 +41,43 @@ bool managed(::Display* d, ::Window w) {
 }
 
 }  // namespace
+
+bool x11Window(SDL_Window* window, ::Display*& display, ::Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return display != nullptr;
+}
+
+bool x11FrameExtents(::Display* d, ::Window w, long frame[4]) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    if (XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+        !data)
+        return false;
+    const bool ok = type == XA_CARDINAL && format == 32 && count == 4;
+    if (ok)
+        for (int i = 0; i < 4; ++i) frame[i] = reinterpret_cast<long*>(data)[i];
+    XFree(data);
+    return ok;
+}
+
+bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    ::Display* d = nullptr;
+    ::Window w = 0;
+    long frame[4] = {0, 0, 0, 0};
+    if (!x11Window(window, d, w) || !x11FrameExtents(d, w, frame)) return false;
+    left = int32_t(frame[0]);
+    right = int32_t(frame[1]);
+    top = int32_t(frame[2]);
+    bottom = int32_t(frame[3]);
+    return true;
+}
 
 void x11EndOnLostConnection(void (*leave)()) {
     const char* driver = SDL_GetCurrentVideoDriver();

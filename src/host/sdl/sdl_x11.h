@@ -3,7 +3,22 @@
 // Each does nothing unless the window is on SDL's X11 driver.
 #include <SDL.h>
 
+#include <cstdint>
+
+struct _XDisplay;  // Xlib's Display
+
 namespace host {
+
+// The X display and window of an SDL window on the X11 driver; false on any other.
+bool x11Window(SDL_Window* window, _XDisplay*& display, unsigned long& xwindow);
+
+// The frame the desktop reports around an X window (_NET_FRAME_EXTENTS): left, right, top,
+// bottom. False when none is reported.
+bool x11FrameExtents(_XDisplay* display, unsigned long xwindow, long frame[4]);
+
+// The same for the game window, read from the window system itself: SDL may learn it only
+// some events after the window is shown.
+bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
 // From now on a lost connection to the X server ends the process at once: a line on standard
 // error, then `leave` (which must touch no display and may end the process with a status of
