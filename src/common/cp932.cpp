@@ -90,6 +90,52 @@ void grow(std::string& out, char*& op, size_t& ol) {
     ol = out.size() - used;
 }
 
+constexpr int kStopAtBad = -1;
+
+// Runs s through cd into out. A character that does not convert stands as `mark` (0 leaves it
+// out); with kStopAtBad it ends the run, false and out empty.
+bool run(iconv_t cd, const char* from, std::string_view s, int mark, std::string& out) {
+    std::string in(s);
+    char* ip = in.data();
+    size_t il = in.size();
+    out.resize(in.size() * 4 + 8);
+    char* op = out.data();
+    size_t ol = out.size();
+    while (il > 0) {
+        if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1)) continue;
+        if (errno == E2BIG) {
+            grow(out, op, ol);
+            continue;
+        }
+        if (mark == kStopAtBad) {
+            out.clear();
+            return false;
+        }
+        // Invalid input or a character the target has not: one mark for it, then go on.
+        const size_t bad = badCharLen(from, ip, il);
+        ip += bad;
+        il -= bad;
+        if (!mark) continue;
+        if (ol == 0) grow(out, op, ol);
+        *op++ = char(mark);
+        --ol;
+    }
+    // A converter may hold back a shift state or a half character until flushed.
+    while (iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1)) {
+        if (errno == E2BIG) {
+            grow(out, op, ol);
+            continue;
+        }
+        if (mark == kStopAtBad) {
+            out.clear();
+            return false;
+        }
+        break;
+    }
+    out.resize(size_t(op - out.data()));
+    return true;
+}
+
 // `mark` stands for each character that does not convert; 0 leaves it out.
 std::string convert(const char* to, const char* from, std::string_view s, char mark = '?') {
     std::string out;
@@ -100,29 +146,7 @@ std::string convert(const char* to, const char* from, std::string_view s, char m
             if (uint8_t(c) < 0x80 || mark) out.push_back(uint8_t(c) < 0x80 ? c : mark);
         return out;
     }
-    std::string in(s);
-    char* ip = in.data();
-    size_t il = in.size();
-    out.resize(in.size() * 4 + 8);
-    char* op = out.data();
-    size_t ol = out.size();
-    while (il > 0) {
-        if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) {
-            if (errno == E2BIG) {
-                grow(out, op, ol);
-                continue;
-            }
-            // Invalid input or a character the target has not: one mark for it, then go on.
-            const size_t bad = badCharLen(from, ip, il);
-            ip += bad;
-            il -= bad;
-            if (!mark) continue;
-            if (ol == 0) grow(out, op, ol);
-            *op++ = mark;
-            --ol;
-        }
-    }
-    out.resize(size_t(op - out.data()));
+    run(cd, from, s, mark, out);
     iconv_close(cd);
     return out;
 }
@@ -185,24 +209,7 @@ bool convertExactly(const char* to, const char* from, std::string_view s, std::s
     out.clear();
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) return false;
-    std::string in(s);
-    char* ip = in.data();
-    size_t il = in.size();
-    out.resize(in.size() * 4 + 8);
-    char* op = out.data();
-    size_t ol = out.size();
-    bool ok = true;
-    while (il > 0) {
-        if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1)) continue;
-        if (errno != E2BIG) {
-            ok = false;
-            break;
-        }
-        grow(out, op, ol);
-    }
-    // A converter may hold back a shift state or a half character until flushed.
-    ok = ok && iconv(cd, nullptr, nullptr, &op, &ol) != size_t(-1);
-    out.resize(ok ? size_t(op - out.data()) : 0);
+    const bool ok = run(cd, from, s, kStopAtBad, out);
     iconv_close(cd);
     return ok;
 }
@@ -231,10 +238,7 @@ const std::string& localeCharset() {
 
 }  // namespace
 
-std::string cp932ToLocale(std::string_view s) {
-    const std::string& cs = localeCharset();
-    return cs == "UTF-8" ? convert("UTF-8", "CP932", s) : convert(cs.c_str(), "CP932", s);
-}
+std::string cp932ToLocale(std::string_view s) { return convert(localeCharset().c_str(), "CP932", s); }
 
 std::string utf8ToLocale(std::string_view s) {
     const std::string& cs = localeCharset();

@@ -45,6 +45,13 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // U+10FFFF): a name or a source line that came in as UTF-8 rather than CP932.
 bool isUtf8(std::string_view s);
 
+// Every byte is below 0x80 (the text reads the same in every encoding the system meets).
+inline bool isAscii(std::string_view s) {
+    for (const char c : s)
+        if (uint8_t(c) >= 0x80) return false;
+    return true;
+}
+
 // Conversions at the host boundary. A byte that is no character, or a character the target
 // cannot hold, becomes one '?'.
 std::string cp932ToUtf8(std::string_view s);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/cp932.h"
+
 namespace gsx {
 
 namespace {
@@ -129,9 +131,7 @@ char32_t lowerCase(char32_t c) {
 }  // namespace
 
 std::string looseNameKey(std::string_view utf8) {
-    bool ascii = true;
-    for (const char c : utf8) ascii = ascii && uint8_t(c) < 0x80;
-    if (ascii) {
+    if (isAscii(utf8)) {
         std::string r(utf8);
         for (char& c : r)
             if (c >= 'A' && c <= 'Z') c = char(c + 32);
@@ -143,9 +143,7 @@ std::string looseNameKey(std::string_view utf8) {
 }
 
 std::string composeForCp932(std::string_view utf8) {
-    bool ascii = true;
-    for (const char c : utf8) ascii = ascii && uint8_t(c) < 0x80;
-    if (ascii) return std::string(utf8);
+    if (isAscii(utf8)) return std::string(utf8);
     std::u32string s = compose(decode(utf8));
     for (char32_t& c : s)
         if (c == 0x00C5) c = 0x212B;

@@ -169,7 +169,7 @@ std::vector<GameScript> GameIndex::scripts() {
             if (!endsWithNoCase(name, ".gks")) continue;
             uint32_t size = 0;
             uint8_t* bytes = FPKload("Script\\" + name, 1, 0, 0, &size);
-            GameScript s{name, slot.path + ":Script\\" + name, {}, false};
+            GameScript s{name, slot.path + ":Script\\" + name, {}};
             if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
             FPKfree(bytes);
             add(std::move(s));
@@ -195,7 +195,7 @@ std::vector<GameScript> GameIndex::scripts() {
             const std::string shown = fs::relative(p, root, ec).generic_string();
             std::ifstream in(p, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            add({module, shown, text, false});
+            add({module, shown, text});
         }
     };
     for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))

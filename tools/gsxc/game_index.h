@@ -12,8 +12,7 @@
 struct GameScript {
     std::string module;  // the name a script asks for it by: "story.gks", "part\\more.gks"
     std::string shown;   // where it is, for messages: "Script/story.gks", "ZN4P_Sys.fpk:Script\\x.gks"
-    std::string source;  // its text; empty when shipped compiled only
-    bool compiledOnly = false;
+    std::string source;  // its text; empty when it cannot be read
 };
 
 class GameIndex {

@@ -64,11 +64,8 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                 const std::set<std::string>* labels = game_->labelsOf(a.module);
                 if (labels && !labels->count(labelKey(a.name)))
                     lack(u.line, "label " + q + " (" + a.command + "): script \"" + a.module + "\" has no such label");
-            } else if (a.kind == AskKind::Script) {
-                if (game_ && !game_->holds(a.kind, a.name))
-                    lack(u.line, std::string("script ") + q + " (" + a.command + "): the game has no " +
-                                     GameIndex::lookedFor(a.kind, a.name));
-            } else if (check_ && game_ && !game_->holds(a.kind, a.name)) {
+            } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
+                // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
                                  GameIndex::lookedFor(a.kind, a.name));
             }

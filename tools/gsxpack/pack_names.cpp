@@ -49,9 +49,9 @@ std::string firstUnheld(std::string_view utf8) {
 bool gameName(std::string_view host, std::string& out, std::string& why, bool* readAsCp932) {
     if (readAsCp932) *readAsCp932 = false;
     const bool utf8 = gsx::isUtf8(host);
+    // A name that came through a Mac is decomposed: its marks join their letters again.
+    const std::string composed = utf8 ? gsx::composeForCp932(host) : std::string();
     if (utf8) {
-        // A name that came through a Mac is decomposed: its marks join their letters again.
-        const std::string composed = gsx::composeForCp932(host);
         out = gsx::utf8ToCp932(composed);
         if (keptEveryCharacter(composed, out)) return true;
     }
@@ -63,8 +63,7 @@ bool gameName(std::string_view host, std::string& out, std::string& why, bool* r
         if (readAsCp932) *readAsCp932 = utf8;
         return true;
     }
-    why = gsx::isUtf8(host) ? "has a character that CP932 cannot hold, " + firstUnheld(gsx::composeForCp932(host))
-                            : "is neither UTF-8 nor CP932";
+    why = utf8 ? "has a character that CP932 cannot hold, " + firstUnheld(composed) : "is neither UTF-8 nor CP932";
     return false;
 }
 

@@ -31,12 +31,6 @@ struct Listing {
 std::mutex gCacheMutex;
 std::unordered_map<std::string, std::shared_ptr<const Listing>> gCache;
 
-bool isAscii(std::string_view s) {
-    for (const char c : s)
-        if (uint8_t(c) >= 0x80) return false;
-    return true;
-}
-
 // Raw bytes with ASCII letters folded: the key of a name that is neither UTF-8 nor CP932.
 std::string rawKey(std::string_view s) {
     std::string r(s);
@@ -58,7 +52,7 @@ void index(Listing& l, std::string key, const Listing::Entry& e) {
 // (not converted) or, rarely, as both at once (ﾃｽ is C3 BD, ý in UTF-8): each listed name is
 // found under every reading it has.
 void indexName(Listing& l, const std::string& dir, const std::string& name, bool folder) {
-    if (isAscii(name)) {
+    if (gsx::isAscii(name)) {
         index(l, rawKey(name), {name, folder, false});
         return;
     }
@@ -73,7 +67,7 @@ void indexName(Listing& l, const std::string& dir, const std::string& name, bool
 
 // The key a CP932 component of a game name is looked up by.
 std::string componentKey(std::string_view component) {
-    if (isAscii(component)) return rawKey(component);
+    if (gsx::isAscii(component)) return rawKey(component);
     std::string utf8;
     if (!gsx::cp932ReadsAs(component, utf8)) return rawKey(component);
     return gsx::looseNameKey(utf8);
@@ -154,9 +148,7 @@ bool kindMatches(bool folder, LooseKind kind) {
 }  // namespace
 
 std::string FPKhostName(std::string_view component) {
-    for (const char c : component)
-        if (uint8_t(c) >= 0x80) return gsx::cp932ToUtf8(component);
-    return std::string(component);
+    return gsx::isAscii(component) ? std::string(component) : gsx::cp932ToUtf8(component);
 }
 
 std::string FPKfindInFolder(const std::string& hostDir, std::string_view component, LooseKind kind) {

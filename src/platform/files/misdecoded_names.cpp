@@ -43,9 +43,12 @@ bool misread(const std::string& name, const char* table, std::string& reading) {
 
 void FPKnoteMisdecoded(const std::string& dir, const std::string& name, bool utf8, const std::string* cp932) {
     if (!SYSdebugShown()) return;
+    // Each note is said once: once it has been, a name costs nothing more.
+    const bool raw = !utf8 && cp932;
+    if (raw ? gRawSaid.load() : (!utf8 || gMisreadSaid.load())) return;
     const std::string folder = folderToConvert(dir);
     const std::string where = dir.size() > folder.size() ? dir.substr(folder.size() + 1) + "/" : std::string();
-    if (!utf8 && cp932) {
+    if (raw) {
         if (gRawSaid.exchange(true)) return;
         SYSdebugOutHost(
             "Names under %s are raw CP932, not UTF-8 (such as '%s%s', read as '%s'): the game finds them, other "
@@ -53,7 +56,6 @@ void FPKnoteMisdecoded(const std::string& dir, const std::string& name, bool utf
             folder.c_str(), where.c_str(), gsx::escapedHighBytes(name).c_str(), cp932->c_str(), quoted(folder).c_str());
         return;
     }
-    if (!utf8 || gMisreadSaid) return;
     static const struct {
         const char *table, *shown, *convmv;
     } kTables[] = {{"CP437", "CP437", "cp437"}, {"ISO-8859-1", "Latin-1", "iso-8859-1"}};

@@ -10,7 +10,6 @@
 
 namespace {
 int gLockFd = -1;
-pid_t gLockHolder = -1;  // the process that took the lock (a fork of it does not hold it)
 std::string gLockPath;
 
 std::string lockFolder() {
@@ -57,7 +56,6 @@ bool SYSacquireInstanceLock(const std::string& name) {
         }
         if (stillNamed(fd, path)) {
             gLockFd = fd;
-            gLockHolder = getpid();
             gLockPath = path;
             return true;
         }
@@ -68,9 +66,9 @@ bool SYSacquireInstanceLock(const std::string& name) {
 
 void SYSreleaseInstanceLock() {
     if (gLockFd >= 0) {
-        // Removed while still held, so that no one can take the name and then lose it; a fork
-        // of the holder leaves the holder's file alone.
-        if (getpid() == gLockHolder) unlink(gLockPath.c_str());
+        // Removed while still held, so that no one can take the name and then lose it. (A fork
+        // of the holder has no lock to release: its copy was closed as it began.)
+        unlink(gLockPath.c_str());
         close(gLockFd);
         gLockFd = -1;
     }
