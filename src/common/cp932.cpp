@@ -75,7 +75,7 @@ size_t badCharLen(const char* from, const char* p, size_t left) {
         // A double-byte character the target has not is one mark; a lead byte without its
         // trail byte is one byte.
         const uint8_t t = left >= 2 ? uint8_t(p[1]) : 0;
-        n = isLeadByte(c) && ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) ? 2 : 1;
+        n = isLeadByte(c) && isTrailByte(t) ? 2 : 1;
     } else if (std::strcmp(from, "UTF-16LE") == 0) {
         n = left >= 4 && (uint8_t(p[1]) & 0xFC) == 0xD8 && (uint8_t(p[3]) & 0xFC) == 0xDC ? 4 : 2;
     }

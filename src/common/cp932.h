@@ -11,6 +11,8 @@
 namespace gsx {
 
 inline bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A byte that may follow a lead byte in a double-byte character.
+inline bool isTrailByte(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // Length in bytes of the character at s[i]: 2 for a complete double-byte character, else 1
 // (a lead byte at the very end counts as one byte).

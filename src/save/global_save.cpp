@@ -1,6 +1,7 @@
 #include "save/global_save.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,7 @@ void setFlag(int32_t bit, bool on) {
 // takes the waiting marks with it.
 constexpr double kMarkWriteGapMs = 1000;
 bool gMarksPending = false;
-double gLastWriteMs = 0;
-bool gWrittenOnce = false;
+double gLastWriteMs = -std::numeric_limits<double>::infinity();  // none yet: marks are due at once
 int32_t gFileWrites = 0;
 double (*gMarkClock)() = nullptr;
 
@@ -59,7 +59,7 @@ double nowMs() {
     return host::installed() ? host::clock().nowMs() : 0;
 }
 
-bool marksDue() { return !gWrittenOnce || nowMs() - gLastWriteMs >= kMarkWriteGapMs; }
+bool marksDue() { return nowMs() - gLastWriteMs >= kMarkWriteGapMs; }
 
 // The file the last read refused. A read leaves it where it is (start-up reads before the
 // game names its own magic); the first write that replaces it keeps a copy beside it.
@@ -153,7 +153,6 @@ int32_t SAVwriteGlobal() {
     ++gFileWrites;
     gMarksPending = false;
     gLastWriteMs = nowMs();
-    gWrittenOnce = true;
     return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
 }
 
@@ -237,8 +236,7 @@ void SAVglobalInit() {
     gGlobalSaveOn = 0;
     gRefusedName.clear();
     gMarksPending = false;
-    gWrittenOnce = false;
-    gLastWriteMs = 0;
+    gLastWriteMs = -std::numeric_limits<double>::infinity();
 }
 
 void SAVbindGlobalCommands() {

@@ -134,8 +134,6 @@ void CmdIPageEnd(ArgCursor& c) {
         SAVreplayPageEnd();
         return;
     }
-    // A page waited on for a second writes the marks still waiting.
-    SAVflushReadMarksIfDue();
     TextWindow& w = TXTfindWindow(id);
     const int32_t s = TXTwindowScale(w);
     const RECT at{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
@@ -145,6 +143,8 @@ void CmdIPageEnd(ArgCursor& c) {
         const int32_t page = SAVpageNumber(gPageId);
         if (page >= 0 && !SAVisPageRead(page)) SAVmarkPageRead(page);
     }
+    // A page waited on for a second writes the marks still waiting (a new page's own with them).
+    SAVflushReadMarksIfDue();
     if (gScriptModeFlags & kModeSkipping) presentWhileSkipping();
     if (gCurTask) gCurTask->textWindow = int32_t(&w - gTextWindows.data());
     gCurWindow = &w;

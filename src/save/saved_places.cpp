@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/fnv.h"
 #include "common/le.h"
 #include "common/le_record.h"
 #include "save/page_table.h"
@@ -21,17 +22,29 @@ constexpr size_t kHead = 16;
 // A statement is compared by this many instructions at most.
 constexpr int32_t kCheckedTokens = 32;
 
+// h carried on over v's four bytes, low first.
 uint32_t fnv(uint32_t h, uint32_t v) {
-    for (int i = 0; i < 4; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 16777619u;
-    return h;
+    uint8_t b[4];
+    gsx::writeLE32(b, v);
+    return gsx::fnv1a32(h, b, 4);
 }
 
 // A label's name as labels are found: its identifier, letters without case; never 0.
 uint32_t nameHash(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (const char c : name.substr(0, SCRidentLength(name)))
-        h = (h ^ uint8_t(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 16777619u;
+    uint32_t h = gsx::kFnv32Basis;
+    for (const char c : name.substr(0, SCRidentLength(name))) {
+        const char folded = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        h = gsx::fnv1a32(h, &folded, 1);
+    }
     return h ? h : 1;
+}
+
+// Where frame fr of call stack st lies in a snapshot, and how deep the stack is there.
+size_t frameOffset(size_t st, size_t fr) {
+    return snap::kCallStacks + snap::kCallFrame * (st * size_t(kCallFrames) + fr);
+}
+int32_t stackDepth(const SaveSnapshot& snap, size_t st) {
+    return std::clamp(gsx::readLE32s(&snap.bytes[snap::kStackDepths + 4 * st]), 0, kCallFrames);
 }
 
 const std::vector<ScrToken>& tokens(const ScriptSlot& s) { return s.image.tokens; }
@@ -75,7 +88,7 @@ bool isStatementEnd(const ScrToken& t) { return isCommand(t, gScrSpecialIds[kSpS
 // without their source positions.
 uint32_t statementHash(const ScriptSlot& s, int32_t i) {
     const auto& t = tokens(s);
-    uint32_t h = 2166136261u;
+    uint32_t h = gsx::kFnv32Basis;
     for (int32_t n = 0; size_t(i) < t.size() && n < kCheckedTokens; ++i, ++n) {
         const ScrToken& k = t[size_t(i)];
         h = fnv(h, uint32_t(k.kind) | uint32_t(k.count) << 8 | uint32_t(uint16_t(k.code)) << 16);
@@ -132,17 +145,12 @@ SavedPlace describedPlace(const ScriptSlot& s, int32_t ip) {
 // The spare frames of a snapshot: above each stack's depth, in stack order.
 template <class F>
 void eachSpareFrame(const SaveSnapshot& snap, F f) {
-    for (size_t st = 0; st < size_t(kCallStackCount); ++st) {
-        const int32_t depth = std::clamp(gsx::readLE32s(&snap.bytes[snap::kStackDepths + 4 * st]), 0, kCallFrames);
-        for (size_t fr = size_t(depth); fr < size_t(kCallFrames); ++fr)
-            f(snap::kCallStacks + snap::kCallFrame * (st * size_t(kCallFrames) + fr));
-    }
+    for (size_t st = 0; st < size_t(kCallStackCount); ++st)
+        for (size_t fr = size_t(stackDepth(snap, st)); fr < size_t(kCallFrames); ++fr) f(frameOffset(st, fr));
 }
 
 uint32_t blockSum(const std::vector<uint8_t>& b, size_t count) {
-    uint32_t h = fnv(2166136261u, uint32_t(count));
-    for (size_t i = kHead; i < kHead + count * sizeof(SavedPlace); ++i) h = (h ^ b[i]) * 16777619u;
-    return h;
+    return gsx::fnv1a32(fnv(gsx::kFnv32Basis, uint32_t(count)), &b[kHead], count * sizeof(SavedPlace));
 }
 
 void addPlace(std::vector<SavedPlace>& out, int16_t owner, int16_t frame, std::string_view module, int32_t offset) {
@@ -218,16 +226,15 @@ bool SAVplausiblePlace(const ScriptSlot& s, int32_t ip) {
 void SAVwritePlaces(SaveSnapshot& snap) {
     std::vector<SavedPlace> places;
     for (size_t st = 0; st < size_t(kCallStackCount); ++st) {
-        const int32_t depth = std::clamp(gsx::readLE32s(&snap.bytes[snap::kStackDepths + 4 * st]), 0, kCallFrames);
+        const int32_t depth = stackDepth(snap, st);
         for (int32_t fr = 0; fr < depth; ++fr) {
             CallFrame f;
-            gsx::loadRecordLE(
-                f, &snap.bytes[snap::kCallStacks + snap::kCallFrame * (st * size_t(kCallFrames) + size_t(fr))]);
+            gsx::loadRecordLE(f, &snap.bytes[frameOffset(st, size_t(fr))]);
             addPlace(places, int16_t(st), int16_t(fr), std::string_view(f.moduleName, strnlen(f.moduleName, 32)),
                      f.returnOffset);
         }
     }
-    for (size_t i = 0; i < 80; ++i) {
+    for (size_t i = 0; i < snap::kCharEntries; ++i) {
         CharRec c;
         gsx::loadRecordLE(c, &snap.bytes[snap::kChars + snap::kCharEntry * i]);
         if (c.pc == -1) continue;

@@ -10,7 +10,7 @@
 namespace snap {
 inline constexpr size_t kMusicKey = 0, kMusicKind = 4, kMusicParams = 8;
 inline constexpr size_t kSurfCounts = 28, kSurfKeys = 348, kSurfLayers = 1628;
-inline constexpr size_t kChars = 9308, kCharEntry = 328;
+inline constexpr size_t kChars = 9308, kCharEntry = 328, kCharEntries = 80;
 inline constexpr size_t kChip = 35548;
 inline constexpr size_t kHistIds = 35956, kHistChoices = 59956, kHistCount = 65956;
 inline constexpr size_t kPageStartOffset = 65960, kPageKind = 65964, kPageId = 65968;
@@ -34,7 +34,7 @@ inline constexpr size_t kCharStackSlot = 236;
 
 // Each region ends where the next begins.
 static_assert(kSurfCounts == kMusicParams + 20 && kSurfKeys == kSurfCounts + 320 && kSurfLayers == kSurfKeys + 1280);
-static_assert(kChars == kSurfLayers + 7680 && kChip == kChars + 80 * kCharEntry && kHistIds == kChip + 408);
+static_assert(kChars == kSurfLayers + 7680 && kChip == kChars + kCharEntries * kCharEntry && kHistIds == kChip + 408);
 static_assert(kHistChoices == kHistIds + 24000 && kHistCount == kHistChoices + 6000);
 static_assert(kTextWindows == kPageId + 4 && kHideList == kTextWindows + 32 * 596 && kHideCount == kHideList + 256);
 static_assert(kFaceConv == kCursorHide + 4 && kMenuChars == kFaceConv + 48 && kMenuIds == kMenuChars + 128);

@@ -189,7 +189,7 @@ const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
 // is now.
 struct Plan {
     std::array<std::array<int32_t, kCallFrames>, kCallStackCount> frames{};
-    std::array<int32_t, 80> chars{};
+    std::array<int32_t, snap::kCharEntries> chars{};
 };
 
 // The reason a check refused, when it names a module or a place.
@@ -268,11 +268,12 @@ const char* checkFrames(const Reader& r, const std::vector<SavedPlace>& places, 
     const std::array<bool, kCallStackCount> used = restoredStacks(r);
     for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
         const int32_t depth = r.word(snap::kStackDepths + 4 * s);
-        for (size_t f = 0; f < size_t(kCallFrames); ++f) plan.frames[s][f] = savedFrame(r, s, f).returnOffset;
         // The main stack's top is the page start, found again on its own.
         const int32_t checked = s == size_t(kMainCallSlot) ? depth - 1 : depth;
-        for (int32_t f = 0; used[s] && f < checked; ++f) {
+        for (int32_t f = 0; f < kCallFrames; ++f) {
             const CallFrame frame = savedFrame(r, s, size_t(f));
+            plan.frames[s][size_t(f)] = frame.returnOffset;
+            if (!used[s] || f >= checked) continue;
             const std::string name(boundedName(frame.moduleName, sizeof frame.moduleName));
             if (name.size() == sizeof frame.moduleName) return "a call frame's module name without its end";
             const ScriptSlot* slot = nullptr;
@@ -470,7 +471,7 @@ void restorePageWords(const Reader& r) {
 
 void readStack(const Reader& r, const Plan& plan, size_t from, size_t to) {
     for (size_t f = 0; f < size_t(kCallFrames); ++f) {
-        gsx::loadRecordLE(gCallStacks[to][f], r.at(snap::kCallStacks + snap::kCallFrame * (from * kCallFrames + f)));
+        gCallStacks[to][f] = savedFrame(r, from, f);
         gCallStacks[to][f].returnOffset = plan.frames[from][f];
     }
     gCallDepth[to] = r.word(snap::kStackDepths + 4 * from);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/fnv.h"
 #include "common/le.h"
 #include "script/command_table.h"
 
@@ -136,10 +137,8 @@ ScrImageStatus SCRparseImage(std::span<const uint8_t> file, uint32_t signature, 
 
 uint32_t SCRimageFingerprint(const ScrImage& img) {
     // FNV-1a over the sections, each led by its size.
-    uint32_t h = 2166136261u;
-    auto mix = [&h](const void* p, size_t n) {
-        for (const auto* b = static_cast<const uint8_t*>(p); n > 0; --n, ++b) h = (h ^ *b) * 16777619u;
-    };
+    uint32_t h = gsx::kFnv32Basis;
+    auto mix = [&h](const void* p, size_t n) { h = gsx::fnv1a32(h, p, n); };
     auto section = [&](const auto& v) {
         const uint64_t n = v.size();
         mix(&n, sizeof n);

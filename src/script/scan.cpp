@@ -29,9 +29,7 @@ size_t SCRskipBlanks(std::string_view s, size_t pos, uint32_t flags) {
 }
 
 size_t SCRcharLen(std::string_view s, size_t pos) {
-    if (pos + 1 >= s.size() || !gsx::isLeadByte(uint8_t(s[pos]))) return 1;
-    const uint8_t t = uint8_t(s[pos + 1]);
-    return t >= 0x40 && t <= 0xFC && t != 0x7F ? 2 : 1;
+    return pos + 1 < s.size() && gsx::isLeadByte(uint8_t(s[pos])) && gsx::isTrailByte(uint8_t(s[pos + 1])) ? 2 : 1;
 }
 
 size_t SCRtokenLength(std::string_view s, size_t pos) {

@@ -10,7 +10,6 @@ namespace {
 // Lines warned of one by one; the rest are counted in one more warning.
 constexpr int32_t kLinesWarned = 10;
 
-bool isTrailByte(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 // Bytes that stand alone in CP932: ASCII and the half-width katakana.
 bool isSingleByte(uint8_t c) { return c < 0x80 || (c >= 0xA1 && c <= 0xDF); }
 
@@ -20,7 +19,7 @@ size_t firstBadByte(std::string_view line) {
         const uint8_t c = uint8_t(line[i]);
         if (isSingleByte(c)) {
             ++i;
-        } else if (gsx::isLeadByte(c) && i + 1 < line.size() && isTrailByte(uint8_t(line[i + 1]))) {
+        } else if (gsx::isLeadByte(c) && i + 1 < line.size() && gsx::isTrailByte(uint8_t(line[i + 1]))) {
             i += 2;
         } else {
             return i;
