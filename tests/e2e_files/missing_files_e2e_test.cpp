@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../graphics/picture_files.h"
+#include "../sound/wav_files.h"
 #include "platform/files/archive_write.h"
 #include "testkit/game_run.h"
 
@@ -18,16 +19,7 @@ namespace {
 const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
 
 // A mono 16-bit WAV of a few silent samples.
-std::string tinyWav() {
-    const auto le = [](uint32_t v, int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-        return s;
-    };
-    const uint32_t data = 64;
-    return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) +
-           le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
-}
+std::string tinyWav() { return testwavs::silentWav(64); }
 
 // A game with a picture, a sound effect, a second script and its label, and nothing else.
 void completeGame(const testkit::Game& g, const std::string& start) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../graphics/picture_files.h"
+#include "../sound/wav_files.h"
 #include "common/cp932.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
@@ -21,16 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A mono 16-bit WAV of a few silent samples.
-std::string tinyWav() {
-    const auto le = [](uint32_t v, int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-        return s;
-    };
-    const uint32_t data = 4410;
-    return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) +
-           le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
-}
+std::string tinyWav() { return testwavs::silentWav(4410); }
 
 // The files the guide's game folder lists, made here (any picture or sound will do).
 void mediaFiles(const testkit::Game& g) {
