@@ -92,8 +92,10 @@ uint32_t statementHash(const ScriptSlot& s, int32_t i) {
     for (int32_t n = 0; size_t(i) < t.size() && n < kCheckedTokens; ++i, ++n) {
         const ScrToken& k = t[size_t(i)];
         h = fnv(h, uint32_t(k.kind) | uint32_t(k.count) << 8 | uint32_t(uint16_t(k.code)) << 16);
-        if (isString(k)) h = fnv(h, nameHash(s.text(k.value)));
-        else if (k.kind != kTokCommand) h = fnv(h, uint32_t(k.value));
+        if (isString(k)) {
+            const std::string_view text = s.text(k.value);
+            h = fnv(h, gsx::fnv1a32(gsx::kFnv32Basis, text.data(), text.size()));
+        } else if (k.kind != kTokCommand) h = fnv(h, uint32_t(k.value));
         if (isStatementEnd(k)) break;
     }
     return h;

@@ -394,6 +394,43 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
 // The snapshot keeps where each task and frame stands in its spare frames; a save without them
 // (one made before they were kept, or damaged there) loads at its offsets where an instruction
 // can start, and is refused where none can.
+// A place inside a label's code is found again by the statements from the label and the
+// statement itself, strings read as they are written: one that reads otherwise, even only in
+// case or after its first word, is no longer that place.
+TEST_F(Restore, AStatementPlaceIsFoundOnlyWhereItsStringsReadTheSame) {
+    // The module of `line` after ":here\n@1 = 1\n", and where that line's statement starts.
+    const auto load = [&](const std::string& line, int32_t& ip) -> const ScriptSlot* {
+        script(":here\n@1 = 1\n" + line + "\n@2 = 2\n");
+        const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+        ip = -1;
+        if (!s) return nullptr;
+        const auto& t = s->image.tokens;
+        for (int32_t i = SCRfindLabel(SCRloadScript(-1, name), "here", false); size_t(i) < t.size() && ip < 0; ++i)
+            if (t[size_t(i)].kind == kTokCommand && t[size_t(i)].code == gScrSpecialIds[kSpStatementEnd]) ip = i + 1;
+        return s;
+    };
+    int32_t savedIp = -1;
+    const ScriptSlot* saved = load("DebugS \"bg01.png here\"", savedIp);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_GT(savedIp, 0);
+    const SavedPlace p = SAVdescribePlace(*saved, savedIp);
+    ASSERT_EQ(p.kind, kPlaceStatement);
+    const struct {
+        const char* line;
+        bool found;
+    } cases[] = {
+        {"DebugS \"bg01.png here\"", true},   {"DebugS \"bg01.bmp here\"", false}, {"DebugS \"BG01.png here\"", false},
+        {"DebugS \"bg01.png there\"", false}, {"DebugS \"bg01\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        int32_t ip = -1;
+        const ScriptSlot* now = load(c.line, ip);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(SAVfindPlace(*now, p, savedIp), c.found ? ip : -1);
+    }
+}
+
 TEST_F(Restore, ASaveWithoutItsPlacesLoadsOnlyWhereAnInstructionCanStart) {
     script(kBuild);
     ASSERT_EQ(frames(1), 1);
