@@ -71,6 +71,16 @@ std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic) {
     return nameIn(set, kind < 0 ? -1 : kind > 0xFFFF ? 0 : kind);
 }
 
+std::string SAVplaceRecordName(uint32_t image) {
+    std::string name = SAVmakeFileName(0);
+    const SaveNameSet& set = gSaveNames[1];
+    char tag[12];
+    std::snprintf(tag, sizeof tag, "P%08X", unsigned(image));
+    // The slot's two digits give way to the image's tag.
+    const size_t digits = name.size() - set.ext.size() - 3;
+    return name.replace(digits, 2, tag);
+}
+
 void SAVsaveNamesInit() { gSaveNames = defaults(); }
 
 void SAVbindSaveNameCommands() { SCRbindHandler("IFNameSet", CmdIFNameSet); }

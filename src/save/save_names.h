@@ -18,5 +18,8 @@ inline constexpr int32_t kSaveKindRing = 0x10000;
 // ring file. Folders on the way are made when makeDirs (by the writer, see FPKwriteSave);
 // here the name and the magic only.
 std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic = nullptr);
+// The file beside the slot saves that keeps the statements of a compiled module image that
+// saves refer to, named by the image's fingerprint (no slot's name can be one).
+std::string SAVplaceRecordName(uint32_t image);
 void SAVsaveNamesInit();
 void SAVbindSaveNameCommands();

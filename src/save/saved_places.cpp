@@ -2,25 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/fnv.h"
 #include "common/le.h"
 #include "common/le_record.h"
-#include "save/page_table.h"
+#include "save/statement_align.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
-#include "script/command_table.h"
 #include "script/slots.h"
+#include "script/statements.h"
 
 namespace {
 
 constexpr int32_t kToken = int32_t(sizeof(ScrToken));
 constexpr uint8_t kMagic[4] = {'G', 'S', 'X', 'P'};
 constexpr size_t kHead = 16;
-// A statement is compared by this many instructions at most.
-constexpr int32_t kCheckedTokens = 32;
 
 // h carried on over v's four bytes, low first.
 uint32_t fnv(uint32_t h, uint32_t v) {
@@ -29,119 +27,12 @@ uint32_t fnv(uint32_t h, uint32_t v) {
     return gsx::fnv1a32(h, b, 4);
 }
 
-// A label's name as labels are found: its identifier, letters without case; never 0.
-uint32_t nameHash(std::string_view name) {
-    uint32_t h = gsx::kFnv32Basis;
-    for (const char c : name.substr(0, SCRidentLength(name))) {
-        const char folded = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-        h = gsx::fnv1a32(h, &folded, 1);
-    }
-    return h ? h : 1;
-}
-
 // Where frame fr of call stack st lies in a snapshot, and how deep the stack is there.
 size_t frameOffset(size_t st, size_t fr) {
     return snap::kCallStacks + snap::kCallFrame * (st * size_t(kCallFrames) + fr);
 }
 int32_t stackDepth(const SaveSnapshot& snap, size_t st) {
     return std::clamp(gsx::readLE32s(&snap.bytes[snap::kStackDepths + 4 * st]), 0, kCallFrames);
-}
-
-const std::vector<ScrToken>& tokens(const ScriptSlot& s) { return s.image.tokens; }
-
-bool isCommand(const ScrToken& t, int32_t index) { return t.kind == kTokCommand && t.code == index; }
-
-bool isString(const ScrToken& t) { return !(t.kind == kTokCommand) && SCRtag(t) == kTagString; }
-
-// The label a Call or ExtCall of constant strings at instruction i calls, hashed; 0 when it
-// is no such call.
-uint32_t calledLabel(const ScriptSlot& s, int32_t i) {
-    const auto& t = tokens(s);
-    if (i < 0 || size_t(i) >= t.size()) return 0;
-    const ScrToken& c = t[size_t(i)];
-    const bool call = isCommand(c, kScrCall) && c.count == 1;
-    const bool ext = isCommand(c, kScrExtCall) && c.count == 2;
-    if ((!call && !ext) || i < (ext ? 2 : 1)) return 0;
-    if (!isString(t[size_t(i - 1)]) || (ext && !isString(t[size_t(i - 2)]))) return 0;
-    return nameHash(s.text(t[size_t(i - 1)].value));
-}
-
-// The page of the IPageStart command at instruction i, or -1.
-int32_t pageCommand(const ScriptSlot& s, int32_t i) {
-    const auto& t = tokens(s);
-    if (i < 1 || size_t(i) >= t.size() || !isCommand(t[size_t(i)], gScrSpecialIds[kSpPageStart])) return -1;
-    for (const int32_t args : {1, 2})
-        if (i >= args && SAVisPageStartAt(s, i - args, t[size_t(i - args)].value)) return t[size_t(i - args)].value;
-    return -1;
-}
-
-// The page whose IPageStart statement starts at instruction i, or -1.
-int32_t pageAt(const ScriptSlot& s, int32_t i) {
-    const auto& t = tokens(s);
-    if (i < 0 || size_t(i) >= t.size()) return -1;
-    return SAVisPageStartAt(s, i, t[size_t(i)].value) ? t[size_t(i)].value : -1;
-}
-
-bool isStatementEnd(const ScrToken& t) { return isCommand(t, gScrSpecialIds[kSpStatementEnd]); }
-
-// The statement from instruction i to its end, as it reads: strings by their text, commands
-// without their source positions.
-uint32_t statementHash(const ScriptSlot& s, int32_t i) {
-    const auto& t = tokens(s);
-    uint32_t h = gsx::kFnv32Basis;
-    for (int32_t n = 0; size_t(i) < t.size() && n < kCheckedTokens; ++i, ++n) {
-        const ScrToken& k = t[size_t(i)];
-        h = fnv(h, uint32_t(k.kind) | uint32_t(k.count) << 8 | uint32_t(uint16_t(k.code)) << 16);
-        if (isString(k)) {
-            const std::string_view text = s.text(k.value);
-            h = fnv(h, gsx::fnv1a32(gsx::kFnv32Basis, text.data(), text.size()));
-        } else if (k.kind != kTokCommand) h = fnv(h, uint32_t(k.value));
-        if (isStatementEnd(k)) break;
-    }
-    return h;
-}
-
-// The label nearest before or at instruction i: its target, and its name hashed (0: none,
-// the module's start).
-struct LabelBefore {
-    int32_t target = 0;
-    uint32_t name = 0;
-};
-
-LabelBefore labelBefore(const ScriptSlot& s, int32_t i) {
-    LabelBefore best;
-    for (const ScrLabel& l : s.image.labels) {
-        if (l.target < 0 || l.target > i || (best.name && l.target <= best.target)) continue;
-        best = {l.target, nameHash(s.text(l.nameOffset))};
-    }
-    return best;
-}
-
-// The one label whose name hashes to h: its target, -1 when none or more than one.
-int32_t labelNamed(const ScriptSlot& s, uint32_t h) {
-    int32_t found = -1;
-    for (const ScrLabel& l : s.image.labels) {
-        if (l.target < 0 || nameHash(s.text(l.nameOffset)) != h) continue;
-        if (found >= 0 && found != l.target) return -1;
-        found = l.target;
-    }
-    return found;
-}
-
-int32_t statementsBetween(const ScriptSlot& s, int32_t from, int32_t to) {
-    int32_t n = 0;
-    for (int32_t i = from; i < to; ++i) n += isStatementEnd(tokens(s)[size_t(i)]) ? 1 : 0;
-    return n;
-}
-
-// Described places, by module image and instruction: the stacks under a page seldom change.
-std::unordered_map<uint64_t, SavedPlace> gDescribed;
-
-SavedPlace describedPlace(const ScriptSlot& s, int32_t ip) {
-    const uint64_t k = uint64_t(s.fingerprint) << 32 | uint32_t(ip);
-    if (const auto it = gDescribed.find(k); it != gDescribed.end()) return it->second;
-    if (gDescribed.size() >= 4096) gDescribed.clear();
-    return gDescribed[k] = SAVdescribePlace(s, ip);
 }
 
 // The spare frames of a snapshot: above each stack's depth, in stack order.
@@ -159,71 +50,86 @@ void addPlace(std::vector<SavedPlace>& out, int16_t owner, int16_t frame, std::s
     if (module.empty() || offset < 0 || offset % kToken != 0) return;
     const ScriptSlot* s = SCRslot(SCRfindLoadedScript(-1, module));
     if (!s || offset / kToken > s->tokenCount()) return;
-    SavedPlace p = describedPlace(*s, offset / kToken);
+    SAVrecordOfSlot(*s);
+    SavedPlace p{};
     p.owner = owner;
     p.frame = frame;
     p.offset = offset;
     p.image = s->fingerprint;
+    p.key = gsx::fnv1a32(gsx::kFnv32Basis, s->baseName.data(), s->baseName.size());
+    p.kind = kPlaceAligned;
     out.push_back(p);
 }
 
+bool readBlock(const SaveSnapshot& snap, std::vector<SavedPlace>& places) {
+    std::vector<uint8_t> block;
+    eachSpareFrame(snap, [&](size_t offset) {
+        block.insert(block.end(), &snap.bytes[offset], &snap.bytes[offset] + snap::kCallFrame);
+    });
+    if (block.size() < kHead || std::memcmp(block.data(), kMagic, 4) != 0) return false;
+    const size_t count = gsx::readLE32(&block[4]);
+    if (count > (block.size() - kHead) / sizeof(SavedPlace) || gsx::readLE32(&block[8]) != blockSum(block, count))
+        return false;
+    places.resize(count);
+    for (size_t i = 0; i < count; ++i) gsx::loadRecordLE(places[i], &block[kHead + i * sizeof(SavedPlace)]);
+    return true;
+}
+
+// Alignments made for the last loads, by the image saved and the image now.
+struct Alignment {
+    uint32_t was, now;
+    std::vector<int32_t> match;
+    std::vector<int32_t> wasStart;  // each saved statement's first instruction
+    std::vector<ScrStatement> nowStatements;
+};
+std::list<Alignment> gAligned;
+
+const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
+    for (auto it = gAligned.begin(); it != gAligned.end(); ++it)
+        if (it->was == was.image && it->now == now.fingerprint) {
+            gAligned.splice(gAligned.begin(), gAligned, it);
+            return gAligned.front();
+        }
+    Alignment a{was.image, now.fingerprint, {}, {}, SCRstatements(now)};
+    std::vector<uint64_t> nowHashes;
+    nowHashes.reserve(a.nowStatements.size());
+    for (const ScrStatement& s : a.nowStatements) nowHashes.push_back(s.hash);
+    a.match = SAValignStatements(was.hashes, nowHashes);
+    a.wasStart.resize(was.lengths.size());
+    int64_t at = 0;
+    for (size_t i = 0; i < was.lengths.size(); ++i) {
+        a.wasStart[i] = int32_t(std::min<int64_t>(at, INT32_MAX));
+        at += was.lengths[i];
+    }
+    gAligned.push_front(std::move(a));
+    if (gAligned.size() > 8) gAligned.pop_back();
+    return gAligned.front();
+}
+
+// The saved statement holding instruction ip (the one ending there when ip is the image's
+// end), or -1.
+int32_t statementAt(const PlaceRecord& was, const std::vector<int32_t>& start, int32_t ip) {
+    const auto n = int32_t(start.size());
+    // The last statement starting at or before ip with instructions.
+    int32_t lo = 0, hi = n;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (start[size_t(mid)] <= ip) lo = mid + 1;
+        else hi = mid;
+    }
+    for (int32_t i = lo - 1; i >= 0; --i) {
+        const int32_t length = was.lengths[size_t(i)];
+        if (length == 0) continue;
+        const int64_t end = int64_t(start[size_t(i)]) + length;
+        if (ip < end) return i;
+        // After a statement's last instruction only at the image's end.
+        const bool last = std::all_of(was.lengths.begin() + i + 1, was.lengths.end(), [](int32_t l) { return l == 0; });
+        return ip == end && last ? i : -1;
+    }
+    return -1;
+}
+
 }  // namespace
-
-SavedPlace SAVdescribePlace(const ScriptSlot& s, int32_t ip) {
-    SavedPlace p{};
-    if (const uint32_t called = calledLabel(s, ip - 1)) {
-        p.kind = kPlaceAfterCall;
-        p.key = called;
-        for (int32_t i = 0; i < ip - 1; ++i) p.count += calledLabel(s, i) == called ? 1 : 0;
-        return p;
-    }
-    if (const int32_t page = pageAt(s, ip); page >= 0) return p.kind = kPlacePage, p.key = uint32_t(page), p;
-    if (const int32_t page = pageCommand(s, ip - 1); page >= 0)
-        return p.kind = kPlacePage, p.key = uint32_t(page), p.count = 1, p;
-    const LabelBefore l = labelBefore(s, ip);
-    if (l.name && l.target == ip && labelNamed(s, l.name) == ip) return p.kind = kPlaceLabel, p.key = l.name, p;
-    p.kind = kPlaceStatement;
-    p.key = l.name;
-    p.count = statementsBetween(s, l.target, ip);
-    p.check = statementHash(s, ip);
-    return p;
-}
-
-int32_t SAVfindPlace(const ScriptSlot& s, const SavedPlace& p, int32_t savedIp) {
-    const auto& t = tokens(s);
-    switch (p.kind) {
-        case kPlaceAfterCall: {
-            int32_t n = p.count;
-            for (int32_t i = 0; size_t(i) < t.size(); ++i)
-                if (calledLabel(s, i) == p.key && n-- == 0) return i + 1;
-            return -1;
-        }
-        case kPlacePage: {
-            if (p.key >= uint32_t(kPageTableSize)) return -1;
-            const int32_t at = SAVnearestPageStart(s, int32_t(p.key), savedIp);
-            if (at < 0 || p.count == 0) return at;
-            for (const int32_t args : {1, 2})
-                if (pageCommand(s, at + args) == int32_t(p.key)) return at + args + 1;
-            return -1;
-        }
-        case kPlaceLabel: return labelNamed(s, p.key);
-        case kPlaceStatement: {
-            int32_t i = p.key ? labelNamed(s, p.key) : 0;
-            if (i < 0) return -1;
-            for (int32_t n = p.count; n > 0 && size_t(i) < t.size(); ++i) n -= isStatementEnd(t[size_t(i)]) ? 1 : 0;
-            if (size_t(i) > t.size() || statementHash(s, i) != p.check) return -1;
-            return i;
-        }
-        default: return -1;
-    }
-}
-
-bool SAVplausiblePlace(const ScriptSlot& s, int32_t ip) {
-    const auto& t = tokens(s);
-    if (ip < 0 || size_t(ip) > t.size()) return false;
-    if (ip == 0 || t[size_t(ip - 1)].kind == kTokCommand) return true;
-    return std::any_of(s.image.labels.begin(), s.image.labels.end(), [&](const ScrLabel& l) { return l.target == ip; });
-}
 
 void SAVwritePlaces(SaveSnapshot& snap) {
     std::vector<SavedPlace> places;
@@ -260,18 +166,29 @@ void SAVwritePlaces(SaveSnapshot& snap) {
 }
 
 std::vector<SavedPlace> SAVreadPlaces(const SaveSnapshot& snap) {
-    std::vector<uint8_t> block;
-    eachSpareFrame(snap, [&](size_t offset) {
-        block.insert(block.end(), &snap.bytes[offset], &snap.bytes[offset] + snap::kCallFrame);
-    });
     std::vector<SavedPlace> places;
-    if (block.size() < kHead || std::memcmp(block.data(), kMagic, 4) != 0) return places;
-    const size_t count = gsx::readLE32(&block[4]);
-    if (count > (block.size() - kHead) / sizeof(SavedPlace) || gsx::readLE32(&block[8]) != blockSum(block, count))
-        return places;
-    places.resize(count);
-    for (size_t i = 0; i < count; ++i) gsx::loadRecordLE(places[i], &block[kHead + i * sizeof(SavedPlace)]);
+    if (!readBlock(snap, places)) places.clear();
     return places;
 }
 
-void SAVplacesInit() { gDescribed.clear(); }
+bool SAVhasPlaces(const SaveSnapshot& snap) {
+    std::vector<SavedPlace> places;
+    return readBlock(snap, places);
+}
+
+int32_t SAVmapOffset(const PlaceRecord& was, const ScriptSlot& now, int32_t offset) {
+    if (offset < 0 || offset % kToken != 0) return -1;
+    const Alignment& a = alignmentOf(was, now);
+    const int32_t ip = offset / kToken;
+    const int32_t e = statementAt(was, a.wasStart, ip);
+    if (e < 0) return -1;
+    const int32_t m = a.match[size_t(e)];
+    if (m < 0) return -1;
+    const int32_t moved = a.nowStatements[size_t(m)].start + (ip - a.wasStart[size_t(e)]);
+    return SCRisStatementBoundary(now, moved) ? moved * kToken : -1;
+}
+
+void SAVplacesInit() {
+    gAligned.clear();
+    SAVrecordsInit();
+}

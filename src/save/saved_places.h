@@ -1,37 +1,34 @@
 #pragma once
-// The places a snapshot keeps beside its call stacks and characters, so that a load can find
-// each return address and task position again in a module edited since the save: a call by
-// the label it calls and its ordinal, a page start by its page, a label by its name, any other
-// statement by the label before it, the statements from there and the statement itself.
+// The places a snapshot keeps beside its call stacks and characters: for each return address
+// and task position, the fingerprint of the module image it lies in, so that a load can tell
+// a module edited since the save and carry the position through the edit by aligning the
+// image's statements as saved (its place record) with the module's statements as they are.
 //
 // They are stored in the frames above each stack's depth, which nothing reads as frames (a
 // push writes a frame before it is read), as one block: a 16-byte head and a record per place,
-// laid out across those frames in stack order. A snapshot without the block (written before
-// places were kept, or with too little room) has no places; its offsets are then only checked.
+// laid out across those frames in stack order. Blocks written before places were aligned hold
+// descriptions in the same records; their fingerprints still serve.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "save/place_records.h"
 #include "save/snapshot.h"
 
 struct ScriptSlot;
 
-enum : uint8_t {
-    kPlaceNone = 0,
-    kPlaceAfterCall = 1,  // key: the called label's name; count: its ordinal among such calls
-    kPlacePage = 2,       // key: the page; count: 0 at its IPageStart, 1 after it
-    kPlaceLabel = 3,      // key: the label's name
-    kPlaceStatement = 4,  // key: the label before it (0 none); count: statements from it; check: the statement
-};
+// Kinds of the block's records: 1-4 (descriptions) are read for their fingerprints only.
+enum : uint8_t { kPlaceAligned = 5 };
 
 struct SavedPlace {
     int16_t owner;   // a call stack 0-50, or kPlaceCharOwner + a character entry 0-79
     int16_t frame;   // the frame of that stack; 0 for a character
-    int32_t offset;  // the saved byte offset this describes
+    int32_t offset;  // the saved byte offset
     uint32_t image;  // the module image's fingerprint when saved
-    uint32_t key;
-    int32_t count;
-    uint32_t check;
+    uint32_t key;    // aligned places: the module's name, hashed
+    int32_t count;   // unused since places are aligned: 0
+    uint32_t check;  // unused: 0
     uint8_t kind;
     uint8_t pad[3];
 };
@@ -42,20 +39,19 @@ static_assert(offsetof(SavedPlace, count) == 16 && offsetof(SavedPlace, check) =
 
 inline constexpr int16_t kPlaceCharOwner = 100;
 
-// Describes instruction ip of a module: kind, key, count and check (owner, frame, offset and
-// image are the caller's).
-SavedPlace SAVdescribePlace(const ScriptSlot& s, int32_t ip);
-// The instruction a described place stands at in the module as it is now, or -1; savedIp
-// chooses between two starts of one page.
-int32_t SAVfindPlace(const ScriptSlot& s, const SavedPlace& p, int32_t savedIp);
-// Whether ip may be a saved position of a snapshot that keeps no places: the start, a label,
-// or just after a command.
-bool SAVplausiblePlace(const ScriptSlot& s, int32_t ip);
-
 // Writes the places of the snapshot's frames and characters into its spare frames (the
-// stacks and characters must be written first); modules not loaded get none.
+// stacks and characters must be written first), and keeps the record of each image they lie
+// in; modules not loaded get none.
 void SAVwritePlaces(SaveSnapshot& snap);
-// The places a snapshot keeps; empty when it keeps none.
+// The places a snapshot keeps; empty when it keeps none (or the block is damaged).
 std::vector<SavedPlace> SAVreadPlaces(const SaveSnapshot& snap);
-// Forgets the places described so far (they are kept per module image and offset).
+// Whether the block of places is there and whole.
+bool SAVhasPlaces(const SaveSnapshot& snap);
+
+// Where byte offset `offset` of the image a record describes stands in module `now`: in the
+// statement it lay in (a return address: the call before it, at the end of that statement),
+// when the alignment keeps that statement, at the same instruction of it. -1 when the edit
+// removed or changed that statement, or the offset is no statement boundary.
+int32_t SAVmapOffset(const PlaceRecord& was, const ScriptSlot& now, int32_t offset);
+// Forgets the alignments and records kept so far.
 void SAVplacesInit();

@@ -1,5 +1,6 @@
 #include "save/slot_saves.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/files/scrambler.h"
 #include "platform/system/environment.h"
 #include "save/global_save.h"
+#include "save/place_records.h"
 #include "save/save_names.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -59,8 +61,21 @@ void CmdISave(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
     SAVflushReadMarks();
-    if (uint32_t(slot) & kRingSlotBit) SAVpushQuickSave();
-    else SAVwriteSlot(slot);
+    // The statements of the modules the save refers to go beside it first, so that a load
+    // after an edit can place it; those the slot's old save alone referred to go after it.
+    SAVkeepRecords(gSnapshot);
+    if (uint32_t(slot) & kRingSlotBit) {
+        SAVpushQuickSave();
+        return;
+    }
+    const std::vector<uint32_t> before = SAVslotRecordImages(slot);
+    if (SAVwriteSlot(slot)) {
+        const std::vector<uint32_t> now = SAVrecordImages(gSnapshot);
+        std::vector<uint32_t> left;
+        for (const uint32_t image : before)
+            if (std::find(now.begin(), now.end(), image) == now.end()) left.push_back(image);
+        SAVdropUnusedRecords(left);
+    }
 }
 
 void CmdIFileChk(ArgCursor& c) {

@@ -42,6 +42,7 @@
 #include "script/flow.h"
 #include "script/runner.h"
 #include "script/slots.h"
+#include "script/statements.h"
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/sound_manager.h"
@@ -142,35 +143,81 @@ const ScriptSlot* tableModule(int32_t pageId, std::string& name, int32_t& slotNo
     return SCRslot(slotNo);
 }
 
-// The main task resumes at an IPageStart of its page, since the scripts may have changed
-// since the save: at the saved offset when the page still starts there, else at the page's
-// start in the frame's module as it is now, else in the module the page table gives it (a
-// module renamed since). A page that none of them holds refuses the load.
-const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
+// How a saved position stands in the module as it is now.
+enum class Placed { Ok, NoPlace, NoRecord, Gone, Inside };
+
+// Where a saved position stands in its module as it is now: at its saved offset when the
+// module is the image the save was made with and the offset is a statement boundary; in an
+// edited module where the alignment of the image's statements as saved (its place record)
+// with the module's statements carries it; never found again by a description.
+Placed placed(const ScriptSlot& slot, int32_t offset, const SavedPlace* place, int32_t& at) {
+    at = -1;
+    if (!place) return Placed::NoPlace;
+    if (place->image == slot.fingerprint) {
+        if (checkOffset(slot, offset) || !SCRisStatementBoundary(slot, offset / kToken)) return Placed::Inside;
+        at = offset;
+        return Placed::Ok;
+    }
+    const std::shared_ptr<const PlaceRecord> was = SAVfindRecord(place->image);
+    if (!was) return Placed::NoRecord;
+    at = SAVmapOffset(*was, slot, offset);
+    return at < 0 ? Placed::Gone : Placed::Ok;
+}
+
+// The reason the restore gives for a position it could not place, when it names a module.
+std::string gWhy;
+
+const char* refusal(std::string text) {
+    gWhy = std::move(text);
+    return gWhy.c_str();
+}
+
+const char* notPlaced(Placed p, const std::string& what, std::string_view module) {
+    switch (p) {
+        case Placed::NoPlace:
+            return refusal(what +
+                           ", of which the save keeps no place, so it cannot be placed in the scripts as they are");
+        case Placed::NoRecord:
+            return refusal("the save was made before " + std::string(module) +
+                           " changed and cannot be placed: it keeps no record of the script as it was (" + what + ")");
+        case Placed::Inside: return refusal(what + ", which is not the start of a statement");
+        default: return refusal(what + ", which the script no longer holds");
+    }
+}
+
+// The main task resumes at an IPageStart of its page. In the module the save was made with:
+// at the saved offset when the page starts there, else at the page's start in that module
+// (the page table's, else the nearer one), else in the module the page table gives it. In a
+// module edited since, only where the alignment carries the saved IPageStart. Anything else
+// refuses the load.
+const char* resumePoint(const CallFrame& top, const SavedPlace* place, int32_t& pageId, Resume& out) {
     const std::string framed(boundedName(top.moduleName, sizeof top.moduleName));
     if (framed.empty() || framed.size() == sizeof top.moduleName) return "a page-start frame without its module";
     const ScriptSlot* slot = nullptr;
     int32_t framedSlot = 0;
-    const char* why = checkModule(framed, slot, &framedSlot);
-    const bool offsetFits = slot && !checkOffset(*slot, top.returnOffset);
-    if (pageId == -1) {
-        // No page to look for: the frame stands as saved.
-        if (why) return why;
-        if (!offsetFits) return "a program counter outside its module";
-        out = {framed, framedSlot, top.returnOffset / kToken};
+    if (const char* why = checkModule(framed, slot, &framedSlot)) return why;
+    const std::string what = "the page start at offset " + std::to_string(top.returnOffset) + " of " + framed;
+    const bool same = place && place->image == slot->fingerprint;
+    if (pageId == -1 || !same) {
+        int32_t at = -1;
+        if (const Placed p = placed(*slot, top.returnOffset, place, at); p != Placed::Ok)
+            return notPlaced(p, what, framed);
+        const int32_t page = SAVpageIndex(pageId);
+        if (pageId != -1 && (resumedPage(pageId) != pageId || !SAVisPageStartAt(*slot, at / kToken, page)))
+            return "a page that its scripts no longer start";
+        out = {framed, framedSlot, at / kToken};
         return nullptr;
     }
     const int32_t id = resumedPage(pageId);
-    if (slot) {
-        if (id == pageId && offsetFits && SAVisPageStartAt(*slot, top.returnOffset / kToken, SAVpageIndex(id))) {
-            out = {framed, framedSlot, top.returnOffset / kToken};
-            return nullptr;
-        }
-        if (const int32_t ip = pageInModule(*slot, framed, id, top.returnOffset); ip >= 0) {
-            out = {framed, framedSlot, ip};
-            pageId = id;
-            return nullptr;
-        }
+    const bool offsetFits = !checkOffset(*slot, top.returnOffset);
+    if (id == pageId && offsetFits && SAVisPageStartAt(*slot, top.returnOffset / kToken, SAVpageIndex(id))) {
+        out = {framed, framedSlot, top.returnOffset / kToken};
+        return nullptr;
+    }
+    if (const int32_t ip = pageInModule(*slot, framed, id, top.returnOffset); ip >= 0) {
+        out = {framed, framedSlot, ip};
+        pageId = id;
+        return nullptr;
     }
     std::string name;
     int32_t tableSlot = 0;
@@ -181,7 +228,7 @@ const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
             return nullptr;
         }
     }
-    return why ? why : "a page that its scripts no longer start";
+    return "a page that its scripts no longer start";
 }
 
 // The offsets the restore gives the saved frames and character tasks: the saved ones where the
@@ -190,33 +237,14 @@ const char* resumePoint(const CallFrame& top, int32_t& pageId, Resume& out) {
 struct Plan {
     std::array<std::array<int32_t, kCallFrames>, kCallStackCount> frames{};
     std::array<int32_t, snap::kCharEntries> chars{};
+    Resume page;  // where the main task resumes
+    int32_t pageId = -1;
 };
-
-// The reason a check refused, when it names a module or a place.
-std::string gWhy;
-
-const char* refusal(std::string text) {
-    gWhy = std::move(text);
-    return gWhy.c_str();
-}
 
 const SavedPlace* placeOf(const std::vector<SavedPlace>& places, int32_t owner, int32_t frame, int32_t offset) {
     for (const SavedPlace& p : places)
         if (p.owner == owner && p.frame == frame && p.offset == offset) return &p;
     return nullptr;
-}
-
-// Where a saved position stands in its module as it is now: the saved offset when the module
-// is the image the save was made with, else the place found again; a save that kept no place
-// for it keeps its offset when an instruction may stand there. -1 when it is not found.
-int32_t relocated(const ScriptSlot& slot, int32_t offset, const SavedPlace* place) {
-    const bool fits = !checkOffset(slot, offset);
-    if (place && place->image == slot.fingerprint) return fits ? offset : -1;
-    if (place) {
-        const int32_t ip = SAVfindPlace(slot, *place, offset / kToken);
-        return ip >= 0 ? ip * kToken : -1;
-    }
-    return fits && SAVplausiblePlace(slot, offset / kToken) ? offset : -1;
 }
 
 const char* checkCharacters(const Reader& r, const std::vector<SavedPlace>& places, Plan& plan) {
@@ -234,10 +262,13 @@ const char* checkCharacters(const Reader& r, const std::vector<SavedPlace>& plac
         if (name.size() == sizeof c.moduleName) return "a character's module name without its end";
         const ScriptSlot* slot = nullptr;
         if (const char* why = checkModule(name, slot)) return why;
-        const int32_t at = relocated(*slot, c.pc, placeOf(places, kPlaceCharOwner + int32_t(i), 0, c.pc));
-        if (at < 0)
-            return refusal("the task of character " + std::to_string(restoredNumber(i, c)) + " at offset " +
-                           std::to_string(c.pc) + " of " + std::string(name) + ", which the script no longer holds");
+        int32_t at = -1;
+        if (const Placed p = placed(*slot, c.pc, placeOf(places, kPlaceCharOwner + int32_t(i), 0, c.pc), at);
+            p != Placed::Ok)
+            return notPlaced(p,
+                             "the task of character " + std::to_string(restoredNumber(i, c)) + " at offset " +
+                                 std::to_string(c.pc) + " of " + std::string(name),
+                             name);
         plan.chars[i] = at;
     }
     return nullptr;
@@ -278,11 +309,14 @@ const char* checkFrames(const Reader& r, const std::vector<SavedPlace>& places, 
             if (name.size() == sizeof frame.moduleName) return "a call frame's module name without its end";
             const ScriptSlot* slot = nullptr;
             if (const char* why = checkModule(name, slot)) return why;
-            const int32_t at = relocated(*slot, frame.returnOffset, placeOf(places, int32_t(s), f, frame.returnOffset));
-            if (at < 0)
-                return refusal("the return address " + std::to_string(frame.returnOffset) + " into " + name +
-                               " (call stack " + std::to_string(s) + ", frame " + std::to_string(f) +
-                               "), which the script no longer holds");
+            int32_t at = -1;
+            if (const Placed p =
+                    placed(*slot, frame.returnOffset, placeOf(places, int32_t(s), f, frame.returnOffset), at);
+                p != Placed::Ok)
+                return notPlaced(p,
+                                 "the return address " + std::to_string(frame.returnOffset) + " into " + name +
+                                     " (call stack " + std::to_string(s) + ", frame " + std::to_string(f) + ")",
+                                 name);
             plan.frames[s][size_t(f)] = at;
         }
     }
@@ -299,7 +333,10 @@ const char* checkStacks(const Reader& r, const std::vector<SavedPlace>& places, 
     const CallFrame top = savedFrame(r, size_t(kMainCallSlot), size_t(mainDepth - 1));
     int32_t pageId = r.word(snap::kPageId);
     Resume resume;
-    if (const char* why = resumePoint(top, pageId, resume)) return why;
+    const SavedPlace* place = placeOf(places, kMainCallSlot, mainDepth - 1, top.returnOffset);
+    if (const char* why = resumePoint(top, place, pageId, resume)) return why;
+    plan.page = resume;
+    plan.pageId = pageId;
     return checkFrames(r, places, plan);
 }
 
@@ -317,6 +354,9 @@ const char* check(const Reader& r, Plan& plan) {
     if (cursor.size() == 32) return "a cursor path without its end";
     if (!cursor.empty() && !safeName(cursor)) return "a cursor path the file layer refuses";
     if (!gSaveHooks.checkEvtBlock(r.at(snap::kEvtQueues))) return "event queues or map entries outside their tables";
+    if (!SAVhasPlaces(r.s))
+        return "the save keeps no record of its places (made before they were kept, or damaged there), so it cannot be "
+               "placed in the scripts as they are";
     const std::vector<SavedPlace> places = SAVreadPlaces(r.s);
     if (const char* why = checkStacks(r, places, plan)) return why;
     return checkCharacters(r, places, plan);
@@ -529,15 +569,18 @@ std::string loadCallScriptName() {
 }
 
 // False when the main task's module does not load.
-bool resumeMainTask() {
+bool resumeMainTask(const Plan& plan) {
     CharRec* m = SCRcharAt(kMainTask);
     if (!m) return false;
     int32_t& depth = gCallDepth[kMainCallSlot];
-    const CallFrame top = gCallStacks[kMainCallSlot][size_t(depth - 1)];
-    Resume resume;
-    if (resumePoint(top, gPageId, resume)) return false;
+    if (depth < 1) return false;
+    // Found by the check; loaded again by name, since the tasks' modules loaded since may
+    // have taken its slot.
+    Resume resume = plan.page;
+    resume.slot = SCRloadScript(-1, resume.module);
     const ScriptSlot* slot = SCRslot(resume.slot);
-    if (!slot) return false;
+    if (!slot || resume.ip > slot->tokenCount()) return false;
+    gPageId = plan.pageId;
     const std::string& module = resume.module;
     gCallStacks[kMainCallSlot][size_t(--depth)] = CallFrame{};
     m->moduleSlot = resume.slot;
@@ -619,7 +662,7 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     restorePageWords(r);
     restoreState(r, *plan, restarted);
     replayLoopSound();
-    if (!resumeMainTask()) return 0;
+    if (!resumeMainTask(*plan)) return 0;
     gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);
     // The saved page starts again from its beginning: no option's text is under way, so a
     // choice's colours left current by a load in the middle of one must not stay (a replay

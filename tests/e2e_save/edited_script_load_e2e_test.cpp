@@ -65,7 +65,8 @@ TEST(E2eEditedScriptLoad, ALoadResumesAtTheSavedPageAsTheScriptsNowHaveIt) {
         {"page twice in one module", true, 0, false, true, false, false, 1},
         {"page twice in one module, no page table", false, 0, false, true, false, false, 1},
         {"page twice in one module, no page table, lines added", false, 3, false, true, false, false, 1},
-        {"module renamed", true, 0, false, false, true, true, 4},
+        // The call into the page's module was edited with the rename, so its return has no place.
+        {"module renamed", true, 0, false, false, true, true, 0},
         {"module renamed, no page table", false, 0, false, false, true, true, 0},
     };
     for (const Case& k : cases) {

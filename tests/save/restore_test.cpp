@@ -369,17 +369,23 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
     SAVbuildPageTable();
     ASSERT_EQ(gPageScriptKeys[7], 6);
     gPageId = 7;
-    pageStart();
     const size_t frameAt = snap::kCallStacks + snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames);
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&gSnapshot.bytes[frameAt])), name);
     struct Case {
         const char* framed;
         const char* resumed;
     };
     const Case cases[] = {{"", ""}, {"other.gks", "later.gks"}};
     for (const Case& k : cases) {
+        // The capture names the module of the running slot, as it stands when the page starts.
+        const int32_t running = gCurModuleSlot;
+        if (*k.framed) {
+            gCurModuleSlot = SCRloadScript(-1, k.framed);
+            ASSERT_NE(SCRslot(gCurModuleSlot), nullptr);
+        }
+        pageStart();
+        gCurModuleSlot = running;
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(&gSnapshot.bytes[frameAt])), *k.framed ? k.framed : name);
         auto s = std::make_unique<SaveSnapshot>(gSnapshot);
-        if (*k.framed) std::strcpy(reinterpret_cast<char*>(&s->bytes[frameAt]), k.framed);
         ASSERT_EQ(SAVrestoreSnapshot(*s), 1) << k.framed;
         const CharRec* m = SCRcharAt(kMainTask);
         const ScriptSlot* slot = SCRslot(m->moduleSlot);
@@ -391,13 +397,11 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
     }
 }
 
-// The snapshot keeps where each task and frame stands in its spare frames; a save without them
-// (one made before they were kept, or damaged there) loads at its offsets where an instruction
-// can start, and is refused where none can.
-// A place inside a label's code is found again by the statements from the label and the
-// statement itself, strings read as they are written: one that reads otherwise, even only in
-// case or after its first word, is no longer that place.
-TEST_F(Restore, AStatementPlaceIsFoundOnlyWhereItsStringsReadTheSame) {
+// A statement of a module edited since the save is found again only where the alignment of
+// the statements as saved with the statements as they are keeps it: strings read as they are
+// written, so one that reads otherwise, even only in case or after its first word, is no
+// longer that statement.
+TEST_F(Restore, AStatementIsPlacedOnlyWhereItsStringsReadTheSame) {
     // The module of `line` after ":here\n@1 = 1\n", and where that line's statement starts.
     const auto load = [&](const std::string& line, int32_t& ip) -> const ScriptSlot* {
         script(":here\n@1 = 1\n" + line + "\n@2 = 2\n");
@@ -413,8 +417,7 @@ TEST_F(Restore, AStatementPlaceIsFoundOnlyWhereItsStringsReadTheSame) {
     const ScriptSlot* saved = load("DebugS \"bg01.png here\"", savedIp);
     ASSERT_NE(saved, nullptr);
     ASSERT_GT(savedIp, 0);
-    const SavedPlace p = SAVdescribePlace(*saved, savedIp);
-    ASSERT_EQ(p.kind, kPlaceStatement);
+    const std::shared_ptr<const PlaceRecord> was = SAVrecordOfSlot(*saved);
     const struct {
         const char* line;
         bool found;
@@ -427,11 +430,15 @@ TEST_F(Restore, AStatementPlaceIsFoundOnlyWhereItsStringsReadTheSame) {
         int32_t ip = -1;
         const ScriptSlot* now = load(c.line, ip);
         ASSERT_NE(now, nullptr);
-        EXPECT_EQ(SAVfindPlace(*now, p, savedIp), c.found ? ip : -1);
+        EXPECT_EQ(SAVmapOffset(*was, *now, savedIp * 8), c.found ? ip * 8 : -1);
     }
 }
 
-TEST_F(Restore, ASaveWithoutItsPlacesLoadsOnlyWhereAnInstructionCanStart) {
+// The snapshot keeps the image each task and frame lies in, in its spare frames. A save
+// without them (made before they were kept, or damaged there) cannot tell an edited module
+// from the one it was made with, so it is refused; and a task never resumes inside a
+// statement, whatever the save says.
+TEST_F(Restore, ASaveWithoutItsPlacesIsRefusedAndNoTaskResumesInsideAStatement) {
     script(kBuild);
     ASSERT_EQ(frames(1), 1);
     pageStart();
@@ -440,29 +447,33 @@ TEST_F(Restore, ASaveWithoutItsPlacesLoadsOnlyWhereAnInstructionCanStart) {
     const auto task =
         std::find_if(places.begin(), places.end(), [](const SavedPlace& p) { return p.owner == kPlaceCharOwner; });
     ASSERT_NE(task, places.end());
-    EXPECT_EQ(task->kind, kPlaceStatement);
+    EXPECT_EQ(task->kind, kPlaceAligned);
     const int32_t pc = gsx::readLE32s(&good->bytes[snap::kChars + offsetof(CharRec, pc)]);
     EXPECT_EQ(task->offset, pc);
-    // Damaged, and gone: no places, the offsets only checked.
+    EXPECT_EQ(task->image, SCRslot(SCRcharAt(20)->moduleSlot)->fingerprint);
+    ASSERT_EQ(SAVrestoreSnapshot(*good), 1);
+    EXPECT_EQ(SCRcharAt(20)->pc, pc / 8 + 1);
+    // Damaged, and gone: no places, and the load refused.
     auto damaged = std::make_unique<SaveSnapshot>(*good);
     damaged->bytes[snap::kCallStacks + 16 + sizeof(SavedPlace)] ^= 1;
     auto gone = std::make_unique<SaveSnapshot>(*good);
     std::memset(&gone->bytes[snap::kCallStacks], 0, 36 * 32);
     for (const SaveSnapshot* s : {damaged.get(), gone.get()}) {
         EXPECT_TRUE(SAVreadPlaces(*s).empty());
-        EXPECT_EQ(SAVcheckSnapshot(*s), nullptr);
-        ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
-        EXPECT_EQ(SCRcharAt(20)->pc, pc / 8 + 1);
+        const char* why = SAVcheckSnapshot(*s);
+        ASSERT_NE(why, nullptr);
+        EXPECT_NE(std::string(why).find("keeps no record of its places"), std::string::npos) << why;
+        EXPECT_EQ(SAVrestoreSnapshot(*s), 0);
     }
     // Inside a statement: the token before is an operand.
     const int32_t inside = labelOffset("spin") + 8;
-    for (const SaveSnapshot* s : {good.get(), gone.get()}) {
-        auto moved = std::make_unique<SaveSnapshot>(*s);
-        putWord(*moved, snap::kChars + offsetof(CharRec, pc), inside);
-        const char* why = SAVcheckSnapshot(*moved);
-        ASSERT_NE(why, nullptr);
-        EXPECT_NE(std::string(why).find("the task of character 20 at offset " + std::to_string(inside)),
-                  std::string::npos)
-            << why;
-    }
+    auto moved = std::make_unique<SaveSnapshot>(*good);
+    putWord(*moved, snap::kChars + offsetof(CharRec, pc), inside);
+    SAVwritePlaces(*moved);
+    const char* why = SAVcheckSnapshot(*moved);
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("the task of character 20 at offset " + std::to_string(inside) + " of " + name +
+                                    ", which is not the start of a statement"),
+              std::string::npos)
+        << why;
 }

@@ -1,0 +1,79 @@
+#include "save/statement_align.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+struct Range {
+    size_t a0, a1, b0, b1;
+};
+
+struct Seen {
+    int32_t inA = 0, inB = 0;
+    size_t atA = 0, atB = 0;
+};
+
+struct Anchor {
+    size_t a, b;
+};
+
+// The longest chain of anchors (in a's order) whose b positions rise: patience sorting.
+std::vector<Anchor> longestRising(const std::vector<Anchor>& anchors) {
+    std::vector<size_t> tops;  // index of the anchor on top of each pile
+    std::vector<int64_t> back(anchors.size(), -1);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const auto pile = std::lower_bound(tops.begin(), tops.end(), anchors[i].b,
+                                           [&](size_t top, size_t b) { return anchors[top].b < b; });
+        if (pile != tops.begin()) back[i] = int64_t(*(pile - 1));
+        if (pile == tops.end()) tops.push_back(i);
+        else *pile = i;
+    }
+    std::vector<Anchor> chain;
+    for (int64_t i = tops.empty() ? -1 : int64_t(tops.back()); i >= 0; i = back[size_t(i)])
+        chain.push_back(anchors[size_t(i)]);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+}  // namespace
+
+std::vector<int32_t> SAValignStatements(std::span<const uint64_t> a, std::span<const uint64_t> b) {
+    std::vector<int32_t> match(a.size(), -1);
+    std::vector<Range> work{{0, a.size(), 0, b.size()}};
+    std::unordered_map<uint64_t, Seen> seen;
+    while (!work.empty()) {
+        Range r = work.back();
+        work.pop_back();
+        while (r.a0 < r.a1 && r.b0 < r.b1 && a[r.a0] == b[r.b0]) match[r.a0++] = int32_t(r.b0++);
+        while (r.a0 < r.a1 && r.b0 < r.b1 && a[r.a1 - 1] == b[r.b1 - 1]) match[--r.a1] = int32_t(--r.b1);
+        if (r.a0 == r.a1 || r.b0 == r.b1) continue;
+        seen.clear();
+        for (size_t i = r.a0; i < r.a1; ++i) {
+            Seen& s = seen[a[i]];
+            ++s.inA;
+            s.atA = i;
+        }
+        for (size_t j = r.b0; j < r.b1; ++j) {
+            const auto it = seen.find(b[j]);
+            if (it == seen.end()) continue;
+            ++it->second.inB;
+            it->second.atB = j;
+        }
+        std::vector<Anchor> anchors;
+        for (size_t i = r.a0; i < r.a1; ++i) {
+            const Seen& s = seen[a[i]];
+            if (s.inA == 1 && s.inB == 1) anchors.push_back({i, s.atB});
+        }
+        const std::vector<Anchor> chain = longestRising(anchors);
+        size_t a0 = r.a0, b0 = r.b0;
+        for (const Anchor& k : chain) {
+            match[k.a] = int32_t(k.b);
+            if (k.a > a0 && k.b > b0) work.push_back({a0, k.a, b0, k.b});
+            a0 = k.a + 1;
+            b0 = k.b + 1;
+        }
+        if (!chain.empty() && r.a1 > a0 && r.b1 > b0) work.push_back({a0, r.a1, b0, r.b1});
+    }
+    return match;
+}
