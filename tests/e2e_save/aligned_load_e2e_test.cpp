@@ -1,0 +1,181 @@
+// A load after an edit finds each saved position by aligning the module's statements as they
+// were saved with its statements as they are now, so an inserted copy of a call, a page or a
+// task's step is never taken for the original; what the edit removed refuses the load. Each
+// game runs twice: the first saves slot 1 on page 5, then its scripts change, and the second
+// loads the slot. Variables from 2,000 on are not saved, so they tell what the second run did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Page 5 marks which copy of it runs in 2204 and notes the step the task stands at in 2207;
+// it saves only in the first run.
+std::string page(int mark) {
+    const std::string m = std::to_string(mark);
+    return "IPageStart 5\n@2204 = @2204 * 10 + " + m + "\n@2207 = @1901\n@2202 = @2202 + 1\nIf @2101 > 0 \"on" + m +
+           "\"\nISave 1\n:on" + m + "\nWait 1\n";
+}
+std::string mark(int m) { return "@2201 = @2201 * 10 + " + std::to_string(m) + "\n"; }
+const std::string kRoutine = ":p5\n" + page(1) + "Return\n";
+const std::string kTask = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"beat\"\n";
+// A step of the task's loop: it notes its number and, for the first four steps a run makes,
+// appends it to 2403 in base 4.
+std::string step(int k) {
+    const std::string n = std::to_string(k);
+    return "@1901 = " + n + "\n@2403 = @2403 * (1 + 3 * (@2405 < 4)) + " + n + " * (@2405 < 4)\n@2405 = @2405 + 1\nWait 1\n";
+}
+
+enum class Record { Kept, Missing, Damaged };
+
+struct Case {
+    const char* name;
+    bool pageInit;
+    std::string savedBody, editedBody;    // _system.gks after its common start
+    std::string savedStory, editedStory;  // story.gks
+    int returnMark;                       // 2201 after the load; -1: the load is refused
+    int pageMark = 1;                     // 2204 after the load
+    Record record = Record::Kept;
+    bool task = false;  // the task's loop is steps 3, 1, 2 after the edit
+};
+
+struct Game : testkit::Game {
+    void write(const Case& k, bool edited) const {
+        std::string s = ":start\nIFileSet 0, \"_system.gks\"\nIFileSet 1, \"story.gks\"\n";
+        if (k.pageInit) s += "IPageInit\n";
+        // The task a save restores is listed before the load.
+        s += "IChrSet 900\n";
+        s += "IFileChk 1, 2100\nIf @2101 > 0 \"load\"\n";
+        s += edited ? k.editedBody : k.savedBody;
+        s += ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n:load\nILoad 1\nWait 1\n@2203 = 1\nJump \"idle\"\n";
+        source(s);
+        file("story.gks", ":story\n" + (edited ? k.editedStory : k.savedStory));
+    }
+    std::vector<fs::path> records() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir / "Save"))
+            if (e.path().filename().string().rfind("ZN4P_sP", 0) == 0) out.push_back(e.path());
+        return out;
+    }
+};
+
+// The steps 2403 holds, first first.
+std::vector<int> steps(int32_t v) {
+    std::vector<int> out;
+    for (; v > 0; v /= 4) out.insert(out.begin(), v % 4);
+    return out;
+}
+
+TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTheyAre) {
+    const std::string call = "Call \"p5\"\n" + mark(1) + "Jump \"idle\"\n";
+    const std::string atEnd = "@30 = @30 + 1\n";
+    const std::string twoPages = "Wait 2\n" + page(1) + mark(1) + "Jump \"idle\"\n:second\n" + page(2) + mark(2) +
+                                 "Jump \"idle\"\n";
+    const std::string onePage = "Wait 2\n" + page(1) + mark(1) + "Jump \"idle\"\n";
+    const std::string beat = ":beat\n@2400 = @2400 + 1\nWait 1\nJump \"beat\"\n";
+    const std::string computed = "GetLabel \"back\", 1950, 1960\nCallPush \"_system\", @1960\nJump \"p5\"\n:back\n" +
+                                 mark(1) + "Jump \"idle\"\n";
+    const std::string reserved = "ReserveJump 2, -1, \"\", \"p5\"\nWaitR 1\n" + mark(1) + "Jump \"idle\"\n";
+    const std::string other = ":other\nCall \"p5\"\n" + mark(6) + "Return\n";
+    const Case cases[] = {
+        {"a call of the label added above, in an untaken branch", false, call + kRoutine,
+         "If2 @10 > 0\nCall \"p5\"\n" + mark(9) + "GameEnd 0\nEndIf\n" + call + kRoutine, "", "", 1},
+        {"a call of the label added above, in a taken branch", false, call + kRoutine,
+         "If2 @10 == 0\nCall \"p5\"\n" + mark(8) + "EndIf\n" + call + kRoutine, "", "", 1},
+        {"an ExtCall of the label added above", false, call + kRoutine,
+         "If2 @10 > 0\nExtCall \"story\", \"p5\"\n" + mark(7) + "GameEnd 0\nEndIf\n" + call + kRoutine, kRoutine,
+         kRoutine, 1},
+        {"the saved call removed, another call of the label kept", false, call + kRoutine + other,
+         mark(1) + "Jump \"idle\"\n" + kRoutine + other, "", "", -1},
+        {"a page starting twice, with the page table, lines added at the top", true, twoPages,
+         atEnd + atEnd + twoPages, "", "", 1},
+        {"a page starting twice, no page table, lines added at the top", false, twoPages, atEnd + atEnd + twoPages,
+         "", "", 1},
+        {"a copy of the page added before the saved one", false, onePage,
+         "If2 @10 > 0\n" + page(9) + "EndIf\n" + onePage, "", "", 1},
+        {"a step of the same shape added at the top of a task's loop", false,
+         kTask + onePage + ":beat\n" + step(1) + step(2) + "Jump \"beat\"\n",
+         kTask + onePage + ":beat\n" + step(3) + step(1) + step(2) + "Jump \"beat\"\n", "", "", 1, 1, Record::Kept,
+         true},
+        {"lines added right after the label before a task's place", false, kTask + onePage + beat,
+         kTask + onePage + ":beat\n" + atEnd + atEnd + beat.substr(6), "", "", 1},
+        {"a CallSub, a line added at the end", false, "CallSub \"p5\", 1\n" + mark(1) + "Jump \"idle\"\n" + kRoutine,
+         "CallSub \"p5\", 1\n" + mark(1) + "Jump \"idle\"\n" + kRoutine + atEnd, "", "", 1},
+        {"a computed-label call, a line added at the end", false, computed + kRoutine, computed + kRoutine + atEnd,
+         "", "", 1},
+        {"a reserved call, a line added at the end", false, reserved + kRoutine, reserved + kRoutine + atEnd, "", "",
+         1},
+        {"the record missing, the module edited", false, call + kRoutine, call + kRoutine + atEnd, "", "", -1, 1,
+         Record::Missing},
+        {"the record missing, the module unchanged", false, call + kRoutine, call + kRoutine, "", "", 1, 1,
+         Record::Missing},
+        {"the record damaged, the module edited", false, call + kRoutine, call + kRoutine + atEnd, "", "", -1, 1,
+         Record::Damaged},
+        {"the record damaged, the module unchanged", false, call + kRoutine, call + kRoutine, "", "", 1, 1,
+         Record::Damaged},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Game g;
+        g.write(k, false);
+        auto r = g.play({.frames = 12});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.vars[2202], 1);
+        const int savedStep = r.vars[2207];
+        const fs::path slot = g.dir / "Save" / "ZN4P_s01.dat";
+        ASSERT_TRUE(fs::exists(slot));
+        const std::string saved = testkit::readFile(slot);
+        const std::vector<fs::path> records = g.records();
+        EXPECT_FALSE(records.empty());
+        for (const fs::path& p : records) {
+            if (k.record == Record::Missing) fs::remove(p);
+            if (k.record != Record::Damaged) continue;
+            std::string bytes = testkit::readFile(p);
+            ASSERT_GT(bytes.size(), 40u);
+            bytes[30] = char(bytes[30] ^ 1);
+            testkit::writeFile(p, bytes);
+        }
+        g.write(k, true);
+        r = g.play({.frames = 14, .prefix = "GSX_DEBUG_OUT=1 "});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(testkit::readFile(slot), saved);
+        EXPECT_GT(r.vars[2300], 5);  // the game went on
+        if (k.returnMark < 0) {
+            EXPECT_NE(r.output.find("Load refused: "), std::string::npos) << r.output;
+            if (k.record != Record::Kept) {
+                EXPECT_NE(r.output.find("the save was made before _system.gks changed and cannot be placed"),
+                          std::string::npos)
+                    << r.output;
+            }
+            EXPECT_EQ(r.vars[2202], 0);
+            EXPECT_EQ(r.vars[2203], 1);  // the refused load left the game where it was
+            continue;
+        }
+        EXPECT_EQ(r.output.find("Load refused"), std::string::npos) << r.output;
+        EXPECT_EQ(r.vars[2203], 0);
+        EXPECT_EQ(r.vars[2202], 1);  // page 5 ran once after the load
+        EXPECT_EQ(r.vars[2204], k.pageMark);
+        EXPECT_EQ(r.vars[2201], k.returnMark);  // the line after the call, or after the page, ran once
+        if (k.task) {
+            // The task goes on with the step after the one it stood at, in the loop as it is now.
+            const std::vector<int> ran = steps(r.vars[2403]);
+            ASSERT_EQ(ran.size(), 4u) << r.vars[2403];
+            EXPECT_EQ(ran[0], savedStep == 1 ? 2 : 3) << "saved at step " << savedStep;
+            const int order[] = {3, 1, 2};
+            for (size_t i = 1; i < ran.size(); ++i) {
+                const int prev = ran[i - 1] == 3 ? 0 : ran[i - 1];
+                EXPECT_EQ(ran[i], order[(prev + 1) % 3]) << r.vars[2403];
+            }
+        } else if (k.savedBody.find(":beat") != std::string::npos) {
+            EXPECT_GT(r.vars[2400], 5);  // the task runs its own loop
+        }
+    }
+}
+
+}  // namespace
