@@ -80,8 +80,7 @@ bool SAVdecodeRecord(std::span<const uint8_t> b, uint32_t image, PlaceRecord& ou
     if (b.size() < kPlaceRecordHead || std::memcmp(b.data(), kMagic, 4) != 0) return false;
     if (gsx::readLE32(&b[4]) != kVersion || gsx::readLE32(&b[8]) != image || gsx::readLE32(&b[20]) != 0) return false;
     const size_t n = gsx::readLE32(&b[12]);
-    if (n != (b.size() - kPlaceRecordHead) / kPlaceRecordEntry ||
-        b.size() != kPlaceRecordHead + n * kPlaceRecordEntry)
+    if (n != (b.size() - kPlaceRecordHead) / kPlaceRecordEntry || b.size() != kPlaceRecordHead + n * kPlaceRecordEntry)
         return false;
     if (gsx::readLE32(&b[16]) != recordSum(&b[kPlaceRecordHead], n)) return false;
     out.image = image;

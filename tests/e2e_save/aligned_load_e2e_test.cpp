@@ -29,7 +29,8 @@ const std::string kTask = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"beat\"\
 // appends it to 2403 in base 4.
 std::string step(int k) {
     const std::string n = std::to_string(k);
-    return "@1901 = " + n + "\n@2403 = @2403 * (1 + 3 * (@2405 < 4)) + " + n + " * (@2405 < 4)\n@2405 = @2405 + 1\nWait 1\n";
+    return "@1901 = " + n + "\n@2403 = @2403 * (1 + 3 * (@2405 < 4)) + " + n +
+           " * (@2405 < 4)\n@2405 = @2405 + 1\nWait 1\n";
 }
 
 enum class Record { Kept, Missing, Damaged };
@@ -75,8 +76,8 @@ std::vector<int> steps(int32_t v) {
 TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTheyAre) {
     const std::string call = "Call \"p5\"\n" + mark(1) + "Jump \"idle\"\n";
     const std::string atEnd = "@30 = @30 + 1\n";
-    const std::string twoPages = "Wait 2\n" + page(1) + mark(1) + "Jump \"idle\"\n:second\n" + page(2) + mark(2) +
-                                 "Jump \"idle\"\n";
+    const std::string twoPages =
+        "Wait 2\n" + page(1) + mark(1) + "Jump \"idle\"\n:second\n" + page(2) + mark(2) + "Jump \"idle\"\n";
     const std::string onePage = "Wait 2\n" + page(1) + mark(1) + "Jump \"idle\"\n";
     const std::string beat = ":beat\n@2400 = @2400 + 1\nWait 1\nJump \"beat\"\n";
     const std::string computed = "GetLabel \"back\", 1950, 1960\nCallPush \"_system\", @1960\nJump \"p5\"\n:back\n" +
@@ -93,10 +94,10 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
          kRoutine, 1},
         {"the saved call removed, another call of the label kept", false, call + kRoutine + other,
          mark(1) + "Jump \"idle\"\n" + kRoutine + other, "", "", -1},
-        {"a page starting twice, with the page table, lines added at the top", true, twoPages,
-         atEnd + atEnd + twoPages, "", "", 1},
-        {"a page starting twice, no page table, lines added at the top", false, twoPages, atEnd + atEnd + twoPages,
+        {"a page starting twice, with the page table, lines added at the top", true, twoPages, atEnd + atEnd + twoPages,
          "", "", 1},
+        {"a page starting twice, no page table, lines added at the top", false, twoPages, atEnd + atEnd + twoPages, "",
+         "", 1},
         {"a copy of the page added before the saved one", false, onePage,
          "If2 @10 > 0\n" + page(9) + "EndIf\n" + onePage, "", "", 1},
         {"a step of the same shape added at the top of a task's loop", false,
@@ -107,8 +108,8 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
          kTask + onePage + ":beat\n" + atEnd + atEnd + beat.substr(6), "", "", 1},
         {"a CallSub, a line added at the end", false, "CallSub \"p5\", 1\n" + mark(1) + "Jump \"idle\"\n" + kRoutine,
          "CallSub \"p5\", 1\n" + mark(1) + "Jump \"idle\"\n" + kRoutine + atEnd, "", "", 1},
-        {"a computed-label call, a line added at the end", false, computed + kRoutine, computed + kRoutine + atEnd,
-         "", "", 1},
+        {"a computed-label call, a line added at the end", false, computed + kRoutine, computed + kRoutine + atEnd, "",
+         "", 1},
         {"a reserved call, a line added at the end", false, reserved + kRoutine, reserved + kRoutine + atEnd, "", "",
          1},
         {"the record missing, the module edited", false, call + kRoutine, call + kRoutine + atEnd, "", "", -1, 1,

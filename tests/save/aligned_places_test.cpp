@@ -1,0 +1,252 @@
+// Random modules, saved with call frames, a task and a page, then edited one or two ways by
+// the test, which therefore knows where every statement went: each load must put every
+// position exactly where its statement now stands, or be refused only where the edit removed
+// or changed the statement of one of them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/le.h"
+#include "save/page_state.h"
+#include "save/save_sets.h"
+#include "save/saved_places.h"
+#include "save/snapshot.h"
+#include "save/snapshot_restore.h"
+#include "save/snapshot_services.h"
+#include "save_fixture.h"
+#include "script/call_stack.h"
+#include "script/char_table.h"
+#include "script/runner.h"
+#include "script/slots.h"
+#include "script/statements.h"
+
+namespace {
+
+enum class Kind { Fixed, Plain, Call, Wait, Label, Page };
+
+struct Line {
+    std::string text;
+    Kind kind;
+    int origin;  // its index in the module as saved; -1 added or changed by the edit
+};
+
+// A module whose every line compiles to one statement or one label, most of them unique.
+struct Module {
+    std::vector<Line> lines;
+    std::string text() const {
+        std::string s;
+        for (size_t i = 1; i < lines.size(); ++i) s += lines[i].text + "\n";  // the fixture writes :start
+        return s;
+    }
+};
+
+class AlignedPlaces : public SaveVm {
+protected:
+    std::mt19937 rng{20261220};
+    int fresh = 1000;
+    int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
+
+    Line freshLine() {
+        const int u = ++fresh;
+        switch (pick(4)) {
+            case 0: return {"CallSub \"r\", " + std::to_string(u), Kind::Call, -1};
+            case 1: return {":l" + std::to_string(u), Kind::Label, -1};
+            default: return {"@1 = " + std::to_string(u), Kind::Plain, -1};
+        }
+    }
+
+    Module generate() {
+        Module m;
+        const char* fixed[] = {":start", "IChrSet 20", "CMake 20, 0, 0, 0, 1, 1, 0, 0", "CAnime 20, \"w\"", "Wait 100"};
+        for (const char* f : fixed) m.lines.push_back({f, Kind::Fixed, 0});
+        const int body = 6 + pick(30);
+        const int pageAt = pick(body);
+        for (int i = 0; i < body; ++i) {
+            if (i == pageAt) m.lines.push_back({"IPageStart 5", Kind::Page, 0});
+            // Waits repeat: only their neighbours tell them apart.
+            m.lines.push_back(pick(4) == 0 ? Line{"Wait 1", Kind::Wait, 0} : freshLine());
+        }
+        for (const char* f : {":w", "Wait 1", "Jump \"w\"", ":r", "Return"}) m.lines.push_back({f, Kind::Fixed, 0});
+        m.lines[m.lines.size() - 4].kind = Kind::Wait;
+        for (size_t i = 0; i < m.lines.size(); ++i) m.lines[i].origin = int(i);
+        return m;
+    }
+
+    // One edit among the body's lines (never the fixed ones around it).
+    void edit(Module& m) {
+        const int first = 5, last = int(m.lines.size()) - 5;  // [first, last)
+        const int at = first + pick(last - first);
+        switch (pick(4)) {
+            case 0: {  // fresh lines put in
+                const int n = 1 + pick(3);
+                for (int i = 0; i < n; ++i) m.lines.insert(m.lines.begin() + at, freshLine());
+                break;
+            }
+            case 1: {  // a copy of a call, a wait or the page, between fresh lines, as a branch puts it
+                std::vector<int> copies;
+                for (int i = first; i < last; ++i)
+                    if (m.lines[size_t(i)].kind == Kind::Call || m.lines[size_t(i)].kind == Kind::Wait ||
+                        m.lines[size_t(i)].kind == Kind::Page)
+                        copies.push_back(i);
+                if (copies.empty()) return;
+                Line copy = m.lines[size_t(copies[size_t(pick(int(copies.size())))])];
+                copy.origin = -1;
+                const Line block[] = {{"@1 = " + std::to_string(++fresh), Kind::Plain, -1}, copy,
+                                      {"@1 = " + std::to_string(++fresh), Kind::Plain, -1}};
+                m.lines.insert(m.lines.begin() + at, std::begin(block), std::end(block));
+                break;
+            }
+            case 2: {  // a line removed; not one of two alike side by side, which no one could tell apart
+                const std::string& l = m.lines[size_t(at)].text;
+                if (l == m.lines[size_t(at - 1)].text || l == m.lines[size_t(at + 1)].text) return;
+                if (m.lines[size_t(at)].kind != Kind::Page || pick(2) == 0) m.lines.erase(m.lines.begin() + at);
+                break;
+            }
+            default: {  // a line changed
+                Line& l = m.lines[size_t(at)];
+                if (l.kind == Kind::Plain) l.text = "@1 = " + std::to_string(++fresh);
+                else if (l.kind == Kind::Call) l.text = "CallSub \"r\", " + std::to_string(++fresh);
+                else if (l.kind == Kind::Wait) l.text = "Wait 2";
+                else if (l.kind == Kind::Page) l.text = "IPageStart 6";
+                else return;
+                l.origin = -1;
+            }
+        }
+    }
+
+    const ScriptSlot* loaded() { return SCRslot(SCRloadScript(-1, name)); }
+};
+
+// Instruction where line i's statement starts, and where it ends.
+struct Span {
+    int32_t start, end;
+};
+std::vector<Span> spans(const ScriptSlot& s) {
+    std::vector<Span> out;
+    for (const ScrStatement& st : SCRstatements(s)) out.push_back({st.start, st.start + st.length});
+    return out;
+}
+
+// Whether the text alone tells where the line saved as `origin` went, as the test knows it.
+// An edit can make two readings equally short: a copy of the line put in beside it while the
+// line's other neighbour went, or the line removed while a copy of it stays. Such edits are
+// drawn again: no alignment could tell them apart.
+bool textTells(const Module& was, const Module& now, int origin) {
+    const std::string& text = was.lines[size_t(origin)].text;
+    int at = -1, alike = 0;
+    for (size_t i = 0; i < now.lines.size(); ++i) {
+        if (now.lines[i].origin == origin) at = int(i);
+        if (now.lines[i].text == text) ++alike;
+    }
+    const auto kept = [&](int i, int by) {
+        const int n = i + by;
+        return n >= 0 && size_t(n) < now.lines.size() && now.lines[size_t(n)].origin == origin + by;
+    };
+    if (at < 0) {
+        for (const Line& l : now.lines)
+            if (l.origin < 0 && l.text == text) return false;
+        return true;
+    }
+    if (alike == 1) return true;
+    if (!kept(at, -1) && !kept(at, 1)) return false;
+    for (size_t i = 0; i < now.lines.size(); ++i)
+        if (int(i) != at && now.lines[i].text == text && (kept(int(i), -1) || kept(int(i), 1))) return false;
+    return true;
+}
+
+// Where the line saved as `origin` is now, -1 when the edit removed or changed it.
+int nowIndex(const Module& m, int origin) {
+    for (size_t i = 0; i < m.lines.size(); ++i)
+        if (m.lines[i].origin == origin) return int(i);
+    return -1;
+}
+
+TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
+    int resumed = 0, refused = 0, drawnAgain = 0;
+    for (int g = 0; g < 320; ++g) {
+        SCOPED_TRACE("game " + std::to_string(g));
+        gIChrSet.fill(0);
+        gIChrSetCount = 0;
+        const Module was = generate();
+        script(was.text());
+        ASSERT_EQ(frames(1), 1);
+        const ScriptSlot* s = loaded();
+        ASSERT_NE(s, nullptr);
+        const std::vector<Span> before = spans(*s);
+        ASSERT_EQ(before.size(), was.lines.size()) << was.text();
+
+        // Frames returning after up to four calls, the task at a wait, the page's start.
+        std::vector<int> calls, waits;
+        int page = -1;
+        for (size_t i = 0; i < was.lines.size(); ++i) {
+            if (was.lines[i].kind == Kind::Call) calls.push_back(int(i));
+            if (was.lines[i].kind == Kind::Wait) waits.push_back(int(i));
+            if (was.lines[i].kind == Kind::Page) page = int(i);
+        }
+        ASSERT_GE(page, 0);
+        ASSERT_FALSE(waits.empty());
+        std::vector<int> frameLines;
+        for (int f = 0, n = calls.empty() ? 0 : pick(5); f < n; ++f) frameLines.push_back(calls[size_t(pick(int(calls.size())))]);
+        const int waitLine = waits[size_t(pick(int(waits.size())))];
+        gCallDepth[kMainCallSlot] = int32_t(frameLines.size());
+        for (size_t f = 0; f < frameLines.size(); ++f) {
+            CallFrame& fr = gCallStacks[kMainCallSlot][f];
+            fr = CallFrame{};
+            std::strcpy(fr.moduleName, name.c_str());
+            // A call returns to its statement's end, after the call itself.
+            fr.returnOffset = (before[size_t(frameLines[f])].end - 1) * 8;
+        }
+        CharRec* task = SCRcharAt(20);
+        ASSERT_NE(task, nullptr);
+        task->pc = before[size_t(waitLine)].start + 1;
+        gPageId = 5;
+        gPageStartOffset = before[size_t(page)].start * 8;
+        gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
+        SAVtakeSnapshot(0);
+        const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
+
+        Module now = was;
+        for (bool told = false; !told;) {
+            now = was;
+            for (int e = 0, n = 1 + pick(2); e < n; ++e) edit(now);
+            told = textTells(was, now, page) && textTells(was, now, waitLine);
+            for (const int l : frameLines) told = told && textTells(was, now, l);
+            drawnAgain += told ? 0 : 1;
+        }
+        SCRfreeSlot(SCRfindLoadedScript(-1, name));
+        testkit::writeFile(game / name, ":start\n" + now.text());
+        const ScriptSlot* t = loaded();
+        ASSERT_NE(t, nullptr);
+        const std::vector<Span> after = spans(*t);
+        ASSERT_EQ(after.size(), now.lines.size()) << now.text();
+
+        // What the edited game must do: every position at its statement, or refuse.
+        bool placeable = nowIndex(now, page) >= 0 && nowIndex(now, waitLine) >= 0;
+        for (const int l : frameLines) placeable = placeable && nowIndex(now, l) >= 0;
+        const int32_t done = SAVrestoreSnapshot(*saved);
+        ASSERT_EQ(done, placeable ? 1 : 0) << "saved:\n" << was.text() << "edited:\n" << now.text();
+        if (!done) {
+            ++refused;
+            continue;
+        }
+        ++resumed;
+        ASSERT_EQ(gCallDepth[kMainCallSlot], int32_t(frameLines.size()));
+        for (size_t f = 0; f < frameLines.size(); ++f)
+            EXPECT_EQ(gCallStacks[kMainCallSlot][f].returnOffset,
+                      (after[size_t(nowIndex(now, frameLines[f]))].end - 1) * 8)
+                << "frame " << f;
+        ASSERT_NE(SCRcharAt(20), nullptr);
+        EXPECT_EQ(SCRcharAt(20)->pc, after[size_t(nowIndex(now, waitLine))].start + 1);
+        EXPECT_EQ(SCRcharAt(kMainTask)->pc, after[size_t(nowIndex(now, page))].start + 1);
+    }
+    // Both outcomes are met often enough to matter.
+    EXPECT_GT(resumed, 100);
+    EXPECT_GT(refused, 20);
+    EXPECT_LT(drawnAgain, 40);
+}
+
+}  // namespace
