@@ -1,8 +1,10 @@
 // A page snapshot from outside, restored into a fresh engine and run for two frames: the
 // input is a list of (offset, word) changes to a snapshot that restores cleanly, so the
 // fuzzer reaches every step of the restore, and the resumed page's IPageStart and IPageEnd
-// run over the restored history, page id and variables. Whatever the words say, the load is
-// refused whole or the game runs on inside its tables.
+// run over the restored history, page id and variables. One of its characters runs in a
+// module edited since the snapshot was taken, whose statements as they were lie in a place
+// record beside the saves, so every load aligns them with the module as it is. Whatever the
+// words say, the load is refused whole or the game runs on inside its tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,8 +27,10 @@
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/place_records.h"
 #include "save/save_room.h"
 #include "save/save_sets.h"
+#include "save/saved_places.h"
 #include "save/snapshot.h"
 #include "save/snapshot_restore.h"
 #include "save/snapshot_services.h"
@@ -35,6 +39,7 @@
 #include "script/command_table.h"
 #include "script/flow.h"
 #include "script/runner.h"
+#include "script/slots.h"
 #include "script/variables.h"
 #include "simulation/evt_queue.h"
 #include "text/msg_state.h"
@@ -66,8 +71,15 @@ std::string bmp(int32_t w, int32_t h) {
     return f;
 }
 
+// The module a character runs in, as the snapshot was taken with it and as it is now.
+const std::string kTaskModuleAsSaved = ":q\n@3 = 1\n:qloop\n@4 = @4 + 1\nWait 1\nJump \"qloop\"\n";
+const std::string kTaskModuleNow = ":q\n@3 = 2\n@5 = 5\n:qloop\n@4 = @4 + 1\n@6 = 6\nWait 1\nJump \"qloop\"\n";
+std::filesystem::path gDir;
+
 void setUp() {
     const auto dir = std::filesystem::temp_directory_path() / ("gsx-fuzz-restore-" + std::to_string(getpid()));
+    gDir = dir;
+    writeFile(dir / "q.gks", kTaskModuleAsSaved);
     writeFile(dir / "p.gks",
               ":start\n:page\nIPageStart 1, 0x01000002\nIPageEnd 0\n@1 = @1 + 1\nWait 1\nJump \"page\"\n"
               ":spin\n@2 = @2 + 1\nWait 1\nJump \"spin\"\n");
@@ -136,7 +148,33 @@ void baseSnapshot(SaveSnapshot& s) {
     std::strcpy(reinterpret_cast<char*>(&s.bytes[c0 + offsetof(CharRec, moduleName)]), "p.gks");
     put(c0 + offsetof(CharRec, pc), SCRfindLabel(slot, "spin", false) * 8);
     put(c0 + offsetof(CharRec, extBlock), 1);
+    // The second character waits in q.gks.
+    const size_t c1 = c0 + snap::kCharEntry;
+    const int32_t q = SCRloadScript(-1, "q.gks");
+    put(c1 + offsetof(CharRec, targetSurface), 1001);
+    put(c1 + offsetof(CharRec, sourceSurface), 11);
+    std::strcpy(reinterpret_cast<char*>(&s.bytes[c1 + offsetof(CharRec, moduleName)]), "q.gks");
+    // At its Wait: the statement after the first one of its loop.
+    int32_t at = SCRfindLabel(q, "qloop", false);
+    if (const ScriptSlot* m = SCRslot(q))
+        while (at >= 0 && at < m->tokenCount() && m->image.tokens[size_t(at)].code != gScrSpecialIds[kSpStatementEnd])
+            ++at;
+    put(c1 + offsetof(CharRec, pc), (at + 1) * 8);
     put(snap::kThumbSource, 10);
+    SAVwritePlaces(s);
+}
+
+// The snapshot every input changes, taken once with q.gks as it was; its place record goes
+// beside the saves, and q.gks is then edited.
+const SaveSnapshot& savedSnapshot() {
+    static std::unique_ptr<SaveSnapshot> saved;
+    if (saved) return *saved;
+    saved = std::make_unique<SaveSnapshot>();
+    baseSnapshot(*saved);
+    SAVkeepRecords(*saved);
+    SCRfreeSlot(SCRfindLoadedScript(-1, "q.gks"));
+    writeFile(gDir / "q.gks", kTaskModuleNow);
+    return *saved;
 }
 
 }  // namespace
@@ -145,8 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (setUp(), true);
     (void)ready;
     freshEngine();
-    auto s = std::make_unique<SaveSnapshot>();
-    baseSnapshot(*s);
+    auto s = std::make_unique<SaveSnapshot>(savedSnapshot());
     // Seven bytes a change: a 24-bit word index and the word.
     for (size_t at = 0; at + 7 <= size; at += 7) {
         const uint32_t index = (uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16) %
