@@ -95,7 +95,8 @@ protected:
                 if (copies.empty()) return;
                 Line copy = m.lines[size_t(copies[size_t(pick(int(copies.size())))])];
                 copy.origin = -1;
-                const Line block[] = {{"@1 = " + std::to_string(++fresh), Kind::Plain, -1}, copy,
+                const Line block[] = {{"@1 = " + std::to_string(++fresh), Kind::Plain, -1},
+                                      copy,
                                       {"@1 = " + std::to_string(++fresh), Kind::Plain, -1}};
                 m.lines.insert(m.lines.begin() + at, std::begin(block), std::end(block));
                 break;
@@ -190,7 +191,8 @@ TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
         ASSERT_GE(page, 0);
         ASSERT_FALSE(waits.empty());
         std::vector<int> frameLines;
-        for (int f = 0, n = calls.empty() ? 0 : pick(5); f < n; ++f) frameLines.push_back(calls[size_t(pick(int(calls.size())))]);
+        for (int f = 0, n = calls.empty() ? 0 : pick(5); f < n; ++f)
+            frameLines.push_back(calls[size_t(pick(int(calls.size())))]);
         const int waitLine = waits[size_t(pick(int(waits.size())))];
         gCallDepth[kMainCallSlot] = int32_t(frameLines.size());
         for (size_t f = 0; f < frameLines.size(); ++f) {
@@ -247,6 +249,82 @@ TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
     EXPECT_GT(resumed, 100);
     EXPECT_GT(refused, 20);
     EXPECT_LT(drawnAgain, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// A save forged with every field consistent, its block of places written again over the
+// forged offsets: a task or a return resumes only at the start of a statement or right after
+// its last command, wherever the save puts it; a page start only at the page's IPageStart.
+TEST_F(AlignedPlaces, AForgedOffsetNeverResumesInsideAStatement) {
+    script(
+        "IChrSet 20\nCMake 20, 0, 0, 0, 1, 1, 0, 0\nCAnime 20, \"w\"\nWait 100\nCallSub \"r\", 5\n"
+        "@1 = @2 + 3 * @4\nIPageStart 5\nDebugS \"a b\"\n:w\nWait 1\nJump \"w\"\n:r\nReturn\n");
+    ASSERT_EQ(frames(1), 1);
+    const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(s, nullptr);
+    const auto& t = s->image.tokens;
+    const int32_t n = int32_t(t.size());
+    // Where a statement starts (after a statement end, or at a label) and where its last
+    // command has run (at its statement end).
+    std::vector<bool> start(size_t(n) + 1, false), last(size_t(n) + 1, false);
+    start[0] = start[size_t(n)] = true;
+    int32_t page = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const ScrToken& k = t[size_t(i)];
+        if (k.kind != kTokCommand) continue;
+        if (k.code == gScrSpecialIds[kSpStatementEnd]) {
+            start[size_t(i) + 1] = true;
+            last[size_t(i)] = i > 0 && t[size_t(i - 1)].kind == kTokCommand;
+        }
+        if (k.code == gScrSpecialIds[kSpPageStart]) page = i - 1;  // its one argument
+    }
+    for (const ScrLabel& l : s->image.labels) start[size_t(l.target)] = true;
+    ASSERT_GE(page, 0);
+    ASSERT_TRUE(start[size_t(page)]);
+    gPageId = 5;
+    gPageStartOffset = page * 8;
+    gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
+    int accepted = 0, refused = 0;
+    for (int32_t ip = 0; ip <= n; ++ip) {
+        SCOPED_TRACE("instruction " + std::to_string(ip));
+        const bool may = start[size_t(ip)] || last[size_t(ip)];
+        // The task.
+        SAVtakeSnapshot(0);
+        auto forged = std::make_unique<SaveSnapshot>(gSnapshot);
+        gsx::writeLE32(&forged->bytes[snap::kChars + offsetof(CharRec, pc)], uint32_t(ip * 8));
+        SAVwritePlaces(*forged);
+        ASSERT_EQ(SAVreadPlaces(*forged).size(), 2u);
+        ASSERT_EQ(SAVrestoreSnapshot(*forged), may ? 1 : 0);
+        if (may) {
+            EXPECT_EQ(SCRcharAt(20)->pc, ip + 1);
+        }
+        // A return address on the main stack.
+        gCallDepth[kMainCallSlot] = 1;
+        gCallStacks[kMainCallSlot][0] = CallFrame{};
+        std::strcpy(gCallStacks[kMainCallSlot][0].moduleName, name.c_str());
+        gCallStacks[kMainCallSlot][0].returnOffset = ip * 8;
+        SAVtakeSnapshot(0);
+        gCallDepth[kMainCallSlot] = 0;
+        ASSERT_EQ(SAVrestoreSnapshot(gSnapshot), may ? 1 : 0);
+        if (may) {
+            EXPECT_EQ(gCallStacks[kMainCallSlot][0].returnOffset, ip * 8);
+        }
+        gCallDepth[kMainCallSlot] = 0;
+        // The page start: wherever the save puts it, the page resumes at its IPageStart.
+        auto moved = std::make_unique<SaveSnapshot>(gSnapshot);
+        const size_t top = snap::kCallStacks + snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames);
+        gsx::writeLE32(&moved->bytes[snap::kStackDepths + 4 * kMainCallSlot], 1);
+        gsx::writeLE32(&moved->bytes[top + 32], uint32_t(ip * 8));
+        SAVwritePlaces(*moved);
+        ASSERT_EQ(SAVrestoreSnapshot(*moved), 1);
+        EXPECT_EQ(SCRcharAt(kMainTask)->pc, page + 1);
+        (may ? accepted : refused) += 1;
+    }
+    EXPECT_GT(accepted, 10);
+    EXPECT_GT(refused, 10);
 }
 
 }  // namespace
