@@ -5,10 +5,18 @@
 // loads the slot. Variables from 2,000 on are not saved, so they tell what the second run did.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/le.h"
+#include "platform/files/scrambler.h"
+#include "save/quick_ring.h"
+#include "save/save_names.h"
+#include "save/slot_saves.h"
 #include "testkit/game_run.h"
 
 namespace {
@@ -44,7 +52,29 @@ struct Case {
     int pageMark = 1;                     // 2204 after the load
     Record record = Record::Kept;
     bool task = false;  // the task's loop is steps 3, 1, 2 after the edit
+    bool ring = false;  // the load takes the save from the quick-save ring's file
 };
+
+// The quick-save ring's file of the game below, holding one entry: the slot's snapshot.
+constexpr const char* kRingName = "qring00.dat";
+std::string ringFile(const std::string& slotFile) {
+    SYSsetupScramblerKeys();  // the keys the runtime saves with
+    std::vector<uint8_t> slot(slotFile.begin(), slotFile.end());
+    const std::array<uint8_t, 8> slotMagic = {'Z', 'N', '4', 'P', 'S', '1', '0', '0'};
+    auto snapshot = std::make_unique<SaveSnapshot>();
+    const char* why = SAVcheckSlotImage(slot.data(), slot.size(), slotMagic, snapshot.get(), nullptr);
+    EXPECT_EQ(why, nullptr) << why;
+    std::vector<uint8_t> f(kRingFileSize, 0);
+    std::memcpy(&f[kRingFileSnaps], snapshot->bytes.data(), snap::kSize);
+    gsx::writeLE16(&f[kRingFileTimes], 2026);
+    gsx::writeLE32(&f[kRingFileCount], 1);
+    gsx::writeLE32(&f[kRingFileCount + 4], 1);
+    std::memcpy(&f[4], "QRINGMAG", 8);
+    gsx::writeLE32(&f[0], SAVringChecksum(f.data()));
+    uint32_t len = uint32_t(kRingFilePlainSize);
+    EXPECT_EQ(FPKscramble(f.data(), f.size(), len), 1);
+    return std::string(f.begin(), f.end());
+}
 
 struct Game : testkit::Game {
     void write(const Case& k, bool edited) const {
@@ -54,7 +84,10 @@ struct Game : testkit::Game {
         s += "IChrSet 900\n";
         s += "IFileChk 1, 2100\nIf @2101 > 0 \"load\"\n";
         s += edited ? k.editedBody : k.savedBody;
-        s += ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n:load\nILoad 1\nWait 1\n@2203 = 1\nJump \"idle\"\n";
+        s += ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n:load\n";
+        s += k.ring ? "IFNameSet 2, \"\", \"qring\", \"dat\", \"QRINGMAG\"\nIQSaveCtrl 1\nILoad 0x800000\n"
+                    : "ILoad 1\n";
+        s += "Wait 1\n@2203 = 1\nJump \"idle\"\n";
         source(s);
         file("story.gks", ":story\n" + (edited ? k.editedStory : k.savedStory));
     }
@@ -87,6 +120,9 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
     const Case cases[] = {
         {"a call of the label added above, in an untaken branch", false, call + kRoutine,
          "If2 @10 > 0\nCall \"p5\"\n" + mark(9) + "GameEnd 0\nEndIf\n" + call + kRoutine, "", "", 1},
+        {"a call of the label added above, loaded from the quick-save ring", false, call + kRoutine,
+         "If2 @10 > 0\nCall \"p5\"\n" + mark(9) + "GameEnd 0\nEndIf\n" + call + kRoutine, "", "", 1, 1, Record::Kept,
+         false, true},
         {"a call of the label added above, in a taken branch", false, call + kRoutine,
          "If2 @10 == 0\nCall \"p5\"\n" + mark(8) + "EndIf\n" + call + kRoutine, "", "", 1},
         {"an ExtCall of the label added above", false, call + kRoutine,
@@ -142,8 +178,12 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
             bytes[30] = char(bytes[30] ^ 1);
             testkit::writeFile(p, bytes);
         }
+        if (k.ring) testkit::writeFile(g.dir / kRingName, ringFile(saved));
         g.write(k, true);
         r = g.play({.frames = 14, .prefix = "GSX_DEBUG_OUT=1 "});
+        if (k.ring) {
+            EXPECT_FALSE(fs::exists(g.dir / kRingName)) << r.output;  // the ring file was read
+        }
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(testkit::readFile(slot), saved);
         EXPECT_GT(r.vars[2300], 5);  // the game went on
