@@ -91,6 +91,15 @@ struct Game : testkit::Game {
         source(s);
         file("story.gks", ":story\n" + (edited ? k.editedStory : k.savedStory));
     }
+    // The first run, which saves the slot on page 5: the step the task stood at, -1 when the
+    // run went otherwise.
+    int saveOnPage5(const fs::path& slot) const {
+        const testkit::GameRun first = play({.frames = 12});
+        EXPECT_EQ(first.status, 0) << first.output;
+        EXPECT_EQ(first.vars[2202], 1);
+        EXPECT_TRUE(fs::exists(slot));
+        return first.status == 0 && first.vars[2202] == 1 && fs::exists(slot) ? first.vars[2207] : -1;
+    }
     std::vector<fs::path> records() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir / "Save"))
@@ -161,12 +170,9 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
         SCOPED_TRACE(k.name);
         Game g;
         g.write(k, false);
-        auto r = g.play({.frames = 12});
-        ASSERT_EQ(r.status, 0) << r.output;
-        ASSERT_EQ(r.vars[2202], 1);
-        const int savedStep = r.vars[2207];
         const fs::path slot = g.dir / "Save" / "ZN4P_s01.dat";
-        ASSERT_TRUE(fs::exists(slot));
+        const int savedStep = g.saveOnPage5(slot);
+        ASSERT_GE(savedStep, 0);
         const std::string saved = testkit::readFile(slot);
         const std::vector<fs::path> records = g.records();
         EXPECT_FALSE(records.empty());
@@ -180,27 +186,25 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
         }
         if (k.ring) testkit::writeFile(g.dir / kRingName, ringFile(saved));
         g.write(k, true);
-        r = g.play({.frames = 14, .prefix = "GSX_DEBUG_OUT=1 "});
+        const testkit::GameRun r = g.play({.frames = 14, .prefix = "GSX_DEBUG_OUT=1 "});
         if (k.ring) {
             EXPECT_FALSE(fs::exists(g.dir / kRingName)) << r.output;  // the ring file was read
         }
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(testkit::readFile(slot), saved);
         EXPECT_GT(r.vars[2300], 5);  // the game went on
-        if (k.returnMark < 0) {
-            EXPECT_NE(r.output.find("Load refused: "), std::string::npos) << r.output;
+        const bool refused = k.returnMark < 0;
+        EXPECT_EQ(r.output.find("Load refused: ") != std::string::npos, refused) << r.output;
+        EXPECT_EQ(r.vars[2203], refused ? 1 : 0);  // a refused load left the game where it was,
+        EXPECT_EQ(r.vars[2202], refused ? 0 : 1);  // else page 5 ran once after the load
+        if (refused) {
             if (k.record != Record::Kept) {
                 EXPECT_NE(r.output.find("the save was made before _system.gks changed and cannot be placed"),
                           std::string::npos)
                     << r.output;
             }
-            EXPECT_EQ(r.vars[2202], 0);
-            EXPECT_EQ(r.vars[2203], 1);  // the refused load left the game where it was
             continue;
         }
-        EXPECT_EQ(r.output.find("Load refused"), std::string::npos) << r.output;
-        EXPECT_EQ(r.vars[2203], 0);
-        EXPECT_EQ(r.vars[2202], 1);  // page 5 ran once after the load
         EXPECT_EQ(r.vars[2204], k.pageMark);
         EXPECT_EQ(r.vars[2201], k.returnMark);  // the line after the call, or after the page, ran once
         if (k.task) {
