@@ -151,6 +151,8 @@ void SAVdropUnusedRecords(const std::vector<uint32_t>& images) {
     const auto add = [&](const std::vector<uint32_t>& v) { used.insert(used.end(), v.begin(), v.end()); };
     for (int32_t slot = 0; slot < 256; ++slot) add(SAVslotRecordImages(slot));
     for (const SaveSnapshot& s : gQuickRing.snapshots) add(SAVrecordImages(s));
+    // The page's own snapshot, which a save may still write.
+    add(SAVrecordImages(gSnapshot));
     for (const uint32_t image : images)
         if (std::find(used.begin(), used.end(), image) == used.end()) FPKremoveSave(SAVplaceRecordName(image));
 }

@@ -41,7 +41,8 @@ std::vector<uint32_t> SAVrecordImages(const SaveSnapshot& s);
 std::vector<uint32_t> SAVslotRecordImages(int32_t slot);
 // Writes the record of each image the snapshot refers to that has no file yet.
 void SAVkeepRecords(const SaveSnapshot& s);
-// Removes the files of those images that no slot save and no quick save refers to.
+// Removes the files of those images that no slot save, no quick save and the page's snapshot
+// refer to.
 void SAVdropUnusedRecords(const std::vector<uint32_t>& images);
 // Forgets the records kept in memory.
 void SAVrecordsInit();

@@ -78,6 +78,8 @@ bool readBlock(const SaveSnapshot& snap, std::vector<SavedPlace>& places) {
 // Alignments made for the last loads, by the image saved and the image now.
 struct Alignment {
     uint32_t was, now;
+    std::vector<uint64_t> wasHashes;  // the record aligned, kept to tell it from another of its image
+    std::vector<int32_t> wasLengths;
     std::vector<int32_t> match;
     std::vector<int32_t> wasStart;  // each saved statement's first instruction
     std::vector<ScrStatement> nowStatements;
@@ -86,11 +88,12 @@ std::list<Alignment> gAligned;
 
 const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
     for (auto it = gAligned.begin(); it != gAligned.end(); ++it)
-        if (it->was == was.image && it->now == now.fingerprint) {
+        if (it->was == was.image && it->now == now.fingerprint && it->wasHashes == was.hashes &&
+            it->wasLengths == was.lengths) {
             gAligned.splice(gAligned.begin(), gAligned, it);
             return gAligned.front();
         }
-    Alignment a{was.image, now.fingerprint, {}, {}, SCRstatements(now)};
+    Alignment a{was.image, now.fingerprint, was.hashes, was.lengths, {}, {}, SCRstatements(now)};
     std::vector<uint64_t> nowHashes;
     nowHashes.reserve(a.nowStatements.size());
     for (const ScrStatement& s : a.nowStatements) nowHashes.push_back(s.hash);
@@ -184,8 +187,13 @@ int32_t SAVmapOffset(const PlaceRecord& was, const ScriptSlot& now, int32_t offs
     if (e < 0) return -1;
     const int32_t m = a.match[size_t(e)];
     if (m < 0) return -1;
-    const int32_t moved = a.nowStatements[size_t(m)].start + (ip - a.wasStart[size_t(e)]);
-    return SCRisStatementBoundary(now, moved) ? moved * kToken : -1;
+    // The same instruction of the statement it became; a record whose lengths do not fit the
+    // statement it names places nothing.
+    const ScrStatement& to = a.nowStatements[size_t(m)];
+    const int64_t within = int64_t(ip) - a.wasStart[size_t(e)];
+    if (within < 0 || within > to.length) return -1;
+    const int64_t moved = to.start + within;
+    return SCRisStatementBoundary(now, int32_t(moved)) ? int32_t(moved) * kToken : -1;
 }
 
 void SAVplacesInit() {

@@ -10,6 +10,7 @@
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/environment.h"
+#include "platform/system/work_meter.h"
 #include "save/global_save.h"
 #include "save/place_records.h"
 #include "save/save_names.h"
@@ -63,13 +64,20 @@ void CmdISave(ArgCursor& c) {
     SAVflushReadMarks();
     // The statements of the modules the save refers to go beside it first, so that a load
     // after an edit can place it; those the slot's old save alone referred to go after it.
-    SAVkeepRecords(gSnapshot);
+    // Their work depends on what earlier runs left in the folder: it counts as a set amount.
+    constexpr int64_t kRecordWork = 2 * work::kFileOpen + int64_t(kSlotFileSize) / work::kBytesPerUnit;
+    std::vector<uint32_t> before;
+    {
+        const work::Fixed counted(kRecordWork);
+        SAVkeepRecords(gSnapshot);
+        if (!(uint32_t(slot) & kRingSlotBit)) before = SAVslotRecordImages(slot);
+    }
     if (uint32_t(slot) & kRingSlotBit) {
         SAVpushQuickSave();
         return;
     }
-    const std::vector<uint32_t> before = SAVslotRecordImages(slot);
     if (SAVwriteSlot(slot)) {
+        const work::Fixed counted(kRecordWork);
         const std::vector<uint32_t> now = SAVrecordImages(gSnapshot);
         std::vector<uint32_t> left;
         for (const uint32_t image : before)

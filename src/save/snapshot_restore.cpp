@@ -143,6 +143,18 @@ const ScriptSlot* tableModule(int32_t pageId, std::string& name, int32_t& slotNo
     return SCRslot(slotNo);
 }
 
+// The records of the images the snapshot being checked refers to, read once per check.
+std::vector<std::shared_ptr<const PlaceRecord>> gRecords;
+std::vector<uint32_t> gRecordImages;
+
+std::shared_ptr<const PlaceRecord> recordOf(uint32_t image) {
+    for (size_t i = 0; i < gRecordImages.size(); ++i)
+        if (gRecordImages[i] == image) return gRecords[i];
+    gRecordImages.push_back(image);
+    gRecords.push_back(SAVfindRecord(image));
+    return gRecords.back();
+}
+
 // How a saved position stands in the module as it is now.
 enum class Placed { Ok, NoPlace, NoRecord, Gone, Inside };
 
@@ -158,7 +170,7 @@ Placed placed(const ScriptSlot& slot, int32_t offset, const SavedPlace* place, i
         at = offset;
         return Placed::Ok;
     }
-    const std::shared_ptr<const PlaceRecord> was = SAVfindRecord(place->image);
+    const std::shared_ptr<const PlaceRecord> was = recordOf(place->image);
     if (!was) return Placed::NoRecord;
     at = SAVmapOffset(*was, slot, offset);
     return at < 0 ? Placed::Gone : Placed::Ok;
@@ -358,6 +370,8 @@ const char* check(const Reader& r, Plan& plan) {
         return "the save keeps no record of its places (made before they were kept, or damaged there), so it cannot be "
                "placed in the scripts as they are";
     const std::vector<SavedPlace> places = SAVreadPlaces(r.s);
+    gRecords.clear();
+    gRecordImages.clear();
     if (const char* why = checkStacks(r, places, plan)) return why;
     return checkCharacters(r, places, plan);
 }

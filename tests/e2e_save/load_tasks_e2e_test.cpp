@@ -101,22 +101,22 @@ TEST(E2eLoadTasks, AKeptTaskKeepsItsLiveCallStackThroughALoad) {
 }
 
 // The folder holds a game and slot 1 as the runtime wrote it before a save recorded which
-// call stack each task had and named the main task's own module in the page-start frame:
-// character 901 (listed, inside a Call) held the first stack, character 900 the second, and
-// 900's ExtCall had left anim.gks the module entered last, so the page-start frame names
-// anim.gks. The load finds page 5 in _system.gks through the page table, and 901, the only
-// task it restores, takes the stack at its own place in the list, as before.
-TEST(E2eLoadTasks, ASlotWrittenBeforeTasksRecordedTheirStacksStillLoads) {
+// call stack each task had, named the main task's own module in the page-start frame, or
+// kept the images its places lie in. Nothing in such a save tells the scripts it was made
+// with from scripts edited since, so its load is refused, the game going on where it was
+// and the slot file kept as it is.
+TEST(E2eLoadTasks, ASlotWrittenBeforeSavesKeptTheirPlacesIsRefused) {
     Game g;
     fs::copy(testkit::sourceDir() / "tests" / "data" / "saves" / "before_task_stacks", g.dir.path(),
              fs::copy_options::recursive);
     const std::string before = testkit::readFile(g.dir / "Save" / "ZN4P_s01.dat");
     ASSERT_EQ(before.size(), kSlotFileSize);
-    const auto r = g.run();
-    EXPECT_EQ(r.vars[2202], 1005);  // page 5 ran again from its start, with its variables
-    EXPECT_EQ(r.vars[21], 1);
-    EXPECT_EQ(r.vars[2201], 1);  // 901 returned from its Call
-    EXPECT_GT(r.vars[2300], 2);
+    const auto r = g.play({.frames = kPasses, .prefix = "GSX_DEBUG_OUT=1 "});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Load refused: the save keeps no record of its places"), std::string::npos) << r.output;
+    EXPECT_EQ(r.vars[2202], 0);  // page 5 did not run again
+    EXPECT_EQ(r.vars[2201], 0);
+    EXPECT_GT(r.vars[2300], 2);  // and the game went on
     EXPECT_EQ(testkit::readFile(g.dir / "Save" / "ZN4P_s01.dat"), before);
 }
 
