@@ -45,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && (data[0] & 1)) {
         bytes.assign(data + 1, data + size);
     } else {
-        for (size_t at = 1; at + 3 <= size; at += 3) bytes[(data[at] | size_t(data[at + 1]) << 8) % bytes.size()] = data[at + 2];
+        for (size_t at = 1; at + 3 <= size; at += 3)
+            bytes[(data[at] | size_t(data[at + 1]) << 8) % bytes.size()] = data[at + 2];
     }
     PlaceRecord r;
-    const uint32_t image = bytes.size() >= 12 ? uint32_t(bytes[8] | bytes[9] << 8 | bytes[10] << 16 | uint32_t(bytes[11]) << 24) : 0;
+    const uint32_t image =
+        bytes.size() >= 12 ? uint32_t(bytes[8] | bytes[9] << 8 | bytes[10] << 16 | uint32_t(bytes[11]) << 24) : 0;
     if (!SAVdecodeRecord(bytes, image, r)) return 0;
     if (r.hashes.size() != r.lengths.size()) std::abort();
     for (int32_t ip = -1; ip <= now.tokenCount() + 1; ++ip) {

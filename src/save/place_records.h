@@ -2,8 +2,10 @@
 // What a load after an edit aligns: for each compiled module image a save refers to, the
 // sequence of its statements as they were (a hash and a length each, labels of length 0).
 // One file per image beside the slot saves, named by the image's fingerprint, written once,
-// atomically, before the first save that refers to it, and removed once no slot save and no
-// quick save refers to it any more. Its size grows with the module's statements only.
+// atomically, before the first slot save that refers to it, and removed once no slot save,
+// no quick save and the page's snapshot refer to it any more (quick saves, kept in memory,
+// take the records kept in memory for the modules loaded). Its size grows with the module's
+// statements only.
 //
 // The file: "GSXR", u32 version 1, u32 image fingerprint, u32 statement count, u32 FNV-1a of
 // the records, u32 zero; then per statement u64 hash and u32 length (instructions).

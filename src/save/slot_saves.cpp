@@ -62,6 +62,11 @@ void CmdISave(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
     SAVflushReadMarks();
+    // The ring lives in memory, beside the records of the modules it was taken in.
+    if (uint32_t(slot) & kRingSlotBit) {
+        SAVpushQuickSave();
+        return;
+    }
     // The statements of the modules the save refers to go beside it first, so that a load
     // after an edit can place it; those the slot's old save alone referred to go after it.
     // Their work depends on what earlier runs left in the folder: it counts as a set amount.
@@ -70,11 +75,7 @@ void CmdISave(ArgCursor& c) {
     {
         const work::Fixed counted(kRecordWork);
         SAVkeepRecords(gSnapshot);
-        if (!(uint32_t(slot) & kRingSlotBit)) before = SAVslotRecordImages(slot);
-    }
-    if (uint32_t(slot) & kRingSlotBit) {
-        SAVpushQuickSave();
-        return;
+        before = SAVslotRecordImages(slot);
     }
     if (SAVwriteSlot(slot)) {
         const work::Fixed counted(kRecordWork);

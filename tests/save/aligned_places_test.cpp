@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "common/le.h"
+#include "platform/files/save_folder.h"
 #include "save/page_state.h"
+#include "save/quick_ring.h"
+#include "save/save_names.h"
+#include "save/slot_saves.h"
 #include "save/save_sets.h"
 #include "save/saved_places.h"
 #include "save/snapshot.h"
@@ -325,6 +329,35 @@ TEST_F(AlignedPlaces, AForgedOffsetNeverResumesInsideAStatement) {
     }
     EXPECT_GT(accepted, 10);
     EXPECT_GT(refused, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A module's place record is written with the first slot save that refers to it and goes when
+// the last slot save that referred to it is written over.
+TEST_F(AlignedPlaces, APlaceRecordGoesWhenNoSlotSaveRefersToItAnyMore) {
+    const auto saveIn = [&](const std::string& saves, int mark) {
+        script("@1 = " + std::to_string(mark) + "\nIPageStart 1\n" + saves + "Wait 100\n");
+        EXPECT_EQ(frames(1), 1);
+        const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+        return s ? s->fingerprint : 0u;
+    };
+    const auto kept = [](uint32_t image) { return FPKsaveExists(SAVplaceRecordName(image)); };
+    const uint32_t a = saveIn("ISave 1\nISave 2\n", 1);
+    EXPECT_TRUE(kept(a));
+    const uint32_t b = saveIn("ISave 1\n", 2);  // slot 2 still refers to a
+    EXPECT_TRUE(kept(a));
+    EXPECT_TRUE(kept(b));
+    const uint32_t c = saveIn("ISave 2\n", 3);  // now none does
+    EXPECT_FALSE(kept(a));
+    EXPECT_TRUE(kept(b));
+    EXPECT_TRUE(kept(c));
+    // A quick save keeps no record in the folder.
+    const uint32_t d = saveIn("ISave 0x800000\n", 4);
+    EXPECT_FALSE(kept(d));
+    EXPECT_NE(SAVringEntry(0, nullptr), nullptr);
 }
 
 }  // namespace
