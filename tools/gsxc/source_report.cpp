@@ -84,6 +84,11 @@ int checkGame(const std::string& folder) {
     for (const GameScript& s : game.scripts()) {
         ++count;
         if (gsx::equalsNoCase(s.module, "_system.gks")) start = true;
+        if (!s.unreadable.empty()) {
+            ++errors;
+            std::fprintf(stderr, "%s: %s\n", s.shown.c_str(), s.unreadable.c_str());
+            continue;
+        }
         SourceReport r(s.shown, &game, true);
         ScrImage img;
         r.compile(s.source, img);
