@@ -50,7 +50,7 @@ void setFlag(int32_t bit, bool on) {
 // takes the waiting marks with it. A write that fails leaves everything it was to write
 // waiting, tried again at the next due check.
 constexpr double kMarkWriteGapMs = 1000;
-bool gMarksPending = false;  // the memory holds what the file does not
+bool gMarksPending = false;                                      // the memory holds what the file does not
 double gLastWriteMs = -std::numeric_limits<double>::infinity();  // none yet: marks are due at once
 int32_t gFileWrites = 0;
 double (*gMarkClock)() = nullptr;

@@ -23,9 +23,9 @@ TEST(NameKey, NamesAreOneWhenWindowsWouldTakeThemForOne) {
         {"ヴ", "ウ\xE3\x82\x99", true},
         {"Ёж", "Е\xCC\x88Ж", true},  // Cyrillic with its diaeresis, and case
         {"≠", "=\xCC\xB8", true},
-        {"Å", "A\xCC\x8A", true},      // the Ångström sign, as CP932 reads 0x81F0
-        {"Å", "Å", true},              // and as NFC makes it
-        {"波～", "波〜", true},        // 0x8160
+        {"Å", "A\xCC\x8A", true},  // the Ångström sign, as CP932 reads 0x81F0
+        {"Å", "Å", true},          // and as NFC makes it
+        {"波～", "波〜", true},    // 0x8160
         {"∥", "‖", true},
         {"－", "−", true},
         {"￠￡￢", "¢£¬", true},
@@ -82,11 +82,11 @@ TEST(NameKey, CompatibilityIdeographsAreNotTheirUnifiedForms) {
     for (const auto& [bytes, utf8] : compat)
         EXPECT_EQ(unifiedKeys.count(gsx::looseNameKey(utf8)), 0u) << utf8 << " takes a unified form's key";
     // The twenty the Windows model found, by name.
-    for (const char* pair : {"\xEF\xA8\x90塚", "\xEF\xA8\x92晴", "\xEF\xA4\xA9朗", "\xEF\xA8\x96猪",
-                             "\xEF\xA8\x97益", "\xEF\xA8\x98礼", "\xEF\xA8\x99神", "\xEF\xA8\x9A祥",
-                             "\xEF\xA8\x9B福", "\xEF\xA8\x9C靖", "\xEF\xA8\x9D精", "\xEF\xA8\x9E羽",
-                             "\xEF\xA8\xA2諸", "\xEF\xA8\xA5逸", "\xEF\xA8\xA6都", "\xEF\xA7\x9C隆",
-                             "\xEF\xA8\xAA飯", "\xEF\xA8\xAB飼", "\xEF\xA8\xAC館", "\xEF\xA8\xAD鶴"}) {
+    for (const char* pair :
+         {"\xEF\xA8\x90塚", "\xEF\xA8\x92晴", "\xEF\xA4\xA9朗", "\xEF\xA8\x96猪", "\xEF\xA8\x97益",
+          "\xEF\xA8\x98礼", "\xEF\xA8\x99神", "\xEF\xA8\x9A祥", "\xEF\xA8\x9B福", "\xEF\xA8\x9C靖",
+          "\xEF\xA8\x9D精", "\xEF\xA8\x9E羽", "\xEF\xA8\xA2諸", "\xEF\xA8\xA5逸", "\xEF\xA8\xA6都",
+          "\xEF\xA7\x9C隆", "\xEF\xA8\xAA飯", "\xEF\xA8\xAB飼", "\xEF\xA8\xAC館", "\xEF\xA8\xAD鶴"}) {
         const std::string p = pair;
         EXPECT_NE(gsx::looseNameKey(p.substr(0, 3)), gsx::looseNameKey(p.substr(3))) << p;
         EXPECT_EQ(gsx::looseNameKey(p.substr(0, 3)), p.substr(0, 3)) << p;

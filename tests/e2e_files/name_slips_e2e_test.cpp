@@ -25,7 +25,10 @@ const Ask kAsks[] = {
     {103, "\x90\x5F.png", "the unified 神, which the folder lacks"},
     {104, "\x93\x73.png", "the unified 都, as stored"},
     {105, "\xEE\x9B.png", "都 of the NEC rows, which the folder lacks"},
-    {106, "a~b\x81\x60" "c.png", "a~b～c, stored as glibc's SHIFT_JIS wrote it"},
+    {106,
+     "a~b\x81\x60"
+     "c.png",
+     "a~b～c, stored as glibc's SHIFT_JIS wrote it"},
 };
 
 std::string start() {
@@ -35,7 +38,10 @@ std::string start() {
 }
 
 void layOut(const testkit::Game& g) {
-    for (const char* utf8 : {"\xEF\xA8\x99.png", "\xE9\x83\xBD.png", "a\xE2\x80\xBE" "b\xE3\x80\x9C" "c.png"})
+    for (const char* utf8 : {"\xEF\xA8\x99.png", "\xE9\x83\xBD.png",
+                             "a\xE2\x80\xBE"
+                             "b\xE3\x80\x9C"
+                             "c.png"})
         testkit::writeFile(g.dir / "Graph" / utf8, "x");
     g.source(start());
 }

@@ -51,7 +51,7 @@ TEST(E2eLeftovers, TemporaryFilesAKillLeftAreRemovedAtTheNextStartAndNothingElse
     const char* leftovers[] = {".ZN4P_gbl.dat.gsx-Ab3dE9", "Save/.ZN4P_s01.dat.gsx-zzzzzz",
                                "ScrBin/.story.gkx.gsx-000000", "ScrBin/part/.more.gkx.gsx-q1W2e3"};
     // An author's own files, and names that only look alike.
-    const char* kept[] = {".hidden",           ".ZN4P_gbl.dat.XXXXXX",     ".x.gsx-12345",
+    const char* kept[] = {".hidden",           ".ZN4P_gbl.dat.XXXXXX",    ".x.gsx-12345",
                           ".x.gsx-1234567",    "ZN4P_gbl.dat.gsx-abcdef", ".x.gsx-ab_def",
                           "Graph/.bg.png.tmp", "Save/notes.txt"};
     for (const char* f : leftovers) g.file(f, "half a file");

@@ -24,9 +24,8 @@ TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
     // Start the game, find its window, ask the window manager's way to close it, and
     // collect the exit status. A close sent while the window is still being mapped can be
     // lost, so it is sent again until the program ends.
-    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" +
-                               (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
-                               game.path().string() + "' >'" + log +
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
+                               "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' >'" + log +
                                "' 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
@@ -192,9 +191,8 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
     const auto gsx = testkit::builtProgram("gsx").string();
     const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
                                            : "xdotool windowfocus --sync $win key alt+F4";
-    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" +
-                               (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
-                               game.path().string() +
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
+                               "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"

@@ -170,8 +170,7 @@ TEST(InstanceLock, TwoStartsWithDifferentRuntimeFoldersMeetOneLock) {
                                (game / "ZN4P_gbl.dat").string() +
                                "' ] && break; sleep 0.1; done\n"
                                "for env in \"XDG_RUNTIME_DIR='" +
-                               runB.path().string() +
-                               "'\" \"XDG_RUNTIME_DIR=\" \"HOME='" + runB.path().string() +
+                               runB.path().string() + "'\" \"XDG_RUNTIME_DIR=\" \"HOME='" + runB.path().string() +
                                "'\"; do env $env " + gsx +
                                " --frames 1; echo \"status $?\"; done\n"
                                "kill -9 $pid; wait $pid 2>/dev/null\n";

@@ -114,8 +114,9 @@ protected:
 };
 
 uint32_t markWord(const std::string& file) {
-    return file.size() == kGlobalFileSize ? gsx::readLE32(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalMarksAt)
-                                          : 0xFFFFFFFFu;
+    return file.size() == kGlobalFileSize
+               ? gsx::readLE32(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalMarksAt)
+               : 0xFFFFFFFFu;
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ int create(int argc, char** argv) {
         if (readAsCp932)
             std::fprintf(stderr, "gsxpack: warning: %s is stored as its CP932 reading '%s'\n", f.string().c_str(),
                          gsx::cp932ToUtf8(it.name).c_str());
-        if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data, true); !why.empty()) return fail(why);
+        if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data, true); !why.empty())
+            return fail(why);
         const bool named = scrambleNames.erase(it.name) > 0;
         // A mount reads a nested archive's header as stored, so it is never scrambled.
         it.scramble = (scrambleAll || named) && !gsx::equalsNoCase(FPKext(it.name), "FPK");

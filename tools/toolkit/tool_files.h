@@ -25,8 +25,9 @@ inline std::string readInput(const std::string& path, size_t limit, std::vector<
     int fd = -1;
     if (gameFile) {
         const gsx::RegularFile f = gsx::openRegularFile(path);
-        if (!f) return f.fail == gsx::OpenFail::Folder ? path + " is a folder, not a file"
-                                                       : "cannot read " + path + ": " + gsx::openFailText(f);
+        if (!f)
+            return f.fail == gsx::OpenFail::Folder ? path + " is a folder, not a file"
+                                                   : "cannot read " + path + ": " + gsx::openFailText(f);
         fd = f.fd;
     } else fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot read " + path + ": " + std::strerror(errno);

@@ -25,8 +25,8 @@ struct Listing {
         bool secondReading;  // found under the CP932 reading of a name that is also UTF-8
     };
     std::unordered_map<std::string, Entry> byKey;  // gsx::looseNameKey of each reading
-    timespec mtime{};  // the folder's time the listing was taken at
-    timespec taken{};  // the coarse clock when the scan began
+    timespec mtime{};                              // the folder's time the listing was taken at
+    timespec taken{};                              // the coarse clock when the scan began
 };
 
 std::mutex gCacheMutex;

@@ -48,7 +48,8 @@ bool makeFolders(const std::string& path, std::string* why) {
 std::string usableFolder(std::string* why) {
     if (!gFolderOverride.empty()) return gFolderOverride;
     // Named only on purpose (tests that run several games side by side): no session sets it.
-    if (const char* d = std::getenv("GSX_LOCK_DIR"); d && *d) return makeFolders(d, why) ? std::string(d) : std::string();
+    if (const char* d = std::getenv("GSX_LOCK_DIR"); d && *d)
+        return makeFolders(d, why) ? std::string(d) : std::string();
     const std::string home = accountHome();
     struct stat st {};
     if (!home.empty() && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
