@@ -128,10 +128,11 @@ TEST(E2eHostileKinds, APipeSocketOrDeviceIsAMissingFileAndNothingWaitsOnIt) {
 }
 
 // A picture the player may not read is found and not read: the line says why, and --check
-// does not count it as present.
-TEST(E2eHostileKinds, AnUnreadablePictureGivesTheReasonAndIsNotCountedPresent) {
+// does not count it as present; a folder of scripts it may not list is said to be one.
+TEST(E2eHostileKinds, AnUnreadablePictureOrScriptFolderIsSaidToBeOne) {
     testkit::Game g;
     testkit::writeFile(g.dir / "Graph" / "secret.png", testpics::bmp24(8, 8, 0x40));
+    g.file("Script/a/x.gks", ":there\nReturn\n");
     g.source(":start\n@1 = 1\nLoadPic 1, \"secret\"\n@2 = 1\n:idle\nWait 1\nJump \"idle\"\n");
     std::string as;
     if (::geteuid() == 0) {
@@ -139,17 +140,22 @@ TEST(E2eHostileKinds, AnUnreadablePictureGivesTheReasonAndIsNotCountedPresent) {
         for (const auto& e : fs::recursive_directory_iterator(g.dir.path()))
             ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
         ASSERT_EQ(::chown(g.dir.path().c_str(), 65534, 65534), 0);
-        as = "setpriv --reuid=65534 --regid=65534 --clear-groups env GSX_LOCK_DIR='" + g.dir.path().string() + "/run' ";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups env GSX_LOCK_DIR='" + g.dir.path().string() +
+             "/run' ";
     }
     fs::permissions(g.dir / "Graph" / "secret.png", fs::perms::none);
+    fs::permissions(g.dir / "Script" / "a", fs::perms::none);
     const testkit::GameRun r = g.play({.frames = 4, .prefix = as + "GSX_DEBUG_OUT=1 "});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[2], 1) << r.output;
     EXPECT_NE(r.output.find("Surface Load Error:[secret] cannot read"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Permission denied"), std::string::npos) << r.output;
     const auto check = testkit::run(as + tool("gsxc") + " --check '" + g.dir.path().string() + "'", 60);
+    fs::permissions(g.dir / "Script" / "a", fs::perms::owner_all);
     EXPECT_EQ(check.status, 1) << check.output;
     EXPECT_NE(check.output.find("1 missing"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("Script/a/: the folder cannot be read: Permission denied"), std::string::npos)
+        << check.output;
 }
 
 }  // namespace

@@ -175,16 +175,25 @@ std::vector<GameScript> GameIndex::scripts() {
             add(std::move(s));
         }
     }
-    std::error_code ec;
+    std::error_code ec, k0;
     auto walk = [&](const fs::path& dir, bool deep) {
-        std::vector<fs::path> files;
-        if (deep) {
-            for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-                 it.increment(ec))
-                if (it->is_regular_file(ec)) files.push_back(it->path());
-        } else {
-            for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-                if (it->is_regular_file(ec)) files.push_back(it->path());
+        std::vector<fs::path> files, folders{dir};
+        while (!folders.empty()) {
+            const fs::path d = folders.back();
+            folders.pop_back();
+            std::error_code e;
+            fs::directory_iterator it(d, e);
+            for (; !e && it != fs::directory_iterator(); it.increment(e)) {
+                std::error_code k;
+                if (deep && fs::is_directory(it->symlink_status(k))) folders.push_back(it->path());
+                else if (it->is_regular_file(k)) files.push_back(it->path());
+            }
+            // A folder that cannot be listed is said to be one, not taken for a folder without scripts.
+            if (e)
+                out.push_back({"",
+                               fs::relative(d, root, k0).generic_string() + "/",
+                               {},
+                               "the folder cannot be read: " + e.message()});
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& p : files) {
