@@ -140,8 +140,7 @@ TEST(E2eHostileKinds, AnUnreadablePictureOrScriptFolderIsSaidToBeOne) {
         for (const auto& e : fs::recursive_directory_iterator(g.dir.path()))
             ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
         ASSERT_EQ(::chown(g.dir.path().c_str(), 65534, 65534), 0);
-        as = "setpriv --reuid=65534 --regid=65534 --clear-groups env GSX_LOCK_DIR='" + g.dir.path().string() +
-             "/run' ";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups env GSX_LOCK_DIR='" + g.dir.path().string() + "/run' ";
     }
     fs::permissions(g.dir / "Graph" / "secret.png", fs::perms::none);
     fs::permissions(g.dir / "Script" / "a", fs::perms::none);
