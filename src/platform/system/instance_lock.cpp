@@ -34,9 +34,9 @@ bool ownFolder(const std::string& dir) {
 
 // Makes each missing folder of path (mode 0700); false with why when one cannot be made.
 bool makeFolders(const std::string& path, std::string* why) {
-    std::error_code ec;
+    std::error_code ec, probe;
     std::filesystem::create_directories(path, ec);
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(path, probe)) {
         ::chmod(path.c_str(), 0700);
         return true;
     }
@@ -54,9 +54,10 @@ std::string usableFolder(std::string* why) {
     struct stat st {};
     if (!home.empty() && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
         const std::string dir = home + "/.cache/gsx";
-        return makeFolders(dir, why) ? dir : std::string();
+        if (makeFolders(dir, nullptr) && access(dir.c_str(), W_OK) == 0) return dir;
     }
-    // No home of its own: a folder in /tmp named by the user's id, which only that user may hold.
+    // No home of its own, or one that cannot be written (a read-only system): a folder in /tmp
+    // named by the user's id, which only that user may hold.
     const std::string dir = "/tmp/gsx-" + std::to_string(getuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         if (why) *why = "cannot make the lock folder " + dir + ": " + std::strerror(errno);

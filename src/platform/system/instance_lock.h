@@ -18,7 +18,7 @@ enum class LockResult {
 LockResult SYSacquireInstanceLock(const std::string& name, std::string* why = nullptr);
 void SYSreleaseInstanceLock();
 // The folder lock files are made in: ~/.cache/gsx of the user's account (its home as the
-// account gives it), or, when the account has no usable home, /tmp/gsx-UID, made by the user
+// account gives it), or, when the account has no home of its own that can be written, /tmp/gsx-UID, made by the user
 // and refused when anyone else owns it or can write to it; GSX_LOCK_DIR when set. A test may
 // name another ("": the default again).
 std::string SYSlockFolder();
