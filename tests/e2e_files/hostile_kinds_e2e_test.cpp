@@ -1,5 +1,5 @@
 // Game files that are not files: a named pipe, a socket or a device node in the place of an
-// archive, a script, a picture or the global save is taken for a missing file by the runtime
+// archive, a script, a picture, a movie or the global save is taken for a missing file by the runtime
 // and by the tools, at once; nothing waits on it.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -66,10 +66,8 @@ struct Role {
     const char* file;  // what is replaced, in the game folder
 };
 const Role kRoles[] = {
-    {"archive", "ZN4P_Grp.fpk"},
-    {"script", "Script/other.gks"},
-    {"picture", "Graph/bg.bmp"},
-    {"save", "ZN4P_gbl.dat"},
+    {"archive", "ZN4P_Grp.fpk"}, {"script", "Script/other.gks"}, {"picture", "Graph/bg.bmp"},
+    {"save", "ZN4P_gbl.dat"},    {"movie", "Movie/m.mpg"},
 };
 
 // Asks for each role's file, then sets @2; the picture's and the script's asks say what
@@ -80,6 +78,7 @@ const std::string kStart =
     "LoadPic 1, \"bg\"\n"
     "FileExist 3, 0, \"Graph\", \"bg.bmp\"\n"
     "ExtCall \"other\", \"there\"\n"
+    "MovieS 0, 0, \"m\", 0, 0, 0\n"
     "@2 = 1\n"
     ":idle\nWait 1\nJump \"idle\"\n";
 
