@@ -12,6 +12,7 @@ enum : int {
     kStatusWindowFailed = 5,
     kStatusGameStartFailed = 6,
     kStatusDumpFailed = 7,
+    kStatusLockUnusable = 8,
     kStatusOther = 1,
 };
 
@@ -19,6 +20,7 @@ inline int exitStatusFor(int32_t code) {
     switch (code) {
         case kExitNormal: return kStatusNormal;
         case kExitAnotherInstance: return kStatusAnotherInstance;
+        case kExitLockUnusable: return kStatusLockUnusable;
         case kExitEnvironmentFailed: return kStatusEnvironmentFailed;
         case kExitWindowFailed: return kStatusWindowFailed;
         case kExitGameStartFailed: return kStatusGameStartFailed;

@@ -37,17 +37,17 @@ struct Mapping {
     char32_t from, to;
 };
 
-// What NFC makes of single characters CP932 holds (the Ångström sign, the compatibility
-// ideographs of the IBM extensions), and the JIS table's spellings as CP932 reads the same
-// bytes; sorted by from.
+// The JIS table's spellings as CP932 reads the same bytes, the Ångström sign as NFC makes it,
+// and the overline glibc's SHIFT_JIS table reads 0x7E as (in the same pass that spells ～ as
+// 〜); sorted by from. The compatibility ideographs of the IBM and NEC rows (U+F929, U+FA10..)
+// are not here: NFC would fold them into their unified forms, but Windows keeps them apart,
+// so 神 of FB 7E and 神 of 90 5F name two files.
 constexpr Mapping kSameCharacter[] = {
-    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00A6, 0xFFE4}, {0x00AC, 0xFFE2}, {0x2014, 0x2015}, {0x2016, 0x2225},
-    {0x212B, 0x00C5}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E}, {0xF929, 0x6717}, {0xF9DC, 0x9686}, {0xFA10, 0x585A},
-    {0xFA12, 0x6674}, {0xFA15, 0x51DE}, {0xFA16, 0x732A}, {0xFA17, 0x76CA}, {0xFA18, 0x793C}, {0xFA19, 0x795E},
-    {0xFA1A, 0x7965}, {0xFA1B, 0x798F}, {0xFA1C, 0x9756}, {0xFA1D, 0x7CBE}, {0xFA1E, 0x7FBD}, {0xFA20, 0x8612},
-    {0xFA22, 0x8AF8}, {0xFA25, 0x9038}, {0xFA26, 0x90FD}, {0xFA2A, 0x98EF}, {0xFA2B, 0x98FC}, {0xFA2C, 0x9928},
-    {0xFA2D, 0x9DB4},
+    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00A6, 0xFFE4}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+    {0x2016, 0x2225}, {0x203E, 0x007E}, {0x212B, 0x00C5}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
 };
+static_assert(std::is_sorted(std::begin(kSameCharacter), std::end(kSameCharacter),
+                             [](const Mapping& a, const Mapping& b) { return a.from < b.from; }));
 
 std::u32string decode(std::string_view s) {
     std::u32string out;

@@ -9,8 +9,9 @@
 namespace gsx {
 
 // The key a UTF-8 name is looked up by: composed (NFC: kana with their voiced and semi-voiced
-// marks, Cyrillic Ё Й, ≠, Å, the compatibility ideographs CP932 holds), the JIS spellings as
-// Microsoft's (〜‖−¢£¬— as ～∥－￠￡￢―), letters lower-cased (ASCII, full-width Latin, Greek,
+// marks, Cyrillic Ё Й, ≠, Å; the compatibility ideographs stay apart from their unified forms,
+// as Windows keeps them), the JIS spellings as Microsoft's (〜‖−¢£¬— as ～∥－￠￡￢―, and ‾ as
+// ~), letters lower-cased (ASCII, full-width Latin, Greek,
 // Cyrillic, Roman numerals). Two names with one key are one name. Input must be valid UTF-8.
 std::string looseNameKey(std::string_view utf8);
 

@@ -1,9 +1,15 @@
 #include "engine/main_loop.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/frame_driver.h"
 #include "engine/hooks.h"
 #include "engine/window.h"
 #include "host/host.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/replace_file.h"
+#include "platform/files/save_folder.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
@@ -18,6 +24,9 @@
 
 namespace {
 
+// Saves lie in folders of the save folder (Save\\), compiled scripts in ScrBin and its folders.
+constexpr int32_t kLeftoverDepth = 3;
+
 int32_t finish(int32_t code) {
     if (code & 0x2000) {
         SYSstep("FPKunmountAll");
@@ -26,10 +35,25 @@ int32_t finish(int32_t code) {
     return code;
 }
 
+// The temporary files of writes a kill interrupted, in the save folder and the game folder.
+void removeLeftoverTemps() {
+    int32_t removed = FPKremoveLeftoverTemps(FPKsaveRoot(), kLeftoverDepth);
+    if (FPKsaveRoot() != FPKgameRoot()) removed += FPKremoveLeftoverTemps(FPKgameRoot(), kLeftoverDepth);
+    if (removed > 0) SYSdebugOut("Removed %d temporary files left by an interrupted write\n", int(removed));
+}
+
 }  // namespace
 
 int32_t WinMain(const LaunchOptions& options) {
-    if (!SYSacquireInstanceLock(options.lockName)) return kExitAnotherInstance;
+    std::string lockWhy;
+    switch (SYSacquireInstanceLock(options.lockName, &lockWhy)) {
+        case LockResult::Taken: break;
+        case LockResult::Held: return kExitAnotherInstance;
+        case LockResult::Unusable:
+            // Not another instance: the player is told what stands in the way.
+            std::fprintf(stderr, "gsx: the instance lock cannot be used: %s\n", lockWhy.c_str());
+            return kExitLockUnusable;
+    }
     // The lock's file goes with the run, however it ends, so that none pile up.
     struct LockRelease {
         ~LockRelease() { SYSreleaseInstanceLock(); }
@@ -38,6 +62,8 @@ int32_t WinMain(const LaunchOptions& options) {
     SYStimerInit(gFrameTimer);
     SYSstep("SYSinitEnvironment");
     if (!SYSinitEnvironment(options.gameFolder)) return finish(kExitEnvironmentFailed);
+    // Only now that this run holds the lock: no other run of the game can be writing them.
+    removeLeftoverTemps();
     SYSstep("scramblerKeys");
     SYSsetupScramblerKeys();
     SYSstep("mountArchives");

@@ -7,6 +7,7 @@
 // Exit codes: the low byte names the outcome, the second byte the clean-up done.
 enum : int32_t {
     kExitAnotherInstance = 1,
+    kExitLockUnusable = 2,
     kExitComFailed = 0x8010,
     kExitEnvironmentFailed = 0xC011,
     kExitWindowFailed = 0xE812,

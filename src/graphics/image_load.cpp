@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 #include "host/host.h"
+#include "platform/files/files.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
 #include "script/asker.h"
@@ -69,6 +71,13 @@ Loader gLoader;
 // Bumped by the main thread whenever it changes or loads slot n: a finished picture of an
 // older generation is stale and is not put into the slot.
 std::array<uint64_t, kSurfCount> gSlotGen{};
+
+// A picture found and not read: the line says why, where the file layer knows.
+void reportUnread(const char* name, const std::string& resolved) {
+    const std::string& why = FPKlastFailure();
+    if (why.empty()) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+    else SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s] cannot read %s: %s\n", name, resolved.c_str(), why.c_str());
+}
 
 bool readWithRetries(const std::string& resolved, std::vector<uint8_t>& bytes) {
     for (int attempt = 0; attempt < 4; ++attempt)
@@ -316,7 +325,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     }
     std::vector<uint8_t> bytes;
     if (!readWithRetries(resolved, bytes)) {
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        reportUnread(name, resolved);
         return 0;
     }
     std::unique_ptr<SurfRec> rec;
@@ -358,7 +367,11 @@ std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32
         return rec;
     }
     std::vector<uint8_t> bytes;
-    if (!readWithRetries(resolved, bytes) || DXGLdecodePicture(bytes, kindFlags, rec) != kPictureMade || !rec) {
+    if (!readWithRetries(resolved, bytes)) {
+        reportUnread(name, resolved);
+        return nullptr;
+    }
+    if (DXGLdecodePicture(bytes, kindFlags, rec) != kPictureMade || !rec) {
         SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
         return nullptr;
     }

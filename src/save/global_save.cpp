@@ -47,9 +47,10 @@ void setFlag(int32_t bit, bool on) {
 // Read marks are many and come one a page: a change that only adds marks waits until a
 // second has passed since the file was last written, so a quick run of pages does not put
 // a durable write (and its disk flushes) on every frame. Any other change writes at once and
-// takes the waiting marks with it.
+// takes the waiting marks with it. A write that fails leaves everything it was to write
+// waiting, tried again at the next due check.
 constexpr double kMarkWriteGapMs = 1000;
-bool gMarksPending = false;
+bool gMarksPending = false;                                      // the memory holds what the file does not
 double gLastWriteMs = -std::numeric_limits<double>::infinity();  // none yet: marks are due at once
 int32_t gFileWrites = 0;
 double (*gMarkClock)() = nullptr;
@@ -149,11 +150,22 @@ int32_t SAVwriteGlobal() {
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
     }
-    if (!keepRefused(name)) return 0;
-    ++gFileWrites;
-    gMarksPending = false;
+    // Whatever the outcome the next try waits its gap, so a full disk is not asked every frame.
     gLastWriteMs = nowMs();
-    return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
+    gMarksPending = true;
+    if (!keepRefused(name)) {
+        SYSdebugOut("Global save %s not written: no copy of the refused file could be kept; kept waiting\n",
+                    name.c_str());
+        return 0;
+    }
+    ++gFileWrites;
+    WriteResult why;
+    if (!FPKwriteSave(name, file.data(), file.size(), true, &why)) {
+        SYSdebugOut("Global save %s not written: %s; kept waiting\n", name.c_str(), FPKwriteFailText(why).c_str());
+        return 0;
+    }
+    gMarksPending = false;
+    return 1;
 }
 
 void SAVflushReadMarks() {

@@ -1,14 +1,18 @@
 #include "save/slot_saves.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "common/index_range.h"
 #include "common/le.h"
 #include "graphics/thumbnail.h"
+#include "host/host.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
+#include "platform/system/app_info.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
 #include "save/global_save.h"
@@ -185,8 +189,15 @@ int32_t SAVwriteSlot(int32_t slot) {
     gsx::writeLE32(&file[0], checksum(file.data()));
     FPKsetKey2(0);
     uint32_t len = kSlotPlainSize;
-    if (!FPKscramble(file.data(), file.size(), len) || len != kSlotFileSize) return 0;
-    return FPKwriteSave(name, file.data(), file.size(), true) ? 1 : 0;
+    WriteResult why{false, WriteStep::Create, EINVAL};
+    if (FPKscramble(file.data(), file.size(), len) && len == kSlotFileSize &&
+        FPKwriteSave(name, file.data(), file.size(), true, &why))
+        return 1;
+    // The player asked for the save: they are told it was not made, and the old file stays.
+    const std::string reason = FPKwriteFailText(why);
+    SYSdebugOut("Save file %s not written: %s\n", name.c_str(), reason.c_str());
+    if (host::installed()) SYSmessageBox("The game could not be saved: " + reason, gAppTitle, MB_OK | MB_ICONWARNING);
+    return 0;
 }
 
 void SAVslotSavesInit() {

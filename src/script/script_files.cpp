@@ -6,8 +6,10 @@
 
 #include "common/cp932.h"
 #include "common/path.h"
+#include "common/regular_file.h"
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
+#include "platform/system/environment.h"
 #include "script/compiled_image.h"
 #include "script/source_stamp.h"
 
@@ -86,7 +88,16 @@ std::optional<uint64_t> SCRsourceTime(std::string_view name) {
 }
 
 std::optional<std::vector<char>> SCRreadSource(std::string_view name) {
-    return loadResolved<char>(name, "Script", false);
+    // A source is text an author wrote: one past the bound the compiler keeps is not read.
+    std::string path;
+    FileOpenInfo info;
+    if (!FPKresolvePath(path, nullptr, name, "Script")) return std::nullopt;
+    if (FPKexists(path, 1, 1, &info) && info.size > gsx::kSourceFileMax) {
+        SYSdebugOut("Script %s is too large (more than %llu bytes)\n", path.c_str(),
+                    static_cast<unsigned long long>(gsx::kSourceFileMax));
+        return std::nullopt;
+    }
+    return loadPath<char>(path, false, nullptr);
 }
 
 std::string SCRcompiledPath(std::string_view name) {

@@ -81,7 +81,7 @@ TEST(LongRun, AFailedStartSaysWhyOnStandardError) {
 TEST(LongRun, RunsLeaveNoLockFileBehind) {
     testkit::TempDir runtime;
     Game g;
-    const std::string env = "export XDG_RUNTIME_DIR=" + q(runtime.path()) + "; ";
+    const std::string env = "export GSX_LOCK_DIR=" + q(runtime.path()) + "; ";
     for (const std::string& how : {g.run(""), g.run("3 close\n")}) {
         const auto r = testkit::run(env + how);
         EXPECT_EQ(r.status, 0) << r.output;

@@ -26,8 +26,8 @@ TEST(E2eSaveFolder, AReadOnlyGameFolderWithALongJapaneseNameKeepsItsSaves) {
     testkit::TempDir top, data, scratch;
     const fs::path game = top / longJapaneseName();
     fs::create_directories(game);
-    std::string prefix = "XDG_DATA_HOME='" + data.path().string() + "' XDG_RUNTIME_DIR='" + scratch.path().string() +
-                         "' GSX_DEBUG_OUT=1 ";
+    std::string prefix =
+        "XDG_DATA_HOME='" + data.path().string() + "' GSX_LOCK_DIR='" + scratch.path().string() + "' GSX_DEBUG_OUT=1 ";
     if (::geteuid() == 0) {
         // File modes do not stop root: the runs are nobody's, and the game folder stays root's.
         for (const fs::path& p : {data.path(), scratch.path()}) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);

@@ -39,9 +39,9 @@ std::string desktopFunctions(const testkit::TempDir& scratch) {
            "  for i in $(seq 500); do [ -s \"$1\" ] && break; sleep 0.02; done\n"
            "  echo $(( ($(date +%s%N) - t0) / 1000000 ))\n"
            "}\n"
-           "export XDG_RUNTIME_DIR='" +
+           "export GSX_LOCK_DIR='" +
            dir +
-           "/run' SDL_AUDIODRIVER=dummy\nmkdir -p \"$XDG_RUNTIME_DIR\"\n"
+           "/run' SDL_AUDIODRIVER=dummy\nmkdir -p \"$GSX_LOCK_DIR\"\n"
            "unset WAYLAND_DISPLAY\n";
 }
 
@@ -75,7 +75,7 @@ TEST(Display, TheGameEndsPromptlyWhenItsDesktopGoesAway) {
         "  kill $wm; wait $wm; rooted $w; kill $xvfb; wait $xvfb\n"
         "  echo \"ms $(gone \"$st\")\"\n"
         "  [ -s \"$st\" ] || kill -9 $(cat \"$st.pid\"); wait $sub; echo \"status $(cat \"$st\")\"\n"
-        "  echo \"locks $(ls \"$XDG_RUNTIME_DIR\" | grep -c lock)\"\n"
+        "  echo \"locks $(ls \"$GSX_LOCK_DIR\" | grep -c lock)\"\n"
         "done\n";
     const auto r = testkit::run(script, 280);
     ASSERT_EQ(r.status, 0) << r.output;
@@ -109,7 +109,7 @@ TEST(Display, WithoutADesktopTheGameEndsWithStatus5) {
     for (const std::string how : {"env -u DISPLAY", "env DISPLAY=:$n"}) {
         SCOPED_TRACE(how);
         const std::string script = unused + "mkdir -p '" + run + "'\nunset WAYLAND_DISPLAY\n" + how +
-                                   " XDG_RUNTIME_DIR='" + run + "' SDL_AUDIODRIVER=dummy timeout 30 " + gsx +
+                                   " GSX_LOCK_DIR='" + run + "' SDL_AUDIODRIVER=dummy timeout 30 " + gsx +
                                    "; echo \"status $?\"\necho \"locks $(ls '" + run + "' | grep -c lock)\"\n";
         const auto r = testkit::run(script, 60);
         ASSERT_EQ(r.status, 0) << r.output;

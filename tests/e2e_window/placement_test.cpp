@@ -26,7 +26,7 @@ bool haveTools(bool wm) {
 //                     same id in the next box's process)
 std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
     const std::string d = dir.path().string();
-    return "cd '" + d + "' || exit 1\nmkdir -p run\nexport XDG_RUNTIME_DIR='" + d + "/run' SDL_AUDIODRIVER=dummy\n" +
+    return "cd '" + d + "' || exit 1\nmkdir -p run\nexport GSX_LOCK_DIR='" + d + "/run' SDL_AUDIODRIVER=dummy\n" +
            desktopStartFunction(d) + (wm ? "desktop 1024x768 || exit 1\n" : "desktop 1024x768 bare || exit 1\n") +
            "geo() { xwininfo -id $1 | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} "
            "/Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }\n"

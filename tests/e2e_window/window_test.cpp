@@ -24,9 +24,8 @@ TEST(Window, OpensAt800x600AndClosingEndsTheGame) {
     // Start the game, find its window, ask the window manager's way to close it, and
     // collect the exit status. A close sent while the window is still being mapped can be
     // lost, so it is sent again until the program ends.
-    const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
-                               (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
-                               game.path().string() + "' >'" + log +
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
+                               "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() + "' >'" + log +
                                "' 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
@@ -62,7 +61,7 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     // close opens the demo's close menu; the next one, while it is open, quits.
     // The one-per-user lock in a folder of its own: other runs of the tests may hold the user's.
     const std::string run = (out / "run").string();
-    const std::string script = "mkdir -p '" + run + "' && XDG_RUNTIME_DIR='" + run +
+    const std::string script = "mkdir -p '" + run + "' && GSX_LOCK_DIR='" + run +
                                "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
@@ -97,7 +96,7 @@ TEST(Window, TheDemoOpensWithItsMovieInTheWindow) {
     // 60 passes (about a second) into the three-second movie, which covers the window: the
     // screen against each of the movie's first 40 pictures as ffmpeg decodes them.
     // The one-per-user lock in a folder of its own: other runs of the tests may hold the user's.
-    const std::string script = "cd '" + dir + "' && mkdir -p run && XDG_RUNTIME_DIR='" + dir +
+    const std::string script = "cd '" + dir + "' && mkdir -p run && GSX_LOCK_DIR='" + dir +
                                "/run' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + demo +
                                "' --frames 60 --dump-frame shot.png && "
                                "convert shot.png -depth 8 bgra:shown.raw && "
@@ -192,9 +191,8 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
     const auto gsx = testkit::builtProgram("gsx").string();
     const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
                                            : "xdotool windowfocus --sync $win key alt+F4";
-    const std::string script = "mkdir -p '" + (game / "run").string() + "'; XDG_RUNTIME_DIR='" +
-                               (game / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" +
-                               game.path().string() +
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
+                               "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"

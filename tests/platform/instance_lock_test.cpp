@@ -60,14 +60,14 @@ TEST(InstanceLock, ASecondRunOnTheSameFolderByAnotherNameIsRefused) {
 // message box's, say) runs on.
 TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
     testkit::TempDir dir;
-    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    SYSsetLockFolder(dir.path().string());
     int ready[2], stop[2], fork2[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(stop), 0);
     ASSERT_EQ(pipe(fork2), 0);
     const pid_t holder = fork();
     if (holder == 0) {
-        const char ok = SYSacquireInstanceLock("gsx-lock-test") ? 'y' : 'n';
+        const char ok = SYSacquireInstanceLock("gsx-lock-test") == LockResult::Taken ? 'y' : 'n';
         const pid_t child = fork();
         if (child == 0) {
             SYSreleaseInstanceLock();  // a fork's way out leaves the holder's lock as it is
@@ -87,16 +87,98 @@ TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
     pid_t child = -1;
     ASSERT_EQ(read(fork2[0], &child, sizeof child), ssize_t(sizeof child));
     EXPECT_EQ(ok, 'y');
-    EXPECT_FALSE(SYSacquireInstanceLock("gsx-lock-test")) << "taken while its holder runs";
+    EXPECT_EQ(SYSacquireInstanceLock("gsx-lock-test"), LockResult::Held) << "taken while its holder runs";
     ASSERT_EQ(write(stop[1], "x", 1), 1);  // the holder ends
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(kill(child, 0), 0) << "the fork still runs";
-    EXPECT_TRUE(SYSacquireInstanceLock("gsx-lock-test"));
+    EXPECT_EQ(SYSacquireInstanceLock("gsx-lock-test"), LockResult::Taken);
     SYSreleaseInstanceLock();
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     for (int fd : {ready[0], ready[1], stop[0], stop[1], fork2[0], fork2[1]}) close(fd);
-    unsetenv("XDG_RUNTIME_DIR");
+    SYSsetLockFolder("");
+}
+
+// What stands at the lock's path decides nothing about another instance: a folder, a link
+// (to a file or to nothing) or a folder the user cannot write is an error that names it.
+TEST(InstanceLock, AnUnusableLockPathIsAnErrorSayingWhatIsWrongNotAnotherInstance) {
+    struct Case {
+        const char* what;
+        const char* says;
+    } cases[] = {
+        {"folder", "is a folder"},
+        {"link to a file", "is a link"},
+        {"link to nothing", "is a link"},
+        {"unwritable folder", "Permission denied"},
+        {"old lock file", ""},
+    };
+    for (const Case& c : cases) {
+        testkit::TempDir dir;
+        const std::filesystem::path lock = dir / "gsx-lock-test.lock";
+        const std::string what = c.what;
+        if (what == "folder") std::filesystem::create_directory(lock);
+        if (what == "link to a file") {
+            testkit::writeFile(dir / "elsewhere", "x");
+            std::filesystem::create_symlink(dir / "elsewhere", lock);
+        }
+        if (what == "link to nothing") std::filesystem::create_symlink(dir / "nothing", lock);
+        if (what == "old lock file") testkit::writeFile(lock, "");
+        if (what == "unwritable folder") std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+        // Run in a child: as the superuser, it gives up its rights first, as every folder
+        // is writable to the superuser.
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && what == "unwritable folder" && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(9);
+            SYSsetLockFolder(dir.path().string());
+            std::string why;
+            const LockResult r = SYSacquireInstanceLock("gsx-lock-test", &why);
+            const std::string said = std::to_string(int(r)) + " " + why;
+            [[maybe_unused]] const ssize_t n = write(out[1], said.data(), said.size());
+            _exit(0);
+        }
+        close(out[1]);
+        std::string said;
+        char buf[512];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+        close(out[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms(0700));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+        if (!*c.says) {
+            EXPECT_EQ(said.substr(0, 2), std::to_string(int(LockResult::Taken)) + " ") << c.what << ": " << said;
+            continue;
+        }
+        EXPECT_EQ(said.substr(0, 2), std::to_string(int(LockResult::Unusable)) + " ") << c.what << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(lock.string()), std::string::npos) << c.what << ": " << said;
+    }
+}
+
+// The lock does not follow the environment: a second start with another XDG_RUNTIME_DIR, or
+// none, or another HOME, meets the first one's lock.
+TEST(InstanceLock, TwoStartsWithDifferentRuntimeFoldersMeetOneLock) {
+    testkit::TempDir game, runA, runB;
+    // The first run says it has started by writing its global save.
+    testkit::writeFile(game / "_system.gks", ":start\nISaveGbl\nISaveGbl\n:loop\nWait 1\nJump \"loop\"\n");
+    const std::string gsx = "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() + "' --headless";
+    const std::string script = "XDG_RUNTIME_DIR='" + runA.path().string() + "' " + gsx +
+                               " --frames 2000000000 & pid=$!\n"
+                               "for i in $(seq 600); do [ -f '" +
+                               (game / "ZN4P_gbl.dat").string() +
+                               "' ] && break; sleep 0.1; done\n"
+                               "for env in \"XDG_RUNTIME_DIR='" +
+                               runB.path().string() + "'\" \"XDG_RUNTIME_DIR=\" \"HOME='" + runB.path().string() +
+                               "'\"; do env $env " + gsx +
+                               " --frames 1; echo \"status $?\"; done\n"
+                               "kill -9 $pid; wait $pid 2>/dev/null\n";
+    const auto r = testkit::run("unset XDG_RUNTIME_DIR\n" + script, 240);
+    size_t refused = 0;
+    for (size_t at = r.output.find("status 3"); at != std::string::npos; at = r.output.find("status 3", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 3u) << r.output;
 }
 
 }  // namespace

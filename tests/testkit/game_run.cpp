@@ -28,7 +28,7 @@ std::string playCommand(const fs::path& game, const PlayOptions& o) {
         // A window's run takes the one-per-user lock: a folder of its own keeps other runs of
         // the tests on the same machine from holding it.
         fs::create_directories(s / "run");
-        cmd += "XDG_RUNTIME_DIR=" + quoted(s / "run") + " ";
+        cmd += "GSX_LOCK_DIR=" + quoted(s / "run") + " ";
     }
     cmd += quoted(builtProgram("gsx")) + " " + quoted(game);
     if (o.headless) cmd += " --headless";

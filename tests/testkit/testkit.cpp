@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -55,7 +56,12 @@ std::string wavSamples(const std::string& wav) {
     return {};
 }
 
-std::filesystem::path builtProgram(const std::string& name) { return std::filesystem::path(GSX_BINARY_DIR) / name; }
+std::filesystem::path builtProgram(const std::string& name) {
+    // Another build's programs, to see a test fail on the code before a mend.
+    if (const char* other = std::getenv("GSX_TEST_PROGRAMS"); other && *other && name != "demo")
+        return std::filesystem::path(other) / name;
+    return std::filesystem::path(GSX_BINARY_DIR) / name;
+}
 std::filesystem::path sourceDir() { return std::filesystem::path(GSX_SOURCE_DIR); }
 
 std::filesystem::path demoCopy(const TempDir& dir) {

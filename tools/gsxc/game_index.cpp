@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "common/cp932.h"
 #include "common/path.h"
+#include "common/regular_file.h"
 #include "graphics/picture_file.h"
 #include "platform/files/archive.h"
 #include "platform/files/files.h"
@@ -18,6 +17,7 @@
 #include "script/compiler.h"
 #include "script/script_files.h"
 #include "script/slots.h"
+#include "toolkit/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -87,7 +87,7 @@ bool GameIndex::holds(AskKind kind, const std::string& name) {
     uint32_t flags = 0;
     switch (kind) {
         case AskKind::Picture:
-        case AskKind::Face: return DXGLresolvePicture(name, path);
+        case AskKind::Face: return DXGLresolvePicture(name, path) && FPKopen(path, 1, 1, 0);  // found and readable
         case AskKind::Palette: return FPKresolvePath(path, &flags, name, "Graph") != 0;
         case AskKind::Sound:
         case AskKind::Voice:
@@ -169,22 +169,31 @@ std::vector<GameScript> GameIndex::scripts() {
             if (!endsWithNoCase(name, ".gks")) continue;
             uint32_t size = 0;
             uint8_t* bytes = FPKload("Script\\" + name, 1, 0, 0, &size);
-            GameScript s{name, slot.path + ":Script\\" + name, {}};
+            GameScript s{name, slot.path + ":Script\\" + name, {}, {}};
             if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
             FPKfree(bytes);
             add(std::move(s));
         }
     }
-    std::error_code ec;
+    std::error_code ec, k0;
     auto walk = [&](const fs::path& dir, bool deep) {
-        std::vector<fs::path> files;
-        if (deep) {
-            for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-                 it.increment(ec))
-                if (it->is_regular_file(ec)) files.push_back(it->path());
-        } else {
-            for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-                if (it->is_regular_file(ec)) files.push_back(it->path());
+        std::vector<fs::path> files, folders{dir};
+        while (!folders.empty()) {
+            const fs::path d = folders.back();
+            folders.pop_back();
+            std::error_code e;
+            fs::directory_iterator it(d, e);
+            for (; !e && it != fs::directory_iterator(); it.increment(e)) {
+                std::error_code k;
+                if (deep && fs::is_directory(it->symlink_status(k))) folders.push_back(it->path());
+                else if (it->is_regular_file(k)) files.push_back(it->path());
+            }
+            // A folder that cannot be listed is said to be one, not taken for a folder without scripts.
+            if (e)
+                out.push_back({"",
+                               fs::relative(d, root, k0).generic_string() + "/",
+                               {},
+                               "the folder cannot be read: " + e.message()});
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& p : files) {
@@ -193,9 +202,10 @@ std::vector<GameScript> GameIndex::scripts() {
             for (auto& c : module)
                 if (c == '/') c = '\\';
             const std::string shown = fs::relative(p, root, ec).generic_string();
-            std::ifstream in(p, std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            add({module, shown, text});
+            // Read as the runtime reads a source: a regular file only, within the same bound.
+            std::vector<uint8_t> bytes;
+            std::string why = toolkit::readInput(p.string(), gsx::kSourceFileMax, bytes, true);
+            add({module, shown, std::string(bytes.begin(), bytes.end()), std::move(why)});
         }
     };
     for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))

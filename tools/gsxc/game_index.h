@@ -10,9 +10,11 @@
 #include "asked_names.h"
 
 struct GameScript {
-    std::string module;  // the name a script asks for it by: "story.gks", "part\\more.gks"
-    std::string shown;   // where it is, for messages: "Script/story.gks", "ZN4P_Sys.fpk:Script\\x.gks"
-    std::string source;  // its text; empty when it cannot be read
+    std::string module;      // the name a script asks for it by: "story.gks", "part\\more.gks";
+                             // "" for a folder of scripts that cannot be listed
+    std::string shown;       // where it is, for messages: "Script/story.gks", "ZN4P_Sys.fpk:Script\\x.gks"
+    std::string source;      // its text; empty when it cannot be read
+    std::string unreadable;  // why it cannot be read; empty when it was
 };
 
 class GameIndex {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/regular_file.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
@@ -34,8 +35,6 @@ int usage() {
     return 2;
 }
 
-// A source is text an author wrote; anything larger is not one.
-constexpr size_t kMaxSource = size_t(64) << 20;
 
 std::string defaultOutput(const std::string& src) {
     const size_t slash = src.find_last_of('/');
@@ -103,7 +102,7 @@ int compileMain(int argc, char** argv) {
     if (out.empty()) out = defaultOutput(src);
 
     std::vector<uint8_t> raw;
-    if (const std::string why = toolkit::readInput(src, kMaxSource, raw); !why.empty()) {
+    if (const std::string why = toolkit::readInput(src, gsx::kSourceFileMax, raw); !why.empty()) {
         std::fprintf(stderr, "gsxc: %s\n", why.c_str());
         return 1;
     }

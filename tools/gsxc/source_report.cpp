@@ -82,8 +82,18 @@ int checkGame(const std::string& folder) {
     int32_t errors = 0, warnings = 0, missing = 0, count = 0, asked = 0;
     bool start = false;
     for (const GameScript& s : game.scripts()) {
+        if (s.module.empty()) {  // a folder of scripts that cannot be listed
+            ++errors;
+            std::fprintf(stderr, "%s: %s\n", s.shown.c_str(), s.unreadable.c_str());
+            continue;
+        }
         ++count;
         if (gsx::equalsNoCase(s.module, "_system.gks")) start = true;
+        if (!s.unreadable.empty()) {
+            ++errors;
+            std::fprintf(stderr, "%s: %s\n", s.shown.c_str(), s.unreadable.c_str());
+            continue;
+        }
         SourceReport r(s.shown, &game, true);
         ScrImage img;
         r.compile(s.source, img);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/regular_file.h"
 #include "gsxpack/pack_names.h"
 #include "platform/files/archive.h"
 #include "platform/files/archive_write.h"
@@ -47,8 +48,9 @@ const char* kUsage =
     "      any of it cannot be mounted.\n"
     "Exit status: 0 success, 1 bad input, 2 usage.\n";
 
-// Entries and FBX files hold 32-bit sizes; inputs are bounded well below that.
-constexpr size_t kMaxInput = size_t(512) << 20;
+// Entries and FBX files hold 32-bit sizes; inputs are bounded well below that, as the runtime
+// bounds a file it reads whole.
+constexpr size_t kMaxInput = gsx::kWholeFileMax;
 
 // NAME.gkx.stamp, in any case.
 bool isCompileStamp(const fs::path& p) {
@@ -126,7 +128,8 @@ int create(int argc, char** argv) {
         if (readAsCp932)
             std::fprintf(stderr, "gsxpack: warning: %s is stored as its CP932 reading '%s'\n", f.string().c_str(),
                          gsx::cp932ToUtf8(it.name).c_str());
-        if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data); !why.empty()) return fail(why);
+        if (const std::string why = toolkit::readInput(f.string(), kMaxInput, it.data, true); !why.empty())
+            return fail(why);
         const bool named = scrambleNames.erase(it.name) > 0;
         // A mount reads a nested archive's header as stored, so it is never scrambled.
         it.scramble = (scrambleAll || named) && !gsx::equalsNoCase(FPKext(it.name), "FPK");

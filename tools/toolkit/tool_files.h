@@ -13,12 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "common/regular_file.h"
+
 namespace toolkit {
 
-// Reads the regular file at path, at most limit bytes; an empty string on success, else why not.
-inline std::string readInput(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+// Reads the file at path, at most limit bytes; an empty string on success, else why not. A
+// game's file (gameFile) must be a regular file and is never waited on; a file named on the
+// command line may be a pipe or a device, as the author means it.
+inline std::string readInput(const std::string& path, size_t limit, std::vector<uint8_t>& out, bool gameFile = false) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    if (gameFile) {
+        const gsx::RegularFile f = gsx::openRegularFile(path);
+        if (!f)
+            return f.fail == gsx::OpenFail::Folder ? path + " is a folder, not a file"
+                                                   : "cannot read " + path + ": " + gsx::openFailText(f);
+        fd = f.fd;
+    } else fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot read " + path + ": " + std::strerror(errno);
     struct stat st {};
     std::string why;

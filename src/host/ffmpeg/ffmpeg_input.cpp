@@ -1,10 +1,14 @@
 #include "host/ffmpeg/ffmpeg_input.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
 
+#include "common/regular_file.h"
 #include "host/movies.h"
 
 extern "C" {
@@ -58,9 +62,13 @@ int refuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**
 bool Input::open(const std::string& path, AVMediaType type, std::string& error) {
     close();
     installLog();
-    file_ = std::fopen(path.c_str(), "rb");
+    // A movie is a regular file: a named pipe in its place would wait for a writer for ever.
+    const gsx::RegularFile f = gsx::openRegularFile(path);
+    file_ = f ? ::fdopen(f.fd, "rb") : nullptr;
     if (!file_) {
+        if (f) ::close(f.fd);
         error = "cannot open the file";
+        if (!f && f.fail != gsx::OpenFail::System) error += ": " + gsx::openFailText(f);
         return false;
     }
     if (fseeko(file_, 0, SEEK_END) == 0) fileSize_ = int64_t(ftello(file_));

@@ -12,6 +12,7 @@
 
 #include "common/cp932.h"
 #include "common/le.h"
+#include "common/regular_file.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/files/loose_files.h"
@@ -229,12 +230,11 @@ int32_t FPKmount(std::string_view path, int32_t useAltFolder, int32_t firstSlot)
         }
         return refuse(kArchiveNotFound, "not found");
     }
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return refuse(kArchiveNotFound, "cannot open");
-    struct stat st {};
-    const bool isFile = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const ArchiveFile f(fd, isFile ? uint64_t(st.st_size) : 0);
-    if (!isFile) return refuse(kArchiveNotFound, "not a file");
+    // Never waited on: a named pipe in the archive's place would wait for a writer for ever.
+    const gsx::RegularFile opened = gsx::openRegularFile(hostPath);
+    if (opened.fail == gsx::OpenFail::System) return refuse(kArchiveNotFound, "cannot open");
+    if (!opened) return refuse(kArchiveNotFound, "not a file");
+    const ArchiveFile f(opened.fd, opened.size);
 
     // Nested archives fill the slots after their container. One that cannot be mounted ends
     // the descent; the slots filled before it stay filled and are counted, so the next pack

@@ -11,6 +11,7 @@
 
 #include "common/cp932.h"
 #include "common/path.h"
+#include "common/regular_file.h"
 #include "host/host.h"
 #include "platform/system/app_info.h"
 #include "platform/files/archive.h"
@@ -20,10 +21,17 @@
 #include "platform/files/loose_files.h"
 #include "platform/files/misdecoded_names.h"
 #include "platform/files/path_safety.h"
+#include "platform/files/replace_file.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/work_meter.h"
 
 constinit thread_local int32_t gFileError = 0;
+
+namespace {
+thread_local std::string tFailure;
+}  // namespace
+
+const std::string& FPKlastFailure() { return tFailure; }
 
 namespace {
 
@@ -89,28 +97,31 @@ bool FileHandle::lastWriteTime(uint64_t& time) const {
 
 namespace {
 
-int openRead(const std::string& hostPath) {
+gsx::RegularFile openRead(const std::string& hostPath) {
     work::charge(work::kFileOpen);
-    return ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    return gsx::openRegularFile(hostPath);
 }
 
-// A loose file under root; the whole file is the data.
+// A loose file under root; the whole file is the data. Anything but a regular file is no file.
 std::optional<FileHandle> openLoose(const std::string& root, const std::vector<std::string_view>& parts) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string hostPath;
         if (!FPKfindLoose(root, parts, LooseKind::File, hostPath)) return std::nullopt;
-        const int fd = openRead(hostPath);
-        if (fd < 0) {
+        const gsx::RegularFile f = openRead(hostPath);
+        if (f.fail == gsx::OpenFail::System && f.error == ENOENT) {
             // Gone since the folder was listed: list it again once.
             FPKforgetFolder(hostPath.substr(0, hostPath.rfind('/')));
             continue;
         }
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > UINT32_MAX) {
-            ::close(fd);
+        if (!f) {
+            tFailure = gsx::openFailText(f);
             return std::nullopt;
         }
-        return FileHandle(fd, 0, uint32_t(st.st_size));
+        if (f.size > UINT32_MAX) {
+            ::close(f.fd);
+            return std::nullopt;
+        }
+        return FileHandle(f.fd, 0, uint32_t(f.size));
     }
     return std::nullopt;
 }
@@ -127,11 +138,11 @@ std::optional<FileHandle> openInArchives(std::string_view name, FileOpenInfo& in
         uint32_t index = 0;
         if (!FPKlookup(name, &index, s)) continue;
         const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
-        const int fd = openRead(slot.hostPath);
-        if (fd < 0) continue;  // listed but gone: try the next slot
+        const gsx::RegularFile f = openRead(slot.hostPath);
+        if (!f) continue;  // listed but gone or swapped for something else: try the next slot
         const ArchiveEntry& e = slot.entries[index];
         takeEntry(e, info);
-        return FileHandle(fd, e.offset, e.size);
+        return FileHandle(f.fd, e.offset, e.size);
     }
     return std::nullopt;
 }
@@ -198,6 +209,7 @@ std::optional<FileHandle> FPKopen(std::string_view name, int32_t useArchives, in
     FileOpenInfo local;
     FileOpenInfo& info = infoOut ? *infoOut : local;
     info = FileOpenInfo{};
+    tFailure.clear();
     std::vector<std::string_view> parts;
     const bool fits = name.size() <= kNameMax;
     const bool safe = fits && FPKsplitSafe(name, parts);
@@ -279,6 +291,10 @@ void unscrambleIfFlagged(const FileOpenInfo& info, uint8_t* block, uint32_t& n) 
 // Reads and unscrambles a whole packed FBX file into a heap block.
 uint8_t* readPacked(FileHandle& h, const FileOpenInfo& info, uint32_t& n) {
     n = info.size;
+    if (n > gsx::kWholeFileMax) {
+        gFileError = kFileTooLarge;
+        return nullptr;
+    }
     uint8_t* packed = allocBlock(n);
     if (!packed) {
         gFileError = kFileNoMemory;
@@ -318,7 +334,9 @@ uint8_t* loadFbx(std::string_view name, int32_t useArchives, int32_t useAltFolde
     const std::span<const uint8_t> image(packed, packedSize);
     uint32_t u = 0;
     uint8_t* out = nullptr;
-    if (unpackedSize(image, u)) {
+    const bool sized = unpackedSize(image, u);
+    if (sized && u > gsx::kWholeFileMax) gFileError = kFileTooLarge;
+    else if (sized) {
         // An image of nothing is a failed load, not an empty file.
         out = u > 0 ? allocBlock(u) : nullptr;
         if (!out || !FPKfbxDecode({out, u}, image)) {
@@ -354,6 +372,11 @@ uint8_t* FPKload(std::string_view name, int32_t useArchives, int32_t useAltFolde
     }
     uint32_t n = 0;
     if (!pickPart(info.size, offset, length, n)) return nullptr;
+    if (n > gsx::kWholeFileMax) {
+        gFileError = kFileTooLarge;
+        tFailure = "too large (more than " + std::to_string(gsx::kWholeFileMax) + " bytes)";
+        return nullptr;
+    }
     h->seek(offset);
     uint8_t* block = allocBlock(n);
     if (!block) {
@@ -428,19 +451,6 @@ bool findParent(const std::vector<std::string_view>& parts, std::string& dir, st
     return true;
 }
 
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::write(fd, p, n);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
-}
-
 }  // namespace
 
 void FPKsave(std::string_view name, const void* data, size_t size) {
@@ -454,22 +464,8 @@ void FPKsave(std::string_view name, const void* data, size_t size) {
         gFileError = kFileCreateFailed;
         return;
     }
-    // Written beside the old file and renamed over it: a failure never leaves half a file.
-    std::string tmp = dir + "/." + fileName + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        gFileError = kFileCreateFailed;
-        return;
-    }
-    fchmod(fd, 0644);
-    const bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), (dir + "/" + fileName).c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        gFileError = kFileWriteFailed;
-    } else if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);  // the rename itself reaches the disk
-        ::close(dfd);
-    }
+    if (const WriteResult r = FPKreplaceFile(dir, fileName, data, size); !r)
+        gFileError = r.step == WriteStep::Create ? kFileCreateFailed : kFileWriteFailed;
     FPKforgetFolder(dir);
 }
 

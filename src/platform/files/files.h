@@ -87,6 +87,11 @@ std::optional<FileHandle> FPKopen(std::string_view name, int32_t useArchives, in
 // Nothing is opened: the archive directories and the folder listings answer.
 int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFolder, FileOpenInfo* info = nullptr);
 
+// Why the calling thread's last open or load found a file and could not use it, in words
+// ("Permission denied", "it is not a regular file (a pipe, socket or device)", "too large
+// (more than N bytes)"); "" when it did not fail so, or found nothing.
+const std::string& FPKlastFailure();
+
 // Loads a file into a new heap block (free it with FPKfree). *sizeOut gets the bytes the
 // caller may use. offset and length pick a part: length 0 means to the end; a length past
 // the end is cut. The block always holds at least one byte, so an empty file is not null; an

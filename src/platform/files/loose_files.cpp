@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -24,8 +25,8 @@ struct Listing {
         bool secondReading;  // found under the CP932 reading of a name that is also UTF-8
     };
     std::unordered_map<std::string, Entry> byKey;  // gsx::looseNameKey of each reading
-    timespec mtime{};
-    bool racy = false;  // the folder changed in the clock tick of the scan: a miss rescans
+    timespec mtime{};                              // the folder's time the listing was taken at
+    timespec taken{};                              // the coarse clock when the scan began
 };
 
 std::mutex gCacheMutex;
@@ -78,16 +79,30 @@ bool notBefore(const timespec& a, const timespec& b) {
     return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
+std::atomic<int64_t> gScans{0};
+std::atomic<int64_t> gClockShiftSeconds{0};
+
+// The coarse clock is the one the file system stamps a folder's time with.
+timespec coarseNow() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    t.tv_sec += time_t(gClockShiftSeconds.load());
+    return t;
+}
+
+// A change made after the scan stamps the folder with a time from the scan's start to now;
+// only when the listing's own time lies in that span can such a change have left it as it
+// was, so only then may a miss be a change the listing lacks. A folder dated ahead of the
+// clock, or a clock set back, puts the time outside it until the clock reaches it.
+bool mayBeStale(const Listing& l) { return notBefore(l.mtime, l.taken) && notBefore(coarseNow(), l.mtime); }
+
 std::shared_ptr<const Listing> scan(const std::string& dir, const timespec& mtime) {
-    // The coarse clock is the one the file system stamps with: a change after the scan within
-    // the same tick leaves the folder's time unchanged, so such a listing is not trusted on a miss.
-    timespec start{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &start);
     auto l = std::make_shared<Listing>();
     l->mtime = mtime;
-    l->racy = notBefore(mtime, start);
+    l->taken = coarseNow();
     DIR* d = opendir(dir.c_str());
     if (!d) return nullptr;
+    ++gScans;
     while (dirent* e = readdir(d)) {
         const std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
@@ -160,7 +175,7 @@ std::string FPKfindInFolder(const std::string& hostDir, std::string_view compone
         if (!l) return {};
         auto it = l->byKey.find(key);
         if (it != l->byKey.end() && kindMatches(it->second.folder, kind)) return it->second.name;
-        if (!l->racy) return {};
+        if (!mayBeStale(*l)) return {};
     }
     return {};
 }
@@ -195,5 +210,8 @@ void FPKforgetAllFolders() {
     std::lock_guard lock(gCacheMutex);
     gCache.clear();
 }
+
+int64_t FPKfolderScans() { return gScans.load(); }
+void FPKshiftListingClock(int64_t seconds) { gClockShiftSeconds.store(seconds); }
 
 std::string FPKgameRoot() { return gModuleDir.empty() ? std::string(".") : gModuleDir; }

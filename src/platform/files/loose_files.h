@@ -3,6 +3,7 @@
 // case-insensitive file system). Folder listings are cached, so a miss costs a hash lookup
 // and one stat of the folder, not a folder scan; a listing is scanned again when its folder
 // changes. The cache is shared by the main thread and the loader thread.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,9 @@ public:
 // Forget one folder's listing (after writing into it) or all of them.
 void FPKforgetFolder(const std::string& hostDir);
 void FPKforgetAllFolders();
+// Folder scans made since start, and a shift of the clock the listings are judged by (a
+// clock set back), for the tests.
+int64_t FPKfolderScans();
+void FPKshiftListingClock(int64_t seconds);
 // The game folder as a root for host paths ("." when it is not set).
 std::string FPKgameRoot();

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/regular_file.h"
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
+#include "platform/files/replace_file.h"
 #include "platform/system/work_meter.h"
 
 namespace {
@@ -157,18 +159,14 @@ SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64
     std::string path;
     if (!readPath(name, path)) return SaveRead::Refused;
     if (path.empty()) return SaveRead::Missing;
-    // Without blocking: opening a named pipe would wait for a writer that never comes. Only a
-    // regular file is a save.
+    // Only a regular file is a save, and nothing waits on one that is not (a named pipe).
     work::charge(work::kFileOpen);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return SaveRead::Missing;
-    struct stat st {};
+    const gsx::RegularFile f = gsx::openRegularFile(path);
+    if (!f) return SaveRead::Missing;
+    const int fd = f.fd;
     SaveRead r = SaveRead::Ok;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) r = SaveRead::Missing;
-    else {
-        if (actual) *actual = uint64_t(st.st_size);
-        if (uint64_t(st.st_size) != size) r = SaveRead::WrongSize;
-    }
+    if (actual) *actual = f.size;
+    if (f.size != size) r = SaveRead::WrongSize;
     size_t got = 0;
     while (r == SaveRead::Ok && got < size) {
         const ssize_t n = ::read(fd, buffer + got, size - got);
@@ -186,29 +184,17 @@ bool FPKsaveExists(std::string_view name) {
     return readPath(name, path) && !path.empty() && isRegular(path);
 }
 
-bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs) {
+bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs, WriteResult* why) {
     // The file and its folder flushed, whether its folder had to be made first or not.
     const work::Fixed counted(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit);
     std::string dir, file;
-    if (!parentOf(name, makeDirs, dir, file) || !FPKwriteAllowed(dir, gRoot, "Save")) return false;
-    std::string tmp = dir + "/." + file + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) return false;
-    fchmod(fd, 0644);
-    bool ok = true;
-    for (const auto* p = static_cast<const uint8_t*>(data); ok && size > 0;) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else p += n, size -= size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), (dir + "/" + file).c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    syncDir(dir);
+    WriteResult r;
+    errno = 0;
+    if (!parentOf(name, makeDirs, dir, file) || !FPKwriteAllowed(dir, gRoot, "Save"))
+        r = {false, WriteStep::Create, errno != 0 ? errno : EACCES};
+    else r = FPKreplaceFile(dir, file, data, size);
+    if (why) *why = r;
+    if (!r) return false;
     FPKforgetFolder(dir);
     return true;
 }

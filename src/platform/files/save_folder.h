@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/replace_file.h"
+
 // Picks the folder for the current game folder; says so once on standard error when it is
 // not the game folder itself (and that no save can be kept when that folder cannot be made).
 void FPKinitSaveFolder();
@@ -24,8 +26,9 @@ SaveRead FPKreadSave(std::string_view name, uint8_t* buffer, size_t size, uint64
 bool FPKsaveExists(std::string_view name);
 // Replaces a save file whole: a temporary file beside it, synced, renamed over it, and the
 // folder synced. Folders on the way are made (each synced into its parent) when makeDirs.
-// A kill at any instant leaves the old file or the new one.
-bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs);
+// A kill at any instant leaves the old file or the new one. why, when given, gets where and
+// why a failed write failed.
+bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs, WriteResult* why = nullptr);
 // Removes a save from the folder saves are written to.
 bool FPKremoveSave(std::string_view name);
 enum class KeepCopy { Kept, Nothing, Failed };

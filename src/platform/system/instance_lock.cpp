@@ -2,20 +2,72 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 int gLockFd = -1;
 std::string gLockPath;
+std::string gFolderOverride;
 
-std::string lockFolder() {
-    const char* d = std::getenv("XDG_RUNTIME_DIR");
-    if (d && *d && access(d, W_OK) == 0) return d;
-    return "/tmp";
+// The home folder the account gives, not $HOME: a run with another HOME is the same user.
+std::string accountHome() {
+    std::vector<char> buf(16384);
+    passwd pw{}, *found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !pw.pw_dir) return {};
+    return pw.pw_dir;
+}
+
+// A folder of this user's alone: owned by the user, writable by no one else, not a link.
+bool ownFolder(const std::string& dir) {
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes each missing folder of path (mode 0700); false with why when one cannot be made.
+bool makeFolders(const std::string& path, std::string* why) {
+    std::error_code ec, probe;
+    std::filesystem::create_directories(path, ec);
+    if (std::filesystem::is_directory(path, probe)) {
+        ::chmod(path.c_str(), 0700);
+        return true;
+    }
+    if (why) *why = "cannot make the lock folder " + path + ": " + (ec ? ec.message() : "a file is in its place");
+    return false;
+}
+
+// The lock folder, made when missing; "" with why when there is none to use.
+std::string usableFolder(std::string* why) {
+    if (!gFolderOverride.empty()) return gFolderOverride;
+    // Named only on purpose (tests that run several games side by side): no session sets it.
+    if (const char* d = std::getenv("GSX_LOCK_DIR"); d && *d)
+        return makeFolders(d, why) ? std::string(d) : std::string();
+    const std::string home = accountHome();
+    struct stat st {};
+    if (!home.empty() && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
+        const std::string dir = home + "/.cache/gsx";
+        if (makeFolders(dir, nullptr) && access(dir.c_str(), W_OK) == 0) return dir;
+    }
+    // No home of its own, or one that cannot be written (a read-only system): a folder in /tmp
+    // named by the user's id, which only that user may hold.
+    const std::string dir = "/tmp/gsx-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (why) *why = "cannot make the lock folder " + dir + ": " + std::strerror(errno);
+        return {};
+    }
+    if (!ownFolder(dir)) {
+        if (why) *why = "the lock folder " + dir + " is not this user's own (a link, or owned or writable by another)";
+        return {};
+    }
+    return dir;
 }
 
 // Whether fd is still the file at path: the holder removes its file on the way out, so a
@@ -23,27 +75,50 @@ std::string lockFolder() {
 bool stillNamed(int fd, const std::string& path) {
     struct stat a {
     }, b{};
-    return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-}  // namespace
 
-// A child process (the desktop's message box is shown in one) shares the lock's open file: it
-// closes it at once, so that a child outliving the game keeps nothing of the lock open.
-namespace {
+// Why a lock file could not be opened, in words.
+std::string openFailure(const std::string& path, int error) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) return path + " is a link, not a lock file";
+        if (S_ISDIR(st.st_mode)) return path + " is a folder, not a lock file";
+        if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
+    }
+    return "cannot open the lock file " + path + ": " + std::strerror(error);
+}
+
+// A child process shares the lock's open file: it closes it at once, so that a child
+// outliving the game keeps nothing of the lock open.
 void dropInChild() {
     if (gLockFd >= 0) close(gLockFd);
     gLockFd = -1;
 }
 }  // namespace
 
-bool SYSacquireInstanceLock(const std::string& name) {
-    if (gLockFd >= 0) return true;
+LockResult SYSacquireInstanceLock(const std::string& name, std::string* why) {
+    if (gLockFd >= 0) return LockResult::Taken;
     static const bool childDrops = pthread_atfork(nullptr, nullptr, dropInChild) == 0;
-    if (!childDrops) return false;
-    const std::string path = lockFolder() + "/" + name + "." + std::to_string(getuid()) + ".lock";
+    if (!childDrops) {
+        if (why) *why = "cannot set up the instance lock";
+        return LockResult::Unusable;
+    }
+    const std::string folder = usableFolder(why);
+    if (folder.empty()) return LockResult::Unusable;
+    const std::string path = folder + "/" + name + ".lock";
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return false;
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+        if (fd < 0) {
+            if (why) *why = openFailure(path, errno);
+            return LockResult::Unusable;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+            close(fd);
+            if (why) *why = path + " is not a lock file of this user's";
+            return LockResult::Unusable;
+        }
         // A record lock belongs to the process that took it: it goes when the process ends,
         // however it ends, and a process it forked (which shares the open file, and so would
         // share a flock) never holds it.
@@ -51,17 +126,20 @@ bool SYSacquireInstanceLock(const std::string& name) {
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
         if (fcntl(fd, F_SETLK, &whole) != 0) {
+            const int error = errno;
             close(fd);
-            return false;
+            if (error == EAGAIN || error == EACCES) return LockResult::Held;
+            if (why) *why = "cannot lock " + path + ": " + std::strerror(error);
+            return LockResult::Unusable;
         }
         if (stillNamed(fd, path)) {
             gLockFd = fd;
             gLockPath = path;
-            return true;
+            return LockResult::Taken;
         }
         close(fd);  // the previous holder removed it meanwhile: take the new file
     }
-    return false;
+    return LockResult::Held;
 }
 
 void SYSreleaseInstanceLock() {
@@ -73,6 +151,9 @@ void SYSreleaseInstanceLock() {
         gLockFd = -1;
     }
 }
+
+std::string SYSlockFolder() { return usableFolder(nullptr); }
+void SYSsetLockFolder(const std::string& folder) { gFolderOverride = folder; }
 
 std::string SYSresolvedFolder(const std::string& folder) {
     std::error_code ec;

@@ -1,0 +1,145 @@
+#include "platform/files/replace_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/system/environment.h"
+
+namespace {
+
+std::atomic<WriteFault> gFault{nullptr};
+
+constexpr std::string_view kTempMark = ".gsx-";
+constexpr size_t kTempRandom = 6;  // mkstemp's XXXXXX
+
+// The injected fault of a step: 0 none.
+int faultAt(WriteStep step) {
+    const WriteFault f = gFault.load();
+    return f ? f(step) : 0;
+}
+
+WriteResult failed(WriteStep step, int error) { return {false, step, error}; }
+
+// Writes everything or says why not.
+WriteResult writeAll(int fd, const uint8_t* p, size_t n) {
+    bool shortened = false;
+    while (n > 0) {
+        size_t want = n;
+        if (const int f = faultAt(WriteStep::Write); f > 0 || (f == kShortWrite && shortened)) {
+            return failed(WriteStep::Write, f > 0 ? f : ENOSPC);
+        } else if (f == kShortWrite) {
+            shortened = true;
+            want = n > 1 ? n / 2 : n;
+        }
+        const ssize_t r = ::write(fd, p, want);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return failed(WriteStep::Write, errno);
+        if (r == 0) return failed(WriteStep::Write, EIO);
+        p += r;
+        n -= size_t(r);
+    }
+    return {};
+}
+
+void syncFolder(const std::string& dir) {
+    const int f = faultAt(WriteStep::FolderSync);
+    int error = f > 0 ? f : 0;
+    if (error == 0) {
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) error = errno;
+        if (fd >= 0) ::close(fd);
+    }
+    if (error != 0) SYSdebugOut("Folder %s not flushed: %s\n", dir.c_str(), std::strerror(error));
+}
+
+}  // namespace
+
+const char* FPKwriteStepName(WriteStep step) {
+    switch (step) {
+        case WriteStep::Create: return "create";
+        case WriteStep::Write: return "write";
+        case WriteStep::Sync: return "flush";
+        case WriteStep::Close: return "close";
+        case WriteStep::Rename: return "rename";
+        case WriteStep::FolderSync: return "folder flush";
+    }
+    return "";
+}
+
+WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size) {
+    std::string tmp = dir + "/." + file + std::string(kTempMark) + std::string(kTempRandom, 'X');
+    if (const int f = faultAt(WriteStep::Create); f > 0) return failed(WriteStep::Create, f);
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return failed(WriteStep::Create, errno);
+    ::fchmod(fd, 0644);
+    WriteResult r = writeAll(fd, static_cast<const uint8_t*>(data), size);
+    if (r) {
+        if (const int f = faultAt(WriteStep::Sync); f > 0) r = failed(WriteStep::Sync, f);
+        else if (::fsync(fd) != 0) r = failed(WriteStep::Sync, errno);
+    }
+    const int cf = faultAt(WriteStep::Close);
+    if (::close(fd) != 0 && r) r = failed(WriteStep::Close, errno);
+    if (cf > 0 && r) r = failed(WriteStep::Close, cf);
+    if (r) {
+        const std::string to = dir + "/" + file;
+        if (const int f = faultAt(WriteStep::Rename); f > 0) r = failed(WriteStep::Rename, f);
+        else if (::rename(tmp.c_str(), to.c_str()) != 0) r = failed(WriteStep::Rename, errno);
+    }
+    if (!r) {
+        ::unlink(tmp.c_str());
+        return r;
+    }
+    syncFolder(dir);  // the rename itself reaches the disk
+    return r;
+}
+
+std::string FPKwriteFailText(const WriteResult& r) {
+    if (r.ok) return {};
+    return std::string(std::strerror(r.error)) + " (" + FPKwriteStepName(r.step) + ")";
+}
+
+bool FPKisLeftoverTemp(std::string_view n) {
+    // "." NAME ".gsx-" and six of mkstemp's letters and digits.
+    const size_t tail = kTempMark.size() + kTempRandom;
+    if (n.size() < 2 + tail || n[0] != '.') return false;
+    if (n.substr(n.size() - tail, kTempMark.size()) != kTempMark) return false;
+    for (const char c : n.substr(n.size() - kTempRandom))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int32_t removed = 0;
+    std::vector<std::string> folders;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        // Only a leftover's name or a folder is looked at: a folder of many files costs its listing.
+        const bool leftover = FPKisLeftoverTemp(n);
+        const bool maybeFolder = depth > 0 && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN);
+        if (!leftover && !maybeFolder) continue;
+        struct stat st {};
+        const std::string path = dir + "/" + std::string(n);
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0) folders.push_back(path);
+        } else if (leftover && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && ::unlink(path.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(d);
+    for (const std::string& f : folders) removed += FPKremoveLeftoverTemps(f, depth - 1);
+    return removed;
+}
+
+void FPKsetWriteFault(WriteFault fault) { gFault.store(fault); }

@@ -1,0 +1,40 @@
+#pragma once
+// The one way a file of the game folder or a save is replaced: written whole to a temporary
+// file beside it, flushed, renamed over the old one and the folder flushed, so that a failure
+// or a kill at any instant leaves the old file or the new one, never half of one. The
+// temporary files are named ".NAME.gsx-XXXXXX"; one that a kill left behind is removed at
+// the next start (FPKremoveLeftoverTemps).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The system calls of one replace, in their order.
+enum class WriteStep : uint8_t { Create, Write, Sync, Close, Rename, FolderSync };
+inline constexpr int kWriteStepCount = 6;
+const char* FPKwriteStepName(WriteStep step);
+
+struct WriteResult {
+    bool ok = true;
+    WriteStep step = WriteStep::Create;  // where it failed
+    int error = 0;                       // the errno it failed with
+    explicit operator bool() const { return ok; }
+};
+
+// Replaces dir/file with size bytes of data. A failed folder flush after the rename is still
+// success (the file is whole under either name); it is only reported through the debug output.
+WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size);
+// "No space left on device (write)": why a replace failed, for a message.
+std::string FPKwriteFailText(const WriteResult& r);
+
+// Whether a file name is one of the replace's temporary files.
+bool FPKisLeftoverTemp(std::string_view fileName);
+// Removes the temporary files an interrupted replace left in dir and the folders under it
+// (down to depth levels; links are not followed). The count removed.
+int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth);
+
+// For the fault-injection tests: asked before each step; 0 lets it run, an errno makes it fail
+// with that error without running it, kShortWrite makes a write put down half its bytes and
+// the next one fail with ENOSPC. nullptr: no faults.
+inline constexpr int kShortWrite = -1;
+using WriteFault = int (*)(WriteStep step);
+void FPKsetWriteFault(WriteFault fault);
