@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "compositor/blt_fast.h"
+#include "compositor/blt_fetch.h"
 #include "graphics/surface.h"
 
 namespace fxt {
@@ -86,6 +88,22 @@ void forEachIsa(F&& body) {
         if (::testing::Test::HasFatalFailure()) break;
     }
     blt::useIsa(blt::bestIsa());
+}
+
+// body(isa, fetch) once on each instruction set and, on AVX2, each way of reading looked-up
+// pixels, stopping at a fatal failure; the run's own choices are put back either way.
+template <class F>
+void forEachWay(F&& body) {
+    const std::pair<blt::Isa, blt::Fetch> ways[] = {
+        {blt::Isa::Sse2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Gather}};
+    for (const auto& [isa, fetch] : ways) {
+        blt::useIsa(isa);
+        blt::useFetch(fetch);
+        body(isa, fetch);
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    blt::useIsa(blt::bestIsa());
+    blt::useFetch(std::nullopt);
 }
 
 }  // namespace fxt
