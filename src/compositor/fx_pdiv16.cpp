@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32_t kMaxCols = 256;  // node columns of one destination row
+constexpr int64_t kAhead = 8;      // source rows read ahead
 
 struct Job {
     const uint8_t* nodes;  // the window's first node
@@ -100,6 +101,12 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
         if (g.src != g.dst && in(px, py) && in(px + dX, py + dY)) {
             if (spanN == 0) spanX = x + i0;
             const uint8_t* corner = g.src + py * g.srcPitch + px * 4;
+            // A row of a warp reads across source rows, which the processor does not foresee:
+            // the lines this cell reads some rows further down are asked for now.
+            if (py + kAhead < g.rt + g.rh && px + 16 < g.rl + g.rw) {
+                __builtin_prefetch(corner + kAhead * g.srcPitch);
+                __builtin_prefetch(corner + kAhead * g.srcPitch + 60);
+            }
             if (g.gather && GRIDgatherFits(dX, dY, g.srcPitch))
                 GRIDgatherAvx2(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
             else GRIDgatherLoads(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);

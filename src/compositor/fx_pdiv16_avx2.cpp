@@ -4,8 +4,7 @@
 
 #include "compositor/grid_gather.h"
 
-void GRIDgatherAvx2(uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY,
-                    int64_t pitch) {
+void GRIDgatherAvx2(uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY, int64_t pitch) {
     // Lane k holds the sums of pixel i0 + i + k; each register of eight moves them 8 steps on.
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const int32_t fx = int32_t(dX * 4096), fy = int32_t(dY * 4096);

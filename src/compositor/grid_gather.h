@@ -26,5 +26,4 @@ inline bool GRIDgatherFits(int64_t dX, int64_t dY, int64_t pitch) {
 
 // The same samples read with packed gathers, eight a register: AVX2 only, and only for a cell
 // GRIDgatherFits takes.
-void GRIDgatherAvx2(uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY,
-                    int64_t pitch);
+void GRIDgatherAvx2(uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY, int64_t pitch);
