@@ -90,20 +90,34 @@ void forEachIsa(F&& body) {
     blt::useIsa(blt::bestIsa());
 }
 
-// body(isa, fetch) once on each instruction set and, on AVX2, each way of reading looked-up
-// pixels, stopping at a fatal failure; the run's own choices are put back either way.
+// Each instruction set and, on AVX2, each way of reading looked-up pixels; useWay pins one,
+// and a WayGuard puts the run's own choices back when it ends, a failed test's too.
+inline constexpr int kWayCount = 3;
+inline constexpr std::pair<blt::Isa, blt::Fetch> kWays[kWayCount] = {
+    {blt::Isa::Sse2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Gather}};
+inline void useWay(int k) {
+    blt::useIsa(kWays[k].first);
+    blt::useFetch(kWays[k].second);
+}
+struct WayGuard {
+    WayGuard() = default;
+    WayGuard(const WayGuard&) = delete;
+    WayGuard& operator=(const WayGuard&) = delete;
+    ~WayGuard() {
+        blt::useIsa(blt::bestIsa());
+        blt::useFetch(std::nullopt);
+    }
+};
+
+// body(isa, fetch) once on each way, stopping at a fatal failure.
 template <class F>
 void forEachWay(F&& body) {
-    const std::pair<blt::Isa, blt::Fetch> ways[] = {
-        {blt::Isa::Sse2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Gather}};
-    for (const auto& [isa, fetch] : ways) {
-        blt::useIsa(isa);
-        blt::useFetch(fetch);
-        body(isa, fetch);
+    const WayGuard guard;
+    for (int k = 0; k < kWayCount; ++k) {
+        useWay(k);
+        body(kWays[k].first, kWays[k].second);
         if (::testing::Test::HasFatalFailure()) break;
     }
-    blt::useIsa(blt::bestIsa());
-    blt::useFetch(std::nullopt);
 }
 
 }  // namespace fxt

@@ -125,59 +125,59 @@ protected:
 };
 
 TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
-    // On each instruction set and each way of reading the samples.
+    // 8000 cases on each instruction set and each way of reading the samples.
     fxt::Rng r(2101);
     int drawn = 0;
-    fxt::forEachWay([&](blt::Isa, blt::Fetch fetch) {
-        for (int i = 0; i < 8000; ++i) {
-            const int32_t sw = r.in(1, 70), sh = r.in(1, 50), dw = r.in(1, 90), dh = r.in(1, 70);
-            fxt::randomCase(r, kSrc, sw, sh, kDst, dw, dh, kRef, kBefore);
-            const int32_t gw = r.in(2, 9), gh = r.in(2, 7);
-            const int32_t spread = r.in(0, 5) == 0 ? 32767 : r.in(0, 40);
-            std::vector<int16_t> nodes(size_t(gw * gh * 2));
-            for (auto& n : nodes) n = int16_t(r.in(-spread, spread));
-            makeGrid(kGrid, gw, gh, nodes);
-            if (r.in(0, 20) == 0) TBLreplace(kGrid, uint32_t(r.in(0, 4 + gw * gh * 4 - 1)));  // cut short
-            const int combo = i & 31;
-            ch = CharRec{};
-            const bool odd = r.in(0, 3) == 0;  // rectangles reaching past the picture, or the picture's own
-            ch.srcX = odd ? r.in(-10, sw) : r.in(0, sw / 2), ch.srcY = odd ? r.in(-10, sh) : r.in(0, sh / 2);
-            ch.srcW = odd ? r.in(-2, sw + 10) : sw - ch.srcX, ch.srcH = odd ? r.in(-2, sh + 10) : sh - ch.srcY;
-            ch.drawFlags = (combo & 2) ? 0x10003 : 0x10001;
-            ch.alphaMode = (combo >> 2) & 3;
-            if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
-            ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
-            ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
-            gCurDrawChar = &ch;
-            for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
-            uint32_t key = 0xFFFFFF;
-            if (combo & 1) key = px(kSrc, r.in(0, sw - 1), r.in(0, sh - 1));
-            p[0] = r.in(0, 15) == 0 ? r.in(-2, 33) : kGrid;
-            p[1] = r.in(0, 8) == 0 ? r.in(-3, gw + 2) : r.in(0, gw - 2);
-            p[2] = r.in(0, 8) == 0 ? r.in(-3, gh + 2) : r.in(0, gh - 2);
-            p[3] = r.in(0, 15) == 0 ? r.in(-1, 300) : r.in(1, std::max(1, gw - 1 - p[1]));
-            p[4] = r.in(0, 15) == 0 ? r.in(-1, 9) : r.in(1, std::max(1, gh - 1 - p[2]));
-            p[5] = r.in(-8, 8), p[6] = r.in(-8, 8);
-            const RECT dr{r.in(-20, dw / 2), r.in(-20, dh / 2), 0, 0};
-            RECT clip{r.in(-5, dw / 2), r.in(-5, dh / 2), 0, 0};
-            clip.right = clip.left + r.in(0, dw + 10), clip.bottom = clip.top + r.in(0, dh + 10);
-            if (r.in(0, 2) == 0) clip = RECT{0, 0, dw, dh};
-            const RECT* clipP = r.in(0, 6) == 0 ? nullptr : &clip;
-            // Now and then the source is the destination itself, read and written in one pass.
-            const bool same = r.in(0, 7) == 0;
-            if (same) fxt::copySurface(kSrc, kRef), fxt::copySurface(kSrc, kBefore);
-            const int32_t got = same ? BLTfxPDiv16(kSrc, &dr, clipP, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0,
-                                                   p, toneAdd, 0, key)
-                                     : draw(dr, clipP, key);
-            const int32_t want = gridRef(kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
-            ASSERT_EQ(got, want) << "case " << i;
-            ASSERT_EQ(fxt::firstDifference(same ? kSrc : kDst, kRef), -1)
-                << blt::fetchName(fetch) << " case " << i << " combo " << combo << " window " << p[1] << "," << p[2]
-                << " " << p[3] << "x" << p[4];
-            drawn += fxt::firstDifference(same ? kSrc : kDst, kBefore) != -1;
-        }
-    });
-    EXPECT_GT(drawn, 3 * 1500);  // most cases draw something
+    const fxt::WayGuard ways;
+    for (int i = 0; i < 8000 * fxt::kWayCount; ++i) {
+        if (i % 8000 == 0) fxt::useWay(i / 8000);
+        const int32_t sw = r.in(1, 70), sh = r.in(1, 50), dw = r.in(1, 90), dh = r.in(1, 70);
+        fxt::randomCase(r, kSrc, sw, sh, kDst, dw, dh, kRef, kBefore);
+        const int32_t gw = r.in(2, 9), gh = r.in(2, 7);
+        const int32_t spread = r.in(0, 5) == 0 ? 32767 : r.in(0, 40);
+        std::vector<int16_t> nodes(size_t(gw * gh * 2));
+        for (auto& n : nodes) n = int16_t(r.in(-spread, spread));
+        makeGrid(kGrid, gw, gh, nodes);
+        if (r.in(0, 20) == 0) TBLreplace(kGrid, uint32_t(r.in(0, 4 + gw * gh * 4 - 1)));  // cut short
+        const int combo = i & 31;
+        ch = CharRec{};
+        const bool odd = r.in(0, 3) == 0;  // rectangles reaching past the picture, or the picture's own
+        ch.srcX = odd ? r.in(-10, sw) : r.in(0, sw / 2), ch.srcY = odd ? r.in(-10, sh) : r.in(0, sh / 2);
+        ch.srcW = odd ? r.in(-2, sw + 10) : sw - ch.srcX, ch.srcH = odd ? r.in(-2, sh + 10) : sh - ch.srcY;
+        ch.drawFlags = (combo & 2) ? 0x10003 : 0x10001;
+        ch.alphaMode = (combo >> 2) & 3;
+        if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
+        ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
+        ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
+        gCurDrawChar = &ch;
+        for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
+        uint32_t key = 0xFFFFFF;
+        if (combo & 1) key = px(kSrc, r.in(0, sw - 1), r.in(0, sh - 1));
+        p[0] = r.in(0, 15) == 0 ? r.in(-2, 33) : kGrid;
+        p[1] = r.in(0, 8) == 0 ? r.in(-3, gw + 2) : r.in(0, gw - 2);
+        p[2] = r.in(0, 8) == 0 ? r.in(-3, gh + 2) : r.in(0, gh - 2);
+        p[3] = r.in(0, 15) == 0 ? r.in(-1, 300) : r.in(1, std::max(1, gw - 1 - p[1]));
+        p[4] = r.in(0, 15) == 0 ? r.in(-1, 9) : r.in(1, std::max(1, gh - 1 - p[2]));
+        p[5] = r.in(-8, 8), p[6] = r.in(-8, 8);
+        const RECT dr{r.in(-20, dw / 2), r.in(-20, dh / 2), 0, 0};
+        RECT clip{r.in(-5, dw / 2), r.in(-5, dh / 2), 0, 0};
+        clip.right = clip.left + r.in(0, dw + 10), clip.bottom = clip.top + r.in(0, dh + 10);
+        if (r.in(0, 2) == 0) clip = RECT{0, 0, dw, dh};
+        const RECT* clipP = r.in(0, 6) == 0 ? nullptr : &clip;
+        // Now and then the source is the destination itself, read and written in one pass.
+        const bool same = r.in(0, 7) == 0;
+        if (same) fxt::copySurface(kSrc, kRef), fxt::copySurface(kSrc, kBefore);
+        const int32_t got =
+            same ? BLTfxPDiv16(kSrc, &dr, clipP, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, key)
+                 : draw(dr, clipP, key);
+        const int32_t want = gridRef(kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
+        ASSERT_EQ(got, want) << "case " << i;
+        ASSERT_EQ(fxt::firstDifference(same ? kSrc : kDst, kRef), -1)
+            << "way " << i / 8000 << " case " << i << " combo " << combo << " window " << p[1] << "," << p[2] << " "
+            << p[3] << "x" << p[4];
+        drawn += fxt::firstDifference(same ? kSrc : kDst, kBefore) != -1;
+    }
+    EXPECT_GT(drawn, 1500 * fxt::kWayCount);  // most cases draw something
 }
 
 // Along a cell, and down a column, a difference of 5 (or -5) samples these offsets.
