@@ -143,14 +143,20 @@ struct Mosaic {
         const int64_t w = cell.r - cell.l;
         if (w <= 0) return;
         uint8_t* d = dp + cell.t * dst->pitch + cell.l * 4;
+        const auto put = [&c4](uint8_t* p) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c4); };
+        if (w >= 4 && w <= 8) {
+            // The usual cell: its first four pixels and its last four cover the row.
+            for (int64_t y = cell.t; y < cell.b; ++y, d += dst->pitch) put(d), put(d + (w - 4) * 4);
+            return;
+        }
         for (int64_t y = cell.t; y < cell.b; ++y, d += dst->pitch) {
             if (w < 4) {
                 for (int64_t x = 0; x < w; ++x) fx::store(d + x * 4, colour);
                 continue;
             }
             uint8_t* const last = d + (w - 4) * 4;
-            for (uint8_t* p = d; p < last; p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c4);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(last), c4);
+            for (uint8_t* p = d; p < last; p += 16) put(p);
+            put(last);
         }
     }
 
