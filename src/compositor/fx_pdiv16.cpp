@@ -32,7 +32,8 @@ struct Job {
     int64_t srcPitch;
     uint8_t* dst;
     int64_t dstPitch;
-    bool gather;  // samples read by packed gathers
+    bool avx2;    // sample offsets worked out in AVX2 lanes
+    bool gather;  // and read by packed gathers
 };
 
 void nodePoint(const Job& g, int64_t k, int64_t j, int64_t& sx, int64_t& sy) {
@@ -68,8 +69,7 @@ void trialTile(blt::Fetch f) {
     for (int64_t r = 0; r < 48; ++r)
         for (int64_t k = 0; k < 6; ++k) {
             const uint8_t* corner = s + (8 + r + k) * kSide * 4 + (8 + 16 * k) * 4;
-            if (f == blt::Fetch::Gather) GRIDgatherAvx2(out, 16, 0, corner, 17, 2 + (r & 1), kSide * 4);
-            else GRIDgatherLoads(out, 16, 0, corner, 17, 2 + (r & 1), kSide * 4);
+            (f == blt::Fetch::Gather ? GRIDgatherAvx2 : GRIDloadsAvx2)(out, 16, 0, corner, 17, 2 + (r & 1), kSide * 4);
             sum += out[r & 15];
         }
     out[0] = sum;
@@ -107,8 +107,8 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
                 __builtin_prefetch(corner + kAhead * g.srcPitch);
                 __builtin_prefetch(corner + kAhead * g.srcPitch + 60);
             }
-            if (g.gather && GRIDgatherFits(dX, dY, g.srcPitch))
-                GRIDgatherAvx2(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
+            if (g.avx2 && GRIDgatherFits(dX, dY, g.srcPitch))
+                (g.gather ? GRIDgatherAvx2 : GRIDloadsAvx2)(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
             else GRIDgatherLoads(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
             spanN += n;
             continue;
@@ -213,8 +213,8 @@ int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
     g.rh = std::min<int64_t>(int64_t(c->srcY) + c->srcH, src->height) - g.rt;
     if (g.rw <= 0 || g.rh <= 0 || g.xEnd <= std::max(g.x0, cl) || g.yEnd <= std::max(g.y0, ct)) return 1;
     g.src = sp, g.srcPitch = src->pitch, g.dst = dp, g.dstPitch = dst->pitch;
-    g.gather =
-        blt::currentIsa() == blt::Isa::Avx2 && blt::fetchFor(blt::FetchUser::Warp, &trialTile) == blt::Fetch::Gather;
+    g.avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    g.gather = g.avx2 && blt::fetchFor(blt::FetchUser::Warp, &trialTile) == blt::Fetch::Gather;
 
     const blt::Blend b = blt::decode(c, toneAdd);
     const bool key = colourKey != 0xFFFFFF;

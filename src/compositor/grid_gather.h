@@ -24,6 +24,7 @@ inline bool GRIDgatherFits(int64_t dX, int64_t dY, int64_t pitch) {
     return ax < 16384 && ay < 16384 && ax * 4 + ay * (pitch < 0 ? -pitch : pitch) < (int64_t(1) << 30);
 }
 
-// The same samples read with packed gathers, eight a register: AVX2 only, and only for a cell
-// GRIDgatherFits takes.
+// The same samples, their offsets worked out eight at a time in AVX2 lanes, read with packed
+// gathers or with one plain load each: AVX2 only, and only for a cell GRIDgatherFits takes.
 void GRIDgatherAvx2(uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY, int64_t pitch);
+void GRIDloadsAvx2(uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY, int64_t pitch);
