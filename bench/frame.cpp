@@ -1,7 +1,8 @@
 // One drawn frame of a typical scene: a full redraw (background, four characters with
 // per-pixel alpha, a translucent window-sized panel), the same with four faint panels more,
 // and a frame in which one small overlay moves over its saved page; each against a memcpy
-// of one 800x600 page, in the same run.
+// of one 800x600 page, in the same run, and the redraws against the bytes they must move
+// (page_copies: that many page copies' worth; x_bound: the frame's time over theirs).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -110,6 +111,23 @@ void report(benchmark::State& st, double seconds) {
     st.counters["x_memcpy"] = per / memcpySeconds();
 }
 
+// The bytes a full redraw of the scene must move at the least: a copied layer reads its
+// pixels and writes them, a blended one reads its pixels and the page's and writes the page's,
+// and the present reads the page and writes the screen. The 32 x 32 overlay and its saved page
+// are left out (well under a thousandth). A page copy moves 2 x kPageBytes.
+double redrawBytes(int32_t faintPanels) {
+    constexpr double kPage = double(kPageBytes), kSprite = 128.0 * 128 * 4;
+    const double copied = 2 * kPage, blended = 3 * (4 * kSprite + kPage + faintPanels * kPage), present = 2 * kPage;
+    return copied + blended + present;
+}
+
+// The frame's time against what moving those bytes at the page copy's rate takes.
+void reportBound(benchmark::State& st, int32_t faintPanels) {
+    const double copies = redrawBytes(faintPanels) / (2.0 * double(kPageBytes));
+    st.counters["page_copies"] = copies;
+    st.counters["x_bound"] = st.counters["ms"] * 1e-3 / (copies * memcpySeconds());
+}
+
 void BM_PageMemcpy(benchmark::State& st) {
     std::vector<uint8_t> a(kPageBytes, 1), b(kPageBytes, 2);
     double total = 0;
@@ -159,6 +177,7 @@ void redrawFrames(benchmark::State& st) {
 void BM_FullFrame(benchmark::State& st) {
     Scene scene;
     redrawFrames(st);
+    reportBound(st, 0);
 }
 
 // The typical frame with four faint full-screen panels more: heavy enough for the worker
@@ -168,6 +187,7 @@ void BM_HeavyFrame(benchmark::State& st) {
     const int32_t threads = gsx::bandThreads();
     gsx::setBandThreads(int32_t(st.range(0)));
     redrawFrames(st);
+    reportBound(st, 4);
     gsx::setBandThreads(threads);
 }
 

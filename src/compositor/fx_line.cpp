@@ -2,6 +2,7 @@
 // one-pixel margin (coverage from the distance across, a 16-step ramp on both long sides),
 // and a polyline of such lines through the points of a table.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,8 @@
 #include "script/data_table_pool.h"
 
 namespace {
+
+std::atomic<bool> gFullRuns{true};
 
 struct Corner {
     int64_t x, y, s, t;
@@ -37,7 +40,33 @@ struct Walk {
         v += n * int64_t(st.whole) + (total >> 16) * st.sign;
         st.acc = int32_t(total & 0xFFFF);
     }
+    // The value after n steps, left as it is.
+    int64_t at(int64_t n) const {
+        return v + n * int64_t(st.whole) + ((int64_t(st.acc) + n * int64_t(st.frac)) >> 16) * st.sign;
+    }
+    // The first n of 1 to count where at(n) >= x differs from at(0) >= x; count when none does.
+    // The value moves one way only, so that it changes at most once.
+    int64_t crossing(int64_t x, int64_t count) const {
+        const bool first = v >= x;
+        int64_t lo = 0, hi = count;  // at(lo) is on the first side; the change, if any, is in (lo, hi]
+        if ((at(hi) >= x) == first) return count;
+        while (hi - lo > 1) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if ((at(mid) >= x) == first) lo = mid;
+            else hi = mid;
+        }
+        return hi;
+    }
 };
+
+// The steps [first, end) of count at which lo <= w.at(n) < hi.
+void within(const Walk& w, int64_t lo, int64_t hi, int64_t count, int64_t& first, int64_t& end) {
+    const int64_t a = w.crossing(lo, count), b = w.crossing(hi, count);
+    if (w.v >= lo) end = std::min(end, a);
+    else first = std::max(first, a);
+    if (w.v < hi) end = std::min(end, b);
+    else first = std::max(first, b);
+}
 
 int32_t sat32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -61,6 +90,9 @@ inline int32_t coverage(int64_t s, int64_t t, int64_t w16, int64_t tl16) {
 }
 
 }  // namespace
+
+void fx::lineFullRuns(bool on) { gFullRuns = on; }
+bool fx::lineFullRunsOn() { return gFullRuns; }
 
 int32_t BLTlineCoverage(int64_t s, int64_t t, int64_t w16, int64_t tl16) { return coverage(s, t, w16, tl16); }
 
@@ -154,6 +186,7 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
                   cb = std::min<int64_t>(dstClip->bottom, dst->height);
     if (cr <= cl) return 1;
     fx::LineShade shade(colour, kf, dFactor, add);
+    const bool runs = gFullRuns.load(std::memory_order_relaxed);
     for (int64_t y = T.y; y < V.y;) {
         if (y >= cb) break;
         if (y < ct) {
@@ -182,7 +215,19 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
                 x += n;
             }
             uint8_t* d = dp + y * dst->pitch;
+            // The pixels of full coverage are one run of the row: found once, drawn in lanes.
+            int64_t fullFrom = 0, fullEnd = std::max<int64_t>(xe - x, 0);
+            within(s, 16, w16, xe - x, fullFrom, fullEnd);
+            within(t, 16, tl16 - 16, xe - x, fullFrom, fullEnd);
+            if (fullEnd - fullFrom < 4 || !runs) fullFrom = fullEnd = xe - x;
+            const int64_t runAt = x + fullFrom, runEnd = x + fullEnd;
             for (; x < xe; ++x) {
+                if (x == runAt) {
+                    shade.full(d + x * 4, runEnd - runAt);
+                    s.advance(runEnd - runAt), t.advance(runEnd - runAt);
+                    x = runEnd;
+                    if (x >= xe) break;
+                }
                 const int32_t c = coverage(s.v, t.v, w16, tl16);
                 fx::store(d + x * 4, shade.pixel(c, fx::load(d + x * 4)));
                 s.step(), t.step();

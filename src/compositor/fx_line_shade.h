@@ -9,6 +9,11 @@
 
 namespace fx {
 
+// Whether the line draws its runs of full coverage in lanes (the default) or every pixel by
+// the coverage formula, as the tests compare them.
+void lineFullRuns(bool on);
+bool lineFullRunsOn();
+
 class LineShade {
 public:
     LineShade(uint32_t colour, int64_t k, int64_t dFactor, const int32_t add[4])
@@ -41,6 +46,30 @@ public:
             out |= uint32_t(std::clamp(v, 0, 255)) << (8 * i);
         }
         return out;
+    }
+
+    // n pixels at d of full coverage (255), four at a time where the lanes hold the formula.
+    void full(uint8_t* d, int64_t n) {
+        if (!have_[255]) prepare(255);
+        int64_t i = 0;
+        if (lanes_[255]) {
+            const __m128i a = _mm_unpacklo_epi64(av_[255], av_[255]), add = _mm_unpacklo_epi64(addv_, addv_);
+            const __m128i fd = fdv_[255], z = _mm_setzero_si128();
+            for (; i + 4 <= n; i += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, z), fd), 7);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, z), fd), 7);
+                const __m128i out = _mm_packus_epi16(_mm_adds_epi16(_mm_adds_epi16(a, lo), add),
+                                                     _mm_adds_epi16(_mm_adds_epi16(a, hi), add));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
+            }
+        }
+        for (; i < n; ++i) {
+            uint32_t v;
+            std::memcpy(&v, d + 4 * i, 4);
+            v = pixel(255, v);
+            std::memcpy(d + 4 * i, &v, 4);
+        }
     }
 
 private:

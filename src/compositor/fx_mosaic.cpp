@@ -1,6 +1,9 @@
 // Effect 20: the character's area covered with cells, each filled with one colour picked at
 // random among samples of a surface (which may be the destination itself).
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "compositor/blt.h"
@@ -45,6 +48,21 @@ Span seen(int64_t base, int64_t cell, int64_t lo, int64_t hi, int64_t n) {
     return {first, std::clamp<int64_t>(floorDiv(hi - base - 1, cell) + 1, first, n)};
 }
 
+// floor(2^32 / n) + 1: x * it >> 32 is x / n exactly for x below 65,536 and n up to 256.
+constexpr auto kReciprocal = [] {
+    std::array<uint64_t, kMaxRetained + 1> r{};
+    for (uint64_t n = 1; n <= kMaxRetained; ++n) r[n] = (uint64_t(1) << 32) / n + 1;
+    return r;
+}();
+
+// SYSrandom(n) for n of 1 to 256: the same step of the generator and the same (s >> 16) % n,
+// without a division.
+uint32_t randomBelow(uint32_t n) {
+    SYSrandomSkip(1);
+    const uint64_t x = gRandState >> 16;
+    return uint32_t(x - ((x * kReciprocal[n]) >> 32) * n);
+}
+
 int64_t phase(int64_t p, int64_t cell, int64_t half) {
     const int64_t r = (p - half) % cell;
     return r > 0 ? r - half : r + half;
@@ -65,6 +83,7 @@ struct Mosaic {
     int64_t offX, offY, sampleSize[2], step[2];
     uint32_t colourKey;
     bool sampleDst;
+    int64_t across, positions;  // sample positions of a cell across, and in all
 
     bool keyedOut(int64_t gx, int64_t gy) const {
         const bool inside = gx >= sx0 && gx < sx0 + sw && gy >= sy0 && gy < sy0 + sh;
@@ -117,27 +136,93 @@ struct Mosaic {
         return n;
     }
 
+    // Four pixels a store, the last four of a row overlapping the ones before: one store a
+    // pixel is what bounds a cell on some processors.
     void fill(const Area& cell, uint32_t colour) const {
-        for (int64_t y = cell.t; y < cell.b; ++y) {
-            uint8_t* d = dp + y * dst->pitch + cell.l * 4;
-            for (int64_t x = cell.l; x < cell.r; ++x, d += 4) fx::store(d, colour);
+        const __m128i c4 = _mm_set1_epi32(int32_t(colour));
+        const int64_t w = cell.r - cell.l;
+        if (w <= 0) return;
+        uint8_t* d = dp + cell.t * dst->pitch + cell.l * 4;
+        const auto put = [&c4](uint8_t* p) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c4); };
+        if (w >= 4 && w <= 8) {
+            // The usual cell: its first four pixels and its last four cover the row.
+            for (int64_t y = cell.t; y < cell.b; ++y, d += dst->pitch) put(d), put(d + (w - 4) * 4);
+            return;
+        }
+        for (int64_t y = cell.t; y < cell.b; ++y, d += dst->pitch) {
+            if (w < 4) {
+                for (int64_t x = 0; x < w; ++x) fx::store(d + x * 4, colour);
+                continue;
+            }
+            uint8_t* const last = d + (w - 4) * 4;
+            for (uint8_t* p = d; p < last; p += 16) put(p);
+            put(last);
         }
     }
 
     // A cell the destination does not show fills nothing: it only draws its random number,
     // one step of the generator whichever sample it would pick, once it keeps any sample.
+    // Every sample position of a cell from (ax, ay) inside the area, and no more of them than
+    // can be kept: the positions are a plain grid, read without holding.
+    bool plainGrid(int64_t ax, int64_t ay) const {
+        return positions > 0 && positions <= kMaxRetained && ax >= sampleArea.l && ax + sampleSize[0] <= sampleArea.r &&
+               ay >= sampleArea.t && ay + sampleSize[1] <= sampleArea.b;
+    }
+    // Whether no sample of a plain grid of adjacent columns from at is the skip colour.
+    bool noneSkipped(const uint8_t* at) const {
+        const __m128i k = _mm_set1_epi32(int32_t(skip));
+        __m128i hit = _mm_setzero_si128();
+        bool tail = false;
+        for (int64_t v = 0; v < sampleSize[1]; v += step[1]) {
+            const uint8_t* row = at + v * smp->pitch;
+            int64_t u = 0;
+            for (; u + 4 <= sampleSize[0]; u += 4)
+                hit = _mm_or_si128(hit,
+                                   _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + u * 4)), k));
+            for (; u < sampleSize[0]; ++u) tail = tail || fx::load(row + u * 4) == skip;
+        }
+        return _mm_movemask_epi8(hit) == 0 && !tail;
+    }
+    // The pick among a plain grid's kept samples: with none skipped, the position drawn itself.
+    bool pickPlain(int64_t ax, int64_t ay, uint32_t* kept, uint32_t& colour) const {
+        const uint8_t* at = sp + ay * smp->pitch + ax * 4;
+        if (step[0] == 1 && noneSkipped(at)) {
+            const uint64_t k = randomBelow(uint32_t(positions));
+            const uint64_t row = (k * kReciprocal[size_t(across)]) >> 32;
+            colour = fx::load(at + int64_t(row) * step[1] * smp->pitch + int64_t(k - row * uint64_t(across)) * 4);
+            return true;
+        }
+        int32_t n = 0;
+        for (int64_t v = 0; v < sampleSize[1]; v += step[1]) {
+            const uint8_t* row = at + v * smp->pitch;
+            for (int64_t u = 0; u < sampleSize[0]; u += step[0]) {
+                const uint32_t px = fx::load(row + u * 4);
+                kept[n] = px;
+                n += px != skip ? 1 : 0;
+            }
+        }
+        if (n == 0) return false;
+        colour = kept[randomBelow(uint32_t(n))];
+        return true;
+    }
+
     void cell(int64_t r, int64_t q, uint32_t* kept, bool shown) const {
         const int64_t gx = sx0 + ox + q * cw, gy = sy0 + oy + r * ch;
         if (key && keyedOut(gx, gy)) return;
         const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
         const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
-        const int32_t n = samples(ax, ay, kept, shown ? kMaxRetained : 1);
-        if (n == 0) return;
-        if (!shown) {
-            SYSrandom(1);
-            return;
+        uint32_t colour;
+        if (shown && plainGrid(ax, ay)) {
+            if (!pickPlain(ax, ay, kept, colour)) return;
+        } else {
+            const int32_t n = samples(ax, ay, kept, shown ? kMaxRetained : 1);
+            if (n == 0) return;
+            if (!shown) {
+                SYSrandom(1);
+                return;
+            }
+            colour = kept[randomBelow(uint32_t(n))];
         }
-        const uint32_t colour = kept[SYSrandom(uint32_t(n))];
         const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
         fill(meet({left, top, left + cw, top + ch}, dstArea), colour);
     }
@@ -210,6 +295,10 @@ int32_t BLTfxMosaic(GSX_BLT_ARGS) {
     m.skip = uint32_t(fxParams[5]);
     m.offX = fxParams[6], m.offY = fxParams[7], m.sampleSize[0] = fxParams[8], m.sampleSize[1] = fxParams[9];
     m.colourKey = colourKey;
+    if (m.sampleSize[0] > 0 && m.sampleSize[1] > 0) {
+        m.across = (m.sampleSize[0] + m.step[0] - 1) / m.step[0];
+        m.positions = m.across * ((m.sampleSize[1] + m.step[1] - 1) / m.step[1]);
+    }
     m.walk();
     return 1;
 }

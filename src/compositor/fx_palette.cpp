@@ -6,6 +6,7 @@
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
 #include "compositor/blt_fast.h"
+#include "compositor/blt_fetch.h"
 #include "compositor/fx_palette_fast.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
@@ -24,6 +25,29 @@ uint32_t BLTpaletteIndex(uint32_t s, uint32_t mask, uint32_t shift, int32_t bias
     const uint32_t v = shift >= 32 ? 0 : (s & mask) >> shift;
     return uint32_t(std::clamp<int64_t>(int64_t(v) + bias, 0, int64_t(count) - 1));
 }
+
+namespace {
+
+// Colours worked out once per call (destination weights all zero) for palettes up to this many
+// entries, and only when the draw has at least as many pixels.
+constexpr int32_t kPrepared = 1024;
+
+// A tile of random entries through a random palette, to time the two ways of reading colours.
+void trialTile(blt::Fetch f) {
+    constexpr int64_t kPixels = 4096;
+    static uint32_t src[kPixels], pal[256], out[kPixels];
+    static const bool filled = [] {
+        uint32_t x = 1;
+        for (auto& v : src) v = x = x * 1664525u + 1013904223u;
+        for (auto& v : pal) v = x = x * 1664525u + 1013904223u;
+        return true;
+    }();
+    (void)filled;
+    const auto map = f == blt::Fetch::Gather ? &fx::paletteMapGatherAvx2 : &fx::paletteMapAvx2;
+    map(reinterpret_cast<const uint8_t*>(src), kPixels, 0xFF, 0, 0, 255, pal, reinterpret_cast<uint8_t*>(out));
+}
+
+}  // namespace
 
 int32_t BLTfxPalette(GSX_BLT_ARGS) {
     (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
@@ -65,10 +89,31 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
         return 1;
     }
     const bool avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    const bool gather = avx2 && blt::fetchFor(blt::FetchUser::Palette, &trialTile) == blt::Fetch::Gather;
     // The lanes work in 32 bits: only where no sum can leave them.
     const int64_t reach = shift >= 32 ? -1 : int64_t(mask >> shift) + (bias < 0 ? -int64_t(bias) : int64_t(bias));
     if (reach >= 0 && reach <= INT32_MAX) {
-        const auto draw = avx2 ? &fx::paletteDrawAvx2 : &fx::paletteDrawSse2;
+        // With no destination weight a pixel is a function of its entry alone: each usable
+        // entry is blended once, and the pixels only look theirs up. A key colour among the
+        // entries keeps the blend, which leaves such pixels.
+        const bool noDst = pb.fd[0] == 0 && pb.fd[1] == 0 && pb.fd[2] == 0 && pb.fd[3] == 0;
+        if (noDst && count <= kPrepared && count <= (D.r - D.l) * (D.b - D.t)) {
+            uint32_t blended[kPrepared];
+            bool keyed = false;
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t c = fx::load(pal + size_t(i) * 4);
+                keyed = keyed || c == colourKey;
+                blended[i] = BLTpalettePixel(c, 0, pb.fs, pb.fd, pb.add);
+            }
+            if (!keyed) {
+                const auto map = !avx2 ? &fx::paletteMapSse2 : gather ? &fx::paletteMapGatherAvx2 : &fx::paletteMapAvx2;
+                for (int64_t j = 0; j < D.b - D.t; ++j)
+                    map(src->pixels + (S.t + j) * src->pitch + S.l * 4, D.r - D.l, mask, shift, bias, count - 1,
+                        blended, dst->pixels + (D.t + j) * dst->pitch + D.l * 4);
+                return 1;
+            }
+        }
+        const auto draw = !avx2 ? &fx::paletteDrawSse2 : gather ? &fx::paletteDrawGatherAvx2 : &fx::paletteDrawAvx2;
         for (int64_t j = 0; j < D.b - D.t; ++j)
             draw(pb, colourKey, src->pixels + (S.t + j) * src->pitch + S.l * 4, D.r - D.l, mask, shift, bias, count - 1,
                  pal, dst->pixels + (D.t + j) * dst->pitch + D.l * 4);

@@ -21,5 +21,16 @@ void paletteDrawSse2(const PaletteBlend& b, uint32_t key, const uint8_t* s, int6
                      int32_t bias, int32_t top, const uint8_t* pal, uint8_t* d);
 void paletteDrawAvx2(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift,
                      int32_t bias, int32_t top, const uint8_t* pal, uint8_t* d);
+void paletteDrawGatherAvx2(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t n, uint32_t mask,
+                           uint32_t shift, int32_t bias, int32_t top, const uint8_t* pal, uint8_t* d);
+
+// The same entries looked up in colours already blended (t) and written as they are: for a
+// draw whose destination weights are all zero and whose usable entries hold no key colour.
+void paletteMapSse2(const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift, int32_t bias, int32_t top,
+                    const uint32_t* t, uint8_t* d);
+void paletteMapAvx2(const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift, int32_t bias, int32_t top,
+                    const uint32_t* t, uint8_t* d);
+void paletteMapGatherAvx2(const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift, int32_t bias, int32_t top,
+                          const uint32_t* t, uint8_t* d);
 
 }  // namespace fx

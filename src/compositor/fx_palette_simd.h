@@ -47,17 +47,35 @@ void paletteRowT(const PaletteBlend& b, uint32_t key, const uint32_t* c, uint8_t
 // each: a packed gather is slow on some processors. Only where every sum fits 32 bits
 // (shift below 32, mask >> shift plus the bias's size at most INT32_MAX, top likewise).
 template <class V>
+struct PaletteEntries {
+    using R = typename V::R;
+    R m, bv, lo, hi;
+    __m128i count;
+    PaletteEntries(uint32_t mask, uint32_t shift, int32_t bias, int32_t top)
+        : m(V::set32(mask)),
+          bv(V::set32(uint32_t(bias))),
+          lo(V::zero()),
+          hi(V::set32(uint32_t(top))),
+          count(_mm_cvtsi32_si128(int32_t(shift))) {}
+    R of(const uint8_t* s) const { return V::clamp32(V::add32(V::srl32(V::and_(V::load(s), m), count), bv), lo, hi); }
+};
+
+// Gather reads the colours with one packed gather a register (V::lookup, AVX2 only), else one
+// plain load each.
+template <class V, bool Gather>
 void paletteDrawT(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift,
                   int32_t bias, int32_t top, const uint8_t* pal, uint8_t* d) {
-    using R = typename V::R;
     const PaletteLanes<V> l(b, key);
-    const R m = V::set32(mask), bv = V::set32(uint32_t(bias)), lo = V::zero(), hi = V::set32(uint32_t(top));
-    const __m128i count = _mm_cvtsi32_si128(int32_t(shift));
+    const PaletteEntries<V> e(mask, shift, bias, top);
     alignas(32) int32_t at[V::N];
     int64_t i = 0;
     for (; i + V::N <= n; i += V::N) {
-        V::store(at, V::clamp32(V::add32(V::srl32(V::and_(V::load(s + 4 * i), m), count), bv), lo, hi));
-        V::store(d + 4 * i, l.blend(V::pick(pal, at), V::load(d + 4 * i)));
+        if constexpr (Gather) {
+            V::store(d + 4 * i, l.blend(V::lookup(pal, e.of(s + 4 * i)), V::load(d + 4 * i)));
+        } else {
+            V::store(at, e.of(s + 4 * i));
+            V::store(d + 4 * i, l.blend(V::pick(pal, at), V::load(d + 4 * i)));
+        }
     }
     if (i < n) {
         uint32_t c[V::N];
@@ -67,5 +85,31 @@ void paletteDrawT(const PaletteBlend& b, uint32_t key, const uint8_t* s, int64_t
             std::memcpy(&c[k], pal + 4 * size_t(BLTpaletteIndex(p, mask, shift, bias, top + 1)), 4);
         }
         l.tail(c, d + 4 * i, n - i);
+    }
+}
+
+// n source pixels at s looked up in colours already blended (t, entries as paletteDrawT) and
+// written to d as they are: for a draw whose destination weights are all zero and whose usable
+// entries hold no key colour, where a pixel is its entry's colour alone.
+template <class V, bool Gather>
+void paletteMapT(const uint8_t* s, int64_t n, uint32_t mask, uint32_t shift, int32_t bias, int32_t top,
+                 const uint32_t* t, uint8_t* d) {
+    const PaletteEntries<V> e(mask, shift, bias, top);
+    alignas(32) int32_t at[V::N];
+    int64_t i = 0;
+    for (; i + V::N <= n; i += V::N) {
+        if constexpr (Gather) {
+            V::store(d + 4 * i, V::lookup(reinterpret_cast<const uint8_t*>(t), e.of(s + 4 * i)));
+        } else {
+            // One store a pixel: putting the colours into a register first costs more shuffles.
+            V::store(at, e.of(s + 4 * i));
+#pragma GCC unroll 8
+            for (int k = 0; k < V::N; ++k) std::memcpy(d + 4 * (i + k), &t[at[k]], 4);
+        }
+    }
+    for (; i < n; ++i) {
+        uint32_t p;
+        std::memcpy(&p, s + 4 * i, 4);
+        std::memcpy(d + 4 * i, &t[BLTpaletteIndex(p, mask, shift, bias, top + 1)], 4);
     }
 }

@@ -8,6 +8,8 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
+#include "compositor/blt_fetch.h"
+#include "compositor/grid_gather.h"
 #include "compositor/grid_pixel.h"
 #include "compositor/grid_step.h"
 #include "compositor/surface_record.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int32_t kMaxCols = 256;  // node columns of one destination row
+constexpr int64_t kAhead = 8;      // source rows read ahead
 
 struct Job {
     const uint8_t* nodes;  // the window's first node
@@ -29,6 +32,8 @@ struct Job {
     int64_t srcPitch;
     uint8_t* dst;
     int64_t dstPitch;
+    bool avx2;    // sample offsets worked out in AVX2 lanes
+    bool gather;  // and read by packed gathers
 };
 
 void nodePoint(const Job& g, int64_t k, int64_t j, int64_t& sx, int64_t& sy) {
@@ -54,18 +59,20 @@ void drawSteppedRun(const Job& g, const blt::Blend& b, uint32_t key, uint32_t* o
     }
 }
 
-// The samples of n pixels of a cell whose corners, and so all its samples, lie in the readable
-// source. After i steps a GridStep has moved its value by exactly d * i / 16 rounded toward zero,
-// which one running sum per axis gives directly: u = i * d * 4096 (plus 65,535 for a negative d,
-// so that the shift rounds toward zero), the offset u >> 16.
-void gatherRun(const Job& g, uint32_t* to, int64_t n, int64_t i0, const uint8_t* corner, int64_t dX, int64_t dY) {
-    int64_t ux = (dX < 0 ? 65535 : 0) + i0 * dX * 4096, uy = (dY < 0 ? 65535 : 0) + i0 * dY * 4096;
-    const int64_t fx = dX * 4096, fy = dY * 4096, pitch = g.srcPitch;
-    for (int64_t i = 0; i < n; ++i) {
-        std::memcpy(&to[i], corner + (ux >> 16) * 4 + (uy >> 16) * pitch, 4);
-        ux += fx;
-        uy += fy;
-    }
+// A sloped tile of the trial source, cell by cell as a turned grid reads it, to time the two
+// ways of reading samples.
+void trialTile(blt::Fetch f) {
+    constexpr int64_t kSide = 128;
+    static uint32_t src[kSide * kSide], out[16];
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
+    uint32_t sum = 0;
+    for (int64_t r = 0; r < 48; ++r)
+        for (int64_t k = 0; k < 6; ++k) {
+            const uint8_t* corner = s + (8 + r + k) * kSide * 4 + (8 + 16 * k) * 4;
+            (f == blt::Fetch::Gather ? GRIDgatherAvx2 : GRIDloadsAvx2)(out, 16, 0, corner, 17, 2 + (r & 1), kSide * 4);
+            sum += out[r & 15];
+        }
+    out[0] = sum;
 }
 
 template <bool Key, bool Const, int M, bool Tone>
@@ -93,7 +100,16 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
         // The samples of a cell lie between its two column points.
         if (g.src != g.dst && in(px, py) && in(px + dX, py + dY)) {
             if (spanN == 0) spanX = x + i0;
-            gatherRun(g, span.data() + spanN, n, i0, g.src + py * g.srcPitch + px * 4, dX, dY);
+            const uint8_t* corner = g.src + py * g.srcPitch + px * 4;
+            // A row of a warp reads across source rows, which the processor does not foresee:
+            // the lines this cell reads some rows further down are asked for now.
+            if (py + kAhead < g.rt + g.rh && px + 16 < g.rl + g.rw) {
+                __builtin_prefetch(corner + kAhead * g.srcPitch);
+                __builtin_prefetch(corner + kAhead * g.srcPitch + 60);
+            }
+            if (g.avx2 && GRIDgatherFits(dX, dY, g.srcPitch))
+                (g.gather ? GRIDgatherAvx2 : GRIDloadsAvx2)(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
+            else GRIDgatherLoads(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
             spanN += n;
             continue;
         }
@@ -197,6 +213,8 @@ int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
     g.rh = std::min<int64_t>(int64_t(c->srcY) + c->srcH, src->height) - g.rt;
     if (g.rw <= 0 || g.rh <= 0 || g.xEnd <= std::max(g.x0, cl) || g.yEnd <= std::max(g.y0, ct)) return 1;
     g.src = sp, g.srcPitch = src->pitch, g.dst = dp, g.dstPitch = dst->pitch;
+    g.avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    g.gather = g.avx2 && blt::fetchFor(blt::FetchUser::Warp, &trialTile) == blt::Fetch::Gather;
 
     const blt::Blend b = blt::decode(c, toneAdd);
     const bool key = colourKey != 0xFFFFFF;

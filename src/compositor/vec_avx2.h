@@ -88,6 +88,10 @@ struct Avx2 {
         for (int k = 0; k < 8; ++k) std::memcpy(&v[k], base + 4 * size_t(index[k]), 4);
         return _mm256_setr_epi32(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     }
+    // The 32-bit words base[index] of eight indexes in one packed gather.
+    static R lookup(const uint8_t* base, R index) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+    }
     // Eight pixels at byte offsets from base.
     static R gather(const uint8_t* base, const int32_t* off) {
         return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base),

@@ -138,6 +138,38 @@ TEST_F(FxLine, ClippedRowsAndColumnsMatchTheWholeDraw) {
     }
 }
 
+TEST_F(FxLine, FullRunsMatchThePixelByPixelScan) {
+    // Every slope and width, extensions, clips, strengths and tone adds, onto random pixels.
+    fxt::Rng r(13);
+    DXGLcreateSurf(2, 96, 80, 0);
+    for (int32_t n = 0; n < 600; ++n) {
+        const int32_t p[9] = {
+            0,           int32_t(r.bits()), r.in(-30, 120), r.in(-30, 110), r.in(-30, 120), r.in(-30, 110),
+            r.in(1, 60), r.in(-3, 9),       r.in(-3, 9)};
+        int32_t add[4];
+        for (int32_t& a : add) a = r.in(0, 3) ? 0 : r.in(0, 5) ? r.in(-40, 40) : int32_t(r.bits()) >> r.in(0, 16);
+        ch_.alphaMode = r.in(0, 3) ? 0 : r.in(0, 4), ch_.alpha = r.in(0, 255),
+        ch_.tone = r.in(0, 2) ? 255 : r.in(0, 300);
+        const int32_t f[4] = {r.in(0, 1) ? 0 : r.in(0, 300)}, zero[4] = {};
+        RECT clip{0, 0, 96, 80};
+        if (r.in(0, 2) == 0) clip = RECT{r.in(-5, 40), r.in(-5, 40), r.in(40, 100), r.in(40, 90)};
+        fxt::Rng fill{uint32_t(n)};
+        fxt::fillRandom(fill, 2);
+        fxt::copySurface(2, 3);
+        int32_t q[19] = {};
+        std::memcpy(q, p, sizeof p);
+        const auto draw = [&](int32_t surf) {
+            gDrawModeTable[kFxEntryBase + 6](surf, nullptr, &clip, f, 0, nullptr, nullptr, zero, 0, 0, 0, q + 1, add, 0,
+                                             0xFFFFFF);
+        };
+        fx::lineFullRuns(false);
+        draw(3);
+        fx::lineFullRuns(true);
+        draw(2);
+        ASSERT_EQ(fxt::firstDifference(2, 3), -1) << "case " << n;
+    }
+}
+
 TEST_F(FxLine, AbsurdValuesStayInside) {
     fxt::Rng r(11);
     const int32_t big[] = {INT32_MIN, INT32_MAX, -100000, 100000, 1 << 20, -(1 << 20), 0, 5};

@@ -111,6 +111,25 @@ uint32_t reference(uint32_t s, uint32_t d, const uint32_t* pal, int32_t count, c
     return out;
 }
 
+// Surface 2 against the reference over surface 3 (what 2 held), for an unclipped draw of the
+// rectangle sr of source 1 (sw x sh) at dr.
+void expectUnclipped(const RECT& dr, const RECT& sr, int32_t sw, int32_t sh, const uint32_t* pal, int32_t count,
+                     const int32_t* p, const int32_t* fs, const int32_t* fd, const int32_t* add, uint32_t key) {
+    for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
+        for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
+            uint32_t want = px(3, x, y);
+            const int64_t sx = sr.left + (x - dr.left), sy = sr.top + (y - dr.top);
+            if (count > 0 && sx >= std::max<int64_t>(sr.left, 0) && sx < std::min<int64_t>(sr.right, sw) &&
+                sy >= std::max<int64_t>(sr.top, 0) && sy < std::min<int64_t>(sr.bottom, sh)) {
+                bool skip;
+                const uint32_t v =
+                    reference(px(1, int32_t(sx), int32_t(sy)), want, pal, count, p, fs, fd, add, key, skip);
+                if (!skip) want = v;
+            }
+            ASSERT_EQ(px(2, x, y), want) << "at " << x << "," << y;
+        }
+}
+
 TEST_F(FxPalette, MatchesTheReference) {
     fxt::Rng r(19);
     for (int32_t n = 0; n < 300; ++n) {
@@ -155,24 +174,29 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
     fxt::Rng r(191);
     const uint32_t masks[4] = {0xFFu, 0xFF00u, 0xFFFFFFFFu, 0};
     const int32_t biases[4] = {0, -2147483647 - 1, 2147483647, -5};
-    fxt::forEachIsa([&](blt::Isa isa) {
-        for (int32_t n = 0; n < 300; ++n) {
-            const uint32_t entries = uint32_t(r.in(1, 300));
+    // The later half without destination weights, where each entry is blended once: palettes
+    // up to past the ones so prepared, draws smaller and larger than the palette.
+    fxt::forEachWay([&](blt::Isa isa, blt::Fetch fetch) {
+        for (int32_t n = 0; n < 600; ++n) {
+            const bool noDst = n >= 300;
+            const uint32_t entries = uint32_t(noDst && r.in(0, 3) == 0 ? r.in(1000, 1100) : r.in(1, 300));
             const uint32_t key = r.in(0, 2) ? 0xFF00FF00u : r.in(0, 1) ? 0xFFFFFFu : r.bits();
             uint32_t* pal = palette(5, entries);
-            for (uint32_t i = 0; i < entries; ++i) pal[i] = r.in(0, 5) ? r.bits() : key;
-            const int32_t sw = r.in(1, 300), sh = r.in(1, 4);
+            // Without destination weights a key among the entries is rare, as it keeps the blend.
+            for (uint32_t i = 0; i < entries; ++i) pal[i] = r.in(0, noDst ? 2000 : 5) ? r.bits() : key;
+            const int32_t sw = r.in(1, 300), sh = r.in(1, noDst ? 12 : 4);
             DXGLcreateSurf(1, sw, sh, 0);
-            DXGLcreateSurf(2, r.in(sw / 2 + 1, sw + 8), r.in(1, 5), 0);
+            DXGLcreateSurf(2, r.in(sw / 2 + 1, sw + 8), r.in(1, noDst ? 14 : 5), 0);
             fxt::fillRandom(r, 1);
             fxt::fillRandom(r, 2);
             fxt::copySurface(2, 3);
             int32_t fs[4], fd[4], add[4];
             for (int i = 0; i < 4; ++i)
-                fs[i] = r.in(-300, 300), fd[i] = r.in(-300, 300),
+                fs[i] = noDst && r.in(0, 2) == 0 ? 255 : r.in(-300, 300), fd[i] = noDst ? r.in(-1, 0) : r.in(-300, 300),
                 add[i] = r.in(0, 3) ? r.in(-20, 20) : int32_t(r.bits());
-            const uint32_t mask = r.in(0, 1) ? masks[r.in(0, 3)] : r.bits();
-            const int32_t shift = r.in(0, 4) ? r.in(0, 31) : r.in(32, 40);
+            const bool wide = noDst && r.in(0, 1) == 0;  // ten bits of entry, past the prepared palettes
+            const uint32_t mask = wide ? 0x3FF00u : r.in(0, 1) ? masks[r.in(0, 3)] : r.bits();
+            const int32_t shift = wide ? 8 : r.in(0, 4) ? r.in(0, 31) : r.in(32, 40);
             const int32_t bias = r.in(0, 3) ? r.in(-30, 30) : biases[r.in(0, 3)];
             int32_t p[19] = {0, 5, int32_t(entries) - r.in(0, 1), int32_t(mask), shift, bias};
             const RECT dr{r.in(-6, 6), r.in(-2, 2), 0, 0};
@@ -180,19 +204,8 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
             const RECT bounds{0, 0, sw, sh};
             ASSERT_EQ(BLTfxPalette(2, &dr, nullptr, fd, 1, &sr, &bounds, fs, 0, 0, 0, p + 1, add, 0, key), 1);
             const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
-            for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
-                for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
-                    uint32_t want = px(3, x, y);
-                    const int64_t sx = sr.left + (x - dr.left), sy = sr.top + (y - dr.top);
-                    if (count > 0 && sx >= std::max<int64_t>(sr.left, 0) && sx < std::min<int64_t>(sr.right, sw) &&
-                        sy >= std::max<int64_t>(sr.top, 0) && sy < std::min<int64_t>(sr.bottom, sh)) {
-                        bool skip;
-                        const uint32_t v =
-                            reference(px(1, int32_t(sx), int32_t(sy)), want, pal, count, p, fs, fd, add, key, skip);
-                        if (!skip) want = v;
-                    }
-                    ASSERT_EQ(px(2, x, y), want) << "isa " << int(isa) << " case " << n << " at " << x << "," << y;
-                }
+            ASSERT_NO_FATAL_FAILURE(expectUnclipped(dr, sr, sw, sh, pal, count, p, fs, fd, add, key))
+                << "isa " << int(isa) << " fetch " << blt::fetchName(fetch) << " case " << n;
         }
     });
 }

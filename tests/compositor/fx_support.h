@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "compositor/blt_fast.h"
+#include "compositor/blt_fetch.h"
 #include "graphics/surface.h"
 
 namespace fxt {
@@ -86,6 +88,36 @@ void forEachIsa(F&& body) {
         if (::testing::Test::HasFatalFailure()) break;
     }
     blt::useIsa(blt::bestIsa());
+}
+
+// Each instruction set and, on AVX2, each way of reading looked-up pixels; useWay pins one,
+// and a WayGuard puts the run's own choices back when it ends, a failed test's too.
+inline constexpr int kWayCount = 3;
+inline constexpr std::pair<blt::Isa, blt::Fetch> kWays[kWayCount] = {
+    {blt::Isa::Sse2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Loads}, {blt::Isa::Avx2, blt::Fetch::Gather}};
+inline void useWay(int k) {
+    blt::useIsa(kWays[k].first);
+    blt::useFetch(kWays[k].second);
+}
+struct WayGuard {
+    WayGuard() = default;
+    WayGuard(const WayGuard&) = delete;
+    WayGuard& operator=(const WayGuard&) = delete;
+    ~WayGuard() {
+        blt::useIsa(blt::bestIsa());
+        blt::useFetch(std::nullopt);
+    }
+};
+
+// body(isa, fetch) once on each way, stopping at a fatal failure.
+template <class F>
+void forEachWay(F&& body) {
+    const WayGuard guard;
+    for (int k = 0; k < kWayCount; ++k) {
+        useWay(k);
+        body(kWays[k].first, kWays[k].second);
+        if (::testing::Test::HasFatalFailure()) break;
+    }
 }
 
 }  // namespace fxt

@@ -125,9 +125,12 @@ protected:
 };
 
 TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
+    // 8000 cases on each instruction set and each way of reading the samples.
     fxt::Rng r(2101);
     int drawn = 0;
-    for (int i = 0; i < 8000; ++i) {
+    const fxt::WayGuard ways;
+    for (int i = 0; i < 8000 * fxt::kWayCount; ++i) {
+        if (i % 8000 == 0) fxt::useWay(i / 8000);
         const int32_t sw = r.in(1, 70), sh = r.in(1, 50), dw = r.in(1, 90), dh = r.in(1, 70);
         fxt::randomCase(r, kSrc, sw, sh, kDst, dw, dh, kRef, kBefore);
         const int32_t gw = r.in(2, 9), gh = r.in(2, 7);
@@ -170,10 +173,11 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         const int32_t want = gridRef(kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
         ASSERT_EQ(got, want) << "case " << i;
         ASSERT_EQ(fxt::firstDifference(same ? kSrc : kDst, kRef), -1)
-            << "case " << i << " combo " << combo << " window " << p[1] << "," << p[2] << " " << p[3] << "x" << p[4];
+            << "way " << i / 8000 << " case " << i << " combo " << combo << " window " << p[1] << "," << p[2] << " "
+            << p[3] << "x" << p[4];
         drawn += fxt::firstDifference(same ? kSrc : kDst, kBefore) != -1;
     }
-    EXPECT_GT(drawn, 1500);  // most cases draw something
+    EXPECT_GT(drawn, 1500 * fxt::kWayCount);  // most cases draw something
 }
 
 // Along a cell, and down a column, a difference of 5 (or -5) samples these offsets.
