@@ -7,6 +7,7 @@
 
 #include "common/cp932.h"
 #include "common/path.h"
+#include "file_check.h"
 #include "graphics/picture_file.h"
 #include "platform/files/archive.h"
 #include "platform/files/files.h"
@@ -36,15 +37,20 @@ bool endsWithNoCase(const std::string& s, const std::string& tail) {
 // As the sound loader tries a name: under Sound\ unless it names a folder, then as given;
 // each with its own extension, then as .ogg, .WAV and .MID (the stream check of a running
 // game is a file check too).
-bool soundHeld(const std::string& name) {
+bool soundHeld(const std::string& name, std::string* found = nullptr) {
     std::vector<std::string> candidates;
     if (gsx::fileNameStart(name) == 0) candidates.push_back("Sound\\" + name);
     candidates.push_back(name);
+    auto take = [&](const std::string& path) {
+        if (FPKexists(path, 1, 1) != 1) return false;
+        if (found) *found = path;
+        return true;
+    };
     for (const std::string& c : candidates) {
-        if (!gsx::extensionOf(c).empty() && FPKexists(c, 1, 1) == 1) return true;
+        if (!gsx::extensionOf(c).empty() && take(c)) return true;
         const std::string base(gsx::withoutExtension(c));
         for (const char* ext : {".ogg", ".WAV", ".MID"})
-            if (FPKexists(base + ext, 1, 1) == 1) return true;
+            if (take(base + ext)) return true;
     }
     return false;
 }
@@ -101,19 +107,48 @@ bool GameIndex::holds(AskKind kind, const std::string& name) {
     return false;
 }
 
+std::string GameIndex::unusable(AskKind kind, const std::string& name) {
+    const std::string key = std::to_string(int(kind)) + ":" + folded(name);
+    if (auto it = unusable_.find(key); it != unusable_.end()) return it->second;
+    const SYSquietMissing quiet;
+    std::string path, why;
+    const bool found = kind == AskKind::Picture || kind == AskKind::Face ? DXGLresolvePicture(name, path)
+                       : kind == AskKind::Sound || kind == AskKind::Voice || kind == AskKind::Music
+                           ? soundHeld(name, &path)
+                           : false;
+    if (found) {
+        uint32_t size = 0;
+        uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
+        if (!bytes) why = "it cannot be read";
+        else why = whyUnusable(kind, path, {bytes, size});
+        FPKfree(bytes);
+        if (!why.empty()) why = path + " is " + why;
+        for (auto& c : why)
+            if (c == '\\') c = '/';
+    }
+    unusable_.emplace(key, why);
+    return why;
+}
+
 std::string GameIndex::lookedFor(AskKind kind, const std::string& name) {
     const std::string base(gsx::withoutExtension(name));
     switch (kind) {
         case AskKind::Picture:
-        case AskKind::Face:
-        case AskKind::Palette: return "Graph/" + base + " as .png, .bmp, .dds or .FBX";
+        case AskKind::Face: return "Graph/" + base + " as .png, .bmp, .dds or .FBX";
+        // A palette is looked for under its name as written; one without an extension as a picture.
+        case AskKind::Palette:
+            return gsx::extensionOf(name).empty() ? "Graph/" + name + " as .png, .bmp, .dds or .FBX" : "Graph/" + name;
         case AskKind::Sound:
         case AskKind::Voice:
         case AskKind::Music: return "Sound/" + base + " as .ogg or .wav";
         case AskKind::Movie: return "Movie/" + base + " as .mpg, .avi, .wmv and the like";
         case AskKind::DataTable:
         case AskKind::LineTable: return "Dat/" + name + " (or with .txt, .dat)";
-        case AskKind::Script: return "Script/" + base + ".gks or ScrBin/" + base + ".gkx";
+        // The runtime puts .gks after the name as written, whatever it ends with.
+        case AskKind::Script: {
+            const std::string module = moduleOf(name);
+            return "Script/" + module + " or ScrBin/" + std::string(gsx::withoutExtension(module)) + ".gkx";
+        }
         case AskKind::Label: return "";
     }
     return "";
@@ -169,14 +204,31 @@ std::vector<GameScript> GameIndex::scripts() {
             if (!endsWithNoCase(name, ".gks")) continue;
             uint32_t size = 0;
             uint8_t* bytes = FPKload("Script\\" + name, 1, 0, 0, &size);
-            GameScript s{name, slot.path + ":Script\\" + name, {}};
+            GameScript s{name, slot.path + ":Script\\" + name, {}, false, {}};
             if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
             FPKfree(bytes);
             add(std::move(s));
         }
     }
+    // Then the compiled scripts: those in archives, and the loose ones.
+    auto compiledEntries = [&] {
+        for (int32_t i = 0; i < gMountedSlots; ++i) {
+            const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+            if (!gsx::equalsNoCase(slot.prefix, "ScrBin\\")) continue;
+            for (const ArchiveEntry& e : slot.entries) {
+                const std::string name(FPKentryName(e));
+                if (!endsWithNoCase(name, ".gkx")) continue;
+                uint32_t size = 0;
+                uint8_t* bytes = FPKload("ScrBin\\" + name, 1, 0, 0, &size);
+                GameScript s{gsx::replaceExtension(name, ".gks"), slot.path + ":ScrBin\\" + name, {}, true, {}};
+                if (bytes) s.image.assign(bytes, bytes + size);
+                FPKfree(bytes);
+                add(std::move(s));
+            }
+        }
+    };
     std::error_code ec;
-    auto walk = [&](const fs::path& dir, bool deep) {
+    auto walk = [&](const fs::path& dir, bool deep, const std::string& ext) {
         std::vector<fs::path> files;
         if (deep) {
             for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
@@ -188,19 +240,26 @@ std::vector<GameScript> GameIndex::scripts() {
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& p : files) {
-            if (!endsWithNoCase(p.filename().string(), ".gks")) continue;
+            if (!endsWithNoCase(p.filename().string(), ext)) continue;
             std::string module = fs::relative(p, dir, ec).generic_string();
             for (auto& c : module)
                 if (c == '/') c = '\\';
             const std::string shown = fs::relative(p, root, ec).generic_string();
             std::ifstream in(p, std::ios::binary);
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            add({module, shown, text});
+            if (ext == ".gks") add({module, shown, text, false, {}});
+            else add({gsx::replaceExtension(module, ".gks"), shown, {}, true, {text.begin(), text.end()}});
         }
     };
-    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->is_directory(ec) && gsx::equalsNoCase(it->path().filename().string(), "Script")) walk(it->path(), true);
-    walk(root, false);
+    auto folder = [&](const char* name, const std::string& ext) {
+        for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec) && gsx::equalsNoCase(it->path().filename().string(), name))
+                walk(it->path(), true, ext);
+    };
+    folder("Script", ".gks");
+    walk(root, false, ".gks");
+    compiledEntries();
+    folder("ScrBin", ".gkx");
     std::sort(out.begin(), out.end(), [](const GameScript& a, const GameScript& b) { return a.shown < b.shown; });
     return out;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "asked_names.h"
@@ -13,6 +14,9 @@ struct GameScript {
     std::string module;  // the name a script asks for it by: "story.gks", "part\\more.gks"
     std::string shown;   // where it is, for messages: "Script/story.gks", "ZN4P_Sys.fpk:Script\\x.gks"
     std::string source;  // its text; empty when it cannot be read
+    // A script the game ships only compiled (no source beside it): its image's bytes.
+    bool compiled = false;
+    std::vector<uint8_t> image;
 };
 
 class GameIndex {
@@ -21,16 +25,21 @@ public:
     bool open(const std::string& folder);
     // Whether the game holds what the loader of that kind would find for name.
     bool holds(AskKind kind, const std::string& name);
+    // Why the runtime would refuse the file the loader of that kind finds for name ("Sound/x.wav
+    // is a WAV of format tag 0x0002 ..."); "" when it takes it, or when nothing is found.
+    std::string unusable(AskKind kind, const std::string& name);
     // Where the loader looks for name, for a message ("Graph/bg as .png, .bmp, .FBX or .dds").
     static std::string lookedFor(AskKind kind, const std::string& name);
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game
     // holds no such script.
     const std::set<std::string>* labelsOf(const std::string& file);
-    // Every script of the folder and its archives, sources first, in name order.
+    // Every script of the folder and its archives in name order: the sources, and the compiled
+    // scripts that have none.
     std::vector<GameScript> scripts();
 
 private:
     std::map<std::string, std::optional<std::set<std::string>>> labels_;
+    std::map<std::string, std::string> unusable_;
 };
 
 // A script's module name as the runtime makes it from a jump's file argument.

@@ -7,9 +7,11 @@
 #include "asked_names.h"
 #include "common/cp932.h"
 #include "common/path.h"
+#include "script/command_table.h"
+#include "script/compiled_image.h"
 #include "script/compiler.h"
 
-void SourceReport::say(int32_t line, const std::string& message) { said_.push_back({line, message}); }
+void SourceReport::say(int32_t line, const std::string& message) { said_.push_back({line, message, where_}); }
 
 void SourceReport::warn(int32_t line, const std::string& message) {
     ++warnings;
@@ -39,20 +41,45 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
     gScrCompileWarningSink = nullptr;
     gScrCommandUseSink = nullptr;
     checkUses(uses, img);
+    print();
+}
+
+void SourceReport::checkImage(const ScrImage& img) {
+    std::vector<ScrCommandUse> uses;
+    std::vector<std::string> wheres;
+    for (ImageUse& u : usesOfImage(img)) {
+        uses.push_back(std::move(u.use));
+        wheres.push_back(std::move(u.where));
+    }
+    checkUses(uses, img, wheres);
+    print();
+}
+
+void SourceReport::print() {
     // In line order, as an author reads the file.
     std::stable_sort(said_.begin(), said_.end(), [](const Said& a, const Said& b) { return a.line < b.line; });
     // The messages quote the source, which is CP932; the path is the host's own.
-    for (const Said& m : said_)
-        std::fprintf(stderr, "%s:%d: %s\n", gsx::utf8ToLocale(shown_).c_str(), int(m.line),
+    for (const Said& m : said_) {
+        const std::string at = m.where.empty() ? std::to_string(m.line) : gsx::cp932ToLocale(m.where);
+        std::fprintf(stderr, "%s:%s: %s\n", gsx::utf8ToLocale(shown_).c_str(), at.c_str(),
                      gsx::cp932ToLocale(m.text).c_str());
+    }
     said_.clear();
 }
 
-void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img) {
+void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img,
+                             const std::vector<std::string>& wheres) {
     const std::set<std::string> own = labelsOfImage(img);
-    for (const ScrCommandUse& u : uses) {
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const ScrCommandUse& u = uses[i];
+        where_ = i < wheres.size() ? wheres[i] : std::string();
         for (const Asked& a : askedNames(u)) {
             ++asked;
+            if (a.numeric) {
+                warn(u.line, a.command + ": argument " + std::to_string(a.arg + 1) +
+                                 " is a number where a name belongs; the loader looks for the name \"" + a.name + "\"");
+                continue;
+            }
             const std::string q =
                 "\"" + (a.kind == AskKind::Face ? std::string(gsx::withoutExtension(a.name)) : a.name) + "\"";
             if (a.kind == AskKind::Label && !a.otherModule) {
@@ -68,9 +95,16 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                 // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
                                  GameIndex::lookedFor(a.kind, a.name));
+            } else if (check_ && game_) {
+                if (const std::string why = game_->unusable(a.kind, a.name); !why.empty()) {
+                    ++refused;
+                    say(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command +
+                                    ") cannot be played or shown: " + why);
+                }
             }
         }
     }
+    where_.clear();
 }
 
 int checkGame(const std::string& folder) {
@@ -79,17 +113,29 @@ int checkGame(const std::string& folder) {
         std::fprintf(stderr, "gsxc: %s is not a folder\n", folder.c_str());
         return 2;
     }
-    int32_t errors = 0, warnings = 0, missing = 0, count = 0, asked = 0;
+    int32_t errors = 0, warnings = 0, missing = 0, refused = 0, count = 0, asked = 0;
     bool start = false;
     for (const GameScript& s : game.scripts()) {
         ++count;
         if (gsx::equalsNoCase(s.module, "_system.gks")) start = true;
         SourceReport r(s.shown, &game, true);
         ScrImage img;
-        r.compile(s.source, img);
+        if (s.compiled) {
+            std::string why;
+            if (SCRparseImage(s.image, gScrSignature, img, why) != ScrImageStatus::Ok) {
+                ++errors;
+                std::fprintf(stderr, "%s: a compiled script the runtime cannot read: %s\n",
+                             gsx::utf8ToLocale(s.shown).c_str(), why.c_str());
+                continue;
+            }
+            r.checkImage(img);
+        } else {
+            r.compile(s.source, img);
+        }
         errors += r.errors;
         warnings += r.warnings;
         missing += r.missing;
+        refused += r.refused;
         asked += r.asked;
     }
     if (!start && !game.holds(AskKind::Script, "_system")) {
@@ -97,9 +143,10 @@ int checkGame(const std::string& folder) {
         std::fprintf(stderr, "%s: missing script \"_system\": the game starts there, and the game has no %s\n",
                      folder.c_str(), GameIndex::lookedFor(AskKind::Script, "_system").c_str());
     }
+    std::string end = missing ? std::to_string(missing) + " missing" : "nothing missing";
+    if (refused) end += ", " + std::to_string(refused) + " the runtime cannot play or show";
     std::fprintf(stderr, "gsxc --check: %d script%s, %d name%s asked for, %d error%s, %d warning%s, %s\n", int(count),
                  count == 1 ? "" : "s", int(asked), asked == 1 ? "" : "s", int(errors), errors == 1 ? "" : "s",
-                 int(warnings), warnings == 1 ? "" : "s",
-                 missing ? (std::to_string(missing) + " missing").c_str() : "nothing missing");
-    return errors || missing ? 1 : 0;
+                 int(warnings), warnings == 1 ? "" : "s", end.c_str());
+    return errors || missing || refused ? 1 : 0;
 }
