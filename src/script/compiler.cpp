@@ -153,15 +153,7 @@ void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
     const std::string_view kinds = SCRargKinds(index);
     for (int32_t i = 0; i < n && size_t(i) < kinds.size(); ++i) {
         const ScrToken& a = operands_.e[size_t(first + i)];
-        const char k = kinds[size_t(i)];
-        if (SCRtag(a) == kTagInt && (k == 'l' || k == 'm' || k == 'L')) {
-            const std::string m = gsx::cp932ToUtf8(entry(index).name) + ": argument " + std::to_string(i + 1) +
-                                  " is a number where a name belongs; the command reads it as the name \"" +
-                                  std::to_string(a.value) + "\"";
-            warning(m.c_str());
-            continue;
-        }
-        if (SCRtag(a) != kTagString || k != 'n') continue;
+        if (SCRtag(a) != kTagString || kinds[size_t(i)] != 'n') continue;
         const std::string m = gsx::cp932ToUtf8(entry(index).name) + ": argument " + std::to_string(i + 1) +
                               " is a string where a number belongs; the command reads its preset instead";
         warning(m.c_str());
@@ -455,19 +447,8 @@ size_t Compiler::step(size_t pos) {
                 return skipLiteral(pos);
             }
             if (isLiteral) {
-                // One slip, one error: the rest of the line means nothing after it. A number
-                // being given a value is a variable without its "@".
-                size_t end = pos;
-                while (std::isdigit(uint8_t(at(end)))) ++end;
-                size_t after = end;
-                while (at(after) == ' ' || at(after) == '\t') ++after;
-                std::string fmt = "Script Compile Error:Invalid char.\n[%s]\n";
-                const char op = at(after);
-                const bool assigns = (op == '=' && at(after + 1) != '=') ||
-                                     (op != '\0' && std::strchr("+-*/%&|^", op) && at(after + 1) == '=');
-                if (assigns) fmt += "did you mean @" + line_.substr(pos, end - pos) + "?\n";
-                else fmt += "a statement starts with a command or a label, not a number\n";
-                error(fmt.c_str());
+                // One slip, one error: the rest of the line means nothing after it.
+                error("Script Compile Error:Invalid char.\n[%s]\n");
                 return line_.size();
             }
             return commandAt(pos, false);

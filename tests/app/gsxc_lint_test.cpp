@@ -43,7 +43,8 @@ TEST(GsxcLint, EachSlipIsReportedOnceAtItsLine) {
         int status;
     } cases[] = {
         {"CAnime 90, \"kyes\"", "missing label \"kyes\" (CAnime): this script has no such label", 1},
-        {"CExtAnime 90, \"util\", \"idel\"", "missing label \"idel\" (CExtAnime): script \"util\" has no such label", 1},
+        {"CExtAnime 90, \"util\", \"idel\"", "missing label \"idel\" (CExtAnime): script \"util\" has no such label",
+         1},
         {"CExtAnime 90, \"utill\", \"idle\"", "missing script \"utill\" (CExtAnime)", 1},
         {"GetLabel \"nolabel\", 1000, 1001", "missing label \"nolabel\" (GetLabel)", 1},
         {"KeyJump 0x1C, 1, \"nokey\"", "missing label \"nokey\" (KeyJump)", 1},
@@ -52,6 +53,10 @@ TEST(GsxcLint, EachSlipIsReportedOnceAtItsLine) {
         {"PalLoad 0, \"sky.apl\", 1000", "missing palette \"sky.apl\" (PalLoad): the game has no Graph/sky.apl", 1},
         {"@5000 = 1", "warning: variable @5000 is outside @0 to @4999, the game's 5000 variables", 0},
         {"LoadPic 1, 4", "warning: LoadPic: argument 2 is a number where a name belongs", 0},
+        {"CAnime 90, 7", "warning: CAnime: argument 2 is a number where a name belongs", 0},
+        {"ExtCall 1010, \"idle\"", "warning: ExtCall: argument 1 is a number where a name belongs", 0},
+        // The text stored from @1030 on is the name: the script stores some there.
+        {"RegSetStr 1030, 0, \"pic\"\nLoadPic 1, 1030", "", 0},
         {"CAnime 90, \"keys\"", "", 0},
         {"CExtAnime 90, \"util\", \"IDLE\"", "", 0},
         {"@4999 = 1", "", 0},
@@ -80,6 +85,22 @@ TEST(GsxcLint, ALabelDefinedTwiceIsWarnedOfAtItsSecondLine) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(countOf(r.output, "warning: "), 1u) << r.output;
     EXPECT_NE(r.output.find("Script/_system.gks:5: warning: label \"GO\" is defined again (first at line 3)"),
+              std::string::npos)
+        << r.output;
+}
+
+// A page number started by two statements, in one script or in two, is warned of at the
+// later one; a page started once and reached twice is not.
+TEST(GsxcLint, APageStartedTwiceIsWarnedOf) {
+    Game g;
+    g.file("Script/_system.gks",
+           ":start\nIPageStart 5\nWait 1\nIPageStart 6\nExtCall \"more\", \"go\"\n"
+           "Jump \"start\"\n");
+    g.file("Script/more.gks", ":go\nIPageStart 7\nIPageStart 5\nReturn\n");
+    const auto r = g.check();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(countOf(r.output, "warning: "), 1u) << r.output;
+    EXPECT_NE(r.output.find("Script/more.gks:3: warning: page 5 is started again (first at Script/_system.gks:2)"),
               std::string::npos)
         << r.output;
 }
@@ -125,7 +146,8 @@ TEST(GsxcLint, AScriptShippedOnlyCompiledIsChecked) {
         fs::remove_all(g.dir / "Script");
         if (packed) {
             const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
-            const auto p = testkit::run(pack + q(g.dir / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(g.dir / "ScrBin"));
+            const auto p =
+                testkit::run(pack + q(g.dir / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(g.dir / "ScrBin"));
             ASSERT_EQ(p.status, 0) << p.output;
             fs::remove_all(g.dir / "ScrBin");
         }

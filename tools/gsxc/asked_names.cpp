@@ -99,6 +99,13 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
         const char k = i < kinds.size() ? kinds[i] : repeats ? kinds.back() : '-';
         std::string name;
         const bool literal = literalText(use, int32_t(i), name) && !name.empty();
+        int32_t number = 0;
+        if ((k == 'm' || k == 'l' || k == 'L') && literalInt(use, int32_t(i), number)) {
+            const AskKind kind = k == 'm' ? AskKind::Script : AskKind::Label;
+            out.push_back({kind, std::to_string(number), "", false, std::string(cmd), true, int32_t(i)});
+            if (k == 'm') module.clear();
+            continue;
+        }
         if (k == 'm') {
             module = literal ? name : "";
             if (literal) out.push_back({AskKind::Script, name, "", false, std::string(cmd), false, int32_t(i)});

@@ -15,7 +15,8 @@ struct Asked {
     std::string module;  // a label in another script: that script's name as written, else ""
     bool otherModule = false;
     std::string command;  // the command or escape that asks, as written in the table
-    // A file's argument written as a number: the loader takes its digits for the name.
+    // A name's argument written as a number: the command takes the text stored in the
+    // variables from that one on (name holds the number).
     bool numeric = false;
     int32_t arg = -1;
 };

@@ -74,6 +74,30 @@ std::set<std::string> labelsOfImage(const ScrImage& img) {
     return out;
 }
 
+std::set<std::string> labelsOfSourceText(std::string_view text) {
+    std::set<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        // A label starts a statement: at the line's start or after a ";", past blanks.
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == ' ' || line[i] == '\t') continue;
+            if (line[i] == ':') {
+                const std::string_view rest = line.substr(i + 1);
+                out.insert(folded(std::string(rest.substr(0, SCRidentLength(rest)))));
+                break;
+            }
+            const size_t semi = line.find(';', i);
+            if (semi == std::string_view::npos) break;
+            i = semi;
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
 bool GameIndex::open(const std::string& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
@@ -170,7 +194,9 @@ const std::set<std::string>* GameIndex::labelsOf(const std::string& file) {
         if (parsed(SCRreadShippedImage(module))) {
             found = labelsOfImage(img);
         } else if (auto src = SCRreadSource(module);
-                   src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()})) {
+                   src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()}) && quick_) {
+            found = labelsOfSourceText(std::string_view(src->data(), src->size()));
+        } else if (src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()})) {
             auto savedErr = std::move(gScrCompileErrorSink);
             auto savedWarn = std::move(gScrCompileWarningSink);
             auto savedUse = std::move(gScrCommandUseSink);

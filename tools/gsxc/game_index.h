@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
     std::string unusable(AskKind kind, const std::string& name);
     // Where the loader looks for name, for a message ("Graph/bg as .png, .bmp, .FBX or .dds").
     static std::string lookedFor(AskKind kind, const std::string& name);
+    // Whether another script's labels are read from its source's text, not from its compile:
+    // every line that starts with a label, inside a message block too, so no label is missed
+    // (a plain compile's warnings), at a small part of the cost.
+    void quickLabels(bool on) { quick_ = on; }
+    // The pages the game's scripts start so far, by number: where each was first started.
+    std::map<int32_t, std::string> pages;
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game
     // holds no such script.
     const std::set<std::string>* labelsOf(const std::string& file);
@@ -40,11 +47,15 @@ public:
 private:
     std::map<std::string, std::optional<std::set<std::string>>> labels_;
     std::map<std::string, std::string> unusable_;
+    bool quick_ = false;
 };
 
 // A script's module name as the runtime makes it from a jump's file argument.
 std::string moduleOf(const std::string& file);
 // The labels of a compiled image, folded to lower case.
 std::set<std::string> labelsOfImage(const ScrImage& img);
+// The names of every line that starts with a label (or has one after a ";"), folded: the
+// labels of the source and perhaps a few more.
+std::set<std::string> labelsOfSourceText(std::string_view text);
 // A label name as jumps match it: its identifier, folded to lower case.
 std::string labelKey(const std::string& name);

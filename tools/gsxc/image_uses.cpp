@@ -39,8 +39,7 @@ std::vector<ImageUse> usesOfImage(const ScrImage& img) {
         ScrCommandUse use{t.code, int32_t(i), {}};
         use.args.assign(std::make_move_iterator(stack.end() - ptrdiff_t(n)), std::make_move_iterator(stack.end()));
         stack.resize(stack.size() - n);
-        for (int32_t r = 0; r < gScrCommands[size_t(t.code)].results; ++r)
-            stack.push_back({kTagRuntime, 0, {}});
+        for (int32_t r = 0; r < gScrCommands[size_t(t.code)].results; ++r) stack.push_back({kTagRuntime, 0, {}});
         while (label < labels.size() && labels[label].second <= int32_t(i)) ++label;
         // The label at or before the instruction, so its name places it.
         std::string where = label ? labels[label - 1].first : std::string();

@@ -1,12 +1,16 @@
 #include "source_report.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
 #include "asked_names.h"
 #include "common/cp932.h"
 #include "common/path.h"
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
@@ -24,6 +28,28 @@ void SourceReport::lack(int32_t line, const std::string& message) {
     say(line, "missing " + message);
 }
 
+namespace {
+
+// A hint where the slip is plain: a statement that starts with a number is a variable
+// without its "@" when a value is given to it.
+std::string hintFor(const std::string& message) {
+    const std::string head = "Script Compile Error:Invalid char. [";
+    if (message.rfind(head, 0) != 0) return {};
+    const std::string line = message.substr(head.size());
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || !std::isdigit(uint8_t(line[at]))) return {};
+    size_t end = at;
+    while (end < line.size() && std::isdigit(uint8_t(line[end]))) ++end;
+    size_t op = line.find_first_not_of(" \t", end);
+    const char c = op < line.size() ? line[op] : '\0';
+    const char next = op + 1 < line.size() ? line[op + 1] : '\0';
+    const bool assigns = (c == '=' && next != '=') || (c != '\0' && std::strchr("+-*/%&|^", c) && next == '=');
+    if (assigns) return " did you mean @" + line.substr(at, end - at) + "?";
+    return " a statement starts with a command or a label, not a number";
+}
+
+}  // namespace
+
 void SourceReport::compile(const std::string& text, ScrImage& img) {
     std::vector<ScrCommandUse> uses;
     gScrCompileErrorSink = [&](int32_t line, const std::string& msg) {
@@ -31,7 +57,7 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
         while (!m.empty() && m.back() == '\n') m.pop_back();
         for (auto& ch : m)
             if (ch == '\n') ch = ' ';
-        say(line, m);
+        say(line, m + hintFor(m));
         ++errors;
     };
     gScrCompileWarningSink = [&](int32_t line, const std::string& msg) { warn(line, msg); };
@@ -67,17 +93,41 @@ void SourceReport::print() {
     said_.clear();
 }
 
+// A page's number keys its read mark and its place in the backlog: two statements starting
+// the same page share them, and the later page shows as read once the first is.
+void SourceReport::notePage(const ScrCommandUse& u) {
+    if (u.index != SCRcmd("IPageStart") || u.args.empty() || u.args[0].tag != kTagInt) return;
+    const std::string here = where_.empty() ? shown_ + ":" + std::to_string(u.line) : shown_ + ":" + where_;
+    auto& pages = game_ ? game_->pages : pages_;
+    const auto [it, fresh] = pages.emplace(u.args[0].value, here);
+    if (!fresh)
+        warn(u.line, "page " + std::to_string(u.args[0].value) + " is started again (first at " + it->second +
+                         "): the two share one read mark and one place in the backlog");
+}
+
 void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img,
                              const std::vector<std::string>& wheres) {
     const std::set<std::string> own = labelsOfImage(img);
+    // A number where a name belongs names the text stored from that variable on: fine when
+    // the script stores text there (a command with text arguments given the number first).
+    std::set<int32_t> textVars;
+    for (const ScrCommandUse& u : uses) {
+        if (u.args.empty() || u.args[0].tag != kTagInt) continue;
+        const std::string_view kinds = SCRargKinds(u.index);
+        if (kinds.size() > 1 && kinds.substr(1).find_first_of("s?") != std::string_view::npos)
+            textVars.insert(u.args[0].value);
+    }
     for (size_t i = 0; i < uses.size(); ++i) {
         const ScrCommandUse& u = uses[i];
         where_ = i < wheres.size() ? wheres[i] : std::string();
+        notePage(u);
         for (const Asked& a : askedNames(u)) {
             ++asked;
             if (a.numeric) {
-                warn(u.line, a.command + ": argument " + std::to_string(a.arg + 1) +
-                                 " is a number where a name belongs; the loader looks for the name \"" + a.name + "\"");
+                if (!textVars.count(std::stoi(a.name)))
+                    warn(u.line, a.command + ": argument " + std::to_string(a.arg + 1) +
+                                     " is a number where a name belongs: the command takes the text stored from @" +
+                                     a.name + " on, and this script stores none there");
                 continue;
             }
             const std::string q =

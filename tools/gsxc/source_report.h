@@ -3,6 +3,7 @@
 // errors, its warnings, and the labels, scripts and (when checking a game) files it asks for
 // and the game does not hold.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ private:
                    const std::vector<std::string>& wheres = {});
 
     void print();
+    void notePage(const ScrCommandUse& u);
+    std::map<int32_t, std::string> pages_;  // without a game: this script's pages
 
     struct Said {
         int32_t line;
