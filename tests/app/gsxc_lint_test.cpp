@@ -105,6 +105,35 @@ TEST(GsxcLint, APageStartedTwiceIsWarnedOf) {
         << r.output;
 }
 
+// The game starts at the start script's first label: a Return met going down from there with
+// no call before it ends the game; one after a jump, or under a label something calls, not.
+TEST(GsxcLint, AReturnTheStartReachesWithoutACallIsWarnedOf) {
+    struct Case {
+        const char* script;
+        int line;  // 0 none
+    } cases[] = {
+        {":start\n@1000 = 1\nIf @1000 == 2 \"sub\"\nReturn\n:sub\nReturn\n", 4},
+        {":start\nWait 1\n:next\nCallPop\n", 4},
+        {":start\nWait 1\nJump \"start\"\nReturn\n", 0},
+        {":start\nCall \"sub\"\nGameEnd 0\n:sub\nReturn\n", 0},
+        {":start\nWait 1\n:sub\nReturn\n:other\nCall \"sub\"\n", 0},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.file("Script/_system.gks", c.script);
+        // The same code in another script is called, not started in.
+        g.file("Script/other.gks", c.script);
+        const auto r = g.check();
+        EXPECT_EQ(r.status, 0) << c.script << "\n" << r.output;
+        EXPECT_EQ(countOf(r.output, "warning: "), c.line ? 1u : 0u) << c.script << "\n" << r.output;
+        if (c.line) {
+            EXPECT_NE(r.output.find("Script/_system.gks:" + std::to_string(c.line) + ": warning: "), std::string::npos)
+                << r.output;
+            EXPECT_NE(r.output.find("with no call to go back to"), std::string::npos) << r.output;
+        }
+    }
+}
+
 // A variable written without its "@" is one slip: one error, with the hint, and the rest of
 // the line is not taken for more.
 TEST(GsxcLint, AStatementStartingWithANumberIsOneErrorWithAHint) {

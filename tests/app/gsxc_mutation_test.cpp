@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -114,8 +115,7 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
         EXPECT_EQ(c.status, 0) << c.output;
         fs::remove(game / "Script" / (last + ".gks"));
         if (seed % 3 == 0) {
-            const auto r =
-                testkit::run(pack + q(game / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(game / "ScrBin"));
+            const auto r = testkit::run(pack + q(game / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(game / "ScrBin"));
             EXPECT_EQ(r.status, 0) << r.output;
             fs::remove_all(game / "ScrBin");
         }
@@ -136,6 +136,7 @@ struct Slip {
     const char* says;
     int status;
     const char* file = nullptr;  // written as FILE under the game, when the slip needs it
+    bool startPath = false;      // put on the start script's way down from its first label
 };
 
 std::vector<Slip> slips() {
@@ -148,7 +149,11 @@ std::vector<Slip> slips() {
         {"missing label", {"Jump \"FILE\""}, 0, ": missing label \"FILE\" (Jump)", 1},
         {"missing call label", {"Call \"FILE\""}, 0, ": missing label \"FILE\" (Call)", 1},
         {"missing task label", {"CAnime 92, \"FILE\""}, 0, ": missing label \"FILE\" (CAnime)", 1},
-        {"missing label of another script", {"ExtCall \"OTHER\", \"FILE\""}, 0, ": missing label \"FILE\" (ExtCall)", 1},
+        {"missing label of another script",
+         {"ExtCall \"OTHER\", \"FILE\""},
+         0,
+         ": missing label \"FILE\" (ExtCall)",
+         1},
         {"missing task label of another script",
          {"CExtAnime 93, \"OTHER\", \"FILE\""},
          0,
@@ -169,6 +174,7 @@ std::vector<Slip> slips() {
          "cannot be played or shown: Sound/FILE.WAV is a WAV of 12-bit integer PCM",
          1,
          "Sound/FILE.wav"},
+        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true},
         {"unshowable picture",
          {"LoadPic 4, \"FILE\""},
          0,
@@ -204,6 +210,30 @@ std::vector<size_t> statementLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Of those, the ones the game reaches from the start script's first label going down, before
+// any jump, call or end, and before a second label.
+std::vector<size_t> startPathLines(const std::vector<std::string>& lines, const std::vector<size_t>& spots) {
+    size_t stop = lines.size();
+    bool first = false;
+    for (size_t i = 0; i < lines.size() && stop == lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const size_t at = l.find_first_not_of(" \t");
+        if (at == std::string::npos) continue;
+        const std::string t = l.substr(at);
+        if (t[0] == ':') {
+            if (first) stop = i + 1;
+            first = true;
+            continue;
+        }
+        for (const char* w : {"Jump", "ExtJump", "Connect", "GameEnd", "Call", "CallSub", "ExtCall", "ExtCallSub"})
+            if (first && t.rfind(w, 0) == 0 && (t.size() == std::strlen(w) || t[std::strlen(w)] == ' ')) stop = i + 1;
+    }
+    std::vector<size_t> out;
+    for (size_t s : spots)
+        if (s < stop) out.push_back(s);
+    return out;
+}
+
 struct Tally {
     std::map<std::string, int> caught, tried;
 };
@@ -224,11 +254,12 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         testkit::TempDir copy;
         const fs::path g = copy / "game";
         fs::copy(game, g, fs::copy_options::recursive);
-        const std::string module = sources[rng() % sources.size()];
+        const std::string module = s.startPath ? "_system" : sources[rng() % sources.size()];
         const fs::path src = g / "Script" / (module + ".gks");
         std::vector<std::string> lines = linesOf(testkit::readFile(src));
-        const std::vector<size_t> spots = statementLines(lines);
-        ASSERT_FALSE(spots.empty()) << module;
+        std::vector<size_t> spots = statementLines(lines);
+        if (s.startPath) spots = startPathLines(lines, spots);
+        if (spots.empty()) continue;
         const size_t at = spots[rng() % spots.size()];
         // The names the slip's lines need.
         std::string label, page;

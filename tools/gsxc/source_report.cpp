@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "asked_names.h"
@@ -67,7 +69,46 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
     gScrCompileWarningSink = nullptr;
     gScrCommandUseSink = nullptr;
     checkUses(uses, img);
+    if (start_) checkStartReturns(text, uses);
     print();
+}
+
+// The game starts at the start script's first label and goes on down it; a Return or CallPop
+// met on that way, before a jump or end and before a label something names, has no call to
+// go back to: the runtime shows "Call stack under." and ends the game.
+void SourceReport::checkStartReturns(const std::string& text, const std::vector<ScrCommandUse>& uses) {
+    std::set<std::string> named;
+    for (const ScrCommandUse& u : uses)
+        for (const Asked& a : askedNames(u))
+            if (a.kind == AskKind::Label && !a.otherModule) named.insert(labelKey(a.name));
+    // The labels by line, as the source has them.
+    std::map<int32_t, std::string> labelAt;
+    int32_t line = 1;
+    for (size_t pos = 0; pos < text.size(); ++line) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const size_t at = text.find_first_not_of(" \t", pos);
+        if (at < end && text[at] == ':') labelAt[line] = labelKey(text.substr(at + 1, end - at - 1));
+        pos = end + 1;
+    }
+    if (labelAt.empty()) return;
+    auto nextLabel = labelAt.begin();
+    const int32_t first = nextLabel->first;
+    for (const ScrCommandUse& u : uses) {
+        if (u.line < first) continue;
+        for (; nextLabel != labelAt.end() && nextLabel->first <= u.line; ++nextLabel)
+            if (nextLabel->first != first && named.count(nextLabel->second)) return;
+        const std::string_view cmd = gScrCommands[size_t(u.index)].name;
+        if (cmd == "Return" || cmd == "CallPop") {
+            warn(u.line, std::string(cmd) +
+                             " with no call to go back to: the game starts at this script's first label and comes "
+                             "here without a call; the runtime shows \"Call stack under.\" and ends the game");
+            return;
+        }
+        if (cmd == "Jump" || cmd == "ExtJump" || cmd == "Connect" || cmd == "GameEnd" || cmd == "Call" ||
+            cmd == "CallSub" || cmd == "ExtCall" || cmd == "ExtCallSub")
+            return;
+    }
 }
 
 void SourceReport::checkImage(const ScrImage& img) {
@@ -169,6 +210,7 @@ int checkGame(const std::string& folder) {
         ++count;
         if (gsx::equalsNoCase(s.module, "_system.gks")) start = true;
         SourceReport r(s.shown, &game, true);
+        r.startScript(gsx::equalsNoCase(s.module, "_system.gks"));
         ScrImage img;
         if (s.compiled) {
             std::string why;

@@ -19,6 +19,8 @@ public:
     SourceReport(std::string shown, GameIndex* game, bool check)
         : shown_(std::move(shown)), game_(game), check_(check) {}
     void compile(const std::string& text, ScrImage& img);
+    // Whether the script is the one the game starts in.
+    void startScript(bool on) { start_ = on; }
     // A script shipped only compiled: what its commands ask for, each placed by its label.
     void checkImage(const ScrImage& img);
 
@@ -38,6 +40,8 @@ private:
 
     void print();
     void notePage(const ScrCommandUse& u);
+    void checkStartReturns(const std::string& text, const std::vector<ScrCommandUse>& uses);
+    bool start_ = false;
     std::map<int32_t, std::string> pages_;  // without a game: this script's pages
 
     struct Said {
