@@ -134,6 +134,29 @@ TEST(GsxcLint, AReturnTheStartReachesWithoutACallIsWarnedOf) {
     }
 }
 
+// A loose file beside an archive entry of the same name is warned of when the two differ:
+// the runtime reads the entry, and the loose edit would go unseen.
+TEST(GsxcLint, ALooseFileAnArchiveShadowsIsWarnedOf) {
+    for (const bool differs : {true, false}) {
+        Game g;
+        g.file("Script/_system.gks", ":start\nLoadPic 1, \"bg\"\n");
+        const std::string packed = testpics::bmp24(4, 4, 0x20);
+        testkit::writeFile(g.d / "pics" / "bg.bmp", packed);
+        const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
+        ASSERT_EQ(testkit::run(pack + q(g.dir / "ZN4P_Grp.fpk") + " --prefix 'Graph\\' " + q(g.d / "pics")).status, 0);
+        g.file("Graph/bg.bmp", differs ? testpics::bmp24(4, 4, 0x90) : packed);
+        const auto r = g.check();
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(countOf(r.output, "warning: "), differs ? 1u : 0u) << r.output;
+        if (differs) {
+            EXPECT_NE(r.output.find("Graph/bg.bmp: warning: an archive holds another file of this name "
+                                    "(ZN4P_Grp.fpk:Graph\\bg.bmp), which the runtime reads in its place"),
+                      std::string::npos)
+                << r.output;
+        }
+    }
+}
+
 // A variable written without its "@" is one slip: one error, with the hint, and the rest of
 // the line is not taken for more.
 TEST(GsxcLint, AStatementStartingWithANumberIsOneErrorWithAHint) {

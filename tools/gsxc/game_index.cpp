@@ -154,6 +154,31 @@ std::string GameIndex::unusable(AskKind kind, const std::string& name) {
     return why;
 }
 
+std::vector<Shadowed> GameIndex::shadowed() {
+    std::vector<Shadowed> out;
+    const SYSquietMissing quiet;
+    for (int32_t i = 0; i < gMountedSlots; ++i) {
+        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+        for (const ArchiveEntry& e : slot.entries) {
+            const std::string name = slot.prefix + std::string(FPKentryName(e));
+            if (FPKexists(name, 0, 0) != 1) continue;
+            uint32_t packedSize = 0, looseSize = 0;
+            uint8_t* packed = FPKload(name, 1, 0, 0, &packedSize);
+            uint8_t* loose = FPKload(name, 0, 0, 0, &looseSize);
+            const bool same =
+                packed && loose && packedSize == looseSize && std::equal(packed, packed + packedSize, loose);
+            FPKfree(packed);
+            FPKfree(loose);
+            if (same) continue;
+            std::string shown = name;
+            for (auto& c : shown)
+                if (c == '\\') c = '/';
+            out.push_back({shown, slot.path + ":" + name});
+        }
+    }
+    return out;
+}
+
 std::string GameIndex::lookedFor(AskKind kind, const std::string& name) {
     const std::string base(gsx::withoutExtension(name));
     switch (kind) {

@@ -20,6 +20,13 @@ struct GameScript {
     std::vector<uint8_t> image;
 };
 
+// A loose file beside an archive entry of the same name and other bytes: the runtime reads
+// the entry, so an edit of the loose file is not seen.
+struct Shadowed {
+    std::string loose;   // "Graph/bg.png"
+    std::string packed;  // "ZN4P_Grp.fpk:Graph\\bg.png"
+};
+
 class GameIndex {
 public:
     // Mounts the folder's archives; false when the folder does not exist.
@@ -40,6 +47,8 @@ public:
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game
     // holds no such script.
     const std::set<std::string>* labelsOf(const std::string& file);
+    // Every loose file an archive entry shadows with other bytes.
+    std::vector<Shadowed> shadowed();
     // Every script of the folder and its archives in name order: the sources, and the compiled
     // scripts that have none.
     std::vector<GameScript> scripts();

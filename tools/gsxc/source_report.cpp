@@ -230,6 +230,13 @@ int checkGame(const std::string& folder) {
         refused += r.refused;
         asked += r.asked;
     }
+    for (const Shadowed& s : game.shadowed()) {
+        ++warnings;
+        std::fprintf(stderr,
+                     "%s: warning: an archive holds another file of this name (%s), which the runtime reads "
+                     "in its place\n",
+                     gsx::utf8ToLocale(s.loose).c_str(), gsx::cp932ToLocale(s.packed).c_str());
+    }
     if (!start && !game.holds(AskKind::Script, "_system")) {
         ++missing;
         std::fprintf(stderr, "%s: missing script \"_system\": the game starts there, and the game has no %s\n",
