@@ -44,6 +44,8 @@ public:
     void quickLabels(bool on) { quick_ = on; }
     // The pages the game's scripts start so far, by number: where each was first started.
     std::map<int32_t, std::string> pages;
+    // The pictures, the sounds and music, and the voice lines asked for, by name.
+    std::set<std::string> media[3];
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game
     // holds no such script.
     const std::set<std::string>* labelsOf(const std::string& file);

@@ -50,6 +50,48 @@ std::string hintFor(const std::string& message) {
     return " a statement starts with a command or a label, not a number";
 }
 
+// The words of a script's message text: what its message blocks show, without the escapes.
+int32_t wordsOfText(std::string_view text) {
+    int32_t words = 0;
+    bool inBlock = false, inWord = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inBlock) {
+            if (c == '{') {
+                inBlock = true;
+                i = std::min(text.find('\n', i), text.size());  // the window's number
+            }
+            continue;
+        }
+        if (c == '}') {
+            inBlock = inWord = false;
+            continue;
+        }
+        if (c == '\\') {
+            // An escape: the longest of the table's names there, and its arguments when it
+            // takes them; anything else escapes the one character after it.
+            size_t longest = 0;
+            for (const ScrCommandEntry& e : gScrCommands) {
+                const std::string_view name = e.name;
+                if (name.size() > longest && name.size() > 1 && name[0] == '\\' && text.substr(i, name.size()) == name)
+                    longest = name.size();
+            }
+            size_t j = i + (longest ? longest : 2);
+            if (longest && text[i + longest - 1] == '(') {
+                const size_t close = text.find(')', j);
+                j = close == std::string_view::npos ? text.size() : close + 1;
+            }
+            i = j - 1;
+            inWord = false;
+            continue;
+        }
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!blank && !inWord) ++words;
+        inWord = !blank;
+    }
+    return words;
+}
+
 }  // namespace
 
 void SourceReport::compile(const std::string& text, ScrImage& img) {
@@ -69,6 +111,7 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
     gScrCompileWarningSink = nullptr;
     gScrCommandUseSink = nullptr;
     checkUses(uses, img);
+    words += wordsOfText(text);
     if (start_) checkStartReturns(text, uses);
     print();
 }
@@ -162,7 +205,15 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
         const ScrCommandUse& u = uses[i];
         where_ = i < wheres.size() ? wheres[i] : std::string();
         notePage(u);
+        if (u.index == SCRcmd("ISelStart")) ++choices;
         for (const Asked& a : askedNames(u)) {
+            if (game_ && !a.numeric) {
+                const int group = a.kind == AskKind::Picture || a.kind == AskKind::Face  ? 0
+                                  : a.kind == AskKind::Sound || a.kind == AskKind::Music ? 1
+                                  : a.kind == AskKind::Voice                             ? 2
+                                                                                         : -1;
+                if (group >= 0) game_->media[size_t(group)].insert(labelKey(a.name));
+            }
             ++asked;
             if (a.numeric) {
                 if (!textVars.count(std::stoi(a.name)))
@@ -204,7 +255,7 @@ int checkGame(const std::string& folder) {
         std::fprintf(stderr, "gsxc: %s is not a folder\n", folder.c_str());
         return 2;
     }
-    int32_t errors = 0, warnings = 0, missing = 0, refused = 0, count = 0, asked = 0;
+    int32_t errors = 0, warnings = 0, missing = 0, refused = 0, count = 0, asked = 0, choices = 0, words = 0;
     bool start = false;
     for (const GameScript& s : game.scripts()) {
         ++count;
@@ -226,6 +277,8 @@ int checkGame(const std::string& folder) {
         }
         errors += r.errors;
         warnings += r.warnings;
+        choices += r.choices;
+        words += r.words;
         missing += r.missing;
         refused += r.refused;
         asked += r.asked;
@@ -242,6 +295,14 @@ int checkGame(const std::string& folder) {
         std::fprintf(stderr, "%s: missing script \"_system\": the game starts there, and the game has no %s\n",
                      folder.c_str(), GameIndex::lookedFor(AskKind::Script, "_system").c_str());
     }
+    // What authors like to see of their game, then the check's own count.
+    std::fprintf(stderr,
+                 "gsxc --check: the game has %d script%s, %d page%s, %d choice%s, %d word%s of text, %d picture%s, "
+                 "%d sound%s or music, %d voice line%s\n",
+                 int(count), count == 1 ? "" : "s", int(game.pages.size()), game.pages.size() == 1 ? "" : "s",
+                 int(choices), choices == 1 ? "" : "s", int(words), words == 1 ? "" : "s", int(game.media[0].size()),
+                 game.media[0].size() == 1 ? "" : "s", int(game.media[1].size()), game.media[1].size() == 1 ? "" : "s",
+                 int(game.media[2].size()), game.media[2].size() == 1 ? "" : "s");
     std::string end = missing ? std::to_string(missing) + " missing" : "nothing missing";
     if (refused) end += ", " + std::to_string(refused) + " the runtime cannot play or show";
     std::fprintf(stderr, "gsxc --check: %d script%s, %d name%s asked for, %d error%s, %d warning%s, %s\n", int(count),

@@ -29,6 +29,8 @@ public:
     int32_t missing = 0;
     int32_t refused = 0;  // files found that the runtime cannot play or show
     int32_t asked = 0;    // literal names looked for
+    int32_t choices = 0;  // choices' options started
+    int32_t words = 0;    // of message text
 
 private:
     void say(int32_t line, const std::string& message);
