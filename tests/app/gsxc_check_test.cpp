@@ -9,6 +9,7 @@
 
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
+#include "gsxc_tool.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -16,14 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gsxc() { return "'" + testkit::builtProgram("gsxc").string() + "'"; }
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+using gsxctest::countOf;
+using gsxctest::gsxc;
+using gsxctest::q;
 
-size_t countOf(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
-}
 
 // Each line of a script that compiles, with the warning it gets on its line 2 (or none).
 TEST(GsxcCheck, AStringWhereANumberBelongsIsWarnedOf) {
@@ -161,6 +158,10 @@ TEST(GsxcCheck, ACheckOfAWholeGameNamesEveryMissingNameWithItsLine) {
     const fs::path game = d / "game";
     testkit::writeFile(game / "Script" / "_system.gks", kAsksForEverything);
     for (const auto& [name, bytes] : kEveryFile) testkit::writeFile(game / name, bytes);
+    // The movie is one FFmpeg opens, as the runtime plays it.
+    const auto made = testkit::run("ffmpeg -y -loglevel error -f lavfi -i testsrc=size=32x32:rate=25 -t 0.5 " +
+                                   q(game / "Movie" / "mov.mpg"));
+    ASSERT_EQ(made.status, 0) << made.output;
     {
         const auto before = treeOf(game);
         const auto r = testkit::run(gsxc() + " --check " + q(game));
@@ -213,7 +214,7 @@ TEST(GsxcCheck, ACheckReadsTheArchivesAndWantsAStartScript) {
     const fs::path game = d / "game";
     testkit::writeFile(d / "src" / "_system.gks", ":start\nLoadPic 1, \"pic\"\nLoadPic 2, \"nopic\"\n");
     testkit::writeFile(d / "pics" / "pic.bmp", testpics::bmp24(4, 4, 0x40));
-    const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
+    const std::string pack = gsxctest::gsxpack();
     fs::create_directories(game);
     ASSERT_EQ(testkit::run(pack + q(game / "ZN4P_Sys.fpk") + " --prefix 'Script\\' " + q(d / "src")).status, 0);
     ASSERT_EQ(testkit::run(pack + q(game / "ZN4P_Grp.fpk") + " --prefix 'Graph\\' " + q(d / "pics")).status, 0);

@@ -11,6 +11,7 @@
 
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
+#include "gsxc_tool.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -18,14 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gsxc() { return "'" + testkit::builtProgram("gsxc").string() + "'"; }
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+using gsxctest::countOf;
+using gsxctest::gsxc;
+using gsxctest::q;
 
-size_t countOf(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
-}
 
 struct Game {
     testkit::TempDir d;
@@ -78,31 +75,29 @@ TEST(GsxcLint, EachSlipIsReportedOnceAtItsLine) {
     }
 }
 
-TEST(GsxcLint, ALabelDefinedTwiceIsWarnedOfAtItsSecondLine) {
-    Game g;
-    g.file("Script/_system.gks", ":start\nJump \"go\"\n:go\nWait 1\n:GO\nWait 2\n");
-    const auto r = g.check();
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(countOf(r.output, "warning: "), 1u) << r.output;
-    EXPECT_NE(r.output.find("Script/_system.gks:5: warning: label \"GO\" is defined again (first at line 3)"),
-              std::string::npos)
-        << r.output;
-}
-
-// A page number started by two statements, in one script or in two, is warned of at the
-// later one; a page started once and reached twice is not.
-TEST(GsxcLint, APageStartedTwiceIsWarnedOf) {
-    Game g;
-    g.file("Script/_system.gks",
-           ":start\nIPageStart 5\nWait 1\nIPageStart 6\nExtCall \"more\", \"go\"\n"
-           "Jump \"start\"\n");
-    g.file("Script/more.gks", ":go\nIPageStart 7\nIPageStart 5\nReturn\n");
-    const auto r = g.check();
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(countOf(r.output, "warning: "), 1u) << r.output;
-    EXPECT_NE(r.output.find("Script/more.gks:3: warning: page 5 is started again (first at Script/_system.gks:2)"),
-              std::string::npos)
-        << r.output;
+// A label defined twice, and a page number started by two statements (in one script or in
+// two), are warned of at the later one; a page started once and reached twice is not.
+TEST(GsxcLint, ATwiceDefinedLabelOrPageIsWarnedOfAtTheLaterOne) {
+    struct Case {
+        const char* start;
+        const char* more;
+        const char* says;
+    } cases[] = {
+        {":start\nJump \"go\"\n:go\nWait 1\n:GO\nWait 2\n", ":go\nReturn\n",
+         "Script/_system.gks:5: warning: label \"GO\" is defined again (first at line 3)"},
+        {":start\nIPageStart 5\nWait 1\nIPageStart 6\nExtCall \"more\", \"go\"\nJump \"start\"\n",
+         ":go\nIPageStart 7\nIPageStart 5\nReturn\n",
+         "Script/more.gks:3: warning: page 5 is started again (first at Script/_system.gks:2)"},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.file("Script/_system.gks", c.start);
+        g.file("Script/more.gks", c.more);
+        const auto r = g.check();
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(countOf(r.output, "warning: "), 1u) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
 }
 
 // The game starts at the start script's first label: a Return met going down from there with
@@ -142,7 +137,7 @@ TEST(GsxcLint, ALooseFileAnArchiveShadowsIsWarnedOf) {
         g.file("Script/_system.gks", ":start\nLoadPic 1, \"bg\"\n");
         const std::string packed = testpics::bmp24(4, 4, 0x20);
         testkit::writeFile(g.d / "pics" / "bg.bmp", packed);
-        const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
+        const std::string pack = gsxctest::gsxpack();
         ASSERT_EQ(testkit::run(pack + q(g.dir / "ZN4P_Grp.fpk") + " --prefix 'Graph\\' " + q(g.d / "pics")).status, 0);
         g.file("Graph/bg.bmp", differs ? testpics::bmp24(4, 4, 0x90) : packed);
         const auto r = g.check();
@@ -218,7 +213,7 @@ TEST(GsxcLint, AScriptShippedOnlyCompiledIsChecked) {
         }
         fs::remove_all(g.dir / "Script");
         if (packed) {
-            const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
+            const std::string pack = gsxctest::gsxpack();
             const auto p =
                 testkit::run(pack + q(g.dir / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(g.dir / "ScrBin"));
             ASSERT_EQ(p.status, 0) << p.output;
@@ -290,6 +285,40 @@ TEST(GsxcLint, AFileTheRuntimeCannotPlayOrShowIsReportedWithWhy) {
             EXPECT_NE(r.output.find("nothing missing, 1 the runtime cannot play or show"), std::string::npos);
         }
     }
+}
+
+// A movie is opened by the service the runtime plays it with: one FFmpeg cannot open is
+// reported with FFmpeg's reason, loose or packed; one it opens is not.
+TEST(GsxcLint, AMovieFfmpegCannotOpenIsReported) {
+    for (const bool good : {false, true})
+        for (const bool packed : {false, true}) {
+            SCOPED_TRACE(std::string(good ? "a movie" : "no movie") + (packed ? ", packed" : ""));
+            Game g;
+            g.file("Script/_system.gks", ":start\nWait 1\nMovieS 0, 0, \"mov\", 0, 10, 10, -1, -1, 1, 0\n");
+            const fs::path folder = packed ? g.d / "movies" : g.dir / "Movie";
+            fs::create_directories(folder);
+            if (good) {
+                const auto m = testkit::run("ffmpeg -loglevel error -f lavfi -i testsrc=size=32x32:rate=25 -t 0.5 " +
+                                            q(folder / "mov.mpg"));
+                ASSERT_EQ(m.status, 0) << m.output;
+            } else {
+                testkit::writeFile(folder / "mov.mpg", std::string(4096, 'x'));
+            }
+            if (packed) {
+                const auto p =
+                    testkit::run(gsxctest::gsxpack() + q(g.dir / "ZN4P_Sys.fpk") + " --prefix 'Movie\\' " + q(folder));
+                ASSERT_EQ(p.status, 0) << p.output;
+            }
+            const auto r = g.check();
+            EXPECT_EQ(r.status, good ? 0 : 1) << r.output;
+            EXPECT_EQ(countOf(r.output, "cannot be played or shown"), good ? 0u : 1u) << r.output;
+            if (!good) {
+                EXPECT_NE(r.output.find("Script/_system.gks:3: movie \"mov\" (MovieS) cannot be played or shown: "
+                                        "Movie/mov.MPG is a movie FFmpeg cannot open ("),
+                          std::string::npos)
+                    << r.output;
+            }
+        }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
+#include "gsxc_tool.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -23,8 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gsxc() { return "'" + testkit::builtProgram("gsxc").string() + "'"; }
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+using gsxctest::countOf;
+using gsxctest::gsxc;
+using gsxctest::q;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -96,7 +98,7 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
         l.push_back(m == 0 ? "GameEnd 0" : "Return");
         testkit::writeFile(dir / "game" / "Script" / (me + ".gks"), joined(l));
     }
-    const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
+    const std::string pack = gsxctest::gsxpack();
     const fs::path game = dir / "game";
     // Pictures and sounds loose or packed; the last script loose, or shipped only compiled.
     const int mode = int(seed % 4);
@@ -174,6 +176,12 @@ std::vector<Slip> slips() {
          "cannot be played or shown: Sound/FILE.WAV is a WAV of 12-bit integer PCM",
          1,
          "Sound/FILE.wav"},
+        {"unplayable movie",
+         {"MovieS 0, 0, \"FILE\", 0, 10, 10, -1, -1, 1, 0"},
+         0,
+         "cannot be played or shown: Movie/FILE.MPG is a movie FFmpeg cannot open",
+         1,
+         "Movie/FILE.mpg"},
         {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true},
         {"unshowable picture",
          {"LoadPic 4, \"FILE\""},

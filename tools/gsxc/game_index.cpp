@@ -4,13 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "common/cp932.h"
+#include "host/movies.h"
 #include "common/path.h"
 #include "file_check.h"
 #include "graphics/picture_file.h"
 #include "platform/files/archive.h"
 #include "platform/files/files.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/path_safety.h"
 #include "platform/files/mount.h"
 #include "platform/files/resolver.h"
 #include "platform/system/environment.h"
@@ -131,11 +136,61 @@ bool GameIndex::holds(AskKind kind, const std::string& name) {
     return false;
 }
 
+// Why FFmpeg cannot open the movie the loader finds under path, or "": the file as it is
+// (a packed one copied out first), opened by the movie service the runtime plays it with.
+std::string GameIndex::movieWhy(const std::string& path) {
+    std::vector<std::string_view> parts;
+    std::string file;
+    bool copied = false;
+    if (!FPKsplitSafe(path, parts) || !FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, file)) {
+        uint32_t size = 0;
+        uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
+        if (!bytes) return "it cannot be read";
+        // A file of its own, made new (never one already there), with the extension FFmpeg
+        // may go by.
+        std::error_code ec;
+        const std::string ext = "." + std::string(gsx::extensionOf(path));
+        std::string name = (fs::temp_directory_path(ec) / "gsxc-movie-XXXXXX").string() + ext;
+        const int fd = ::mkstemps(name.data(), int(ext.size()));
+        if (fd < 0) {
+            FPKfree(bytes);
+            return "it cannot be copied out to be opened";
+        }
+        const bool written = ::write(fd, bytes, size) == ssize_t(size);
+        ::close(fd);
+        FPKfree(bytes);
+        file = name;
+        if (!written) {
+            fs::remove(file, ec);
+            return "it cannot be copied out to be opened";
+        }
+        copied = true;
+    }
+    if (!movieHost_) movieHost_ = host::makeHeadlessHost();
+    std::string why;
+    const bool opens = movieHost_->movies && movieHost_->movies->open(file, why) != nullptr;
+    if (copied) {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+    if (!movieHost_->movies) return {};
+    return opens ? std::string() : "a movie FFmpeg cannot open (" + why + ")";
+}
+
 std::string GameIndex::unusable(AskKind kind, const std::string& name) {
     const std::string key = std::to_string(int(kind)) + ":" + folded(name);
     if (auto it = unusable_.find(key); it != unusable_.end()) return it->second;
     const SYSquietMissing quiet;
     std::string path, why;
+    if (kind == AskKind::Movie) {
+        uint32_t flags = 0;
+        if (FPKresolvePath(path, &flags, name, "Movie")) why = movieWhy(path);
+        if (!why.empty()) why = path + " is " + why;
+        for (auto& c : why)
+            if (c == '\\') c = '/';
+        unusable_.emplace(key, why);
+        return why;
+    }
     const bool found = kind == AskKind::Picture || kind == AskKind::Face ? DXGLresolvePicture(name, path)
                        : kind == AskKind::Sound || kind == AskKind::Voice || kind == AskKind::Music
                            ? soundHeld(name, &path)
@@ -246,38 +301,26 @@ std::vector<GameScript> GameIndex::scripts() {
     auto add = [&](GameScript s) {
         if (seen.insert(folded(s.module)).second) out.push_back(std::move(s));
     };
-    // Sources in archives come first, as the loader finds them first.
-    for (int32_t i = 0; i < gMountedSlots; ++i) {
-        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
-        if (!gsx::equalsNoCase(slot.prefix, "Script\\")) continue;
-        for (const ArchiveEntry& e : slot.entries) {
-            const std::string name(FPKentryName(e));
-            if (!endsWithNoCase(name, ".gks")) continue;
-            uint32_t size = 0;
-            uint8_t* bytes = FPKload("Script\\" + name, 1, 0, 0, &size);
-            GameScript s{name, slot.path + ":Script\\" + name, {}, false, {}};
-            if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
-            FPKfree(bytes);
-            add(std::move(s));
-        }
-    }
-    // Then the compiled scripts: those in archives, and the loose ones.
-    auto compiledEntries = [&] {
+    // The archives' scripts under a folder: sources (read first, as the loader finds them
+    // first) or compiled ones.
+    auto archived = [&](const std::string& folder, const std::string& ext, bool compiled) {
         for (int32_t i = 0; i < gMountedSlots; ++i) {
             const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
-            if (!gsx::equalsNoCase(slot.prefix, "ScrBin\\")) continue;
+            if (!gsx::equalsNoCase(slot.prefix, folder)) continue;
             for (const ArchiveEntry& e : slot.entries) {
                 const std::string name(FPKentryName(e));
-                if (!endsWithNoCase(name, ".gkx")) continue;
+                if (!endsWithNoCase(name, ext)) continue;
                 uint32_t size = 0;
-                uint8_t* bytes = FPKload("ScrBin\\" + name, 1, 0, 0, &size);
-                GameScript s{gsx::replaceExtension(name, ".gks"), slot.path + ":ScrBin\\" + name, {}, true, {}};
-                if (bytes) s.image.assign(bytes, bytes + size);
+                uint8_t* bytes = FPKload(folder + name, 1, 0, 0, &size);
+                GameScript s{gsx::replaceExtension(name, ".gks"), slot.path + ":" + folder + name, {}, compiled, {}};
+                if (bytes && compiled) s.image.assign(bytes, bytes + size);
+                else if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
                 FPKfree(bytes);
                 add(std::move(s));
             }
         }
     };
+    archived("Script\\", ".gks", false);
     std::error_code ec;
     auto walk = [&](const fs::path& dir, bool deep, const std::string& ext) {
         std::vector<fs::path> files;
@@ -309,7 +352,7 @@ std::vector<GameScript> GameIndex::scripts() {
     };
     folder("Script", ".gks");
     walk(root, false, ".gks");
-    compiledEntries();
+    archived("ScrBin\\", ".gkx", true);
     folder("ScrBin", ".gkx");
     std::sort(out.begin(), out.end(), [](const GameScript& a, const GameScript& b) { return a.shown < b.shown; });
     return out;

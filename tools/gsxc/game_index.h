@@ -2,6 +2,7 @@
 // A game folder as the runtime sees it, read only: its archives mounted, names found through
 // the runtime's own resolvers, a script's labels from its source or its compiled form.
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "asked_names.h"
+#include "host/headless/headless_host.h"
 
 struct GameScript {
     std::string module;  // the name a script asks for it by: "story.gks", "part\\more.gks"
@@ -57,7 +59,9 @@ public:
 
 private:
     std::map<std::string, std::optional<std::set<std::string>>> labels_;
+    std::string movieWhy(const std::string& path);
     std::map<std::string, std::string> unusable_;
+    std::unique_ptr<host::HeadlessHost> movieHost_;  // made for the first movie checked
     bool quick_ = false;
 };
 
