@@ -5,10 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/cp932.h"
-#include "host/movies.h"
 #include "common/path.h"
 #include "file_check.h"
 #include "graphics/picture_file.h"
@@ -79,30 +80,6 @@ std::set<std::string> labelsOfImage(const ScrImage& img) {
     return out;
 }
 
-std::set<std::string> labelsOfSourceText(std::string_view text) {
-    std::set<std::string> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        // A label starts a statement: at the line's start or after a ";", past blanks.
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == ' ' || line[i] == '\t') continue;
-            if (line[i] == ':') {
-                const std::string_view rest = line.substr(i + 1);
-                out.insert(folded(std::string(rest.substr(0, SCRidentLength(rest)))));
-                break;
-            }
-            const size_t semi = line.find(';', i);
-            if (semi == std::string_view::npos) break;
-            i = semi;
-        }
-        pos = end + 1;
-    }
-    return out;
-}
-
 bool GameIndex::open(const std::string& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
@@ -136,6 +113,42 @@ bool GameIndex::holds(AskKind kind, const std::string& name) {
     return false;
 }
 
+namespace {
+
+// Runs gsxc-movie (beside this program) on the file, its argument as it is, no shell between;
+// its exit status, with what it printed in out; -1 when it cannot be run.
+int runMovieProbe(const std::string& file, std::string& out) {
+    std::error_code ec;
+    const fs::path probe = fs::read_symlink("/proc/self/exe", ec).parent_path() / "gsxc-movie";
+    if (ec) return -1;
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string program = probe.string();
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        if (out.size() < 4096) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
 // Why FFmpeg cannot open the movie the loader finds under path, or "": the file as it is
 // (a packed one copied out first), opened by the movie service the runtime plays it with.
 std::string GameIndex::movieWhy(const std::string& path) {
@@ -166,15 +179,13 @@ std::string GameIndex::movieWhy(const std::string& path) {
         }
         copied = true;
     }
-    if (!movieHost_) movieHost_ = host::makeHeadlessHost();
     std::string why;
-    const bool opens = movieHost_->movies && movieHost_->movies->open(file, why) != nullptr;
+    const int status = runMovieProbe(file, why);
     if (copied) {
         std::error_code ec;
         fs::remove(file, ec);
     }
-    if (!movieHost_->movies) return {};
-    return opens ? std::string() : "a movie FFmpeg cannot open (" + why + ")";
+    return status == 1 ? "a movie FFmpeg cannot open (" + why + ")" : std::string();
 }
 
 std::string GameIndex::unusable(AskKind kind, const std::string& name) {
@@ -258,12 +269,44 @@ std::string GameIndex::lookedFor(AskKind kind, const std::string& name) {
     return "";
 }
 
-const std::set<std::string>* GameIndex::labelsOf(const std::string& file) {
+bool ScriptLabels::has(const std::string& key) const {
+    if (!quick) return keys.count(key) != 0;
+    return names.find("\n" + key + "\n") != std::string::npos;
+}
+
+namespace {
+
+// Every line of a source that starts with a label (or has one after a ";"), inside a message
+// block too, so that no label is missed: its name folded, each after a "\n".
+std::string labelNamesOfText(std::string_view t) {
+    std::string out = "\n";
+    // One pass: a statement starts a line or follows a ";" (no CP932 byte pair holds either).
+    bool start = true;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\n' || c == ';') {
+            start = true;
+        } else if (start && c != ' ' && c != '\t') {
+            start = false;
+            if (c != ':') continue;
+            const std::string_view rest = t.substr(i + 1);
+            const size_t n = SCRidentLength(rest);
+            for (const char ch : rest.substr(0, n)) out += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+            out += '\n';
+            i += n;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const ScriptLabels* GameIndex::labelsOf(const std::string& file) {
     const std::string module = moduleOf(file);
     const std::string key = folded(module);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
-        std::optional<std::set<std::string>> found;
+        std::optional<ScriptLabels> found;
         const SYSquietMissing quiet;
         ScrImage img;
         std::string why;
@@ -272,10 +315,10 @@ const std::set<std::string>* GameIndex::labelsOf(const std::string& file) {
         };
         // As the loader takes them: a shipped compiled file, the source, the compiled cache.
         if (parsed(SCRreadShippedImage(module))) {
-            found = labelsOfImage(img);
+            found = ScriptLabels{labelsOfImage(img), {}, false};
         } else if (auto src = SCRreadSource(module);
                    src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()}) && quick_) {
-            found = labelsOfSourceText(std::string_view(src->data(), src->size()));
+            found = ScriptLabels{{}, labelNamesOfText(std::string_view(src->data(), src->size())), true};
         } else if (src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()})) {
             auto savedErr = std::move(gScrCompileErrorSink);
             auto savedWarn = std::move(gScrCompileWarningSink);
@@ -285,9 +328,9 @@ const std::set<std::string>* GameIndex::labelsOf(const std::string& file) {
             gScrCompileErrorSink = std::move(savedErr);
             gScrCompileWarningSink = std::move(savedWarn);
             gScrCommandUseSink = std::move(savedUse);
-            found = labelsOfImage(img);
+            found = ScriptLabels{labelsOfImage(img), {}, false};
         } else if (parsed(SCRreadCompiled(module))) {
-            found = labelsOfImage(img);
+            found = ScriptLabels{labelsOfImage(img), {}, false};
         }
         it = labels_.emplace(key, std::move(found)).first;
     }

@@ -2,7 +2,6 @@
 // A game folder as the runtime sees it, read only: its archives mounted, names found through
 // the runtime's own resolvers, a script's labels from its source or its compiled form.
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "asked_names.h"
-#include "host/headless/headless_host.h"
 
 struct GameScript {
     std::string module;  // the name a script asks for it by: "story.gks", "part\\more.gks"
@@ -27,6 +25,16 @@ struct GameScript {
 struct Shadowed {
     std::string loose;   // "Graph/bg.png"
     std::string packed;  // "ZN4P_Grp.fpk:Graph\\bg.png"
+};
+
+// The labels of a script, as jumps match them: from its compile or compiled form, or (quick)
+// the name of every line of its source that starts with one.
+struct ScriptLabels {
+    std::set<std::string> keys;  // folded
+    std::string names;           // quick: "\nname\nname\n", folded
+    bool quick = false;
+    // Whether a label of that folded name is there.
+    bool has(const std::string& key) const;
 };
 
 class GameIndex {
@@ -50,7 +58,7 @@ public:
     std::set<std::string> media[3];
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game
     // holds no such script.
-    const std::set<std::string>* labelsOf(const std::string& file);
+    const ScriptLabels* labelsOf(const std::string& file);
     // Every loose file an archive entry shadows with other bytes.
     std::vector<Shadowed> shadowed();
     // Every script of the folder and its archives in name order: the sources, and the compiled
@@ -58,10 +66,9 @@ public:
     std::vector<GameScript> scripts();
 
 private:
-    std::map<std::string, std::optional<std::set<std::string>>> labels_;
+    std::map<std::string, std::optional<ScriptLabels>> labels_;
     std::string movieWhy(const std::string& path);
     std::map<std::string, std::string> unusable_;
-    std::unique_ptr<host::HeadlessHost> movieHost_;  // made for the first movie checked
     bool quick_ = false;
 };
 
@@ -69,8 +76,5 @@ private:
 std::string moduleOf(const std::string& file);
 // The labels of a compiled image, folded to lower case.
 std::set<std::string> labelsOfImage(const ScrImage& img);
-// The names of every line that starts with a label (or has one after a ";"), folded: the
-// labels of the source and perhaps a few more.
-std::set<std::string> labelsOfSourceText(std::string_view text);
 // A label name as jumps match it: its identifier, folded to lower case.
 std::string labelKey(const std::string& name);

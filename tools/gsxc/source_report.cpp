@@ -230,8 +230,8 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
             } else if (a.kind == AskKind::Label) {
                 // The script itself is reported as missing by its own entry.
                 if (!game_) continue;
-                const std::set<std::string>* labels = game_->labelsOf(a.module);
-                if (labels && !labels->count(labelKey(a.name)))
+                const ScriptLabels* labels = game_->labelsOf(a.module);
+                if (labels && !labels->has(labelKey(a.name)))
                     lack(u.line, "label " + q + " (" + a.command + "): script \"" + a.module + "\" has no such label");
             } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
                 // A script is looked for whenever the game is known; the other files with --check.
