@@ -159,7 +159,7 @@ TEST(GsxcCheck, ACheckOfAWholeGameNamesEveryMissingNameWithItsLine) {
     testkit::writeFile(game / "Script" / "_system.gks", kAsksForEverything);
     for (const auto& [name, bytes] : kEveryFile) testkit::writeFile(game / name, bytes);
     // The movie is one FFmpeg opens, as the runtime plays it.
-    const auto made = testkit::run("ffmpeg -y -loglevel error -f lavfi -i testsrc=size=32x32:rate=25 -t 0.5 " +
+    const auto made = testkit::run("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=32x32:rate=25 -t 0.5 " +
                                    q(game / "Movie" / "mov.mpg"));
     ASSERT_EQ(made.status, 0) << made.output;
     {

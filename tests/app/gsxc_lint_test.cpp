@@ -298,8 +298,9 @@ TEST(GsxcLint, AMovieFfmpegCannotOpenIsReported) {
             const fs::path folder = packed ? g.d / "movies" : g.dir / "Movie";
             fs::create_directories(folder);
             if (good) {
-                const auto m = testkit::run("ffmpeg -loglevel error -f lavfi -i testsrc=size=32x32:rate=25 -t 0.5 " +
-                                            q(folder / "mov.mpg"));
+                const auto m =
+                    testkit::run("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=32x32:rate=25 -t 0.5 " +
+                                 q(folder / "mov.mpg"));
                 ASSERT_EQ(m.status, 0) << m.output;
             } else {
                 testkit::writeFile(folder / "mov.mpg", std::string(4096, 'x'));
