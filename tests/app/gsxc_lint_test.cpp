@@ -205,7 +205,7 @@ TEST(GsxcLint, AScriptShippedOnlyCompiledIsChecked) {
         Game g;
         g.file("Script/_system.gks",
                ":start\nLoadPic 1, \"nosuchpic\"\n:later\nWait 1\nJump \"nolabel\"\nExtCall \"util\", \"nolabel2\"\n"
-               "CAnime 90, \"later\"\n");
+               "CAnime 90, \"later\"\n@6000 = 1\n:LATER\nWait 1\n");
         g.file("Script/util.gks", ":idle\nWait 1\n");
         for (const char* s : {"_system", "util"}) {
             const auto c = testkit::run(gsxc() + " " + q(g.dir / "Script" / (std::string(s) + ".gks")));
@@ -230,6 +230,13 @@ TEST(GsxcLint, AScriptShippedOnlyCompiledIsChecked) {
                   std::string::npos)
             << r.output;
         EXPECT_NE(r.output.find("gsxc --check: 2 scripts,"), std::string::npos) << r.output;
+        // What the compiler would have warned of, from the image.
+        EXPECT_EQ(countOf(r.output, "warning: "), 2u) << r.output;
+        EXPECT_NE(r.output.find(at + "later+"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(": warning: variable @6000 is outside @0 to @4999"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(at + "LATER+0: warning: label \"LATER\" is defined again (first as \"later\")"),
+                  std::string::npos)
+            << r.output;
     }
 }
 

@@ -24,7 +24,17 @@ std::vector<ImageUse> usesOfImage(const ScrImage& img) {
     size_t label = 0;
     for (size_t i = 0; i < img.tokens.size(); ++i) {
         const ScrToken& t = img.tokens[i];
+        while (label < labels.size() && labels[label].second <= int32_t(i)) ++label;
+        // The label at or before the instruction, so its name places it.
+        const auto whereNow = [&] {
+            const std::string name = label ? labels[label - 1].first : std::string();
+            return name + "+" + std::to_string(int32_t(i) - (label ? labels[label - 1].second : 0));
+        };
         if (t.kind != kTokCommand) {
+            // A variable the compiler made an operand of: given as the "@" it was written as.
+            const uint16_t tag = SCRtag(t);
+            if (tag == kTagGlobal || tag == kTagGlobalFloat || tag == kTagGlobalText)
+                out.push_back({{SCRcmd("@"), int32_t(i), {{kTagInt, t.value, {}}}}, whereNow()});
             ScrCommandUse::Arg a{SCRtag(t), t.value, {}};
             if (SCRtag(t) == kTagString && t.value >= 0 && size_t(t.value) < img.data.size())
                 a.text = std::string(img.data.data() + t.value);
@@ -40,12 +50,9 @@ std::vector<ImageUse> usesOfImage(const ScrImage& img) {
         use.args.assign(std::make_move_iterator(stack.end() - ptrdiff_t(n)), std::make_move_iterator(stack.end()));
         stack.resize(stack.size() - n);
         for (int32_t r = 0; r < gScrCommands[size_t(t.code)].results; ++r) stack.push_back({kTagRuntime, 0, {}});
-        while (label < labels.size() && labels[label].second <= int32_t(i)) ++label;
-        // The label at or before the instruction, so its name places it.
-        std::string where = label ? labels[label - 1].first : std::string();
-        const int32_t from = label ? labels[label - 1].second : 0;
-        where += "+" + std::to_string(int32_t(i) - from);
-        if (t.code >= kScrFnMouseX) out.push_back({std::move(use), std::move(where)});
+        std::string where = whereNow();
+        const bool variable = t.code == SCRcmd("@") || t.code == SCRcmd("@@");
+        if (t.code >= kScrFnMouseX || variable) out.push_back({std::move(use), std::move(where)});
         if (t.code == kScrStatementEnd) stack.clear();
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
-// The commands of a compiled script read back as the compiler's command-use sink gives them,
+// The commands of a compiled script read back as the compiler's command-use sink gives them
+// (and the variable operators, whose number may be checked),
 // for a game that ships a script only compiled: each placed by the label before it and how
 // many instructions on from it ("start+3"), as no line is known.
 #include <string>

@@ -16,6 +16,7 @@
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
+#include "script/variables.h"
 
 void SourceReport::say(int32_t line, const std::string& message) { said_.push_back({line, message, where_}); }
 
@@ -161,6 +162,28 @@ void SourceReport::checkImage(const ScrImage& img) {
         uses.push_back(std::move(u.use));
         wheres.push_back(std::move(u.where));
     }
+    // What the compiler warns of in a source, from the image: a label defined twice, a
+    // variable's number outside the table.
+    std::map<std::string, std::string> firstAt;
+    for (const auto& [name, target] : labelsInOrder(img)) {
+        const auto [it, fresh] = firstAt.emplace(labelKey(name), name);
+        if (fresh) continue;
+        where_ = name + "+0";
+        warn(target, "label \"" + name + "\" is defined again (first as \"" + it->second +
+                         "\"): a jump reaches only one of them");
+    }
+    where_.clear();
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const ScrCommandUse& u = uses[i];
+        const bool variable = u.index == SCRcmd("@") || u.index == SCRcmd("@@");
+        if (!variable || u.args.size() != 1 || u.args[0].tag != kTagInt) continue;
+        const int32_t v = u.args[0].value;
+        if (v >= 0 && v < kVarCount) continue;
+        where_ = wheres[i];
+        warn(u.line, "variable @" + std::to_string(v) + " is outside @0 to @" + std::to_string(kVarCount - 1) +
+                         ", the game's " + std::to_string(kVarCount) + " variables");
+    }
+    where_.clear();
     checkUses(uses, img, wheres);
     print();
 }
