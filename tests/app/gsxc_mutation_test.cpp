@@ -1,7 +1,8 @@
 // gsxc --check over generated valid games (pictures and sounds packed in archives in some,
-// a script shipped only compiled in others) and the demo: each valid game gets no report at
-// all, and each kind of slip, put at a random statement of a random source, gets exactly one
-// report, at that file and line, with the exit status of its kind.
+// a script shipped only compiled, loose or packed, in others) and the demo: each valid game
+// gets no report at all, and each kind of slip, put at a random statement of a random source
+// (and of the compiled script's source before it is compiled), gets exactly one report, at
+// that file and line (or label), with the exit status of its kind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -51,10 +53,32 @@ std::vector<std::string> reportsOf(const std::string& output) {
 
 // A valid game of a start script and a few more, each with labels, pages, pictures, sounds,
 // music, voices and key and character tasks; every name asked for is there.
+// A script the game ships only compiled: its name, its source (kept outside the game) and
+// whether it is packed.
+struct Compiled {
+    std::string name;
+    std::string source;
+    bool packed = false;
+};
+
 struct MadeGame {
     std::vector<std::string> sources;  // under Script/, without .gks
     std::map<std::string, std::vector<std::string>> labels;
+    std::optional<Compiled> compiled;
 };
+
+// Compiles the script in the game's Script/ and keeps only the compiled form, loose or packed.
+void shipCompiled(const fs::path& game, const std::string& name, bool packed) {
+    const auto c = testkit::run(gsxc() + " " + q(game / "Script" / (name + ".gks")));
+    EXPECT_EQ(c.status, 0) << c.output;
+    fs::remove(game / "Script" / (name + ".gks"));
+    if (!packed) return;
+    fs::remove(game / "ZN4P_Sys.fpk");
+    const auto r =
+        testkit::run(gsxctest::gsxpack() + q(game / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(game / "ScrBin"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    fs::remove_all(game / "ScrBin");
+}
 
 MadeGame makeGame(const fs::path& dir, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -113,14 +137,8 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
     }
     const std::string last = names.back();
     if (mode & 2) {
-        const auto c = testkit::run(gsxc() + " " + q(game / "Script" / (last + ".gks")));
-        EXPECT_EQ(c.status, 0) << c.output;
-        fs::remove(game / "Script" / (last + ".gks"));
-        if (seed % 3 == 0) {
-            const auto r = testkit::run(pack + q(game / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(game / "ScrBin"));
-            EXPECT_EQ(r.status, 0) << r.output;
-            fs::remove_all(game / "ScrBin");
-        }
+        g.compiled = Compiled{last, testkit::readFile(game / "Script" / (last + ".gks")), seed % 3 == 0};
+        shipCompiled(game, last, g.compiled->packed);
     } else {
         g.sources.push_back(last);
     }
@@ -139,6 +157,7 @@ struct Slip {
     int status;
     const char* file = nullptr;  // written as FILE under the game, when the slip needs it
     bool startPath = false;      // put on the start script's way down from its first label
+    bool inSourceOnly = false;   // told by the compiler alone, so not of a compiled script
 };
 
 std::vector<Slip> slips() {
@@ -167,9 +186,23 @@ std::vector<Slip> slips() {
         {"page started twice", {"IPageStart PAGE"}, 0, ": warning: page PAGE is started again", 0},
         {"variable outside the table", {"@5000 = 1"}, 0, ": warning: variable @5000 is outside", 0},
         {"number where a name belongs", {"LoadPic 4, 4321"}, 0, ": warning: LoadPic: argument 2 is a number", 0},
-        {"string where a number belongs", {"CShow \"1\", 1"}, 0, ": warning: CShow: argument 1 is a string", 0},
-        {"variable without its @", {"1100 = 0"}, 0, "Invalid char. [1100 = 0] did you mean @1100?", 1},
-        {"wrong argument count", {"CShow 1"}, 0, "[CShow takes 2 arguments, given 1]", 1},
+        {"string where a number belongs",
+         {"CShow \"1\", 1"},
+         0,
+         ": warning: CShow: argument 1 is a string",
+         0,
+         nullptr,
+         false,
+         true},
+        {"variable without its @",
+         {"1100 = 0"},
+         0,
+         "Invalid char. [1100 = 0] did you mean @1100?",
+         1,
+         nullptr,
+         false,
+         true},
+        {"wrong argument count", {"CShow 1"}, 0, "[CShow takes 2 arguments, given 1]", 1, nullptr, false, true},
         {"unplayable sound",
          {"PcmPlay 2, \"FILE\", -1, -1, 100, 100"},
          0,
@@ -182,7 +215,7 @@ std::vector<Slip> slips() {
          "cannot be played or shown: Movie/FILE.MPG is a movie FFmpeg cannot open",
          1,
          "Movie/FILE.mpg"},
-        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true},
+        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true, true},
         {"unshowable picture",
          {"LoadPic 4, \"FILE\""},
          0,
@@ -249,7 +282,7 @@ struct Tally {
 // Puts each slip into a copy of the game at a random statement of a random source and checks
 // the one report it gets.
 void mutate(const fs::path& game, const std::vector<std::string>& sources, const std::vector<std::string>& others,
-            uint32_t seed, Tally& tally) {
+            const std::optional<Compiled>& compiled, uint32_t seed, Tally& tally) {
     std::mt19937 rng(seed);
     const std::string badWav = [] {
         std::string w = testwavs::silentWav(64);
@@ -257,17 +290,20 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         return w;
     }();
     int n = 0;
-    for (const Slip& s : slips()) {
-        SCOPED_TRACE(std::string(s.kind) + " (seed " + std::to_string(seed) + ")");
+    // One slip put into a copy of the game: into a source, or into the source of the script
+    // shipped compiled, which is then compiled and shipped again.
+    auto inject = [&](const Slip& s, bool intoCompiled) {
         testkit::TempDir copy;
         const fs::path g = copy / "game";
         fs::copy(game, g, fs::copy_options::recursive);
-        const std::string module = s.startPath ? "_system" : sources[rng() % sources.size()];
+        const std::string module = intoCompiled  ? compiled->name
+                                   : s.startPath ? "_system"
+                                                 : sources[rng() % sources.size()];
         const fs::path src = g / "Script" / (module + ".gks");
-        std::vector<std::string> lines = linesOf(testkit::readFile(src));
+        std::vector<std::string> lines = linesOf(intoCompiled ? compiled->source : testkit::readFile(src));
         std::vector<size_t> spots = statementLines(lines);
         if (s.startPath) spots = startPathLines(lines, spots);
-        if (spots.empty()) continue;
+        if (spots.empty()) return;
         const size_t at = spots[rng() % spots.size()];
         // The names the slip's lines need.
         std::string label, page;
@@ -276,7 +312,7 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
             if (l.rfind(":", 0) == 0) label = l.substr(1, l.find_first_of(" \t/", 1) - 1);
             if (l.rfind("IPageStart ", 0) == 0) page = l.substr(11);
         }
-        if (std::string(s.kind) == "page started twice" && page.empty()) continue;
+        if (std::string(s.kind) == "page started twice" && page.empty()) return;
         const std::string file = "slip" + std::to_string(seed) + "n" + std::to_string(n++);
         const std::string other = others[rng() % others.size()];
         std::vector<std::string> put;
@@ -285,21 +321,32 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
                 replaced(replaced(replaced(replaced(l, "FILE", file), "OTHER", other), "LABEL", label), "PAGE", page));
         lines.insert(lines.begin() + ptrdiff_t(at), put.begin(), put.end());
         testkit::writeFile(src, joined(lines));
+        if (intoCompiled) shipCompiled(g, module, compiled->packed);
         if (s.file) {
             const std::string where = replaced(s.file, "FILE", file);
             testkit::writeFile(g / where, where.rfind("Sound", 0) == 0 ? badWav : "not a picture");
         }
         const auto r = testkit::run(gsxc() + " --check " + q(g));
         const std::vector<std::string> reports = reportsOf(r.output);
-        const std::string place = "Script/" + module + ".gks:" + std::to_string(at + 1 + s.reported) + ":";
+        // A compiled script's report is placed by the label before it.
+        const std::string place = !intoCompiled
+                                      ? "Script/" + module + ".gks:" + std::to_string(at + 1 + s.reported) + ":"
+                                  : compiled->packed ? "ZN4P_Sys.fpk:ScrBin\\" + module + ".gkx:" + label + "+"
+                                                     : "ScrBin/" + module + ".gkx:" + label + "+";
         const std::string says = replaced(replaced(replaced(s.says, "FILE", file), "LABEL", label), "PAGE", page);
-        ++tally.tried[s.kind];
+        const std::string kind = std::string(s.kind) + (intoCompiled ? " (in a compiled script)" : "");
+        ++tally.tried[kind];
         const bool ok = r.status == s.status && reports.size() == 1 && reports[0].find(place) != std::string::npos &&
                         reports[0].find(says) != std::string::npos;
-        if (ok) ++tally.caught[s.kind];
-        EXPECT_TRUE(ok) << "put at " << place << " wanting \"" << says << "\", status " << s.status << "; got status "
-                        << r.status << "\n"
+        if (ok) ++tally.caught[kind];
+        EXPECT_TRUE(ok) << kind << " put at " << place << " wanting \"" << says << "\", status " << s.status
+                        << "; got status " << r.status << "\n"
                         << r.output;
+    };
+    for (const Slip& s : slips()) {
+        SCOPED_TRACE(std::string(s.kind) + " (seed " + std::to_string(seed) + ")");
+        inject(s, false);
+        if (compiled && !s.inSourceOnly) inject(s, true);
     }
 }
 
@@ -317,7 +364,7 @@ TEST(GsxcMutation, EverySlipIsCaughtOnceAtItsLineAndNoValidGameIsReported) {
         std::vector<std::string> others;
         for (const auto& [m, labels] : made.labels)
             if (m != "_system") others.push_back(m);
-        mutate(game, made.sources, others, seed * 7919, tally);
+        mutate(game, made.sources, others, made.compiled, seed * 7919, tally);
     }
     // And the demo as it is built.
     testkit::TempDir d;
@@ -332,12 +379,15 @@ TEST(GsxcMutation, EverySlipIsCaughtOnceAtItsLineAndNoValidGameIsReported) {
     std::vector<std::string> others;
     for (const std::string& s : sources)
         if (s != "_system") others.push_back(s);
-    mutate(demo, sources, others, 424242, tally);
+    mutate(demo, sources, others, std::nullopt, 424242, tally);
     std::string table;
     for (const auto& [kind, tried] : tally.tried)
         table += "  " + kind + ": " + std::to_string(tally.caught[kind]) + " of " + std::to_string(tried) + "\n";
     std::printf("slips caught, by kind:\n%s", table.c_str());
-    EXPECT_EQ(tally.tried.size(), slips().size()) << table;
+    // Every kind was tried, in a source and, but for those only a compile tells, in a compiled script.
+    size_t kinds = 0;
+    for (const Slip& s : slips()) kinds += s.inSourceOnly ? 1 : 2;
+    EXPECT_EQ(tally.tried.size(), kinds) << table;
 }
 
 }  // namespace
