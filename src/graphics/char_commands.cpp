@@ -144,6 +144,10 @@ int32_t CHRshowGroup(int32_t kind, uint32_t mask, int32_t show, int32_t push) {
 }
 
 int32_t SCRstartCharExt(int32_t n, const char* file, const char* label, bool reportErrors) {
+    if (file && label) {
+        SCRprobeName(file, 'm');
+        SCRprobeName(label, 'L');
+    }
     std::string name(gsx::withoutExtension(file ? file : ""));
     STRpathSeparators(name.data());
     name += ".gks";

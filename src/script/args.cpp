@@ -55,17 +55,42 @@ int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset) {
     }
 }
 
-std::string* gScrFetchProbe = nullptr;
+ScrFetchProbe* gScrFetchProbe = nullptr;
 
 namespace {
 void probe(const ArgCursor& c, char kind) {
     if (c.next < 0 || c.next >= c.count) return;
-    std::string& p = *gScrFetchProbe;
+    std::string& p = gScrFetchProbe->kinds;
     if (p.size() <= size_t(c.next)) p.resize(size_t(c.next) + 1, '-');
     char& k = p[size_t(c.next)];
     k = k == '-' || k == kind ? kind : '?';
 }
+
+void keepText(int32_t position, const ScrToken& a) {
+    char text[64];
+    SCRtokenText(a, text, sizeof text);
+    gScrFetchProbe->texts.push_back({position, text});
+}
 }  // namespace
+
+void SCRprobeName(std::string_view name, char kind) {
+    if (!gScrFetchProbe) return;
+    int32_t position = -1;
+    // A script's name reaches the loader with ".gks" put after it.
+    const bool script = kind == 'm';
+    for (const auto& [at, text] : gScrFetchProbe->texts) {
+        if (text != name && !(script && name.size() == text.size() + 4 && name.starts_with(text) &&
+                              gsx::equalsNoCase(name.substr(text.size()), ".gks")))
+            continue;
+        if (position >= 0 && position != at) return;  // two arguments read alike: no telling
+        position = at;
+    }
+    if (position < 0) return;
+    std::string& p = gScrFetchProbe->kinds;
+    if (p.size() <= size_t(position)) p.resize(size_t(position) + 1, '-');
+    char& k = p[size_t(position)];
+    if (k == '-' || k == 's') k = kind;
+}
 
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
     if (gScrFetchProbe) probe(c, 'n');
@@ -112,9 +137,11 @@ bool SCRtokenText(const ScrToken& a, char* out, size_t cap) {
 }
 
 ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
+    const int32_t at = c.next;
     if (gScrFetchProbe) probe(c, 's');
     const ScrToken* a = nextArg(c);
     if (a) SCRtokenText(*a, out, cap);
+    if (a && gScrFetchProbe) keepText(at, *a);
     return c;
 }
 
@@ -126,7 +153,9 @@ std::string SCRargStr(ArgCursor& c, size_t cap) {
 }
 
 ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out) {
+    const int32_t at = c.next;
     const ScrToken* a = nextArg(c);
+    if (a && gScrFetchProbe) keepText(at, *a);
     if (a) out = *a;
     return c;
 }

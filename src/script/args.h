@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "script/script_types.h"
 #include "script/variables.h"
@@ -44,8 +46,17 @@ inline int32_t SCRtokenInt(const ScrToken& a, int32_t preset) {
 void SCRassignToken(const ScrToken& target, int32_t v);
 
 // When set, each integer and text fetch that leaves the inline paths marks its argument's
-// position with 'n' or 's' (how the command table's argument kinds are worked out).
-extern std::string* gScrFetchProbe;
+// position with 'n' or 's' (how the command table's argument kinds are worked out), and the
+// texts fetched are kept, so that a label or script looked up by name marks the argument it
+// came from (SCRprobeName).
+struct ScrFetchProbe {
+    std::string kinds;
+    std::vector<std::pair<int32_t, std::string>> texts;  // position, text as fetched
+};
+extern ScrFetchProbe* gScrFetchProbe;
+// While probing: marks the one argument fetched with the text name as kind ('l' a label of
+// the running script, 'm' a script, 'L' a label of the script its 'm' argument names).
+void SCRprobeName(std::string_view name, char kind);
 
 // Each fetch takes the cursor's next argument. With no argument left the output keeps its
 // preset and the cursor stays; otherwise the cursor advances even when the argument's tag
@@ -77,7 +88,7 @@ ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
 }
 ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out);
 inline ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
-    if (c.next < c.count) {
+    if (c.next < c.count && !gScrFetchProbe) {
         const int32_t pos = gArgs->depth + c.next;
         if (pos >= 0 && pos < kArgStackSize) {
             ++c.next;

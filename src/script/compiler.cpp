@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "common/cp932.h"
 #include "platform/system/environment.h"
@@ -13,6 +15,7 @@
 #include "script/command_table.h"
 #include "script/slots.h"
 #include "script/source_check.h"
+#include "script/variables.h"
 
 std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
 std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
@@ -53,7 +56,10 @@ private:
     size_t countedPos_ = 0;
     int32_t countedLine_ = 1;
 
+    std::unordered_map<std::string, int32_t> labelLines_;  // folded name: the line defining it
+
     int32_t lineAt(size_t pos);
+    void noteLabel(std::string_view name);
 
     const ScrCommandEntry& entry(int32_t i) const { return gScrCommands[size_t(i)]; }
     int32_t special(int32_t id) const { return gScrSpecialIds[size_t(id)]; }
@@ -70,6 +76,7 @@ private:
     bool emit(int32_t index) { return emitCommand(index); }
     bool reduce();
     void checkArguments(int32_t index, int32_t first, int32_t n);
+    void checkVariable(const ScrToken& a);
     void clearStacks() {
         opDepth_ = 0;
         operands_.depth = 0;
@@ -113,6 +120,19 @@ int32_t Compiler::lineAt(size_t pos) {
     return countedLine_;
 }
 
+// Jumps match a label's name in any case: a second definition of it is never reached by one.
+void Compiler::noteLabel(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const int32_t line = lineAt(lineTextPos_);
+    const auto [it, fresh] = labelLines_.emplace(std::move(key), line);
+    if (fresh) return;
+    const std::string m = "label \"" + std::string(name) + "\" is defined again (first at line " +
+                          std::to_string(it->second) + "): a jump reaches only one of them";
+    warning(m.c_str());
+}
+
 void Compiler::warning(const char* text) {
     if (gScrCompileWarningSink) gScrCompileWarningSink(lineAt(lineTextPos_), text);
 }
@@ -148,6 +168,15 @@ void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
         use.args.push_back(std::move(arg));
     }
     gScrCommandUseSink(use);
+}
+
+// A variable's number written out must be one of the table's: the runtime reads and writes
+// nothing for another.
+void Compiler::checkVariable(const ScrToken& a) {
+    if (SCRtag(a) != kTagInt || (a.value >= 0 && a.value < kVarCount)) return;
+    const std::string m = "variable @" + std::to_string(a.value) + " is outside @0 to @" +
+                          std::to_string(kVarCount - 1) + ", the game's " + std::to_string(kVarCount) + " variables";
+    warning(m.c_str());
 }
 
 // Reduces the top of the operator stack: folds it when it may run now on constants, else
@@ -189,6 +218,7 @@ bool Compiler::reduce() {
         return false;
     }
     if (t.index >= kScrFnMouseX) checkArguments(t.index, t.firstArg, n);
+    if ((t.index == SCRcmd("@") || t.index == SCRcmd("@@")) && n == 1) checkVariable(operands_.e[size_t(t.firstArg)]);
     bool foldable = !(e.flags & kCmdNoFold) && gScrHandlers[size_t(t.index)] != nullptr;
     for (int32_t i = base; i < d && foldable; ++i)
         if (SCRtag(operands_.e[size_t(i)]) & 0x30) foldable = false;
@@ -402,6 +432,7 @@ size_t Compiler::step(size_t pos) {
                 if (n > kMaxLabelLength) error("Script Compile Error:Label name too long.\n[%s]\n");
                 out_.data.insert(out_.data.end(), rest.begin(), rest.begin() + ptrdiff_t(n));
                 out_.data.push_back('\0');
+                noteLabel(rest.substr(0, n));
                 return line_.size();
             }
             if (c == '{') {
@@ -411,9 +442,14 @@ size_t Compiler::step(size_t pos) {
                 context_ = kCtxOperand;
                 return after;
             }
-            if (isLiteral) {
+            if (c == '"') {
                 error("Script Compile Error:Invalid char.\n[%s]\n");
-                return c == '"' ? skipLiteral(pos) : pos + 1;
+                return skipLiteral(pos);
+            }
+            if (isLiteral) {
+                // One slip, one error: the rest of the line means nothing after it.
+                error("Script Compile Error:Invalid char.\n[%s]\n");
+                return line_.size();
             }
             return commandAt(pos, false);
         case kCtxAfterOperand:

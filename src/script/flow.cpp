@@ -180,6 +180,7 @@ int32_t SCRfirstLabel(int32_t slot) {
 }
 
 int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
+    SCRprobeName(label, 'l');
     const ScriptSlot* s = SCRslot(slot);
     if (!s || !s->inUse()) {
         if (show) messageBox("Label src_buf not found.\n");
@@ -199,6 +200,8 @@ int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
 }
 
 int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slotArg, std::string_view file, std::string_view label, bool show) {
+    SCRprobeName(file, 'm');
+    SCRprobeName(label, 'L');
     const int32_t slot = SCRloadScript(slotArg, file);
     if (!slot) {
         if (show) {
@@ -213,6 +216,8 @@ int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slotArg, std::string_view file
 }
 
 int32_t SCRjumpCharExt(int32_t n, std::string_view file, std::string_view label) {
+    SCRprobeName(file, 'm');
+    SCRprobeName(label, 'L');
     CharRec* c = SCRcharAt(n);
     if (!c) return -1;
     int32_t slot = 0;

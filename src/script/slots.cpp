@@ -8,6 +8,7 @@
 #include "script/char_table.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
+#include "script/args.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
 #include "script/runner.h"
@@ -186,6 +187,7 @@ int32_t loadScript(int32_t slot, std::string_view name);
 }  // namespace
 
 int32_t SCRloadScript(int32_t slot, std::string_view name) {
+    SCRprobeName(name, 'm');
     work::charge(work::kModuleSwitch);
     if (const int32_t found = SCRfindLoadedScript(slot, name)) return SCRassignSlot(found, name);
     // A module read counts the same whether it was compiled now or before.

@@ -162,17 +162,29 @@ int32_t DSLloadTable(int32_t ch, std::string_view fileName) {
         return 0;
     }
     WaveImage w;
-    if (!DSLparseWave(image, w)) return 0;
-    std::lock_guard g(gDslLock);
-    DslChannel& c = rec(ch);
-    c.format = w.format;
-    c.dataOffset = w.dataOffset;
-    c.dataLength = w.dataLength;
-    if (!makeBuffer(c)) {
-        SYSdebugOut("DSLloadTable : CreateSoundBuffer  error\n");
+    if (!DSLparseWave(image, w)) {
+        SYSdebugOut("DSLloadTable : [%s] is no WAV file (no RIFF WAVE with a fmt and a data chunk)\n", name.c_str());
         return 0;
     }
-    gDsl.audio->write(c.buffer, 0, std::span<const uint8_t>(image).subspan(w.dataOffset, w.dataLength));
+    if (const std::string why = DSLwaveRefusal(w.format); !why.empty()) {
+        SYSdebugOut("DSLloadTable : [%s] cannot be played: %s\n", name.c_str(), why.c_str());
+        return 0;
+    }
+    // Converted outside the lock: the mixer may want it meanwhile.
+    std::vector<uint8_t> samples(image.begin() + w.dataOffset, image.begin() + w.dataOffset + w.dataLength);
+    image = {};
+    WaveFormat format = w.format;
+    DSLwaveToMixer(format, samples);
+    std::lock_guard g(gDslLock);
+    DslChannel& c = rec(ch);
+    c.format = format;
+    c.dataOffset = w.dataOffset;
+    c.dataLength = uint32_t(samples.size());
+    if (!makeBuffer(c)) {
+        SYSdebugOut("DSLloadTable : CreateSoundBuffer  error [%s]\n", name.c_str());
+        return 0;
+    }
+    gDsl.audio->write(c.buffer, 0, samples);
     return 1;
 }
 

@@ -1,6 +1,9 @@
 #include "sound/wave_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "common/le.h"
@@ -11,6 +14,10 @@ namespace {
 // KSDATAFORMAT_SUBTYPE_PCM
 constexpr uint8_t kSubtypePcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT: the PCM one with its first byte 3.
+constexpr uint8_t kSubtypeFloat[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 bool DSLmatchTag(const uint8_t* p, const char* tag, size_t n) { return std::memcmp(p, tag, n) == 0; }
 
@@ -46,6 +53,99 @@ bool DSLformatPlayable(const WaveFormat& f) {
     if (f.samplesPerSec < uint32_t(host::Audio::kMinRate) || f.samplesPerSec > uint32_t(host::Audio::kMaxRate))
         return false;
     return f.blockAlign == (f.channels * f.bitsPerSample + 7) / 8;
+}
+
+namespace {
+
+// Whether the samples are floats, from the tag or the extensible sub-format; false with
+// why set when neither names PCM.
+bool DSLsampleKind(const WaveFormat& f, bool& isFloat, std::string& why) {
+    char buf[64];
+    uint16_t tag = f.formatTag;
+    if (tag == kWaveFormatExtensible) {
+        if (f.extraSize < 22) {
+            why = "extensible format without its sub-format";
+            return false;
+        }
+        if (std::memcmp(f.subFormat, kSubtypePcm, 16) == 0) {
+            tag = kWaveFormatPcm;
+        } else if (std::memcmp(f.subFormat, kSubtypeFloat, 16) == 0) {
+            tag = kWaveFormatFloat;
+        } else {
+            std::snprintf(buf, sizeof buf, "extensible format of sub-format 0x%04X",
+                          unsigned(gsx::readLE16(f.subFormat)));
+            why = buf;
+            return false;
+        }
+    }
+    if (tag != kWaveFormatPcm && tag != kWaveFormatFloat) {
+        std::snprintf(buf, sizeof buf, "format tag 0x%04X (compressed or not PCM)", unsigned(tag));
+        why = buf;
+        return false;
+    }
+    isFloat = tag == kWaveFormatFloat;
+    return true;
+}
+
+int16_t DSLclip16(double v) {
+    const double r = std::nearbyint(v);
+    return int16_t(std::clamp(r, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+std::string DSLwaveRefusal(const WaveFormat& f) {
+    std::string why;
+    bool isFloat = false;
+    if (!DSLsampleKind(f, isFloat, why)) return why;
+    const int32_t bits = f.bitsPerSample;
+    const bool bitsOk = isFloat ? bits == 32 || bits == 64 : bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (!bitsOk) return std::to_string(bits) + "-bit " + (isFloat ? "float" : "integer") + " PCM";
+    if (f.channels < 1 || f.channels > host::Audio::kMaxChannels) return std::to_string(f.channels) + " channels";
+    if (f.samplesPerSec < uint32_t(host::Audio::kMinRate) || f.samplesPerSec > uint32_t(host::Audio::kMaxRate))
+        return std::to_string(f.samplesPerSec) + " Hz";
+    if (f.blockAlign != f.channels * bits / 8)
+        return "block alignment " + std::to_string(f.blockAlign) + " for " + std::to_string(f.channels) +
+               " channels of " + std::to_string(bits) + " bits";
+    return {};
+}
+
+bool DSLwaveToMixer(WaveFormat& f, std::vector<uint8_t>& data) {
+    if (!DSLwaveRefusal(f).empty()) return false;
+    bool isFloat = false;
+    std::string why;
+    DSLsampleKind(f, isFloat, why);
+    const int32_t bytes = f.bitsPerSample / 8;
+    const uint32_t mask = f.formatTag == kWaveFormatExtensible ? f.channelMask : 0u;
+    if (!isFloat && bytes <= 2) {
+        // Already the mixer's; an extensible header becomes the plain one where that suffices.
+        if (f.channels <= 2) f = DSLmakePcmFormat(f.channels, f.bitsPerSample, int32_t(f.samplesPerSec));
+        return true;
+    }
+    const size_t count = data.size() / size_t(bytes);
+    std::vector<uint8_t> out(count * 2);
+    const uint8_t* p = data.data();
+    for (size_t i = 0; i < count; ++i, p += bytes) {
+        int16_t v;
+        if (isFloat && bytes == 4) {
+            const float x = std::bit_cast<float>(gsx::readLE32(p));
+            v = std::isnan(x) ? 0 : DSLclip16(double(x) * 32768.0);
+        } else if (isFloat) {
+            const double x = std::bit_cast<double>(uint64_t(gsx::readLE32(p)) | uint64_t(gsx::readLE32(p + 4)) << 32);
+            v = std::isnan(x) ? 0 : DSLclip16(x * 32768.0);
+        } else {
+            // The sample moved to the top of 32 bits, then rounded to its top 16.
+            uint32_t u = 0;
+            for (int32_t b = 0; b < bytes; ++b) u |= uint32_t(p[b]) << (8 * (4 - bytes + b));
+            const int64_t top = (int64_t(int32_t(u)) + 0x8000) >> 16;
+            v = int16_t(std::min<int64_t>(top, 32767));
+        }
+        gsx::writeLE16(out.data() + i * 2, uint16_t(v));
+    }
+    f = DSLmakePcmFormat(f.channels, 16, int32_t(f.samplesPerSec));
+    if (mask && f.formatTag == kWaveFormatExtensible) f.channelMask = mask;
+    data = std::move(out);
+    return true;
 }
 
 bool DSLparseWave(std::span<const uint8_t> image, WaveImage& out) {

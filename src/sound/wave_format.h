@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 // A format record as WAV files store it (the 18-byte basic form, extended to 40 bytes for
 // more than two channels).
@@ -24,6 +26,7 @@ static_assert(offsetof(WaveFormat, extraSize) == 16 && offsetof(WaveFormat, chan
 static_assert(offsetof(WaveFormat, subFormat) == 24);
 
 inline constexpr uint16_t kWaveFormatPcm = 1;
+inline constexpr uint16_t kWaveFormatFloat = 3;
 inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 
 // Fills a format for 16-bit (or 8-bit) PCM of the given rate and channels: the basic form up
@@ -34,6 +37,18 @@ WaveFormat DSLmakePcmFormat(int32_t channels, int32_t bits, int32_t rate);
 // Whether the mixer can play the format: PCM (plain or extensible), 8 or 16 bits, 1 to 8
 // channels, 100 to 200,000 Hz, and a block alignment that matches.
 bool DSLformatPlayable(const WaveFormat& f);
+
+// Why the loader refuses a WAV's format, naming it ("format tag 0x0002", "12-bit integer
+// PCM", "9 channels"); empty when DSLwaveToMixer takes it: integer PCM of 8, 16, 24 or 32
+// bits or float PCM of 32 or 64 bits, plain or extensible, 1 to 8 channels, 100 to
+// 200,000 Hz, and a block alignment that matches.
+std::string DSLwaveRefusal(const WaveFormat& f);
+
+// The samples in the form the mixer plays: 8- and 16-bit data as they stand, the others
+// converted to 16 bits (the top 16 bits of an integer sample, a float one scaled by 32768,
+// rounded and clipped), with the format changed to match and the speakers kept. False,
+// with data untouched, when DSLwaveRefusal refuses the format.
+bool DSLwaveToMixer(WaveFormat& f, std::vector<uint8_t>& data);
 
 struct WaveImage {
     WaveFormat format{};

@@ -7,6 +7,9 @@
 #include <map>
 #include <string>
 
+#include "../graphics/picture_files.h"
+#include "../sound/wav_files.h"
+#include "gsxc_tool.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -14,23 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gsxc() { return "'" + testkit::builtProgram("gsxc").string() + "'"; }
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+using gsxctest::countOf;
+using gsxctest::gsxc;
+using gsxctest::q;
 
-size_t countOf(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
-}
 
 // Each line of a script that compiles, with the warning it gets on its line 2 (or none).
 TEST(GsxcCheck, AStringWhereANumberBelongsIsWarnedOf) {
     struct Case {
         const char* line;
-        const char* says;  // "" none
+        const char* says;       // "" none
+        const char* also = "";  // a second slip of the same line
     } cases[] = {
         {"CShow \"0\", 1", "CShow: argument 1 is a string where a number belongs"},
-        {"LoadPic \"bg\", 1", "LoadPic: argument 1 is a string where a number belongs"},
+        {"LoadPic \"bg\", 1", "LoadPic: argument 1 is a string where a number belongs",
+         "LoadPic: argument 2 is a number where a name belongs"},
         {"CMake 1, 1, 0, 0, \"800\", 600, 0, 0, 0, 0", "CMake: argument 5 is a string where a number belongs"},
         {"MsgBox \"hello\", 0, 0", "MsgBox: argument 1 is a string where a number belongs"},
         {"CShow 1, 1", ""},
@@ -43,9 +44,13 @@ TEST(GsxcCheck, AStringWhereANumberBelongsIsWarnedOf) {
         testkit::writeFile(d / "a.gks", ":start\n" + std::string(c.line) + "\n");
         const auto r = testkit::run(gsxc() + " " + q(d / "a.gks"));
         EXPECT_EQ(r.status, 0) << c.line << "\n" << r.output;
-        EXPECT_EQ(countOf(r.output, "warning:"), *c.says ? 1u : 0u) << c.line << "\n" << r.output;
+        EXPECT_EQ(countOf(r.output, "warning:"), (*c.says ? 1u : 0u) + (*c.also ? 1u : 0u)) << c.line << "\n"
+                                                                                            << r.output;
         if (*c.says) {
             EXPECT_NE(r.output.find(std::string("a.gks:2: warning: ") + c.says), std::string::npos) << r.output;
+        }
+        if (*c.also) {
+            EXPECT_NE(r.output.find(std::string("a.gks:2: warning: ") + c.also), std::string::npos) << r.output;
         }
     }
 }
@@ -121,17 +126,18 @@ const std::string kAsksForEverything =
     "}\n"
     ":here\nReturn\n";
 
-// Every file of the game, by name under the game folder.
+// Every file of the game, by name under the game folder; the pictures and sounds are ones the
+// runtime shows and plays.
 const std::map<std::string, std::string> kEveryFile = {
-    {"Graph/pic.png", "p"},
-    {"Sound/se.wav", "s"},
-    {"Sound/bgm.ogg", "b"},
+    {"Graph/pic.bmp", testpics::bmp24(4, 4, 0x40)},
+    {"Sound/se.wav", testwavs::silentWav(64)},
+    {"Sound/bgm.wav", testwavs::silentWav(64)},
     {"Movie/mov.mpg", "m"},
     {"Dat/tbl.txt", "1\n"},
     {"Graph/pal.pal", "pppp"},
     {"Dat/lines.txt", "1\n"},
-    {"Graph/face03.png", "f"},
-    {"Sound/01_00002.wav", "v"},
+    {"Graph/face03.bmp", testpics::bmp24(320, 64, 0x80)},
+    {"Sound/01_00002.wav", testwavs::silentWav(64)},
     {"Script/other.gks", ":there\nReturn\n"},
     {"Script/third.gks", ":go\nWait 1\n"},
 };
@@ -152,6 +158,10 @@ TEST(GsxcCheck, ACheckOfAWholeGameNamesEveryMissingNameWithItsLine) {
     const fs::path game = d / "game";
     testkit::writeFile(game / "Script" / "_system.gks", kAsksForEverything);
     for (const auto& [name, bytes] : kEveryFile) testkit::writeFile(game / name, bytes);
+    // The movie is one FFmpeg opens, as the runtime plays it.
+    const auto made = testkit::run("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=32x32:rate=25 -t 0.5 " +
+                                   q(game / "Movie" / "mov.mpg"));
+    ASSERT_EQ(made.status, 0) << made.output;
     {
         const auto before = treeOf(game);
         const auto r = testkit::run(gsxc() + " --check " + q(game));
@@ -203,8 +213,8 @@ TEST(GsxcCheck, ACheckReadsTheArchivesAndWantsAStartScript) {
     testkit::TempDir d;
     const fs::path game = d / "game";
     testkit::writeFile(d / "src" / "_system.gks", ":start\nLoadPic 1, \"pic\"\nLoadPic 2, \"nopic\"\n");
-    testkit::writeFile(d / "pics" / "pic.png", "p");
-    const std::string pack = "'" + testkit::builtProgram("gsxpack").string() + "' create ";
+    testkit::writeFile(d / "pics" / "pic.bmp", testpics::bmp24(4, 4, 0x40));
+    const std::string pack = gsxctest::gsxpack();
     fs::create_directories(game);
     ASSERT_EQ(testkit::run(pack + q(game / "ZN4P_Sys.fpk") + " --prefix 'Script\\' " + q(d / "src")).status, 0);
     ASSERT_EQ(testkit::run(pack + q(game / "ZN4P_Grp.fpk") + " --prefix 'Graph\\' " + q(d / "pics")).status, 0);

@@ -1,9 +1,12 @@
-// The guide (docs/first-game.md) cannot drift from the runtime: every script it shows is
-// written into a game, checked by gsxc --check (nothing missing, no warning) and played
-// headless with the input its run line gives, and the variables must come out as it says.
+// The guide (docs/first-game.md) cannot drift from the runtime: its shell lines make the game
+// folder from an empty one, every script it shows is written into the game, checked by
+// gsxc --check (nothing missing, no warning) and played headless with the input its run line
+// gives; the variables must come out as it says and its sounds must be heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../graphics/picture_files.h"
-#include "../sound/wav_files.h"
 #include "common/cp932.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
@@ -21,20 +22,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A mono 16-bit WAV of a few silent samples.
-std::string tinyWav() { return testwavs::silentWav(4410); }
-
-// The files the guide's game folder lists, made here (any picture or sound will do).
-void mediaFiles(const testkit::Game& g) {
-    g.file("Graph/bg.bmp", testpics::bmp24(800, 600, 0x40));
-    g.file("Graph/face01.bmp", testpics::bmp24(320, 64, 0xC0));
-    g.file("Graph/sky.pal", std::string("\x40\x80\xFF\x00\xC0\x60\x20\x00", 8));
-    g.file("Sound/tune.wav", tinyWav());
-    g.file("Sound/chime.wav", tinyWav());
-    g.file("Sound/01_00001.wav", tinyWav());
-    g.file("Sound/SEcmove.wav", tinyWav());
-    g.file("Sound/SEok.wav", tinyWav());
+// The guide's shell lines: the lines indented as code outside a fenced script, but for the
+// file list (which names files, not commands).
+std::vector<std::string> shellLinesOfGuide() {
+    std::ifstream in(testkit::sourceDir() / "docs" / "first-game.md");
+    std::vector<std::string> out;
+    bool fenced = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("```", 0) == 0) fenced = !fenced;
+        if (fenced || l.rfind("    ", 0) != 0 || l.size() <= 4 || l[4] == ' ') continue;
+        if (l.rfind("    mygame/", 0) == 0) continue;
+        out.push_back(l.substr(4));
+    }
+    return out;
 }
+
+// The README's line that makes a game's folders.
+std::string readmeFolderLine() {
+    std::ifstream in(testkit::sourceDir() / "README.md");
+    for (std::string l; std::getline(in, l);)
+        if (l.find("mkdir -p mygame/") != std::string::npos) return l.substr(l.find("mkdir"));
+    return {};
+}
+
+// An empty folder as the README leaves it: build/ beside it holds the programs.
+void readmeSetUp(const testkit::TempDir& d) { fs::create_directory_symlink(testkit::builtProgram(""), d / "build"); }
 
 // The value of key="..." (or key=word) in a run line.
 std::string field(const std::string& line, const std::string& key) {
@@ -90,37 +102,91 @@ std::vector<GuideRun> runsOfGuide(std::vector<std::string>& unrun) {
     return runs;
 }
 
+bool soundsIn(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, text] : files)
+        for (const char* cmd : {"PcmPlay", "MPlay", "\\Voice("})
+            if (text.find(cmd) != std::string::npos) return true;
+    return false;
+}
+
 TEST(Guide, EverySnippetRunsAsWritten) {
     std::vector<std::string> unrun;
     const std::vector<GuideRun> runs = runsOfGuide(unrun);
     ASSERT_GE(runs.size(), 10u);
     EXPECT_TRUE(unrun.empty()) << "a script shown and never played: " << unrun.front();
+    // The guide's commands, in its order, from an empty folder after the README's set-up: the
+    // media lines make the game folder; the conversion line writes each script shown; the
+    // check line checks each game before it is played.
+    const std::vector<std::string> shell = shellLinesOfGuide();
+    std::string convertLine, checkLine;
+    testkit::TempDir media;
+    readmeSetUp(media);
+    const std::string folders = readmeFolderLine();
+    ASSERT_FALSE(folders.empty());
+    ASSERT_EQ(testkit::run("cd '" + media.path().string() + "' && " + folders).status, 0) << folders;
+    for (const std::string& l : shell) {
+        if (l.rfind("iconv ", 0) == 0) {
+            convertLine = l;
+        } else if (l.find("gsxc --check") != std::string::npos) {
+            checkLine = l;
+        } else {
+            const auto r = testkit::run("cd '" + media.path().string() + "' && " + l);
+            EXPECT_EQ(r.status, 0) << l << "\n" << r.output;
+        }
+    }
+    ASSERT_NE(convertLine.find("> mygame/Script/_system.gks"), std::string::npos) << convertLine;
+    ASSERT_NE(checkLine, "");
+    int sounding = 0;
     for (const GuideRun& r : runs) {
         SCOPED_TRACE("the run at line " + std::to_string(r.line) + " of docs/first-game.md");
-        testkit::Game g;
-        mediaFiles(g);
-        // The guide is UTF-8; scripts are CP932, as its reader converts them.
-        for (const auto& [path, text] : r.files) g.file(path, gsx::utf8ToCp932(text));
-        const auto check =
-            testkit::run("'" + testkit::builtProgram("gsxc").string() + "' --check '" + g.dir.path().string() + "'");
+        testkit::TempDir d;
+        readmeSetUp(d);
+        fs::copy(media / "mygame", d / "mygame", fs::copy_options::recursive);
+        const fs::path game = d / "mygame";
+        // The guide is UTF-8; scripts are CP932, as its conversion line makes them.
+        for (const auto& [path, text] : r.files) {
+            testkit::writeFile(d / "mine.gks", text);
+            std::string line = convertLine;
+            line.replace(line.find("mygame/Script/_system.gks"), 25, "mygame/" + path);
+            const auto conv = testkit::run("cd '" + d.path().string() + "' && " + line);
+            ASSERT_EQ(conv.status, 0) << line << "\n" << conv.output;
+            EXPECT_EQ(testkit::readFile(game / path), gsx::utf8ToCp932(text)) << path;
+        }
+        const auto check = testkit::run("cd '" + d.path().string() + "' && " + checkLine);
         EXPECT_EQ(check.status, 0) << check.output;
         EXPECT_NE(check.output.find("nothing missing"), std::string::npos) << check.output;
         EXPECT_EQ(check.output.find("warning:"), std::string::npos) << check.output;
-        const testkit::GameRun played =
-            g.play({.frames = r.frames,
-                    .input = r.input,
-                    .prefix = "FONTCONFIG_FILE=" + (testkit::sourceDir() / "tests/data/fonts/ipa.conf").string() +
-                              " GSX_DEBUG_OUT=1 "});
+        const testkit::GameRun played = testkit::play(
+            game, {.frames = r.frames,
+                   .input = r.input,
+                   .audio = true,
+                   .prefix = "FONTCONFIG_FILE=" + (testkit::sourceDir() / "tests/data/fonts/ipa.conf").string() +
+                             " GSX_DEBUG_OUT=1 ",
+                   .scratch = d.path()});
         EXPECT_EQ(played.status, 0) << played.output;
         for (const auto& [var, value] : r.expect)
             EXPECT_EQ(played.vars[size_t(var)], value) << "@" << var << "\n" << played.output;
         if (!r.save.empty()) {
-            EXPECT_TRUE(fs::exists(g.dir / r.save)) << r.save;
+            EXPECT_TRUE(fs::exists(game / r.save)) << r.save;
         }
-        // Nothing it asks for is missing at run time either.
+        // A section that plays music, a sound or a voice is heard: its tones are at a fifth
+        // of full scale or louder.
+        if (soundsIn(r.files)) {
+            ++sounding;
+            const std::string samples = testkit::wavSamples(played.audio);
+            int32_t peak = 0;
+            for (size_t i = 0; i + 1 < samples.size(); i += 2)
+                peak = std::max(
+                    peak, std::abs(int32_t(int16_t(uint16_t(uint8_t(samples[i]) | uint8_t(samples[i + 1]) << 8)))));
+            EXPECT_GT(peak, 4000) << played.output;
+        }
+        // Nothing it asks for is missing or refused at run time either.
         EXPECT_EQ(played.output.find("not found"), std::string::npos) << played.output;
         EXPECT_EQ(played.output.find("Error"), std::string::npos) << played.output;
+        EXPECT_EQ(played.output.find("cannot be played"), std::string::npos) << played.output;
+        EXPECT_EQ(played.output.find("CreateSoundBuffer"), std::string::npos) << played.output;
     }
+    EXPECT_GE(sounding, 2);
 }
 
 }  // namespace

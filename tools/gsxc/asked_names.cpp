@@ -1,8 +1,10 @@
 #include "asked_names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
+#include "script/command_args.h"
 #include "script/command_table.h"
 
 namespace {
@@ -15,21 +17,29 @@ struct NameArg {
     int32_t whenValue = 0;
 };
 
-// The loaders' own arguments (see each command's handler).
+// The loaders' own arguments (see each command's handler); labels and scripts come from the
+// command table's argument kinds.
 constexpr NameArg kNameArgs[] = {
-    {"LoadPic", 1, AskKind::Picture},     {"LoadPicAdd", 3, AskKind::Picture},
-    {"LoadPicAddA", 4, AskKind::Picture}, {"LoadPicAddA", 5, AskKind::Picture},
-    {"PcmPlay", 1, AskKind::Sound},       {"PcmLoad", 1, AskKind::Sound},
-    {"PcmLPlay", 1, AskKind::Sound},      {"MLoad", 1, AskKind::Music},
-    {"MLPlay", 1, AskKind::Music},        {"MPlay", 1, AskKind::Music},
-    {"IMPlay", 1, AskKind::Music},        {"MovieS", 2, AskKind::Movie, 0, 0},
-    {"MovieS", 2, AskKind::Movie, 0, 16}, {"FreeDBCtrl", 3, AskKind::DataTable, 2, 1},
-    {"PalLoad", 1, AskKind::Palette},     {"LTblLoad", 1, AskKind::LineTable},
-    {"Connect", 0, AskKind::Script},      {"ExtJump", 0, AskKind::Script},
-    {"ExtCall", 0, AskKind::Script},      {"ExtCallSub", 0, AskKind::Script},
-    {"Jump", 0, AskKind::Label},          {"Call", 0, AskKind::Label},
-    {"CallSub", 0, AskKind::Label},       {"If", 1, AskKind::Label},
+    {"LoadPic", 1, AskKind::Picture},
+    {"LoadPicAdd", 3, AskKind::Picture},
+    {"LoadPicAddA", 4, AskKind::Picture},
+    {"LoadPicAddA", 5, AskKind::Picture},
+    {"PcmPlay", 1, AskKind::Sound},
+    {"PcmLoad", 1, AskKind::Sound},
+    {"PcmLPlay", 1, AskKind::Sound},
+    {"MLoad", 1, AskKind::Music},
+    {"MLPlay", 1, AskKind::Music},
+    {"MPlay", 1, AskKind::Music},
+    {"IMPlay", 1, AskKind::Music},
+    {"MovieS", 2, AskKind::Movie, 0, 0},
+    {"MovieS", 2, AskKind::Movie, 0, 16},
+    {"FreeDBCtrl", 3, AskKind::DataTable, 2, 1},
+    {"PalLoad", 1, AskKind::Palette},
+    {"LTblLoad", 1, AskKind::LineTable},
+    // Labels looked up only in states no probe of the handler reaches: a key down, a count
+    // run out.
     {"KeyJump", 2, AskKind::Label},
+    {"Loop", 1, AskKind::Label},
 };
 
 bool literalText(const ScrCommandUse& u, int32_t i, std::string& out) {
@@ -71,32 +81,58 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
         int32_t v = 0;
         if (a.whenArg >= 0 && (!literalInt(use, a.whenArg, v) || v != a.whenValue)) continue;
         std::string name;
+        int32_t number = 0;
+        if (a.kind != AskKind::Label && literalInt(use, a.arg, number)) {
+            out.push_back({a.kind, std::to_string(number), "", false, std::string(cmd), true, a.arg});
+            continue;
+        }
         if (!literalText(use, a.arg, name) || name.empty()) continue;
-        out.push_back({a.kind, name, "", false, std::string(cmd)});
+        out.push_back({a.kind, name, "", false, std::string(cmd), false, a.arg});
     }
-    // A label in another script: the script's argument, then the label's.
-    if (cmd == "ExtJump" || cmd == "ExtCall" || cmd == "ExtCallSub") {
-        std::string file, label;
-        if (literalText(use, 0, file) && literalText(use, 1, label) && !file.empty() && !label.empty())
-            out.push_back({AskKind::Label, label, file, true, std::string(cmd)});
+    // Labels and scripts as the handlers look them up: a label of this script, a script, a
+    // label of the script named before it. A command of any number of arguments repeats its
+    // last kind.
+    const std::string_view kinds = SCRargKinds(use.index);
+    const bool repeats = gScrCommands[size_t(use.index)].most == 999 && !kinds.empty();
+    std::string module;
+    for (size_t i = 0; i < use.args.size(); ++i) {
+        const char k = i < kinds.size() ? kinds[i] : repeats ? kinds.back() : '-';
+        std::string name;
+        const bool literal = literalText(use, int32_t(i), name) && !name.empty();
+        int32_t number = 0;
+        if ((k == 'm' || k == 'l' || k == 'L') && literalInt(use, int32_t(i), number)) {
+            const AskKind kind = k == 'm' ? AskKind::Script : AskKind::Label;
+            out.push_back({kind, std::to_string(number), "", false, std::string(cmd), true, int32_t(i)});
+            if (k == 'm') module.clear();
+            continue;
+        }
+        if (k == 'm') {
+            module = literal ? name : "";
+            if (literal) out.push_back({AskKind::Script, name, "", false, std::string(cmd), false, int32_t(i)});
+        } else if (k == 'l' && literal) {
+            out.push_back({AskKind::Label, name, "", false, std::string(cmd), false, int32_t(i)});
+        } else if (k == 'L' && literal && !module.empty()) {
+            out.push_back({AskKind::Label, name, module, true, std::string(cmd), false, int32_t(i)});
+        }
     }
-    // On's labels are every argument after its value.
+    // On's labels are every argument after its value (a probe finds only the one it takes).
     if (cmd == "On")
         for (size_t i = 1; i < use.args.size(); ++i) {
             std::string label;
-            if (literalText(use, int32_t(i), label) && !label.empty())
-                out.push_back({AskKind::Label, label, "", false, std::string(cmd)});
+            const bool found = std::any_of(out.begin(), out.end(), [&](const Asked& a) { return a.arg == int32_t(i); });
+            if (!found && literalText(use, int32_t(i), label) && !label.empty())
+                out.push_back({AskKind::Label, label, "", false, std::string(cmd), false, int32_t(i)});
         }
     // The escapes name their files by number.
     int32_t a = 0, b = 0;
     char buf[32];
     if (cmd == "\\Face(" && literalInt(use, 0, a) && a >= 0) {
         std::snprintf(buf, sizeof buf, "face%02d.FBX", int(a));
-        out.push_back({AskKind::Face, buf, "", false, "\\Face("});
+        out.push_back({AskKind::Face, buf, "", false, "\\Face(", false, 0});
     }
     if (cmd == "\\Voice(" && literalInt(use, 1, a) && literalInt(use, 2, b) && a >= 0) {
         std::snprintf(buf, sizeof buf, "%02d_%05d", int(a), int(b));
-        out.push_back({AskKind::Voice, buf, "", false, "\\Voice("});
+        out.push_back({AskKind::Voice, buf, "", false, "\\Voice(", false, 1});
     }
     return out;
 }

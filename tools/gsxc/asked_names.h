@@ -15,6 +15,10 @@ struct Asked {
     std::string module;  // a label in another script: that script's name as written, else ""
     bool otherModule = false;
     std::string command;  // the command or escape that asks, as written in the table
+    // A name's argument written as a number: the command takes the text stored in the
+    // variables from that one on (name holds the number).
+    bool numeric = false;
+    int32_t arg = -1;
 };
 
 // What the use asks for; names computed at run time are not known and not listed.

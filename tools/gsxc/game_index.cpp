@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdlib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/cp932.h"
 #include "common/path.h"
 #include "common/regular_file.h"
+#include "file_check.h"
 #include "graphics/picture_file.h"
 #include "platform/files/archive.h"
 #include "platform/files/files.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/path_safety.h"
 #include "platform/files/mount.h"
 #include "platform/files/resolver.h"
 #include "platform/system/environment.h"
@@ -36,15 +43,20 @@ bool endsWithNoCase(const std::string& s, const std::string& tail) {
 // As the sound loader tries a name: under Sound\ unless it names a folder, then as given;
 // each with its own extension, then as .ogg, .WAV and .MID (the stream check of a running
 // game is a file check too).
-bool soundHeld(const std::string& name) {
+bool soundHeld(const std::string& name, std::string* found = nullptr) {
     std::vector<std::string> candidates;
     if (gsx::fileNameStart(name) == 0) candidates.push_back("Sound\\" + name);
     candidates.push_back(name);
+    auto take = [&](const std::string& path) {
+        if (FPKexists(path, 1, 1) != 1) return false;
+        if (found) *found = path;
+        return true;
+    };
     for (const std::string& c : candidates) {
-        if (!gsx::extensionOf(c).empty() && FPKexists(c, 1, 1) == 1) return true;
+        if (!gsx::extensionOf(c).empty() && take(c)) return true;
         const std::string base(gsx::withoutExtension(c));
         for (const char* ext : {".ogg", ".WAV", ".MID"})
-            if (FPKexists(base + ext, 1, 1) == 1) return true;
+            if (take(base + ext)) return true;
     }
     return false;
 }
@@ -101,30 +113,200 @@ bool GameIndex::holds(AskKind kind, const std::string& name) {
     return false;
 }
 
+namespace {
+
+// Runs gsxc-movie (beside this program) on the file, its argument as it is, no shell between;
+// its exit status, with what it printed in out; -1 when it cannot be run.
+int runMovieProbe(const std::string& file, std::string& out) {
+    std::error_code ec;
+    const fs::path probe = fs::read_symlink("/proc/self/exe", ec).parent_path() / "gsxc-movie";
+    if (ec) return -1;
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string program = probe.string();
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        if (out.size() < 4096) out.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// Why FFmpeg cannot open the movie the loader finds under path, or "": the file as it is
+// (a packed one copied out first), opened by the movie service the runtime plays it with.
+std::string GameIndex::movieWhy(const std::string& path) {
+    std::vector<std::string_view> parts;
+    std::string file;
+    bool copied = false;
+    if (!FPKsplitSafe(path, parts) || !FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, file)) {
+        uint32_t size = 0;
+        uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
+        if (!bytes) return "it cannot be read";
+        // A file of its own, made new (never one already there), with the extension FFmpeg
+        // may go by.
+        std::error_code ec;
+        const std::string ext = "." + std::string(gsx::extensionOf(path));
+        std::string name = (fs::temp_directory_path(ec) / "gsxc-movie-XXXXXX").string() + ext;
+        const int fd = ::mkstemps(name.data(), int(ext.size()));
+        if (fd < 0) {
+            FPKfree(bytes);
+            return "it cannot be copied out to be opened";
+        }
+        const bool written = ::write(fd, bytes, size) == ssize_t(size);
+        ::close(fd);
+        FPKfree(bytes);
+        file = name;
+        if (!written) {
+            fs::remove(file, ec);
+            return "it cannot be copied out to be opened";
+        }
+        copied = true;
+    }
+    std::string why;
+    const int status = runMovieProbe(file, why);
+    if (copied) {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+    return status == 1 ? "a movie FFmpeg cannot open (" + why + ")" : std::string();
+}
+
+std::string GameIndex::unusable(AskKind kind, const std::string& name) {
+    const std::string key = std::to_string(int(kind)) + ":" + folded(name);
+    if (auto it = unusable_.find(key); it != unusable_.end()) return it->second;
+    const SYSquietMissing quiet;
+    std::string path, why;
+    if (kind == AskKind::Movie) {
+        uint32_t flags = 0;
+        if (FPKresolvePath(path, &flags, name, "Movie")) why = movieWhy(path);
+        if (!why.empty()) why = path + " is " + why;
+        for (auto& c : why)
+            if (c == '\\') c = '/';
+        unusable_.emplace(key, why);
+        return why;
+    }
+    const bool found = kind == AskKind::Picture || kind == AskKind::Face ? DXGLresolvePicture(name, path)
+                       : kind == AskKind::Sound || kind == AskKind::Voice || kind == AskKind::Music
+                           ? soundHeld(name, &path)
+                           : false;
+    if (found) {
+        uint32_t size = 0;
+        uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
+        if (!bytes) why = "it cannot be read";
+        else why = whyUnusable(kind, path, {bytes, size});
+        FPKfree(bytes);
+        if (!why.empty()) why = path + " is " + why;
+        for (auto& c : why)
+            if (c == '\\') c = '/';
+    }
+    unusable_.emplace(key, why);
+    return why;
+}
+
+std::vector<Shadowed> GameIndex::shadowed() {
+    std::vector<Shadowed> out;
+    const SYSquietMissing quiet;
+    for (int32_t i = 0; i < gMountedSlots; ++i) {
+        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+        for (const ArchiveEntry& e : slot.entries) {
+            const std::string name = slot.prefix + std::string(FPKentryName(e));
+            if (FPKexists(name, 0, 0) != 1) continue;
+            uint32_t packedSize = 0, looseSize = 0;
+            uint8_t* packed = FPKload(name, 1, 0, 0, &packedSize);
+            uint8_t* loose = FPKload(name, 0, 0, 0, &looseSize);
+            const bool same =
+                packed && loose && packedSize == looseSize && std::equal(packed, packed + packedSize, loose);
+            FPKfree(packed);
+            FPKfree(loose);
+            if (same) continue;
+            std::string shown = name;
+            for (auto& c : shown)
+                if (c == '\\') c = '/';
+            out.push_back({shown, slot.path + ":" + name});
+        }
+    }
+    return out;
+}
+
 std::string GameIndex::lookedFor(AskKind kind, const std::string& name) {
     const std::string base(gsx::withoutExtension(name));
     switch (kind) {
         case AskKind::Picture:
-        case AskKind::Face:
-        case AskKind::Palette: return "Graph/" + base + " as .png, .bmp, .dds or .FBX";
+        case AskKind::Face: return "Graph/" + base + " as .png, .bmp, .dds or .FBX";
+        // A palette is looked for under its name as written; one without an extension as a picture.
+        case AskKind::Palette:
+            return gsx::extensionOf(name).empty() ? "Graph/" + name + " as .png, .bmp, .dds or .FBX" : "Graph/" + name;
         case AskKind::Sound:
         case AskKind::Voice:
         case AskKind::Music: return "Sound/" + base + " as .ogg or .wav";
         case AskKind::Movie: return "Movie/" + base + " as .mpg, .avi, .wmv and the like";
         case AskKind::DataTable:
         case AskKind::LineTable: return "Dat/" + name + " (or with .txt, .dat)";
-        case AskKind::Script: return "Script/" + base + ".gks or ScrBin/" + base + ".gkx";
+        // The runtime puts .gks after the name as written, whatever it ends with.
+        case AskKind::Script: {
+            const std::string module = moduleOf(name);
+            return "Script/" + module + " or ScrBin/" + std::string(gsx::withoutExtension(module)) + ".gkx";
+        }
         case AskKind::Label: return "";
     }
     return "";
 }
 
-const std::set<std::string>* GameIndex::labelsOf(const std::string& file) {
+bool ScriptLabels::has(const std::string& key) const {
+    if (!quick) return keys.count(key) != 0;
+    return names.find("\n" + key + "\n") != std::string::npos;
+}
+
+namespace {
+
+// Every line of a source that starts with a label (or has one after a ";"), inside a message
+// block too, so that no label is missed: its name folded, each after a "\n".
+std::string labelNamesOfText(std::string_view t) {
+    std::string out = "\n";
+    // One pass: a statement starts a line or follows a ";" (no CP932 byte pair holds either).
+    bool start = true;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\n' || c == ';') {
+            start = true;
+        } else if (start && c != ' ' && c != '\t') {
+            start = false;
+            if (c != ':') continue;
+            const std::string_view rest = t.substr(i + 1);
+            const size_t n = SCRidentLength(rest);
+            for (const char ch : rest.substr(0, n)) out += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+            out += '\n';
+            i += n;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const ScriptLabels* GameIndex::labelsOf(const std::string& file) {
     const std::string module = moduleOf(file);
     const std::string key = folded(module);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
-        std::optional<std::set<std::string>> found;
+        std::optional<ScriptLabels> found;
         const SYSquietMissing quiet;
         ScrImage img;
         std::string why;
@@ -133,9 +315,11 @@ const std::set<std::string>* GameIndex::labelsOf(const std::string& file) {
         };
         // As the loader takes them: a shipped compiled file, the source, the compiled cache.
         if (parsed(SCRreadShippedImage(module))) {
-            found = labelsOfImage(img);
+            found = ScriptLabels{labelsOfImage(img), {}, false};
         } else if (auto src = SCRreadSource(module);
-                   src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()})) {
+                   src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()}) && quick_) {
+            found = ScriptLabels{{}, labelNamesOfText(std::string_view(src->data(), src->size())), true};
+        } else if (src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()})) {
             auto savedErr = std::move(gScrCompileErrorSink);
             auto savedWarn = std::move(gScrCompileWarningSink);
             auto savedUse = std::move(gScrCommandUseSink);
@@ -144,9 +328,9 @@ const std::set<std::string>* GameIndex::labelsOf(const std::string& file) {
             gScrCompileErrorSink = std::move(savedErr);
             gScrCompileWarningSink = std::move(savedWarn);
             gScrCommandUseSink = std::move(savedUse);
-            found = labelsOfImage(img);
+            found = ScriptLabels{labelsOfImage(img), {}, false};
         } else if (parsed(SCRreadCompiled(module))) {
-            found = labelsOfImage(img);
+            found = ScriptLabels{labelsOfImage(img), {}, false};
         }
         it = labels_.emplace(key, std::move(found)).first;
     }
@@ -160,23 +344,28 @@ std::vector<GameScript> GameIndex::scripts() {
     auto add = [&](GameScript s) {
         if (seen.insert(folded(s.module)).second) out.push_back(std::move(s));
     };
-    // Sources in archives come first, as the loader finds them first.
-    for (int32_t i = 0; i < gMountedSlots; ++i) {
-        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
-        if (!gsx::equalsNoCase(slot.prefix, "Script\\")) continue;
-        for (const ArchiveEntry& e : slot.entries) {
-            const std::string name(FPKentryName(e));
-            if (!endsWithNoCase(name, ".gks")) continue;
-            uint32_t size = 0;
-            uint8_t* bytes = FPKload("Script\\" + name, 1, 0, 0, &size);
-            GameScript s{name, slot.path + ":Script\\" + name, {}, {}};
-            if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
-            FPKfree(bytes);
-            add(std::move(s));
+    // The archives' scripts under a folder: sources (read first, as the loader finds them
+    // first) or compiled ones.
+    auto archived = [&](const std::string& folder, const std::string& ext, bool compiled) {
+        for (int32_t i = 0; i < gMountedSlots; ++i) {
+            const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+            if (!gsx::equalsNoCase(slot.prefix, folder)) continue;
+            for (const ArchiveEntry& e : slot.entries) {
+                const std::string name(FPKentryName(e));
+                if (!endsWithNoCase(name, ext)) continue;
+                uint32_t size = 0;
+                uint8_t* bytes = FPKload(folder + name, 1, 0, 0, &size);
+                GameScript s{gsx::replaceExtension(name, ".gks"), slot.path + ":" + folder + name, {}, compiled, {}};
+                if (bytes && compiled) s.image.assign(bytes, bytes + size);
+                else if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
+                FPKfree(bytes);
+                add(std::move(s));
+            }
         }
-    }
+    };
+    archived("Script\\", ".gks", false);
     std::error_code ec, k0;
-    auto walk = [&](const fs::path& dir, bool deep) {
+    auto walk = [&](const fs::path& dir, bool deep, const std::string& ext) {
         std::vector<fs::path> files, folders{dir};
         while (!folders.empty()) {
             const fs::path d = folders.back();
@@ -193,24 +382,33 @@ std::vector<GameScript> GameIndex::scripts() {
                 out.push_back({"",
                                fs::relative(d, root, k0).generic_string() + "/",
                                {},
+                               false,
+                               {},
                                "the folder cannot be read: " + e.message()});
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& p : files) {
-            if (!endsWithNoCase(p.filename().string(), ".gks")) continue;
+            if (!endsWithNoCase(p.filename().string(), ext)) continue;
             std::string module = fs::relative(p, dir, ec).generic_string();
             for (auto& c : module)
                 if (c == '/') c = '\\';
             const std::string shown = fs::relative(p, root, ec).generic_string();
-            // Read as the runtime reads a source: a regular file only, within the same bound.
+            // Read as the runtime reads a script: a regular file only, within the same bound.
             std::vector<uint8_t> bytes;
             std::string why = toolkit::readInput(p.string(), gsx::kSourceFileMax, bytes, true);
-            add({module, shown, std::string(bytes.begin(), bytes.end()), std::move(why)});
+            if (ext == ".gks") add({module, shown, std::string(bytes.begin(), bytes.end()), false, {}, std::move(why)});
+            else add({gsx::replaceExtension(module, ".gks"), shown, {}, true, std::move(bytes), std::move(why)});
         }
     };
-    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->is_directory(ec) && gsx::equalsNoCase(it->path().filename().string(), "Script")) walk(it->path(), true);
-    walk(root, false);
+    auto folder = [&](const char* name, const std::string& ext) {
+        for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec) && gsx::equalsNoCase(it->path().filename().string(), name))
+                walk(it->path(), true, ext);
+    };
+    folder("Script", ".gks");
+    walk(root, false, ".gks");
+    archived("ScrBin\\", ".gkx", true);
+    folder("ScrBin", ".gkx");
     std::sort(out.begin(), out.end(), [](const GameScript& a, const GameScript& b) { return a.shown < b.shown; });
     return out;
 }

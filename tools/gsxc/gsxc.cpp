@@ -112,6 +112,7 @@ int compileMain(int argc, char** argv) {
     GameIndex game;
     const std::string folder = gameFolderOf(src);
     const bool inGame = !folder.empty() && game.open(folder);
+    game.quickLabels(true);
     SourceReport report(src, inGame ? &game : nullptr, false);
     ScrImage img;
     report.compile(text, img);

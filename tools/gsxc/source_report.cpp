@@ -1,15 +1,24 @@
 #include "source_report.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "asked_names.h"
 #include "common/cp932.h"
 #include "common/path.h"
+#include "script/command_args.h"
+#include "script/command_table.h"
+#include "script/compiled_image.h"
 #include "script/compiler.h"
+#include "script/variables.h"
 
-void SourceReport::say(int32_t line, const std::string& message) { said_.push_back({line, message}); }
+void SourceReport::say(int32_t line, const std::string& message) { said_.push_back({line, message, where_}); }
 
 void SourceReport::warn(int32_t line, const std::string& message) {
     ++warnings;
@@ -22,6 +31,70 @@ void SourceReport::lack(int32_t line, const std::string& message) {
     say(line, "missing " + message);
 }
 
+namespace {
+
+// A hint where the slip is plain: a statement that starts with a number is a variable
+// without its "@" when a value is given to it.
+std::string hintFor(const std::string& message) {
+    const std::string head = "Script Compile Error:Invalid char. [";
+    if (message.rfind(head, 0) != 0) return {};
+    const std::string line = message.substr(head.size());
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || !std::isdigit(uint8_t(line[at]))) return {};
+    size_t end = at;
+    while (end < line.size() && std::isdigit(uint8_t(line[end]))) ++end;
+    size_t op = line.find_first_not_of(" \t", end);
+    const char c = op < line.size() ? line[op] : '\0';
+    const char next = op + 1 < line.size() ? line[op + 1] : '\0';
+    const bool assigns = (c == '=' && next != '=') || (c != '\0' && std::strchr("+-*/%&|^", c) && next == '=');
+    if (assigns) return " did you mean @" + line.substr(at, end - at) + "?";
+    return " a statement starts with a command or a label, not a number";
+}
+
+// The words of a script's message text: what its message blocks show, without the escapes.
+int32_t wordsOfText(std::string_view text) {
+    int32_t words = 0;
+    bool inBlock = false, inWord = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inBlock) {
+            if (c == '{') {
+                inBlock = true;
+                i = std::min(text.find('\n', i), text.size());  // the window's number
+            }
+            continue;
+        }
+        if (c == '}') {
+            inBlock = inWord = false;
+            continue;
+        }
+        if (c == '\\') {
+            // An escape: the longest of the table's names there, and its arguments when it
+            // takes them; anything else escapes the one character after it.
+            size_t longest = 0;
+            for (const ScrCommandEntry& e : gScrCommands) {
+                const std::string_view name = e.name;
+                if (name.size() > longest && name.size() > 1 && name[0] == '\\' && text.substr(i, name.size()) == name)
+                    longest = name.size();
+            }
+            size_t j = i + (longest ? longest : 2);
+            if (longest && text[i + longest - 1] == '(') {
+                const size_t close = text.find(')', j);
+                j = close == std::string_view::npos ? text.size() : close + 1;
+            }
+            i = j - 1;
+            inWord = false;
+            continue;
+        }
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!blank && !inWord) ++words;
+        inWord = !blank;
+    }
+    return words;
+}
+
+}  // namespace
+
 void SourceReport::compile(const std::string& text, ScrImage& img) {
     std::vector<ScrCommandUse> uses;
     gScrCompileErrorSink = [&](int32_t line, const std::string& msg) {
@@ -29,7 +102,7 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
         while (!m.empty() && m.back() == '\n') m.pop_back();
         for (auto& ch : m)
             if (ch == '\n') ch = ' ';
-        say(line, m);
+        say(line, m + hintFor(m));
         ++errors;
     };
     gScrCompileWarningSink = [&](int32_t line, const std::string& msg) { warn(line, msg); };
@@ -39,20 +112,139 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
     gScrCompileWarningSink = nullptr;
     gScrCommandUseSink = nullptr;
     checkUses(uses, img);
+    words += wordsOfText(text);
+    if (start_) checkStartReturns(text, uses);
+    print();
+}
+
+// The game starts at the start script's first label and goes on down it; a Return or CallPop
+// met on that way, before a jump or end and before a label something names, has no call to
+// go back to: the runtime shows "Call stack under." and ends the game.
+void SourceReport::checkStartReturns(const std::string& text, const std::vector<ScrCommandUse>& uses) {
+    std::set<std::string> named;
+    for (const ScrCommandUse& u : uses)
+        for (const Asked& a : askedNames(u))
+            if (a.kind == AskKind::Label && !a.otherModule) named.insert(labelKey(a.name));
+    // The labels by line, as the source has them.
+    std::map<int32_t, std::string> labelAt;
+    int32_t line = 1;
+    for (size_t pos = 0; pos < text.size(); ++line) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const size_t at = text.find_first_not_of(" \t", pos);
+        if (at < end && text[at] == ':') labelAt[line] = labelKey(text.substr(at + 1, end - at - 1));
+        pos = end + 1;
+    }
+    if (labelAt.empty()) return;
+    auto nextLabel = labelAt.begin();
+    const int32_t first = nextLabel->first;
+    for (const ScrCommandUse& u : uses) {
+        if (u.line < first) continue;
+        for (; nextLabel != labelAt.end() && nextLabel->first <= u.line; ++nextLabel)
+            if (nextLabel->first != first && named.count(nextLabel->second)) return;
+        const std::string_view cmd = gScrCommands[size_t(u.index)].name;
+        if (cmd == "Return" || cmd == "CallPop") {
+            warn(u.line, std::string(cmd) +
+                             " with no call to go back to: the game starts at this script's first label and comes "
+                             "here without a call; the runtime shows \"Call stack under.\" and ends the game");
+            return;
+        }
+        if (cmd == "Jump" || cmd == "ExtJump" || cmd == "Connect" || cmd == "GameEnd" || cmd == "Call" ||
+            cmd == "CallSub" || cmd == "ExtCall" || cmd == "ExtCallSub")
+            return;
+    }
+}
+
+void SourceReport::checkImage(const ScrImage& img) {
+    std::vector<ScrCommandUse> uses;
+    std::vector<std::string> wheres;
+    for (ImageUse& u : usesOfImage(img)) {
+        uses.push_back(std::move(u.use));
+        wheres.push_back(std::move(u.where));
+    }
+    // What the compiler warns of in a source, from the image: a label defined twice, a
+    // variable's number outside the table.
+    std::map<std::string, std::string> firstAt;
+    for (const auto& [name, target] : labelsInOrder(img)) {
+        const auto [it, fresh] = firstAt.emplace(labelKey(name), name);
+        if (fresh) continue;
+        where_ = name + "+0";
+        warn(target, "label \"" + name + "\" is defined again (first as \"" + it->second +
+                         "\"): a jump reaches only one of them");
+    }
+    where_.clear();
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const ScrCommandUse& u = uses[i];
+        const bool variable = u.index == SCRcmd("@") || u.index == SCRcmd("@@");
+        if (!variable || u.args.size() != 1 || u.args[0].tag != kTagInt) continue;
+        const int32_t v = u.args[0].value;
+        if (v >= 0 && v < kVarCount) continue;
+        where_ = wheres[i];
+        warn(u.line, "variable @" + std::to_string(v) + " is outside @0 to @" + std::to_string(kVarCount - 1) +
+                         ", the game's " + std::to_string(kVarCount) + " variables");
+    }
+    where_.clear();
+    checkUses(uses, img, wheres);
+    print();
+}
+
+void SourceReport::print() {
     // In line order, as an author reads the file.
     std::stable_sort(said_.begin(), said_.end(), [](const Said& a, const Said& b) { return a.line < b.line; });
     // The messages quote the source, which is CP932; the path is the host's own.
-    for (const Said& m : said_)
-        std::fprintf(stderr, "%s:%d: %s\n", gsx::utf8ToLocale(shown_).c_str(), int(m.line),
+    for (const Said& m : said_) {
+        const std::string at = m.where.empty() ? std::to_string(m.line) : gsx::cp932ToLocale(m.where);
+        std::fprintf(stderr, "%s:%s: %s\n", gsx::utf8ToLocale(shown_).c_str(), at.c_str(),
                      gsx::cp932ToLocale(m.text).c_str());
+    }
     said_.clear();
 }
 
-void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img) {
+// A page's number keys its read mark and its place in the backlog: two statements starting
+// the same page share them, and the later page shows as read once the first is.
+void SourceReport::notePage(const ScrCommandUse& u) {
+    if (u.index != SCRcmd("IPageStart") || u.args.empty() || u.args[0].tag != kTagInt) return;
+    const std::string here = where_.empty() ? shown_ + ":" + std::to_string(u.line) : shown_ + ":" + where_;
+    auto& pages = game_ ? game_->pages : pages_;
+    const auto [it, fresh] = pages.emplace(u.args[0].value, here);
+    if (!fresh)
+        warn(u.line, "page " + std::to_string(u.args[0].value) + " is started again (first at " + it->second +
+                         "): the two share one read mark and one place in the backlog");
+}
+
+void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img,
+                             const std::vector<std::string>& wheres) {
     const std::set<std::string> own = labelsOfImage(img);
+    // A number where a name belongs names the text stored from that variable on: fine when
+    // the script stores text there (a command with text arguments given the number first).
+    std::set<int32_t> textVars;
     for (const ScrCommandUse& u : uses) {
+        if (u.args.empty() || u.args[0].tag != kTagInt) continue;
+        const std::string_view kinds = SCRargKinds(u.index);
+        if (kinds.size() > 1 && kinds.substr(1).find_first_of("s?") != std::string_view::npos)
+            textVars.insert(u.args[0].value);
+    }
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const ScrCommandUse& u = uses[i];
+        where_ = i < wheres.size() ? wheres[i] : std::string();
+        notePage(u);
+        if (u.index == SCRcmd("ISelStart")) ++choices;
         for (const Asked& a : askedNames(u)) {
+            if (game_ && !a.numeric) {
+                const int group = a.kind == AskKind::Picture || a.kind == AskKind::Face  ? 0
+                                  : a.kind == AskKind::Sound || a.kind == AskKind::Music ? 1
+                                  : a.kind == AskKind::Voice                             ? 2
+                                                                                         : -1;
+                if (group >= 0) game_->media[size_t(group)].insert(labelKey(a.name));
+            }
             ++asked;
+            if (a.numeric) {
+                if (!textVars.count(std::stoi(a.name)))
+                    warn(u.line, a.command + ": argument " + std::to_string(a.arg + 1) +
+                                     " is a number where a name belongs: the command takes the text stored from @" +
+                                     a.name + " on, and this script stores none there");
+                continue;
+            }
             const std::string q =
                 "\"" + (a.kind == AskKind::Face ? std::string(gsx::withoutExtension(a.name)) : a.name) + "\"";
             if (a.kind == AskKind::Label && !a.otherModule) {
@@ -61,16 +253,23 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
             } else if (a.kind == AskKind::Label) {
                 // The script itself is reported as missing by its own entry.
                 if (!game_) continue;
-                const std::set<std::string>* labels = game_->labelsOf(a.module);
-                if (labels && !labels->count(labelKey(a.name)))
+                const ScriptLabels* labels = game_->labelsOf(a.module);
+                if (labels && !labels->has(labelKey(a.name)))
                     lack(u.line, "label " + q + " (" + a.command + "): script \"" + a.module + "\" has no such label");
             } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
                 // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
                                  GameIndex::lookedFor(a.kind, a.name));
+            } else if (check_ && game_) {
+                if (const std::string why = game_->unusable(a.kind, a.name); !why.empty()) {
+                    ++refused;
+                    say(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command +
+                                    ") cannot be played or shown: " + why);
+                }
             }
         }
     }
+    where_.clear();
 }
 
 int checkGame(const std::string& folder) {
@@ -79,7 +278,7 @@ int checkGame(const std::string& folder) {
         std::fprintf(stderr, "gsxc: %s is not a folder\n", folder.c_str());
         return 2;
     }
-    int32_t errors = 0, warnings = 0, missing = 0, count = 0, asked = 0;
+    int32_t errors = 0, warnings = 0, missing = 0, refused = 0, count = 0, asked = 0, choices = 0, words = 0;
     bool start = false;
     for (const GameScript& s : game.scripts()) {
         if (s.module.empty()) {  // a folder of scripts that cannot be listed
@@ -95,21 +294,52 @@ int checkGame(const std::string& folder) {
             continue;
         }
         SourceReport r(s.shown, &game, true);
+        r.startScript(gsx::equalsNoCase(s.module, "_system.gks"));
         ScrImage img;
-        r.compile(s.source, img);
+        if (s.compiled) {
+            std::string why;
+            if (SCRparseImage(s.image, gScrSignature, img, why) != ScrImageStatus::Ok) {
+                ++errors;
+                std::fprintf(stderr, "%s: a compiled script the runtime cannot read: %s\n",
+                             gsx::utf8ToLocale(s.shown).c_str(), why.c_str());
+                continue;
+            }
+            r.checkImage(img);
+        } else {
+            r.compile(s.source, img);
+        }
         errors += r.errors;
         warnings += r.warnings;
+        choices += r.choices;
+        words += r.words;
         missing += r.missing;
+        refused += r.refused;
         asked += r.asked;
+    }
+    for (const Shadowed& s : game.shadowed()) {
+        ++warnings;
+        std::fprintf(stderr,
+                     "%s: warning: an archive holds another file of this name (%s), which the runtime reads "
+                     "in its place\n",
+                     gsx::utf8ToLocale(s.loose).c_str(), gsx::cp932ToLocale(s.packed).c_str());
     }
     if (!start && !game.holds(AskKind::Script, "_system")) {
         ++missing;
         std::fprintf(stderr, "%s: missing script \"_system\": the game starts there, and the game has no %s\n",
                      folder.c_str(), GameIndex::lookedFor(AskKind::Script, "_system").c_str());
     }
+    // What authors like to see of their game, then the check's own count.
+    std::fprintf(stderr,
+                 "gsxc --check: the game has %d script%s, %d page%s, %d choice%s, %d word%s of text, %d picture%s, "
+                 "%d sound%s or music, %d voice line%s\n",
+                 int(count), count == 1 ? "" : "s", int(game.pages.size()), game.pages.size() == 1 ? "" : "s",
+                 int(choices), choices == 1 ? "" : "s", int(words), words == 1 ? "" : "s", int(game.media[0].size()),
+                 game.media[0].size() == 1 ? "" : "s", int(game.media[1].size()), game.media[1].size() == 1 ? "" : "s",
+                 int(game.media[2].size()), game.media[2].size() == 1 ? "" : "s");
+    std::string end = missing ? std::to_string(missing) + " missing" : "nothing missing";
+    if (refused) end += ", " + std::to_string(refused) + " the runtime cannot play or show";
     std::fprintf(stderr, "gsxc --check: %d script%s, %d name%s asked for, %d error%s, %d warning%s, %s\n", int(count),
                  count == 1 ? "" : "s", int(asked), asked == 1 ? "" : "s", int(errors), errors == 1 ? "" : "s",
-                 int(warnings), warnings == 1 ? "" : "s",
-                 missing ? (std::to_string(missing) + " missing").c_str() : "nothing missing");
-    return errors || missing ? 1 : 0;
+                 int(warnings), warnings == 1 ? "" : "s", end.c_str());
+    return errors || missing || refused ? 1 : 0;
 }

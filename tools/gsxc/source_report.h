@@ -3,10 +3,12 @@
 // errors, its warnings, and the labels, scripts and (when checking a game) files it asks for
 // and the game does not hold.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game_index.h"
+#include "image_uses.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 
@@ -17,22 +19,39 @@ public:
     SourceReport(std::string shown, GameIndex* game, bool check)
         : shown_(std::move(shown)), game_(game), check_(check) {}
     void compile(const std::string& text, ScrImage& img);
+    // Whether the script is the one the game starts in.
+    void startScript(bool on) { start_ = on; }
+    // A script shipped only compiled: what its commands ask for, each placed by its label.
+    void checkImage(const ScrImage& img);
 
     int32_t errors = 0;
     int32_t warnings = 0;
     int32_t missing = 0;
-    int32_t asked = 0;  // literal names looked for
+    int32_t refused = 0;  // files found that the runtime cannot play or show
+    int32_t asked = 0;    // literal names looked for
+    int32_t choices = 0;  // choices' options started
+    int32_t words = 0;    // of message text
 
 private:
     void say(int32_t line, const std::string& message);
     void warn(int32_t line, const std::string& message);
     void lack(int32_t line, const std::string& message);
-    void checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img);
+    // wheres: for each use, where it is when it has no line (a compiled script's).
+    void checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img,
+                   const std::vector<std::string>& wheres = {});
+
+    void print();
+    void notePage(const ScrCommandUse& u);
+    void checkStartReturns(const std::string& text, const std::vector<ScrCommandUse>& uses);
+    bool start_ = false;
+    std::map<int32_t, std::string> pages_;  // without a game: this script's pages
 
     struct Said {
         int32_t line;
         std::string text;
+        std::string where;  // in place of the line, where none is known
     };
+    std::string where_;  // given to what is said meanwhile
     std::vector<Said> said_;
 
     std::string shown_;

@@ -1,0 +1,393 @@
+// gsxc --check over generated valid games (pictures and sounds packed in archives in some,
+// a script shipped only compiled, loose or packed, in others) and the demo: each valid game
+// gets no report at all, and each kind of slip, put at a random statement of a random source
+// (and of the compiled script's source before it is compiled), gets exactly one report, at
+// that file and line (or label), with the exit status of its kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../graphics/picture_files.h"
+#include "../sound/wav_files.h"
+#include "gsxc_tool.h"
+#include "testkit/game_run.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using gsxctest::countOf;
+using gsxctest::gsxc;
+using gsxctest::q;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+// What the check printed about the game: every line but its summary.
+std::vector<std::string> reportsOf(const std::string& output) {
+    std::vector<std::string> out;
+    for (const std::string& l : linesOf(output))
+        if (!l.empty() && l.rfind("gsxc --check:", 0) != 0) out.push_back(l);
+    return out;
+}
+
+// A valid game of a start script and a few more, each with labels, pages, pictures, sounds,
+// music, voices and key and character tasks; every name asked for is there.
+// A script the game ships only compiled: its name, its source (kept outside the game) and
+// whether it is packed.
+struct Compiled {
+    std::string name;
+    std::string source;
+    bool packed = false;
+};
+
+struct MadeGame {
+    std::vector<std::string> sources;  // under Script/, without .gks
+    std::map<std::string, std::vector<std::string>> labels;
+    std::optional<Compiled> compiled;
+};
+
+// Compiles the script in the game's Script/ and keeps only the compiled form, loose or packed.
+void shipCompiled(const fs::path& game, const std::string& name, bool packed) {
+    const auto c = testkit::run(gsxc() + " " + q(game / "Script" / (name + ".gks")));
+    EXPECT_EQ(c.status, 0) << c.output;
+    fs::remove(game / "Script" / (name + ".gks"));
+    if (!packed) return;
+    fs::remove(game / "ZN4P_Sys.fpk");
+    const auto r =
+        testkit::run(gsxctest::gsxpack() + q(game / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(game / "ScrBin"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    fs::remove_all(game / "ScrBin");
+}
+
+MadeGame makeGame(const fs::path& dir, uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    MadeGame g;
+    const int modules = 3 + pick(4);
+    int page = 1;
+    std::vector<std::string> names = {"_system"};
+    for (int m = 1; m < modules; ++m) names.push_back("part" + std::to_string(m));
+    const fs::path media = dir / "media";
+    for (const char* p : {"bg", "room", "face01"})
+        testkit::writeFile(media / "Graph" / (std::string(p) + ".bmp"), testpics::bmp24(8, 8, 0x30));
+    for (const char* s : {"se", "tune", "01_00001", "01_00002"})
+        testkit::writeFile(media / "Sound" / (std::string(s) + ".wav"), testwavs::silentWav(64));
+    for (size_t m = 0; m < names.size(); ++m) {
+        std::vector<std::string> l;
+        const std::string& me = names[m];
+        const int blocks = 2 + pick(3);
+        for (int b = 0; b < blocks; ++b) {
+            const std::string label = (m == 0 && b == 0) ? "start" : me + "_l" + std::to_string(b);
+            g.labels[me].push_back(label);
+            l.push_back(":" + label);
+            l.push_back("LoadPic 1, \"" + std::string(pick(2) ? "bg" : "room") + "\"");
+            l.push_back("PcmPlay 2, \"se\", -1, -1, 100, 100");
+            if (pick(2)) l.push_back("MPlay 3, \"tune\", 0, -1, 100, 100");
+            l.push_back("@" + std::to_string(1000 + pick(100)) + " = " + std::to_string(pick(50)));
+            l.push_back("IPageStart " + std::to_string(page++));
+            l.push_back("{2");
+            l.push_back("\\Face(1, 0)\\Voice(0, 1, " + std::to_string(1 + pick(2)) + ", 100)Some words here.");
+            l.push_back("}");
+            l.push_back("IPageEnd 2");
+            if (b > 0) l.push_back("CAnime 90, \"" + g.labels[me][0] + "\"");
+            l.push_back("Wait 1");
+        }
+        // Calls into every other script, and tasks there.
+        if (m == 0)
+            for (size_t o = 1; o < names.size(); ++o) {
+                l.push_back("ExtCall \"" + names[o] + "\", \"" + names[o] + "_l0\"");
+                l.push_back("CExtAnime 91, \"" + names[o] + "\", \"" + names[o] + "_l1\"");
+            }
+        l.push_back(m == 0 ? "GameEnd 0" : "Return");
+        testkit::writeFile(dir / "game" / "Script" / (me + ".gks"), joined(l));
+    }
+    const std::string pack = gsxctest::gsxpack();
+    const fs::path game = dir / "game";
+    // Pictures and sounds loose or packed; the last script loose, or shipped only compiled.
+    const int mode = int(seed % 4);
+    for (const char* kind : {"Graph", "Sound"}) {
+        if (mode & 1) {
+            const std::string arc = std::string(kind) == "Graph" ? "ZN4P_Grp.fpk" : "ZN4P_Snd.fpk";
+            const auto r = testkit::run(pack + q(game / arc) + " --prefix '" + kind + "\\' " + q(media / kind));
+            EXPECT_EQ(r.status, 0) << r.output;
+        } else {
+            fs::copy(media / kind, game / kind, fs::copy_options::recursive);
+        }
+    }
+    const std::string last = names.back();
+    if (mode & 2) {
+        g.compiled = Compiled{last, testkit::readFile(game / "Script" / (last + ".gks")), seed % 3 == 0};
+        shipCompiled(game, last, g.compiled->packed);
+    } else {
+        g.sources.push_back(last);
+    }
+    for (size_t m = 0; m + 1 < names.size(); ++m) g.sources.push_back(names[m]);
+    return g;
+}
+
+// One kind of slip: the lines put in, which of them is reported, what the report says and
+// the exit status. In the lines, OTHER is another script of the game, LABEL one of this
+// script's labels, PAGE a page started before the slip, FILE a fresh name.
+struct Slip {
+    const char* kind;
+    std::vector<std::string> lines;
+    size_t reported;
+    const char* says;
+    int status;
+    const char* file = nullptr;  // written as FILE under the game, when the slip needs it
+    bool startPath = false;      // put on the start script's way down from its first label
+    bool inSourceOnly = false;   // told by the compiler alone, so not of a compiled script
+};
+
+std::vector<Slip> slips() {
+    return {
+        {"missing picture", {"LoadPic 4, \"FILE\""}, 0, ": missing picture \"FILE\" (LoadPic)", 1},
+        {"missing sound", {"PcmPlay 2, \"FILE\", -1, -1, 100, 100"}, 0, ": missing sound \"FILE\" (PcmPlay)", 1},
+        {"missing music", {"MPlay 3, \"FILE\", 0, -1, 100, 100"}, 0, ": missing music \"FILE\" (MPlay)", 1},
+        {"missing voice", {"{2", "\\Voice(0, 7, 777, 100)Hi.", "}"}, 1, ": missing voice \"07_00777\"", 1},
+        {"missing face", {"{2", "\\Face(47, 0)Hi.", "}"}, 1, ": missing face \"face47\"", 1},
+        {"missing label", {"Jump \"FILE\""}, 0, ": missing label \"FILE\" (Jump)", 1},
+        {"missing call label", {"Call \"FILE\""}, 0, ": missing label \"FILE\" (Call)", 1},
+        {"missing task label", {"CAnime 92, \"FILE\""}, 0, ": missing label \"FILE\" (CAnime)", 1},
+        {"missing label of another script",
+         {"ExtCall \"OTHER\", \"FILE\""},
+         0,
+         ": missing label \"FILE\" (ExtCall)",
+         1},
+        {"missing task label of another script",
+         {"CExtAnime 93, \"OTHER\", \"FILE\""},
+         0,
+         ": missing label \"FILE\" (CExtAnime)",
+         1},
+        {"missing script", {"ExtJump \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (ExtJump)", 1},
+        {"missing task script", {"CExtAnime 93, \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (CExtAnime)", 1},
+        {"label defined twice", {":LABEL"}, 0, ": warning: label \"LABEL\" is defined again", 0},
+        {"page started twice", {"IPageStart PAGE"}, 0, ": warning: page PAGE is started again", 0},
+        {"variable outside the table", {"@5000 = 1"}, 0, ": warning: variable @5000 is outside", 0},
+        {"number where a name belongs", {"LoadPic 4, 4321"}, 0, ": warning: LoadPic: argument 2 is a number", 0},
+        {"string where a number belongs",
+         {"CShow \"1\", 1"},
+         0,
+         ": warning: CShow: argument 1 is a string",
+         0,
+         nullptr,
+         false,
+         true},
+        {"variable without its @",
+         {"1100 = 0"},
+         0,
+         "Invalid char. [1100 = 0] did you mean @1100?",
+         1,
+         nullptr,
+         false,
+         true},
+        {"wrong argument count", {"CShow 1"}, 0, "[CShow takes 2 arguments, given 1]", 1, nullptr, false, true},
+        {"unplayable sound",
+         {"PcmPlay 2, \"FILE\", -1, -1, 100, 100"},
+         0,
+         "cannot be played or shown: Sound/FILE.WAV is a WAV of 12-bit integer PCM",
+         1,
+         "Sound/FILE.wav"},
+        {"unplayable movie",
+         {"MovieS 0, 0, \"FILE\", 0, 10, 10, -1, -1, 1, 0"},
+         0,
+         "cannot be played or shown: Movie/FILE.MPG is a movie FFmpeg cannot open",
+         1,
+         "Movie/FILE.mpg"},
+        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true, true},
+        {"unshowable picture",
+         {"LoadPic 4, \"FILE\""},
+         0,
+         "cannot be played or shown: Graph/FILE.PNG is not a PNG picture",
+         1,
+         "Graph/FILE.png"},
+    };
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+// The statements of a source a line may go before: outside message blocks, past the first
+// label (so that the line is one of a labelled block).
+std::vector<size_t> statementLines(const std::vector<std::string>& lines) {
+    std::vector<size_t> out;
+    bool inBlock = false, labelled = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const size_t at = l.find_first_not_of(" \t");
+        const char c = at == std::string::npos ? '\0' : l[at];
+        if (inBlock) {
+            if (l.find('}') != std::string::npos) inBlock = false;
+            continue;
+        }
+        if (labelled && c != '\0' && c != '/') out.push_back(i);
+        if (c == ':') labelled = true;
+        if (c == '{' && l.find('}') == std::string::npos) inBlock = true;
+    }
+    return out;
+}
+
+// Of those, the ones the game reaches from the start script's first label going down, before
+// any jump, call or end, and before a second label.
+std::vector<size_t> startPathLines(const std::vector<std::string>& lines, const std::vector<size_t>& spots) {
+    size_t stop = lines.size();
+    bool first = false;
+    for (size_t i = 0; i < lines.size() && stop == lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const size_t at = l.find_first_not_of(" \t");
+        if (at == std::string::npos) continue;
+        const std::string t = l.substr(at);
+        if (t[0] == ':') {
+            if (first) stop = i + 1;
+            first = true;
+            continue;
+        }
+        for (const char* w : {"Jump", "ExtJump", "Connect", "GameEnd", "Call", "CallSub", "ExtCall", "ExtCallSub"})
+            if (first && t.rfind(w, 0) == 0 && (t.size() == std::strlen(w) || t[std::strlen(w)] == ' ')) stop = i + 1;
+    }
+    std::vector<size_t> out;
+    for (size_t s : spots)
+        if (s < stop) out.push_back(s);
+    return out;
+}
+
+struct Tally {
+    std::map<std::string, int> caught, tried;
+};
+
+// Puts each slip into a copy of the game at a random statement of a random source and checks
+// the one report it gets.
+void mutate(const fs::path& game, const std::vector<std::string>& sources, const std::vector<std::string>& others,
+            const std::optional<Compiled>& compiled, uint32_t seed, Tally& tally) {
+    std::mt19937 rng(seed);
+    const std::string badWav = [] {
+        std::string w = testwavs::silentWav(64);
+        w[34] = 12;
+        return w;
+    }();
+    int n = 0;
+    // One slip put into a copy of the game: into a source, or into the source of the script
+    // shipped compiled, which is then compiled and shipped again.
+    auto inject = [&](const Slip& s, bool intoCompiled) {
+        testkit::TempDir copy;
+        const fs::path g = copy / "game";
+        fs::copy(game, g, fs::copy_options::recursive);
+        const std::string module = intoCompiled  ? compiled->name
+                                   : s.startPath ? "_system"
+                                                 : sources[rng() % sources.size()];
+        const fs::path src = g / "Script" / (module + ".gks");
+        std::vector<std::string> lines = linesOf(intoCompiled ? compiled->source : testkit::readFile(src));
+        std::vector<size_t> spots = statementLines(lines);
+        if (s.startPath) spots = startPathLines(lines, spots);
+        if (spots.empty()) return;
+        const size_t at = spots[rng() % spots.size()];
+        // The names the slip's lines need.
+        std::string label, page;
+        for (size_t i = 0; i < at; ++i) {
+            const std::string& l = lines[i];
+            if (l.rfind(":", 0) == 0) label = l.substr(1, l.find_first_of(" \t/", 1) - 1);
+            if (l.rfind("IPageStart ", 0) == 0) page = l.substr(11);
+        }
+        if (std::string(s.kind) == "page started twice" && page.empty()) return;
+        const std::string file = "slip" + std::to_string(seed) + "n" + std::to_string(n++);
+        const std::string other = others[rng() % others.size()];
+        std::vector<std::string> put;
+        for (const std::string& l : s.lines)
+            put.push_back(
+                replaced(replaced(replaced(replaced(l, "FILE", file), "OTHER", other), "LABEL", label), "PAGE", page));
+        lines.insert(lines.begin() + ptrdiff_t(at), put.begin(), put.end());
+        testkit::writeFile(src, joined(lines));
+        if (intoCompiled) shipCompiled(g, module, compiled->packed);
+        if (s.file) {
+            const std::string where = replaced(s.file, "FILE", file);
+            testkit::writeFile(g / where, where.rfind("Sound", 0) == 0 ? badWav : "not a picture");
+        }
+        const auto r = testkit::run(gsxc() + " --check " + q(g));
+        const std::vector<std::string> reports = reportsOf(r.output);
+        // A compiled script's report is placed by the label before it.
+        const std::string place = !intoCompiled
+                                      ? "Script/" + module + ".gks:" + std::to_string(at + 1 + s.reported) + ":"
+                                  : compiled->packed ? "ZN4P_Sys.fpk:ScrBin\\" + module + ".gkx:" + label + "+"
+                                                     : "ScrBin/" + module + ".gkx:" + label + "+";
+        const std::string says = replaced(replaced(replaced(s.says, "FILE", file), "LABEL", label), "PAGE", page);
+        const std::string kind = std::string(s.kind) + (intoCompiled ? " (in a compiled script)" : "");
+        ++tally.tried[kind];
+        const bool ok = r.status == s.status && reports.size() == 1 && reports[0].find(place) != std::string::npos &&
+                        reports[0].find(says) != std::string::npos;
+        if (ok) ++tally.caught[kind];
+        EXPECT_TRUE(ok) << kind << " put at " << place << " wanting \"" << says << "\", status " << s.status
+                        << "; got status " << r.status << "\n"
+                        << r.output;
+    };
+    for (const Slip& s : slips()) {
+        SCOPED_TRACE(std::string(s.kind) + " (seed " + std::to_string(seed) + ")");
+        inject(s, false);
+        if (compiled && !s.inSourceOnly) inject(s, true);
+    }
+}
+
+TEST(GsxcMutation, EverySlipIsCaughtOnceAtItsLineAndNoValidGameIsReported) {
+    Tally tally;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("game " + std::to_string(seed));
+        testkit::TempDir d;
+        const MadeGame made = makeGame(d.path(), seed);
+        const fs::path game = d / "game";
+        const auto r = testkit::run(gsxc() + " --check " + q(game));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(reportsOf(r.output).empty()) << r.output;
+        EXPECT_NE(r.output.find("0 errors, 0 warnings, nothing missing"), std::string::npos) << r.output;
+        std::vector<std::string> others;
+        for (const auto& [m, labels] : made.labels)
+            if (m != "_system") others.push_back(m);
+        mutate(game, made.sources, others, made.compiled, seed * 7919, tally);
+    }
+    // And the demo as it is built.
+    testkit::TempDir d;
+    const fs::path demo = testkit::demoCopy(d);
+    const auto r = testkit::run(gsxc() + " --check " + q(demo));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(reportsOf(r.output).empty()) << r.output;
+    std::vector<std::string> sources;
+    for (const auto& e : fs::directory_iterator(demo / "Script"))
+        if (e.path().extension() == ".gks") sources.push_back(e.path().stem().string());
+    std::sort(sources.begin(), sources.end());
+    std::vector<std::string> others;
+    for (const std::string& s : sources)
+        if (s != "_system") others.push_back(s);
+    mutate(demo, sources, others, std::nullopt, 424242, tally);
+    std::string table;
+    for (const auto& [kind, tried] : tally.tried)
+        table += "  " + kind + ": " + std::to_string(tally.caught[kind]) + " of " + std::to_string(tried) + "\n";
+    std::printf("slips caught, by kind:\n%s", table.c_str());
+    // Every kind was tried, in a source and, but for those only a compile tells, in a compiled script.
+    size_t kinds = 0;
+    for (const Slip& s : slips()) kinds += s.inSourceOnly ? 1 : 2;
+    EXPECT_EQ(tally.tried.size(), kinds) << table;
+}
+
+}  // namespace
