@@ -355,7 +355,8 @@ std::vector<GameScript> GameIndex::scripts() {
                 if (!endsWithNoCase(name, ext)) continue;
                 uint32_t size = 0;
                 uint8_t* bytes = FPKload(folder + name, 1, 0, 0, &size);
-                GameScript s{gsx::replaceExtension(name, ".gks"), slot.path + ":" + folder + name, {}, compiled, {}, {}};
+                GameScript s{
+                    gsx::replaceExtension(name, ".gks"), slot.path + ":" + folder + name, {}, compiled, {}, {}};
                 if (bytes && compiled) s.image.assign(bytes, bytes + size);
                 else if (bytes) s.source.assign(reinterpret_cast<const char*>(bytes), size);
                 FPKfree(bytes);
