@@ -113,6 +113,11 @@ std::string parseLine(HeadlessHost& h, const std::string& line) {
         e.type = EventType::JoyButton;
         e.device = int32_t(a);
         e.button = int32_t(b);
+    } else if (what == "drop" && w.size() >= 3) {
+        // The rest of the line, as a desktop hands over the dropped path.
+        e.type = EventType::Drop;
+        e.text = line.substr(line.find("drop") + 5);
+        while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == ' ')) e.text.pop_back();
     } else if (what == "text" && w.size() >= 3) {
         e.type = EventType::TextInput;
         e.text = line.substr(line.find("text") + 5);

@@ -191,6 +191,12 @@ bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool mak
     const work::Fixed counted(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit);
     std::string dir, file;
     if (!parentOf(name, makeDirs, dir, file) || !FPKwriteAllowed(dir, gRoot, "Save")) return false;
+    if (!FPKreplaceHostFile(dir, file, data, size)) return false;
+    FPKforgetFolder(dir);
+    return true;
+}
+
+bool FPKreplaceHostFile(const std::string& dir, const std::string& file, const void* data, size_t size) {
     std::string tmp = dir + "/." + file + ".XXXXXX";
     const int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -209,7 +215,6 @@ bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool mak
         return false;
     }
     syncDir(dir);
-    FPKforgetFolder(dir);
     return true;
 }
 
