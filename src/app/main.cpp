@@ -31,6 +31,7 @@ void usage(FILE* to) {
     std::fputs(
         "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
         "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
+        "       gsx --version\n"
         "Plays the game in GAME_FOLDER (default: the folder of this program).\n",
         to);
 }
@@ -60,6 +61,9 @@ bool parseArgs(int argc, char** argv, Args& a) {
             if (!value(a.dumpAudio)) return false;
         } else if (s == "--help" || s == "-h") {
             usage(stdout);
+            std::exit(0);
+        } else if (s == "--version") {
+            std::puts("gsx " GSX_VERSION);
             std::exit(0);
         } else if (!s.empty() && s[0] == '-') {
             return false;
