@@ -111,8 +111,9 @@ FolderCheck checkFolder(const std::string& path) {
     r.isGame = !source.empty() || !findFile(p, "ScrBin", "_system.gkx").empty();
     for (size_t i = 0; !r.isGame && i < kPacks.size(); ++i) r.isGame = !findFile(p, "", kPacks[i]).empty();
     if (!r.isGame) {
-        r.reason = "It holds no game: no start script _system.gks in Script/, no ScrBin/_system.gkx and no "
-                   "ZN4P_Sys.fpk.";
+        r.reason =
+            "It holds no game: no start script _system.gks in Script/, no ScrBin/_system.gkx and no "
+            "ZN4P_Sys.fpk.";
         return r;
     }
     if (!source.empty()) {

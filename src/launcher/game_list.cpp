@@ -15,7 +15,8 @@ namespace launcher {
 std::string defaultListFile() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    const fs::path base = (xdg && *xdg == '/') ? fs::path(xdg) : fs::path(home && *home ? home : "/tmp") / ".local/share";
+    const fs::path base =
+        (xdg && *xdg == '/') ? fs::path(xdg) : fs::path(home && *home ? home : "/tmp") / ".local/share";
     return (base / "gsx" / "games.list").string();
 }
 

@@ -27,14 +27,11 @@ enum : int32_t {
 // A controller's stick counts as pushed past a quarter of its travel from the centre.
 constexpr int32_t kStickLow = 16384, kStickHigh = 49152;
 
-int32_t count(Screen s) {
-    return s == Screen::List ? int32_t(ListButton::Count) : int32_t(BrowserButton::Count);
-}
+int32_t count(Screen s) { return s == Screen::List ? int32_t(ListButton::Count) : int32_t(BrowserButton::Count); }
 
 }  // namespace
 
-LauncherState::LauncherState(GameList& list, std::string browseFrom)
-    : list_(list), browseFrom_(std::move(browseFrom)) {
+LauncherState::LauncherState(GameList& list, std::string browseFrom) : list_(list), browseFrom_(std::move(browseFrom)) {
     if (list_.games().empty()) listButton_ = int32_t(ListButton::Add);
 }
 
@@ -177,10 +174,13 @@ Outcome LauncherState::press(int32_t button) {
 
 Outcome LauncherState::pointer(const host::Event& e) {
     using namespace layout;
+    // A button event is taken where the pointer last moved to.
+    if (e.type == host::EventType::MouseMove) pointerX_ = e.x, pointerY_ = e.y;
+    const int32_t x = pointerX_, y = pointerY_;
     int32_t hit = -1;
     for (int32_t i = 0; i < buttonCount(); ++i) {
         const host::Rect r = buttonRect(screen_, i);
-        if (e.x >= r.left && e.x < r.right && e.y >= r.top && e.y < r.bottom) hit = i;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) hit = i;
     }
     Outcome out = Outcome::Nothing;
     if (hit != lit_) lit_ = hit, out = Outcome::Redraw;
@@ -193,8 +193,8 @@ Outcome LauncherState::pointer(const host::Event& e) {
     const int32_t top = screen_ == Screen::List ? kListTop : kBrowserTop;
     const int32_t h = screen_ == Screen::List ? kRowHeight : kBrowserRowHeight;
     const int32_t shown = screen_ == Screen::List ? kListRows : kBrowserRows;
-    if (e.x < kMargin || e.x >= 800 - kMargin || e.y < top || e.y >= top + shown * h) return out;
-    const int32_t row = firstShown() + (e.y - top) / h;
+    if (x < kMargin || x >= 800 - kMargin || y < top || y >= top + shown * h) return out;
+    const int32_t row = firstShown() + (y - top) / h;
     if (row >= rows()) return out;
     if (row == selected()) {
         if (screen_ == Screen::List) return pressList(ListButton::Play);
@@ -245,16 +245,13 @@ Outcome LauncherState::handle(const host::Event& e) {
         case kKeyPageDown: return moveRow(screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows);
         case kKeyLeft: button = (button + buttonCount() - 1) % buttonCount(); return Outcome::Redraw;
         case kKeyRight: button = (button + 1) % buttonCount(); return Outcome::Redraw;
-        case kKeyTab:
-            button = (button + (shift ? buttonCount() - 1 : 1)) % buttonCount();
-            return Outcome::Redraw;
+        case kKeyTab: button = (button + (shift ? buttonCount() - 1 : 1)) % buttonCount(); return Outcome::Redraw;
         case kKeyReturn:
         case kKeyPadEnter:
         case kKeySpace:
             if (e.key == kKeySpace && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
             return press(button);
-        case kKeyEscape:
-            return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
+        case kKeyEscape: return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
         case kKeyInsert: return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
         case kKeyDelete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
         case kKeyBackspace:

@@ -74,6 +74,7 @@ private:
     int32_t listRow_ = 0, listTop_ = 0, listButton_ = 0;
     int32_t browserRow_ = 0, browserTop_ = 0, browserButton_ = 0;
     int32_t lit_ = -1;
+    int32_t pointerX_ = -1, pointerY_ = -1;
     std::string typed_, status_;
     bool statusError_ = false;
     std::vector<int32_t> stickSide_ = std::vector<int32_t>(2 * host::kMaxControllers, 0);

@@ -29,10 +29,12 @@ TEST(LauncherFolder, FindsTheStartScriptWhereStartUpWould) {
         std::string file;  // made in the folder ("" makes nothing, "/" ending: a folder)
         bool isGame;
     } cases[] = {
-        {"Script/_system.gks", true},  {"script/_SYSTEM.GKS", true}, {"_system.gks", true},
-        {"ScrBin/_system.gkx", true},  {"SCRBIN/_System.gkx", true}, {"ZN4P_Sys.fpk", true},
-        {"zn4p_ad3.FPK", true},        {"", false},                  {"Graph/bg.png", false},
-        {"Script/other.gks", false},   {"Script/_system.gks/", false}, {"ZN4P_Grp.fpk", false},
+        {"Script/_system.gks", true},   {"script/_SYSTEM.GKS", true},
+        {"_system.gks", true},          {"ScrBin/_system.gkx", true},
+        {"SCRBIN/_System.gkx", true},   {"ZN4P_Sys.fpk", true},
+        {"zn4p_ad3.FPK", true},         {"", false},
+        {"Graph/bg.png", false},        {"Script/other.gks", false},
+        {"Script/_system.gks/", false}, {"ZN4P_Grp.fpk", false},
         {"Save/_system.gks", false},
     };
     for (const Case& c : cases) {
