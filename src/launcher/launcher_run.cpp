@@ -17,7 +17,7 @@ constexpr int32_t kPassMs = 16;
 int runLauncher(const RunOptions& o) {
     host::Host& h = host::current();
     if (!h.display->create(kWidth, kHeight, false)) return 5;
-    h.display->setTitle("gsx");
+    h.display->setTitle("gsx launcher");
     h.display->show(true);
     GameList list(o.listFile, o.bundledFolder);
     list.load();

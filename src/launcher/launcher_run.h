@@ -14,11 +14,11 @@
 namespace launcher {
 
 struct RunOptions {
-    std::string program;        // the runtime itself, run for Play
+    std::string program;                // the runtime itself, run for Play
     std::vector<std::string> gameArgs;  // given to the game after its folder (--headless)
-    std::string listFile;       // where the list is kept
-    std::string bundledFolder;  // the bundled games, "" for none
-    std::string browseFrom;     // where the browser opens first
+    std::string listFile;               // where the list is kept
+    std::string bundledFolder;          // the bundled games, "" for none
+    std::string browseFrom;             // where the browser opens first
     // Called before each pass (1 is the first); false ends the launcher as Quit would.
     std::function<bool(int64_t pass)> beforePass;
     bool waitForEvents = true;  // a window sleeps between its passes; the headless host does not

@@ -40,7 +40,8 @@ struct Launcher : ::testing::Test {
         fs::copy_file(testkit::builtProgram("gsx"), bin);
         writeFile(story / "Script/_system.gks", game("Bundled Story"));
         // "\x83}\x83C\x83Q\x81[\x83\x80" is マイゲーム in CP932.
-        writeFile(home / "mygame/Script/_system.gks", game("\x83}\x83" "C\x83Q\x81[\x83\x80"));
+        writeFile(home / "mygame/Script/_system.gks", game("\x83}\x83"
+                                                           "C\x83Q\x81[\x83\x80"));
         fs::create_directories(home / "photos/2024");
     }
 
@@ -53,10 +54,9 @@ struct Launcher : ::testing::Test {
     Run run(const std::string& input, int frames) const {
         writeFile(root / "in.txt", input);
         fs::remove(root / "frame.png");
-        const auto r = testkit::run("cd " + root.path().string() + " && HOME=" + home.string() +
-                                        " XDG_DATA_HOME=" + (root / "data").string() + " " + bin.string() +
-                                        " --headless --frames " + std::to_string(frames) +
-                                        " --input in.txt --dump-frame frame.png",
+        const auto r = testkit::run("cd " + root.path().string() + " && HOME=" + home.string() + " XDG_DATA_HOME=" +
+                                        (root / "data").string() + " " + bin.string() + " --headless --frames " +
+                                        std::to_string(frames) + " --input in.txt --dump-frame frame.png",
                                     120);
         Run out{r.status, r.output, testkit::readFrame(root / "frame.png"), testkit::readFile(root / "frame.png")};
         return out;

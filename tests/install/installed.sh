@@ -79,6 +79,47 @@ manpages)
         [ -z "$w" ] || fail "groff -ww on $f: $w"
     done
     ;;
+launcher)
+    # The installed runtime, given no game, lists its bundled demo: Delete removes it, and says so.
+    # Moved elsewhere, the tree finds its bundled games again from the program's new place.
+    XDG=$(mktemp -d)
+    chmod 777 "$XDG"
+    printf '2 key down 0xD3\n2 key up 0xD3\n' > "$XDG/in.txt"
+    as_player "$root/bin/gsx" --headless --frames 3 --input "$XDG/in.txt" 2>"$XDG/err" || fail "status $?: $(cat "$XDG/err")"
+    grep -qx "launcher: Removed demo from the list." "$XDG/err" || fail "the bundled demo was not listed: $(cat "$XDG/err")"
+    grep -qx -- "-$root/share/gsx/games/demo" "$XDG/gsx/games.list" || fail "the list keeps no removal"
+    moved=$stage/moved
+    rm -rf "$moved"
+    cp -a "$root" "$moved"
+    rm -rf "$XDG/gsx"
+    as_player "$moved/bin/gsx" --headless --frames 3 --input "$XDG/in.txt" 2>"$XDG/err" || fail "status $?: $(cat "$XDG/err")"
+    grep -qx -- "-$moved/share/gsx/games/demo" "$XDG/gsx/games.list" || fail "the moved tree did not find its demo"
+    rm -rf "$XDG" "$moved"
+    ;;
+window)
+    # The installed launcher in a window (the X server of DISPLAY): started with no argument it
+    # opens, and a folder dropped onto it as a file manager drops one (XDND) is added.
+    xwin=$5
+    [ -n "${DISPLAY:-}" ] || { echo "skipped: no X server (DISPLAY)"; exit 77; }
+    XDG=$(mktemp -d)
+    game="$XDG/dropped game"
+    mkdir -p "$game/Script"
+    printf ':start\nGameEnd 0\n' > "$game/Script/_system.gks"
+    SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$XDG "$root/bin/gsx" &
+    pid=$!
+    trap 'kill $pid 2>/dev/null; rm -rf "$XDG"' EXIT
+    id=$("$xwin" wait "gsx launcher" 60 | cut -d' ' -f1) || fail "no launcher window"
+    "$xwin" drop "$id" "$game" || fail "the launcher window took no drop"
+    for i in $(seq 300); do
+        grep -qxF "$game" "$XDG/gsx/games.list" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -qxF "$game" "$XDG/gsx/games.list" || fail "the dropped folder was not added"
+    "$xwin" close "$id"
+    wait $pid || fail "the launcher ended with status $?"
+    trap - EXIT
+    rm -rf "$XDG"
+    ;;
 *)
     fail "no check $what"
     ;;
