@@ -141,7 +141,7 @@ std::string parseLine(HeadlessHost& h, const std::string& line) {
     } else if (what == "dialog" && w.size() == 3) {
         int32_t ans;
         if (!answerByName(w[2], ans)) return "bad dialog answer '" + w[2] + "'";
-        h.answers->queueAnswer(ans);
+        h.scripted->scheduleAnswer(pass, ans);
         return {};
     } else if (what == "advance" && w.size() == 3 && num(2, a) && a >= 0) {
         // Every virtual millisecond is mixed; beyond an hour a jump only costs time.
