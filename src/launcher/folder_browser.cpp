@@ -20,6 +20,13 @@ std::string homeFolder() {
     return "/";
 }
 
+std::string shownPath(const std::string& path) {
+    const std::string home = homeFolder();
+    if (home == "/" || path.compare(0, home.size(), home) != 0) return path;
+    if (path.size() == home.size()) return "~";
+    return path[home.size()] == '/' ? "~" + path.substr(home.size()) : path;
+}
+
 bool FolderBrowser::open(const std::string& folder, std::string& reason) {
     const std::string p = normalFolder(folder);
     std::error_code ec;

@@ -38,5 +38,7 @@ private:
 
 // The home folder ($HOME, else the password database's, else "/").
 std::string homeFolder();
+// A path as the launcher shows it: under the home folder as "~/...".
+std::string shownPath(const std::string& path);
 
 }  // namespace launcher

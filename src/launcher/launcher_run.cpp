@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "launcher/launch.h"
+#include "launcher/launcher_draw.h"
 #include "launcher/launcher_state.h"
 
 namespace launcher {
@@ -22,7 +23,9 @@ int runLauncher(const RunOptions& o) {
     GameList list(o.listFile, o.bundledFolder);
     list.load();
     LauncherState state(list, o.browseFrom);
+    const LauncherPainter painter(h.fonts.get());
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    const host::ui::Canvas page{pixels.data(), kWidth, kHeight, kWidth * 4};
     bool dirty = true;
     std::string said;
     for (int64_t pass = 1;; ++pass) {
@@ -51,7 +54,7 @@ int runLauncher(const RunOptions& o) {
             if (!said.empty()) std::fprintf(o.echo, "launcher: %s\n", said.c_str());
         }
         if (dirty) {
-            if (o.paint) o.paint(state, pixels.data(), kWidth * 4);
+            painter.draw(state, page);
             h.display->present({pixels.data(), kWidth, kHeight, kWidth * 4}, {}, 0, 0);
             dirty = false;
         }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_state.h"
 
 namespace launcher {
 
@@ -22,8 +21,6 @@ struct RunOptions {
     // Called before each pass (1 is the first); false ends the launcher as Quit would.
     std::function<bool(int64_t pass)> beforePass;
     bool waitForEvents = true;  // a window sleeps between its passes; the headless host does not
-    // Draws the state onto the 800x600 page (B, G, R, A; pitch bytes a row).
-    std::function<void(const LauncherState&, uint8_t* page, int32_t pitch)> paint;
     // Where each new status line goes as well (the headless host's, as its boxes are echoed).
     FILE* echo = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "launcher/folder_browser.h"
+
 namespace launcher {
 namespace {
 
@@ -35,6 +37,8 @@ LauncherState::LauncherState(GameList& list, std::string browseFrom) : list_(lis
     if (list_.games().empty()) listButton_ = int32_t(ListButton::Add);
 }
 
+bool LauncherState::edited() const { return !typed_.empty() && typed_ != shownPath(browser_.folder()); }
+
 int32_t LauncherState::buttonCount() const { return count(screen_); }
 
 host::Rect LauncherState::buttonRect(Screen s, int32_t i) {
@@ -47,7 +51,7 @@ host::Rect LauncherState::buttonRect(Screen s, int32_t i) {
 
 const char* LauncherState::buttonLabel(Screen s, int32_t i) {
     static const char* const list[] = {"Play", "Add a game", "Remove", "Quit"};
-    static const char* const browser[] = {"Open", "Parent", "Home", "Add this folder", "Cancel"};
+    static const char* const browser[] = {"Open", "Parent", "Home", "Add folder", "Cancel"};
     return s == Screen::List ? list[i] : browser[i];
 }
 
@@ -85,7 +89,7 @@ Outcome LauncherState::addFolder(const std::string& folder) {
     std::string why;
     const std::string p = normalFolder(folder);
     if (!list_.add(p, why)) {
-        say(p + ": " + why, true);
+        say(shownPath(p) + ": " + why, true);
         return Outcome::Redraw;
     }
     const auto& g = list_.games();
@@ -105,7 +109,7 @@ void LauncherState::openBrowser() {
     screen_ = Screen::Browser;
     browserRow_ = browserTop_ = 0;
     browserButton_ = int32_t(BrowserButton::Open);
-    typed_ = browser_.folder();
+    typed_ = shownPath(browser_.folder());
     say("Choose the folder of a game; the ones marked GAME hold one.", false);
 }
 
@@ -115,8 +119,8 @@ void LauncherState::afterBrowse(bool ok, const std::string& reason) {
         return;
     }
     browserRow_ = browserTop_ = 0;
-    typed_ = browser_.folder();
-    say(browser_.folderIsGame() ? "This folder holds a game: Add this folder adds it." : "", false);
+    typed_ = shownPath(browser_.folder());
+    say(browser_.folderIsGame() ? "This folder holds a game: Add folder adds it." : "", false);
 }
 
 Outcome LauncherState::pressList(ListButton b) {
@@ -125,7 +129,7 @@ Outcome LauncherState::pressList(ListButton b) {
         case ListButton::Play:
             if (games.empty()) return Outcome::Nothing;
             if (chosen().missing) {
-                say(chosen().path + " is missing: its folder is not there or holds no game.", true);
+                say(shownPath(chosen().path) + " is missing: its folder is not there or holds no game.", true);
                 return Outcome::Redraw;
             }
             return Outcome::Play;
@@ -150,14 +154,14 @@ Outcome LauncherState::pressBrowser(BrowserButton b) {
     const auto& e = browser_.entries();
     switch (b) {
         case BrowserButton::Open:
-            if (typed_ != browser_.folder()) afterBrowse(browser_.openTyped(typed_, why), why);
+            if (edited()) afterBrowse(browser_.openTyped(typed_, why), why);
             else if (!e.empty()) afterBrowse(browser_.open(e[size_t(browserRow_)].path, why), why);
             return Outcome::Redraw;
         case BrowserButton::Parent: afterBrowse(browser_.up(), "This is the top folder."); return Outcome::Redraw;
         case BrowserButton::Home: afterBrowse(browser_.home(why), why); return Outcome::Redraw;
         case BrowserButton::Add:
             // The folder the row points at, or the folder shown when the row is its parent.
-            if (typed_ != browser_.folder()) return addFolder(typed_);
+            if (edited()) return addFolder(typed_[0] == '~' ? homeFolder() + typed_.substr(1) : typed_);
             if (e.empty() || e[size_t(browserRow_)].parent) return addFolder(browser_.folder());
             return addFolder(e[size_t(browserRow_)].path);
         case BrowserButton::Cancel:

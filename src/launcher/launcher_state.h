@@ -1,7 +1,7 @@
 #pragma once
 // What the launcher shows and how the player's input moves it: the list of games with its
 // buttons (Play, Add a game, Remove, Quit), and the folder browser Add opens (the folders of
-// one folder, the path typed in, Open, Parent, Home, Add this folder, Cancel). Keyboard,
+// one folder, the path typed in, Open, Parent, Home, Add folder, Cancel). Keyboard,
 // pointer and controller go through one set of moves; the drawing reads the state only.
 #include <cstdint>
 #include <string>
@@ -66,6 +66,7 @@ private:
     void openBrowser();
     void afterBrowse(bool ok, const std::string& reason);
     int32_t rows() const;
+    bool edited() const;  // the typed path is not the folder shown
 
     GameList& list_;
     FolderBrowser browser_;

@@ -28,10 +28,12 @@ std::string game(const std::string& cp932Title) {
 }
 
 struct Launcher : ::testing::Test {
+    // Everything under the home folder, which the launcher shows as "~": the frames are the
+    // same whatever the scratch folder's name.
     TempDir root;
-    fs::path bin = root / "prefix/bin/gsx";
-    fs::path story = root / "prefix/share/gsx/games/story";
     fs::path home = root / "home";
+    fs::path bin = home / "prefix/bin/gsx";
+    fs::path story = home / "prefix/share/gsx/games/story";
     fs::path list = root / "data/gsx/games.list";
 
     Launcher() {
@@ -88,15 +90,18 @@ TEST_F(Launcher, AFirstStartShowsTheBundledGame) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("launcher:"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(list)) << "nothing changed, nothing written";
+    golden(r, "first_start");
 }
 
 TEST_F(Launcher, AddsAGameThroughTheBrowserByKeyboard) {
     // Insert opens the browser at home ("..", mygame, photos), Down goes to mygame, Insert adds it.
     const Run browsing = run(key(2, kInsert) + key(3, kDown), 4);
+    golden(browsing, "browser");
     const Run r = run(key(2, kInsert) + key(3, kDown) + key(4, kInsert), 6);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("launcher: Added マイゲーム."), std::string::npos) << r.output;
     EXPECT_NE(testkit::readFile(list).find("\n" + (home / "mygame").string() + "\n"), std::string::npos);
+    golden(r, "added");
 }
 
 TEST_F(Launcher, AddsAGameThroughTheBrowserByMouse) {
@@ -105,14 +110,15 @@ TEST_F(Launcher, AddsAGameThroughTheBrowserByMouse) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("launcher: Added マイゲーム."), std::string::npos) << r.output;
     EXPECT_NE(testkit::readFile(list).find((home / "mygame").string()), std::string::npos);
+    golden(r, "added_by_mouse");  // the pointer, left over Remove, lights it
 }
 
 TEST_F(Launcher, RefusesAFolderThatHoldsNoGameAndSaysWhy) {
     const Run r = run(key(2, kInsert) + key(3, kDown) + key(4, kDown) + key(5, kInsert), 7);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("launcher: " + (home / "photos").string() + ": It holds no game"), std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find("launcher: ~/photos: It holds no game"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(list));
+    golden(r, "refused");
     // Dropped onto the window, the same.
     const Run dropped = run("2 drop " + (home / "photos").string() + "\n", 3);
     EXPECT_NE(dropped.output.find("It holds no game"), std::string::npos) << dropped.output;
@@ -122,7 +128,8 @@ TEST_F(Launcher, RefusesAFolderThatHoldsNoGameAndSaysWhy) {
 TEST_F(Launcher, AGameWhoseFolderWentIsShownMissing) {
     writeFile(list, (home / "gone").string() + "\n");
     const Run r = run(key(2, kDown) + key(3, kReturn), 4);
-    EXPECT_NE(r.output.find("launcher: " + (home / "gone").string() + " is missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("launcher: ~/gone is missing"), std::string::npos) << r.output;
+    golden(r, "missing");
 }
 
 TEST_F(Launcher, PlayRunsTheGameAndComesBackWhenItEnds) {
@@ -130,6 +137,7 @@ TEST_F(Launcher, PlayRunsTheGameAndComesBackWhenItEnds) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(story / "ScrBin/_system.gkx")) << "the game ran: " << r.output;
     EXPECT_NE(r.output.find("launcher: Bundled Story ended."), std::string::npos) << r.output;
+    golden(r, "returned");
     // A game that cannot start: its status comes back to the launcher.
     writeFile(home / "broken/ScrBin/_system.gkx", "not a compiled script");
     const Run b = run("2 drop " + (home / "broken").string() + "\n" + key(3, kReturn), 5);

@@ -187,8 +187,9 @@ int main(int argc, char** argv) {
         std::printf("%ld %d %d %d %d\n", n, l, t, r, b);
         return 0;
     }
-    std::fputs("usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other ID RRGGBB\n"
-               "       xwin pixel ID X Y | xwin drop ID PATH\n",
-               stderr);
+    std::fputs(
+        "usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other ID RRGGBB\n"
+        "       xwin pixel ID X Y | xwin drop ID PATH\n",
+        stderr);
     return 2;
 }

@@ -109,6 +109,17 @@ window)
     pid=$!
     trap 'kill $pid 2>/dev/null; rm -rf "$XDG"' EXIT
     id=$("$xwin" wait "gsx launcher" 60 | cut -d' ' -f1) || fail "no launcher window"
+    # Its list is drawn: the evening blue round the panel, the panel's face, the selected row
+    # (the bundled demo) in its light blue.
+    for i in $(seq 300); do
+        [ "$("$xwin" pixel "$id" 4 4)" = 1e2a44 ] && break
+        sleep 0.1
+    done
+    for at in "4 4 1e2a44" "400 300 f0f0f0" "600 100 ccdaf0"; do
+        set -- $at
+        got=$("$xwin" pixel "$id" "$1" "$2")
+        [ "$got" = "$3" ] || fail "the window shows $got at ($1, $2), not $3"
+    done
     "$xwin" drop "$id" "$game" || fail "the launcher window took no drop"
     for i in $(seq 300); do
         grep -qxF "$game" "$XDG/gsx/games.list" 2>/dev/null && break
