@@ -78,7 +78,7 @@ function(gsx_package)
   set(CPACK_PACKAGE_CONTACT "${GSX_PACKAGE_CONTACT}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "runtime for script-driven visual-novel and adventure games")
   set(CPACK_PACKAGE_DESCRIPTION
-      "gsx plays games made for its script engine (compiled scripts, pictures, sounds,\nvoices, music and movies, in archives or loose folders) in an 800x600 window.\nIt comes with the compiler of the script language (gsxc), the archive tool\n(gsxpack) and a bundled demo game.")
+      "gsx plays games made for its script engine (compiled scripts, pictures, sounds,\nvoices, music and movies, in archives or loose folders) in an 800x600 window.\nIt comes with the compiler of the script language (gsxc), the archive tool\n(gsxpack) and a bundled demo game; without a game it opens a launcher.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
