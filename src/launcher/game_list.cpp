@@ -1,7 +1,6 @@
 #include "launcher/game_list.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -12,13 +11,7 @@ namespace fs = std::filesystem;
 
 namespace launcher {
 
-std::string defaultListFile() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    const fs::path base =
-        (xdg && *xdg == '/') ? fs::path(xdg) : fs::path(home && *home ? home : "/tmp") / ".local/share";
-    return (base / "gsx" / "games.list").string();
-}
+std::string defaultListFile() { return (fs::path(FPKuserDataFolder()) / "games.list").string(); }
 
 std::string normalFolder(const std::string& path) {
     std::error_code ec;

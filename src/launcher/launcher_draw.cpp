@@ -69,7 +69,8 @@ void LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
             if (g.missing) title += u" (missing)";
             f.text.draw(page, row.left + 8, row.top + 2, fit(f.text, title, row.width() - 16, false),
                         g.missing ? kMissing : colour::kText);
-            f.small.draw(page, row.left + 8, row.top + 24, fit(f.small, fromUtf8(shownPath(g.path)), row.width() - 16, true), kDim);
+            f.small.draw(page, row.left + 8, row.top + 24,
+                         fit(f.small, fromUtf8(shownPath(g.path)), row.width() - 16, true), kDim);
         }
     } else {
         const FolderBrowser& b = s.browser();

@@ -14,6 +14,9 @@
 // Picks the folder for the current game folder; says so once on standard error when it is
 // not the game folder itself (and that no save can be kept when that folder cannot be made).
 void FPKinitSaveFolder();
+// The runtime's folder in the player's data folder: $XDG_DATA_HOME/gsx (an absolute one), else
+// ~/.local/share/gsx.
+std::string FPKuserDataFolder();
 // The host path of the folder saves are written to.
 const std::string& FPKsaveRoot();
 
