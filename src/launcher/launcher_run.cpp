@@ -30,16 +30,14 @@ int runLauncher(const RunOptions& o) {
     std::string said;
     for (int64_t pass = 1;; ++pass) {
         if (o.beforePass && !o.beforePass(pass)) break;
-        // The typed path takes text only while the browser shows.
-        if (h.textInput) {
-            const bool want = state.screen() == Screen::Browser;
-            if (want != h.textInput->started()) want ? h.textInput->start() : h.textInput->stop();
-        }
         Outcome out = Outcome::Nothing;
         for (host::Event e; out != Outcome::Quit && out != Outcome::Play && h.events->poll(e);) {
             const Outcome o1 = e.type == host::EventType::Drop ? state.addFolder(e.text) : state.handle(e);
             if (o1 != Outcome::Nothing) out = o1;
             if (o1 == Outcome::Redraw) dirty = true;
+            // The typed path takes text only while the browser shows, from the next event on.
+            if (h.textInput && (state.screen() == Screen::Browser) != h.textInput->started())
+                state.screen() == Screen::Browser ? h.textInput->start() : h.textInput->stop();
         }
         if (out == Outcome::Quit) break;
         if (out == Outcome::Play) {

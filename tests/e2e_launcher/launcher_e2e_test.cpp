@@ -113,6 +113,18 @@ TEST_F(Launcher, AddsAGameThroughTheBrowserByMouse) {
     golden(r, "added_by_mouse");  // the pointer, left over Remove, lights it
 }
 
+TEST_F(Launcher, AddsAPathTypedIntoTheBrowser) {
+    // Backspace takes the "~" shown away; the path typed is opened, then added. Text typed
+    // while the list shows goes nowhere.
+    const std::string input = "2 text ignored\n" + key(2, kInsert) + key(3, "0x0E") + "4 text ~/photos/../mygame\n" +
+                              key(5, kReturn) + key(6, kInsert);
+    const Run r = run(input, 8);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("launcher: This folder holds a game"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("launcher: Added マイゲーム."), std::string::npos) << r.output;
+    EXPECT_NE(testkit::readFile(list).find("\n" + (home / "mygame").string() + "\n"), std::string::npos);
+}
+
 TEST_F(Launcher, RefusesAFolderThatHoldsNoGameAndSaysWhy) {
     const Run r = run(key(2, kInsert) + key(3, kDown) + key(4, kDown) + key(5, kInsert), 7);
     EXPECT_EQ(r.status, 0) << r.output;
