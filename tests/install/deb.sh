@@ -41,7 +41,13 @@ inspect)
     rm -rf "$x"
     [ -z "$found" ] || fail "the package names the build folder: $found"
     echo "== lintian"
-    lintian --no-tag-display-limit "$p" || true
+    said=$(lintian --tag-display-limit 0 "$p" 2>/dev/null || true)
+    echo "$said"
+    # Known and left to whoever publishes the package: the maintainer's address (set with
+    # -DGSX_PACKAGE_CONTACT=...) and the copyright file (the project states no licence). The
+    # games' scripts are CP932 text (national-encoding), as the engine reads them.
+    new=$(echo "$said" | grep '^E:' | grep -v -e ' bogus-mail-host' -e ' no-copyright-file' || true)
+    [ -z "$new" ] || fail "lintian reports errors: $new"
     ;;
 system)
     if [ "${GSX_TEST_SYSTEM_INSTALL:-}" != 1 ]; then
