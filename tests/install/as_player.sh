@@ -4,7 +4,7 @@
 as_player() {
     if [ "$(id -u)" = 0 ]; then
         setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
-            env DISPLAY= WAYLAND_DISPLAY= XDG_DATA_HOME="$XDG" HOME="$XDG" FONTCONFIG_FILE="${FONTCONFIG_FILE:-}" "$@"
+            env DISPLAY= WAYLAND_DISPLAY= XDG_DATA_HOME="$XDG" HOME="$XDG" ${FONTCONFIG_FILE:+FONTCONFIG_FILE="$FONTCONFIG_FILE"} "$@"
     else
         env XDG_DATA_HOME="$XDG" "$@"
     fi
