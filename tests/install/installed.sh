@@ -126,6 +126,16 @@ window)
         sleep 0.1
     done
     grep -qxF "$game" "$XDG/gsx/games.list" || fail "the dropped folder was not added"
+    # Return plays the game just added (it is chosen, Play has the focus): the game runs in a
+    # process of its own (its compiled script appears) and the launcher's window comes back.
+    xdotool mousemove --window "$id" 300 300
+    xdotool key --clearmodifiers Return
+    for i in $(seq 600); do
+        [ -f "$game/ScrBin/_system.gkx" ] && break
+        sleep 0.1
+    done
+    [ -f "$game/ScrBin/_system.gkx" ] || fail "Return did not play the dropped game"
+    "$xwin" wait "gsx launcher" 60 >/dev/null || fail "the launcher did not come back after the game"
     "$xwin" close "$id"
     wait $pid || fail "the launcher ended with status $?"
     trap - EXIT
