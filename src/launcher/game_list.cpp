@@ -10,6 +10,12 @@
 namespace fs = std::filesystem;
 
 namespace launcher {
+namespace {
+
+// A list of a few thousand games is a few hundred kilobytes.
+constexpr uintmax_t kMaxListBytes = uintmax_t(4) << 20;
+
+}  // namespace
 
 std::string defaultListFile() { return (fs::path(FPKuserDataFolder()) / "games.list").string(); }
 
@@ -27,6 +33,15 @@ GameList::GameList(std::string listFile, std::string bundledFolder)
 void GameList::load() {
     added_.clear();
     removed_.clear();
+    // Only a regular file is read, and only so far: anything else there reads as no list yet.
+    // What is there and cannot be read is never written over either.
+    std::error_code ec;
+    keep_ = fs::symlink_status(file_, ec).type() != fs::file_type::not_found &&
+            (!fs::is_regular_file(file_, ec) || fs::file_size(file_, ec) > kMaxListBytes || ec);
+    if (keep_ || !fs::exists(file_, ec)) {
+        rebuild();
+        return;
+    }
     std::ifstream f(file_);
     for (std::string line; std::getline(f, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -86,6 +101,10 @@ void GameList::remove(size_t index) {
 }
 
 void GameList::save() {
+    if (keep_) {
+        saved_ = false;
+        return;
+    }
     std::string text = "# gsx: the launcher's games, one folder a line (\"-FOLDER\": a bundled game removed)\n";
     for (const std::string& a : added_) text += a + "\n";
     for (const std::string& r : removed_) text += "-" + r + "\n";

@@ -41,6 +41,7 @@ private:
     std::vector<std::string> added_, removed_;
     std::vector<Game> games_;
     bool saved_ = true;
+    bool keep_ = false;  // a file is there that was not read: it is left as it is
 };
 
 // The absolute, normalised form of a folder path (a trailing slash taken off).

@@ -3,6 +3,7 @@
 #include "launcher/game_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -157,6 +158,24 @@ TEST_F(Lists, ARemovedBundledGameStaysRemovedAndCanComeBack) {
     ASSERT_TRUE(again.add((bundled / "demo").string(), why));
     EXPECT_EQ(titles(start()), (std::vector<std::string>{"Demo", "tour"}));
     EXPECT_TRUE(start().games()[0].bundled);
+}
+
+TEST_F(Lists, AListFileThatIsNoRegularFileOrTooLargeReadsAsNone) {
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // reading it would wait for a writer for ever
+    EXPECT_EQ(titles(start()), (std::vector<std::string>{"Demo", "tour"}));
+    fs::remove(file);
+    makeGame(root / "mine");
+    const std::string large = (root / "mine").string() + "\n" + std::string(size_t(5) << 20, '#');
+    writeFile(file, large);
+    GameList l = start();
+    EXPECT_EQ(titles(l), (std::vector<std::string>{"Demo", "tour"}));
+    // A change is not written over the list it could not read.
+    l.remove(0);
+    EXPECT_FALSE(l.saved());
+    EXPECT_EQ(testkit::readFile(file), large);
+    writeFile(file, (root / "mine").string() + "\n");
+    EXPECT_EQ(titles(start()), (std::vector<std::string>{"Demo", "tour", "mine"}));
 }
 
 TEST_F(Lists, AListThatCannotBeWrittenSaysSo) {
