@@ -3,6 +3,7 @@
 // xwin hash ID              prints a hash of what the window shows now
 // xwin other ID RRGGBB      prints "N LEFT TOP RIGHT BOTTOM": how many pixels the window shows
 //                           in a colour other than RRGGBB, and the rectangle around them
+// xwin count ID RRGGBB      prints how many pixels the window shows in that colour
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
         std::printf("%016llx\n", h);
         return 0;
     }
-    if (argc == 4 && std::string(argv[1]) == "other") {
+    if (argc == 4 && (std::string(argv[1]) == "other" || std::string(argv[1]) == "count")) {
+        const bool other = std::string(argv[1]) == "other";
         const Window w = Window(std::strtoul(argv[2], nullptr, 0));
         const unsigned long colour = std::strtoul(argv[3], nullptr, 16);
         XWindowAttributes a;
@@ -90,15 +92,16 @@ int main(int argc, char** argv) {
         int l = a.width, t = a.height, r = 0, b = 0;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) {
-                if ((XGetPixel(img, x, y) & 0xFFFFFF) == colour) continue;
+                if (((XGetPixel(img, x, y) & 0xFFFFFF) == colour) == other) continue;
                 ++n;
                 l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
             }
         XDestroyImage(img);
         if (n == 0) l = t = 0;
-        std::printf("%ld %d %d %d %d\n", n, l, t, r, b);
+        if (other) std::printf("%ld %d %d %d %d\n", n, l, t, r, b);
+        else std::printf("%ld\n", n);
         return 0;
     }
-    std::fputs("usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other ID RRGGBB\n", stderr);
+    std::fputs("usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other|count ID RRGGBB\n", stderr);
     return 2;
 }

@@ -10,7 +10,8 @@ std::vector<BoxButton> boxButtons(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok: return {{AnswerOk, u"OK"}};
         case Buttons::OkCancel: return {{AnswerOk, u"OK"}, {AnswerCancel, u"Cancel"}};
-        case Buttons::AbortRetryIgnore: return {{AnswerAbort, u"Abort"}, {AnswerRetry, u"Retry"}, {AnswerIgnore, u"Ignore"}};
+        case Buttons::AbortRetryIgnore:
+            return {{AnswerAbort, u"Abort"}, {AnswerRetry, u"Retry"}, {AnswerIgnore, u"Ignore"}};
         case Buttons::YesNoCancel: return {{AnswerYes, u"Yes"}, {AnswerNo, u"No"}, {AnswerCancel, u"Cancel"}};
         case Buttons::YesNo: return {{AnswerYes, u"Yes"}, {AnswerNo, u"No"}};
         case Buttons::RetryCancel: return {{AnswerRetry, u"Retry"}, {AnswerCancel, u"Cancel"}};
@@ -75,9 +76,8 @@ void MessageBox::layout(int32_t pageWidth, int32_t pageHeight) {
         rects.push_back({x, y, x + bw, y + kButtonHeight});
         x += bw + kButtonGap;
     }
-    const int32_t def = content_.defaultButton >= 0 && size_t(content_.defaultButton) < list_.size()
-                            ? content_.defaultButton
-                            : 0;
+    const int32_t def =
+        content_.defaultButton >= 0 && size_t(content_.defaultButton) < list_.size() ? content_.defaultButton : 0;
     row_.setItems(std::move(rects), def);
 }
 
@@ -93,7 +93,7 @@ void MessageBox::draw(const Canvas& c) const {
         y += kTextHeight + kLineGap;
     }
     for (int32_t i = 0; i < row_.size(); ++i) {
-        const ButtonState s = row_.pressed(i) ? ButtonState::Pressed
+        const ButtonState s = row_.pressed(i)   ? ButtonState::Pressed
                               : row_.lit() == i ? ButtonState::Lit
                                                 : ButtonState::Normal;
         drawButton(c, row_.rect(i), font_, list_[size_t(i)].label, s, row_.focused() == i);
@@ -111,8 +111,7 @@ std::optional<int32_t> MessageBox::handle(const NavInput& in, bool& closed) {
         case Nav::Close: closed = true; return boxCloseAnswer(content_.buttons);
         case Nav::Letter:
             for (const BoxButton& b : list_)
-                if (char16_t(in.letter) == b.label[0])
-                    return b.answer;
+                if (char16_t(in.letter) == b.label[0]) return b.answer;
             return std::nullopt;
         case Nav::PointerMove:
         case Nav::PointerDown:

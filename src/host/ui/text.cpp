@@ -10,13 +10,16 @@ namespace {
 bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
 // Marks that close a phrase do not begin a line; the character before them goes down with them.
-bool closesPhrase(char16_t u) { return std::u16string_view(u"、。，．,.」』）)！？!?ー〜").find(u) != std::u16string_view::npos; }
+bool closesPhrase(char16_t u) {
+    return std::u16string_view(u"、。，．,.」』）)！？!?ー〜").find(u) != std::u16string_view::npos;
+}
 
 // Faces whose name says Gothic, in CP932 ("ゴシック") or in Latin letters.
 bool looksGothic(const FontFace& f) {
     std::string lower = f.file;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
-    return lower.find("gothic") != std::string::npos || f.name.find("\x83\x53\x83\x56\x83\x62\x83\x4e") != std::string::npos;
+    return lower.find("gothic") != std::string::npos ||
+           f.name.find("\x83\x53\x83\x56\x83\x62\x83\x4e") != std::string::npos;
 }
 
 }  // namespace

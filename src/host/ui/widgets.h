@@ -12,15 +12,15 @@ namespace host::ui {
 
 // The toolkit's colours, in one place so that every screen of the runtime looks alike.
 namespace colour {
-inline constexpr uint32_t kFace = 0xFFF0F0F0;       // panel body
-inline constexpr uint32_t kEdge = 0xFF3C3C3C;       // panel and button outline
-inline constexpr uint32_t kCaption = 0xFF2E4A72;    // caption bar
+inline constexpr uint32_t kFace = 0xFFF0F0F0;     // panel body
+inline constexpr uint32_t kEdge = 0xFF3C3C3C;     // panel and button outline
+inline constexpr uint32_t kCaption = 0xFF2E4A72;  // caption bar
 inline constexpr uint32_t kCaptionText = 0xFFFFFFFF;
 inline constexpr uint32_t kText = 0xFF101010;
 inline constexpr uint32_t kButton = 0xFFDCDCDC;
 inline constexpr uint32_t kButtonLit = 0xFFE8F0FC;
 inline constexpr uint32_t kButtonPressed = 0xFFB4C2D8;
-inline constexpr uint32_t kFocus = 0xFF2E6AC8;      // the focused button's ring
+inline constexpr uint32_t kFocus = 0xFF2E6AC8;  // the focused button's ring
 }  // namespace colour
 
 enum class ButtonState : uint8_t { Normal, Lit, Pressed };

@@ -164,7 +164,8 @@ TEST_F(Box, AnswersEachInput) {
         {"A stop signal", Buttons::YesNoCancel, 0, "5 destroy\n", AnswerCancel},
         {"Alt+F4", Buttons::RetryCancel, 0, "5 key down 0x3E alt\n", AnswerCancel},
         {"A click let go off its button", Buttons::OkCancel, 0,
-         "5 mouse " + buttonMiddle(Buttons::OkCancel, 1) + "\n5 button left down\n6 mouse 0 0\n6 button left up\n7 key down 0x1C\n",
+         "5 mouse " + buttonMiddle(Buttons::OkCancel, 1) +
+             "\n5 button left down\n6 mouse 0 0\n6 button left up\n7 key down 0x1C\n",
          AnswerCancel},  // pressed, it took the focus
     };
     for (Buttons b : {Buttons::Ok, Buttons::OkCancel, Buttons::AbortRetryIgnore, Buttons::YesNoCancel, Buttons::YesNo,
@@ -182,8 +183,8 @@ TEST_F(Box, AnswersEachInput) {
         EXPECT_EQ(got, c.answer);
         EXPECT_LT(pass, 300);
         // Closing is handed on to the game once the box is gone.
-        const bool closes = c.input.find("close") != std::string::npos || c.input.find("destroy") != std::string::npos ||
-                            c.input.find("alt") != std::string::npos;
+        const bool closes = c.input.find("close") != std::string::npos ||
+                            c.input.find("destroy") != std::string::npos || c.input.find("alt") != std::string::npos;
         host::Event e;
         bool handedOn = false;
         while (hh->events->poll(e))
