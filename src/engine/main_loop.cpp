@@ -92,6 +92,7 @@ int32_t WinMain(const LaunchOptions& options) {
             SYSwindowProc(e);
             if (gQuitPosted) break;
         }
+        if (!events.pending()) host::dialogs().eventsTaken();
         const int32_t now = SYStimerNow(gFrameTimer);
         const PaceDecision d = SYSpaceTurn(now, SYSfastMode());
         if (!d.due) {

@@ -33,8 +33,13 @@ public:
     // Called once a turn while a box is up: the engine counts its passes by it. False means
     // the run is ending; the box answers as its cancel button would and stays on the screen.
     void setModalTurn(std::function<bool()> turn) { turn_ = std::move(turn); }
+    // The main loop has read the event queue again. A close that a box answered and handed on
+    // has reached the game then; until it has, further boxes answer at once as their cancel
+    // buttons would (a script that asks again at once cannot keep the close from the game).
+    void eventsTaken() { closeHandedOn_ = false; }
 
 protected:
+    bool closeHandedOn_ = false;
     bool hasModalTurn() const { return bool(turn_); }
     bool modalTurn() { return !turn_ || turn_(); }
 

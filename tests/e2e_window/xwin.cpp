@@ -5,6 +5,7 @@
 // xwin drop ID PATH         drops PATH onto the window's middle as a file manager does (XDND)
 // xwin other ID RRGGBB      prints "N LEFT TOP RIGHT BOTTOM": how many pixels the window shows
 //                           in a colour other than RRGGBB, and the rectangle around them
+// xwin count ID RRGGBB      prints how many pixels the window shows in that colour
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -167,7 +168,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::string(argv[1]) == "drop")
         return dropPath(d, Window(std::strtoul(argv[2], nullptr, 10)), argv[3]) ? 0 : 1;
-    if (argc == 4 && std::string(argv[1]) == "other") {
+    if (argc == 4 && (std::string(argv[1]) == "other" || std::string(argv[1]) == "count")) {
+        const bool other = std::string(argv[1]) == "other";
         const Window w = Window(std::strtoul(argv[2], nullptr, 0));
         const unsigned long colour = std::strtoul(argv[3], nullptr, 16);
         XWindowAttributes a;
@@ -178,17 +180,18 @@ int main(int argc, char** argv) {
         int l = a.width, t = a.height, r = 0, b = 0;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) {
-                if ((XGetPixel(img, x, y) & 0xFFFFFF) == colour) continue;
+                if (((XGetPixel(img, x, y) & 0xFFFFFF) == colour) == other) continue;
                 ++n;
                 l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
             }
         XDestroyImage(img);
         if (n == 0) l = t = 0;
-        std::printf("%ld %d %d %d %d\n", n, l, t, r, b);
+        if (other) std::printf("%ld %d %d %d %d\n", n, l, t, r, b);
+        else std::printf("%ld\n", n);
         return 0;
     }
     std::fputs(
-        "usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other ID RRGGBB\n"
+        "usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other|count ID RRGGBB\n"
         "       xwin pixel ID X Y | xwin drop ID PATH\n",
         stderr);
     return 2;

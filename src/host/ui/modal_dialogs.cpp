@@ -37,7 +37,7 @@ int32_t DrawnDialogs::messageBox(std::string_view text, std::string_view caption
     BoxContent content{fromUtf8(text), fromUtf8(caption), buttons, icon, defaultButton};
     const int32_t cancel = boxCloseAnswer(buttons);
     int32_t answer = cancel;
-    if (stopped_) {
+    if (stopped_ || closeHandedOn_) {
         answered(text, caption, content, answer);
         return answer;
     }
@@ -97,18 +97,26 @@ int32_t DrawnDialogs::run(MessageBox& box) {
                 case EventType::Activate:
                 case EventType::MouseFocus:
                 case EventType::JoyDevice:
-                case EventType::ModeSwitchDone: handBack.push_back(e); continue;
+                case EventType::ModeSwitchDone:
+                // A key let go while the box was up was held before it: the game must see it up.
+                case EventType::KeyUp: handBack.push_back(e); continue;
                 default: break;
             }
             bool closed = false;
             answer = box.handle(reader.read(e), closed);
-            if (closed) handBack.push_back(e);
+            // So with buttons let go and sticks moved, which the box reads as well.
+            const bool released = (e.type == EventType::MouseButton || e.type == EventType::JoyButton) && e.value == 0;
+            if (closed || released || e.type == EventType::JoyAxis) handBack.push_back(e);
         }
         if (!answer) answer = answerFromBackend();
         if (box.takeChanged() || repaint) display_.refresh();
         if (!answer) clock_.sleepMs(kTurnMs);
     }
-    for (const Event& e : handBack) events_.post(e);
+    for (const Event& e : handBack) {
+        events_.post(e);
+        closeHandedOn_ |=
+            e.type == EventType::CloseRequest || e.type == EventType::Destroy || e.type == EventType::KeyDown;
+    }
     return *answer;
 }
 

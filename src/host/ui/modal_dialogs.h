@@ -7,7 +7,8 @@
 // included), repainted when the desktop asks (Expose) and whenever the box changes. The page
 // itself is never written. A close request, the window going (a stop signal) and Alt+F4 answer
 // the box as its cancel button would and are then put back on the event queue, so that the
-// game ends as it would without a box. Every other event while the box is up is the box's.
+// game ends as it would without a box. Keys, buttons and sticks let go or moved while the box is
+// up are put back too (the game still thinks them held otherwise); the presses are the box's.
 //
 // With no window open there is nothing to draw over: the box is written to standard error and
 // answers as its cancel button would (a backend's own answer waiting is taken first).
