@@ -12,7 +12,9 @@ target_include_directories(gsx_config INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # Exact arithmetic everywhere: the kernels and the calendar must match their formulas bit for bit.
 target_compile_options(gsx_config INTERFACE
   -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wno-unused-parameter
-  -ffp-contract=off -fno-fast-math)
+  -ffp-contract=off -fno-fast-math
+  # The debug information names the build folder as ".", so an installed program does not.
+  -fdebug-prefix-map=${PROJECT_BINARY_DIR}=.)
 target_link_libraries(gsx_config INTERFACE Threads::Threads)
 if(GSX_SANITIZE)
   target_compile_options(gsx_config INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -31,7 +33,7 @@ endif()
 # The rooms, lowest first. Each room links only the rooms before it, so a call from a lower
 # room to a higher one (a back-edge) fails to link: the engine fills the lower room's hooks
 # instead. README.md and src/README.md give the same order.
-set(GSX_ROOM_ORDER common host platform script compositor graphics sound text save simulation engine app)
+set(GSX_ROOM_ORDER common host platform script compositor graphics sound text save simulation engine launcher app)
 
 # gsx_room(name [LIBS libs...] [SOURCES files...]): one static library from every source under
 # this folder (or the given sources), linked to the room just below it and so to every lower room.

@@ -13,6 +13,11 @@
 #include "host/host.h"
 #include "host/png_write.h"
 #include "host/sdl/sdl_host.h"
+#include "launcher/bundled.h"
+#include "launcher/folder_browser.h"
+#include "launcher/game_folder.h"
+#include "launcher/game_list.h"
+#include "launcher/launcher_run.h"
 #include "engine/frame_driver.h"
 #include "engine/main_loop.h"
 #include "platform/system/instance_lock.h"
@@ -31,7 +36,9 @@ void usage(FILE* to) {
     std::fputs(
         "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
         "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
-        "Plays the game in GAME_FOLDER (default: the folder of this program).\n",
+        "       gsx --version\n"
+        "Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
+        "opens the launcher, which lists the games added and plays the one chosen.\n",
         to);
 }
 
@@ -61,6 +68,9 @@ bool parseArgs(int argc, char** argv, Args& a) {
         } else if (s == "--help" || s == "-h") {
             usage(stdout);
             std::exit(0);
+        } else if (s == "--version") {
+            std::puts("gsx " GSX_VERSION);
+            std::exit(0);
         } else if (!s.empty() && s[0] == '-') {
             return false;
         } else if (a.gameFolder.empty()) {
@@ -72,11 +82,15 @@ bool parseArgs(int argc, char** argv, Args& a) {
     return true;
 }
 
-std::string programFolder() {
+std::string programPath() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ".";
-    return p.parent_path().string();
+    return ec ? std::string() : p.string();
+}
+
+std::string programFolder() {
+    const std::string p = programPath();
+    return p.empty() ? "." : std::filesystem::path(p).parent_path().string();
 }
 
 // The desktop went away under the game: nothing can be shown or asked any more, and its
@@ -104,7 +118,9 @@ int main(int argc, char** argv) {
         usage(stderr);
         return kStatusUsage;
     }
-    if (args.gameFolder.empty()) args.gameFolder = programFolder();
+    // No game named and none in the program's own folder: the launcher chooses one.
+    const bool launcherMode = args.gameFolder.empty() && !launcher::checkFolder(programFolder()).isGame;
+    if (args.gameFolder.empty() && !launcherMode) args.gameFolder = programFolder();
 
     LaunchOptions opt;
     opt.gameFolder = args.gameFolder;
@@ -127,7 +143,8 @@ int main(int argc, char** argv) {
         }
         host::install(std::move(h));
         // Automation runs are per game folder, so tests can run side by side.
-        opt.lockName += ".headless." + std::to_string(std::hash<std::string>{}(SYSresolvedFolder(args.gameFolder)));
+        if (!launcherMode)
+            opt.lockName += ".headless." + std::to_string(std::hash<std::string>{}(SYSresolvedFolder(args.gameFolder)));
         opt.drainEventsBeforePass = true;
         opt.rememberWindowPosition = false;
     } else {
@@ -151,8 +168,23 @@ int main(int argc, char** argv) {
         return true;
     };
 
-    const int32_t code = WinMain(opt);
-    int status = exitStatusFor(code);
+    int status = kStatusNormal;
+    const int32_t code = launcherMode ? kExitNormal : WinMain(opt);
+    if (launcherMode) {
+        launcher::RunOptions lo;
+        lo.program = programPath();
+        if (headless) lo.gameArgs = {"--headless"};
+        lo.listFile = launcher::defaultListFile();
+        lo.bundledFolder = launcher::bundledGamesFolder(programFolder());
+        lo.browseFrom = launcher::homeFolder();
+        lo.beforePass = opt.beforePass;
+        lo.waitForEvents = !headless;
+        if (headless) lo.echo = stderr;
+        status = launcher::runLauncher(lo);
+        if (status == kStatusWindowFailed) std::fputs("gsx: the launcher's window could not be made\n", stderr);
+    } else {
+        status = exitStatusFor(code);
+    }
     // Said whether or not the debug output is on: a player would otherwise see nothing at all.
     if (code == kExitGameStartFailed)
         std::fprintf(stderr, "gsx: the game could not start: %s\n", SYSgameStartFailure());

@@ -5,8 +5,6 @@
 #include "engine/system_commands.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
-#include "platform/system/frame_pacer.h"
-#include "platform/system/frame_timer.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -18,9 +16,6 @@ namespace {
 constexpr const char* kQuitQuestion =
     "\x83Q\x81[\x83\x80\x82\xF0\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\n"
     "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81H\n";
-
-// The box's own time is not made up by the main loop afterwards.
-void forgetBoxTime() { gPaceLastTick = SYStimerNow(gFrameTimer); }
 
 // "\n" and "\N" break lines, "\\" is a backslash; before any other character the backslash
 // goes and the character stays.
@@ -52,10 +47,7 @@ void CmdGameEnd(ArgCursor& c) {
         gVmFlags |= kVmWait;
         return;
     }
-    if (confirm != 0 && SYSmessageBox(kQuitQuestion, gAppTitle, MB_OKCANCEL | MB_ICONWARNING) != 1) {
-        forgetBoxTime();
-        return;
-    }
+    if (confirm != 0 && SYSmessageBox(kQuitQuestion, gAppTitle, MB_OKCANCEL | MB_ICONWARNING) != 1) return;
     SCRsetVar(kVarGameEnd, 1);
     gVmFlags |= kVmWait;
 }
@@ -95,7 +87,6 @@ void CmdMsgBox(ArgCursor& c) {
         default: break;
     }
     SCRsetVar(resultVar, result);
-    forgetBoxTime();
 }
 
 // The window here has no system menu: the arguments are read and nothing happens.

@@ -95,13 +95,30 @@ int32_t WinMain(const LaunchOptions& options) {
     int64_t pass = 0;
     host::Clock& clock = host::clock();
     host::Events& events = host::events();
+    // While a box is up the scripts stand still, but the passes go on (the headless host's
+    // input is released by them, and a run's pass limit counts them); the run ends once the
+    // box has gone.
+    bool passesOver = false;
+    host::dialogs().setModalTurn([&] {
+        if (!passesOver && options.beforePass && !options.beforePass(pass + 1)) passesOver = true;
+        if (!passesOver) ++pass;
+        return !passesOver;
+    });
+    struct TurnRelease {
+        ~TurnRelease() { host::dialogs().setModalTurn({}); }
+    } turnRelease;
     for (;;) {
         if (gQuitPosted) break;
+        if (passesOver) {
+            SYSdestroyWindow();
+            break;
+        }
         host::Event e;
         if (events.poll(e)) {
             SYSwindowProc(e);
             if (gQuitPosted) break;
         }
+        if (!events.pending()) host::dialogs().eventsTaken();
         const int32_t now = SYStimerNow(gFrameTimer);
         const PaceDecision d = SYSpaceTurn(now, SYSfastMode());
         if (!d.due) {

@@ -28,8 +28,7 @@ int32_t gShuttingDown = 0;
 int32_t gAppActive = 0;
 int32_t gFirstActivation = 0;
 namespace {
-bool gEverActivated = false;     // an activation or a deactivation has been reported
-int32_t gBoxesAtActivation = 0;  // the game's own boxes gone at the last activation
+bool gEverActivated = false;  // an activation or a deactivation has been reported
 // The window was centred for want of a remembered position before it was shown, when the
 // desktop had not framed it yet: it is centred again, frame and all, once shown.
 bool gCentredUnframed = false;
@@ -109,14 +108,6 @@ void endOfSwitch(int32_t toFull) {
     gModeSwitchPending = 0;
 }
 
-// Focus that went to the game's own message box: while the box is up, or after it went away
-// until the focus came back (within a moment; later it went elsewhere).
-constexpr double kOwnBoxFocusMs = 1000;
-bool focusWentToOwnBox() {
-    if (SYSownBoxUp()) return true;
-    return SYSownBoxesGone() > gBoxesAtActivation && host::clock().nowMs() - SYSownBoxGoneMs() < kOwnBoxFocusMs;
-}
-
 void outerSize(int32_t& w, int32_t& h) {
     int32_t l, t, r, b;
     host::display().frameBorders(l, t, r, b);
@@ -140,8 +131,6 @@ void SYSwindowInit() {
     gFirstActivation = 0;
     gEverActivated = false;
     gCentredUnframed = false;
-    gBoxesAtActivation = 0;
-    SYSownBoxInit();
     gScreenWidth = 800;
     gScreenHeight = 600;
     gSavedCursorPath[0] = 0;
@@ -300,14 +289,9 @@ void SYSwindowProc(const host::Event& e) {
         case EventType::Activate: {
             if (!gEverActivated && e.value) gFirstActivation = 1;
             gEverActivated = true;
-            if (e.value) gBoxesAtActivation = SYSownBoxesGone();
-            // The game's own box is not another application: the window lets its devices go,
-            // the application stays active and in full screen.
-            const bool toOwnBox = !e.value && focusWentToOwnBox();
-            if (!toOwnBox) gAppActive = e.value;
+            gAppActive = e.value;
             INPacquire(e.value);
-            if (!e.value && !toOwnBox && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing &&
-                !gShuttingDown)
+            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing && !gShuttingDown)
                 SYSswitchToWindow();
             break;
         }

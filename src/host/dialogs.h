@@ -1,7 +1,10 @@
 #pragma once
-// Dialogs: modal message boxes with the buttons the engine names.
+// Dialogs: modal message boxes with the buttons the engine names, drawn by the runtime over
+// its own page (src/host/ui/modal_dialogs.h).
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 namespace host {
 
@@ -27,6 +30,21 @@ public:
     // answers as its cancel button would (Escape), 0 for Yes and No, which have none.
     virtual int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
                                int32_t defaultButton) = 0;
+    // Called once a turn while a box is up: the engine counts its passes by it. False means
+    // the run is ending; the box answers as its cancel button would and stays on the screen.
+    void setModalTurn(std::function<bool()> turn) { turn_ = std::move(turn); }
+    // The main loop has read the event queue again. A close that a box answered and handed on
+    // has reached the game then; until it has, further boxes answer at once as their cancel
+    // buttons would (a script that asks again at once cannot keep the close from the game).
+    void eventsTaken() { closeHandedOn_ = false; }
+
+protected:
+    bool closeHandedOn_ = false;
+    bool hasModalTurn() const { return bool(turn_); }
+    bool modalTurn() { return !turn_ || turn_(); }
+
+private:
+    std::function<bool()> turn_;
 };
 
 }  // namespace host

@@ -70,6 +70,7 @@ public:
     // Something drawn over the presented page each time the screen is shown (the movie
     // windows); the page under it stays as presented. refresh shows the screen again.
     virtual void setOverlay(ScreenOverlay* overlay) = 0;
+    virtual ScreenOverlay* overlay() const = 0;
     virtual void refresh() = 0;
 };
 

@@ -29,6 +29,7 @@ enum class EventType : uint8_t {
     Expose,          // the window needs repainting
     Moved,           // the window was moved (windowPosition() tells where)
     ModeSwitchDone,  // posted by the engine itself: a display switch ended; value: 1 full screen
+    Drop,            // text: the UTF-8 path of a file or folder dropped onto the window
 };
 
 // Up to this many game controllers are reported; later ones are ignored.

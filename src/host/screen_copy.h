@@ -18,6 +18,7 @@ void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t heigh
 class ShownScreen {
 public:
     void setOverlay(ScreenOverlay* o) { overlay_ = o; }
+    ScreenOverlay* overlay() const { return overlay_; }
     const std::vector<uint8_t>& compose(const std::vector<uint8_t>& screen, int32_t width, int32_t height);
     const std::vector<uint8_t>& last(const std::vector<uint8_t>& screen) const { return composed_ ? shown_ : screen; }
 

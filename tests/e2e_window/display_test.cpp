@@ -120,8 +120,8 @@ TEST(Display, WithoutADesktopTheGameEndsWithStatus5) {
     }
 }
 
-// In full screen the game's own message box (S raises it) is answered with Return: the game
-// stays in full screen, as for a box of the game itself and not another application. D ends
+// In full screen the game's own message box (S raises it) is drawn in the game's window, which
+// keeps the focus and full screen while it is up and after it is answered with Return. D ends
 // the game, keeping in variable 116 whether the display switched after the box came up.
 TEST(Display, TheGamesOwnMessageBoxKeepsFullScreen) {
     if (!haveDesktopTools()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
@@ -143,18 +143,22 @@ TEST(Display, TheGamesOwnMessageBoxKeepsFullScreen) {
         "xdotool windowactivate --sync $w key alt+Return\n"
         "for i in $(seq 80); do full && break; sleep 0.25; done; full || echo notfull\n"
         "xdotool key s\n"
-        // The box takes the focus as it comes up.
-        "for i in $(seq 80); do box=$(xdotool getwindowfocus); [ \"$box\" != \"$w\" ] && break; sleep 0.25; done\n"
-        "[ \"$box\" != \"$w\" ] || echo nobox\n"
+        // The box is drawn in the game's window: up once its caption bar shows, gone once it does not.
+        "boxshown() { n=$('" XWIN_PATH
+        "' count $w 2E4A72); [ \"${n:-0}\" -gt 0 ]; }\n"
+        "for i in $(seq 80); do boxshown && break; sleep 0.25; done; boxshown || echo nobox\n"
+        "full || echo notfullunderbox\n"
+        "[ \"$(xdotool getwindowfocus)\" = \"$w\" ] || echo focuslost\n"
         "xdotool key Return\n"
-        "for i in $(seq 80); do [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && break; sleep 0.25; done\n"
+        "for i in $(seq 80); do boxshown || break; sleep 0.25; done; boxshown && echo boxstayed\n"
+        "full || echo notfullafterbox\n"
         "xdotool windowactivate --sync $w key d\n"
         "for i in $(seq 80); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
         "kill $pid 2>/dev/null; wait $pid; echo \"status $?\"\n"
         "kill $wm $xvfb; wait $wm $xvfb\n";
     const auto r = testkit::run(script, 120);
     ASSERT_EQ(r.status, 0) << r.output;
-    for (const char* fault : {"nowindow", "notfull", "nobox"})
+    for (const char* fault : {"nowindow", "notfull", "nobox", "focuslost", "boxstayed"})
         EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
     EXPECT_EQ(wordsAfter(r.output, "status"), std::vector<std::string>{"0"}) << r.output;
     const auto v = testkit::readVars(scratch / "vars");

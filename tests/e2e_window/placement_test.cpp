@@ -1,6 +1,6 @@
 // The window and its message boxes on a 1024x768 screen of their own (an Xvfb started here),
-// bare and under openbox: where a box opens, what a stop signal does while one is up, and
-// where a remembered position puts the window.
+// bare and under openbox: what a box leaves of the page, what a stop signal does while one is
+// up, and where a remembered position puts the window.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -21,7 +21,7 @@ bool haveTools(bool wm) {
 // A shell script that runs body on a fresh 1024x768 X screen (with openbox when wm is set),
 // the instance lock in a folder of its own. body may use:
 //   geo ID            prints "X Y W H" of the window's client area in root coordinates
-//   findwin big|small the game's 800x600 window, or another of its windows (a box), waited for
+//   findwin big       the game's 800x600 window, waited for
 //   ended PID         waits until the process has ended (a box's window may come back under the
 //                     same id in the next box's process)
 std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
@@ -56,50 +56,75 @@ std::vector<std::vector<int>> lines(const std::string& out, const std::string& w
     return all;
 }
 
-// Each of a script's three boxes is centred on the window wherever the window is (moved while
-// the box before was up), and lies wholly on the screen when the window hangs off its right edge.
-TEST(Placement, AMessageBoxIsCentredOnTheWindowAndStaysOnTheScreen) {
+// A red page behind everything.
+const std::string kRedPage =
+    ":start\nSMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\nCMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\n"
+    "CShow 0, 1\n";
+
+// Waits until the game's box is drawn in its window over a red page ("xwin other" finds
+// pixels that are not red), or until it is gone.
+const std::string kBoxFunctions =
+    "other() { '" XWIN_PATH
+    "' other $win FF0000; }\n"
+    "boxup() { for i in $(seq 80); do set -- $(other); [ \"${1:-0}\" -gt 0 ] && [ \"$1\" -lt 200000 ] && return 0; "
+    "sleep 0.1; done; return 1; }\n"
+    // The keyboard to the game's window: a window manager is asked to activate it.
+    "focus() { if [ -n \"$wm\" ]; then xdotool windowactivate --sync $win; else xdotool windowfocus --sync $win; fi; }\n"
+    "boxgone() { for i in $(seq 80); do set -- $(other); [ \"${1:-1}\" -eq 0 ] && return 0; sleep 0.1; done; "
+    "return 1; }\n";
+
+// A red page that a box comes over three times (S), the window moved while each is up; D ends. The box is
+// drawn in the game's window, centred on the page, and no pixel of the page changes but those
+// under the box: read back through the window while the box is up, again once the window was
+// moved (and so exposed), and once the box is answered the page is whole again.
+TEST(Placement, ABoxIsDrawnInTheWindowAndLeavesThePageUnderItAlone) {
     for (bool wm : {false, true}) {
         SCOPED_TRACE(wm ? "openbox" : "no window manager");
         if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
         testkit::TempDir game;
         testkit::writeFile(game / "_system.gks",
-                           ":start\nWait 30\nRegSetStr 100, 50, \"Label label not found.\"\nMsgBox 0, 100, 200\n"
-                           "@201 = @201 + 1\nIf @201 < 3 \"start\"\nGameEnd 0\n");
+                           kRedPage +
+                               ":loop\nKeyJump 0x1000, 0, \"box\"\nKeyJump 0x2000, 0, \"done\"\nWait 1\n"
+                               "Jump \"loop\"\n:box\nRegSetStr 100, 50, \"Go on?\"\n"
+                               "MsgBox 0x0200, 100, 200\nWait 1\nJump \"loop\"\n:done\nGameEnd 0\n");
         const std::string body =
-            testkit::playCommand(game.path(), {.headless = false}) +
+            kBoxFunctions + testkit::playCommand(game.path(), {.headless = false}) +
             " >/dev/null 2>&1 & pid=$!\n"
             "win=$(findwin big) || { echo nowindow; exit 1; }\n"
-            "for next in '40 30' '900 300' ''; do\n"
-            "  box=$(findwin small) || { echo nobox; break; }\n  kid=$(pgrep -P $pid)\n"
-            // Waited for until it stands still: it may be moved once it is up.
-            "  last=; for i in $(seq 40); do now=$(geo $box); [ \"$now\" = \"$last\" ] && break; last=$now; "
-            "sleep 0.1; done\n"
-            "  echo \"win $(geo $win)\"; echo \"box $now\"\n"
-            "  [ -n \"$next\" ] && xdotool windowmove --sync $win $next\n"
-            "  xdotool windowfocus --sync $box key Return; ended $kid\n"
+            "for next in '40 30' '200 100' '0 0'; do\n"
+            "  boxgone || echo nopage\n  focus; xdotool key s\n"
+            "  boxup || { echo nobox; break; }\n"
+            "  up=$(other); echo \"up $up\"\n"
+            "  xdotool windowmove --sync $win $next\n"
+            // Repainted once the move is over: the same pixels as before it, or what it settles at.
+            "  for i in $(seq 50); do now=$(other); [ \"$now\" = \"$up\" ] && break; sleep 0.1; done\n"
+            "  echo \"moved $now\"\n"
+            "  focus; xdotool key Return\n"
+            "  boxgone || echo boxstayed\n"
+            "  echo \"after $(other)\"\n"
             "done\n"
+            "focus; xdotool key d\n"
             "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
             "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
         const auto r = testkit::run(onScreen(game, wm, body), 90);
         ASSERT_EQ(r.status, 0) << r.output;
-        const auto wins = lines(r.output, "win"), boxes = lines(r.output, "box");
-        ASSERT_EQ(wins.size(), 3u) << r.output;
-        ASSERT_EQ(boxes.size(), 3u) << r.output;
+        for (const char* fault : {"nopage", "nobox", "boxstayed"})
+            EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+        const auto up = lines(r.output, "up"), moved = lines(r.output, "moved"), after = lines(r.output, "after");
+        ASSERT_EQ(up.size(), 3u) << r.output;
+        ASSERT_EQ(moved.size(), 3u) << r.output;
+        ASSERT_EQ(after.size(), 3u) << r.output;
         for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            const auto &w = wins[i], &b = boxes[i];
-            ASSERT_EQ(w.size(), 4u);
-            ASSERT_EQ(b.size(), 4u);
-            // The box and the window have the same frame, so their client areas share a middle.
-            const int wy = w[1] + w[3] / 2, by = b[1] + b[3] / 2;
-            EXPECT_NEAR(by, wy, 2) << r.output;
-            EXPECT_GE(b[0], 0) << r.output;
-            EXPECT_GE(b[1], 0) << r.output;
-            EXPECT_LE(b[0] + b[2], 1024) << r.output;
-            EXPECT_LE(b[1] + b[3], 768) << r.output;
-            if (i < 2) EXPECT_NEAR(b[0] + b[2] / 2, w[0] + w[2] / 2, 2) << r.output;
-            else EXPECT_GE(b[0] + b[2], 1024 - 3) << "against the screen's right edge\n" << r.output;
+            const auto& b = up[i];
+            ASSERT_EQ(b.size(), 5u) << r.output;
+            // What is not red is one whole rectangle, centred on the page: the box, once.
+            EXPECT_EQ(b[0], (b[3] - b[1]) * (b[4] - b[2])) << r.output;
+            EXPECT_GT(b[0], 200 * 80) << r.output;
+            EXPECT_EQ(b[1] + b[3], 800) << r.output;
+            EXPECT_NEAR(b[2] + b[4], 600, 1) << r.output;
+            EXPECT_EQ(moved[i], b) << "the window after its move\n" << r.output;
+            EXPECT_EQ(after[i], (std::vector<int>{0, 0, 0, 0, 0})) << "the page whole again\n" << r.output;
         }
         EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
     }
@@ -108,15 +133,19 @@ TEST(Placement, AMessageBoxIsCentredOnTheWindowAndStaysOnTheScreen) {
 // A stop signal (what a launcher's stop button, timeout(1) or the session's end sends) ends the
 // game within a second with the normal end's status, a box up or not, and leaves no process of
 // the game behind (the script asks for its box again at once: no box is shown once the stop has
-// come). Killed outright while a box is up, the game takes the box's process with it, and the
-// next start is not refused.
+// come); so does Alt+F4 with a box up. The box is drawn by the game itself: no other process.
+// Killed outright while a box is up, the next start is not refused.
 TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
     if (!haveTools(false)) GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
-    // The plain game shows no box; the other shows its box at once.
+    // The plain game shows no box; the other shows its box once S is pressed, and again at once
+    // each time it is answered.
     testkit::TempDir plain, game;
     testkit::writeFile(plain / "_system.gks", ":start\nWait 1\nJump \"start\"\n");
-    testkit::writeFile(game / "_system.gks",
-                       ":start\nWait 10\n:box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\nJump \"box\"\n");
+    testkit::writeFile(
+        game / "_system.gks",
+        kRedPage +
+            ":loop\nKeyJump 0x1000, 0, \"box\"\nWait 1\nJump \"loop\"\n:box\nRegSetStr 100, 50, \"Go on?\"\n"
+            "MsgBox 0x0200, 100, 200\nJump \"box\"\n");
     auto start = [](const testkit::TempDir& g) {
         return testkit::playCommand(g.path(), {.vars = false, .headless = false}) +
                " >/dev/null 2>&1 & pid=$!\n"
@@ -130,16 +159,25 @@ TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
         "sleep 0.02; done\n"
         "  t1=$(date +%s%N); echo \"$2 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
         "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$2 status $?\"; }\n";
-    const std::string body = stop + start(plain) + "stop TERM plain\n" + start(game) +
-                             "box=$(findwin small) || echo nobox\n"
-                             "echo \"box processes $(pgrep -P $pid | wc -l)\"\nstop TERM box\n" +
-                             start(game) + "box=$(findwin small) || echo nobox\nstop KILL killed\n" + start(plain) +
-                             "echo started\nstop TERM again\n";
+    // Alt+F4 is pressed on the window instead of a signal sent.
+    const std::string altF4 =
+        "altf4() { t0=$(date +%s%N); xdotool windowfocus --sync $win key alt+F4\n"
+        "  for i in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
+        "  t1=$(date +%s%N); left=; kill -0 $pid 2>/dev/null && left=\" $pid\"\n"
+        "  echo \"$1 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
+        "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$1 status $?\"; }\n";
+    const std::string body =
+        kBoxFunctions + stop + altF4 + start(plain) + "stop TERM plain\n" + start(game) +
+        "boxgone; xdotool windowfocus --sync $win key s; boxup || echo nobox\n"
+        "echo \"box processes $(pgrep -P $pid | wc -l)\"\nstop TERM box\n" +
+        start(game) + "boxgone; xdotool windowfocus --sync $win key s; boxup || echo nobox\naltf4 altf4\n" +
+        start(game) + "boxgone; xdotool windowfocus --sync $win key s; boxup || echo nobox\nstop KILL killed\n" +
+        start(plain) + "echo started\nstop TERM again\n";
     const auto r = testkit::run(onScreen(game, false, body), 90);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("nobox"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("box processes 1"), std::string::npos) << "the box is shown by a child\n" << r.output;
-    for (const char* how : {"plain", "box", "killed", "again"}) {
+    EXPECT_NE(r.output.find("box processes 0"), std::string::npos) << "the box is the game's own\n" << r.output;
+    for (const char* how : {"plain", "box", "altf4", "killed", "again"}) {
         SCOPED_TRACE(how);
         std::istringstream in(r.output);
         std::string line;

@@ -147,7 +147,7 @@ bool haveTools() {
 std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& actions, std::string& output) {
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks", script);
-    // findwin big|small: the game's 800x600 window, or another window of the game (a box).
+    // findwin big: the game's 800x600 window.
     testkit::writeFile(game / "findwin.sh",
                        "for i in $(seq 80); do\n"
                        "  w=$(xwininfo -root -tree 2>/dev/null | awk -v want=\"$1\" "
@@ -160,8 +160,11 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
                            "win=$(" +
                            findwin +
                            " big) || echo nowindow\n"
-                           "box() { " +
-                           findwin + " small; }\n" + actions +
+                           // The game's box is drawn in its window: up once its caption bar shows.
+                           "box() { for i in $(seq 80); do n=$('" XWIN_PATH
+                           "' count $win 2E4A72); "
+                           "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.25; done; return 1; }\n" +
+                           actions +
                            "\nfor i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
                            "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
     const auto r = testkit::run(sh, 60);
@@ -272,8 +275,8 @@ TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {
         SCOPED_TRACE(c.key);
         const std::string script = ":start\nRegSetStr 100, 50, \"Go on?\"\nMsgBox " + std::to_string(c.style) +
                                    ", 100, 200\n@201 = 1\nGameEnd 0\n";
-        const std::string actions = std::string("box=$(box) || echo nobox\nsleep 0.5\n") +
-                                    "xdotool windowfocus --sync $box key " + c.key + "\n";
+        const std::string actions =
+            std::string("box || echo nobox\nsleep 0.5\n") + "xdotool windowfocus --sync $win key " + c.key + "\n";
         std::string out;
         const auto v = runOnDesktop(script, actions, out);
         EXPECT_EQ(v[200], c.result) << out;
@@ -292,8 +295,8 @@ TEST(Window, AKeyReleasedOverABoxIsUpWhenTheGameGoesOn) {
         ":box\n@300 = @300 + 1\nIf @300 >= 2 \"done\"\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\n"
         "Wait 1\nJump \"loop\"\n:done\nGameEnd 0\n";
     const std::string actions =
-        "xdotool windowfocus --sync $win keydown s\nbox=$(box) || echo nobox\nxdotool keyup s\nsleep 0.3\n"
-        "xdotool windowfocus --sync $box key Return\nsleep 1\nxdotool windowfocus --sync $win key s\n";
+        "xdotool windowfocus --sync $win keydown s\nbox || echo nobox\nxdotool keyup s\nsleep 0.3\n"
+        "xdotool windowfocus --sync $win key Return\nsleep 1\nxdotool windowfocus --sync $win key s\n";
     std::string out;
     const auto v = runOnDesktop(script, actions, out);
     EXPECT_EQ(v[200], 0x1000000) << out;

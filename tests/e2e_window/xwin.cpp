@@ -1,11 +1,18 @@
 // xwin wait TITLE SECONDS   prints "ID WIDTH HEIGHT" of the first window with that title
 // xwin close ID             sends the window manager's close request (WM_DELETE_WINDOW)
 // xwin hash ID              prints a hash of what the window shows now
+// xwin pixel ID X Y         prints the colour (RRGGBB) the window shows at (X, Y)
+// xwin drop ID PATH         drops PATH onto the window's middle as a file manager does (XDND)
+// xwin other ID RRGGBB      prints "N LEFT TOP RIGHT BOTTOM": how many pixels the window shows
+//                           in a colour other than RRGGBB, and the rectangle around them
+// xwin count ID RRGGBB      prints how many pixels the window shows in that colour
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +38,81 @@ Window find(Display* d, Window w, const char* title) {
         if (kids) XFree(kids);
     }
     return found;
+}
+
+// An XDND drag of one file, from a window of our own, dropped on the target's middle: enter,
+// position, the target's status, drop, the selection asked for and given as a URI list, and
+// the target's finish. False when the target does not answer within about ten seconds.
+bool dropPath(Display* d, Window target, const std::string& path) {
+    auto atom = [&](const char* n) { return XInternAtom(d, n, False); };
+    const Atom enter = atom("XdndEnter"), position = atom("XdndPosition"), status = atom("XdndStatus"),
+               drop = atom("XdndDrop"), finished = atom("XdndFinished"), selection = atom("XdndSelection"),
+               uriList = atom("text/uri-list"), copy = atom("XdndActionCopy");
+    const Window root = DefaultRootWindow(d);
+    const Window src = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(d, selection, src, CurrentTime);
+    auto send = [&](Atom type, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = type;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(src);
+        e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+        XSendEvent(d, target, False, NoEventMask, &e);
+        XFlush(d);
+    };
+    int x = 0, y = 0;
+    Window child;
+    XWindowAttributes a;
+    XGetWindowAttributes(d, target, &a);
+    XTranslateCoordinates(d, target, root, a.width / 2, a.height / 2, &x, &y, &child);
+    send(enter, 5L << 24, long(uriList), 0, 0);
+    send(position, 0, (long(x) << 16) | long(y), CurrentTime, long(copy));
+    // The path as a file URI, each byte but the unreserved ones and '/' as %XX.
+    std::string uri = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    uri += "\r\n";
+    bool dropped = false;
+    for (int i = 0; i < 1000; ++i) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == ClientMessage && Atom(e.xclient.message_type) == status && !dropped) {
+                send(drop, 0, CurrentTime, 0, 0);
+                dropped = true;
+            } else if (e.type == SelectionRequest) {
+                const XSelectionRequestEvent& r = e.xselectionrequest;
+                XEvent n{};
+                n.xselection.type = SelectionNotify;
+                n.xselection.requestor = r.requestor;
+                n.xselection.selection = r.selection;
+                n.xselection.target = r.target;
+                n.xselection.time = r.time;
+                n.xselection.property = None;
+                if (r.target == uriList) {
+                    XChangeProperty(d, r.requestor, r.property, uriList, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(uri.data()), int(uri.size()));
+                    n.xselection.property = r.property;
+                }
+                XSendEvent(d, r.requestor, False, NoEventMask, &n);
+                XFlush(d);
+            } else if (e.type == ClientMessage && Atom(e.xclient.message_type) == finished) {
+                XSync(d, False);
+                return true;
+            }
+        }
+        usleep(10000);
+    }
+    return false;
 }
 
 }  // namespace
@@ -76,6 +158,41 @@ int main(int argc, char** argv) {
         std::printf("%016llx\n", h);
         return 0;
     }
-    std::fputs("usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID\n", stderr);
+    if (argc == 5 && std::string(argv[1]) == "pixel") {
+        const Window w = Window(std::strtoul(argv[2], nullptr, 10));
+        XImage* img = XGetImage(d, w, std::atoi(argv[3]), std::atoi(argv[4]), 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 1;
+        std::printf("%06lx\n", XGetPixel(img, 0, 0) & 0xFFFFFF);
+        XDestroyImage(img);
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "drop")
+        return dropPath(d, Window(std::strtoul(argv[2], nullptr, 10)), argv[3]) ? 0 : 1;
+    if (argc == 4 && (std::string(argv[1]) == "other" || std::string(argv[1]) == "count")) {
+        const bool other = std::string(argv[1]) == "other";
+        const Window w = Window(std::strtoul(argv[2], nullptr, 0));
+        const unsigned long colour = std::strtoul(argv[3], nullptr, 16);
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, w, &a)) return 1;
+        XImage* img = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!img) return 1;
+        long n = 0;
+        int l = a.width, t = a.height, r = 0, b = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                if (((XGetPixel(img, x, y) & 0xFFFFFF) == colour) == other) continue;
+                ++n;
+                l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
+            }
+        XDestroyImage(img);
+        if (n == 0) l = t = 0;
+        if (other) std::printf("%ld %d %d %d %d\n", n, l, t, r, b);
+        else std::printf("%ld\n", n);
+        return 0;
+    }
+    std::fputs(
+        "usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other|count ID RRGGBB\n"
+        "       xwin pixel ID X Y | xwin drop ID PATH\n",
+        stderr);
     return 2;
 }

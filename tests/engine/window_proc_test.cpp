@@ -227,18 +227,9 @@ TEST_F(Window, LosingTheForegroundInFullScreenGoesToAWindowAndStaysThere) {
     EXPECT_EQ(gAppActive, 1);
 }
 
-// The game's own message box takes the focus from the window: that deactivation keeps the
-// application active and in full screen. One after the focus came back from the box, or long
-// after the box went, is another application's and goes to a window.
-TEST_F(Window, FocusGoingToTheGamesOwnBoxKeepsFullScreen) {
-    struct Case {
-        const char* name;
-        bool backFirst;  // the focus came back before the deactivation
-        double laterMs;  // the deactivation this long after the box went
-        int32_t full;
-    };
-    const Case cases[] = {
-        {"to the box", false, 0, 1}, {"after the focus came back", true, 0, 0}, {"long after the box", false, 1500, 0}};
+// The game's own box is drawn in its window and takes no focus: a deactivation right after a
+// box is another application's, and full screen goes to a window as without a box.
+TEST_F(Window, ADeactivationJustAfterABoxGoesToAWindow) {
     auto activate = [](int32_t v) {
         host::Event e;
         e.type = host::EventType::Activate;
@@ -249,21 +240,17 @@ TEST_F(Window, FocusGoingToTheGamesOwnBoxKeepsFullScreen) {
         host::Event e;
         while (hh->events->poll(e)) SYSwindowProc(e);
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        activate(1);
-        SYSswitchToFullScreen();
-        drain();
-        ASSERT_EQ(gFullScreen, 1);
-        hh->answers->queueAnswer(1);
-        EXPECT_EQ(SYSmessageBox("Probe box", "", MB_OK), 1);
-        if (c.backFirst) activate(1);
-        hh->vclock->advance(c.laterMs);
-        activate(0);
-        drain();
-        EXPECT_EQ(gFullScreen, c.full);
-        EXPECT_EQ(gAppActive, c.full);
-    }
+    activate(1);
+    SYSswitchToFullScreen();
+    drain();
+    ASSERT_EQ(gFullScreen, 1);
+    hh->answers->queueAnswer(1);
+    EXPECT_EQ(SYSmessageBox("Probe box", "", MB_OK), 1);
+    EXPECT_EQ(gFullScreen, 1);  // the box itself changes nothing
+    activate(0);
+    drain();
+    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gAppActive, 0);
 }
 
 TEST_F(Window, AltF4EndsTheGameAtTheNextFrame) {

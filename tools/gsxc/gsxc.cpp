@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: gsxc SOURCE.gks [-o OUTPUT.gkx]\n"
     "       gsxc --check GAME_FOLDER\n"
+    "       gsxc --version\n"
     "Compiles a script. Without -o, GAME/Script/[FOLDER/]NAME.gks goes to GAME/ScrBin/[FOLDER/]NAME.gkx,\n"
     "where the runtime reads it, and any other source to NAME.gkx beside it.\n"
     "--check compiles every script of a game folder and its archives, writing nothing, and names\n"
@@ -90,6 +91,9 @@ int compileMain(int argc, char** argv) {
             out = argv[i];
         } else if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("gsxc " GSX_VERSION);
             return 0;
         } else if (src.empty() && !a.empty() && a[0] != '-') {
             src = a;

@@ -42,6 +42,8 @@ const char* kUsage =
     "      Packs IN into an FBX file (the header keeps IN's extension).\n"
     "  gsxpack unfbx IN.FBX OUT\n"
     "      Unpacks an FBX file.\n"
+    "  gsxpack --version\n"
+    "      Prints the version.\n"
     "  gsxpack list X.fpk\n"
     "      Mounts the archive as the game would and lists every slot and entry:\n"
     "      slot, flags (S = scrambled), offset, size, name as looked up; exits 1 when\n"
@@ -194,6 +196,10 @@ int packMain(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::puts("gsxpack " GSX_VERSION);
+        return 0;
     }
     const std::string cmd = argv[1];
     int r = 2;

@@ -59,7 +59,9 @@ bool ScriptedEvents::poll(Event& out) {
 void ScriptedEvents::beginPass(int64_t pass) {
     while (!scripted_.empty() && scripted_.front().pass <= pass) {
         Timed& t = scripted_.front();
-        if (t.advanceMs > 0) {
+        if (t.answer != kNoAnswer) {
+            if (dialogs_) dialogs_->queueAnswer(t.answer);
+        } else if (t.advanceMs > 0) {
             if (clock_) clock_->advance(t.advanceMs);
         } else if (!((t.event.type == EventType::TextInput || t.event.type == EventType::TextEditing) && textInput_ &&
                      !textInput_->accepting())) {
@@ -67,6 +69,12 @@ void ScriptedEvents::beginPass(int64_t pass) {
         }
         scripted_.pop_front();
     }
+}
+
+bool ScriptedEvents::answerScheduled() const {
+    for (const Timed& t : scripted_)
+        if (t.answer != kNoAnswer) return true;
+    return false;
 }
 
 namespace {
@@ -102,23 +110,17 @@ void echoBox(std::FILE* out, std::string_view text, std::string_view caption, in
 
 }  // namespace
 
-int32_t ScriptedDialogs::messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
-                                    int32_t defaultButton) {
-    int32_t answer;
-    if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.pop_front();
-    } else {
-        switch (buttons) {
-            case Buttons::Ok: answer = AnswerOk; break;
-            case Buttons::YesNo: answer = 0; break;  // no cancel button: closed unanswered
-            case Buttons::AbortRetryIgnore: answer = AnswerAbort; break;
-            default: answer = AnswerCancel; break;
-        }
-    }
-    shown_.push_back({std::string(text), std::string(caption), buttons, answer, icon, defaultButton});
+std::optional<int32_t> ScriptedDialogs::answerFromBackend() {
+    if (answers_.empty()) return std::nullopt;
+    const int32_t a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+void ScriptedDialogs::answered(std::string_view text, std::string_view caption, const ui::BoxContent& box,
+                               int32_t answer) {
+    shown_.push_back({std::string(text), std::string(caption), box.buttons, answer, box.icon, box.defaultButton});
     if (echo_) echoBox(echo_, text, caption, answer);
-    return answer;
 }
 
 std::unique_ptr<HeadlessHost> makeHeadlessHost() {
@@ -126,7 +128,9 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost() {
     auto c = std::make_unique<VirtualClock>();
     auto d = std::make_unique<CaptureDisplay>();
     auto e = std::make_unique<ScriptedEvents>();
-    auto q = std::make_unique<ScriptedDialogs>();
+    h->fonts = makeFreeTypeFonts();
+    auto q = std::make_unique<ScriptedDialogs>(*d, *e, *c, h->fonts.get());
+    e->attachDialogs(q.get());
     h->vclock = c.get();
     h->capture = d.get();
     h->scripted = e.get();
@@ -138,7 +142,6 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost() {
     h->dialogs = std::move(q);
     h->textInput = std::make_unique<TextInput>();
     h->scripted->attachTextInput(h->textInput.get());
-    h->fonts = makeFreeTypeFonts();
     auto a = std::make_unique<HeadlessAudio>(*h->clock);
     h->audioOut = a.get();
     h->vclock->setOnAdvance([out = a.get()] { out->catchUp(); });

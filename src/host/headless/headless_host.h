@@ -12,6 +12,7 @@
 #include "host/headless/headless_audio.h"
 #include "host/host.h"
 #include "host/screen_copy.h"
+#include "host/ui/modal_dialogs.h"
 
 namespace host {
 
@@ -94,6 +95,7 @@ public:
         return !screen_.empty();
     }
     void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
+    ScreenOverlay* overlay() const override { return shown_.overlay(); }
     void refresh() override {
         ++refreshes_;
         shown_.compose(screen_, width_, height_);
@@ -140,6 +142,8 @@ private:
     std::string title_;
 };
 
+class ScriptedDialogs;
+
 // Events released by pass number: an event scripted for pass n enters the queue when the
 // main loop starts pass n.
 class ScriptedEvents final : public Events {
@@ -150,6 +154,11 @@ public:
     void schedule(int64_t pass, const Event& e) { scripted_.push_back({pass, e, 0}); }
     // Moves the virtual clock forward when that pass begins (lateness on demand).
     void scheduleAdvance(int64_t pass, double ms) { scripted_.push_back({pass, {}, ms}); }
+    // A box's answer, handed to the dialogs when that pass begins.
+    void scheduleAnswer(int64_t pass, int32_t answer) { scripted_.push_back({pass, {}, 0, answer}); }
+    void attachDialogs(ScriptedDialogs* d) { dialogs_ = d; }
+    // An answer is scheduled for a pass still to come.
+    bool answerScheduled() const;
     void attachClock(VirtualClock* c) { clock_ = c; }
     // Compositions and commits are dropped while this text input is stopped or disabled, as the
     // desktop's are.
@@ -163,20 +172,25 @@ private:
         int64_t pass;
         Event event;
         double advanceMs;
+        int32_t answer = kNoAnswer;
     };
+    static constexpr int32_t kNoAnswer = -1;
     VirtualClock* clock_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
     const TextInput* textInput_ = nullptr;
     std::deque<Timed> scripted_;
     std::deque<Event> queue_;
 };
 
-// Answers message boxes from a queue; without a queued answer a box takes its cancel
-// button (Cancel, or Ok for a box with Ok alone; Yes and No have none and answer 0). Every
-// box is recorded, and written with its answer to the stream given to echoTo (none at first).
-class ScriptedDialogs final : public Dialogs {
+// The runtime's own boxes, drawn into the captured screen and answered from the script: a
+// box takes the first answer queued; with none queued it stays up, read from the scripted
+// events as on a desktop, until the pass of the next scheduled answer; with no answer queued
+// or scheduled (or no main loop turning passes) it takes its cancel button at once (Cancel, or
+// Ok for a box with Ok alone; Yes and No have none and answer 0). Every box is recorded, and
+// written with its answer to the stream given to echoTo (none at first).
+class ScriptedDialogs final : public ui::DrawnDialogs {
 public:
-    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
-                       int32_t defaultButton) override;
+    ScriptedDialogs(Display& d, ScriptedEvents& e, Clock& c, Fonts* f) : DrawnDialogs(d, e, c, f), events_(e) {}
     void queueAnswer(int32_t answer) { answers_.push_back(answer); }
     void echoTo(std::FILE* out) { echo_ = out; }
     struct Shown {
@@ -188,7 +202,13 @@ public:
     };
     const std::vector<Shown>& shown() const { return shown_; }
 
+protected:
+    std::optional<int32_t> answerFromBackend() override;
+    bool waitsForInput() override { return hasModalTurn() && events_.answerScheduled(); }
+    void answered(std::string_view text, std::string_view caption, const ui::BoxContent& box, int32_t answer) override;
+
 private:
+    ScriptedEvents& events_;
     std::deque<int32_t> answers_;
     std::vector<Shown> shown_;
     std::FILE* echo_ = nullptr;
@@ -200,6 +220,8 @@ struct HeadlessHost final : Host {
     ScriptedEvents* scripted = nullptr;
     ScriptedDialogs* answers = nullptr;
     HeadlessAudio* audioOut = nullptr;
+    // A box left up when the run ended holds a font and the display's overlay.
+    ~HeadlessHost() override { dialogs.reset(); }
 };
 
 std::unique_ptr<HeadlessHost> makeHeadlessHost();

@@ -113,6 +113,11 @@ std::string parseLine(HeadlessHost& h, const std::string& line) {
         e.type = EventType::JoyButton;
         e.device = int32_t(a);
         e.button = int32_t(b);
+    } else if (what == "drop" && w.size() >= 3) {
+        // The rest of the line, as a desktop hands over the dropped path.
+        e.type = EventType::Drop;
+        e.text = line.substr(line.find("drop") + 5);
+        while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == ' ')) e.text.pop_back();
     } else if (what == "text" && w.size() >= 3) {
         e.type = EventType::TextInput;
         e.text = line.substr(line.find("text") + 5);
@@ -136,7 +141,7 @@ std::string parseLine(HeadlessHost& h, const std::string& line) {
     } else if (what == "dialog" && w.size() == 3) {
         int32_t ans;
         if (!answerByName(w[2], ans)) return "bad dialog answer '" + w[2] + "'";
-        h.answers->queueAnswer(ans);
+        h.scripted->scheduleAnswer(pass, ans);
         return {};
     } else if (what == "advance" && w.size() == 3 && num(2, a) && a >= 0) {
         // Every virtual millisecond is mixed; beyond an hour a jump only costs time.

@@ -120,6 +120,12 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
             out.type = EventType::Wheel;
             out.value = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * 120;
             return out.value != 0;
+        case SDL_DROPFILE:
+            if (!e.drop.file) return false;
+            out.type = EventType::Drop;
+            out.text = e.drop.file;
+            SDL_free(e.drop.file);
+            return true;
         case SDL_TEXTINPUT:
             out.type = EventType::TextInput;
             out.text = e.text.text;

@@ -4,18 +4,20 @@
 
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_x11.h"
+#include "host/ui/modal_dialogs.h"
 
 namespace host {
 namespace {
 
 struct SdlHost final : Host {
     ~SdlHost() override {
+        // A box left up holds a font and the display's overlay.
+        dialogs.reset();
         if (display) display->setOverlay(nullptr);
         movies.reset();
         fonts.reset();
         events.reset();
         audio.reset();
-        dialogs.reset();
         display.reset();
         SDL_Quit();
     }
@@ -67,7 +69,6 @@ std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)()) {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     auto h = std::make_unique<SdlHost>();
     auto d = std::make_unique<SdlDisplay>();
-    h->dialogs = std::make_unique<SdlDialogs>(d.get());
     h->display = std::move(d);
     h->clock = std::make_unique<SdlClock>();
     const auto* shown = static_cast<const SdlDisplay*>(h->display.get());
@@ -75,6 +76,7 @@ std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)()) {
     h->textInput = std::make_unique<SdlTextInput>(shown);
     h->audio = makeSdlAudio();
     h->fonts = makeFreeTypeFonts();
+    h->dialogs = std::make_unique<ui::DrawnDialogs>(*h->display, *h->events, *h->clock, h->fonts.get());
     h->movies = makeFfmpegMovies(h->audio.get(), *h->clock);
     attachMovies(*h);
     return h;

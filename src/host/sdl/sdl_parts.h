@@ -56,6 +56,7 @@ public:
         return !screen_.empty();
     }
     void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
+    ScreenOverlay* overlay() const override { return shown_.overlay(); }
     void refresh() override { repaint(); }
     SDL_Window* window() const { return window_; }
     // The page is scaled into the window with its aspect kept, centred between black bars.
@@ -145,15 +146,5 @@ private:
 
 // The audio device; SDL's audio part is initialised when the device opens.
 std::unique_ptr<Audio> makeSdlAudio();
-
-class SdlDialogs final : public Dialogs {
-public:
-    explicit SdlDialogs(SdlDisplay* d) : display_(d) {}
-    int32_t messageBox(std::string_view text, std::string_view caption, Buttons buttons, Icon icon,
-                       int32_t defaultButton) override;
-
-private:
-    SdlDisplay* display_;
-};
 
 }  // namespace host

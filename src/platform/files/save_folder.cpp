@@ -118,6 +118,15 @@ std::string cutLeaf(const std::string& leaf, size_t n) {
 
 }  // namespace
 
+std::string FPKuserDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = (xdg && *xdg == '/')
+                                           ? std::filesystem::path(xdg)
+                                           : std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
+    return (base / "gsx").string();
+}
+
 void FPKinitSaveFolder() {
     const std::string game = FPKgameRoot();
     if (writable(game)) {
@@ -134,12 +143,7 @@ void FPKinitSaveFolder() {
     // The hash keeps two games of one name apart, so the name gives way to it.
     std::string leaf = cutLeaf(std::filesystem::path(abs).filename().string(), kLeafMax - size_t(tailSize));
     if (leaf.empty()) leaf = "game";
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base = (xdg && *xdg == '/')
-                                     ? std::filesystem::path(xdg)
-                                     : std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
-    const std::filesystem::path dir = base / "gsx" / (leaf + tail);
+    const std::filesystem::path dir = std::filesystem::path(FPKuserDataFolder()) / (leaf + tail);
     std::filesystem::create_directories(dir, ec);
     gRoot = dir.string();
     // Saves made while the game folder could still be written stay readable there.
@@ -196,6 +200,11 @@ bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool mak
     if (why) *why = r;
     if (!r) return false;
     FPKforgetFolder(dir);
+    return true;
+}
+
+bool FPKreplaceHostFile(const std::string& dir, const std::string& file, const void* data, size_t size) {
+    return bool(FPKreplaceFile(dir, file, data, size));
     return true;
 }
 

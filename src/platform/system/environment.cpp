@@ -11,6 +11,8 @@
 #include "platform/files/save_folder.h"
 #include "platform/input/text_helpers.h"
 #include "platform/system/app_info.h"
+#include "platform/system/frame_pacer.h"
+#include "platform/system/frame_timer.h"
 
 int32_t gOsVersion = 0;
 std::string gModuleDir;
@@ -91,17 +93,6 @@ void SYSdebugMissing(std::string_view what, std::string_view name, std::string (
                 where.empty() ? "" : ", asked at ", int(where.size()), where.data());
 }
 
-namespace {
-int32_t gOwnBoxesUp = 0;  // a box's answer may lead to another
-int32_t gOwnBoxesGone = 0;
-double gOwnBoxGone = 0;
-}  // namespace
-
-bool SYSownBoxUp() { return gOwnBoxesUp > 0; }
-int32_t SYSownBoxesGone() { return gOwnBoxesGone; }
-double SYSownBoxGoneMs() { return gOwnBoxGone; }
-void SYSownBoxInit() { gOwnBoxesUp = gOwnBoxesGone = 0, gOwnBoxGone = 0; }
-
 int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t type) {
     using host::Buttons;
     Buttons b = Buttons::Ok;
@@ -123,10 +114,9 @@ int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t 
     }
     const std::string cap = gsx::cp932ToUtf8(caption.empty() ? std::string_view(gAppTitle) : caption);
     const int32_t defaultButton = (type & 0x300) == MB_DEFBUTTON2 ? 1 : (type & 0x300) == MB_DEFBUTTON3 ? 2 : 0;
-    ++gOwnBoxesUp;
     const int32_t answer = host::dialogs().messageBox(gsx::cp932ToUtf8(text), cap, b, icon, defaultButton);
-    --gOwnBoxesUp;
-    ++gOwnBoxesGone;
-    gOwnBoxGone = host::clock().nowMs();
+    // The scripts and the frame clock stood still while the box was up: the main loop does
+    // not make that time up afterwards.
+    gPaceLastTick = SYStimerNow(gFrameTimer);
     return answer;
 }

@@ -60,10 +60,3 @@ enum : uint32_t {
 // and returns the answer (host::Answer numbering: 1 OK, 2 Cancel, 3 Abort, 4 Retry,
 // 5 Ignore, 6 Yes, 7 No).
 int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t type);
-// The box takes the focus from the window while it is up, and the desktop gives it back a
-// moment after: whether one is up now, how many have gone away, and when the last one did
-// (host clock ms). SYSownBoxInit forgets them.
-bool SYSownBoxUp();
-int32_t SYSownBoxesGone();
-double SYSownBoxGoneMs();
-void SYSownBoxInit();

@@ -1,0 +1,274 @@
+#include "launcher/launcher_state.h"
+
+#include <algorithm>
+
+#include "launcher/folder_browser.h"
+
+namespace launcher {
+namespace {
+
+// Engine key codes (PC scan codes, 0x80 added for the extended keys).
+enum : int32_t {
+    kKeyEscape = 0x01,
+    kKeyBackspace = 0x0E,
+    kKeyTab = 0x0F,
+    kKeyReturn = 0x1C,
+    kKeySpace = 0x39,
+    kKeyPadEnter = 0x9C,
+    kKeyHome = 0xC7,
+    kKeyUp = 0xC8,
+    kKeyPageUp = 0xC9,
+    kKeyLeft = 0xCB,
+    kKeyRight = 0xCD,
+    kKeyEnd = 0xCF,
+    kKeyDown = 0xD0,
+    kKeyPageDown = 0xD1,
+    kKeyInsert = 0xD2,
+    kKeyDelete = 0xD3,
+};
+// A controller's stick counts as pushed past a quarter of its travel from the centre.
+constexpr int32_t kStickLow = 16384, kStickHigh = 49152;
+
+int32_t count(Screen s) { return s == Screen::List ? int32_t(ListButton::Count) : int32_t(BrowserButton::Count); }
+
+}  // namespace
+
+LauncherState::LauncherState(GameList& list, std::string browseFrom) : list_(list), browseFrom_(std::move(browseFrom)) {
+    if (list_.games().empty()) listButton_ = int32_t(ListButton::Add);
+}
+
+bool LauncherState::edited() const { return !typed_.empty() && typed_ != shownPath(browser_.folder()); }
+
+int32_t LauncherState::buttonCount() const { return count(screen_); }
+
+host::Rect LauncherState::buttonRect(Screen s, int32_t i) {
+    using namespace layout;
+    const int32_t n = count(s);
+    const int32_t w = (800 - 2 * kMargin - (n - 1) * kButtonGap) / n;
+    const int32_t x = kMargin + i * (w + kButtonGap);
+    return {x, kButtonTop, x + w, kButtonTop + kButtonHeight};
+}
+
+const char* LauncherState::buttonLabel(Screen s, int32_t i) {
+    static const char* const list[] = {"Play", "Add a game", "Remove", "Quit"};
+    static const char* const browser[] = {"Open", "Parent", "Home", "Add folder", "Cancel"};
+    return s == Screen::List ? list[i] : browser[i];
+}
+
+const Game& LauncherState::chosen() const { return list_.games()[size_t(listRow_)]; }
+
+void LauncherState::gameEnded(int status) {
+    const std::string& t = chosen().title;
+    if (status == 0) say(t + " ended.", false);
+    else if (status < 0) say(t + " could not be started.", true);
+    else say(t + " ended with status " + std::to_string(status) + ".", true);
+}
+
+void LauncherState::say(std::string text, bool error) {
+    status_ = std::move(text);
+    statusError_ = error;
+}
+
+int32_t LauncherState::rows() const {
+    return screen_ == Screen::List ? int32_t(list_.games().size()) : int32_t(browser_.entries().size());
+}
+
+Outcome LauncherState::moveRow(int32_t by) {
+    const int32_t n = rows();
+    if (n == 0) return Outcome::Nothing;
+    int32_t& row = screen_ == Screen::List ? listRow_ : browserRow_;
+    int32_t& top = screen_ == Screen::List ? listTop_ : browserTop_;
+    const int32_t shown = screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows;
+    row = std::clamp(row + by, 0, n - 1);
+    if (row < top) top = row;
+    if (row >= top + shown) top = row - shown + 1;
+    return Outcome::Redraw;
+}
+
+Outcome LauncherState::addFolder(const std::string& folder) {
+    std::string why;
+    const std::string p = normalFolder(folder);
+    if (!list_.add(p, why)) {
+        say(shownPath(p) + ": " + why, true);
+        return Outcome::Redraw;
+    }
+    const auto& g = list_.games();
+    for (size_t i = 0; i < g.size(); ++i)
+        if (g[i].path == p) listRow_ = int32_t(i);
+    screen_ = Screen::List;
+    moveRow(0);
+    listButton_ = int32_t(ListButton::Play);
+    say(list_.saved() ? "Added " + g[size_t(listRow_)].title + "." : "Added, but the list could not be kept.",
+        !list_.saved());
+    return Outcome::Redraw;
+}
+
+void LauncherState::openBrowser() {
+    std::string why;
+    if (browser_.folder().empty() && !browser_.open(browseFrom_, why)) browser_.home(why);
+    screen_ = Screen::Browser;
+    browserRow_ = browserTop_ = 0;
+    browserButton_ = int32_t(BrowserButton::Open);
+    typed_ = shownPath(browser_.folder());
+    say("Choose the folder of a game; the ones marked GAME hold one.", false);
+}
+
+void LauncherState::afterBrowse(bool ok, const std::string& reason) {
+    if (!ok) {
+        say(reason, true);
+        return;
+    }
+    browserRow_ = browserTop_ = 0;
+    typed_ = shownPath(browser_.folder());
+    say(browser_.folderIsGame() ? "This folder holds a game: Add folder adds it." : "", false);
+}
+
+Outcome LauncherState::pressList(ListButton b) {
+    const auto& games = list_.games();
+    switch (b) {
+        case ListButton::Play:
+            if (games.empty()) return Outcome::Nothing;
+            if (chosen().missing) {
+                say(shownPath(chosen().path) + " is missing: its folder is not there or holds no game.", true);
+                return Outcome::Redraw;
+            }
+            return Outcome::Play;
+        case ListButton::Add: openBrowser(); return Outcome::Redraw;
+        case ListButton::Remove: {
+            if (games.empty()) return Outcome::Nothing;
+            const std::string t = chosen().title;
+            list_.remove(size_t(listRow_));
+            moveRow(0);
+            if (list_.games().empty()) listRow_ = listTop_ = 0;
+            say(list_.saved() ? "Removed " + t + " from the list." : "Removed, but the list could not be kept.",
+                !list_.saved());
+            return Outcome::Redraw;
+        }
+        case ListButton::Quit: return Outcome::Quit;
+        default: return Outcome::Nothing;
+    }
+}
+
+Outcome LauncherState::pressBrowser(BrowserButton b) {
+    std::string why;
+    const auto& e = browser_.entries();
+    switch (b) {
+        case BrowserButton::Open:
+            if (edited()) afterBrowse(browser_.openTyped(typed_, why), why);
+            else if (!e.empty()) afterBrowse(browser_.open(e[size_t(browserRow_)].path, why), why);
+            return Outcome::Redraw;
+        case BrowserButton::Parent: afterBrowse(browser_.up(), "This is the top folder."); return Outcome::Redraw;
+        case BrowserButton::Home: afterBrowse(browser_.home(why), why); return Outcome::Redraw;
+        case BrowserButton::Add:
+            // The folder the row points at, or the folder shown when the row is its parent.
+            if (edited()) return addFolder(typed_[0] == '~' ? homeFolder() + typed_.substr(1) : typed_);
+            if (e.empty() || e[size_t(browserRow_)].parent) return addFolder(browser_.folder());
+            return addFolder(e[size_t(browserRow_)].path);
+        case BrowserButton::Cancel:
+            screen_ = Screen::List;
+            say("", false);
+            return Outcome::Redraw;
+        default: return Outcome::Nothing;
+    }
+}
+
+Outcome LauncherState::press(int32_t button) {
+    return screen_ == Screen::List ? pressList(ListButton(button)) : pressBrowser(BrowserButton(button));
+}
+
+Outcome LauncherState::pointer(const host::Event& e) {
+    using namespace layout;
+    // A button event is taken where the pointer last moved to.
+    if (e.type == host::EventType::MouseMove) pointerX_ = e.x, pointerY_ = e.y;
+    const int32_t x = pointerX_, y = pointerY_;
+    int32_t hit = -1;
+    for (int32_t i = 0; i < buttonCount(); ++i) {
+        const host::Rect r = buttonRect(screen_, i);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) hit = i;
+    }
+    Outcome out = Outcome::Nothing;
+    if (hit != lit_) lit_ = hit, out = Outcome::Redraw;
+    if (e.type != host::EventType::MouseButton || e.button != 0 || !e.value) return out;
+    if (hit >= 0) {
+        (screen_ == Screen::List ? listButton_ : browserButton_) = hit;
+        return press(hit);
+    }
+    // A click on a row selects it; a click on the selected row plays it or opens it.
+    const int32_t top = screen_ == Screen::List ? kListTop : kBrowserTop;
+    const int32_t h = screen_ == Screen::List ? kRowHeight : kBrowserRowHeight;
+    const int32_t shown = screen_ == Screen::List ? kListRows : kBrowserRows;
+    if (x < kMargin || x >= 800 - kMargin || y < top || y >= top + shown * h) return out;
+    const int32_t row = firstShown() + (y - top) / h;
+    if (row >= rows()) return out;
+    if (row == selected()) {
+        if (screen_ == Screen::List) return pressList(ListButton::Play);
+        return pressBrowser(BrowserButton::Open);
+    }
+    moveRow(row - selected());
+    return Outcome::Redraw;
+}
+
+Outcome LauncherState::handle(const host::Event& e) {
+    using host::EventType;
+    int32_t& button = screen_ == Screen::List ? listButton_ : browserButton_;
+    switch (e.type) {
+        case EventType::CloseRequest:
+        case EventType::Destroy: return Outcome::Quit;
+        case EventType::Expose: return Outcome::Redraw;
+        case EventType::MouseMove:
+        case EventType::MouseButton: return pointer(e);
+        case EventType::Wheel: return moveRow(e.value > 0 ? -1 : 1);
+        case EventType::TextInput:
+            if (screen_ != Screen::Browser) return Outcome::Nothing;
+            typed_ += e.text;
+            return Outcome::Redraw;
+        case EventType::JoyButton:
+            if (!e.value) return Outcome::Nothing;
+            if (e.button == 0) return press(button);
+            if (e.button == 1 && screen_ == Screen::Browser) return pressBrowser(BrowserButton::Cancel);
+            return Outcome::Nothing;
+        case EventType::JoyAxis: {
+            if (e.button > 1 || e.device < 0 || e.device >= host::kMaxControllers) return Outcome::Nothing;
+            int32_t& was = stickSide_[size_t(e.device * 2 + e.button)];
+            const int32_t side = e.value < kStickLow ? -1 : e.value > kStickHigh ? 1 : 0;
+            const bool pushed = side != 0 && side != was;
+            was = side;
+            if (!pushed) return Outcome::Nothing;
+            if (e.button == 1) return moveRow(side);
+            button = (button + side + buttonCount()) % buttonCount();
+            return Outcome::Redraw;
+        }
+        case EventType::KeyDown: break;
+        default: return Outcome::Nothing;
+    }
+    const bool shift = (e.value & host::ModShift) != 0;
+    switch (e.key) {
+        case kKeyUp: return moveRow(-1);
+        case kKeyDown: return moveRow(1);
+        case kKeyPageUp: return moveRow(screen_ == Screen::List ? -layout::kListRows : -layout::kBrowserRows);
+        case kKeyPageDown: return moveRow(screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows);
+        case kKeyLeft: button = (button + buttonCount() - 1) % buttonCount(); return Outcome::Redraw;
+        case kKeyRight: button = (button + 1) % buttonCount(); return Outcome::Redraw;
+        case kKeyTab: button = (button + (shift ? buttonCount() - 1 : 1)) % buttonCount(); return Outcome::Redraw;
+        case kKeyReturn:
+        case kKeyPadEnter:
+        case kKeySpace:
+            if (e.key == kKeySpace && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
+            return press(button);
+        case kKeyEscape: return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
+        case kKeyInsert: return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
+        case kKeyDelete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
+        case kKeyBackspace:
+            if (screen_ != Screen::Browser) return Outcome::Nothing;
+            if (typed_.empty()) return pressBrowser(BrowserButton::Parent);
+            // One whole UTF-8 character goes.
+            do typed_.pop_back();
+            while (!typed_.empty() && (uint8_t(typed_.back()) & 0xC0) == 0x80);
+            return Outcome::Redraw;
+        case kKeyHome: return moveRow(-rows());
+        case kKeyEnd: return moveRow(rows());
+        default: return Outcome::Nothing;
+    }
+}
+
+}  // namespace launcher

@@ -1,0 +1,84 @@
+#pragma once
+// What the launcher shows and how the player's input moves it: the list of games with its
+// buttons (Play, Add a game, Remove, Quit), and the folder browser Add opens (the folders of
+// one folder, the path typed in, Open, Parent, Home, Add folder, Cancel). Keyboard,
+// pointer and controller go through one set of moves; the drawing reads the state only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/events.h"
+#include "host/types.h"
+#include "launcher/folder_browser.h"
+#include "launcher/game_list.h"
+
+namespace launcher {
+
+enum class Screen : uint8_t { List, Browser };
+enum class ListButton : int32_t { Play, Add, Remove, Quit, Count };
+enum class BrowserButton : int32_t { Open, Parent, Home, Add, Cancel, Count };
+
+// What the loop around the launcher does after an event.
+enum class Outcome : uint8_t { Nothing, Redraw, Play, Quit };
+
+// Where the pieces lie on the 800x600 page, shared by the drawing and the pointer.
+namespace layout {
+inline constexpr int32_t kMargin = 24, kTitleHeight = 56, kRowHeight = 44, kBrowserRowHeight = 28;
+inline constexpr int32_t kListTop = 96, kListRows = 8, kBrowserTop = 132, kBrowserRows = 12;
+inline constexpr int32_t kButtonTop = 520, kButtonHeight = 40, kButtonGap = 12;
+inline constexpr int32_t kPathTop = 88, kPathHeight = 32;
+inline constexpr int32_t kStatusTop = 480;
+}  // namespace layout
+
+class LauncherState {
+public:
+    LauncherState(GameList& list, std::string browseFrom);
+
+    Outcome handle(const host::Event& e);
+    // A folder dropped onto the window, or given in any other way: added or refused, said.
+    Outcome addFolder(const std::string& folder);
+    // The game Play chose (valid after Outcome::Play), and what the loop says when it ended.
+    const Game& chosen() const;
+    void gameEnded(int status);
+
+    Screen screen() const { return screen_; }
+    const GameList& list() const { return list_; }
+    const FolderBrowser& browser() const { return browser_; }
+    int32_t selected() const { return screen_ == Screen::List ? listRow_ : browserRow_; }
+    int32_t firstShown() const { return screen_ == Screen::List ? listTop_ : browserTop_; }
+    int32_t focusedButton() const { return screen_ == Screen::List ? listButton_ : browserButton_; }
+    int32_t buttonCount() const;
+    const std::string& typed() const { return typed_; }
+    const std::string& status() const { return status_; }
+    bool statusIsError() const { return statusError_; }
+    // The button under the pointer now, or -1; the rectangle of button i.
+    int32_t litButton() const { return lit_; }
+    static host::Rect buttonRect(Screen s, int32_t i);
+    static const char* buttonLabel(Screen s, int32_t i);
+
+private:
+    Outcome press(int32_t button);
+    Outcome pressList(ListButton b);
+    Outcome pressBrowser(BrowserButton b);
+    Outcome moveRow(int32_t by);
+    Outcome pointer(const host::Event& e);
+    void say(std::string text, bool error);
+    void openBrowser();
+    void afterBrowse(bool ok, const std::string& reason);
+    int32_t rows() const;
+    bool edited() const;  // the typed path is not the folder shown
+
+    GameList& list_;
+    FolderBrowser browser_;
+    std::string browseFrom_;
+    Screen screen_ = Screen::List;
+    int32_t listRow_ = 0, listTop_ = 0, listButton_ = 0;
+    int32_t browserRow_ = 0, browserTop_ = 0, browserButton_ = 0;
+    int32_t lit_ = -1;
+    int32_t pointerX_ = -1, pointerY_ = -1;
+    std::string typed_, status_;
+    bool statusError_ = false;
+    std::vector<int32_t> stickSide_ = std::vector<int32_t>(2 * host::kMaxControllers, 0);
+};
+
+}  // namespace launcher

@@ -1,0 +1,77 @@
+#!/bin/sh
+# The Debian package cpack makes of the build.
+#   deb.sh build BUILD OUT        make it into OUT (one .deb)
+#   deb.sh inspect BUILD OUT      its control fields and contents, and what lintian says
+#   deb.sh system BUILD OUT       install it on this machine and remove it again (only with
+#                                 GSX_TEST_SYSTEM_INSTALL=1: it changes the system)
+set -eu
+what=$1 build=$2 out=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+deb() {
+    set -- "$out"/gsx_*.deb
+    [ -f "$1" ] || fail "no package in $out"
+    echo "$1"
+}
+
+case $what in
+build)
+    rm -rf "$out"
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 || { cat "$out.log"; fail "cpack failed"; }
+    deb >/dev/null
+    ;;
+inspect)
+    p=$(deb)
+    dpkg-deb --info "$p"
+    info=$(dpkg-deb --field "$p" Package Section Depends)
+    echo "$info" | grep -qx 'Package: gsx' || fail "the package is not named gsx"
+    # The shared libraries' packages, as dpkg-shlibdeps found them from the programs.
+    for lib in libsdl2-2.0-0 libpng16-16 libvorbisfile3 libavformat libfreetype6 libfontconfig1 libc6 libstdc++6; do
+        echo "$info" | grep -q "Depends:.*$lib" || fail "Depends names no $lib: $info"
+    done
+    contents=$(dpkg-deb --contents "$p")
+    echo "$contents"
+    for f in ./usr/bin/gsx ./usr/bin/gsxc ./usr/bin/gsxpack ./usr/share/man/man6/gsx.6.gz ./usr/share/man/man1/gsxc.1.gz ./usr/share/man/man1/gsxpack.1.gz \
+             ./usr/share/applications/io.gsx.gsx.desktop ./usr/share/metainfo/io.gsx.gsx.metainfo.xml \
+             ./usr/share/icons/hicolor/48x48/apps/io.gsx.gsx.png ./usr/share/gsx/games/demo/Script/_system.gks; do
+        echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
+    done
+    x=$(mktemp -d)
+    dpkg-deb -x "$p" "$x"
+    found=$(grep -rlF "$build" "$x" || true)
+    rm -rf "$x"
+    [ -z "$found" ] || fail "the package names the build folder: $found"
+    echo "== lintian"
+    said=$(lintian --tag-display-limit 0 "$p" 2>/dev/null || true)
+    echo "$said"
+    # Known and left to whoever publishes the package: the maintainer's address (set with
+    # -DGSX_PACKAGE_CONTACT=...) and the copyright file (the project states no licence). The
+    # games' scripts are CP932 text (national-encoding), as the engine reads them.
+    new=$(echo "$said" | grep '^E:' | grep -v -e ' bogus-mail-host' -e ' no-copyright-file' || true)
+    [ -z "$new" ] || fail "lintian reports errors: $new"
+    ;;
+system)
+    if [ "${GSX_TEST_SYSTEM_INSTALL:-}" != 1 ]; then
+        echo "skipped: set GSX_TEST_SYSTEM_INSTALL=1 to install the package on this machine"
+        exit 77
+    fi
+    p=$(deb)
+    if [ "$(id -u)" -eq 0 ]; then sudo=; else sudo=sudo; fi
+    ! dpkg-query -W -f='${Status}' gsx 2>/dev/null | grep -q "ok installed" || fail "gsx is already installed here; not touching it"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "$p"
+    version=$(dpkg-deb --field "$p" Version)
+    [ "$(/usr/bin/gsx --version)" = "gsx $version" ] || fail "the installed gsx says $(/usr/bin/gsx --version)"
+    XDG=$(mktemp -d)
+    chmod 777 "$XDG"
+    . "$(dirname "$0")/as_player.sh"
+    as_player /usr/bin/gsx /usr/share/gsx/games/demo --headless --frames 100 --dump-frame "$XDG/f.png"
+    [ -f "$XDG/f.png" ] || fail "the installed gsx wrote no frame"
+    /usr/bin/gsxc --check /usr/share/gsx/games/demo
+    man -w gsx | grep -q /usr/share/man/man6/gsx.6 || fail "man does not find gsx(6)"
+    rm -rf "$XDG"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y gsx
+    for f in /usr/bin/gsx /usr/bin/gsxc /usr/bin/gsxpack /usr/share/gsx /usr/share/applications/io.gsx.gsx.desktop; do
+        [ ! -e "$f" ] || fail "$f is left after the removal"
+    done
+    ! dpkg-query -W -f='${Status}' gsx 2>/dev/null | grep -q "ok installed" || fail "dpkg still lists gsx"
+    ;;
+esac
