@@ -205,7 +205,6 @@ bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool mak
 
 bool FPKreplaceHostFile(const std::string& dir, const std::string& file, const void* data, size_t size) {
     return bool(FPKreplaceFile(dir, file, data, size));
-    return true;
 }
 
 bool FPKremoveSave(std::string_view name) {
