@@ -3,7 +3,7 @@
 # tick, SEok (a decision) two rising notes, SEcancel two falling ones. Each note starts and
 # dies away smoothly, so no sound ends on a step (a click). They are checked in; run it again
 # after a change (sox -R: the same tool gives the same files):
-#   sh demo/media/menu_sounds.sh sox demo/game/Sound
+#   sh demo/common/media/menu_sounds.sh sox demo/common/Sound
 set -eu
 sox=$1 out=$2
 work=$(mktemp -d)
