@@ -83,9 +83,9 @@ TEST(BundledScreens, AnyKeyBringsTheHiddenWindowBackAndDoesNothingElse) {
     const struct {
         const char* what;
         const char* code;  // a key's code, or nullptr for the wheel
-    } keys[] = {{"S", "0x1F"},    {"C", "0x2E"},      {"A", "0x1E"},    {"F1", "0x3B"},
-                {"Page Up", "0xC9"}, {"Escape", "0x01"}, {"Up", "0xC8"},   {"Down", "0xD0"},
-                {"Left", "0xCB"},  {"Right", "0xCD"},  {"Return", kReturn}, {"the wheel", nullptr}};
+    } keys[] = {{"S", "0x1F"},       {"C", "0x2E"},      {"A", "0x1E"},       {"F1", "0x3B"},
+                {"Page Up", "0xC9"}, {"Escape", "0x01"}, {"Up", "0xC8"},      {"Down", "0xD0"},
+                {"Left", "0xCB"},    {"Right", "0xCD"},  {"Return", kReturn}, {"the wheel", nullptr}};
     for (const Game* g : kGames) {
         {
             testkit::TempDir out;
@@ -97,8 +97,7 @@ TEST(BundledScreens, AnyKeyBringsTheHiddenWindowBackAndDoesNothingElse) {
         for (const auto& k : keys) {
             SCOPED_TRACE(std::string(g->name) + ": " + k.what);
             const int at = g->firstPage;
-            const std::string press =
-                k.code ? keyPress(at + 6, k.code) : std::to_string(at + 6) + " wheel 120\n";
+            const std::string press = k.code ? keyPress(at + 6, k.code) : std::to_string(at + 6) + " wheel 120\n";
             testkit::TempDir out;
             const auto r = play(*g, g->toFirstPage + click(at, "right") + press, at + 16, out);
             ASSERT_EQ(r.status, 0) << r.output;
@@ -158,7 +157,8 @@ double inkMiddle(const testkit::GameRun& r, int32_t x0, int32_t y0, int32_t x1, 
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
             const uint32_t p = r.pixel(x, y);
-            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) left = std::min(left, x), right = std::max(right, x);
+            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128)
+                left = std::min(left, x), right = std::max(right, x);
         }
     return right < 0 ? -1 : (left + right + 1) / 2.0;
 }
@@ -177,9 +177,10 @@ TEST(BundledScreens, CentredTextsAreCentred) {
         {"the story's subtitle", &kStory, "", 4, 153, 200, 647, 226},
         {"the tour's title", &kTour, "", 12, 153, 175, 647, 225},
         {"the tour's subtitle", &kTour, "", 12, 153, 250, 647, 278},
-        {"Saved", &kStory, kStory.toFirstPage + keyPress(kStory.firstPage, "0x1F"), kStory.firstPage + 4, 302, 27,
-         438, 53},
-        {"Loaded", &kTour, kTour.toFirstPage + keyPress(kTour.firstPage, "0x1F") + keyPress(kTour.firstPage + 10, "0x1E"),
+        {"Saved", &kStory, kStory.toFirstPage + keyPress(kStory.firstPage, "0x1F"), kStory.firstPage + 4, 302, 27, 438,
+         53},
+        {"Loaded", &kTour,
+         kTour.toFirstPage + keyPress(kTour.firstPage, "0x1F") + keyPress(kTour.firstPage + 10, "0x1E"),
          kTour.firstPage + 14, 302, 27, 438, 53},
     };
     for (const auto& c : cases) {
