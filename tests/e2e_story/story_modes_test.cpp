@@ -61,8 +61,8 @@ TEST(StoryModes, SkipRunsThroughReadPagesAndStopsAtANewOne) {
         int32_t pages;  // where the skip stands
     } cases[] = {
         // On a first play only the page under way is read: the skip stops at the next one.
-        {"the Skip button, first play", testkit::keyPress(5, kReturn) + testkit::pointer(20, 522, 29) + testkit::click(25),
-         300, 2},
+        {"the Skip button, first play",
+         testkit::keyPress(5, kReturn) + testkit::pointer(20, 522, 29) + testkit::click(25), 300, 2},
         // On a second play it runs up to the choice, the first thing not passed by itself.
         {"the Skip button, second play", second + testkit::pointer(470, 522, 29) + testkit::click(480), 560, 13},
         {"Ctrl held, second play", second + "480 key down 0x1D\n", 560, 13},
