@@ -71,14 +71,15 @@ TEST(StorySaves, ASaveIntoSlot4AndALoadFromItBringBackThePage) {
         EXPECT_TRUE(fs::exists(before / "game" / "Save")) << "nothing saved";
         // Slot 4's thumbnail (100 x 75 at 426, 273) is its page's place, the river path: its
         // mean colour is the picture's; the other slots are empty.
-        const testkit::Frame river = testkit::readFrame(testkit::sourceDir() / "demo" / "game" / "Graph" / "bg_river.png");
+        const testkit::Frame river =
+            testkit::readFrame(testkit::sourceDir() / "demo" / "game" / "Graph" / "bg_river.png");
         ASSERT_TRUE(river);
         const Mean want = mean(river, 0, 0, 800, 600), got = mean(screen.frame, 426, 273, 100, 75);
         EXPECT_NEAR(got.r, want.r, 8);
         EXPECT_NEAR(got.g, want.g, 8);
         EXPECT_NEAR(got.b, want.b, 8);
-        for (const auto& [x, y] : {std::pair{36, 117}, std::pair{426, 117}, std::pair{36, 273}, std::pair{36, 429},
-                                   std::pair{426, 429}})
+        for (const auto& [x, y] :
+             {std::pair{36, 117}, std::pair{426, 117}, std::pair{36, 273}, std::pair{36, 429}, std::pair{426, 429}})
             EXPECT_EQ(screen.count(0xD8D0C8, x, y, x + 100, y + 75), 7500) << "a slot that was never saved at " << x;
         // The load brings back the saved page: page 6, by the river, in the story.
         const auto r = playStory(input, 260, after);
