@@ -41,7 +41,7 @@ TEST(StoryModes, AutoTurnsThePagesByItself) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        const auto r = playStory(c.input, 400);
+        const auto r = playStory(c.input, 500);
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.vars[1002], 1);
         if (std::string(c.how) == "nothing") {

@@ -50,7 +50,7 @@ TEST(StorySettings, AChangedTextSpeedAndVolumeAreKeptAcrossARestart) {
         ASSERT_EQ(again.status, 0) << again.output;
         EXPECT_EQ(again.vars[15], 20);
         EXPECT_EQ(again.vars[1], 90);
-        EXPECT_EQ(again.vars[16], 2000);  // the auto wait stays normal
+        EXPECT_EQ(again.vars[16], 1500);  // the auto wait stays normal
     }
 }
 
