@@ -3,6 +3,7 @@
 // and a load from it later bring that page back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -107,6 +108,26 @@ TEST(StorySaves, TheLoadScreenShowsTheSlots) {
     for (const testkit::Rect part : {testkit::Rect{0, 0, 800, 338}, testkit::Rect{0, 370, 800, 600},
                                      testkit::Rect{0, 338, 540, 370}, testkit::Rect{770, 338, 800, 370}})
         testkit::expectGolden(r.frame, r.png, golden, part);
+}
+
+// A slot saved on the last place shows its whole name, "the river at night" (18 characters
+// of 10 pixels: the line's ink spans at least 170 of them), not the first 15 that a text of
+// four variables holds.
+TEST(StorySaves, ALongPlaceNameShowsWhole) {
+    std::string in = keyPress(5, kReturn);
+    for (int p = 20; p <= 340; p += 12) in += keyPress(p, kReturn);
+    in += keyPress(350, "0xD0") + keyPress(360, kReturn) + keyPress(375, kReturn) + keyPress(387, kReturn);
+    in += keyPress(400, "0x1F") + keyPress(406, kReturn) + keyPress(420, "0x1E");
+    testkit::TempDir out;
+    const auto r = playStory(in, 430, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[370], 2) << "the load screen is not open";
+    int32_t left = 800, right = -1;  // the place's line in slot 1 (box at 20, 84)
+    for (int32_t y = 154; y < 176; ++y)
+        for (int32_t x = 150; x < 385; ++x)
+            if ((r.pixel(x, y) & 0xFF) < 96) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, 0) << "no place shown in slot 1";
+    EXPECT_GE(right - left, 170);
 }
 
 // Escape (or a right click) leaves the save screen without saving.
