@@ -146,15 +146,7 @@ TEST(DemoWalkthrough, WithTheMouse) {
 // The demo is a game that has every file it asks for: played through both ways, the debug
 // output names nothing missing and no script error.
 TEST(DemoWalkthrough, AsksForNothingItLacks) {
-    for (const std::string& input : {keyboardRun(), mouseRun()}) {
-        testkit::TempDir out;
-        const fs::path game = testkit::demoCopy(out);
-        const auto r =
-            testkit::play(game, {.frames = 430, .input = input, .prefix = "GSX_DEBUG_OUT=1 ", .scratch = out.path()});
-        ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
-    }
+    testkit::expectNothingMissing("tour", {keyboardRun(), mouseRun()}, 430);
 }
 
 // The close box on the first page opens the close menu over the game, in English (with the

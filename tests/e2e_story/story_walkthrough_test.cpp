@@ -98,15 +98,7 @@ TEST(StoryWalkthrough, WithTheMouseToTheHill) {
 
 // Every page of both ways asks for nothing the story lacks: no missing file, no script error.
 TEST(StoryWalkthrough, AsksForNothingItLacks) {
-    for (const std::string& input : {keyboardRun(), mouseRun()}) {
-        testkit::TempDir out;
-        const fs::path game = testkit::demoCopy(out, "story");
-        const auto r =
-            testkit::play(game, {.frames = 470, .input = input, .prefix = "GSX_DEBUG_OUT=1 ", .scratch = out.path()});
-        ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
-    }
+    testkit::expectNothingMissing("story", {keyboardRun(), mouseRun()}, 470);
 }
 
 // The choice is remembered across plays: a second play after the river's ending shows its

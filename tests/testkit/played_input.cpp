@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
 namespace testkit {
@@ -40,6 +41,17 @@ void expectGolden(const Frame& frame, const std::string& png, const std::filesys
     int32_t fx = -1, fy = -1;
     EXPECT_EQ(differences(frame, want, r, &fx, &fy), 0)
         << golden.filename() << ": first differing pixel at " << fx << "," << fy;
+}
+
+void expectNothingMissing(const std::string& game, std::initializer_list<std::string> inputs, int frames) {
+    for (const std::string& input : inputs) {
+        TempDir out;
+        const auto r = play(demoCopy(out, game),
+                            {.frames = frames, .input = input, .prefix = "GSX_DEBUG_OUT=1 ", .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace testkit

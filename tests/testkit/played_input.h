@@ -3,6 +3,7 @@
 // would, and the comparison of a dumped frame with its golden picture.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "testkit/frame.h"
@@ -28,5 +29,9 @@ int32_t differences(const Frame& a, const Frame& b, Rect r, int32_t* fx, int32_t
 // GSX_UPDATE_GOLDEN the PNG becomes the golden instead (look at it before committing it).
 void expectGolden(const Frame& frame, const std::string& png, const std::filesystem::path& golden,
                   Rect r = kWholeFrame);
+
+// Plays each input on a fresh copy of the bundled GAME for FRAMES passes with the debug output
+// on, and expects it to end well, naming no file it lacks and no script error.
+void expectNothingMissing(const std::string& game, std::initializer_list<std::string> inputs, int frames);
 
 }  // namespace testkit
