@@ -86,13 +86,7 @@ void playSteps(const std::string& input, std::initializer_list<Step> steps) {
         const auto r =
             testkit::play(out / "game", {.frames = s.pass, .input = input, .frame = true, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
-        ASSERT_EQ(r.varsBytes, 20000u);
-        EXPECT_EQ(r.vars[1000], s.pages);
-        EXPECT_EQ(r.vars[1001], s.ending);
-        EXPECT_EQ(r.vars[1002], s.inStory);
-        if (s.inStory) {
-            EXPECT_EQ(r.vars[342], s.window);
-        }
+        testkit::expectProgress(r, s.pages, s.ending, s.inStory, s.window);
         EXPECT_EQ(r.vars[343], s.hidden);
         ASSERT_TRUE(r.frame);
         if (s.look == Look::MapOnly) {

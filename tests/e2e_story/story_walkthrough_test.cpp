@@ -62,12 +62,8 @@ void playSteps(const std::string& input, std::initializer_list<Step> steps) {
         testkit::TempDir out;
         const auto r = playTo(input, s.pass, out);
         ASSERT_EQ(r.status, 0) << r.output;
-        ASSERT_EQ(r.varsBytes, 20000u);
-        EXPECT_EQ(r.vars[1000], s.pages);
-        EXPECT_EQ(r.vars[1001], s.ending);
-        EXPECT_EQ(r.vars[1002], s.inStory);
+        testkit::expectProgress(r, s.pages, s.ending, s.inStory, s.window);
         if (s.inStory) {
-            EXPECT_EQ(r.vars[342], s.window);
             EXPECT_EQ(r.vars[1101], s.place);
         }
         testkit::expectGolden(r.frame, r.png, kGoldens / (std::string(s.golden) + ".png"));

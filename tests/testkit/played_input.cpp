@@ -43,6 +43,16 @@ void expectGolden(const Frame& frame, const std::string& png, const std::filesys
         << golden.filename() << ": first differing pixel at " << fx << "," << fy;
 }
 
+void expectProgress(const GameRun& r, int32_t pages, int32_t ending, int32_t inStory, int32_t window) {
+    ASSERT_EQ(r.varsBytes, 20000u);
+    EXPECT_EQ(r.vars[1000], pages);
+    EXPECT_EQ(r.vars[1001], ending);
+    EXPECT_EQ(r.vars[1002], inStory);
+    if (inStory) {
+        EXPECT_EQ(r.vars[342], window);
+    }
+}
+
 void expectNothingMissing(const std::string& game, std::initializer_list<std::string> inputs, int frames) {
     for (const std::string& input : inputs) {
         TempDir out;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testkit/frame.h"
+#include "testkit/game_run.h"
 
 namespace testkit {
 
@@ -29,6 +30,10 @@ int32_t differences(const Frame& a, const Frame& b, Rect r, int32_t* fx, int32_t
 // GSX_UPDATE_GOLDEN the PNG becomes the golden instead (look at it before committing it).
 void expectGolden(const Frame& frame, const std::string& png, const std::filesystem::path& golden,
                   Rect r = kWholeFrame);
+
+// The bundled games' progress as their README lists it: variables 1000 (the pages shown),
+// 1001 (the last ending), 1002 (1 in the story) and, in the story, 342 (the page's window).
+void expectProgress(const GameRun& r, int32_t pages, int32_t ending, int32_t inStory, int32_t window);
 
 // Plays each input on a fresh copy of the bundled GAME for FRAMES passes with the debug output
 // on, and expects it to end well, naming no file it lacks and no script error.
