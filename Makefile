@@ -1,11 +1,14 @@
-# The front door: `make` builds, `make run` plays the demo game, `make test` runs every test.
-.PHONY: all build run test clean install deb
+# The front door: `make` builds, `make run` plays the bundled story, `make tour` the tour of the
+# engine's features, `make test` runs every test.
+.PHONY: all build run tour test clean install deb
 PREFIX ?= /usr/local
 all: build
 build:
 	@scripts/build
 run:
 	@scripts/run
+tour:
+	@scripts/run tour
 test:
 	@scripts/test
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`: cmake --install honours DESTDIR from the environment.

@@ -11,10 +11,10 @@ file(RELATIVE_PATH GSX_GAMES_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${GSX_GAMES_DIR}
 # The build folder's twin of the installed games folder, beside build/gsx: one link a game.
 set(GSX_BUILD_GAMES_DIR ${PROJECT_BINARY_DIR}/${GSX_GAMES_DIR})
 
-# gsx_bundled_game(NAME FOLDER TARGET): the game folder that TARGET builds is installed as
+# gsx_install_game(NAME FOLDER TARGET): the game folder that TARGET builds is installed as
 # share/gsx/games/NAME, without what a player's runs left in it (saves, the global save, the
 # scripts the runtime compiled), and linked into the build folder's games folder.
-function(gsx_bundled_game name folder target)
+function(gsx_install_game name folder target)
   install(DIRECTORY ${folder}/ DESTINATION ${GSX_GAMES_DIR}/${name}
           PATTERN Save EXCLUDE PATTERN ZN4P_gbl.dat EXCLUDE PATTERN ScrBin EXCLUDE
           PATTERN "*.gkx.stamp" EXCLUDE)

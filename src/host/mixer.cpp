@@ -156,8 +156,29 @@ bool Mixer::stop(int32_t id) {
     std::lock_guard g(lock_);
     Voice* v = find(id);
     if (!v) return false;
+    if (v->playing) startTail(*v);
     v->playing = false;
     return true;
+}
+
+void Mixer::startTail(Voice& v) {
+    // Only a one-shot sound: a looping buffer is a stream's ring, whose writer moves and stops
+    // it as it feeds it, and whose output must follow the stream sample for sample.
+    if (v.looping || v.pos >= v.frames) return;
+    int32_t l, r;
+    frameAt(v.data.data(), v.blockAlign, v.format.channels, v.format.bitsPerSample, v.weights.data(), v.pos, l, r);
+    // A tail still dying away goes on under the new one.
+    const uint32_t k = v.tailLeft;
+    v.tailL = applyGain(l, v.gainL) + int32_t(int64_t(v.tailL) * k / kTailFrames);
+    v.tailR = applyGain(r, v.gainR) + int32_t(int64_t(v.tailR) * k / kTailFrames);
+    v.tailLeft = kTailFrames;
+}
+
+void Mixer::mixTail(Voice& v, int32_t* acc, uint32_t frames) {
+    for (uint32_t i = 0; i < frames && v.tailLeft > 0; ++i, --v.tailLeft) {
+        acc[2 * i] += int32_t(int64_t(v.tailL) * v.tailLeft / kTailFrames);
+        acc[2 * i + 1] += int32_t(int64_t(v.tailR) * v.tailLeft / kTailFrames);
+    }
 }
 
 int32_t Mixer::status(int32_t id) {
@@ -178,6 +199,7 @@ bool Mixer::setCursor(int32_t id, uint32_t byteOffset) {
     if (!v) return false;
     const uint32_t f = byteOffset / uint32_t(v->blockAlign);
     if (f >= v->frames) return false;
+    if (v->playing && f != v->pos) startTail(*v);
     v->pos = f;
     v->phase = 0;
     return true;
@@ -386,8 +408,10 @@ uint32_t Mixer::mixChunk(int16_t* out, uint32_t frames) {
         std::lock_guard g(lock_);
         // A stretch ends where a notification comes due, so that it is handled on time.
         frames = framesToNextNotification(std::min(frames, kChunkFrames));
-        for (Voice& v : voices_)
+        for (Voice& v : voices_) {
             if (v.used && v.playing) mixVoice(v, acc.data(), frames);
+            if (v.used && v.tailLeft > 0) mixTail(v, acc.data(), frames);
+        }
     }
     for (uint32_t i = 0; i < 2 * frames; ++i) out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
     return frames;

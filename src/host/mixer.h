@@ -68,7 +68,12 @@ private:
         void* notifyUser = nullptr;
         std::array<uint16_t, kAudioMaxNotifications> due{};
         bool anyDue = false;
+        // A one-shot sound cut while it sounds (stopped, or sent elsewhere in its buffer) dies
+        // away from the level it had over kTailFrames instead of stepping to silence: a click.
+        int32_t tailL = 0, tailR = 0;
+        uint32_t tailLeft = 0;
     };
+    static constexpr uint32_t kTailFrames = 256;
 
     Voice* find(int32_t id);
     void updateGains(Voice& v);
@@ -76,6 +81,9 @@ private:
     uint32_t mixChunk(int16_t* out, uint32_t frames);
     uint32_t framesToNextNotification(uint32_t most) const;
     void mixVoice(Voice& v, int32_t* acc, uint32_t frames);
+    // Starts the voice's tail at the frame it would play next (it is playing).
+    void startTail(Voice& v);
+    static void mixTail(Voice& v, int32_t* acc, uint32_t frames);
     uint32_t mixRun(Voice& v, int32_t* acc, uint32_t o, uint32_t n, uint32_t end);
     void advanceCounter(Voice& v, uint32_t frames);
     void fireDue();

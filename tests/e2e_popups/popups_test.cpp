@@ -217,7 +217,7 @@ TEST(PopupMenus, AStoppingMenuTakesOneRequestAFrame) {
 }
 
 TEST(PopupMenus, TheDemoAsksBeforeClosing) {
-    const std::string demo = testkit::builtProgram("demo").string();
+    const std::string demo = testkit::builtGame("tour").string();
     // The pointer goes to Back, the default: Return goes back to the game, whose frame
     // counter (@2000) stood still while the menu was open.
     const GameRun back = play(demo, "", "100 close\n110 key down 0x1C\n111 key up 0x1C\n", 140);

@@ -27,7 +27,8 @@ int32_t channelGap(uint32_t a, uint32_t b) {
 // the cream title card over it: away from the card each pixel is close to the background's,
 // and the card's cream fills most of the card.
 TEST(DemoMovie, IsTheDemosOwnBackgroundWithItsTitleCard) {
-    const testkit::Frame bg = testkit::readFrame(testkit::sourceDir() / "demo" / "game" / "Graph" / "demo_bg.png");
+    const testkit::Frame bg =
+        testkit::readFrame(testkit::sourceDir() / "demo" / "tour" / "game" / "Graph" / "demo_bg.png");
     ASSERT_TRUE(bg);
     testkit::TempDir out;
     const auto r = testkit::play(testkit::demoCopy(out), {.frames = 160, .frame = true, .scratch = out.path()});

@@ -63,7 +63,7 @@ TEST(DemoSound, ItsTuneIsNotesNotASteadyTone) {
 // more, of syllables that start one after another (20 ms windows), between a start and an end
 // of quiet.
 TEST(DemoSound, ItsSpokenLineIsSyllables) {
-    const std::string wav = testkit::readFile(testkit::builtProgram("demo") / "Sound" / "01_00001.wav");
+    const std::string wav = testkit::readFile(testkit::builtGame("tour") / "Sound" / "01_00001.wav");
     const std::string pcm = testkit::wavSamples(wav);
     ASSERT_GE(wav.size(), 44u);
     int16_t channels;
@@ -93,8 +93,7 @@ int16_t sampleAt(const std::string& pcm, size_t i) {
 TEST(DemoSound, ItsMenuSoundsDieAwayWithoutAClick) {
     for (const char* name : {"SEok", "SEcancel", "SEcmove"}) {
         SCOPED_TRACE(name);
-        const std::string wav =
-            testkit::readFile(testkit::builtProgram("demo") / "Sound" / (std::string(name) + ".wav"));
+        const std::string wav = testkit::readFile(testkit::builtGame("tour") / "Sound" / (std::string(name) + ".wav"));
         ASSERT_GE(wav.size(), 44u);
         int16_t channels;
         std::memcpy(&channels, wav.data() + 22, 2);
@@ -130,7 +129,7 @@ TEST(DemoSound, ItsVoiceStandsWellAboveTheTune) {
     for (double e : music) sum += e * e;
     const double musicRms = std::sqrt(sum / double(music.size()));
 
-    const std::string wav = testkit::readFile(testkit::builtProgram("demo") / "Sound" / "01_00001.wav");
+    const std::string wav = testkit::readFile(testkit::builtGame("tour") / "Sound" / "01_00001.wav");
     const auto voice = envelope(testkit::wavSamples(wav), 1, 220);
     ASSERT_FALSE(voice.empty());
     double peak = 0;

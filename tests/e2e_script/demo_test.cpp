@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/played_input.h"
 
 namespace {
 
@@ -160,22 +161,18 @@ TEST(Demo, TheBacklogKeepsTheVoiceOfTheSpokenPage) {
     EXPECT_EQ(word(r, 197), 1);  // and speaker
     EXPECT_EQ(word(r, 1022), 1);
     EXPECT_EQ(word(r, 1023), 100);
-    // The names in the name column (black), the spoken entry's and the garden's below it.
-    EXPECT_GT(r.count(0x000000, 25, 345, 75, 395), 40);
-    EXPECT_GT(r.count(0x000000, 25, 395, 75, 445), 40);
+    // The names in the name column (black), the spoken entry's and the garden's below it, the
+    // newest entry at the bottom of the box.
+    EXPECT_GT(r.count(0x000000, 25, 430, 75, 480), 40);
+    EXPECT_GT(r.count(0x000000, 25, 480, 75, 530), 40);
 }
 
 }  // namespace
 
 namespace {
 
-std::string click(int pass, const char* button = "left") {
-    return std::to_string(pass) + " button " + button + " down\n" + std::to_string(pass + 1) + " button " + button +
-           " up\n";
-}
-std::string pointer(int pass, int x, int y) {
-    return std::to_string(pass) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
+using testkit::click;
+using testkit::pointer;
 
 // The note beside the button row ("Saved", "No save yet"): the top of its frame shows there.
 bool noteShown(const testkit::GameRun& r) { return r.count(0x8090B0, 300, 25, 440, 27) > 250; }
@@ -424,10 +421,11 @@ TEST(Demo, TheBacklogFillsItsBoxAndStopsAtTheNewestEntry) {
         const char* what;
         std::string input;
         int32_t pos, thumbTop;
+        bool last;  // at the last place: the newest entry ends at the bottom of the box
     } cases[] = {
-        {"opened", open, 1, 100 + 464 / 7},
-        {"down twice", open + presses(90, 2, "0xD0"), 1, 100 + 464 / 7},
-        {"up twice", open + presses(90, 2, "0xC8"), 0, 100},
+        {"opened", open, 1, 100 + 464 / 7, true},
+        {"down twice", open + presses(90, 2, "0xD0"), 1, 100 + 464 / 7, true},
+        {"up twice", open + presses(90, 2, "0xC8"), 0, 100, false},
     };
     for (const auto& c : cases) {
         testkit::TempDir out;
@@ -442,9 +440,16 @@ TEST(Demo, TheBacklogFillsItsBoxAndStopsAtTheNewestEntry) {
         EXPECT_EQ(r.count(0x6080C0, 716, 100, 732, 564), 16 * length) << c.what;
         EXPECT_EQ(r.pixel(724, c.thumbTop), 0x6080C0u) << c.what;
         EXPECT_EQ(r.pixel(724, c.thumbTop + length - 1), 0x6080C0u) << c.what;
-        // Replayed text (blue) at the top of the box and in its lower half.
-        EXPECT_GT(r.count(0x2040C0, 100, 100, 700, 140), 200) << c.what;
+        // Replayed text (blue) in both halves of the box; at the last place its newest entry
+        // ends at the bottom of the box (its last line within a line of it), elsewhere the first
+        // entry shown starts at the top.
+        EXPECT_GT(r.count(0x2040C0, 100, 140, 700, 330), 200) << c.what;
         EXPECT_GT(r.count(0x2040C0, 100, 330, 700, 560), 200) << c.what;
+        if (c.last) {
+            EXPECT_GT(r.count(0x2040C0, 100, 528, 700, 560), 200) << c.what;
+        } else {
+            EXPECT_GT(r.count(0x2040C0, 100, 100, 700, 140), 200) << c.what;
+        }
     }
 }
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/played_input.h"
 
 namespace fs = std::filesystem;
 
@@ -19,16 +19,9 @@ namespace {
 
 const fs::path kGoldens = testkit::sourceDir() / "tests" / "data" / "demo";
 
-std::string key(int pass, const char* code) {
-    return std::to_string(pass) + " key down " + code + "\n" + std::to_string(pass + 1) + " key up " + code + "\n";
-}
-std::string click(int pass, const char* button = "left") {
-    return std::to_string(pass) + " button " + button + " down\n" + std::to_string(pass + 1) + " button " + button +
-           " up\n";
-}
-std::string mouse(int pass, int x, int y) {
-    return std::to_string(pass) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
+std::string key(int pass, const char* code) { return testkit::keyPress(pass, code); }
+using testkit::click;
+std::string mouse(int pass, int x, int y) { return testkit::pointer(pass, x, y); }
 
 constexpr const char* kReturn = "0x1C";
 constexpr const char* kDown = "0xD0";
@@ -82,19 +75,7 @@ struct Step {
     int32_t hidden = 0;  // variable 343: the message window hidden by a right click
 };
 
-struct Rect {
-    int32_t x0, y0, x1, y1;
-};
-constexpr Rect kScreen{0, 0, 800, 600};
-constexpr Rect kPanel{20, 460, 780, 590};
-
-int32_t differences(const testkit::Frame& a, const testkit::Frame& b, Rect r, int32_t* fx, int32_t* fy) {
-    int32_t n = 0;
-    for (int32_t y = r.y0; y < r.y1; ++y)
-        for (int32_t x = r.x0; x < r.x1; ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0) *fx = x, *fy = y;
-    return n;
-}
+constexpr testkit::Rect kPanel{20, 460, 780, 590};
 
 void playSteps(const std::string& input, std::initializer_list<Step> steps) {
     for (const Step& s : steps) {
@@ -105,13 +86,7 @@ void playSteps(const std::string& input, std::initializer_list<Step> steps) {
         const auto r =
             testkit::play(out / "game", {.frames = s.pass, .input = input, .frame = true, .scratch = out.path()});
         ASSERT_EQ(r.status, 0) << r.output;
-        ASSERT_EQ(r.varsBytes, 20000u);
-        EXPECT_EQ(r.vars[1000], s.pages);
-        EXPECT_EQ(r.vars[1001], s.ending);
-        EXPECT_EQ(r.vars[1002], s.inStory);
-        if (s.inStory) {
-            EXPECT_EQ(r.vars[342], s.window);
-        }
+        testkit::expectProgress(r, s.pages, s.ending, s.inStory, s.window);
         EXPECT_EQ(r.vars[343], s.hidden);
         ASSERT_TRUE(r.frame);
         if (s.look == Look::MapOnly) {
@@ -121,16 +96,8 @@ void playSteps(const std::string& input, std::initializer_list<Step> steps) {
             EXPECT_EQ(r.vars[1002], 1);
             continue;
         }
-        const fs::path golden = kGoldens / (std::string(s.golden) + ".png");
-        if (std::getenv("GSX_UPDATE_GOLDEN")) {
-            testkit::writeFile(golden, r.png);
-            continue;
-        }
-        const testkit::Frame want = testkit::readFrame(golden);
-        ASSERT_TRUE(want) << "no golden " << golden;
-        int32_t fx = -1, fy = -1;
-        EXPECT_EQ(differences(r.frame, want, s.look == Look::Panel ? kPanel : kScreen, &fx, &fy), 0)
-            << "first differing pixel at " << fx << "," << fy;
+        testkit::expectGolden(r.frame, r.png, kGoldens / (std::string(s.golden) + ".png"),
+                              s.look == Look::Panel ? kPanel : testkit::kWholeFrame);
     }
 }
 
@@ -173,15 +140,7 @@ TEST(DemoWalkthrough, WithTheMouse) {
 // The demo is a game that has every file it asks for: played through both ways, the debug
 // output names nothing missing and no script error.
 TEST(DemoWalkthrough, AsksForNothingItLacks) {
-    for (const std::string& input : {keyboardRun(), mouseRun()}) {
-        testkit::TempDir out;
-        const fs::path game = testkit::demoCopy(out);
-        const auto r =
-            testkit::play(game, {.frames = 430, .input = input, .prefix = "GSX_DEBUG_OUT=1 ", .scratch = out.path()});
-        ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
-    }
+    testkit::expectNothingMissing("tour", {keyboardRun(), mouseRun()}, 430);
 }
 
 // The close box on the first page opens the close menu over the game, in English (with the

@@ -410,3 +410,24 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The story's window is captioned with the story's whole title.
+TEST(Window, TheStorysWindowHasItsTitle) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    testkit::TempDir out;
+    const auto gsx = testkit::builtProgram("gsx").string();
+    const auto story = testkit::demoCopy(out, "story").string();
+    const std::string script = "mkdir -p '" + (out / "run").string() + "'; XDG_RUNTIME_DIR='" + (out / "run").string() +
+                               "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + story +
+                               "' >/dev/null 2>&1 & pid=$!\n"
+                               "geo=$('" XWIN_PATH
+                               "' wait 'Lanterns on the River' 20) || { kill $pid; echo notitled; exit 1; }\n"
+                               "echo titled\nkill $pid; wait $pid\n";
+    const auto r = testkit::run(script, 40);
+    EXPECT_NE(r.output.find("titled"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("notitled"), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -32,7 +32,7 @@ inspect)
     echo "$contents"
     for f in ./usr/bin/gsx ./usr/bin/gsxc ./usr/bin/gsxpack ./usr/share/man/man6/gsx.6.gz ./usr/share/man/man1/gsxc.1.gz ./usr/share/man/man1/gsxpack.1.gz \
              ./usr/share/applications/io.gsx.gsx.desktop ./usr/share/metainfo/io.gsx.gsx.metainfo.xml \
-             ./usr/share/icons/hicolor/48x48/apps/io.gsx.gsx.png ./usr/share/gsx/games/demo/Script/_system.gks; do
+             ./usr/share/icons/hicolor/48x48/apps/io.gsx.gsx.png ./usr/share/gsx/games/story/Script/_system.gks; do
         echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
     done
     x=$(mktemp -d)
@@ -63,9 +63,9 @@ system)
     XDG=$(mktemp -d)
     chmod 777 "$XDG"
     . "$(dirname "$0")/as_player.sh"
-    as_player /usr/bin/gsx /usr/share/gsx/games/demo --headless --frames 100 --dump-frame "$XDG/f.png"
+    as_player /usr/bin/gsx /usr/share/gsx/games/story --headless --frames 100 --dump-frame "$XDG/f.png"
     [ -f "$XDG/f.png" ] || fail "the installed gsx wrote no frame"
-    /usr/bin/gsxc --check /usr/share/gsx/games/demo
+    /usr/bin/gsxc --check /usr/share/gsx/games/story
     man -w gsx | grep -q /usr/share/man/man6/gsx.6 || fail "man does not find gsx(6)"
     rm -rf "$XDG"
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y gsx

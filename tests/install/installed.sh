@@ -45,20 +45,20 @@ plays)
     XDG=$(mktemp -d)
     chmod 777 "$XDG"
     out=$XDG/frame.png
-    game=$root/share/gsx/games/demo
+    game=$root/share/gsx/games/story
     status=0
     as_player "$root/bin/gsx" "$game" --headless --frames 200 --dump-frame "$out" 2>"$XDG/err" || status=$?
     cat "$XDG/err" >&2
     [ "$status" = 0 ] || fail "the installed gsx ended with status $status"
     [ "$(identify -format '%wx%h' "$out")" = 800x600 ] || fail "no 800x600 frame was written"
     [ "$(identify -format '%[fx:maxima>0]' "$out")" = 1 ] || fail "the frame is black"
-    grep -q "saves are kept in $XDG/gsx/demo-" "$XDG/err" || fail "the saves did not go to the player's data folder"
+    grep -q "saves are kept in $XDG/gsx/story-" "$XDG/err" || fail "the saves did not go to the player's data folder"
     for left in Save ZN4P_gbl.dat; do [ ! -e "$game/$left" ] || fail "the run wrote $left into the installed game"; done
     rm -rf "$XDG"
     ;;
 check)
     # The installed compiler passes the installed demo (when the build made its media).
-    "$root/bin/gsxc" --check "$root/share/gsx/games/demo"
+    "$root/bin/gsxc" --check "$root/share/gsx/games/story"
     ;;
 names-no-build-folder)
     found=$(grep -rlF "$build" "$root" || true)
@@ -87,13 +87,13 @@ launcher)
     printf '2 key down 0xD3\n2 key up 0xD3\n' > "$XDG/in.txt"
     as_player "$root/bin/gsx" --headless --frames 3 --input "$XDG/in.txt" 2>"$XDG/err" || fail "status $?: $(cat "$XDG/err")"
     grep -qx "launcher: Removed demo from the list." "$XDG/err" || fail "the bundled demo was not listed: $(cat "$XDG/err")"
-    grep -qx -- "-$root/share/gsx/games/demo" "$XDG/gsx/games.list" || fail "the list keeps no removal"
+    grep -qx -- "-$root/share/gsx/games/story" "$XDG/gsx/games.list" || fail "the list keeps no removal"
     moved=$stage/moved
     rm -rf "$moved"
     cp -a "$root" "$moved"
     rm -rf "$XDG/gsx"
     as_player "$moved/bin/gsx" --headless --frames 3 --input "$XDG/in.txt" 2>"$XDG/err" || fail "status $?: $(cat "$XDG/err")"
-    grep -qx -- "-$moved/share/gsx/games/demo" "$XDG/gsx/games.list" || fail "the moved tree did not find its demo"
+    grep -qx -- "-$moved/share/gsx/games/story" "$XDG/gsx/games.list" || fail "the moved tree did not find its demo"
     rm -rf "$XDG" "$moved"
     ;;
 window)

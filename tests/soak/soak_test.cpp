@@ -57,7 +57,7 @@ struct DemoRun {
 // The demo in a folder of its own (a headless run locks its game folder), for frames passes.
 DemoRun runDemo(const testkit::TempDir& work, const std::string& name, const fs::path& input, int64_t frames) {
     const fs::path game = work / name;
-    fs::copy(testkit::builtProgram("demo"), game, fs::copy_options::recursive);
+    fs::copy(testkit::builtGame("tour"), game, fs::copy_options::recursive);
     const fs::path vars = work / (name + ".vars");
     DemoRun out;
     out.r = testkit::runMeasured("exec '" + testkit::builtProgram("gsx").string() + "' '" + game.string() +

@@ -1,5 +1,6 @@
 // The headless mixer's output, through the sound-buffer layer.
 #include <algorithm>
+#include <cstdlib>
 
 #include "sound_fixture.h"
 
@@ -105,7 +106,11 @@ TEST_F(MixerTest, StopAllKeepsThePositionAndStopRewinds) {
     DSLstopAll();
     advanceMs(50);
     const uint64_t b = nowFrame();
-    for (uint64_t f = a + 4410; f < b; ++f) ASSERT_EQ(out()[f * 2], 0);
+    // The cut sound dies away over the mixer's short tail (never above the level it was cut
+    // at), and is silent after it.
+    const int32_t cut = std::abs(int32_t(s[4410 * 2]));
+    for (uint64_t f = a + 4410; f < a + 4410 + 256; ++f) ASSERT_LE(std::abs(int32_t(out()[f * 2])), cut + 1);
+    for (uint64_t f = a + 4410 + 256; f < b; ++f) ASSERT_EQ(out()[f * 2], 0);
     DSLplay(0, 0);
     advanceMs(100);
     for (uint64_t f = 0; f < 4410; ++f) {
@@ -116,7 +121,12 @@ TEST_F(MixerTest, StopAllKeepsThePositionAndStopRewinds) {
     const uint64_t c = nowFrame();
     DSLplay(0, 0);
     advanceMs(50);
-    for (uint64_t f = 0; f < 2205; ++f) ASSERT_EQ(out()[(c + f) * 2 + 1], s[f * 2 + 1]);
+    // Started again from the beginning, under the stopped sound's short tail at first (the
+    // difference never above the level it was cut at, frame 8,820), then exactly.
+    const int32_t cutAgain = std::abs(int32_t(s[8820 * 2 + 1]));
+    for (uint64_t f = 0; f < 256; ++f)
+        ASSERT_LE(std::abs(int32_t(out()[(c + f) * 2 + 1]) - int32_t(s[f * 2 + 1])), cutAgain + 1) << f;
+    for (uint64_t f = 256; f < 2205; ++f) ASSERT_EQ(out()[(c + f) * 2 + 1], s[f * 2 + 1]);
 }
 
 TEST_F(MixerTest, ThirtyTwoChannelsSumWithSaturation) {

@@ -64,20 +64,26 @@ std::filesystem::path builtProgram(const std::string& name) {
 }
 std::filesystem::path sourceDir() { return std::filesystem::path(GSX_SOURCE_DIR); }
 
-std::filesystem::path demoCopy(const TempDir& dir) {
+std::filesystem::path builtGame(const std::string& game) { return builtProgram("demo") / game; }
+
+// The source of a bundled game: the story is demo/game, every other one demo/NAME/game.
+static std::filesystem::path gameSource(const std::string& game) {
+    return game == "story" ? sourceDir() / "demo" / "game" : sourceDir() / "demo" / game / "game";
+}
+
+std::filesystem::path demoCopy(const TempDir& dir, const std::string& name) {
     const std::filesystem::path game = dir / "game";
-    std::filesystem::copy(builtProgram("demo"), game, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(builtGame(name), game, std::filesystem::copy_options::recursive);
     // A build keeps the saves a play of the built folder left; a test starts without them.
     std::filesystem::remove_all(game / "Save");
     std::filesystem::remove(game / "ZN4P_gbl.dat");
     return game;
 }
 
-RunResult rebuildDemo(const std::filesystem::path& game) {
-    const std::filesystem::path demo = sourceDir() / "demo";
-    return run("'" GSX_CMAKE_COMMAND "' -DSOURCE='" + (demo / "game").string() + "' -DMEDIA='" +
-               builtProgram("demo-media").string() + "' -DDEST='" + game.string() + "' -P '" +
-               (demo / "refresh.cmake").string() + "'");
+RunResult rebuildDemo(const std::filesystem::path& folder, const std::string& game) {
+    return run("'" GSX_CMAKE_COMMAND "' -DSOURCE='" + gameSource(game).string() + "' -DMEDIA='" +
+               (builtProgram("demo-media") / game).string() + "' -DDEST='" + folder.string() + "' -P '" +
+               (sourceDir() / "demo" / "refresh.cmake").string() + "'");
 }
 
 RunResult run(const std::string& commandLine, int timeoutSeconds) {

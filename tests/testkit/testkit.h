@@ -29,10 +29,13 @@ std::string wavSamples(const std::string& wav);
 // Path of a program built into the build folder (gsx, gsxc, gsxpack).
 std::filesystem::path builtProgram(const std::string& name);
 std::filesystem::path sourceDir();
-// A copy of the built demo game under DIR/game, without the saves and the global save that a
+// The bundled games (demo/): "story", the game `make run` plays, and "tour", the engine's
+// features one page each. The folder a game is built into (build/demo/GAME).
+std::filesystem::path builtGame(const std::string& game);
+// A copy of a built bundled game under DIR/game, without the saves and the global save that a
 // play of the built folder left there. The built folder is never played in place: a run
 // compiles its scripts into it, which a test copying it at the same time would trip over.
-std::filesystem::path demoCopy(const TempDir& dir);
+std::filesystem::path demoCopy(const TempDir& dir, const std::string& game = "tour");
 
 struct RunResult {
     int status = -1;     // exit status, or 128 + signal
@@ -45,8 +48,8 @@ void pinFonts(const std::string& name);
 // Runs a command line through /bin/sh, waiting at most timeoutSeconds.
 RunResult run(const std::string& commandLine, int timeoutSeconds = 60);
 
-// Lays the demo's own files into the game folder again as each build of the demo does
+// Lays a bundled game's own files into the game folder again as each build of it does
 // (demo/refresh.cmake), keeping the saves that plays left there.
-RunResult rebuildDemo(const std::filesystem::path& game);
+RunResult rebuildDemo(const std::filesystem::path& folder, const std::string& game = "tour");
 
 }  // namespace testkit

@@ -4,7 +4,7 @@
 roads), its hit map (maphit.png), the map pins (mapmark.png) with their mask (mapmask.png)
 and the portraits of the three met there (mppos004.png Aki, mppos009.png Mio, mppos012.png
 Rin). The pictures are checked in; run it again after a change:
-    python3 demo/media/map_pictures.py demo/game/Graph
+    python3 demo/tour/media/map_pictures.py demo/tour/game/Graph
 Only the standard library: the same script gives the same files."""
 import math
 import struct

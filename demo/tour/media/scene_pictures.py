@@ -4,7 +4,7 @@ branch (demo_room.png: a wall with a window onto the evening hills, a bookshelf,
 wooden floor) and the ending's sparkle (demo_spark.png: a soft glow, its colours already
 weighted by its alpha, as an additive particle wants them, and large enough that the near
 sparkles are not blocky). The pictures are checked in; run it again after a change:
-    python3 demo/media/scene_pictures.py demo/game/Graph
+    python3 demo/tour/media/scene_pictures.py demo/tour/game/Graph
 Only the standard library: the same script gives the same files."""
 import math
 import sys

@@ -1,0 +1,460 @@
+#!/usr/bin/env python3
+"""Writes the story's pictures into the Graph folder given: the backgrounds of its scenes
+(bg_station.png the country station at dusk, bg_river.png the river path in the evening,
+bg_shrine.png the shrine's festival at night, bg_hill.png the hill above the town,
+bg_lanterns.png the river at night with its floating lanterns), the standing pictures of Aki
+and Ren (aki.png, ren.png: three expressions side by side, calm, smiling and surprised, 220 x
+420 each), their faces for the message window (face01.png Aki, face02.png Ren: the same three
+expressions, 64 x 64 cells) and the buttons of the story's row (ui_buttons.png: six plain
+buttons above, the same lit below, 84 x 30 each; the script prints their words), and the town
+map (map.png, its hit map maphit.png, the pins mapmark.png, the portraits of the three met
+there: mppos004.png Aki, mppos009.png Ren, mppos012.png old Mr. Sato).
+The pictures are checked in; run it again after a change:
+    python3 demo/media/story_pictures.py demo/game/Graph
+Only the standard library: the same script gives the same files."""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tour", "media"))
+from map_pictures import Canvas, lighter, pin_shape, portrait  # noqa: E402
+
+
+def mix(a, b, k):
+    return tuple(round(a[i] * (1 - k) + b[i] * k) for i in range(len(a)))
+
+
+def vgradient(c, l, t, r, b, top, bottom):
+    for y in range(t, b):
+        k = (y - t) / max(1, b - t - 1)
+        c.rect(l, y, r, y + 1, mix(top, bottom, k))
+
+
+def glow(c, cx, cy, r, colour, strength=0.5, steps=8):
+    # A soft halo: rings of falling weight, then the bright core.
+    for i in range(steps, 0, -1):
+        rr = r * i / steps
+        c.ellipse(cx, cy, rr, rr, colour, strength / steps)
+
+
+class Rand:
+    """A small fixed generator, so that the stars and leaves fall the same every run."""
+
+    def __init__(self, seed):
+        self.s = seed
+
+    def next(self, n):
+        self.s = (self.s * 1103515245 + 12345) & 0x7FFFFFFF
+        return (self.s >> 8) % n
+
+
+def hills(c, pts, colour):
+    c.polygon(pts, colour)
+
+
+def station():
+    c = Canvas(800, 600, (0, 0, 0))
+    vgradient(c, 0, 0, 800, 420, (0x34, 0x3C, 0x6C), (0xF2, 0xA8, 0x70))
+    c.ellipse(560, 330, 46, 46, (0xFF, 0xE2, 0xA0))
+    glow(c, 560, 330, 150, (0xFF, 0xC8, 0x80), 0.35)
+    hills(c, [(0, 420), (0, 330), (120, 290), (260, 320), (380, 270), (520, 310), (680, 260), (800, 300), (800, 420)],
+          (0x5A, 0x48, 0x6C))
+    hills(c, [(0, 420), (0, 370), (200, 350), (420, 380), (620, 345), (800, 370), (800, 420)], (0x44, 0x52, 0x5C))
+    # The platform, its yellow edge and the rails in front.
+    vgradient(c, 0, 420, 800, 520, (0x9C, 0x96, 0x90), (0x84, 0x7E, 0x78))
+    c.rect(0, 512, 800, 520, (0xE8, 0xC8, 0x40))
+    c.rect(0, 520, 800, 600, (0x4A, 0x3C, 0x34))
+    for y in (548, 580):
+        c.rect(0, y, 800, y + 5, (0xB8, 0xB8, 0xC0))
+    for x in range(0, 800, 40):
+        c.rect(x, 540, x + 22, 600, (0x5E, 0x4A, 0x3A))
+    for y in (548, 580):
+        c.rect(0, y, 800, y + 5, (0xB8, 0xB8, 0xC0))
+    # The roof over the left of the platform on its posts, and a bench beneath.
+    c.polygon([(0, 150), (430, 190), (430, 215), (0, 185)], (0x6C, 0x3C, 0x34))
+    c.rect(0, 185, 430, 195, (0x3C, 0x28, 0x24))
+    for x in (40, 200, 360):
+        c.rect(x, 195, x + 12, 470, (0x5A, 0x46, 0x3C))
+    c.rect(90, 410, 300, 424, (0x8C, 0x5C, 0x3C))
+    c.rect(90, 380, 300, 392, (0x8C, 0x5C, 0x3C))
+    for x in (100, 280):
+        c.rect(x, 392, x + 8, 450, (0x4C, 0x3C, 0x34))
+    # The station's name board, and a lamp already lit.
+    c.rect(470, 250, 650, 300, (0x3C, 0x30, 0x2C))
+    c.rect(474, 254, 646, 296, (0xF4, 0xF0, 0xE6))
+    c.rect(490, 272, 630, 278, (0x30, 0x40, 0x5A))
+    for x in (500, 614):
+        c.rect(x, 300, x + 6, 470, (0x3C, 0x30, 0x2C))
+    c.rect(716, 210, 724, 470, (0x3C, 0x34, 0x34))
+    c.ellipse(720, 206, 14, 12, (0xFF, 0xF0, 0xC0))
+    glow(c, 720, 206, 70, (0xFF, 0xE0, 0x90), 0.4)
+    return c
+
+
+def river(night=False):
+    c = Canvas(800, 600, (0, 0, 0))
+    if night:
+        vgradient(c, 0, 0, 800, 330, (0x08, 0x0C, 0x24), (0x24, 0x26, 0x4C))
+    else:
+        vgradient(c, 0, 0, 800, 330, (0x2C, 0x3C, 0x70), (0xEC, 0x9C, 0x7C))
+    rnd = Rand(7)
+    if night:
+        for _ in range(140):
+            x, y = rnd.next(800), rnd.next(300)
+            c.put(x, y, (0xFF, 0xFF, 0xF0), 0.4 + rnd.next(60) / 100)
+    # The far bank: a line of trees and roofs.
+    for i in range(14):
+        x = i * 62 + rnd.next(30)
+        c.ellipse(x, 320, 48, 34 + rnd.next(16), (0x1C, 0x2C, 0x2C) if night else (0x3C, 0x54, 0x44))
+    c.rect(0, 320, 800, 336, (0x18, 0x24, 0x24) if night else (0x34, 0x4C, 0x3C))
+    # The water, with the sky's light lying on it in streaks.
+    vgradient(c, 0, 336, 800, 470, (0x20, 0x2C, 0x50) if night else (0x6C, 0x7C, 0xA8),
+              (0x10, 0x18, 0x34) if night else (0x3C, 0x5C, 0x84))
+    for i in range(40):
+        y = 340 + rnd.next(126)
+        x = rnd.next(760)
+        w = 20 + rnd.next(70)
+        c.rect(x, y, x + w, y + 2, (0x50, 0x60, 0x90) if night else (0xE8, 0xB8, 0xA0))
+    # The near bank: grass, the path along it and a willow.
+    vgradient(c, 0, 470, 800, 600, (0x1C, 0x34, 0x24) if night else (0x5C, 0x8C, 0x4C),
+              (0x10, 0x24, 0x18) if night else (0x44, 0x70, 0x3C))
+    c.polygon([(0, 560), (300, 500), (800, 520), (800, 560), (320, 540), (0, 600)],
+              (0x3C, 0x38, 0x30) if night else (0xCC, 0xB4, 0x8C))
+    trunk = (0x2A, 0x20, 0x1C) if night else (0x5C, 0x44, 0x34)
+    c.polygon([(660, 600), (676, 330), (700, 300), (708, 330), (700, 600)], trunk)
+    leaf = (0x20, 0x40, 0x2C) if night else (0x6C, 0x9C, 0x54)
+    c.ellipse(690, 250, 120, 90, leaf)
+    for i in range(26):
+        x = 580 + i * 9
+        top = 250 + rnd.next(40)
+        c.rect(x, top, x + 3, top + 120 + rnd.next(110), leaf)
+    for i in range(30):
+        x = rnd.next(400)
+        c.rect(x, 470 - rnd.next(40), x + 2, 480, (0x2C, 0x44, 0x2C) if night else (0x6C, 0x84, 0x3C))
+    if night:
+        # The lanterns on the water, each with its light and its reflection.
+        for i in range(22):
+            x = 20 + rnd.next(760)
+            y = 360 + rnd.next(100)
+            s = 0.6 + (y - 360) / 150
+            glow(c, x, y, 40 * s, (0xFF, 0xB0, 0x50), 0.5)
+            c.rect(int(x - 7 * s), int(y + 8 * s), int(x + 7 * s), int(y + 14 * s), (0xC8, 0x80, 0x40))
+            c.rect(int(x - 6 * s), int(y - 8 * s), int(x + 6 * s), int(y + 8 * s), (0xFF, 0xD8, 0x90))
+        glow(c, 130, 90, 60, (0xE8, 0xEC, 0xFF), 0.4)
+        c.ellipse(130, 90, 22, 22, (0xF4, 0xF4, 0xE8))
+    return c
+
+
+def shrine():
+    c = Canvas(800, 600, (0, 0, 0))
+    vgradient(c, 0, 0, 800, 400, (0x0C, 0x10, 0x2C), (0x3C, 0x2C, 0x50))
+    rnd = Rand(11)
+    for i in range(16):
+        x = i * 54 + rnd.next(20)
+        c.ellipse(x, 300, 60, 110 + rnd.next(40), (0x10, 0x1C, 0x1C))
+    vgradient(c, 0, 400, 800, 600, (0x4C, 0x40, 0x3C), (0x2C, 0x24, 0x24))
+    c.polygon([(330, 400), (470, 400), (620, 600), (180, 600)], (0x8C, 0x84, 0x78))
+    for y in range(410, 600, 26):
+        c.rect(0, y, 800, y + 1, (0x3C, 0x34, 0x30))
+    # The red gate.
+    red, dark = (0xD0, 0x30, 0x24), (0x30, 0x1C, 0x1C)
+    c.rect(300, 170, 322, 420, red)
+    c.rect(478, 170, 500, 420, red)
+    c.polygon([(250, 150), (550, 150), (566, 132), (234, 132)], dark)
+    c.rect(250, 150, 550, 168, red)
+    c.rect(280, 200, 520, 214, red)
+    c.rect(392, 168, 408, 200, red)
+    # Stalls on both sides under striped awnings.
+    for (l, r) in ((10, 240), (560, 790)):
+        c.rect(l, 330, r, 470, (0x6C, 0x50, 0x3C))
+        c.rect(l + 10, 360, r - 10, 440, (0xFF, 0xE4, 0xA8))
+        for i, x in enumerate(range(l, r, 23)):
+            c.rect(x, 300, min(x + 23, r), 336, (0xE8, 0x4C, 0x40) if i % 2 else (0xF4, 0xF0, 0xE6))
+        glow(c, (l + r) // 2, 400, 120, (0xFF, 0xC8, 0x70), 0.3)
+    # The string of lanterns across the sky.
+    for i in range(13):
+        x = 30 + i * 62
+        y = 70 + round(30 * math.sin(i / 12 * math.pi))
+        glow(c, x, y, 34, (0xFF, 0xA0, 0x40), 0.45)
+        c.ellipse(x, y, 14, 18, (0xF4, 0x5C, 0x30))
+        c.ellipse(x, y, 8, 14, (0xFF, 0xC8, 0x70))
+    c.polygon([(0, 60), (800, 60), (800, 62), (0, 62)], (0x20, 0x18, 0x18))
+    return c
+
+
+def hill():
+    c = Canvas(800, 600, (0, 0, 0))
+    vgradient(c, 0, 0, 800, 420, (0x06, 0x0A, 0x20), (0x22, 0x2C, 0x58))
+    rnd = Rand(23)
+    for _ in range(220):
+        x, y = rnd.next(800), rnd.next(380)
+        c.put(x, y, (0xFF, 0xFF, 0xF0), 0.3 + rnd.next(70) / 100)
+    glow(c, 640, 110, 90, (0xE0, 0xE8, 0xFF), 0.4)
+    c.ellipse(640, 110, 30, 30, (0xF8, 0xF4, 0xE0))
+    c.ellipse(652, 104, 26, 26, (0x1A, 0x22, 0x48))
+    # The town far below: rows of small lights, and the river's lanterns as a warm line.
+    vgradient(c, 0, 380, 800, 470, (0x14, 0x18, 0x2C), (0x0C, 0x10, 0x1C))
+    for _ in range(160):
+        x, y = rnd.next(800), 392 + rnd.next(70)
+        c.rect(x, y, x + 2, y + 2, (0xFF, 0xD8, 0x90) if rnd.next(3) else (0xC8, 0xE0, 0xFF))
+    for i in range(40):
+        x = i * 20 + rnd.next(10)
+        glow(c, x, 440 + round(6 * math.sin(i / 4)), 8, (0xFF, 0xA0, 0x40), 0.6, 4)
+    # The hilltop: grass, the old beacon's stone base and its fire.
+    c.ellipse(400, 700, 620, 240, (0x14, 0x24, 0x18))
+    c.rect(120, 420, 200, 520, (0x6C, 0x68, 0x64))
+    c.rect(110, 410, 210, 426, (0x84, 0x80, 0x7C))
+    glow(c, 160, 390, 80, (0xFF, 0x90, 0x30), 0.55)
+    c.polygon([(136, 410), (160, 350), (184, 410)], (0xFF, 0xB0, 0x40))
+    c.polygon([(148, 410), (160, 372), (172, 410)], (0xFF, 0xF0, 0xB0))
+    return c
+
+
+class Sprite(Canvas):
+    """A picture with a transparent ground: a shape covering a pixel in part lays its colour
+    over what is there by that share, and the pixel's opacity grows by it."""
+
+    def __init__(self, w, h):
+        super().__init__(w, h, (0, 0, 0, 0))
+
+    def put(self, x, y, c, a=1.0):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            p = self.px[y * self.w + x]
+            under = p[3] / 255 * (1 - a)
+            out = a + under
+            if out > 0:
+                for i in range(3):
+                    p[i] = round((c[i] * a + p[i] * under) / out)
+            p[3] = round(255 * out)
+
+
+SKIN = (0xFF, 0xE2, 0xCC)
+LINE = (0x3C, 0x28, 0x24)
+
+
+class Figure:
+    """One character drawn through a scale and an offset, so that the standing picture and the
+    face come from the same drawing."""
+
+    def __init__(self, c, ox, oy, s):
+        self.c, self.ox, self.oy, self.s = c, ox, oy, s
+
+    def p(self, x, y):
+        return (self.ox + x * self.s, self.oy + y * self.s)
+
+    def ellipse(self, cx, cy, rx, ry, col, outline=True):
+        x, y = self.p(cx, cy)
+        if outline:
+            self.c.ellipse(x, y, rx * self.s + 1.5, ry * self.s + 1.5, LINE)
+        self.c.ellipse(x, y, rx * self.s, ry * self.s, col)
+
+    def poly(self, pts, col):
+        self.c.polygon([self.p(x, y) for (x, y) in pts], col)
+
+    def arc(self, cx, cy, r, a0, a1, width, col):
+        # A stroke along a circle's arc from angle a0 to a1 (degrees, 0 to the right, up < 0).
+        x0, y0 = self.p(cx, cy)
+        rr, w = r * self.s, max(1.0, width * self.s)
+        for y in range(int(y0 - rr - w) - 1, int(y0 + rr + w) + 2):
+            for x in range(int(x0 - rr - w) - 1, int(x0 + rr + w) + 2):
+                n = 0
+                for sy in range(4):
+                    for sx in range(4):
+                        dx, dy = x + (sx + 0.5) / 4 - x0, y + (sy + 0.5) / 4 - y0
+                        d = math.hypot(dx, dy)
+                        a = math.degrees(math.atan2(dy, dx))
+                        n += abs(d - rr) <= w / 2 and a0 <= a <= a1
+                if n:
+                    self.c.put(x, y, col, n / 16)
+
+
+def draw_person(f, who, expr):
+    aki = who == "aki"
+    hair = (0x7A, 0x48, 0x2C) if aki else (0x2C, 0x30, 0x48)
+    if aki:
+        # Long hair behind, a pink summer kimono with a red sash.
+        f.poly([(52, 110), (168, 110), (186, 300), (34, 300)], LINE)
+        f.poly([(55, 112), (165, 112), (182, 296), (38, 296)], hair)
+        f.poly([(60, 220), (160, 220), (188, 420), (32, 420)], LINE)
+        f.poly([(62, 222), (158, 222), (185, 420), (35, 420)], (0xF4, 0xB4, 0xC4))
+        f.poly([(110, 222), (130, 222), (98, 320), (84, 318)], (0xFF, 0xF0, 0xF0))
+        f.poly([(48, 300), (172, 300), (176, 332), (44, 332)], (0xC8, 0x30, 0x3C))
+        for (x, y) in ((70, 360), (140, 380), (100, 400), (60, 250), (150, 260)):
+            f.ellipse(x, y, 7, 7, (0xFF, 0xE8, 0xF0), outline=False)
+    else:
+        # Short hair, a white shirt under a blue festival coat.
+        f.poly([(58, 220), (162, 220), (176, 420), (44, 420)], LINE)
+        f.poly([(60, 222), (160, 222), (173, 420), (47, 420)], (0xF4, 0xF4, 0xF0))
+        f.poly([(60, 222), (96, 222), (92, 420), (47, 420)], (0x34, 0x5C, 0x9C))
+        f.poly([(124, 222), (160, 222), (173, 420), (128, 420)], (0x34, 0x5C, 0x9C))
+        f.poly([(47, 330), (173, 330), (175, 350), (45, 350)], (0x24, 0x34, 0x5C))
+    f.poly([(98, 170), (122, 170), (124, 226), (96, 226)], SKIN)
+    f.ellipse(110, 120, 54, 62, SKIN)
+    # The fringe over the brow.
+    f.ellipse(110, 80, 58, 32, hair)
+    f.poly([(54, 92), (70, 140), (84, 96)], hair)
+    f.poly([(166, 92), (150, 140), (136, 96)], hair)
+    f.poly([(84, 96), (100, 126), (112, 98), (126, 124), (140, 96)], hair)
+    if aki:
+        f.ellipse(160, 76, 16, 12, (0xD8, 0x28, 0x34))
+        f.ellipse(178, 66, 12, 9, (0xD8, 0x28, 0x34))
+    eye = (0x4C, 0x2C, 0x24) if aki else (0x24, 0x2C, 0x4C)
+    if expr == 1:
+        # Smiling: the eyes closed in arcs, the mouth open.
+        for x in (88, 132):
+            f.arc(x, 136, 10, -170, -10, 3.5, eye)
+        f.ellipse(110, 160, 10, 7, (0xB8, 0x40, 0x40), outline=False)
+        f.ellipse(110, 163, 6, 3, (0xF0, 0x90, 0x90), outline=False)
+    else:
+        big = 1.3 if expr == 2 else 1.0
+        for x in (88, 132):
+            f.ellipse(x, 132, 8 * big, 11 * big, eye, outline=False)
+            f.ellipse(x + 2, 128, 2.5, 3.5, (0xFF, 0xFF, 0xFF), outline=False)
+        if expr == 2:
+            for x in (88, 132):
+                f.arc(x, 124, 11, -150, -30, 2.5, hair)
+            f.ellipse(110, 162, 5, 6, (0x9C, 0x38, 0x38), outline=False)
+        else:
+            f.arc(110, 150, 12, 30, 150, 2.5, (0x9C, 0x38, 0x38))
+    f.ellipse(76, 150, 9, 5, (0xFF, 0xB0, 0xB0), outline=False)
+    f.ellipse(144, 150, 9, 5, (0xFF, 0xB0, 0xB0), outline=False)
+
+
+def blit(dst, src, dx, dy):
+    for y in range(src.h):
+        for x in range(src.w):
+            dst.px[(dy + y) * dst.w + dx + x] = list(src.px[y * src.w + x])
+
+
+def stand(who):
+    sheet = Sprite(660, 420)
+    for e in range(3):
+        cell = Sprite(220, 420)
+        draw_person(Figure(cell, 0, 0, 1.0), who, e)
+        blit(sheet, cell, 220 * e, 0)
+    return sheet
+
+
+def faces(who):
+    # Five columns of 64 x 64, as the message window's face layout reads them.
+    sheet = Sprite(320, 64)
+    for e in range(3):
+        cell = Sprite(64, 64)
+        draw_person(Figure(cell, 32 - 110 * 0.42, 34 - 120 * 0.42, 0.42), who, e)
+        blit(sheet, cell, 64 * e, 0)
+    return sheet
+
+
+def buttons():
+    # Rounded buttons with a soft top light: plain (top row) and lit (bottom row).
+    c = Sprite(504, 60)
+    for row, (top, bottom, rim) in enumerate((((0x4C, 0x5C, 0x84, 255), (0x2C, 0x38, 0x58, 255), (0xC8, 0xD4, 0xF0, 255)),
+                                              ((0xF4, 0xC8, 0x70, 255), (0xD0, 0x8C, 0x38, 255), (0xFF, 0xF4, 0xD8, 255)))):
+        for i in range(6):
+            l, t = i * 84, row * 30
+            cell = Sprite(84, 30)
+            for y in range(30):
+                for x in range(84):
+                    # Distance outside a rounded rectangle of radius 10, 4 x 4 samples.
+                    n_in = n_rim = 0
+                    for sy in range(4):
+                        for sx in range(4):
+                            px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                            qx = max(12 - px, 0, px - 72)
+                            qy = max(12 - py, 0, py - 18)
+                            d = math.hypot(qx, qy)
+                            n_in += d <= 10
+                            n_rim += 8.5 <= d <= 10
+                    if n_in:
+                        col = rim if n_rim * 2 > n_in else mix(top, bottom, y / 29)
+                        p = cell.px[y * 84 + x]
+                        p[:] = list(col[:3]) + [round(255 * n_in / 16)]
+            blit(c, cell, l, t)
+    return c
+
+
+# The town map: where its three places lie on the hit map (left, top, right, bottom). The map
+# screen adds the hit map character's colour key (0xFFFFFF) to each pixel, so a district's
+# colour is one past the code it stands for: red 0x40 is Aki's code 3 (divisor 16), green
+# 0x60 Ren's code 5, blue 0x80 Mr. Sato's code 7.
+STATION_AREA = (40, 80, 340, 260)   # Aki
+RIVER_AREA = (200, 300, 460, 470)   # Ren
+HILL_AREA = (500, 330, 780, 580)    # Mr. Sato
+AKI_PIN, REN_PIN, SATO_PIN = (0xD0, 0x40, 0x58), (0x38, 0x60, 0xB0), (0x8C, 0x6C, 0x3C)
+
+
+def town_map():
+    c = Canvas(800, 600, (0xB8, 0xCC, 0x90))
+    # The railway along the top, the station beside it.
+    c.rect(0, 54, 800, 70, (0x90, 0x88, 0x80))
+    for x in range(0, 800, 12):
+        c.rect(x, 56, x + 6, 68, (0x70, 0x58, 0x40))
+    c.rect(120, 76, 260, 120, (0x8C, 0x5C, 0x44))
+    c.rect(110, 70, 270, 80, (0x5C, 0x3C, 0x30))
+    # The river from the hills in the north-east down to the south-west.
+    pts = [(800, 120), (800, 190)]
+    for i in range(21):
+        x = 800 - i * 40
+        y = 190 + i * 14 + round(30 * math.sin(i / 3))
+        pts.append((x, y))
+    back = [(x, y - 70) for (x, y) in reversed(pts[2:])]
+    c.polygon(pts[2:] + back, (0x6C, 0xA8, 0xD8))
+    # The path along its near bank, a road from the station to the shrine and the hill.
+    for i in range(20):
+        x = 800 - i * 40
+        y = 196 + i * 14 + round(30 * math.sin(i / 3))
+        c.rect(x - 20, y, x + 20, y + 8, (0xE6, 0xDC, 0xC4))
+    c.rect(186, 120, 198, 600, (0xE6, 0xDC, 0xC4))
+    c.rect(186, 226, 800, 238, (0xE6, 0xDC, 0xC4))
+    # The shrine's red gate among trees, houses along the road.
+    for (x, y) in ((600, 140), (640, 160), (700, 130), (560, 180), (740, 170)):
+        c.ellipse(x, y, 26, 22, (0x4C, 0x88, 0x48))
+    c.rect(620, 176, 628, 214, (0xD0, 0x30, 0x24))
+    c.rect(652, 176, 660, 214, (0xD0, 0x30, 0x24))
+    c.rect(612, 170, 668, 178, (0xD0, 0x30, 0x24))
+    for x in range(230, 560, 46):
+        c.rect(x, 246, x + 30, 270, (0xD8, 0xC0, 0xA0))
+        c.polygon([(x - 4, 246), (x + 15, 234), (x + 34, 246)], (0x9C, 0x50, 0x40))
+    # The hill: rings rising to the beacon at its top.
+    for i, r in enumerate((150, 115, 80, 45)):
+        c.ellipse(640, 470, r * 1.2, r * 0.8, mix((0x88, 0xA8, 0x68), (0x5C, 0x78, 0x44), i / 3))
+    c.rect(632, 446, 648, 466, (0x80, 0x7C, 0x78))
+    c.ellipse(640, 442, 6, 8, (0xFF, 0x90, 0x30))
+    return c
+
+
+def map_hits():
+    c = Canvas(800, 600, (0, 0, 0))
+    for (l, t, r, b), colour in [(STATION_AREA, (0x40, 0x00, 0x00)), (RIVER_AREA, (0x00, 0x60, 0x00)),
+                                 (HILL_AREA, (0x00, 0x00, 0x80))]:
+        c.rect(l, t, r, b, colour)
+    return c
+
+
+def map_pins():
+    # 40 x 40 cells: the station's, lit, the river's, lit, the pointed one, the hill's, lit.
+    c = Canvas(280, 40, (0xFF, 0xFF, 0xFF))
+    colours = [AKI_PIN, lighter(AKI_PIN), REN_PIN, lighter(REN_PIN), (0xF0, 0xB8, 0x20), SATO_PIN, lighter(SATO_PIN)]
+    for i, colour in enumerate(colours):
+        pin_shape(c, 40 * i, colour, (0xFF, 0xFF, 0xFF))
+    return c
+
+
+def main():
+    out = sys.argv[1]
+    pictures = {
+        "bg_station": station, "bg_river": river, "bg_lanterns": lambda: river(True), "bg_shrine": shrine,
+        "bg_hill": hill, "aki": lambda: stand("aki"), "ren": lambda: stand("ren"), "face01": lambda: faces("aki"),
+        "face02": lambda: faces("ren"), "ui_buttons": buttons, "map": town_map, "maphit": map_hits,
+        "mapmark": map_pins, "mppos004": lambda: portrait(AKI_PIN, (0x7A, 0x48, 0x2C), True),
+        "mppos009": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
+        "mppos012": lambda: portrait(SATO_PIN, (0xC8, 0xC8, 0xC8), False),
+    }
+    only = sys.argv[2:]
+    for name, make in pictures.items():
+        if not only or name in only:
+            make().write(os.path.join(out, name + ".png"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,80 @@
+// The story's auto mode and skip, by mouse (the Auto and Skip buttons of the row) and by keys
+// (D for auto, Ctrl held for skip): auto turns the pages with no input at all; skip runs
+// through the pages read before and stops at the first page never read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "testkit/game_run.h"
+#include "testkit/played_input.h"
+
+namespace {
+
+constexpr const char* kReturn = "0x1C";
+
+testkit::GameRun playStory(const std::string& input, int pass) {
+    testkit::TempDir out;
+    testkit::demoCopy(out, "story");
+    return testkit::play(out / "game", {.frames = pass, .input = input, .scratch = out.path()});
+}
+
+// A first play through to the river's ending and back to the title, then New game: every
+// page up to the choice has been read.
+std::string readOnceThenNewGame() {
+    std::string in = testkit::keyPress(5, kReturn);
+    for (int p = 20; p <= 340; p += 12) in += testkit::keyPress(p, kReturn);
+    in += testkit::keyPress(350, "0xD0") + testkit::keyPress(360, kReturn);
+    for (int p = 375; p <= 450; p += 12) in += testkit::keyPress(p, kReturn);
+    return in + testkit::keyPress(462, kReturn);
+}
+
+TEST(StoryModes, AutoTurnsThePagesByItself) {
+    const std::string toPage1 = testkit::keyPress(5, kReturn);
+    const struct {
+        const char* how;
+        std::string input;
+    } cases[] = {
+        {"nothing", toPage1},
+        {"the Auto button", toPage1 + testkit::pointer(20, 430, 29) + testkit::click(30)},
+        {"D", toPage1 + testkit::keyPress(30, "0x20")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto r = playStory(c.input, 500);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.vars[1002], 1);
+        if (std::string(c.how) == "nothing") {
+            EXPECT_EQ(r.vars[1000], 1) << "a page turned without auto mode";
+        } else {
+            EXPECT_GE(r.vars[1000], 3) << "auto mode did not turn the pages";
+        }
+    }
+}
+
+TEST(StoryModes, SkipRunsThroughReadPagesAndStopsAtANewOne) {
+    const std::string second = readOnceThenNewGame();
+    const struct {
+        const char* how;
+        std::string input;
+        int pass;
+        int32_t pages;  // where the skip stands
+    } cases[] = {
+        // On a first play only the page under way is read: the skip stops at the next one.
+        {"the Skip button, first play",
+         testkit::keyPress(5, kReturn) + testkit::pointer(20, 522, 29) + testkit::click(25), 300, 2},
+        // On a second play it runs up to the choice, the first thing not passed by itself.
+        {"the Skip button, second play", second + testkit::pointer(470, 522, 29) + testkit::click(480), 560, 13},
+        {"Ctrl held, second play", second + "480 key down 0x1D\n", 560, 13},
+        {"no skip, second play", second, 560, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto r = playStory(c.input, c.pass);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.vars[1002], 1);
+        EXPECT_EQ(r.vars[1000], c.pages);
+    }
+}
+
+}  // namespace

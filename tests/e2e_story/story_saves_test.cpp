@@ -1,0 +1,149 @@
+// The story's save and load screen: six slots, each with the thumbnail of its page's place,
+// the page and the time; reached by S and A or the Save and Load buttons; a save into slot 4
+// and a load from it later bring that page back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "testkit/game_run.h"
+#include "testkit/played_input.h"
+
+namespace fs = std::filesystem;
+using testkit::click;
+using testkit::keyPress;
+using testkit::pointer;
+
+namespace {
+
+constexpr const char* kReturn = "0x1C";
+
+// Keys: up to page 6 (by the river, Ren's first line); S, Right and Down go to slot 4 and
+// Return saves; three pages on; A, Right, Down and Return load slot 4.
+std::string byKeys(bool load = true) {
+    std::string in = keyPress(5, kReturn);
+    for (int p = 20; p <= 140; p += 12) in += keyPress(p, kReturn);
+    in += keyPress(150, "0x1F") + keyPress(156, "0xCD") + keyPress(160, "0xD0") + keyPress(165, kReturn);
+    for (int p : {180, 192, 204}) in += keyPress(p, kReturn);
+    if (load) in += keyPress(220, "0x1E") + keyPress(226, "0xCD") + keyPress(230, "0xD0") + keyPress(235, kReturn);
+    return in;
+}
+
+// The mouse: the Save button, a click on slot 4; three pages on; the Load button, slot 4.
+std::string byMouse() {
+    std::string in = pointer(3, 400, 350) + click(5) + pointer(10, 400, 300);
+    for (int p = 20; p <= 140; p += 12) in += click(p);
+    in += pointer(148, 154, 29) + click(150) + pointer(158, 595, 310) + click(162) + pointer(170, 400, 300);
+    for (int p : {180, 192, 204}) in += click(p);
+    return in + pointer(215, 246, 29) + click(220) + pointer(228, 595, 310) + click(232);
+}
+
+testkit::GameRun playStory(const std::string& input, int pass, testkit::TempDir& out) {
+    testkit::demoCopy(out, "story");
+    return testkit::play(out / "game", {.frames = pass, .input = input, .frame = true, .scratch = out.path()});
+}
+
+// The mean colour of a rectangle, per channel.
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+Mean mean(const testkit::Frame& f, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+    Mean m;
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x) {
+            const uint32_t p = f.pixel(x, y);
+            m.r += p >> 16 & 0xFF, m.g += p >> 8 & 0xFF, m.b += p & 0xFF;
+        }
+    const double n = double(w) * h;
+    return {m.r / n, m.g / n, m.b / n};
+}
+
+TEST(StorySaves, ASaveIntoSlot4AndALoadFromItBringBackThePage) {
+    for (const auto& [how, input] : {std::pair{"keys", byKeys()}, std::pair{"mouse", byMouse()}}) {
+        SCOPED_TRACE(how);
+        testkit::TempDir before, after;
+        // Three pages on from the save, the load screen open.
+        const auto screen = playStory(input, 226, before);
+        ASSERT_EQ(screen.status, 0) << screen.output;
+        ASSERT_EQ(screen.vars[1000], 8);
+        EXPECT_TRUE(fs::exists(before / "game" / "Save")) << "nothing saved";
+        // Slot 4's thumbnail (100 x 75 at 426, 273) is its page's place, the river path: its
+        // mean colour is the picture's; the other slots are empty.
+        const testkit::Frame river =
+            testkit::readFrame(testkit::sourceDir() / "demo" / "game" / "Graph" / "bg_river.png");
+        ASSERT_TRUE(river);
+        const Mean want = mean(river, 0, 0, 800, 600), got = mean(screen.frame, 426, 273, 100, 75);
+        EXPECT_NEAR(got.r, want.r, 8);
+        EXPECT_NEAR(got.g, want.g, 8);
+        EXPECT_NEAR(got.b, want.b, 8);
+        for (const auto& [x, y] :
+             {std::pair{36, 117}, std::pair{426, 117}, std::pair{36, 273}, std::pair{36, 429}, std::pair{426, 429}})
+            EXPECT_EQ(screen.count(0xD8D0C8, x, y, x + 100, y + 75), 7500) << "a slot that was never saved at " << x;
+        // The load brings back the saved page: page 6, by the river, in the story.
+        const auto r = playStory(input, 260, after);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.vars[1002], 1);
+        EXPECT_EQ(r.vars[1000], 6);
+        EXPECT_EQ(r.vars[1101], 2);
+        EXPECT_EQ(r.vars[342], 12);
+        EXPECT_EQ(r.vars[2004], 2) << "no note says Loaded";
+    }
+}
+
+// The screen shows each saved slot's page and time: the golden of the load screen of the
+// keyboard run, but for the saved time (it is the clock's).
+TEST(StorySaves, TheLoadScreenShowsTheSlots) {
+    testkit::TempDir out;
+    const auto r = playStory(byKeys(), 226, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    int32_t ink = 0;  // the page and the place in slot 4
+    for (int32_t y = 280; y < 336; ++y)
+        for (int32_t x = 540; x < 770; ++x) ink += (r.pixel(x, y) & 0xFF) < 96;
+    EXPECT_GT(ink, 100) << "no page and place in slot 4";
+    const fs::path golden = testkit::sourceDir() / "tests" / "data" / "story" / "s01_load_screen.png";
+    // Everything but the saved time of slot 4 (540-770, 338-370).
+    for (const testkit::Rect part : {testkit::Rect{0, 0, 800, 338}, testkit::Rect{0, 370, 800, 600},
+                                     testkit::Rect{0, 338, 540, 370}, testkit::Rect{770, 338, 800, 370}})
+        testkit::expectGolden(r.frame, r.png, golden, part);
+}
+
+// A slot saved on the last place shows its whole name, "the river at night" (18 characters
+// of 10 pixels: the line's ink spans at least 170 of them), not the first 15 that a text of
+// four variables holds.
+TEST(StorySaves, ALongPlaceNameShowsWhole) {
+    std::string in = keyPress(5, kReturn);
+    for (int p = 20; p <= 340; p += 12) in += keyPress(p, kReturn);
+    in += keyPress(350, "0xD0") + keyPress(360, kReturn) + keyPress(375, kReturn) + keyPress(387, kReturn);
+    in += keyPress(400, "0x1F") + keyPress(406, kReturn) + keyPress(420, "0x1E");
+    testkit::TempDir out;
+    const auto r = playStory(in, 430, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[370], 2) << "the load screen is not open";
+    int32_t left = 800, right = -1;  // the place's line in slot 1 (box at 20, 84)
+    for (int32_t y = 154; y < 176; ++y)
+        for (int32_t x = 150; x < 385; ++x)
+            if ((r.pixel(x, y) & 0xFF) < 96) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, 0) << "no place shown in slot 1";
+    EXPECT_GE(right - left, 170);
+}
+
+// Escape (or a right click) leaves the save screen without saving.
+TEST(StorySaves, BackSavesNothing) {
+    for (const char* leave : {"0x01", "right"}) {
+        SCOPED_TRACE(leave);
+        std::string in = keyPress(5, kReturn) + keyPress(30, "0x1F");
+        in += std::string(leave) == "right" ? click(40, "right") : keyPress(40, leave);
+        testkit::TempDir out;
+        const auto r = playStory(in, 60, out);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(!fs::exists(out / "game" / "Save") || fs::is_empty(out / "game" / "Save"));
+        EXPECT_EQ(r.vars[1000], 1);
+        EXPECT_EQ(r.vars[2004], 0);
+        EXPECT_GT(r.count(0xF8F2EA, 20, 460, 780, 590), 50000) << "the page does not show again";
+    }
+}
+
+}  // namespace

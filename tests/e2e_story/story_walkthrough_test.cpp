@@ -1,0 +1,126 @@
+// The bundled story played through headless, as a new player would: from the title through
+// the station, the river and the shrine to the choice, and on to one ending; once with the
+// keyboard alone (the river with Aki), once with the mouse alone (the hill with Ren). Each
+// step is a run of the same input cut at that pass, whose frame is compared with
+// tests/data/story/NAME.png (GSX_UPDATE_GOLDEN=1 writes the goldens instead; look at each
+// before committing it) and whose progress variables are checked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "testkit/game_run.h"
+#include "testkit/played_input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGoldens = testkit::sourceDir() / "tests" / "data" / "story";
+
+constexpr const char* kReturn = "0x1C";
+constexpr const char* kDown = "0xD0";
+
+// Return takes New game, lit on the title; then Return every 12 passes (the rest of a page,
+// then the next); Down lights the first option at the choice and Return takes it.
+std::string keyboardRun(int until = 470) {
+    std::string in = testkit::keyPress(5, kReturn);
+    for (int p = 20; p <= 340; p += 12) in += testkit::keyPress(p, kReturn);
+    in += testkit::keyPress(350, kDown) + testkit::keyPress(360, kReturn);
+    for (int p = 375; p <= until; p += 12) in += testkit::keyPress(p, kReturn);
+    return in;
+}
+
+// A click on New game; then clicks on the scene every 12 passes; at the choice the pointer
+// goes to the second option and a click takes it.
+std::string mouseRun() {
+    std::string in = testkit::pointer(3, 400, 350) + testkit::click(5) + testkit::pointer(10, 400, 300);
+    for (int p = 20; p <= 340; p += 12) in += testkit::click(p);
+    in += testkit::pointer(348, 300, 560) + testkit::click(360) + testkit::pointer(365, 400, 300);
+    for (int p = 375; p <= 450; p += 12) in += testkit::click(p);
+    return in;
+}
+
+struct Step {
+    int pass;
+    const char* golden;
+    int32_t pages, ending, inStory;
+    int32_t window = 0;  // variable 342: 7 the narration, 12 the speakers
+    int32_t place = 0;   // variable 1101: 1 the station ... 5 the river at night
+};
+
+testkit::GameRun playTo(const std::string& input, int pass, testkit::TempDir& out) {
+    // A copy of its own: one headless instance runs per game folder.
+    testkit::demoCopy(out, "story");
+    return testkit::play(out / "game", {.frames = pass, .input = input, .frame = true, .scratch = out.path()});
+}
+
+void playSteps(const std::string& input, std::initializer_list<Step> steps) {
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.golden);
+        testkit::TempDir out;
+        const auto r = playTo(input, s.pass, out);
+        ASSERT_EQ(r.status, 0) << r.output;
+        testkit::expectProgress(r, s.pages, s.ending, s.inStory, s.window);
+        if (s.inStory) {
+            EXPECT_EQ(r.vars[1101], s.place);
+        }
+        testkit::expectGolden(r.frame, r.png, kGoldens / (std::string(s.golden) + ".png"));
+    }
+}
+
+TEST(StoryWalkthrough, WithTheKeyboardToTheRiver) {
+    playSteps(keyboardRun(), {
+                                 {4, "k01_title", 0, 0, 0},
+                                 {50, "k02_station_aki", 2, 0, 1, 12, 1},
+                                 {130, "k03_river_path", 5, 0, 1, 7, 2},
+                                 {200, "k04_river_ren", 7, 0, 1, 12, 2},
+                                 {345, "k05_shrine_choice", 13, 0, 1, 12, 3},
+                                 {356, "k06_first_option_lit", 13, 0, 1, 12, 3},
+                                 {400, "k07_lanterns", 15, 0, 1, 12, 5},
+                                 {445, "k08_ending_river", 16, 1, 1, 7, 5},
+                                 {458, "k09_title_one_ending_seen", 16, 1, 0},
+                             });
+}
+
+TEST(StoryWalkthrough, WithTheMouseToTheHill) {
+    playSteps(mouseRun(), {
+                              {352, "m01_shrine_choice", 13, 0, 1, 12, 3},
+                              {400, "m02_hill_ren", 15, 0, 1, 12, 4},
+                              {445, "m03_ending_hill", 16, 2, 1, 7, 4},
+                          });
+}
+
+// Every page of both ways asks for nothing the story lacks: no missing file, no script error.
+TEST(StoryWalkthrough, AsksForNothingItLacks) {
+    testkit::expectNothingMissing("story", {keyboardRun(), mouseRun()}, 470);
+}
+
+// The choice is remembered across plays: a second play after the river's ending shows its
+// option in red (the text colour of a choice taken before) and the other one in dark ink.
+TEST(StoryWalkthrough, TheChoiceTakenBeforeShowsInRed) {
+    std::string in = keyboardRun(450);
+    for (int p = 462; p <= 800; p += 12) in += testkit::keyPress(p, kReturn);
+    testkit::TempDir out;
+    const auto r = playTo(in, 800, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[1002], 1);
+    ASSERT_EQ(r.vars[1000], 13) << "the second play is not at the choice";
+    ASSERT_EQ(r.vars[1001], 1);
+    const auto reddish = [&](int32_t y0, int32_t y1) {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = 124; x < 700; ++x) {
+                const uint32_t p = r.pixel(x, y);
+                const int32_t red = int32_t(p >> 16 & 0xFF), green = int32_t(p >> 8 & 0xFF);
+                n += red > 150 && green < 90;
+            }
+        return n;
+    };
+    EXPECT_GT(reddish(513, 543), 50);  // "Go to the river with Aki."
+    EXPECT_EQ(reddish(545, 575), 0);   // "Climb the hill with Ren."
+    testkit::expectGolden(r.frame, r.png, kGoldens / "k10_second_play_choice.png");
+}
+
+}  // namespace
