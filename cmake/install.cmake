@@ -59,7 +59,7 @@ function(gsx_install_programs)
   endforeach()
   add_custom_command(OUTPUT ${icons}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/data/icon.py ${PROJECT_BINARY_DIR}/icons ${sizes}
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/icon.py ${PROJECT_SOURCE_DIR}/demo/media/map_pictures.py
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/icon.py ${PROJECT_SOURCE_DIR}/demo/tour/media/map_pictures.py
     COMMENT "Drawing the icon")
   add_custom_target(icons ALL DEPENDS ${icons})
   foreach(s ${sizes})

@@ -7,7 +7,7 @@ Only the standard library (the demo's canvas): the same script gives the same fi
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo", "media"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo", "tour", "media"))
 from map_pictures import Canvas  # noqa: E402
 
 
