@@ -67,11 +67,39 @@ bool x11FrameExtents(::Display* d, ::Window w, long frame[4]) {
     return ok;
 }
 
+bool x11FrameFromTree(::Display* d, ::Window w, long frame[4]) {
+    // The window manager's frame is the client's ancestor just below the root.
+    ::Window top = w, root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    for (;;) {
+        if (!XQueryTree(d, top, &root, &parent, &kids, &n)) return false;
+        if (kids) XFree(kids);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    if (top == w) return false;  // not reparented: no frame
+    XWindowAttributes f, c;
+    ::Window child = 0;
+    int cx = 0, cy = 0;
+    if (!XGetWindowAttributes(d, top, &f) || !XGetWindowAttributes(d, w, &c) ||
+        !XTranslateCoordinates(d, w, root, 0, 0, &cx, &cy, &child))
+        return false;
+    // The frame's outer corner and size take in its own border.
+    const long fl = f.x, ft = f.y, fr = f.x + f.width + 2L * f.border_width, fb = f.y + f.height + 2L * f.border_width;
+    frame[0] = cx - fl;
+    frame[1] = fr - (cx + c.width);
+    frame[2] = cy - ft;
+    frame[3] = fb - (cy + c.height);
+    for (int i = 0; i < 4; ++i)
+        if (frame[i] < 0 || frame[i] > 1000) return false;
+    return true;
+}
+
 bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
     ::Display* d = nullptr;
     ::Window w = 0;
     long frame[4] = {0, 0, 0, 0};
-    if (!x11Window(window, d, w) || !x11FrameExtents(d, w, frame)) return false;
+    if (!x11Window(window, d, w) || (!x11FrameExtents(d, w, frame) && !x11FrameFromTree(d, w, frame))) return false;
     left = int32_t(frame[0]);
     right = int32_t(frame[1]);
     top = int32_t(frame[2]);

@@ -16,8 +16,14 @@ bool x11Window(SDL_Window* window, _XDisplay*& display, unsigned long& xwindow);
 // bottom. False when none is reported.
 bool x11FrameExtents(_XDisplay* display, unsigned long xwindow, long frame[4]);
 
+// The frame found from the X tree: the client's ancestor just below the root, measured around
+// the client (left, right, top, bottom). For window managers that report no frame extents
+// (twm); false when the window has no frame.
+bool x11FrameFromTree(_XDisplay* display, unsigned long xwindow, long frame[4]);
+
 // The same for the game window, read from the window system itself: SDL may learn it only
-// some events after the window is shown.
+// some events after the window is shown. Where the desktop reports no frame, it is found from
+// the X tree.
 bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
 // From now on a lost connection to the X server ends the process at once: a line on standard
