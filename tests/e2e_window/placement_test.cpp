@@ -294,7 +294,7 @@ TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
         "  last=; for i in $(seq 40); do now=$(geo $win); [ \"$now\" = \"$last\" ] && break; last=$now; sleep 0.1; "
         "done\n"
         // The first start is moved by the player; the next three must each open where it was left.
-        "  if [ $n = 0 ]; then xdotool windowmove --sync $win 200 150; sleep 0.5; else echo \"win $now\"; fi\n"
+        "  if [ $n = 0 ]; then xdotool windowmove --sync $win 200 150; else echo \"win $now\"; fi\n"
         "  kill $pid; wait $pid; echo \"exit $?\"\n"
         "done\nkill $wm\n";
     const auto r = testkit::run(onScreen(game, false, body), 120);
