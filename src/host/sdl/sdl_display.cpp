@@ -215,7 +215,7 @@ bool SdlDisplay::setFullScreen(bool on) {
     if (!window_) return false;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     // Off the screen (another workspace, minimised) the window is still the desktop's to change.
-    x11AskFullScreenWhileUnmapped(window_, on);
+    if (x11_) x11_->askFullScreenWhileUnmapped(window_, on);
     if (!on) SDL_SetWindowSize(window_, width_, height_);
     repaint();
     return true;
@@ -266,7 +266,7 @@ void SdlDisplay::frameBorders(int32_t& left, int32_t& top, int32_t& right, int32
     if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) left = top = right = bottom = 0;
     // Just shown, SDL may not know the frame yet that the desktop already reports.
-    if (left == 0 && top == 0 && right == 0 && bottom == 0) reportedFrame(window_, left, top, right, bottom);
+    if (x11_ && left == 0 && top == 0 && right == 0 && bottom == 0) x11_->frame(window_, left, top, right, bottom);
 }
 
 int32_t SdlDisplay::createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) {
