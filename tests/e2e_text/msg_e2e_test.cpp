@@ -241,3 +241,32 @@ TEST(E2eSystem, GameEndAndMsgBoxThroughTheDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box is drawn into the page by the runtime itself: a run that ends while it is up dumps it
+// over the red page; its scripted answer, given at a later pass, takes it away and the script
+// goes on, the page whole again.
+TEST(MsgBox, IsDrawnOverThePageUntilThePassOfItsAnswer) {
+    const std::string script =
+        ":start\nSMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\nCMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\n"
+        "CShow 0, 1\nWait 1\nWait 1\nRegSetStr 200, 10, \"Go on?\"\nMsgBox 0x0200, 200, 300\n@301 = 1\n" +
+        kIdle;
+    const auto caption = [](const Played& r) { return r.frame.count(0x2E4A72, 0, 0, 800, 600); };
+    const Played up = play(script, 20, "25 dialog ok\n");
+    ASSERT_EQ(up.status, 0) << up.output;
+    // The run ended under the box, which took its cancel button and stayed on the screen.
+    EXPECT_EQ(up.vars[300], 0x2000000);
+    EXPECT_GT(caption(up), 1000);
+    // Above and below the box the page is as presented.
+    EXPECT_EQ(up.count(0xFF0000, 0, 0, 800, 200), 800 * 200);
+    EXPECT_EQ(up.count(0xFF0000, 0, 400, 800, 600), 800 * 200);
+    const Played answered = play(script, 40, "25 dialog ok\n");
+    ASSERT_EQ(answered.status, 0) << answered.output;
+    EXPECT_EQ(answered.vars[300], 0x1000000);
+    EXPECT_EQ(answered.vars[301], 1);
+    EXPECT_EQ(caption(answered), 0);
+    EXPECT_EQ(answered.count(0xFF0000, 0, 0, 800, 600), 800 * 600);
+}
+
+}  // namespace

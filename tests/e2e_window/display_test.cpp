@@ -167,4 +167,44 @@ TEST(Display, TheGamesOwnMessageBoxKeepsFullScreen) {
     EXPECT_EQ(v[116], 0) << "the display switched after the box came up";
 }
 
+// On Wayland alone (weston on its x11 backend, on a private Xvfb; no DISPLAY for the game) the
+// game opens with whatever renderer SDL can make there, plays to its end with status 0, and
+// has its frame: the decoration plugin draws it in surfaces of its own, which the protocol
+// log shows. The same run with the plugins out of reach (the control) has none.
+TEST(Display, OnWaylandAloneTheGamePlaysToItsEndWithItsFrame) {
+    if (!haveDesktopTools() || testkit::run("command -v weston >/dev/null", 10).status != 0)
+        GTEST_SKIP() << "needs Xvfb, openbox, xdotool, xprop and weston";
+    testkit::TempDir scratch, game;
+    testkit::writeFile(game / "_system.gks",
+                       ":start\n@5 = 0\n:loop\nWait 1\n@5 = @5 + 1\nIf @5 < 60 \"loop\"\n@6 = 1\nGameEnd 0\n");
+    const std::string d = scratch.path().string();
+    const std::string play = "play() { ( unset DISPLAY; " +
+                             std::string("env $1 WAYLAND_DEBUG=1 WAYLAND_DISPLAY=gsx-wl ") + "timeout 60 '" +
+                             testkit::builtProgram("gsx").string() + "' '" + game.path().string() + "' --dump-vars '" +
+                             d + "/vars'$2 2>'" + d +
+                             "/err'$2; echo \"status$2 $?\" )\n"
+                             "  echo \"frames$2 $(grep -c get_subsurface '" +
+                             d + "/err'$2)\"; grep -q 'No plugins found' '" + d + "/err'$2 && echo \"noplugin$2\"; }\n";
+    const std::string script =
+        desktopFunctions(scratch) +
+        "desktop 1024x768 bare || exit 1\n"
+        "chmod 700 \"$XDG_RUNTIME_DIR\"\n"
+        "weston --backend=x11-backend.so --socket=gsx-wl --width=900 --height=700 "
+        "--idle-time=0 >/dev/null 2>&1 & weston=$!\n"
+        "for i in $(seq 300); do [ -S \"$XDG_RUNTIME_DIR/gsx-wl\" ] && break; sleep 0.1; done\n" +
+        play + "play GSX_PROBE=1 A\nplay LIBDECOR_PLUGIN_DIR=/nonexistent B\nkill $weston; wait $weston\n";
+    const auto r = testkit::run(script, 180);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(wordsAfter(r.output, "statusA"), std::vector<std::string>{"0"}) << r.output;
+    EXPECT_EQ(testkit::readVars(scratch / "varsA")[6], 1) << "the game played to its end\n" << r.output;
+    const auto framesWith = wordsAfter(r.output, "framesA");
+    ASSERT_EQ(framesWith.size(), 1u) << r.output;
+    EXPECT_GT(std::stoi(framesWith[0]), 0) << "the frame's surfaces\n" << r.output;
+    EXPECT_EQ(r.output.find("nopluginA"), std::string::npos) << r.output;
+    // The control: the same game without the plugin plays too, with no frame.
+    EXPECT_EQ(wordsAfter(r.output, "statusB"), std::vector<std::string>{"0"}) << r.output;
+    EXPECT_EQ(wordsAfter(r.output, "framesB"), std::vector<std::string>{"0"}) << r.output;
+    EXPECT_NE(r.output.find("nopluginB"), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -267,4 +267,45 @@ TEST(Placement, APositionRememberedOnALargerScreenOpensTheWindowOnASmallerOne) {
     }
 }
 
+// twm reports no frame extents: the frame is found from the window's parent, so a window the
+// player moved comes back at the same place over three starts (each ended by a stop signal,
+// which keeps the position as any end does).
+TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
+    if (!haveTools(false) || testkit::run("command -v twm >/dev/null", 10).status != 0)
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and twm";
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", ":start\nWait 1\nJump \"start\"\n");
+    // twm places a window where the program asks rather than letting the player place it, and
+    // needs fonts named that every X server has.
+    testkit::writeFile(game / "twmrc",
+                       "UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
+                       "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
+    const std::string body =
+        "twm -f '" + (game / "twmrc").string() +
+        "' >/dev/null 2>&1 & wm=$!\n"
+        // The frame: the window's parent is no longer the root once twm has it.
+        "framed() { for i in $(seq 100); do xwininfo -children -id $1 2>/dev/null | grep -q 'Parent window id: "
+        ".*(the root' || return 0; sleep 0.1; done; return 1; }\n"
+        "for n in 0 1 2 3; do\n  " +
+        testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+        " >/dev/null 2>&1 & pid=$!\n"
+        "  win=$(findwin big) || { echo nowindow; break; }\n"
+        "  framed $win || echo noframe\n"
+        "  last=; for i in $(seq 40); do now=$(geo $win); [ \"$now\" = \"$last\" ] && break; last=$now; sleep 0.1; "
+        "done\n"
+        // The first start is moved by the player; the next three must each open where it was left.
+        "  if [ $n = 0 ]; then xdotool windowmove --sync $win 200 150; else echo \"win $now\"; fi\n"
+        "  kill $pid; wait $pid; echo \"exit $?\"\n"
+        "done\nkill $wm\n";
+    const auto r = testkit::run(onScreen(game, false, body), 120);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("noframe"), std::string::npos) << r.output;
+    const auto wins = lines(r.output, "win");
+    ASSERT_EQ(wins.size(), 3u) << r.output;
+    EXPECT_EQ(wins[1], wins[0]) << r.output;
+    EXPECT_EQ(wins[2], wins[0]) << r.output;
+    EXPECT_EQ(lines(r.output, "exit").size(), 4u) << r.output;
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -76,9 +77,15 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     if (!window_) return false;
     // SDL starts text input with the window; the input method's open status starts it here.
     SDL_StopTextInput();
+    std::string tried;
+    auto failed = [&](const char* what) {
+        tried += std::string(tried.empty() ? "" : "; ") + what + ": " + SDL_GetError();
+    };
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) failed("the first renderer SDL offers");
     // A renderer the user asked for by name is kept whatever it is.
-    if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnCpu(renderer_)) {
+    const bool cpuGl = renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnCpu(renderer_);
+    if (cpuGl) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
@@ -86,8 +93,17 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
         // The software renderer's window surface straight to the window system, not through GL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) failed("the software renderer");
+    }
+    if (!renderer_ && cpuGl) {
+        // Where the window system takes no software surface (Wayland), the CPU-rasterised GL
+        // renderer is the last resort: slower, but the game plays.
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) failed("the GL renderer again");
     }
     if (!renderer_) {
+        std::fprintf(stderr, "gsx: no renderer for the window (%s)\n", tried.c_str());
         destroy();
         return false;
     }
@@ -199,7 +215,7 @@ bool SdlDisplay::setFullScreen(bool on) {
     if (!window_) return false;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     // Off the screen (another workspace, minimised) the window is still the desktop's to change.
-    x11AskFullScreenWhileUnmapped(window_, on);
+    if (x11_) x11_->askFullScreenWhileUnmapped(window_, on);
     if (!on) SDL_SetWindowSize(window_, width_, height_);
     repaint();
     return true;
@@ -250,7 +266,7 @@ void SdlDisplay::frameBorders(int32_t& left, int32_t& top, int32_t& right, int32
     if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) left = top = right = bottom = 0;
     // Just shown, SDL may not know the frame yet that the desktop already reports.
-    if (left == 0 && top == 0 && right == 0 && bottom == 0) reportedFrame(window_, left, top, right, bottom);
+    if (x11_ && left == 0 && top == 0 && right == 0 && bottom == 0) x11_->frame(window_, left, top, right, bottom);
 }
 
 int32_t SdlDisplay::createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) {

@@ -10,6 +10,7 @@ namespace host {
 namespace {
 
 struct SdlHost final : Host {
+    std::unique_ptr<X11Desktop> x11;  // on the X11 driver only; outlives the display
     ~SdlHost() override {
         // A box left up holds a font and the display's overlay.
         dialogs.reset();
@@ -63,12 +64,14 @@ std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)()) {
         SDL_Quit();
         return nullptr;
     }
-    x11EndOnLostConnection(displayLost);
+    auto x11 = X11Desktop::open(displayLost);
     // Controllers are optional: without them the game still plays from keyboard and mouse.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     auto h = std::make_unique<SdlHost>();
     auto d = std::make_unique<SdlDisplay>();
+    d->setX11(x11.get());
+    h->x11 = std::move(x11);
     h->display = std::move(d);
     h->clock = std::make_unique<SdlClock>();
     const auto* shown = static_cast<const SdlDisplay*>(h->display.get());

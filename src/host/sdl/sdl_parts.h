@@ -14,6 +14,8 @@
 
 namespace host {
 
+class X11Desktop;
+
 class SdlClock final : public Clock {
 public:
     SdlClock();
@@ -59,6 +61,8 @@ public:
     ScreenOverlay* overlay() const override { return shown_.overlay(); }
     void refresh() override { repaint(); }
     SDL_Window* window() const { return window_; }
+    // The X11 desktop's own services, when the window is on X11 (null elsewhere).
+    void setX11(const X11Desktop* x11) { x11_ = x11; }
     // The page is scaled into the window with its aspect kept, centred between black bars.
     // A page position in window coordinates (the window pixel its middle falls in), and back
     // (beyond 0..width-1 / 0..height-1 over the bars).
@@ -68,6 +72,7 @@ public:
 private:
     // dirty: the parts of the screen copy changed since the last repaint; none for all of it.
     void repaint(std::span<const Rect> dirty = {});
+    const X11Desktop* x11_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -40,8 +40,7 @@ bool managed(::Display* d, ::Window w) {
     return has;
 }
 
-}  // namespace
-
+// The X display and window of an SDL window on the X11 driver; false on any other.
 bool x11Window(SDL_Window* window, ::Display*& display, ::Window& xwindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -51,6 +50,8 @@ bool x11Window(SDL_Window* window, ::Display*& display, ::Window& xwindow) {
     return display != nullptr;
 }
 
+// The frame the desktop reports around an X window (_NET_FRAME_EXTENTS): left, right, top,
+// bottom. False when none is reported.
 bool x11FrameExtents(::Display* d, ::Window w, long frame[4]) {
     Atom type = 0;
     int format = 0;
@@ -67,30 +68,62 @@ bool x11FrameExtents(::Display* d, ::Window w, long frame[4]) {
     return ok;
 }
 
-bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-    ::Display* d = nullptr;
-    ::Window w = 0;
-    long frame[4] = {0, 0, 0, 0};
-    if (!x11Window(window, d, w) || !x11FrameExtents(d, w, frame)) return false;
-    left = int32_t(frame[0]);
-    right = int32_t(frame[1]);
-    top = int32_t(frame[2]);
-    bottom = int32_t(frame[3]);
+// The same measured from the X tree: the client's ancestor just below the root.
+bool x11FrameFromTree(::Display* d, ::Window w, long frame[4]) {
+    // The window manager's frame is the client's ancestor just below the root.
+    ::Window top = w, root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    for (;;) {
+        if (!XQueryTree(d, top, &root, &parent, &kids, &n)) return false;
+        if (kids) XFree(kids);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    if (top == w) return false;  // not reparented: no frame
+    XWindowAttributes f, c;
+    ::Window child = 0;
+    int cx = 0, cy = 0;
+    if (!XGetWindowAttributes(d, top, &f) || !XGetWindowAttributes(d, w, &c) ||
+        !XTranslateCoordinates(d, w, root, 0, 0, &cx, &cy, &child))
+        return false;
+    // The frame's outer corner and size take in its own border.
+    const long fl = f.x, ft = f.y, fr = f.x + f.width + 2L * f.border_width, fb = f.y + f.height + 2L * f.border_width;
+    frame[0] = cx - fl;
+    frame[1] = fr - (cx + c.width);
+    frame[2] = cy - ft;
+    frame[3] = fb - (cy + c.height);
+    for (int i = 0; i < 4; ++i)
+        if (frame[i] < 0 || frame[i] > 1000) return false;
     return true;
 }
 
-void x11EndOnLostConnection(void (*leave)()) {
+}  // namespace
+
+bool X11Desktop::frame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
+    ::Display* d = nullptr;
+    ::Window w = 0;
+    long f[4] = {0, 0, 0, 0};
+    if (!x11Window(window, d, w) || (!x11FrameExtents(d, w, f) && !x11FrameFromTree(d, w, f))) return false;
+    left = int32_t(f[0]);
+    right = int32_t(f[1]);
+    top = int32_t(f[2]);
+    bottom = int32_t(f[3]);
+    return true;
+}
+
+std::unique_ptr<X11Desktop> X11Desktop::open(void (*leave)()) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
     gLeave = leave;
     XSetIOErrorHandler(lostConnection);
     // A write to the dead connection would raise SIGPIPE and end the process before Xlib sees
     // the error: ignored, the write fails and the handler above ends the game as it should.
     struct sigaction now {};
     if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+    return std::unique_ptr<X11Desktop>(new X11Desktop);
 }
 
-void x11AskFullScreenWhileUnmapped(SDL_Window* window, bool on) {
+void X11Desktop::askFullScreenWhileUnmapped(SDL_Window* window, bool on) const {
     ::Display* d = nullptr;
     ::Window w = 0;
     if (!x11Window(window, d, w)) return;

@@ -1,34 +1,40 @@
 #pragma once
-// What the SDL backend asks of Xlib itself, where SDL does not do what the engine needs.
-// Each does nothing unless the window is on SDL's X11 driver.
+// What the SDL backend asks of Xlib itself, where SDL does not do what the engine needs, in one
+// object made only while SDL runs on its X11 driver (sdl_host.cpp makes it, the display asks it).
+//
+// On Wayland there is none, and nothing stands in for it: the window's frame is drawn in the
+// game's own surfaces by libdecor and SDL knows its size; the compositor takes a full-screen
+// request whether or not the window is on the screen; a lost compositor is not caught here (SDL
+// reports what it reports). The Alt watch (sdl_alt_watch.h) reads the window system's raw key
+// events where SDL hands them over (X11) and SDL's key events alone elsewhere.
 #include <SDL.h>
 
 #include <cstdint>
-
-struct _XDisplay;  // Xlib's Display
+#include <memory>
 
 namespace host {
 
-// The X display and window of an SDL window on the X11 driver; false on any other.
-bool x11Window(SDL_Window* window, _XDisplay*& display, unsigned long& xwindow);
+class X11Desktop {
+public:
+    // The desktop when SDL's video driver is x11, else null. From then on a lost connection
+    // to the X server ends the process at once: a line on standard error, then `leave` (which
+    // must touch no display and may end the process with a status of its own), then status 1.
+    // Xlib's own handler would run exit(), whose destructors wait on the dead connection for ever.
+    static std::unique_ptr<X11Desktop> open(void (*leave)());
 
-// The frame the desktop reports around an X window (_NET_FRAME_EXTENTS): left, right, top,
-// bottom. False when none is reported.
-bool x11FrameExtents(_XDisplay* display, unsigned long xwindow, long frame[4]);
+    // The frame around the window (left, top, right, bottom): as the desktop reports it
+    // (_NET_FRAME_EXTENTS; SDL may learn it only some events after the window is shown), else
+    // measured from the window's ancestor just below the root (twm reports none). False when
+    // the window has no frame.
+    bool frame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
 
-// The same for the game window, read from the window system itself: SDL may learn it only
-// some events after the window is shown.
-bool reportedFrame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+    // Asks the window manager to take the window in or out of full screen when the window is
+    // its but not on the screen now (on another workspace, minimised): SDL only rewrites the
+    // window's state property then, which a manager reads when it first maps a window.
+    void askFullScreenWhileUnmapped(SDL_Window* window, bool on) const;
 
-// From now on a lost connection to the X server ends the process at once: a line on standard
-// error, then `leave` (which must touch no display and may end the process with a status of
-// its own), then status 1. Xlib's own handler would run exit(), whose destructors wait on the
-// dead connection for ever.
-void x11EndOnLostConnection(void (*leave)());
-
-// Asks the window manager to take the window in or out of full screen when the window is
-// its but not on the screen now (on another workspace, minimised): SDL only rewrites the
-// window's state property then, which a manager reads when it first maps a window.
-void x11AskFullScreenWhileUnmapped(SDL_Window* window, bool on);
+private:
+    X11Desktop() = default;
+};
 
 }  // namespace host
