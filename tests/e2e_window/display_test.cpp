@@ -40,7 +40,7 @@ std::string desktopFunctions(const testkit::TempDir& scratch) {
            "  echo $(( ($(date +%s%N) - t0) / 1000000 ))\n"
            "}\n"
            "export GSX_LOCK_DIR='" +
-           dir +
+           dir + "/run' XDG_RUNTIME_DIR='" + dir +
            "/run' SDL_AUDIODRIVER=dummy\nmkdir -p \"$GSX_LOCK_DIR\"\n"
            "unset WAYLAND_DISPLAY\n";
 }

@@ -419,7 +419,7 @@ TEST(Window, TheStorysWindowHasItsTitle) {
     testkit::TempDir out;
     const auto gsx = testkit::builtProgram("gsx").string();
     const auto story = testkit::demoCopy(out, "story").string();
-    const std::string script = "mkdir -p '" + (out / "run").string() + "'; XDG_RUNTIME_DIR='" + (out / "run").string() +
+    const std::string script = "mkdir -p '" + (out / "run").string() + "'; GSX_LOCK_DIR='" + (out / "run").string() +
                                "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + story +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH

@@ -41,7 +41,7 @@ layout)
     done
     ;;
 plays)
-    # The installed runtime plays the installed demo headless, as a player who cannot write it.
+    # The installed runtime plays the installed story headless, as a player who cannot write it.
     XDG=$(mktemp -d)
     chmod 777 "$XDG"
     out=$XDG/frame.png
@@ -57,7 +57,7 @@ plays)
     rm -rf "$XDG"
     ;;
 check)
-    # The installed compiler passes the installed demo (when the build made its media).
+    # The installed compiler passes the installed story (when the build made its media).
     "$root/bin/gsxc" --check "$root/share/gsx/games/story"
     ;;
 names-no-build-folder)
@@ -80,20 +80,20 @@ manpages)
     done
     ;;
 launcher)
-    # The installed runtime, given no game, lists its bundled demo: Delete removes it, and says so.
+    # The installed runtime, given no game, lists its bundled games, the story first: Delete removes it, and says so.
     # Moved elsewhere, the tree finds its bundled games again from the program's new place.
     XDG=$(mktemp -d)
     chmod 777 "$XDG"
     printf '2 key down 0xD3\n2 key up 0xD3\n' > "$XDG/in.txt"
     as_player "$root/bin/gsx" --headless --frames 3 --input "$XDG/in.txt" 2>"$XDG/err" || fail "status $?: $(cat "$XDG/err")"
-    grep -qx "launcher: Removed demo from the list." "$XDG/err" || fail "the bundled demo was not listed: $(cat "$XDG/err")"
+    grep -qx "launcher: Removed Lanterns on the River from the list." "$XDG/err" || fail "the bundled story was not listed: $(cat "$XDG/err")"
     grep -qx -- "-$root/share/gsx/games/story" "$XDG/gsx/games.list" || fail "the list keeps no removal"
     moved=$stage/moved
     rm -rf "$moved"
     cp -a "$root" "$moved"
     rm -rf "$XDG/gsx"
     as_player "$moved/bin/gsx" --headless --frames 3 --input "$XDG/in.txt" 2>"$XDG/err" || fail "status $?: $(cat "$XDG/err")"
-    grep -qx -- "-$moved/share/gsx/games/story" "$XDG/gsx/games.list" || fail "the moved tree did not find its demo"
+    grep -qx -- "-$moved/share/gsx/games/story" "$XDG/gsx/games.list" || fail "the moved tree did not find its story"
     rm -rf "$XDG" "$moved"
     ;;
 window)
@@ -110,7 +110,7 @@ window)
     trap 'kill $pid 2>/dev/null; rm -rf "$XDG"' EXIT
     id=$("$xwin" wait "gsx launcher" 60 | cut -d' ' -f1) || fail "no launcher window"
     # Its list is drawn: the evening blue round the panel, the panel's face, the selected row
-    # (the bundled demo) in its light blue.
+    # (the bundled story) in its light blue.
     for i in $(seq 300); do
         [ "$("$xwin" pixel "$id" 4 4)" = 1e2a44 ] && break
         sleep 0.1
