@@ -11,6 +11,7 @@
 #include "platform/files/save_folder.h"
 #include "platform/input/text_helpers.h"
 #include "platform/system/app_info.h"
+#include "platform/system/work_meter.h"
 
 int32_t gOsVersion = 0;
 std::string gModuleDir;
@@ -58,6 +59,7 @@ std::string formatted(const char* format, va_list ap) {
 
 void SYSdebugOut(const char* format, ...) {
     if (!SYSdebugShown()) return;
+    const work::Uncounted reporting;
     va_list ap;
     va_start(ap, format);
     const std::string text = formatted(format, ap);
@@ -68,6 +70,7 @@ void SYSdebugOut(const char* format, ...) {
 
 void SYSdebugOutHost(const char* format, ...) {
     if (!SYSdebugShown()) return;
+    const work::Uncounted reporting;
     va_list ap;
     va_start(ap, format);
     const std::string text = formatted(format, ap);
@@ -86,6 +89,7 @@ bool SYSmissingIsQuiet() { return gQuietMissing > 0; }
 
 void SYSdebugMissing(std::string_view what, std::string_view name, std::string (*askedAt)()) {
     if (!SYSdebugShown() || SYSmissingIsQuiet()) return;
+    const work::Uncounted reporting;
     const std::string where = askedAt ? askedAt() : std::string();
     SYSdebugOut("%.*s:[%.*s] not found%s%.*s\n", int(what.size()), what.data(), int(name.size()), name.data(),
                 where.empty() ? "" : ", asked at ", int(where.size()), where.data());
