@@ -26,7 +26,7 @@ Dumps playOnce(const fs::path& game, const fs::path& scratch, int frames, const 
                                         .input = input,
                                         .frame = true,
                                         .audio = true,
-                                        .prefix = debug ? "GSX_DEBUG_OUT=1 " : "GSX_DEBUG_OUT=0 ",
+                                        .prefix = debug ? "GSX_DEBUG_OUT=1 " : "env -u GSX_DEBUG_OUT ",
                                         .scratch = scratch,
                                         .timeoutSeconds = 120});
     EXPECT_EQ(r.status, 0) << r.output;
@@ -65,13 +65,17 @@ std::vector<Dumps> playLayouts(const fs::path& original, int frames, const std::
     return d;
 }
 
-void expectSameDumpsWithAndWithoutDebugOutput(const fs::path& game, int frames, const std::string& input) {
+// The runs without the debug output, for more checks.
+std::vector<Dumps> expectSameDumpsWithAndWithoutDebugOutput(const fs::path& game, int frames,
+                                                            const std::string& input) {
     const std::vector<Dumps> off = playLayouts(game, frames, input, false);
     const std::vector<Dumps> on = playLayouts(game, frames, input, true);
     const char* const runs[] = {"sources, first run", "sources and compiled files, second run",
                                 "compiled files, first run", "compiled files, second run"};
-    ASSERT_EQ(off.size(), 4u);
-    ASSERT_EQ(on.size(), 4u);
+    if (off.size() != 4 || on.size() != 4) {
+        ADD_FAILURE() << "runs missing";
+        return off;
+    }
     for (size_t i = 0; i < off.size(); ++i) {
         SCOPED_TRACE(runs[i]);
         EXPECT_FALSE(off[i].frame.empty());
@@ -79,6 +83,7 @@ void expectSameDumpsWithAndWithoutDebugOutput(const fs::path& game, int frames, 
         EXPECT_TRUE(on[i].frame == off[i].frame) << "the frame dumps differ";
         EXPECT_TRUE(on[i].audio == off[i].audio) << "the audio dumps differ";
     }
+    return off;
 }
 
 TEST(DebugOutput, ALoopAskingForMissingFilesStopsWhereItDoesWithoutIt) {
@@ -86,7 +91,9 @@ TEST(DebugOutput, ALoopAskingForMissingFilesStopsWhereItDoesWithoutIt) {
     testkit::writeFile(src / "_system.gks",
                        ":start\n:l\n@1 = @1 + 1\nLoadPic 27, \"nothere\"\n"
                        "PcmPlay 3, \"SEnone\", -1, -1, 100, 100\nJump \"l\"\n");
-    expectSameDumpsWithAndWithoutDebugOutput(src.path(), 3, "");
+    const std::vector<Dumps> off = expectSameDumpsWithAndWithoutDebugOutput(src.path(), 3, "");
+    // Nor does what the game ships: a module is counted as read whether compiled first or not.
+    for (const Dumps& d : off) EXPECT_EQ(d.vars[1], off[0].vars[1]);
     // The reports are there to be compared: the debug output names the line that asked.
     testkit::TempDir out;
     fs::copy(src.path(), out / "game", fs::copy_options::recursive);

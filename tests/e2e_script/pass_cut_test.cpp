@@ -26,6 +26,25 @@ double childCpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+constexpr int kFrames = 10;
+
+// Ten headless frames of the game played twice: the loop's turns (variable 2000) in each, and
+// the processor time of the first.
+struct TenFrames {
+    int64_t turns = 0, again = 0;
+    double cpu = 0;
+};
+TenFrames playTenFrames(const testkit::Game& g) {
+    TenFrames t;
+    const double cpu0 = childCpuSeconds();
+    const auto r = g.play({.frames = kFrames, .timeoutSeconds = 300});
+    t.cpu = childCpuSeconds() - cpu0;
+    EXPECT_EQ(r.status, 0) << r.output;
+    t.turns = r.vars[2000];
+    t.again = g.play({.frames = kFrames, .timeoutSeconds = 300}).vars[2000];
+    return t;
+}
+
 struct Loop {
     const char* name;
     const char* before;  // lines before the loop
@@ -34,7 +53,6 @@ struct Loop {
 };
 
 TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJumpLoop) {
-    constexpr int kFrames = 10;
     const Loop loops[] = {
         {"jump", "", "", 4},
         {"IFileChk of an empty slot", "", "IFileChk 0, 100", work::kFileOpen},
@@ -52,18 +70,14 @@ TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJu
         g.file("Graph/pic.png", pic);
         g.file("pong.gks", ":back\nReturn\n");
         g.source(std::string(":start\n") + l.before + ":spin\n@2000 = @2000 + 1\n" + l.command + "\nJump \"spin\"\n");
-        const double cpu0 = childCpuSeconds();
-        const auto r = g.play({.frames = kFrames, .timeoutSeconds = 120});
-        const double cpu = childCpuSeconds() - cpu0;
-        ASSERT_EQ(r.status, 0) << r.output;
-        const int64_t turns = r.vars[2000];
+        const TenFrames t = playTenFrames(g);
         // Every frame's pass is cut, and by the work done: no more turns than the budget pays for.
-        EXPECT_GT(turns, kFrames - 1);
-        EXPECT_LE(turns, kFrames * (kScrPassBudgetDefault / l.work + 1));
+        EXPECT_GT(t.turns, kFrames - 1);
+        EXPECT_LE(t.turns, kFrames * (kScrPassBudgetDefault / l.work + 1));
         // Cut at the same command on every run (the saved slot's date is the clock's).
-        EXPECT_EQ(g.play({.frames = kFrames, .timeoutSeconds = 120}).vars[2000], turns);
-        if (l.work == 4) jumpCpu = cpu;
-        else EXPECT_LT(cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
+        EXPECT_EQ(t.again, t.turns);
+        if (l.work == 4) jumpCpu = t.cpu;
+        else EXPECT_LT(t.cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
     }
 }
 
@@ -79,7 +93,6 @@ struct HeavyLoop {
 // a character's task while the main task waits a frame a turn, cost at most four times what
 // ten of the plain jump loop cost, and stop at the same command on a second run.
 TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseOfAPlainJumpLoop) {
-    constexpr int kFrames = 10;
     testkit::pinFonts("ipa");
     // A full-screen page on surface 1, and character 5: an 800 x 600 picture of its own,
     // drawn by Write with the effect the row gives it, each cell one pixel.
@@ -118,16 +131,12 @@ TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseO
                              ":idle\nWait 1\nJump \"idle\"\n"
                            : "") +
                      loop);
-            const double cpu0 = childCpuSeconds();
-            const auto r = g.play({.frames = kFrames, .timeoutSeconds = 300});
-            const double cpu = childCpuSeconds() - cpu0;
-            ASSERT_EQ(r.status, 0) << r.output;
-            const int64_t turns = r.vars[2000];
-            EXPECT_GT(turns, kFrames - 2);
-            EXPECT_EQ(g.play({.frames = kFrames, .timeoutSeconds = 300}).vars[2000], turns);
-            std::printf("%-24s %s: %lld turns in %.2f s\n", l.name, side ? "side" : "main", (long long)turns, cpu);
-            if (std::string_view(l.name) == "jump") jumpCpu = cpu;
-            else EXPECT_LT(cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
+            const TenFrames t = playTenFrames(g);
+            EXPECT_GT(t.turns, kFrames - 2);
+            EXPECT_EQ(t.again, t.turns);
+            std::printf("%-24s %s: %lld turns in %.2f s\n", l.name, side ? "side" : "main", (long long)t.turns, t.cpu);
+            if (std::string_view(l.name) == "jump") jumpCpu = t.cpu;
+            else EXPECT_LT(t.cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
         }
     }
 }

@@ -33,18 +33,6 @@ namespace {
 
 using namespace sweep;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr int64_t kFrames = 10;
 constexpr int32_t kFirstCommand = 101;
 constexpr int32_t kCallsPerTurn = 4;
@@ -67,7 +55,9 @@ bool callsOut(std::string_view name) {
 // character 900's task while the main task waits.
 std::string loopScript(int32_t index, bool side) {
     std::string s = ":start\n" + kSetUp + kHeavy;
-    if (side) s += "SMake 90, 1, 1\nCMake 900, 90, 0, 0, 1, 1, 0, 0, 0, 1\nCAnime 900, \"spin\"\n:idle\nWait 1\nJump \"idle\"\n";
+    if (side)
+        s +=
+            "SMake 90, 1, 1\nCMake 900, 90, 0, 0, 1, 1, 0, 0, 0, 1\nCAnime 900, \"spin\"\n:idle\nWait 1\nJump \"idle\"\n";
     const std::string turns = "@" + std::to_string(kVarTurns), at = "@" + std::to_string(kVarAt);
     s += ":spin\n" + turns + " = " + turns + " + 1\n";
     if (index > 0) {
@@ -81,8 +71,10 @@ std::string loopScript(int32_t index, bool side) {
             } else {
                 std::string line(name);
                 const int32_t count = argCount(rng, e);
-                for (int32_t a = 0; a < count; ++a) line += (a ? ", " : " ") + argument(rng, name, a, line.size(), next);
-                if (name == "Return") s += "Call \"r" + std::to_string(k) + "\"\nJump \"" + next + "\"\n:r" + std::to_string(k) + "\n";
+                for (int32_t a = 0; a < count; ++a)
+                    line += (a ? ", " : " ") + argument(rng, name, a, line.size(), next);
+                if (name == "Return")
+                    s += "Call \"r" + std::to_string(k) + "\"\nJump \"" + next + "\"\n:r" + std::to_string(k) + "\n";
                 if (name == "CellTSet") line += "\nJump \"" + next + "\"\n:c" + next + "\nCellI 0, 0, 0, 0, 0, 0";
                 if (name == "CellI") {
                     s += "CellTSet 2, \"c" + next + "\"\nJump \"" + next + "\"\n:c" + next + "\n";
@@ -97,52 +89,28 @@ std::string loopScript(int32_t index, bool side) {
     return s + "Jump \"spin\"\n";
 }
 
-std::string compiledImage(const std::string& source, std::string& errors) {
-    gScrCompileErrorSink = [&](int32_t line, const std::string& m) {
-        if (errors.size() < 400) errors += std::to_string(line) + ": " + m.substr(0, 200);
-    };
-    ScrImage img;
-    SCRcompile(0, source, img);
-    gScrCompileErrorSink = nullptr;
-    const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 struct LoopRun {
     double cpuMs = 0;
     int32_t turns = 0, at = 0;
     std::string errors;
 };
 
-// Ten passes of the loop on the headless host, in this process; a key and a click every third
-// pass answer what waits for them, and a box's cancel button.
+// Ten passes of the loop on the headless host, in this process; the sweep's keys and clicks
+// every third pass answer what waits for them.
 LoopRun runLoop(int32_t index, bool side) {
     LoopRun r;
     testkit::TempDir game;
     testkit::writeFile(game / "Graph" / "sweep.bmp", bmp());
-    testkit::writeFile(game / "ScrBin" / "_system.gkx", compiledImage(loopScript(index, side), r.errors));
-    SYSpacerInit();
-    SYSdriverInit();
-    SYSwindowInit();
-    SAVprogressInit();
-    gVarTable.fill(0);
-    auto h = host::makeHeadlessHost();
-    host::HeadlessHost* hh = h.get();
-    host::install(std::move(h));
+    testkit::writeFile(game / "ScrBin" / "_system.gkx",
+                       shippedImage(compiledScript(loopScript(index, side), r.errors)));
+    host::HeadlessHost* hh = freshHeadlessGame();
     LaunchOptions o;
     o.gameFolder = game.path().string();
     o.lockName = "gsx-loop-cost-test-" + std::to_string(getpid());
     o.drainEventsBeforePass = true;
     o.beforePass = [&](int64_t p) {
         if (p > kFrames) return false;
-        if (p % 3 == 0) {
-            host::Event e;
-            e.type = host::EventType::KeyDown;
-            e.key = p % 2 ? 0x1C : 0x2D;
-            hh->scripted->schedule(p, e);
-            e.type = host::EventType::KeyUp;
-            hh->scripted->schedule(p + 1, e);
-        }
+        if (p % 3 == 0) press(hh, p);
         hh->scripted->beginPass(p);
         return true;
     };
@@ -164,7 +132,7 @@ protected:
 };
 
 TEST_P(LoopCost, TenFramesOfANeverWaitingLoopOfEachCommandCostAboutThoseOfAPlainJumpLoop) {
-    if (kSanitized) GTEST_SKIP() << "costs are compared on the plain build";
+    if (kSanitized || kThreadSanitizer) GTEST_SKIP() << "costs are compared on the plain build";
     const int32_t first = kFirstCommand + GetParam() * kChunkCommands;
     const int32_t end = std::min(first + kChunkCommands, kScrCommandCount);
     for (const bool side : {false, true}) {
@@ -178,7 +146,8 @@ TEST_P(LoopCost, TenFramesOfANeverWaitingLoopOfEachCommandCostAboutThoseOfAPlain
             const char* name = gScrCommands[size_t(i)].name;
             const LoopRun a = runLoop(i, side);
             EXPECT_EQ(a.errors, "") << name;
-            EXPECT_LT(a.cpuMs, 4 * jumpMs + 1000.0) << name << ": " << a.turns << " turns; plain jumps " << jumpMs << " ms";
+            EXPECT_LT(a.cpuMs, 4 * jumpMs + 1000.0)
+                << name << ": " << a.turns << " turns; plain jumps " << jumpMs << " ms";
             const LoopRun b = runLoop(i, side);
             EXPECT_EQ(b.turns, a.turns) << name;
             EXPECT_EQ(b.at, a.at) << name;

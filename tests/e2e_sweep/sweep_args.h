@@ -10,14 +10,47 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/frame_driver.h"
+#include "engine/window.h"
+#include "host/headless/headless_host.h"
+#include "host/host.h"
+#include "platform/system/frame_pacer.h"
+#include "save/progress_state.h"
 #include "script/command_table.h"
+#include "script/compiled_image.h"
+#include "script/compiler.h"
+#include "script/variables.h"
 
 namespace sweep {
+
+// Whether this build runs under the thread or the address sanitizer.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
 
 inline const std::string kGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";
 
 inline const char* const kInts[] = {"0",    "1", "-1", "0x7FFFFFFF", "0x80000000", "0x7FFF", "0x10000",
-                             "-101", "2", "10", "100",        "255",        "64",     "-32768"};
+                                    "-101", "2", "10", "100",        "255",        "64",     "-32768"};
 
 inline std::string hugeText() { return "\"" + std::string(2000, 'A') + "\""; }
 
@@ -53,8 +86,8 @@ struct LabelArgs {
     int32_t file;   // -1 none
 };
 inline constexpr LabelArgs kLabelArgs[] = {{"Jump", 0, -1},    {"ExtJump", 1, 0},    {"Call", 0, -1}, {"ExtCall", 1, 0},
-                                    {"CallSub", 0, -1}, {"ExtCallSub", 1, 0}, {"If", 1, -1},   {"On", 1, -1},
-                                    {"KeyJump", 2, -1}, {"ReserveJump", 3, 2}};
+                                           {"CallSub", 0, -1}, {"ExtCallSub", 1, 0}, {"If", 1, -1},   {"On", 1, -1},
+                                           {"KeyJump", 2, -1}, {"ReserveJump", 3, 2}};
 
 inline const LabelArgs* labelArgs(std::string_view name) {
     for (const LabelArgs& l : kLabelArgs)
@@ -66,7 +99,7 @@ inline const LabelArgs* labelArgs(std::string_view name) {
 inline constexpr size_t kLineRoom = 7000;
 
 inline std::string argument(std::mt19937& rng, std::string_view name, int32_t position, size_t lineSoFar,
-                     const std::string& nextLabel) {
+                            const std::string& nextLabel) {
     if (isWait(name) || (name == "CSrcA" && position == 1) || (name == "CSrcAC" && position == 7) ||
         (name == "CCellA" && position == 2)) {
         static const char* const kWaits[] = {"0", "1", "2", "-1", "0x80000000", "-101"};
@@ -164,6 +197,59 @@ inline std::string bmp() {
     return b;
 }
 
+
+// A script compiled here, its errors (the first few) in errors.
+inline ScrImage compiledScript(const std::string& source, std::string& errors) {
+    gScrCompileErrorSink = [&](int32_t line, const std::string& m) {
+        if (errors.size() < 400) errors += std::to_string(line) + ": " + m.substr(0, 200);
+    };
+    ScrImage img;
+    SCRcompile(0, source, img);
+    gScrCompileErrorSink = nullptr;
+    return img;
+}
+
+// A compiled script as the file a game ships.
+inline std::string shippedImage(const ScrImage& img) {
+    const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The frame driver, window and progress words and the variables in their start state, and a
+// fresh headless host installed, for a game run in this process.
+inline host::HeadlessHost* freshHeadlessGame() {
+    SYSpacerInit();
+    SYSdriverInit();
+    SYSwindowInit();
+    SAVprogressInit();
+    gVarTable.fill(0);
+    auto h = host::makeHeadlessHost();
+    host::HeadlessHost* hh = h.get();
+    host::install(std::move(h));
+    return hh;
+}
+
+// Return and a left click over the first menu item, released in the next pass; every
+// other time X (the cancel button) instead.
+inline void press(host::HeadlessHost* hh, int64_t p) {
+    host::Event e;
+    e.type = host::EventType::KeyDown;
+    e.key = p % 2 ? 0x1C : 0x2D;
+    hh->scripted->schedule(p, e);
+    e.type = host::EventType::KeyUp;
+    hh->scripted->schedule(p + 1, e);
+    host::Event m;
+    m.type = host::EventType::MouseMove;
+    m.x = 320, m.y = 320;
+    hh->scripted->schedule(p, m);
+    if (p % 2 == 0) return;
+    host::Event b = m;
+    b.type = host::EventType::MouseButton;
+    b.value = 1;
+    hh->scripted->schedule(p, b);
+    b.value = 0;
+    hh->scripted->schedule(p + 1, b);
+}
 
 // The processor time the game has used, its band workers included: the work of a pass,
 // however busy the machine.

@@ -60,29 +60,6 @@ namespace {
 
 using namespace sweep;
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A pass of the plain build must return within this much of the game's processor time
 // (not the wall clock, which a busy machine stretches several times over); the sanitizer build
 // runs several times slower, and makes a quarter of the calls.
@@ -267,20 +244,14 @@ bool keepsItsCounts(std::string_view name) {
 // given fewer arguments than the compiler allows (as a damaged or hand-made file may): the
 // handler must take its defaults. Compile errors go to errors.
 std::string compiled(int32_t index, const std::string& source, std::string& errors) {
-    gScrCompileErrorSink = [&](int32_t line, const std::string& m) {
-        if (errors.size() < 400) errors += std::to_string(line) + ": " + m.substr(0, 200);
-    };
-    ScrImage img;
-    SCRcompile(0, source, img);
-    gScrCompileErrorSink = nullptr;
+    ScrImage img = compiledScript(source, errors);
     if (!keepsItsCounts(gScrCommands[size_t(index)].name)) {
         std::mt19937 rng(uint32_t(index) + 7);
         for (ScrToken& t : img.tokens)
             if (!SCRisOperand(t) && t.code == index && t.count > 0 && rng() % 4 == 0)
                 t.count = uint8_t(rng() % t.count);
     }
-    const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
-    return std::string(bytes.begin(), bytes.end());
+    return shippedImage(img);
 }
 
 // The table is swept in ten runs of 31 commands, each a test of its own, so that the runs go
@@ -305,14 +276,7 @@ protected:
         if (const char* keep = std::getenv("GSX_SWEEP_KEEP"))
             testkit::writeFile(std::filesystem::path(keep) / (std::string(gScrCommands[size_t(index)].name) + ".gks"),
                                source);
-        SYSpacerInit();
-        SYSdriverInit();
-        SYSwindowInit();
-        SAVprogressInit();
-        gVarTable.fill(0);
-        auto h = host::makeHeadlessHost();
-        host::HeadlessHost* hh = h.get();
-        host::install(std::move(h));
+        host::HeadlessHost* hh = freshHeadlessGame();
         using Clock = std::chrono::steady_clock;
         double lastCpuMs = 0;
         const Clock::time_point start = Clock::now();
@@ -357,28 +321,6 @@ protected:
         hh->scripted->schedule(p, e);
         e.type = host::EventType::KeyUp;
         hh->scripted->schedule(p + 1, e);
-    }
-
-    // Return and a left click over the first menu item, released in the next pass; every
-    // other time X (the cancel button) instead.
-    static void press(host::HeadlessHost* hh, int64_t p) {
-        host::Event e;
-        e.type = host::EventType::KeyDown;
-        e.key = p % 2 ? 0x1C : 0x2D;
-        hh->scripted->schedule(p, e);
-        e.type = host::EventType::KeyUp;
-        hh->scripted->schedule(p + 1, e);
-        host::Event m;
-        m.type = host::EventType::MouseMove;
-        m.x = 320, m.y = 320;
-        hh->scripted->schedule(p, m);
-        if (p % 2 == 0) return;
-        host::Event b = m;
-        b.type = host::EventType::MouseButton;
-        b.value = 1;
-        hh->scripted->schedule(p, b);
-        b.value = 0;
-        hh->scripted->schedule(p + 1, b);
     }
 };
 
