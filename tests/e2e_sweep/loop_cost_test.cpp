@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/frame_driver.h"
@@ -21,6 +22,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/system/random.h"
 #include "save/progress_state.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
@@ -110,6 +112,9 @@ LoopRun runLoop(int32_t index, bool side) {
     o.drainEventsBeforePass = true;
     o.beforePass = [&](int64_t p) {
         if (p > kFrames) return false;
+        // The game seeds its random numbers from the date and time: one seed for every run, so
+        // that a loop of random waits or effects goes as it did.
+        if (p == 1) SYSseedRandom(1), SYSmtSeed(1);
         if (p % 3 == 0) press(hh, p);
         hh->scripted->beginPass(p);
         return true;
@@ -123,7 +128,7 @@ LoopRun runLoop(int32_t index, bool side) {
     return r;
 }
 
-constexpr int32_t kChunkCommands = 16;
+constexpr int32_t kChunkCommands = 8;
 constexpr int32_t kChunks = (kScrCommandCount - kFirstCommand + kChunkCommands - 1) / kChunkCommands;
 
 class LoopCost : public ::testing::TestWithParam<int32_t> {
@@ -149,8 +154,11 @@ TEST_P(LoopCost, TenFramesOfANeverWaitingLoopOfEachCommandCostAboutThoseOfAPlain
             EXPECT_LT(a.cpuMs, 4 * jumpMs + 1000.0)
                 << name << ": " << a.turns << " turns; plain jumps " << jumpMs << " ms";
             const LoopRun b = runLoop(i, side);
-            EXPECT_EQ(b.turns, a.turns) << name;
-            EXPECT_EQ(b.at, a.at) << name;
+            // The cache's budget follows the memory the machine has free, which a game may read.
+            if (std::string_view(name) != "SCashCtrl") {
+                EXPECT_EQ(b.turns, a.turns) << name;
+                EXPECT_EQ(b.at, a.at) << name;
+            }
             if (std::getenv("GSX_LOOP_COST_VERBOSE"))
                 std::fprintf(stderr, "%-12s %s %8.1f ms (jumps %.1f ms), %d turns\n", name, side ? "side" : "main",
                              a.cpuMs, jumpMs, a.turns);
