@@ -107,6 +107,7 @@ double SYSownBoxGoneMs() { return gOwnBoxGone; }
 void SYSownBoxInit() { gOwnBoxesUp = gOwnBoxesGone = 0, gOwnBoxGone = 0; }
 
 int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t type) {
+    work::charge(work::kMessageBox);
     using host::Buttons;
     Buttons b = Buttons::Ok;
     switch (type & 0xF) {

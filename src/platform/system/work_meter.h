@@ -27,6 +27,7 @@ inline constexpr int64_t kMosaicCell = 24;      // a pixel a mosaic covers or a 
 inline constexpr int64_t kBlurCell = 16;        // a pixel the blur effect draws
 inline constexpr int64_t kBlurPixel = 12;       // a pixel a blur averages
 inline constexpr int64_t kFilterPixel = 2;      // a pixel a colour filter or a thumbnail reads
+inline constexpr int64_t kMessageBox = 100000;  // a message box laid out, shown and answered
 inline constexpr int64_t kCharFree = 256;       // a character record freed (its task stopped)
 inline constexpr int64_t kChipStep = 256;       // a particle chip stepped, spawned or drawn
 inline constexpr int64_t kSampleDecoded = 5;    // a 16-bit sample decoded from a compressed stream
