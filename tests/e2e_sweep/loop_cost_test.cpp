@@ -154,8 +154,12 @@ TEST_P(LoopCost, TenFramesOfANeverWaitingLoopOfEachCommandCostAboutThoseOfAPlain
             EXPECT_LT(a.cpuMs, 4 * jumpMs + 1000.0)
                 << name << ": " << a.turns << " turns; plain jumps " << jumpMs << " ms";
             const LoopRun b = runLoop(i, side);
+            // Where a loop stops is the work meter's only for a loop that never waits: the waits
+            // and timed source changes hold the task for frames, as many as the frame pacer runs.
             // The cache's budget follows the memory the machine has free, which a game may read.
-            if (std::string_view(name) != "SCashCtrl") {
+            const std::string_view n(name);
+            const bool waits = isWait(n) || n == "CSrcA" || n == "CSrcAC" || n == "CCellA";
+            if (!waits && n != "SCashCtrl") {
                 EXPECT_EQ(b.turns, a.turns) << name;
                 EXPECT_EQ(b.at, a.at) << name;
             }
