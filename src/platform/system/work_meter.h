@@ -9,14 +9,16 @@
 namespace work {
 
 // What one step of each kind costs, in plain commands.
-inline constexpr int64_t kLookup = 1500;        // a name looked for in a folder or the archives
-inline constexpr int64_t kFileOpen = 1500;      // a file opened, stated or created
-inline constexpr int64_t kSync = 250000;        // a written file flushed to the disk
-inline constexpr int64_t kBytesPerUnit = 2;     // bytes read or written (and then parsed or made)
-inline constexpr int64_t kCopyPerUnit = 16;     // bytes copied in memory
-inline constexpr int64_t kPixelsPerUnit = 1;    // pixels made, filled or decoded
-inline constexpr int64_t kDecodePerPixel = 8;   // a pixel decoded from a picture file, in pixels made
-inline constexpr int64_t kCommand = 16;         // a command run by its handler (not an operator, jump or If)
+inline constexpr int64_t kLookup = 1500;       // a name looked for in a folder or the archives
+inline constexpr int64_t kFileOpen = 1500;     // a file opened, stated or created
+inline constexpr int64_t kSync = 250000;       // a written file flushed to the disk
+inline constexpr int64_t kBytesPerUnit = 2;    // bytes read or written (and then parsed or made)
+inline constexpr int64_t kCopyPerUnit = 16;    // bytes copied in memory
+inline constexpr int64_t kPixelsPerUnit = 1;   // pixels made, filled or decoded
+inline constexpr int64_t kDecodePerPixel = 8;  // a pixel decoded from a picture file, in pixels made
+// A command run by its handler (not an operator, jump or If): what a handler that does much
+// beside the counted work, such as walking a table or stopping every channel, costs at most.
+inline constexpr int64_t kCommand = 512;
 inline constexpr int64_t kLabelLookup = 48;     // a label looked for by its name
 inline constexpr int64_t kCall = 8;             // a return position pushed
 inline constexpr int64_t kModuleSwitch = 200;   // a module looked for by its name (a call into it, a return)
