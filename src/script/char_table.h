@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "common/char_record.h"
-#include "platform/system/work_meter.h"
 
 constexpr int32_t kCharCount = 1501;
 extern std::array<std::unique_ptr<CharRec>, kCharCount> gCharTable;
@@ -17,12 +16,8 @@ inline constexpr int32_t kMaxCharTasks = 50;
 extern std::array<int32_t, kMaxCharTasks> gTaskList;
 extern int32_t gTaskCount;
 
-// The record of character n, or null (also for n outside 0..1500). Each look is a plain
-// command's work: commands walk the whole table, most of it empty.
-inline CharRec* SCRcharAt(int32_t n) {
-    work::charge(1);
-    return (n >= 0 && n < kCharCount) ? gCharTable[size_t(n)].get() : nullptr;
-}
+// The record of character n, or null (also for n outside 0..1500).
+inline CharRec* SCRcharAt(int32_t n) { return (n >= 0 && n < kCharCount) ? gCharTable[size_t(n)].get() : nullptr; }
 // (Re)creates character n with the defaults; null for n outside 0..1500.
 CharRec* SCRcharAlloc(int32_t n);
 // Stops n's task and frees its record; nothing when it does not exist.
