@@ -21,6 +21,7 @@
 #include "graphics/dx_math.h"
 #include "graphics/paste.h"
 #include "platform/system/random.h"
+#include "platform/system/work_meter.h"
 #include "script/char_table.h"
 
 std::array<ChipRec, kChipRecords + 1> gChips{};
@@ -638,22 +639,28 @@ void CHIPmove(int32_t chip) {
 int32_t CHIPupdateAll() {
     if (gChipLiveCount < 1) return 0;
     int32_t result = 0;
+    int64_t calls = 0;  // the step's work: chips stepped or spawned, and the records walked
+    const auto step = [&](int32_t h, int32_t n) {
+        ++calls;
+        return callHandler(h, n);
+    };
     for (int32_t n = 1; n <= gChipTop; ++n)
-        if (inUse(n) && isEmitter(n)) result |= callHandler(gsx::wrapAdd(5, words(n)[8]), n);
+        if (inUse(n) && isEmitter(n)) result |= step(gsx::wrapAdd(5, words(n)[8]), n);
     for (int32_t n = 1; n <= gChipTop; ++n) {
         if (!inUse(n)) continue;
         int32_t* p = words(n);
         if (!isEmitter(n)) {
-            result |= callHandler(gsx::wrapAdd(5, p[9]), n);
+            result |= step(gsx::wrapAdd(5, p[9]), n);
             continue;
         }
         if (p[4] < p[3]) ++p[4];
         if (p[4] >= p[3]) {
             const int32_t count = std::clamp(p[5], 0, kChipRecords);
-            for (int32_t i = 0; i < count && inUse(n); ++i) result |= callHandler(p[2], n);
+            for (int32_t i = 0; i < count && inUse(n); ++i) result |= step(p[2], n);
             if (inUse(n)) p[4] = 0;
         }
     }
+    work::charge(2 * int64_t(gChipTop) + work::kChipStep * calls);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "graphics/table_math.h"
 #include "platform/system/environment.h"
 #include "platform/system/random.h"
+#include "platform/system/work_meter.h"
 #include "script/data_table_pool.h"
 
 namespace {
@@ -111,6 +112,7 @@ void TBLautoPDiv16(int32_t n, int32_t mode, const int32_t p[12]) {
     const int64_t nodes = std::min<int64_t>(w * h, (int64_t(s->size) - 4) / 4);
     if (!((mode >= 0 && mode <= 1) || (mode >= 16 && mode <= 20) || mode == 128)) return;
     uint8_t* g = s->data() + 4;
+    work::charge(work::kTableByte * 4 * std::max<int64_t>(nodes, 0));
     const Plane plane(p);
     // Mode 20's strength, once. The ring wave's products wrap in 32 bits, as games tuned
     // on them expect.
@@ -227,5 +229,8 @@ void TBLautoRstEx(int32_t n, int32_t mode, int32_t start, int32_t end, const int
     DataTableSlot* s = TBLslot(n);
     if (!s || !s->data()) return;
     const int64_t count = int64_t(s->size) / 6;
+    const int64_t from = std::clamp<int64_t>(start, 0, count), to = std::clamp<int64_t>(end, from, count);
+    for (int f = 0; f < 3; ++f)
+        if ((mode >> (8 * f)) & 0xFF) work::charge(work::kTableByte * 6 * std::max<int64_t>(to - from, 1));
     for (int f = 0; f < 3; ++f) fieldOp(s->data(), count, f, (mode >> (8 * f)) & 0xFF, start, end, p);
 }

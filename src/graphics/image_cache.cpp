@@ -18,6 +18,8 @@ std::array<int32_t, 5> gCacheSettings{};
 
 void DXGLmemoryStatus(uint64_t& availPhysical, uint64_t& availVirtual) {
     availPhysical = 0;
+    // The system's memory figures are a file to open and read.
+    work::charge(work::kFileOpen + 2048 / work::kBytesPerUnit);
     std::ifstream in("/proc/meminfo");
     std::string key;
     uint64_t kb = 0;

@@ -7,6 +7,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface_lock.h"
+#include "platform/system/work_meter.h"
 
 std::vector<int32_t> gBlurRecip;
 
@@ -85,6 +86,7 @@ int32_t DXGLcolorFilter(int32_t dst, int32_t src, int32_t strength, int32_t mode
         const SurfLock& sl = src == dst ? d : s;
         if (!d || !sl) return 0;
         const int32_t w = std::min(d.width(), sl.width()), h = std::min(d.height(), sl.height());
+        work::chargePixels(work::kFilterPixel * w * h);
         const int64_t st = strength, inv = 255 - int64_t(strength);
         // The curve's value is mixed as it is, only the byte written is held to 0..255; wild
         // curves and strengths are mixed in 128 bits.
@@ -133,6 +135,7 @@ int32_t DXGLbuildSummedTable(int32_t table, int32_t picture) {
     SurfLock t(table), p(picture);
     if (!t || !p || !tableFits(t, p.width(), p.height()) || p.rec().bytesPerPixel != 4) return 0;
     const int32_t w = p.width(), h = p.height();
+    work::chargePixels(work::kFilterPixel * w * h);
     std::fill_n(entry(t, 0, 0), size_t(w + 1) * 4, 0u);
     for (int32_t y = 0; y < h; ++y) {
         std::fill_n(entry(t, 0, y + 1), 4, 0u);
@@ -155,6 +158,7 @@ int32_t DXGLboxBlur(int32_t dst, int32_t table, int32_t rx, int32_t ry) {
     DXGLensureBlurRecip();
     rx = std::max(rx, 0), ry = std::max(ry, 0);
     const int32_t w = d.width(), h = d.height();
+    work::chargePixels(work::kBlurPixel * w * h);
     for (int32_t y = 0; y < h; ++y) {
         const BoxSpan ys = span(y, ry, h);
         uint8_t* out = d.row(y);
@@ -188,6 +192,7 @@ int32_t DXGLdepthBlur(int32_t dst, int32_t table, const DepthBlur& p) {
     // The map must cover the whole destination from (mapX, mapY).
     if (p.mapX < 0 || p.mapY < 0 || int64_t(p.mapX) + w > m.width() || int64_t(p.mapY) + h > m.height()) return 0;
     DXGLensureBlurRecip();
+    work::chargePixels(work::kBlurPixel * w * h);
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* out = d.row(y);
         for (int32_t x = 0; x < w; ++x) {

@@ -13,6 +13,7 @@
 #include "graphics/draw_list.h"
 #include "graphics/movie_lock.h"
 #include "graphics/surface.h"
+#include "platform/system/work_meter.h"
 
 MovieLockHooks gMovieLockHooks{[](int32_t) { return -1; }, [](int32_t) {}, [](int32_t) {}};
 
@@ -152,6 +153,30 @@ bool prepareLayer(int32_t target, int32_t n, const RECT* clip, LayerDraw& d) {
     return true;
 }
 
+// An effect may walk its whole destination, seen or not (a mosaic's hidden cells); up to this
+// many of its pixels count beyond what the target shows.
+constexpr int64_t kEffectWalkCap = int64_t(1) << 22;
+
+// What a pixel of an extended effect costs: most are a few plain pixels' worth; a mosaic
+// samples and a blur averages many for each.
+int64_t effectPixelCost(int32_t effect) {
+    constexpr int32_t kMosaic = 20, kBlur = 23;
+    return effect == kMosaic ? work::kMosaicCell : effect == kBlur ? work::kBlurCell : work::kEffectPixel;
+}
+
+// The layer's work, charged where every draw passes, on the thread that asked for it: the
+// pixels it can reach, and for an effect each pixel of its destination at an effect's price.
+void chargeLayer(const LayerDraw& d) {
+    const int64_t reach = d.reach.empty() ? 0 : int64_t(d.reach.width()) * d.reach.height();
+    if (d.c->extMode == 0) {
+        work::chargePixels(reach);
+        return;
+    }
+    const int64_t w = std::abs(int64_t(d.dst.right) - d.dst.left), h = std::abs(int64_t(d.dst.bottom) - d.dst.top);
+    const int64_t walked = w > 0 && h > 0 ? std::min(kEffectWalkCap, w * std::min(h, kEffectWalkCap)) : 0;
+    work::chargePixels(effectPixelCost(d.c->extMode - 1) * std::max(reach, walked));
+}
+
 void runLayer(const LayerDraw& d, const RECT& clip) {
     gCurDrawChar = d.c;
     // A movie's picture is read under its slot's lock: the movie thread writes it.
@@ -213,6 +238,7 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
     LayerDraw d;
     if (!prepareLayer(target, n, clip, d)) return;
     gLastDrawnRect = d.dst;
+    chargeLayer(d);
     runLayer(d, d.clip);
 }
 
@@ -229,6 +255,7 @@ void DXGLdrawLayerKinds(uint32_t mask) {
         LayerDraw d;
         if (!prepareLayer(c->targetSurface, n, nullptr, d)) continue;
         gLastDrawnRect = d.dst;
+        chargeLayer(d);
         if (bandSafe(d) && (run.empty() || run.front().target == d.target)) {
             run.push_back(d);
             continue;

@@ -6,6 +6,7 @@
 #include "graphics/grid_tables.h"
 #include "graphics/table_math.h"
 #include "platform/system/random.h"
+#include "platform/system/work_meter.h"
 #include "script/data_table_pool.h"
 
 namespace {
@@ -110,6 +111,9 @@ void TBLaxisMapCtrl(int32_t mode, int32_t n, int32_t a, int32_t b, int32_t c, in
     if (mode == 0 || mode == 1 || mode == 16) buildAxisMap(mode, n, a, b, c, d);
     else if (mode >= 0x100 && mode <= 0x133 && (mode & 0xC) == 0 && (mode & 0xF0) <= 0x30)
         fillAxisArray(mode, n, a, b, c, d);
+    else return;
+    // A build or a fill goes over at most the whole map.
+    if (const DataTableSlot* s = TBLslot(n)) work::charge(work::kTableByte * int64_t(s->size));
 }
 
 void TBLprmMapCtrl(int32_t mode, int32_t n, int32_t a, int32_t b, int32_t c, int32_t e) {
@@ -125,6 +129,7 @@ void TBLprmMapCtrl(int32_t mode, int32_t n, int32_t a, int32_t b, int32_t c, int
     const int64_t I = int64_t(1) << a, J = int64_t(1) << b, H = int64_t(1) << c;
     uint8_t* m = TBLreplace(n, uint32_t(I * J * H * 8));
     if (!m) return;
+    work::charge(work::kTableByte * I * J * H * 8);
     for (int64_t i = 0; i < I; ++i)
         for (int64_t j = 0; j < J; ++j) {
             // The directions of j spread over a full turn; with one direction it is 0.

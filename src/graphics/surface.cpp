@@ -59,6 +59,8 @@ std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32
 }
 
 int32_t DXGLfreeSurf(int32_t n) {
+    // A slot looked at is work even when empty: commands free whole ranges of them.
+    work::charge(1);
     // A display reset remakes slots as they were: a load queued for one still belongs there.
     if (!gSurfacesSaved) DXGLslotChanged(n);
     if (!DXGLsurf(n)) return 0;

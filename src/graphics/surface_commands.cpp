@@ -16,6 +16,7 @@
 #include "graphics/surface.h"
 #include "platform/files/resolver.h"
 #include "platform/system/random.h"
+#include "platform/system/work_meter.h"
 #include "script/command_table.h"
 #include "script/handlers.h"
 
@@ -74,6 +75,7 @@ void CmdSInit(ArgCursor&) {
     if (inert()) return;
     LoaderHold hold;
     for (int32_t n = 0; n < 994; ++n) freeScriptSurface(n);
+    work::chargeCopy(int64_t(sizeof gSurfNameTable));
     std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
 }
 

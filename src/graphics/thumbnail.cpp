@@ -1,8 +1,10 @@
 #include "graphics/thumbnail.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/surface_lock.h"
+#include "platform/system/work_meter.h"
 
 std::array<uint8_t, kThumbBytes> gThumbA{};
 std::array<uint8_t, kThumbBytes> gThumbB{};
@@ -36,6 +38,7 @@ int32_t DXGLmakeThumbnail(uint8_t* buffer, int32_t n, int32_t outW, int32_t outH
     SurfLock s(n);
     if (!s) return 0;
     const int32_t cols = outW * sx, rows = outH * sy;
+    work::chargePixels(work::kFilterPixel * cols * rows);
     std::vector<uint32_t> sums(size_t(outW) * 3);
     Stepper ys(kAreaH, rows);
     Stepper xs(kAreaW, cols);
@@ -67,6 +70,7 @@ int32_t DXGLputThumbnail(int32_t n, int32_t x, int32_t y, const uint8_t* data, i
     if (!data) return 0;
     SurfLock s(n);
     if (!s) return 0;
+    work::chargePixels(int64_t(std::max(w, 0)) * std::max(h, 0));
     for (int32_t i = 0; i < h; ++i) {
         const int32_t ty = y + i;
         if (ty < 0 || ty >= s.height()) continue;

@@ -20,6 +20,7 @@
 #include "platform/input/cursor.h"
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/system/work_meter.h"
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/save_hooks.h"
@@ -190,6 +191,8 @@ void SAVtakeSnapshot(int32_t pageFlags) {
         SYSdebugOut("Page snapshot not taken: the main call stack is full.\n");
         return;
     }
+    // The page's state is written into the snapshot's bytes: work as a copy of them.
+    work::chargeCopy(int64_t(gSnapshot.bytes.size()));
     if (full) {
         writeMusic();
         writeRebuildLog();

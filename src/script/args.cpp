@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "platform/system/work_meter.h"
 #include "script/runner.h"
 #include "script/variables.h"
 
@@ -149,6 +150,9 @@ std::string SCRargStr(ArgCursor& c, size_t cap) {
     std::string buf(cap ? cap : 1, '\0');
     SCRgetStr(c, buf.data(), buf.size());
     buf.resize(std::strlen(buf.c_str()));
+    // Made, cleared and read through: a command's text is work as it is long.
+    work::chargeCopy(int64_t(cap));
+    work::chargeBytes(int64_t(buf.size()));
     return buf;
 }
 

@@ -3,6 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files/files.h"
+#include "platform/system/environment.h"
+#include "platform/system/work_meter.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/script_files.h"
@@ -38,11 +41,16 @@ std::string SCRaskedAt() {
     if (!s || !s->inUse() || ip < 0 || ip >= s->tokenCount()) return {};
     const int32_t pos = s->image.tokens[size_t(ip)].value;
     std::string_view source(s->source.data(), s->source.size());
-    // A script loaded compiled has no text with it: its source, when the game has one.
+    // A script loaded compiled has no text with it: its source, when the game has one. Read
+    // only to report, so the read costs the script nothing and leaves it the file state it had.
+    const work::Uncounted reporting;
+    const SYSquietMissing quiet;
+    const int32_t fileError = gFileError;
     std::optional<std::vector<char>> read;
     if (source.empty() && (read = SCRreadSource(s->path)) &&
         !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(read->data()), read->size()}))
         source = {read->data(), read->size()};
+    gFileError = fileError;
     if (pos >= 0 && size_t(pos) < source.size()) return s->path + ":" + std::to_string(SCRsourceLine(source, pos));
     const std::string_view label = SCRlabelAt(*s, ip);
     if (!label.empty()) return s->path + ", label " + std::string(label);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "platform/system/work_meter.h"
 #include "script/char_table.h"
 #include "script/call_stack.h"
 #include "script/runner.h"
@@ -58,6 +59,7 @@ void stopOne(int32_t n) {
 
 void SCRcharFree(int32_t n) {
     if (!SCRcharAt(n)) return;
+    work::charge(work::kCharFree);
     SCRstopChar(n);
     gCharTable[size_t(n)].reset();
     ++gCharFrees;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/system/work_meter.h"
+
 std::array<DataTableSlot, kDataTableCount> gDataTablePool;
 
 DataTableSlot* TBLslot(int32_t n) { return (n >= 0 && n < kDataTableCount) ? &gDataTablePool[size_t(n)] : nullptr; }
@@ -14,6 +16,8 @@ uint8_t* TBLreplace(int32_t n, uint32_t size) {
     if (size == 0) return nullptr;
     s->block.reset(new (std::nothrow) uint8_t[size]());
     if (!s->block) return nullptr;
+    // Every table made is cleared first: what it costs whatever fills it.
+    work::chargeCopy(int64_t(size));
     s->size = size;
     return s->block.get();
 }

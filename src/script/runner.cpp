@@ -62,6 +62,11 @@ struct PassMeter {
                                                : std::min(gScrPassBudget, kScrClockEvery);
     bool byTime = false;
     int32_t refill(int32_t left);
+    // The rest of the chunk taken as done, so that the next refill reads the clock.
+    void spend(int32_t& left) {
+        chunk -= left;
+        left = 0;
+    }
 };
 
 int32_t PassMeter::refill(int32_t left) {
@@ -411,6 +416,9 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 // Held above -2^30: a run of costly commands with no jump between them must
                 // not wrap the count.
                 left = int32_t(std::max<int64_t>(int64_t(left) - handlerCharge(op.fast), -(int64_t(1) << 30)));
+                // In a window, the clock after every handler: a command slow in a way nothing
+                // counted ends the pass at the next place a wait could stand.
+                if (gPassTimed && left > 0 && host::clock().nowMs() >= gPassDeadlineMs) meter.spend(left);
             }
             if (gVmFlags & kVmJump) ip = gVmStmtStart;
             else if (gVmFlags & kVmRepeat) ip = stmtStart;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "platform/system/work_meter.h"
 
 std::array<int32_t, kVarCount> gVarTable{};
 
@@ -28,6 +29,8 @@ void SCRstoreText(int32_t var, int32_t size, std::string_view text) {
     // Cut by whole characters, so the stored text never ends in half of one.
     const size_t n = gsx::safeCut(text, std::min(room, text.size()));
     uint8_t* b = tableBytes() + size_t(var) * 4;
+    // The text was made to be stored: as many bytes written.
+    work::chargeBytes(int64_t(text.size()));
     if (n) std::memcpy(b, text.data(), n);
     b[n] = 0;
 }

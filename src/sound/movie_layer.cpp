@@ -13,6 +13,7 @@
 #include "graphics/movie_lock.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/system/work_meter.h"
 #include "sound/sound_manager.h"
 
 std::array<MovieSlot, kMovieSlots> gMovieSlots{};
@@ -129,6 +130,7 @@ int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags) {
     host::Movies* movies = hostMovies();
     if (!movies) return 0;
     std::string error;
+    work::charge(work::kMovieOpen);
     auto src = movies->open(path ? path : "", error);
     if (!src) {
         SYSdebugOutHost("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
@@ -173,6 +175,7 @@ int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int3
     m.alphas[size_t(k)] = alpha;
     host::Movies* movies = hostMovies();
     std::string error;
+    if (movies) work::charge(work::kMovieOpen);
     auto src = movies ? movies->open(path ? path : "", error) : nullptr;
     if (!src) {
         SYSdebugOutHost("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/system/work_meter.h"
+
 namespace {
 
 size_t memRead(void* dst, size_t size, size_t count, void* source) {
@@ -63,6 +65,7 @@ bool OGGdecodeImage(std::span<const uint8_t> image, int32_t& channels, int32_t& 
         const long n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &bitstream);
         if (n == OV_HOLE) continue;
         if (n <= 0) break;
+        work::chargeDecoded(n);
         pcm.insert(pcm.end(), buf, buf + n);
     }
     ov_clear(&vf);

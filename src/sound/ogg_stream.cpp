@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/system/work_meter.h"
 #include "sound/dsl.h"
 #include "sound/sound_files.h"
 #include "sound/stream_sink.h"
@@ -365,6 +366,7 @@ void OggStream::decodeStep(Run& run) {
     const long n = ov_read(&vf_, reinterpret_cast<char*>(work_.data() + pending_), kStepBytes, 0, 2, 1, &run.bitstream);
     // A damaged file that keeps giving nothing ends instead of spinning.
     run.idleSteps = n > 0 ? 0 : run.idleSteps + 1;
+    if (n > 0) work::chargeDecoded(n);
     const bool over = n == 0 || (n < 0 && n != OV_HOLE) || run.idleSteps > 64;
     int64_t frames = n > 0 ? n / run.bpf : 0;
     toSpeakerOrder(work_.data() + pending_, size_t(frames * run.bpf), run.bpf / 2);
@@ -477,6 +479,7 @@ int32_t OggStream::DSLoggDecodeToChannel(int32_t ch) {
         const long n = ov_read(&vf_, reinterpret_cast<char*>(work_.data()), kStepBytes, 0, 2, 1, &bitstream);
         if (n == OV_HOLE) continue;
         if (n <= 0) break;
+        work::chargeDecoded(n);
         // Never more than the buffer holds: a write past its end would wrap onto the start.
         const uint32_t m = uint32_t(std::min<uint64_t>(uint64_t(n), length - written));
         toSpeakerOrder(work_.data(), m, vi->channels);

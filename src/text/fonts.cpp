@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/system/work_meter.h"
 
 std::array<int32_t, kFontSlots> gFontSlotEnabled{};
 std::array<std::array<std::array<char, kFontNamePartBytes>, kFontNameParts>, kFontSlots> gFontNameParts{};
@@ -42,6 +43,7 @@ int32_t createTrial(const FontDesc& d, int32_t height, int32_t width, host::Font
     r.weight = d.weight;
     r.italic = d.italic;
     r.faceName = d.faceName ? d.faceName : "";
+    work::charge(work::kFontCreate);
     const int32_t id = f->create(r);
     measured = id != 0 && f->metrics(id, m);
     return id;
@@ -158,6 +160,7 @@ void TXTdeleteFonts() {
 
 void TXTinitFonts() {
     TXTdeleteFonts();
+    work::charge(work::kFontList);
     TXTenumFonts();
     for (int32_t s = 0; s < kFontSlots; ++s) {
         bool unmatched = false;

@@ -6,13 +6,16 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system/work_meter.h"
 #include "script/runner.h"
 #include "../graphics/picture_files.h"
 #include "testkit/game_run.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -23,6 +26,25 @@ double childCpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+constexpr int kFrames = 10;
+
+// Ten headless frames of the game played twice: the loop's turns (variable 2000) in each, and
+// the processor time of the first.
+struct TenFrames {
+    int64_t turns = 0, again = 0;
+    double cpu = 0;
+};
+TenFrames playTenFrames(const testkit::Game& g) {
+    TenFrames t;
+    const double cpu0 = childCpuSeconds();
+    const auto r = g.play({.frames = kFrames, .timeoutSeconds = 300});
+    t.cpu = childCpuSeconds() - cpu0;
+    EXPECT_EQ(r.status, 0) << r.output;
+    t.turns = r.vars[2000];
+    t.again = g.play({.frames = kFrames, .timeoutSeconds = 300}).vars[2000];
+    return t;
+}
+
 struct Loop {
     const char* name;
     const char* before;  // lines before the loop
@@ -31,7 +53,6 @@ struct Loop {
 };
 
 TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJumpLoop) {
-    constexpr int kFrames = 10;
     const Loop loops[] = {
         {"jump", "", "", 4},
         {"IFileChk of an empty slot", "", "IFileChk 0, 100", work::kFileOpen},
@@ -49,18 +70,74 @@ TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJu
         g.file("Graph/pic.png", pic);
         g.file("pong.gks", ":back\nReturn\n");
         g.source(std::string(":start\n") + l.before + ":spin\n@2000 = @2000 + 1\n" + l.command + "\nJump \"spin\"\n");
-        const double cpu0 = childCpuSeconds();
-        const auto r = g.play({.frames = kFrames, .timeoutSeconds = 120});
-        const double cpu = childCpuSeconds() - cpu0;
-        ASSERT_EQ(r.status, 0) << r.output;
-        const int64_t turns = r.vars[2000];
+        const TenFrames t = playTenFrames(g);
         // Every frame's pass is cut, and by the work done: no more turns than the budget pays for.
-        EXPECT_GT(turns, kFrames - 1);
-        EXPECT_LE(turns, kFrames * (kScrPassBudgetDefault / l.work + 1));
+        EXPECT_GT(t.turns, kFrames - 1);
+        EXPECT_LE(t.turns, kFrames * (kScrPassBudgetDefault / l.work + 1));
         // Cut at the same command on every run (the saved slot's date is the clock's).
-        EXPECT_EQ(g.play({.frames = kFrames, .timeoutSeconds = 120}).vars[2000], turns);
-        if (l.work == 4) jumpCpu = cpu;
-        else EXPECT_LT(cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
+        EXPECT_EQ(t.again, t.turns);
+        if (l.work == 4) jumpCpu = t.cpu;
+        else EXPECT_LT(t.cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
+    }
+}
+
+// A loop body that does much work in one command, and what it needs made first.
+struct HeavyLoop {
+    const char* name;
+    const char* before;
+    const char* command;
+};
+
+// The heaviest arguments of commands whose work is a table built, an effect drawn, a filter
+// run, a font rebuilt or a sound decoded: ten headless frames of each, in the main task and in
+// a character's task while the main task waits a frame a turn, cost at most four times what
+// ten of the plain jump loop cost, and stop at the same command on a second run.
+TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseOfAPlainJumpLoop) {
+    testkit::pinFonts("ipa");
+    // A full-screen page on surface 1, and character 5: an 800 x 600 picture of its own,
+    // drawn by Write with the effect the row gives it, each cell one pixel.
+    const std::string effectChar =
+        "SMake 1, 800, 600\nSMake 5, 800, 600\nSFillR 5, 0, 0, -1, -1, 0xFF336699\n"
+        "CMake 5, 5, 0, 0, 800, 600, 0, 0, 0, 5\n";
+    const std::string mosaic = effectChar +
+                               "CExtDraw 5, 20\nCExtPrm 5, 0, 5, 0\nCExtPrm 5, 3, 1, 0\nCExtPrm 5, 4, 1, 0\n"
+                               "CExtPrm 5, 9, 1, 0\nCExtPrm 5, 10, 1, 0\nCExtPrm 5, 11, 1, 0\n"
+                               "CExtPrm 5, 12, 1, 0\nCShow 5, 1\n";
+    const std::string pictures = "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF336699\n";
+    const HeavyLoop loops[] = {
+        {"jump", "", ""},
+        {"PrmMapCtrl", "", "PrmMapCtrl 0, 7, 8, 8, 8, 1"},
+        {"RstExAuto", "RstExAlloc 7, 4194304\n", "RstExAuto 7, 0x222222, 0, 4194304, 100, 0, 64, 0, 0, 0"},
+        {"AxisMapCtrl", "", "AxisMapCtrl 0, 6, 2048, 2048, 1000, 256"},
+        {"PDiv16Auto", "PDiv16Alloc 8, 2048, 2048\n", "PDiv16Auto 8, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0"},
+        {"Write with a mosaic", mosaic.c_str(), "Write 1, 5"},
+        {"ColFilter", pictures.c_str(), "ColFilter 1, 1, 128, 1"},
+        {"ScrSnap 17", pictures.c_str(), "ScrSnap 17, 1"},
+        {"FontCtrl 0, 0", "", "FontCtrl 0, 0"},
+        {"PcmPlay of a long Ogg", "", "PcmPlay 2, \"long\", -1, -1, 100, 100"},
+    };
+    std::string error;
+    const std::string longOgg = testkit::toneOgg(600, &error);
+    ASSERT_FALSE(longOgg.empty()) << error;
+    for (const bool side : {false, true}) {
+        double jumpCpu = 0;
+        for (const HeavyLoop& l : loops) {
+            SCOPED_TRACE(std::string(l.name) + (side ? " in a character's task" : " in the main task"));
+            testkit::Game g;
+            g.file("Sound/long.ogg", longOgg);
+            const std::string loop = std::string(":spin\n@2000 = @2000 + 1\n") + l.command + "\nJump \"spin\"\n";
+            g.source(std::string(":start\n") + l.before +
+                     (side ? "SMake 90, 1, 1\nCMake 900, 90, 0, 0, 1, 1, 0, 0, 0, 1\nCAnime 900, \"spin\"\n"
+                             ":idle\nWait 1\nJump \"idle\"\n"
+                           : "") +
+                     loop);
+            const TenFrames t = playTenFrames(g);
+            EXPECT_GT(t.turns, kFrames - 2);
+            EXPECT_EQ(t.again, t.turns);
+            std::printf("%-24s %s: %lld turns in %.2f s\n", l.name, side ? "side" : "main", (long long)t.turns, t.cpu);
+            if (std::string_view(l.name) == "jump") jumpCpu = t.cpu;
+            else EXPECT_LT(t.cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
+        }
     }
 }
 

@@ -182,15 +182,18 @@ struct EndRun {
 // black page every turn, ended in a real window by the close box (pressed twice 0.2 s apart:
 // the presses may reach the game in one pass or in two, and either way the second quits) or by
 // Alt+F4: how long the end took from the first press.
-EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& picture, const std::string& how) {
+EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& picture, const std::string& how,
+                            const std::string& before = "", const std::string& sound = "") {
     testkit::TempDir game;
     if (!picture.empty()) testkit::writeFile(game / "Graph" / "pic.png", picture);
+    if (!sound.empty()) testkit::writeFile(game / "Sound" / "long.ogg", sound);
     testkit::writeFile(game / "_system.gks",
                        ":start\nSMake 1, 800, 600\nSFillR 1, 0, 0, 800, 600, 0xFF000000\n"
                        "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\nSMake 3, 20, 20\n"
                        "SFillR 3, 0, 0, 20, 20, 0xFFFFFFFF\nCMake 1, 3, 0, 0, 20, 20, 0, 100, 0, 10\nCShow 1, 1\n"
-                       "IPageStart 1\n@1 = 0\n:spin\n" +
-                           command + "\n@1 = @1 + 1\n@2 = (@1 * 13) % 760\nCPos 1, @2, 100\nJump \"spin\"\n");
+                       "IPageStart 1\n" +
+                           before + "@1 = 0\n:spin\n" + command +
+                           "\n@1 = @1 + 1\n@2 = (@1 * 13) % 760\nCPos 1, @2, 100\nJump \"spin\"\n");
     const auto gsx = testkit::builtProgram("gsx").string();
     const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
                                            : "xdotool windowfocus --sync $win key alt+F4";
@@ -229,11 +232,12 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
 // the load of a parallel build the end of either takes longer, so the busy one is measured
 // beside the waiting one and may take at most two seconds more (a loop that held the window
 // had not ended after five).
-void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "") {
+void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "",
+                                           const std::string& before = "", const std::string& sound = "") {
     for (const std::string how : {"close", "alt+F4"}) {
         SCOPED_TRACE(how);
-        const EndRun waiting = endByCloseBoxOrAltF4("Wait 1", picture, how);
-        const EndRun busy = endByCloseBoxOrAltF4(command, picture, how);
+        const EndRun waiting = endByCloseBoxOrAltF4("Wait 1", picture, how, before, sound);
+        const EndRun busy = endByCloseBoxOrAltF4(command, picture, how, before, sound);
         ASSERT_GE(waiting.ms, 0) << waiting.output;
         EXPECT_EQ(waiting.exitStatus, 0) << waiting.output;
         EXPECT_TRUE(busy.redrawn) << busy.output;
@@ -259,6 +263,34 @@ TEST(Window, AScriptOfCostlyCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBox
     for (const std::string command : {"LoadPic 2, \"pic\"", "ISave 3"}) {
         SCOPED_TRACE(command);
         endsWithinASecondOfTheCloseBoxOrAltF4(command, testpics::busyPng800x600());
+    }
+}
+
+// Each turn one command that is slow in itself: a character drawn with a mosaic of one-pixel
+// cells, a parameter map or a displacement grid built, a ten-minute Ogg decoded to be played.
+TEST(Window, AScriptOfSlowCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    std::string error;
+    const std::string longOgg = testkit::toneOgg(600, &error);
+    ASSERT_FALSE(longOgg.empty()) << error;
+    const std::string mosaic =
+        "SMake 5, 800, 600\nSFillR 5, 0, 0, -1, -1, 0xFF336699\nSMake 6, 800, 600\n"
+        "CMake 5, 5, 0, 0, 800, 600, 0, 0, 0, 5\nCExtDraw 5, 20\nCExtPrm 5, 0, 5, 0\nCExtPrm 5, 3, 1, 0\n"
+        "CExtPrm 5, 4, 1, 0\nCExtPrm 5, 9, 1, 0\nCExtPrm 5, 10, 1, 0\nCExtPrm 5, 11, 1, 0\nCExtPrm 5, 12, 1, 0\n"
+        "CShow 5, 1\n";
+    const struct {
+        const char* command;
+        std::string before;
+    } loops[] = {
+        {"Write 6, 5", mosaic},
+        {"PrmMapCtrl 0, 7, 8, 8, 8, 1", ""},
+        {"PDiv16Auto 8, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0", "PDiv16Alloc 8, 2048, 2048\n"},
+        {"PcmPlay 2, \"long\", -1, -1, 100, 100", ""},
+    };
+    for (const auto& l : loops) {
+        SCOPED_TRACE(l.command);
+        endsWithinASecondOfTheCloseBoxOrAltF4(l.command, "", l.before, longOgg);
     }
 }
 

@@ -354,15 +354,16 @@ TEST_F(Runner, OnAClockThatRunsByItselfAPassThatNeverWaitsIsCutByTime) {
     // The frame's first reading starts its time; then one reading every 4096 commands, at the
     // jump where they have run out: every 1024 turns of four commands (the two commands before
     // the loop make the first chunk's jump come two late, the jump's look-up of its label
-    // kLabelLookup / 4 turns early).
+    // kLabelLookup / 4 turns early). The jump's first run, by its handler while its label is
+    // looked up, reads the clock once more, as every handler's does: one chunk fewer.
     const int32_t early = int32_t(work::kLabelLookup) / 4;
     EXPECT_EQ(frames(1), 1);
     EXPECT_TRUE(gScrPassCut);
     EXPECT_EQ(clock.readings, 1 + kScrPassTimeMsDefault);
-    EXPECT_EQ(var(1), kScrPassTimeMsDefault * 1024 - early);
+    EXPECT_EQ(var(1), (kScrPassTimeMsDefault - 1) * 1024 - early);
     frames(1);
     EXPECT_EQ(clock.readings, 2 + 2 * kScrPassTimeMsDefault);
-    EXPECT_EQ(var(1), 2 * kScrPassTimeMsDefault * 1024 - early);  // went on where it stopped
+    EXPECT_EQ(var(1), (2 * kScrPassTimeMsDefault - 1) * 1024 - early);  // went on where it stopped
     EXPECT_EQ(gArgStack.depth, 0);
 }
 

@@ -80,6 +80,18 @@ std::filesystem::path demoCopy(const TempDir& dir, const std::string& name) {
     return game;
 }
 
+std::string toneOgg(int seconds, std::string* error) {
+    TempDir dir;
+    const RunResult r = run("cd '" + dir.path().string() + "' && sox -D -n -r 22050 -b 16 -c 1 t.wav synth " +
+                                std::to_string(seconds) + " sine 500 vol 0.3 && oggenc -Q -q 0 -o t.ogg t.wav",
+                            300);
+    if (r.status != 0) {
+        if (error) *error = r.output;
+        return {};
+    }
+    return readFile(dir / "t.ogg");
+}
+
 RunResult rebuildDemo(const std::filesystem::path& folder, const std::string& game) {
     return run("'" GSX_CMAKE_COMMAND "' -DSOURCE='" + gameSource(game).string() + "' -DMEDIA='" +
                (builtProgram("demo-media") / game).string() + "' -DDEST='" + folder.string() + "' -P '" +

@@ -48,6 +48,10 @@ void pinFonts(const std::string& name);
 // Runs a command line through /bin/sh, waiting at most timeoutSeconds.
 RunResult run(const std::string& commandLine, int timeoutSeconds = 60);
 
+// An Ogg Vorbis file of a quiet tone, 22,050 Hz mono, `seconds` long (sox and oggenc make it);
+// empty, with their output in *error, when they could not.
+std::string toneOgg(int seconds, std::string* error = nullptr);
+
 // Lays a bundled game's own files into the game folder again as each build of it does
 // (demo/refresh.cmake), keeping the saves that plays left there.
 RunResult rebuildDemo(const std::filesystem::path& folder, const std::string& game = "tour");

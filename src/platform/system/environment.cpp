@@ -13,6 +13,7 @@
 #include "platform/system/app_info.h"
 #include "platform/system/frame_pacer.h"
 #include "platform/system/frame_timer.h"
+#include "platform/system/work_meter.h"
 
 int32_t gOsVersion = 0;
 std::string gModuleDir;
@@ -60,6 +61,7 @@ std::string formatted(const char* format, va_list ap) {
 
 void SYSdebugOut(const char* format, ...) {
     if (!SYSdebugShown()) return;
+    const work::Uncounted reporting;
     va_list ap;
     va_start(ap, format);
     const std::string text = formatted(format, ap);
@@ -70,6 +72,7 @@ void SYSdebugOut(const char* format, ...) {
 
 void SYSdebugOutHost(const char* format, ...) {
     if (!SYSdebugShown()) return;
+    const work::Uncounted reporting;
     va_list ap;
     va_start(ap, format);
     const std::string text = formatted(format, ap);
@@ -88,12 +91,14 @@ bool SYSmissingIsQuiet() { return gQuietMissing > 0; }
 
 void SYSdebugMissing(std::string_view what, std::string_view name, std::string (*askedAt)()) {
     if (!SYSdebugShown() || SYSmissingIsQuiet()) return;
+    const work::Uncounted reporting;
     const std::string where = askedAt ? askedAt() : std::string();
     SYSdebugOut("%.*s:[%.*s] not found%s%.*s\n", int(what.size()), what.data(), int(name.size()), name.data(),
                 where.empty() ? "" : ", asked at ", int(where.size()), where.data());
 }
 
 int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t type) {
+    work::charge(work::kMessageBox);
     using host::Buttons;
     Buttons b = Buttons::Ok;
     switch (type & 0xF) {
