@@ -93,6 +93,10 @@ struct HeavyLoop {
 // a character's task while the main task waits a frame a turn, cost at most four times what
 // ten of the plain jump loop cost, and stop at the same command on a second run.
 TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseOfAPlainJumpLoop) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer slows each kind of work by its own factor, so costs are compared on the plain build.
+    GTEST_SKIP() << "costs are compared on the plain build";
+#endif
     testkit::pinFonts("ipa");
     // A full-screen page on surface 1, and character 5: an 800 x 600 picture of its own,
     // drawn by Write with the effect the row gives it, each cell one pixel.
