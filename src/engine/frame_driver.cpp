@@ -61,6 +61,7 @@ int32_t SYSgameStart() {
         return 0;
     }
     SYSstep("DXGLsetCamera");
+    DXGLresetCamera();  // the viewport and far plane a game's emitters set are not the next game's
     DXGLsetFov(0.25f);
     DXGLsetCamera(0.0f, 0.0f, 0.0f, 20.0f, 0.5235988f, 0.7853982f, 0.0f);
     SYSstep("BLTinit");
@@ -76,6 +77,8 @@ int32_t SYSgameStart() {
     INPimeAttach();
     SYSexCmdInit();
     TXTtextEntryInit();
+    // A game started again in this process meets no emitter or particle of the last one.
+    CHIPreset();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");

@@ -495,6 +495,8 @@ void CHIPreset() {
     gChipFreeHint = 1, gChipLiveCount = 0, gChipMode = 0;
     gChipTop = 0;
     gLiveFrom = gLiveTo = 0;
+    // A failed search stands for its record's emitter only, and none is left.
+    gFailedSearches.fill({});
     ++gChipFreeChanges;
 }
 

@@ -89,9 +89,9 @@ struct HeavyLoop {
 };
 
 // The heaviest arguments of commands whose work is a table built, an effect drawn, a filter
-// run, a font rebuilt or a sound decoded: ten headless frames of each, in the main task and in
-// a character's task while the main task waits a frame a turn, cost at most four times what
-// ten of the plain jump loop cost, and stop at the same command on a second run.
+// run, a font rebuilt, a sound decoded or a movie opened: ten headless frames of each, in the
+// main task and in a character's task while the main task waits a frame a turn, cost at most
+// four times what ten of the plain jump loop cost, and stop at the same command on a second run.
 TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseOfAPlainJumpLoop) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // A sanitizer slows each kind of work by its own factor, so costs are compared on the plain build.
@@ -108,6 +108,10 @@ TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseO
                                "CExtPrm 5, 9, 1, 0\nCExtPrm 5, 10, 1, 0\nCExtPrm 5, 11, 1, 0\n"
                                "CExtPrm 5, 12, 1, 0\nCShow 5, 1\n";
     const std::string pictures = "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF336699\n";
+    // The movie plays once opened, or the loop is never reached and counts no turn.
+    const std::string movieOpens =
+        "MovieS 0, 0, \"m\", 0, 0, -1, -1, 1, 0\nMovieS 128, 0, \"\", 2001\nIf @2001 == 1 \"opened\"\n"
+        ":shut\nWait 1\nJump \"shut\"\n:opened\nMovieS 1, 0\n";
     const HeavyLoop loops[] = {
         {"jump", "", ""},
         {"PrmMapCtrl", "", "PrmMapCtrl 0, 7, 8, 8, 8, 1"},
@@ -119,16 +123,28 @@ TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseO
         {"ScrSnap 17", pictures.c_str(), "ScrSnap 17, 1"},
         {"FontCtrl 0, 0", "", "FontCtrl 0, 0"},
         {"PcmPlay of a long Ogg", "", "PcmPlay 2, \"long\", -1, -1, 100, 100"},
+        {"MovieS open and close", movieOpens.c_str(), "MovieS 0, 0, \"m\", 0, 0, -1, -1, 1, 0\nMovieS 1, 0"},
     };
     std::string error;
     const std::string longOgg = testkit::toneOgg(600, &error);
     ASSERT_FALSE(longOgg.empty()) << error;
+    // A short movie with sound, made by the ffmpeg command line.
+    testkit::TempDir movieDir;
+    const testkit::RunResult made = testkit::run(
+        "cd '" + movieDir.path().string() +
+            "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25"
+            " -f lavfi -i sine=frequency=440:sample_rate=44100 -t 0.4 -c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg m.mpg",
+        120);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string movie = testkit::readFile(movieDir / "m.mpg");
+    ASSERT_FALSE(movie.empty());
     for (const bool side : {false, true}) {
         double jumpCpu = 0;
         for (const HeavyLoop& l : loops) {
             SCOPED_TRACE(std::string(l.name) + (side ? " in a character's task" : " in the main task"));
             testkit::Game g;
             g.file("Sound/long.ogg", longOgg);
+            g.file("Movie/m.mpg", movie);
             const std::string loop = std::string(":spin\n@2000 = @2000 + 1\n") + l.command + "\nJump \"spin\"\n";
             g.source(std::string(":start\n") + l.before +
                      (side ? "SMake 90, 1, 1\nCMake 900, 90, 0, 0, 1, 1, 0, 0, 0, 1\nCAnime 900, \"spin\"\n"

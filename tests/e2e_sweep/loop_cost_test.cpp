@@ -157,12 +157,9 @@ TEST_P(LoopCost, TenFramesOfANeverWaitingLoopOfEachCommandCostAboutThoseOfAPlain
             // Where a loop stops is the work meter's only for a loop that never waits: the waits
             // and timed source changes hold the task for frames, as many as the frame pacer runs.
             // The cache's budget follows the memory the machine has free, which a game may read.
-            // Loops that meet the set-up's particle emitter (its commands, and CInit freeing
-            // the characters it made) stop at different turns in games run one after another in
-            // this process, where runs of the runtime itself agree: not yet found why.
             const std::string_view n(name);
             const bool waits = isWait(n) || n == "CSrcA" || n == "CSrcAC" || n == "CCellA";
-            if (!waits && n != "SCashCtrl" && !n.starts_with("Chip") && n != "CInit") {
+            if (!waits && n != "SCashCtrl") {
                 EXPECT_EQ(b.turns, a.turns) << name;
                 EXPECT_EQ(b.at, a.at) << name;
             }
