@@ -134,70 +134,74 @@ TEST(Placement, ABoxIsDrawnInTheWindowAndLeavesThePageUnderItAlone) {
 // game within a second with the normal end's status, a box up or not, and leaves no process of
 // the game behind (the script asks for its box again at once: no box is shown once the stop has
 // come); so does Alt+F4 with a box up. The box is drawn by the game itself: no other process.
-// Killed outright while a box is up, the next start is not refused.
+// Killed outright while a box is up, the next start is not refused. Bare and under openbox,
+// which takes Alt+F4 for itself and asks the window to close.
 TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
-    if (!haveTools(false)) GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
-    // The plain game shows no box; the other shows its box once S is pressed, and again at once
-    // each time it is answered.
-    testkit::TempDir plain, game;
-    testkit::writeFile(plain / "_system.gks", ":start\nWait 1\nJump \"start\"\n");
-    testkit::writeFile(
-        game / "_system.gks",
-        kRedPage +
-            ":loop\nKeyJump 0x1000, 0, \"box\"\nWait 1\nJump \"loop\"\n:box\nRegSetStr 100, 50, \"Go on?\"\n"
-            "MsgBox 0x0200, 100, 200\nJump \"box\"\n");
-    auto start = [](const testkit::TempDir& g) {
-        return testkit::playCommand(g.path(), {.vars = false, .headless = false}) +
-               " >/dev/null 2>&1 & pid=$!\n"
-               "win=$(findwin big) || { echo nowindow; exit 1; }\n";
-    };
-    // Stops the game with signal $1 and reports how long it took and what is left of it.
-    const std::string stop =
-        "stop() { kids=$(pgrep -P $pid); t0=$(date +%s%N); kill -$1 $pid\n"
-        "  for i in $(seq 150); do left=; for p in $pid $kids; do s=$(ps -o stat= -p $p); "
-        "[ -n \"$s\" ] && [ \"${s#Z}\" = \"$s\" ] && left=\"$left $p\"; done; [ -z \"$left\" ] && break; "
-        "sleep 0.02; done\n"
-        "  t1=$(date +%s%N); echo \"$2 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
-        "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$2 status $?\"; }\n";
-    // Alt+F4 is pressed on the window instead of a signal sent.
-    const std::string altF4 =
-        "altf4() { t0=$(date +%s%N); xdotool windowfocus --sync $win key alt+F4\n"
-        "  for i in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
-        "  t1=$(date +%s%N); left=; kill -0 $pid 2>/dev/null && left=\" $pid\"\n"
-        "  echo \"$1 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
-        "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$1 status $?\"; }\n";
-    const std::string body =
-        kBoxFunctions + stop + altF4 + start(plain) + "stop TERM plain\n" + start(game) +
-        "boxgone; xdotool windowfocus --sync $win key s; boxup || echo nobox\n"
-        "echo \"box processes $(pgrep -P $pid | wc -l)\"\nstop TERM box\n" +
-        start(game) + "boxgone; xdotool windowfocus --sync $win key s; boxup || echo nobox\naltf4 altf4\n" +
-        start(game) + "boxgone; xdotool windowfocus --sync $win key s; boxup || echo nobox\nstop KILL killed\n" +
-        start(plain) + "echo started\nstop TERM again\n";
-    const auto r = testkit::run(onScreen(game, false, body), 90);
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output.find("nobox"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("box processes 0"), std::string::npos) << "the box is the game's own\n" << r.output;
-    for (const char* how : {"plain", "box", "altf4", "killed", "again"}) {
-        SCOPED_TRACE(how);
-        std::istringstream in(r.output);
-        std::string line;
-        int took = -1, status = -1;
-        bool clean = false;
-        while (std::getline(in, line)) {
-            std::istringstream l(line);
-            std::string w, what;
-            if (!(l >> w >> what) || w != how) continue;
-            if (what == "ms") {
-                std::string left;
-                l >> took >> left;
-                clean = left == "left.";
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        if (!haveTools(wm)) GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo (and openbox, xprop)";
+        // The plain game shows no box; the other shows its box once S is pressed, and again at once
+        // each time it is answered.
+        testkit::TempDir plain, game;
+        testkit::writeFile(plain / "_system.gks", ":start\nWait 1\nJump \"start\"\n");
+        testkit::writeFile(
+            game / "_system.gks",
+            kRedPage +
+                ":loop\nKeyJump 0x1000, 0, \"box\"\nWait 1\nJump \"loop\"\n:box\nRegSetStr 100, 50, \"Go on?\"\n"
+                "MsgBox 0x0200, 100, 200\nJump \"box\"\n");
+        auto start = [](const testkit::TempDir& g) {
+            return testkit::playCommand(g.path(), {.vars = false, .headless = false}) +
+                   " >/dev/null 2>&1 & pid=$!\n"
+                   "win=$(findwin big) || { echo nowindow; exit 1; }\n";
+        };
+        // Stops the game with signal $1 and reports how long it took and what is left of it.
+        const std::string stop =
+            "stop() { kids=$(pgrep -P $pid); t0=$(date +%s%N); kill -$1 $pid\n"
+            "  for i in $(seq 150); do left=; for p in $pid $kids; do s=$(ps -o stat= -p $p); "
+            "[ -n \"$s\" ] && [ \"${s#Z}\" = \"$s\" ] && left=\"$left $p\"; done; [ -z \"$left\" ] && break; "
+            "sleep 0.02; done\n"
+            "  t1=$(date +%s%N); echo \"$2 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
+            "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$2 status $?\"; }\n";
+        // Alt+F4 is pressed on the window instead of a signal sent.
+        const std::string altF4 =
+            "altf4() { focus; t0=$(date +%s%N); xdotool key alt+F4\n"
+            "  for i in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
+            "  t1=$(date +%s%N); left=; kill -0 $pid 2>/dev/null && left=\" $pid\"\n"
+            "  echo \"$1 ms $(( (t1 - t0) / 1000000 )) left$left.\"\n"
+            "  [ -n \"$left\" ] && kill -9 $left; wait $pid; echo \"$1 status $?\"; }\n";
+        const std::string body = kBoxFunctions + stop + altF4 + start(plain) + "stop TERM plain\n" + start(game) +
+                                 "boxgone; focus; xdotool key s; boxup || echo nobox\n"
+                                 "echo \"box processes $(pgrep -P $pid | wc -l)\"\nstop TERM box\n" +
+                                 start(game) + "boxgone; focus; xdotool key s; boxup || echo nobox\naltf4 altf4\n" +
+                                 start(game) +
+                                 "boxgone; focus; xdotool key s; boxup || echo nobox\nstop KILL killed\n" +
+                                 start(plain) + "echo started\nstop TERM again\n";
+        const auto r = testkit::run(onScreen(game, wm, body), 90);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("nobox"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("box processes 0"), std::string::npos) << "the box is the game's own\n" << r.output;
+        for (const char* how : {"plain", "box", "altf4", "killed", "again"}) {
+            SCOPED_TRACE(how);
+            std::istringstream in(r.output);
+            std::string line;
+            int took = -1, status = -1;
+            bool clean = false;
+            while (std::getline(in, line)) {
+                std::istringstream l(line);
+                std::string w, what;
+                if (!(l >> w >> what) || w != how) continue;
+                if (what == "ms") {
+                    std::string left;
+                    l >> took >> left;
+                    clean = left == "left.";
+                }
+                if (what == "status") l >> status;
             }
-            if (what == "status") l >> status;
+            EXPECT_GE(took, 0) << r.output;
+            EXPECT_LT(took, 1000) << r.output;
+            EXPECT_TRUE(clean) << "a process of the game outlived it\n" << r.output;
+            EXPECT_EQ(status, std::string(how) == "killed" ? 128 + 9 : 0) << r.output;
         }
-        EXPECT_GE(took, 0) << r.output;
-        EXPECT_LT(took, 1000) << r.output;
-        EXPECT_TRUE(clean) << "a process of the game outlived it\n" << r.output;
-        EXPECT_EQ(status, std::string(how) == "killed" ? 128 + 9 : 0) << r.output;
     }
 }
 
