@@ -10,16 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/frame_driver.h"
-#include "engine/window.h"
-#include "host/headless/headless_host.h"
-#include "host/host.h"
-#include "platform/system/frame_pacer.h"
-#include "save/progress_state.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/variables.h"
+#include "testkit/fresh_game.h"
 
 namespace sweep {
 
@@ -215,19 +210,7 @@ inline std::string shippedImage(const ScrImage& img) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The frame driver, window and progress words and the variables in their start state, and a
-// fresh headless host installed, for a game run in this process.
-inline host::HeadlessHost* freshHeadlessGame() {
-    SYSpacerInit();
-    SYSdriverInit();
-    SYSwindowInit();
-    SAVprogressInit();
-    gVarTable.fill(0);
-    auto h = host::makeHeadlessHost();
-    host::HeadlessHost* hh = h.get();
-    host::install(std::move(h));
-    return hh;
-}
+using testkit::freshHeadlessGame;
 
 // Return and a left click over the first menu item, released in the next pass; every
 // other time X (the cancel button) instead.

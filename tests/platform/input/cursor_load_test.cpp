@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "cursor_bytes.h"
-#include "engine/frame_driver.h"
 #include "engine/main_loop.h"
-#include "engine/window.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
-#include "platform/system/frame_pacer.h"
-#include "save/progress_state.h"
-#include "script/variables.h"
+#include "testkit/fresh_game.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -43,14 +39,7 @@ TEST(CursorLoad, ALoadShowsThePointerOfTheSavedPage) {
                        "Mouse 255, \"b\"\nIPageStart 1\nIf @2100 > 0 \"loaded\"\nISave 1\n"
                        "Mouse 1, \"a\"\n@2100 = 1\nWait 80\nILoad 1\nJump \"idle\"\n"
                        ":loaded\n@2102 = 1\n:idle\nWait 1\nJump \"idle\"\n");
-    SYSpacerInit();
-    SYSdriverInit();
-    SYSwindowInit();
-    SAVprogressInit();
-    gVarTable.fill(0);
-    auto h = host::makeHeadlessHost();
-    host::HeadlessHost* hh = h.get();
-    host::install(std::move(h));
+    host::HeadlessHost* hh = testkit::freshHeadlessGame();
     std::vector<uint32_t> before, after;  // the pointer shown in each pass before and after the load
     LaunchOptions o;
     o.gameFolder = game.path().string();
