@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "launcher/game_folder.h"
+#include "platform/files/replace_file.h"
 #include "platform/files/save_folder.h"
 
 namespace fs = std::filesystem;
@@ -111,7 +112,7 @@ void GameList::save() {
     const fs::path p(file_);
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
-    saved_ = FPKreplaceHostFile(p.parent_path().string(), p.filename().string(), text.data(), text.size());
+    saved_ = bool(FPKreplaceFile(p.parent_path().string(), p.filename().string(), text.data(), text.size()));
 }
 
 }  // namespace launcher

@@ -203,10 +203,6 @@ bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool mak
     return true;
 }
 
-bool FPKreplaceHostFile(const std::string& dir, const std::string& file, const void* data, size_t size) {
-    return bool(FPKreplaceFile(dir, file, data, size));
-}
-
 bool FPKremoveSave(std::string_view name) {
     std::string path;
     if (!existing(name, path)) return false;

@@ -32,9 +32,6 @@ bool FPKsaveExists(std::string_view name);
 // A kill at any instant leaves the old file or the new one. why, when given, gets where and
 // why a failed write failed.
 bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs, WriteResult* why = nullptr);
-// The same replacement for a file of the host's, dir and file as host paths (the folder must
-// exist): what the runtime keeps outside any game folder is written this way too.
-bool FPKreplaceHostFile(const std::string& dir, const std::string& file, const void* data, size_t size);
 // Removes a save from the folder saves are written to.
 bool FPKremoveSave(std::string_view name);
 enum class KeepCopy { Kept, Nothing, Failed };
