@@ -1,14 +1,17 @@
 #include "launcher/game_folder.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string_view>
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +23,7 @@ constexpr std::array<std::string_view, 10> kPacks = {"ZN4P_AD1.fpk", "ZN4P_AD2.f
                                                      "ZN4P_AD5.fpk", "ZN4P_AD6.fpk", "ZN4P_AD7.fpk", "ZN4P_AD8.fpk",
                                                      "ZN4P_AD9.fpk", "ZN4P_Sys.fpk"};
 // A start script is text an author wrote; a larger file is read only this far for its title.
-constexpr std::streamsize kMaxTitleScan = 1 << 20;
+constexpr size_t kMaxTitleScan = size_t(1) << 20;
 
 // The entry of folder named `name` in any ASCII case, or an empty path.
 fs::path findEntry(const fs::path& folder, std::string_view name, bool wantFolder) {
@@ -117,11 +120,19 @@ FolderCheck checkFolder(const std::string& path) {
         return r;
     }
     if (!source.empty()) {
-        std::ifstream f(source, std::ios::binary);
-        std::string text(size_t(kMaxTitleScan), '\0');
-        f.read(text.data(), kMaxTitleScan);
-        text.resize(size_t(f.gcount()));
-        if (std::string t = titleFromSource(text); !t.empty()) r.title = std::move(t);
+        // Opened as the runtime opens a script: a regular file only, so a pipe there cannot hold the list.
+        if (gsx::RegularFile f = gsx::openRegularFile(source.string())) {
+            std::string text(size_t(kMaxTitleScan), '\0');
+            size_t got = 0;
+            for (ssize_t n; got < text.size() && (n = ::read(f.fd, text.data() + got, text.size() - got)) != 0;) {
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) break;
+                got += size_t(n);
+            }
+            ::close(f.fd);
+            text.resize(got);
+            if (std::string t = titleFromSource(text); !t.empty()) r.title = std::move(t);
+        }
     }
     return r;
 }

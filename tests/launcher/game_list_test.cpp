@@ -51,6 +51,16 @@ TEST(LauncherFolder, FindsTheStartScriptWhereStartUpWould) {
     }
 }
 
+// A pipe where the start script would be is no game, and looking at it does not wait.
+TEST(LauncherFolder, APipeAsTheStartScriptIsNoGameAndNothingWaits) {
+    TempDir d;
+    fs::create_directories(d / "Script");
+    ASSERT_EQ(::mkfifo((d / "Script" / "_system.gks").c_str(), 0600), 0);
+    const launcher::FolderCheck r = checkFolder(d.path().string());
+    EXPECT_FALSE(r.isGame);
+    EXPECT_NE(r.reason.find("_system.gks"), std::string::npos) << r.reason;
+}
+
 TEST(LauncherFolder, SaysWhyAPathIsNoGameFolder) {
     TempDir d;
     writeFile(d / "file", "x");
