@@ -108,6 +108,40 @@ TEST(GsxcCheck, AJumpToALabelOrScriptTheGameLacksIsWarnedOf) {
     EXPECT_EQ(r.output.find("warning:"), std::string::npos) << r.output;
 }
 
+// Inside a game folder the plain compile learns another script's labels from the lines of its
+// source that start with one, without compiling it: the same labels a compile finds.
+TEST(GsxcCheck, AnotherScriptsLabelsAreTheLinesThatStartWithOne) {
+    const std::string other =
+        ":Plain\n"
+        " \t:indented\n"
+        ":\x83\x65\x83\x58\x83\x67x\n"  // a name in CP932
+        ":therefore\n"
+        "{2\nsee :midline here\n}\n"
+        "Return\n";
+    struct Case {
+        const char* label;
+        bool found;
+    } cases[] = {
+        {"plain", true},     {"PLAIN", true},  {"indented", true}, {"\x83\x65\x83\x58\x83\x67x", true},
+        {"therefore", true}, {"there", false}, {"midline", false}, {"\x83\x65\x83\x58", false},
+        {"nowhere", false},
+    };
+    testkit::TempDir d;
+    std::string system = ":start\n";
+    for (const Case& c : cases) system += "ExtCall \"other\", \"" + std::string(c.label) + "\"\n";
+    testkit::writeFile(d / "game" / "Script" / "_system.gks", system + "GameEnd 0\n");
+    testkit::writeFile(d / "game" / "Script" / "other.gks", other);
+    const auto r = testkit::run(gsxc() + " " + q(d / "game" / "Script" / "_system.gks"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    size_t absent = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string at = "_system.gks:" + std::to_string(i + 2) + ": warning: label";
+        EXPECT_EQ(r.output.find(at) == std::string::npos, cases[i].found) << i << "\n" << r.output;
+        absent += cases[i].found ? 0 : 1;
+    }
+    EXPECT_EQ(countOf(r.output, "has no such label"), absent) << r.output;
+}
+
 // A game that asks for one name of every kind, on lines 2 to 14 of its start script.
 const std::string kAsksForEverything =
     ":start\n"

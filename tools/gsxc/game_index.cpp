@@ -1,6 +1,7 @@
 #include "game_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdlib.h>
 #include <spawn.h>
@@ -269,32 +270,39 @@ std::string GameIndex::lookedFor(AskKind kind, const std::string& name) {
     return "";
 }
 
-bool ScriptLabels::has(const std::string& key) const {
-    if (!quick) return keys.count(key) != 0;
-    return names.find("\n" + key + "\n") != std::string::npos;
-}
-
 namespace {
 
+ScriptLabels imageLabels(const ScrImage& img) {
+    ScriptLabels out;
+    for (const std::string& key : labelsOfImage(img)) out.keys.add(key);
+    return out;
+}
+
 // Every line of a source that starts with a label (or has one after a ";"), inside a message
-// block too, so that no label is missed: its name folded, each after a "\n".
-std::string labelNamesOfText(std::string_view t) {
-    std::string out = "\n";
-    // One pass: a statement starts a line or follows a ";" (no CP932 byte pair holds either).
-    bool start = true;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c == '\n' || c == ';') {
-            start = true;
-        } else if (start && c != ' ' && c != '\t') {
-            start = false;
-            if (c != ':') continue;
-            const std::string_view rest = t.substr(i + 1);
-            const size_t n = SCRidentLength(rest);
-            for (const char ch : rest.substr(0, n)) out += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-            out += '\n';
-            i += n;
-        }
+// block too, so that no label is missed: their names, folded. Only a ":" can start one, so the
+// scan goes from one to the next and looks back for the start of its statement (a line's
+// start or a ";", which no CP932 byte pair holds).
+ScriptLabels labelNamesOfText(std::string_view t) {
+    ScriptLabels out;
+    // A label line is rarely shorter than a label and one statement.
+    out.keys.reserve(t.size() / 64, t.size() / 8);
+    size_t from = 0;
+    for (const void* hit; from < t.size() && (hit = std::memchr(t.data() + from, ':', t.size() - from));) {
+        const size_t at = size_t(static_cast<const char*>(hit) - t.data());
+        size_t back = at;
+        while (back > 0 && (t[back - 1] == ' ' || t[back - 1] == '\t')) --back;
+        from = at + 1;
+        if (back > 0 && t[back - 1] != '\n' && t[back - 1] != ';') continue;
+        const std::string_view rest = t.substr(at + 1);
+        // The name's plain letters in a tight loop; a name with CP932 in it measured whole.
+        auto plain = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        };
+        size_t n = 0;
+        while (n < rest.size() && plain(rest[n])) ++n;
+        if (n < rest.size() && uint8_t(rest[n]) >= 0x80) n = SCRidentLength(rest);
+        out.keys.add(rest.substr(0, n));
+        from += n;
     }
     return out;
 }
@@ -315,10 +323,10 @@ const ScriptLabels* GameIndex::labelsOf(const std::string& file) {
         };
         // As the loader takes them: a shipped compiled file, the source, the compiled cache.
         if (parsed(SCRreadShippedImage(module))) {
-            found = ScriptLabels{labelsOfImage(img), {}, false};
+            found = imageLabels(img);
         } else if (auto src = SCRreadSource(module);
                    src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()}) && quick_) {
-            found = ScriptLabels{{}, labelNamesOfText(std::string_view(src->data(), src->size())), true};
+            found = labelNamesOfText(std::string_view(src->data(), src->size()));
         } else if (src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()})) {
             auto savedErr = std::move(gScrCompileErrorSink);
             auto savedWarn = std::move(gScrCompileWarningSink);
@@ -328,9 +336,9 @@ const ScriptLabels* GameIndex::labelsOf(const std::string& file) {
             gScrCompileErrorSink = std::move(savedErr);
             gScrCompileWarningSink = std::move(savedWarn);
             gScrCommandUseSink = std::move(savedUse);
-            found = ScriptLabels{labelsOfImage(img), {}, false};
+            found = imageLabels(img);
         } else if (parsed(SCRreadCompiled(module))) {
-            found = ScriptLabels{labelsOfImage(img), {}, false};
+            found = imageLabels(img);
         }
         it = labels_.emplace(key, std::move(found)).first;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asked_names.h"
+#include "label_set.h"
 
 struct GameScript {
     std::string module;  // the name a script asks for it by: "story.gks", "part\\more.gks";
@@ -32,11 +33,9 @@ struct Shadowed {
 // The labels of a script, as jumps match them: from its compile or compiled form, or (quick)
 // the name of every line of its source that starts with one.
 struct ScriptLabels {
-    std::set<std::string> keys;  // folded
-    std::string names;           // quick: "\nname\nname\n", folded
-    bool quick = false;
+    LabelSet keys;
     // Whether a label of that folded name is there.
-    bool has(const std::string& key) const;
+    bool has(const std::string& key) const { return keys.has(key); }
 };
 
 class GameIndex {
