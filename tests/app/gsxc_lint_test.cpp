@@ -29,6 +29,21 @@ struct Game {
     fs::path dir = d / "game";
     void file(const std::string& name, const std::string& bytes) const { testkit::writeFile(dir / name, bytes); }
     testkit::RunResult check() const { return testkit::run(gsxc() + " --check " + q(dir)); }
+    // Compiles every source under Script/ and keeps only the compiled scripts, loose under
+    // ScrBin/ or packed in ZN4P_Sys.fpk.
+    void shipCompiled(bool packed) const {
+        for (const auto& e : fs::recursive_directory_iterator(dir / "Script")) {
+            if (e.path().extension() != ".gks") continue;
+            const auto c = testkit::run(gsxc() + " " + q(e.path()));
+            ASSERT_EQ(c.status, 0) << c.output;
+        }
+        fs::remove_all(dir / "Script");
+        if (!packed) return;
+        const auto p =
+            testkit::run(gsxctest::gsxpack() + q(dir / "ZN4P_Sys.fpk") + " --prefix 'ScrBin\\' " + q(dir / "ScrBin"));
+        ASSERT_EQ(p.status, 0) << p.output;
+        fs::remove_all(dir / "ScrBin");
+    }
 };
 
 // One line of the start script (its line 2) and what the check says of it at that line; the
@@ -105,25 +120,35 @@ TEST(GsxcLint, ATwiceDefinedLabelOrPageIsWarnedOfAtTheLaterOne) {
 TEST(GsxcLint, AReturnTheStartReachesWithoutACallIsWarnedOf) {
     struct Case {
         const char* script;
-        int line;  // 0 none
+        int line;           // 0 none
+        const char* label;  // the label before it, which places it in a compiled script
     } cases[] = {
-        {":start\n@1000 = 1\nIf @1000 == 2 \"sub\"\nReturn\n:sub\nReturn\n", 4},
-        {":start\nWait 1\n:next\nCallPop\n", 4},
-        {":start\nWait 1\nJump \"start\"\nReturn\n", 0},
-        {":start\nCall \"sub\"\nGameEnd 0\n:sub\nReturn\n", 0},
-        {":start\nWait 1\n:sub\nReturn\n:other\nCall \"sub\"\n", 0},
+        {":start\n@1000 = 1\nIf @1000 == 2 \"sub\"\nReturn\n:sub\nReturn\n", 4, "start"},
+        {":start\nWait 1\n:next\nCallPop\n", 4, "next"},
+        {":start\n:loop\nWait 1\nReturn\n", 4, "loop"},
+        {":start\nWait 1\nJump \"start\"\nReturn\n", 0, ""},
+        {":start\nCall \"sub\"\nGameEnd 0\n:sub\nReturn\n", 0, ""},
+        {":start\nWait 1\n:sub\nReturn\n:other\nCall \"sub\"\n", 0, ""},
+        // A label something names at the very place the game starts.
+        {":start\n:loop\nWait 1\nReturn\n:other\nCall \"loop\"\n", 0, ""},
     };
-    for (const Case& c : cases) {
-        Game g;
-        g.file("Script/_system.gks", c.script);
-        // The same code in another script is called, not started in.
-        g.file("Script/other.gks", c.script);
-        const auto r = g.check();
-        EXPECT_EQ(r.status, 0) << c.script << "\n" << r.output;
-        EXPECT_EQ(countOf(r.output, "warning: "), c.line ? 1u : 0u) << c.script << "\n" << r.output;
-        if (c.line) {
-            EXPECT_NE(r.output.find("Script/_system.gks:" + std::to_string(c.line) + ": warning: "), std::string::npos)
-                << r.output;
+    // The start script as a source, and shipped only compiled, loose and packed.
+    for (const char* form : {"source", "ScrBin/", "ZN4P_Sys.fpk:ScrBin\\"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form) + "\n" + c.script);
+            Game g;
+            g.file("Script/_system.gks", c.script);
+            // The same code in another script is called, not started in.
+            g.file("Script/other.gks", c.script);
+            if (form != std::string("source")) g.shipCompiled(form[0] == 'Z');
+            const auto r = g.check();
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(countOf(r.output, "warning: "), c.line ? 1u : 0u) << r.output;
+            if (!c.line) continue;
+            const std::string at = form == std::string("source")
+                                       ? "Script/_system.gks:" + std::to_string(c.line) + ": warning: "
+                                       : std::string(form) + "_system.gkx:" + c.label + "+";
+            EXPECT_NE(r.output.find(at), std::string::npos) << at << "\n" << r.output;
             EXPECT_NE(r.output.find("with no call to go back to"), std::string::npos) << r.output;
         }
     }

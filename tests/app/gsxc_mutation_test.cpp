@@ -135,14 +135,14 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             fs::copy(media / kind, game / kind, fs::copy_options::recursive);
         }
     }
-    const std::string last = names.back();
+    // The script shipped compiled: the last, or in some games the start script.
+    const std::string shipped = seed % 4 == 3 ? names.front() : names.back();
     if (mode & 2) {
-        g.compiled = Compiled{last, testkit::readFile(game / "Script" / (last + ".gks")), seed % 3 == 0};
-        shipCompiled(game, last, g.compiled->packed);
-    } else {
-        g.sources.push_back(last);
+        g.compiled = Compiled{shipped, testkit::readFile(game / "Script" / (shipped + ".gks")), seed % 3 == 0};
+        shipCompiled(game, shipped, g.compiled->packed);
     }
-    for (size_t m = 0; m + 1 < names.size(); ++m) g.sources.push_back(names[m]);
+    for (const std::string& m : names)
+        if (!g.compiled || m != shipped) g.sources.push_back(m);
     return g;
 }
 
@@ -215,7 +215,7 @@ std::vector<Slip> slips() {
          "cannot be played or shown: Movie/FILE.MPG is a movie FFmpeg cannot open",
          1,
          "Movie/FILE.mpg"},
-        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true, true},
+        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true},
         {"unshowable picture",
          {"LoadPic 4, \"FILE\""},
          0,
@@ -293,6 +293,9 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
     // One slip put into a copy of the game: into a source, or into the source of the script
     // shipped compiled, which is then compiled and shipped again.
     auto inject = [&](const Slip& s, bool intoCompiled) {
+        // A slip on the start's way goes into the start script, as a source or compiled.
+        const bool startCompiled = compiled && compiled->name == "_system";
+        if (s.startPath && intoCompiled != startCompiled) return;
         testkit::TempDir copy;
         const fs::path g = copy / "game";
         fs::copy(game, g, fs::copy_options::recursive);

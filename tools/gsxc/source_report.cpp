@@ -93,6 +93,20 @@ int32_t wordsOfText(std::string_view text) {
     return words;
 }
 
+// The labels of a source by line, as its lines start them, folded.
+SourceReport::PlacedLabels labelsByLine(const std::string& text) {
+    SourceReport::PlacedLabels out;
+    int32_t line = 1;
+    for (size_t pos = 0; pos < text.size(); ++line) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const size_t at = text.find_first_not_of(" \t", pos);
+        if (at < end && text[at] == ':') out.push_back({line, labelKey(text.substr(at + 1, end - at - 1))});
+        pos = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 void SourceReport::compile(const std::string& text, ScrImage& img) {
@@ -113,40 +127,38 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
     gScrCommandUseSink = nullptr;
     checkUses(uses, img);
     words += wordsOfText(text);
-    if (start_) checkStartReturns(text, uses);
+    if (start_) {
+        const PlacedLabels labels = labelsByLine(text);
+        if (!labels.empty()) checkStartReturns(uses, labels, 0);
+    }
     print();
 }
 
 // The game starts at the start script's first label and goes on down it; a Return or CallPop
 // met on that way, before a jump or end and before a label something names, has no call to
-// go back to: the runtime shows "Call stack under." and ends the game.
-void SourceReport::checkStartReturns(const std::string& text, const std::vector<ScrCommandUse>& uses) {
+// go back to: the runtime shows "Call stack under." and ends the game. Uses and labels are
+// placed alike: by line in a source, by instruction in a compiled script.
+void SourceReport::checkStartReturns(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, size_t start,
+                                     const std::vector<std::string>& wheres) {
     std::set<std::string> named;
     for (const ScrCommandUse& u : uses)
         for (const Asked& a : askedNames(u))
             if (a.kind == AskKind::Label && !a.otherModule) named.insert(labelKey(a.name));
-    // The labels by line, as the source has them.
-    std::map<int32_t, std::string> labelAt;
-    int32_t line = 1;
-    for (size_t pos = 0; pos < text.size(); ++line) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        const size_t at = text.find_first_not_of(" \t", pos);
-        if (at < end && text[at] == ':') labelAt[line] = labelKey(text.substr(at + 1, end - at - 1));
-        pos = end + 1;
-    }
-    if (labelAt.empty()) return;
-    auto nextLabel = labelAt.begin();
-    const int32_t first = nextLabel->first;
-    for (const ScrCommandUse& u : uses) {
+    const int32_t first = labels[start].first;
+    size_t next = 0;
+    for (size_t i = 0; i < uses.size(); ++i) {
+        const ScrCommandUse& u = uses[i];
         if (u.line < first) continue;
-        for (; nextLabel != labelAt.end() && nextLabel->first <= u.line; ++nextLabel)
-            if (nextLabel->first != first && named.count(nextLabel->second)) return;
+        // A label on the way that something names: what follows may be reached by a call.
+        for (; next < labels.size() && labels[next].first <= u.line; ++next)
+            if (next != start && labels[next].first >= first && named.count(labels[next].second)) return;
         const std::string_view cmd = gScrCommands[size_t(u.index)].name;
         if (cmd == "Return" || cmd == "CallPop") {
+            where_ = i < wheres.size() ? wheres[i] : std::string();
             warn(u.line, std::string(cmd) +
                              " with no call to go back to: the game starts at this script's first label and comes "
                              "here without a call; the runtime shows \"Call stack under.\" and ends the game");
+            where_.clear();
             return;
         }
         if (cmd == "Jump" || cmd == "ExtJump" || cmd == "Connect" || cmd == "GameEnd" || cmd == "Call" ||
@@ -185,6 +197,18 @@ void SourceReport::checkImage(const ScrImage& img) {
     }
     where_.clear();
     checkUses(uses, img, wheres);
+    // The runtime starts at the first label of the table, wherever it points.
+    const ScrLabel* front = img.labels.empty() ? nullptr : &img.labels.front();
+    if (start_ && front && front->target >= 0 && front->nameOffset >= 0 &&
+        size_t(front->nameOffset) < img.data.size()) {
+        PlacedLabels labels;
+        for (const auto& [name, target] : labelsInOrder(img)) labels.push_back({target, labelKey(name)});
+        // labelsInOrder keeps the table's order among labels of one place: the first of the
+        // table is the first of its place with its name.
+        const std::pair<int32_t, std::string> first{front->target, labelKey(img.data.data() + front->nameOffset)};
+        const size_t start = size_t(std::find(labels.begin(), labels.end(), first) - labels.begin());
+        checkStartReturns(uses, labels, start, wheres);
+    }
     print();
 }
 

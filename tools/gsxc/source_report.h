@@ -14,6 +14,8 @@
 
 class SourceReport {
 public:
+    // Labels (folded) by their place, in order of it.
+    using PlacedLabels = std::vector<std::pair<int32_t, std::string>>;
     // game: the game the script belongs to, or null. check: what is missing is counted as
     // missing (gsxc --check) rather than warned of, and files are looked for too.
     SourceReport(std::string shown, GameIndex* game, bool check)
@@ -42,7 +44,9 @@ private:
 
     void print();
     void notePage(const ScrCommandUse& u);
-    void checkStartReturns(const std::string& text, const std::vector<ScrCommandUse>& uses);
+    // From the place of labels[start] on (a line, or an instruction of a compiled script).
+    void checkStartReturns(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, size_t start,
+                           const std::vector<std::string>& wheres = {});
     bool start_ = false;
     std::map<int32_t, std::string> pages_;  // without a game: this script's pages
 
