@@ -1,9 +1,11 @@
 // gsxc compiling one script of a big game (50 scripts, 200,000 lines; the start script calls
 // into every other one) inside the game's folder, where it learns the labels of every script
 // its calls name, beside the same script compiled outside any game. Each run is the program
-// as an author starts it.
+// as an author starts it. GSX_BENCH_OTHER_GSXC names another build's gsxc to run inside the
+// game beside this one's.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -60,9 +62,9 @@ const BigGame& game() {
     return g;
 }
 
-// Runs gsxc on source, writing out; false when it does not end with status 0.
-bool compile(const fs::path& source, const fs::path& out) {
-    const std::string program = game().gsxc.string(), src = source.string(), dst = out.string();
+// Runs the gsxc program on source, writing out; false when it does not end with status 0.
+bool compile(const fs::path& gsxc, const fs::path& source, const fs::path& out) {
+    const std::string program = gsxc.string(), src = source.string(), dst = out.string();
     char dashO[] = "-o";
     char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(src.c_str()), dashO,
                     const_cast<char*>(dst.c_str()), nullptr};
@@ -76,10 +78,10 @@ bool compile(const fs::path& source, const fs::path& out) {
     return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void run(benchmark::State& state, const fs::path& source) {
+void run(benchmark::State& state, const fs::path& source, const fs::path& gsxc = game().gsxc) {
     const fs::path out = game().dir / "out.gkx";
     for (auto _ : state)
-        if (!compile(source, out)) {
+        if (!compile(gsxc, source, out)) {
             state.SkipWithError("gsxc failed");
             return;
         }
@@ -89,8 +91,22 @@ void run(benchmark::State& state, const fs::path& source) {
 void BM_CompileOutsideGame(benchmark::State& state) { run(state, game().dir / "apart" / "_system.gks"); }
 void BM_CompileInsideGame(benchmark::State& state) { run(state, game().dir / "game" / "Script" / "_system.gks"); }
 
+const bool gOther = [] {
+    const char* other = std::getenv("GSX_BENCH_OTHER_GSXC");
+    if (other && *other)
+        benchmark::RegisterBenchmark("BM_CompileInsideGameOtherGsxc",
+                                     [path = fs::path(other)](benchmark::State& state) {
+                                         run(state, game().dir / "game" / "Script" / "_system.gks", path);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5)
+            ->UseRealTime();
+    return true;
+}();
+
 }  // namespace
 
-// Side by side in one run, outside first.
+// Side by side in one run; --benchmark_enable_random_interleaving=true with repetitions
+// spreads a busy machine's load over all of them.
 BENCHMARK(BM_CompileOutsideGame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(BM_CompileInsideGame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
