@@ -5,6 +5,7 @@
 // game beside this one's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,6 +26,7 @@ constexpr int kCallsEach = 20;  // from the start script into each other one
 
 struct BigGame {
     fs::path dir, gsxc;
+    size_t startLines = 0;  // of the script compiled
     BigGame() {
         std::error_code ec;
         gsxc = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "gsxc";
@@ -48,7 +50,9 @@ struct BigGame {
                                 std::to_string(k) + "\"\n";
             text += m == 0 ? "GameEnd 0\n" : "Return\n";
             std::ofstream(dir / "game" / "Script" / (me + ".gks"), std::ios::binary) << text;
-            if (m == 0) std::ofstream(dir / "apart" / "_system.gks", std::ios::binary) << text;
+            if (m != 0) continue;
+            std::ofstream(dir / "apart" / "_system.gks", std::ios::binary) << text;
+            startLines = size_t(std::count(text.begin(), text.end(), '\n'));
         }
     }
     ~BigGame() {
@@ -85,7 +89,7 @@ void run(benchmark::State& state, const fs::path& source, const fs::path& gsxc =
             state.SkipWithError("gsxc failed");
             return;
         }
-    state.counters["lines"] = double(kLinesEach + kCallsEach * (kScripts - 1));
+    state.counters["lines"] = double(game().startLines);
 }
 
 void BM_CompileOutsideGame(benchmark::State& state) { run(state, game().dir / "apart" / "_system.gks"); }
