@@ -41,11 +41,14 @@ struct Case {
 TEST_F(MissingTargets, Table) {
     const std::string keep = "@2100 = 5\n@2101 = 6\n";
     const std::vector<Case> cases = {
-        {"sub 22 with an index past the definitions does nothing", kEvents + keep + "EvtCtrl 22, 2100, 2101, 7\n",
+        {"sub 22 with an index past the definitions does nothing",
+         kEvents + keep + "EvtCtrl 22, 2100, 2101, 7\n",
          {{2100, 5}, {2101, 6}}},
-        {"sub 22 with the index just past the last definition", kEvents + keep + "EvtCtrl 22, 2100, 2101, 3\n",
+        {"sub 22 with the index just past the last definition",
+         kEvents + keep + "EvtCtrl 22, 2100, 2101, 3\n",
          {{2100, 5}, {2101, 6}}},
-        {"sub 23 with an id no definition has does nothing", kEvents + keep + "EvtCtrl 23, 2100, 2101, 55\n",
+        {"sub 23 with an id no definition has does nothing",
+         kEvents + keep + "EvtCtrl 23, 2100, 2101, 55\n",
          {{2100, 5}, {2101, 6}}},
         {"subs 22 and 23 searching for a defined event that is not queued find none",
          kEvents + keep + "@2102 = 5\n@2103 = 6\nEvtCtrl 22, 2100, 2101, 2\nEvtCtrl 23, 2102, 2103, 2\n",
@@ -59,8 +62,7 @@ TEST_F(MissingTargets, Table) {
         {"sub 33 with a sum above 65,536 draws twice",
          "EvtCtrl 0\nEvtCtrl 4, \"c\", 3, -1, 0, 0, 0, -1, -1, 0, 0, 0, 0, 80000, 0, 0\n" + roll(0, 1492390621),
          {{113, 1412491283}}},
-        {"sub 50 of a record outside the table is not done", kOneRecord + "SLGPrmCtrl 50, 5\n@1 = @100\n",
-         {{1, 0}}},
+        {"sub 50 of a record outside the table is not done", kOneRecord + "SLGPrmCtrl 50, 5\n@1 = @100\n", {{1, 0}}},
         {"sub 50 of the record just past the last", kOneRecord + "SLGPrmCtrl 50, 1\n@1 = @100\n", {{1, 0}}},
         {"sub 50 far outside the table", kOneRecord + "SLGPrmCtrl 50, 31\n@1 = @100\n", {{1, 0}}},
         {"sub 50 of the record itself is done", kOneRecord + "SLGPrmCtrl 50, 0\n@1 = @100\n", {{1, 1}}},
