@@ -84,12 +84,7 @@ void CmdIFileStr(ArgCursor& a) {
     const auto& s = gIFileStrings[size_t(e)][size_t(which)];
     const size_t len = strnlen(s.data(), s.size() - 1);
     if (int64_t(var) + int64_t((len + 4) / 4) >= kVarCount) return;
-    // Four bytes per variable, little-endian, the terminator included.
-    for (size_t b = 0; b <= len; ++b) {
-        const size_t v = size_t(var) + b / 4, shift = (b % 4) * 8;
-        const uint32_t byte = b < len ? uint8_t(s[b]) : 0u;
-        gVarTable[v] = int32_t((uint32_t(gVarTable[v]) & ~(0xFFu << shift)) | (byte << shift));
-    }
+    SCRstoreText(var, int32_t(len / 4 + 1), std::string_view(s.data(), len));
 }
 
 void CmdIFileReset(ArgCursor& a) {

@@ -1,10 +1,10 @@
 // The register commands and the free-form data-table command as script handlers.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/print_piece.h"
 #include "script/char_table.h"
 #include "script/args.h"
 #include "script/blocks.h"
@@ -38,74 +38,39 @@ uint16_t peekTag(const ArgCursor& c) {
     return SCRtag(t);
 }
 
-// RegPrintf's formatting: each conversion with the literal text after it is one piece.
+// RegPrintf's formatting: each conversion with the literal text after it up to the next '%'
+// is one piece; the text before the first '%' is a piece of its own.
 std::string printfPieces(ArgCursor& c, std::string_view fmt) {
     std::string out;
     size_t pos = std::min(fmt.find('%'), fmt.size());
     out.append(fmt.substr(0, pos));
-    while (pos < fmt.size()) {
-        size_t j = pos + 1;
-        std::string spec = "%";
-        // At most one of each flag, in this order; another one is the conversion letter.
-        for (const char flag : {'-', '#', '0'})
-            if (j < fmt.size() && fmt[j] == flag) spec += fmt[j++];
-        auto digits = [&]() {
-            int64_t n = 0;
-            bool any = false;
-            while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') {
-                n = std::min<int64_t>(n * 10 + (fmt[j++] - '0'), 1023);
-                any = true;
-            }
-            if (any) spec += std::to_string(n);
-        };
-        digits();
-        if (j < fmt.size() && fmt[j] == '.') {
-            spec += fmt[j++];
-            digits();
+    while (pos < fmt.size() && out.size() < gsx::kPieceCap) {
+        const size_t start = pos, at = pos + gsx::pieceLetterAt(fmt.substr(pos));
+        const char letter = at < fmt.size() ? fmt[at] : '\0';
+        const size_t end = at < fmt.size() ? std::min(fmt.find('%', at + 1), fmt.size()) : fmt.size();
+        const std::string_view piece = fmt.substr(pos, end - pos);
+        pos = end;
+        if (letter == '%') {
+            // Only two in a row are one '%'; after a flag, width or precision it is a letter like any other.
+            if (at == start + 1) out.append(gsx::formatPiece(piece, 0));
+            continue;
         }
-        const char letter = j < fmt.size() ? fmt[j++] : '\0';
-        const size_t litEnd = std::min(fmt.find('%', j), fmt.size());
-        const std::string_view literal = fmt.substr(j, litEnd - j);
-        char buf[1100];
-        buf[0] = 0;
-        bool keep = false;
-        if (letter == '%' && j == pos + 2) {  // only two in a row; after a flag or width it adds nothing
-            keep = true;
-            buf[0] = '%';
-            buf[1] = 0;
-        } else if (std::string_view("diuxXc").find(letter) != std::string_view::npos && letter) {
-            if (SCRhasArg(c)) {
-                const bool fits = intTag(peekTag(c));
-                const int32_t v = SCRargInt(c);
-                if (fits) {
-                    keep = true;
-                    const std::string f = spec + (letter == 'i' ? 'd' : letter);
-                    if (letter == 'd' || letter == 'i' || letter == 'c')
-                        std::snprintf(buf, sizeof buf, f.c_str(), int(v));
-                    else std::snprintf(buf, sizeof buf, f.c_str(), unsigned(uint32_t(v)));
-                }
-            }
-        } else if (letter == 's') {
-            if (SCRhasArg(c)) {
-                const bool fits = strTag(peekTag(c));
-                const std::string s = SCRargStr(c, 1024);
-                if (fits) {
-                    keep = true;
-                    std::snprintf(buf, sizeof buf, (spec + 's').c_str(), s.c_str());
-                }
-            }
+        const bool number = gsx::isIntegerLetter(char32_t(letter)) || letter == 'c';
+        if ((!number && letter != 's') || !SCRhasArg(c)) continue;
+        // A piece whose argument has another tag adds nothing; the argument is taken all the same.
+        if (number) {
+            const bool fits = intTag(peekTag(c));
+            const int32_t v = SCRargInt(c);
+            if (fits) out.append(gsx::formatPiece(piece, v));
+        } else {
+            const bool fits = strTag(peekTag(c));
+            const std::string s = SCRargStr(c, 1024);
+            if (fits) out.append(gsx::formatPiece(piece, 0, s));
         }
-        if (keep) {
-            out.append(buf);
-            out.append(literal);
-        }
-        pos = litEnd;
-        if (out.size() >= 1023) break;
     }
-    if (out.size() > 1023) out.resize(gsx::safeCut(out, 1023));
+    if (out.size() > gsx::kPieceCap) out.resize(gsx::safeCut(out, gsx::kPieceCap));
     return out;
 }
-
 
 // RegCalc's operands: kind 0 a global variable, 1 a work register of the executing task,
 // 2 a task-local variable, 3 the argument itself.

@@ -22,17 +22,32 @@ std::string SCRvarString(int32_t var) {
     return std::string(reinterpret_cast<const char*>(b), n);
 }
 
-void SCRstoreText(int32_t var, int32_t size, std::string_view text) {
-    if (var < 0 || var >= kVarCount || size <= 0) return;
+namespace {
+// The bytes of text kept in an area of room text bytes. A text that reaches the area's last
+// text byte keeps whole characters only: a lead byte whose trail byte would lie past the area,
+// or that ends the text there, goes. A shorter text is kept as it stands.
+size_t keptBytes(std::string_view text, size_t room) {
+    if (text.size() < room) return text.size();
+    size_t i = 0;
+    while (i < room) {
+        if (!gsx::isLeadByte(uint8_t(text[i]))) ++i;
+        else if (i + 1 < room) i += 2;
+        else break;
+    }
+    return i;
+}
+}  // namespace
+
+size_t SCRstoreText(int32_t var, int32_t size, std::string_view text) {
+    if (var < 0 || var >= kVarCount || size <= 0) return 0;
     const size_t areaVars = std::min<size_t>(size_t(size), size_t(kVarCount - var));
-    const size_t room = areaVars * 4 - 1;
-    // Cut by whole characters, so the stored text never ends in half of one.
-    const size_t n = gsx::safeCut(text, std::min(room, text.size()));
+    const size_t n = keptBytes(text, areaVars * 4 - 1);
     uint8_t* b = tableBytes() + size_t(var) * 4;
     // The text was made to be stored: as many bytes written.
     work::chargeBytes(int64_t(text.size()));
     if (n) std::memcpy(b, text.data(), n);
     b[n] = 0;
+    return n;
 }
 
 std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals{};

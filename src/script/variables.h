@@ -22,9 +22,11 @@ inline void SCRsetVar(int32_t i, int32_t v) {
 // empty when var is outside the table.
 std::string SCRvarString(int32_t var);
 // Stores text into the text area (var, size): at most size * 4 - 1 bytes and a terminator,
-// never ending in half a double-byte character, never past the end of the table. Nothing
-// happens when var is outside the table or size is 0 or less.
-void SCRstoreText(int32_t var, int32_t size, std::string_view text);
+// never past the end of the table. A text that reaches the area's end never ends there in
+// half a double-byte character. Nothing happens when var is outside the table or size is 0 or
+// less. Returns the bytes stored before the terminator. Every command that stores text into
+// the variables stores it through here.
+size_t SCRstoreText(int32_t var, int32_t size, std::string_view text);
 
 // And the 64 task-local variables of each of the 1,501 characters.
 inline constexpr int32_t kLocalCount = 64;

@@ -107,9 +107,12 @@ bool eventHasId(int32_t event, int32_t id) {
     return d && d->id == id;
 }
 
+int32_t firstEventWithId(int32_t id) { return findById(gEvtDefs, gEvtDefCount, id); }
+
 void findNext(ArgCursor& c, bool byId) {
     const int32_t qVar = var(c), pVar = var(c), key = arg(c);
-    if (key <= 0) return;
+    // An event that does not exist is no search: the variables keep their values.
+    if (key <= 0 || (byId ? firstEventWithId(key) < 0 : key >= gEvtDefCount)) return;
     // A coordinate without its variable starts at 0 and is not written back.
     int32_t q = std::max(SLGgetVar(qVar), 0);
     // The position after the largest one is past every queue's end, not a negative one.
@@ -130,8 +133,6 @@ void findNext(ArgCursor& c, bool byId) {
     if (pVar >= 0) SLGsetVar(pVar, foundP);
 }
 
-int32_t firstEventWithId(int32_t id) { return findById(gEvtDefs, gEvtDefCount, id); }
-
 void readDefinition(ArgCursor& c) {
     int32_t v[14];
     for (int32_t& x : v) x = var(c);
@@ -149,7 +150,8 @@ void readDefinition(ArgCursor& c) {
         if (v[1 + i] >= 0) SLGsetVar(v[1 + i], fields[i]);
     if (v[11] >= 0) {
         const int64_t w1 = d->weights[0], w2 = w1 + d->weights[1], w3 = w2 + d->weights[2];
-        const int64_t r = SLGseededRandom(v[13], uint32_t(std::clamp<int64_t>(w3, 0, UINT32_MAX)));
+        // The bound is the 32-bit sum taken unsigned: a negative sum is a bound above 65,536.
+        const int64_t r = SLGseededRandom(v[13], uint32_t(w3));
         SLGsetVar(v[11], r < w1 ? 0 : r < w2 ? 1 : r < w3 ? 2 : 3);
     }
     SLGsetVar(indexVar, index);

@@ -156,7 +156,8 @@ int32_t checkAndRoll(int32_t r, int32_t n, int32_t s, int32_t g, int32_t roll) {
 
 bool doneBit(int32_t n) {
     const int32_t a2 = gSlg.regA[2];
-    return a2 > 0 && n >= 0 && ((uint32_t(SLGgetVar(a2, n / 32)) >> (n % 32)) & 1);
+    // A record outside the table is never done, whatever the bitset holds there.
+    return a2 > 0 && n >= 0 && n < gSlg.count && ((uint32_t(SLGgetVar(a2, n / 32)) >> (n % 32)) & 1);
 }
 
 int32_t rollEligible(int32_t r, int32_t s, int32_t g0, uint32_t mask, int32_t roll) {

@@ -147,20 +147,10 @@ void CmdNameGet(ArgCursor& c) {
     if (count <= 0 || v < 0 || v >= kVarCount) return;
     const std::string name = nameOf(sp, i);
     const size_t room = size_t(std::min<int64_t>(int64_t(count) * 4, int64_t(kVarCount - v) * 4));
-    char* out = reinterpret_cast<char*>(gVarTable.data()) + size_t(v) * 4;
-    if (name.size() < room) {
-        std::memcpy(out, name.c_str(), name.size() + 1);
-        return;
-    }
-    // Cut on a character boundary: a double-byte character never loses its second byte.
-    size_t keep = 0;
-    while (keep < name.size()) {
-        const size_t n = gsx::charLen(name, keep);
-        if (keep + n > room - 1) break;
-        keep += n;
-    }
-    std::memcpy(out, name.data(), keep);
-    std::memset(out + keep, 0, room - keep);
+    const size_t keep = SCRstoreText(v, count, name);
+    // A cut name leaves the rest of its room clear.
+    if (name.size() >= room)
+        std::memset(reinterpret_cast<char*>(gVarTable.data()) + size_t(v) * 4 + keep, 0, room - keep);
 }
 
 void CmdFaceInit(ArgCursor& c) {

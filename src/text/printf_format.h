@@ -1,18 +1,19 @@
 #pragma once
-// The printers' small printf language, with the semantics of the system's own formatter:
-// integer conversions d i u x X, c as one unit, s, the flags '-', '#' and '0', width and
-// precision; no floating point. One conversion gives at most kFmtConversionCap characters,
-// whatever its width and precision; any other conversion gives nothing and takes no argument.
+// The printers' small printf language: the format cut into segments, each through the
+// system's formatter (common/print_piece.h). One conversion gives at most kFmtConversionCap
+// characters, whatever its width and precision; any other conversion gives nothing and takes
+// no argument.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "common/print_piece.h"
 #include "script/script_types.h"
 
 inline constexpr size_t kFmtBufferCap = 4096;  // formatted text and each segment, terminator included
-inline constexpr size_t kFmtConversionCap = 1024;
+inline constexpr size_t kFmtConversionCap = gsx::kPieceCap;
 inline constexpr size_t kFmtWideSegmentCap = 256;  // bytes of one UTF-16 integer segment
 
 // One argument of the machine-word printers: an integer, or a string (the text wins when set).
@@ -68,11 +69,6 @@ void TXTforEachSegment(std::basic_string_view<Ch> fmt, F&& f) {
         f(fmt.substr(start, i - start));
     }
 }
-
-// One segment through the formatter: a segment without a conversion (literal text, or one
-// beginning with a doubled '%') takes no argument; "%%" gives '%'. value is the integer of
-// d i u x X c; text the string of s (null: empty). The result is cut to the conversion cap.
-std::string TXTwsprintf(std::string_view segment, int32_t value, std::string_view text = {});
 
 // The 8-bit printers' formatting: segments appended in order, at most kFmtBufferCap - 1 bytes,
 // never ending in half a double-byte character.

@@ -231,7 +231,9 @@ TEST_F(Sched, IndexesThatNameNoDefinitionCountAsNone) {
     run(kPrefix + event("a", 1, -1, 0, 3, 0) + "EvtCtrl 24, 0, 1\n");
     // A load may bring back queues whose definitions are gone.
     gEvtQueueEvent[0][1] = 900, gEvtQueueCount[0] = 2;
-    run("EvtCtrl 0\nEvtCtrl 17, 0, 1\nEvtCtrl 17, 0, 0\nEvtCtrl 49\nEvtCtrl 23, 1, 2, 1\n");
+    // The search runs for an id a definition has again (an id no definition has is no search).
+    run("EvtCtrl 0\nEvtCtrl 17, 0, 1\nEvtCtrl 17, 0, 0\nEvtCtrl 49\n" + event("a again", 1, -1, 1, -1, 0) +
+        "EvtCtrl 23, 1, 2, 1\n");
     EXPECT_EQ(gEvtQueueCount[0], 0);
     EXPECT_EQ(gEvtQueueCat[0][3], 1);
     EXPECT_EQ(var(1), -1);

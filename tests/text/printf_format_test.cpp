@@ -1,8 +1,9 @@
-// The printers' formatter against glibc's snprintf for the integer conversions, and the
-// segment rules of its own.
+// The printers' formatter against glibc's snprintf for the integer conversions (padded the
+// system's way where the two differ), and the segment rules of its own.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,12 +21,27 @@ std::string libc(const std::string& fmt, int32_t v) {
     return buf;
 }
 
+// What the system's formatter gives where ISO C's differs: a precision of 0 (or a period
+// alone) is 1, the '0' flag pads with zeros whatever the precision, '#' prefixes a zero too.
+// The digits (and the sign) are still glibc's.
+std::string systems(bool minus, bool alt, bool zero, int width, int prec, char conv, int32_t v) {
+    const bool hex = conv == 'x' || conv == 'X';
+    std::string digits = libc("%." + std::to_string(prec < 1 ? 1 : prec) + conv, v);
+    std::string prefix = digits[0] == '-' ? "-" : "";
+    digits = digits.substr(prefix.size());
+    if (alt && hex) prefix += conv == 'X' ? "0X" : "0x";
+    const size_t len = prefix.size() + digits.size(), fill = size_t(width) > len ? size_t(width) - len : 0;
+    if (minus) return prefix + digits + std::string(fill, ' ');
+    if (zero) return prefix + std::string(fill, '0') + digits;
+    return std::string(fill, ' ') + prefix + digits;
+}
+
 TEST(PrintfFormat, IntegerConversionsMatchSnprintf) {
     const int32_t values[] = {0, 1, -1, 7, 42, -42, 255, 0x82A0, INT32_MAX, INT32_MIN, 123456789};
     const char* flagSets[] = {"", "-", "#", "0", "-#", "-0", "#0", "-#0"};
     const char* widths[] = {"", "1", "5", "12"};
     const char* precs[] = {"", ".", ".0", ".1", ".3", ".10"};
-    int checked = 0;
+    int checked = 0, differing = 0;
     for (const char conv : std::string("diuxX"))
         for (const char* f : flagSets)
             for (const char* w : widths)
@@ -33,10 +49,21 @@ TEST(PrintfFormat, IntegerConversionsMatchSnprintf) {
                     for (const int32_t v : values) {
                         const std::string fmt = std::string("%") + f + w + p + conv;
                         const TxtArgA arg(v);
-                        ASSERT_EQ(TXTformatA(fmt, {&arg, 1}), libc(fmt, v)) << fmt << " of " << v;
+                        const std::string flags = f;
+                        const bool minus = flags.find('-') != flags.npos, alt = flags.find('#') != flags.npos,
+                                   zero = flags.find('0') != flags.npos, hasPrec = *p != 0;
+                        const int prec = hasPrec ? std::atoi(p + 1) : -1;
+                        const bool hex = conv == 'x' || conv == 'X';
+                        // Where the two agree, glibc itself; elsewhere its digits padded the system's way.
+                        const bool differs = prec == 0 || (zero && hasPrec && !minus) || (alt && hex && v == 0);
+                        const std::string want =
+                            differs ? systems(minus, alt, zero, std::atoi(w), prec, conv, v) : libc(fmt, v);
+                        ASSERT_EQ(TXTformatA(fmt, {&arg, 1}), want) << fmt << " of " << v;
                         ++checked;
+                        differing += differs;
                     }
     EXPECT_EQ(checked, 5 * 8 * 4 * 6 * 11);
+    EXPECT_GT(differing, 0);
 }
 
 TEST(PrintfFormat, SegmentsAsTheSystemCutsThem) {
@@ -76,7 +103,8 @@ TEST(PrintfFormat, BoundedWhateverTheWidths) {
     // The text never ends in half a double-byte character at the buffer's end.
     std::string jp;
     for (int i = 0; i < 3000; ++i) jp += "\x82\xA0";
-    EXPECT_EQ(TXTformatA(jp, {}).size(), kFmtConversionCap);  // a literal segment has the same cap
+    // A literal segment has the same cap, 1,023 bytes: whole characters fill 1,022 of them.
+    EXPECT_EQ(TXTformatA(jp, {}).size(), kFmtConversionCap - 1);
     const std::string part = jp.substr(0, 1000);
     const std::vector<TxtArgA> parts(5, TxtArgA(part.c_str()));
     EXPECT_EQ(TXTformatA("xy%s%s%s%s%s", parts).size(), kFmtBufferCap - 2);
