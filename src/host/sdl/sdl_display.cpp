@@ -30,20 +30,6 @@ bool rasterisesOnCpu(SDL_Renderer* r) {
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// The page scaled into an area with its aspect kept, its scaled size rounded to the nearest
-// pixel and centred: 800 x 600 fills 960 x 720 of 1280 x 720 exactly, with bars of 160 and 160
-// (SDL's logical size rounds 959 down and leaves the last column black).
-SDL_Rect fitPage(int32_t pageW, int32_t pageH, int32_t areaW, int32_t areaH) {
-    SDL_Rect r{0, 0, areaW, areaH};
-    if (pageW <= 0 || pageH <= 0 || areaW <= 0 || areaH <= 0) return r;
-    if (int64_t(pageW) * areaH <= int64_t(pageH) * areaW)
-        r.w = int(std::min<int64_t>(areaW, (2 * int64_t(pageW) * areaH + pageH) / (2 * int64_t(pageH))));
-    else r.h = int(std::min<int64_t>(areaH, (2 * int64_t(pageH) * areaW + pageW) / (2 * int64_t(pageW))));
-    r.x = (areaW - r.w) / 2;
-    r.y = (areaH - r.h) / 2;
-    return r;
-}
-
 }  // namespace
 
 void SdlDisplay::pageToWindow(int32_t& x, int32_t& y) const {
@@ -202,12 +188,7 @@ void SdlDisplay::repaint(std::span<const Rect> dirty) {
         }
     }
     textureStale_ = composed;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
-    const SDL_Rect to = fitPage(width_, height_, ow, oh);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    drawPage(renderer_, texture_, width_, height_);
     SDL_RenderPresent(renderer_);
 }
 

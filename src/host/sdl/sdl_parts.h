@@ -14,6 +14,16 @@
 
 namespace host {
 
+// The page scaled into an area with its aspect kept, its scaled size rounded to the nearest
+// pixel and centred: 800 x 600 fills 960 x 720 of 1280 x 720 exactly, with bars of 160 and 160
+// (SDL's logical size rounds 959 down and leaves the last column black).
+SDL_Rect fitPage(int32_t pageW, int32_t pageH, int32_t areaW, int32_t areaH);
+
+// Clears the renderer's whole output to black and draws the page's texture (pageW x pageH)
+// into it, fitted and linearly scaled; the window's repaint and presentedFrame both draw so.
+// Does not present.
+void drawPage(SDL_Renderer* renderer, SDL_Texture* page, int32_t pageW, int32_t pageH);
+
 class X11Desktop;
 
 class SdlClock final : public Clock {
