@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -228,7 +229,29 @@ void SdlDisplay::setWindowPosition(int32_t x, int32_t y) {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ||
         SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) != 0)
         l = t = 0;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int32_t bx = 0, by = 0;
+    const bool framed = x11_ && !full && x11_->frameCorner(window_, bx, by);
     SDL_SetWindowPosition(window_, x + l, y + t);
+    if (framed) correctLanding(x, y, x + l, y + t, bx, by);
+}
+
+// Some desktops put the frame elsewhere than asked (twm takes the request for the corner inside
+// the frame's border, so the window would creep by the border at every start): once the frame
+// has moved, it is asked once more by what it missed. A frame that stays where it was (the
+// desktop did not answer, or refused) or lands far off (the desktop placed it itself) is left.
+void SdlDisplay::correctLanding(int32_t x, int32_t y, int32_t askedX, int32_t askedY, int32_t fromX, int32_t fromY) {
+    constexpr int32_t kMostMissed = 64;
+    constexpr int32_t kWaitMs = 500;
+    int32_t fx = fromX, fy = fromY;
+    const Uint64 until = SDL_GetTicks64() + kWaitMs;
+    while (x11_->frameCorner(window_, fx, fy) && fx == fromX && fy == fromY && (fx != x || fy != y) &&
+           SDL_GetTicks64() < until)
+        SDL_Delay(10);
+    if ((fx == fromX && fy == fromY) || (fx == x && fy == y) || std::abs(fx - x) > kMostMissed ||
+        std::abs(fy - y) > kMostMissed)
+        return;
+    SDL_SetWindowPosition(window_, askedX - (fx - x), askedY - (fy - y));
 }
 
 Rect SdlDisplay::workArea() const {

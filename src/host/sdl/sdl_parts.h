@@ -82,6 +82,9 @@ public:
 private:
     // dirty: the parts of the screen copy changed since the last repaint; none for all of it.
     void repaint(std::span<const Rect> dirty = {});
+    // After a move asked for the frame's corner at x, y (SDL asked for askedX, askedY; the
+    // frame was at fromX, fromY before): corrects what the desktop missed.
+    void correctLanding(int32_t x, int32_t y, int32_t askedX, int32_t askedY, int32_t fromX, int32_t fromY);
     const X11Desktop* x11_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
