@@ -249,26 +249,21 @@ TEST(Display, UnderXwaylandOnTwoOutputsTheBoxStaysInTheGamesWindow) {
         "echo \"root $(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')\"\n" +
         gsx +
         " >/dev/null 2>&1 & pid=$!\n"
-        "w=$(gamewin) || echo nowindow\n"
-        "other() { '" XWIN_PATH
-        "' other $w FF0000; }\n"
-        "boxup() { for i in $(seq 80); do set -- $(other); [ \"${1:-0}\" -gt 0 ] && return 0; sleep 0.1; done; "
-        "return 1; }\n"
-        "boxgone() { for i in $(seq 80); do set -- $(other); [ \"${1:-1}\" -eq 0 ] && return 0; sleep 0.1; done; "
-        "return 1; }\n"
+        "win=$(gamewin) || echo nowindow\n" +
+        boxWatchFunctions(XWIN_PATH) +
         "boxgone || echo nopage\n"
-        "xdotool windowfocus --sync $w key s\n"
+        "xdotool windowfocus --sync $win key s\n"
         "boxup || echo nobox\n"
         "up=$(other); echo \"up $up\"\n"
-        "xdotool mousemove --window $w 40 40 click 1\n"
+        "xdotool mousemove --window $win 40 40 click 1\n"
         // What the click would do, it does within a few frames: the box is watched for 2 s.
         "for i in $(seq 20); do [ \"$(other)\" = \"$up\" ] || break; sleep 0.1; done\n"
         "echo \"clicked $(other)\"\n"
         "echo \"windows $(xwininfo -root -tree | grep -c '\"gsx\"')\"\n"
-        "xwininfo -id $w | grep -q IsViewable || echo unmapped\n"
-        "xdotool windowfocus --sync $w key Return\n"
+        "xwininfo -id $win | grep -q IsViewable || echo unmapped\n"
+        "xdotool windowfocus --sync $win key Return\n"
         "boxgone || echo boxstayed\n"
-        "xdotool windowfocus --sync $w key d\n"
+        "xdotool windowfocus --sync $win key d\n"
         "for i in $(seq 80); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
         "kill $pid 2>/dev/null; wait $pid; echo \"status $?\"\n"
         "kill $weston; wait $weston\n";

@@ -61,17 +61,12 @@ const std::string kRedPage =
     ":start\nSMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\nCMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\n"
     "CShow 0, 1\n";
 
-// Waits until the game's box is drawn in its window over a red page ("xwin other" finds
-// pixels that are not red), or until it is gone.
+// Waits until the game's box is drawn in its window over a red page, or until it is gone
+// (desktop_script.h); focus gives the game's window the keyboard.
 const std::string kBoxFunctions =
-    "other() { '" XWIN_PATH
-    "' other $win FF0000; }\n"
-    "boxup() { for i in $(seq 80); do set -- $(other); [ \"${1:-0}\" -gt 0 ] && [ \"$1\" -lt 200000 ] && return 0; "
-    "sleep 0.1; done; return 1; }\n"
+    boxWatchFunctions(XWIN_PATH) +
     // The keyboard to the game's window: a window manager is asked to activate it.
-    "focus() { if [ -n \"$wm\" ]; then xdotool windowactivate --sync $win; else xdotool windowfocus --sync $win; fi; }\n"
-    "boxgone() { for i in $(seq 80); do set -- $(other); [ \"${1:-1}\" -eq 0 ] && return 0; sleep 0.1; done; "
-    "return 1; }\n";
+    "focus() { if [ -n \"$wm\" ]; then xdotool windowactivate --sync $win; else xdotool windowfocus --sync $win; fi; }\n";
 
 // A red page that a box comes over three times (S), the window moved while each is up; D ends. The box is
 // drawn in the game's window, centred on the page, and no pixel of the page changes but those
