@@ -21,7 +21,7 @@ bool haveTools(bool wm) {
 // A shell script that runs body on a fresh 1024x768 X screen (with openbox when wm is set),
 // the instance lock in a folder of its own. body may use:
 //   geo ID            prints "X Y W H" of the window's client area in root coordinates
-//   findwin big       the game's 800x600 window, waited for
+//   findwin big       the game's 800x600 window, waited for until it is on the screen
 //   ended PID         waits until the process has ended (a box's window may come back under the
 //                     same id in the next box's process)
 std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
@@ -33,7 +33,7 @@ std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& bo
            "findwin() { for i in $(seq 80); do\n"
            "  w=$(xwininfo -root -tree 2>/dev/null | awk -v want=\"$1\" "
            "'/\"gsx\"/ { big = ($0 ~ / 800x600\\+/); if ((want == \"big\") == big) { print $1; exit } }')\n"
-           "  [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25\n"
+           "  [ -n \"$w\" ] && xwininfo -id $w 2>/dev/null | grep -q IsViewable && { echo $w; return 0; }; sleep 0.25\n"
            "done; return 1; }\n"
            "ended() { for i in $(seq 80); do s=$(ps -o stat= -p $1); [ -z \"$s\" ] || [ \"${s#Z}\" != \"$s\" ] && "
            "return 0; sleep 0.1; done; return 1; }\n" +
