@@ -11,7 +11,11 @@ namespace host {
 bool writeScreenPng(const Display& display, const std::string& path) {
     std::vector<uint8_t> pixels;
     int32_t width = 0, height = 0;
-    if (!display.screenCopy(pixels, width, height) || width <= 0 || height <= 0) return false;
+    return display.screenCopy(pixels, width, height) && writePixelsPng(pixels, width, height, path);
+}
+
+bool writePixelsPng(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, const std::string& path) {
+    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height) * 4) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -43,3 +43,18 @@ inline std::string desktopStartFunction(const std::string& scratch) {
            "  wm=; echo nodesktop; return 1\n"
            "}\n";
 }
+
+// Shell functions that watch the game's box in window $win over a red page, through the xwin
+// tool at xwin (its "other" finds the pixels that are not red: "COUNT LEFT TOP RIGHT BOTTOM"):
+//   other    prints what is not red
+//   boxup    waits until something is (the box), and less than the whole window
+//   boxgone  waits until nothing is (the page whole again)
+// Each wait gives up after 8 s and then fails.
+inline std::string boxWatchFunctions(const std::string& xwin) {
+    return "other() { '" + xwin +
+           "' other $win FF0000; }\n"
+           "boxup() { for i in $(seq 80); do set -- $(other); [ \"${1:-0}\" -gt 0 ] && [ \"$1\" -lt 200000 ] && "
+           "return 0; sleep 0.1; done; return 1; }\n"
+           "boxgone() { for i in $(seq 80); do set -- $(other); [ \"${1:-1}\" -eq 0 ] && return 0; sleep 0.1; done; "
+           "return 1; }\n";
+}

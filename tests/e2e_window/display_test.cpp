@@ -55,6 +55,14 @@ std::vector<std::string> wordsAfter(const std::string& output, const std::string
     return found;
 }
 
+// The rest of the first line that starts with `key` and a space; "" when there is none.
+std::string restOfLine(const std::string& output, const std::string& key) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
 // Ten times: the game runs on a desktop, the window manager ends (and gives the window back to
 // the root) and then the X server. Each
 // time the game ends within 2 s of the server with the status of a lost display, and leaves
@@ -205,6 +213,77 @@ TEST(Display, OnWaylandAloneTheGamePlaysToItsEndWithItsFrame) {
     EXPECT_EQ(wordsAfter(r.output, "statusB"), std::vector<std::string>{"0"}) << r.output;
     EXPECT_EQ(wordsAfter(r.output, "framesB"), std::vector<std::string>{"0"}) << r.output;
     EXPECT_NE(r.output.find("nopluginB"), std::string::npos) << r.output;
+}
+
+// Under weston with Xwayland across two outputs (its x11 backend on a private Xvfb), the game
+// runs on X11 through Xwayland and plays to its end with status 0; its box (S raises it) is
+// drawn in the game's own window, and a click on the game beside the box leaves it there, the
+// one window of the game. D ends the game.
+TEST(Display, UnderXwaylandOnTwoOutputsTheBoxStaysInTheGamesWindow) {
+    if (!haveDesktopTools() || testkit::run("command -v weston && command -v Xwayland", 10).status != 0)
+        GTEST_SKIP() << "needs Xvfb, openbox, xdotool, xprop, weston and Xwayland";
+    testkit::TempDir scratch, game;
+    testkit::writeFile(game / "_system.gks",
+                       ":start\nSMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\n"
+                       "CMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n"
+                       ":loop\nKeyJump 0x1000, 0, \"box\"\nKeyJump 0x2000, 0, \"done\"\nWait 1\nJump \"loop\"\n"
+                       ":box\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\n@7 = 1\nWait 1\nJump \"loop\"\n"
+                       ":done\n@6 = 1\nGameEnd 0\n");
+    const std::string d = scratch.path().string();
+    const std::string gsx =
+        "'" + testkit::builtProgram("gsx").string() + "' '" + game.path().string() + "' --dump-vars '" + d + "/vars'";
+    const std::string script =
+        desktopFunctions(scratch) +
+        "desktop 1024x768 bare || exit 1\n"
+        "chmod 700 \"$XDG_RUNTIME_DIR\"\n"
+        "weston --backend=x11-backend.so --socket=gsx-xw --width=800 --height=700 --output-count=2 --xwayland "
+        "--idle-time=0 --log='" +
+        d +
+        "/weston.log' >/dev/null 2>&1 & weston=$!\n"
+        // Xwayland's display, once weston has said which it listens on.
+        "n=; for i in $(seq 300); do n=$(sed -n 's/.*xserver listening on display :\\([0-9]*\\).*/\\1/p' '" +
+        d +
+        "/weston.log' 2>/dev/null); [ -n \"$n\" ] && break; sleep 0.1; done\n"
+        "[ -n \"$n\" ] || { echo noxwayland; kill $weston; exit 0; }\n"
+        "export DISPLAY=:$n\n"
+        "echo \"root $(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')\"\n" +
+        gsx +
+        " >/dev/null 2>&1 & pid=$!\n"
+        "win=$(gamewin) || echo nowindow\n" +
+        boxWatchFunctions(XWIN_PATH) +
+        "boxgone || echo nopage\n"
+        "xdotool windowfocus --sync $win key s\n"
+        "boxup || echo nobox\n"
+        "up=$(other); echo \"up $up\"\n"
+        "xdotool mousemove --window $win 40 40 click 1\n"
+        // What the click would do, it does within a few frames: the box is watched for 2 s.
+        "for i in $(seq 20); do [ \"$(other)\" = \"$up\" ] || break; sleep 0.1; done\n"
+        "echo \"clicked $(other)\"\n"
+        "echo \"windows $(xwininfo -root -tree | grep -c '\"gsx\"')\"\n"
+        "xwininfo -id $win | grep -q IsViewable || echo unmapped\n"
+        "xdotool windowfocus --sync $win key Return\n"
+        "boxgone || echo boxstayed\n"
+        "xdotool windowfocus --sync $win key d\n"
+        "for i in $(seq 80); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
+        "kill $pid 2>/dev/null; wait $pid; echo \"status $?\"\n"
+        "kill $weston; wait $weston\n";
+    const auto r = testkit::run(script, 180);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.output.find("noxwayland"), std::string::npos) << testkit::readFile(scratch / "weston.log");
+    for (const char* fault : {"nowindow", "nopage", "nobox", "unmapped", "boxstayed"})
+        EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+    // Two outputs of 800x700 side by side make Xwayland's screen.
+    EXPECT_NE(r.output.find("root 1600 700"), std::string::npos) << r.output;
+    const auto up = wordsAfter(r.output, "up"), clicked = wordsAfter(r.output, "clicked");
+    ASSERT_EQ(up.size(), 1u) << r.output;
+    EXPECT_GT(std::stoi(up[0]), 200 * 80) << "the box's pixels in the game's window\n" << r.output;
+    EXPECT_FALSE(restOfLine(r.output, "up").empty()) << r.output;
+    EXPECT_EQ(restOfLine(r.output, "clicked"), restOfLine(r.output, "up")) << "the click lost the box\n" << r.output;
+    EXPECT_EQ(wordsAfter(r.output, "windows"), std::vector<std::string>{"1"}) << r.output;
+    EXPECT_EQ(wordsAfter(r.output, "status"), std::vector<std::string>{"0"}) << r.output;
+    const auto v = testkit::readVars(scratch / "vars");
+    EXPECT_EQ(v[7], 1) << "the box was answered";
+    EXPECT_EQ(v[6], 1) << "the game played to its end";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ bool haveTools(bool wm) {
 // A shell script that runs body on a fresh 1024x768 X screen (with openbox when wm is set),
 // the instance lock in a folder of its own. body may use:
 //   geo ID            prints "X Y W H" of the window's client area in root coordinates
-//   findwin big       the game's 800x600 window, waited for
+//   findwin big       the game's 800x600 window, waited for until it is on the screen
 //   ended PID         waits until the process has ended (a box's window may come back under the
 //                     same id in the next box's process)
 std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
@@ -33,7 +33,7 @@ std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& bo
            "findwin() { for i in $(seq 80); do\n"
            "  w=$(xwininfo -root -tree 2>/dev/null | awk -v want=\"$1\" "
            "'/\"gsx\"/ { big = ($0 ~ / 800x600\\+/); if ((want == \"big\") == big) { print $1; exit } }')\n"
-           "  [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25\n"
+           "  [ -n \"$w\" ] && xwininfo -id $w 2>/dev/null | grep -q IsViewable && { echo $w; return 0; }; sleep 0.25\n"
            "done; return 1; }\n"
            "ended() { for i in $(seq 80); do s=$(ps -o stat= -p $1); [ -z \"$s\" ] || [ \"${s#Z}\" != \"$s\" ] && "
            "return 0; sleep 0.1; done; return 1; }\n" +
@@ -61,17 +61,12 @@ const std::string kRedPage =
     ":start\nSMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\nCMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\n"
     "CShow 0, 1\n";
 
-// Waits until the game's box is drawn in its window over a red page ("xwin other" finds
-// pixels that are not red), or until it is gone.
+// Waits until the game's box is drawn in its window over a red page, or until it is gone
+// (desktop_script.h); focus gives the game's window the keyboard.
 const std::string kBoxFunctions =
-    "other() { '" XWIN_PATH
-    "' other $win FF0000; }\n"
-    "boxup() { for i in $(seq 80); do set -- $(other); [ \"${1:-0}\" -gt 0 ] && [ \"$1\" -lt 200000 ] && return 0; "
-    "sleep 0.1; done; return 1; }\n"
+    boxWatchFunctions(XWIN_PATH) +
     // The keyboard to the game's window: a window manager is asked to activate it.
-    "focus() { if [ -n \"$wm\" ]; then xdotool windowactivate --sync $win; else xdotool windowfocus --sync $win; fi; }\n"
-    "boxgone() { for i in $(seq 80); do set -- $(other); [ \"${1:-1}\" -eq 0 ] && return 0; sleep 0.1; done; "
-    "return 1; }\n";
+    "focus() { if [ -n \"$wm\" ]; then xdotool windowactivate --sync $win; else xdotool windowfocus --sync $win; fi; }\n";
 
 // A red page that a box comes over three times (S), the window moved while each is up; D ends. The box is
 // drawn in the game's window, centred on the page, and no pixel of the page changes but those
@@ -271,44 +266,60 @@ TEST(Placement, APositionRememberedOnALargerScreenOpensTheWindowOnASmallerOne) {
     }
 }
 
-// twm reports no frame extents: the frame is found from the window's parent, so a window the
-// player moved comes back at the same place over three starts (each ended by a stop signal,
-// which keeps the position as any end does).
+// twm reports no frame extents, and takes a move request for the corner inside its frame's
+// border: a window the player moved comes back at the same place over three starts (each
+// ended by a stop signal, which keeps the position as any end does), its frame included. The
+// game keeps its global save, where the position is remembered.
 TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
     if (!haveTools(false) || testkit::run("command -v twm >/dev/null", 10).status != 0)
         GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and twm";
     testkit::TempDir game;
-    testkit::writeFile(game / "_system.gks", ":start\nWait 1\nJump \"start\"\n");
-    // twm places a window where the program asks rather than letting the player place it, and
-    // needs fonts named that every X server has.
+    testkit::writeFile(game / "_system.gks", ":start\nILoadGbl\n:idle\nWait 1\nJump \"idle\"\n");
+    // twm places a window where the program asks rather than letting the player place it,
+    // frames it though SDL marks it transient, and needs fonts named that every X server has.
     testkit::writeFile(game / "twmrc",
-                       "UsePPosition \"on\"\nRandomPlacement\nNoGrabServer\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
-                       "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
+                       "UsePPosition \"on\"\nRandomPlacement\nDecorateTransients\nNoGrabServer\nTitleFont \"fixed\"\n"
+                       "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
     const std::string body =
         "twm -f '" + (game / "twmrc").string() +
         "' >/dev/null 2>&1 & wm=$!\n"
-        // The frame: the window's parent is no longer the root once twm has it.
-        "framed() { for i in $(seq 100); do xwininfo -children -id $1 2>/dev/null | grep -q 'Parent window id: "
-        ".*(the root' || return 0; sleep 0.1; done; return 1; }\n"
+        // The frame: the window's ancestor just below the root, once twm has it.
+        R"(frame() { for i in $(seq 100); do w=$1
+  while info=$(xwininfo -children -id $w 2>/dev/null) && ! echo "$info" | grep -q 'Parent window id: .*(the root'; do
+    w=$(echo "$info" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'); [ -n "$w" ] || break; done
+  [ -n "$w" ] && [ "$w" != "$1" ] && { echo $w; return 0; }; sleep 0.1; done; return 1; }
+)"
+        // Where the window and its frame are once they have stayed put for a second (the game
+        // places its window just after showing it, and may correct that once).
+        "settled() { last=; same=0; for i in $(seq 150); do now=\"$(geo $1) $(geo $2)\"; "
+        "if [ \"$now\" = \"$last\" ]; then same=$((same + 1)); [ $same -ge 5 ] && break; else same=0; fi; "
+        "last=$now; sleep 0.2; done; echo \"$now\"; }\n"
+        // Waits for the window and frame to be at $1 (up to 20 s).
+        "at() { for i in $(seq 100); do [ \"$(geo $win) $(geo $fr)\" = \"$1\" ] && return 0; sleep 0.2; done; return 1; }\n"
         "for n in 0 1 2 3; do\n  " +
         testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
         " >/dev/null 2>&1 & pid=$!\n"
         "  win=$(findwin big) || { echo nowindow; break; }\n"
-        "  framed $win || echo noframe\n"
-        "  last=; for i in $(seq 40); do now=$(geo $win); [ \"$now\" = \"$last\" ] && break; last=$now; sleep 0.1; "
-        "done\n"
+        "  fr=$(frame $win) || { echo noframe; break; }\n"
+        "  settled $win $fr >/dev/null\n"
         // The first start is moved by the player; the next three must each open where it was left.
-        "  if [ $n = 0 ]; then xdotool windowmove --sync $win 200 150; else echo \"win $now\"; fi\n"
+        "  if [ $n = 0 ]; then xdotool windowmove --sync $win 200 100; moved=$(settled $win $fr); echo \"moved $moved\"\n"
+        "  else at \"$moved\"; echo \"win $(settled $win $fr)\"; fi\n"
         "  kill $pid; wait $pid; echo \"exit $?\"\n"
         "done\nkill $wm\n";
-    const auto r = testkit::run(onScreen(game, false, body), 120);
+    const auto r = testkit::run(onScreen(game, false, body), 180);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("noframe"), std::string::npos) << r.output;
-    const auto wins = lines(r.output, "win");
+    const auto moved = lines(r.output, "moved"), wins = lines(r.output, "win");
+    ASSERT_EQ(moved.size(), 1u) << r.output;
+    ASSERT_EQ(moved[0].size(), 8u) << r.output;
+    // The player's move took: the client near 200,100, inside a frame with a title bar.
+    EXPECT_NEAR(moved[0][0], 200, 32) << r.output;
+    EXPECT_NEAR(moved[0][1], 100, 48) << r.output;
+    EXPECT_GT(moved[0][1] - moved[0][5], 10) << "a title bar above the window\n" << r.output;
     ASSERT_EQ(wins.size(), 3u) << r.output;
-    EXPECT_EQ(wins[1], wins[0]) << r.output;
-    EXPECT_EQ(wins[2], wins[0]) << r.output;
+    for (size_t i = 0; i < wins.size(); ++i) EXPECT_EQ(wins[i], moved[0]) << "start " << i + 2 << "\n" << r.output;
     EXPECT_EQ(lines(r.output, "exit").size(), 4u) << r.output;
 }
 

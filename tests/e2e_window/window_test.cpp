@@ -147,12 +147,14 @@ bool haveTools() {
 std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& actions, std::string& output) {
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks", script);
-    // findwin big: the game's 800x600 window.
+    // findwin big: the game's 800x600 window, once it is on the screen (made, it is in the tree
+    // before it is mapped, and the keyboard cannot be given to it then).
     testkit::writeFile(game / "findwin.sh",
                        "for i in $(seq 80); do\n"
                        "  w=$(xwininfo -root -tree 2>/dev/null | awk -v want=\"$1\" "
                        "'/\"gsx\"/ { big = ($0 ~ / 800x600\\+/); if ((want == \"big\") == big) { print $1; exit } }')\n"
-                       "  [ -n \"$w\" ] && { echo $w; exit 0; }; sleep 0.25\n"
+                       "  [ -n \"$w\" ] && xwininfo -id $w 2>/dev/null | grep -q IsViewable && { echo $w; exit 0; }; "
+                       "sleep 0.25\n"
                        "done\nexit 1\n");
     const std::string findwin = "sh '" + (game / "findwin.sh").string() + "'";
     const std::string sh = testkit::playCommand(game.path(), {.prefix = "SDL_AUDIODRIVER=dummy ", .headless = false}) +
@@ -163,7 +165,10 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
                            // The game's box is drawn in its window: up once its caption bar shows.
                            "box() { for i in $(seq 80); do n=$('" XWIN_PATH
                            "' count $win 2E4A72); "
-                           "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.25; done; return 1; }\n" +
+                           "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.25; done; return 1; }\n"
+                           "boxgone() { for i in $(seq 80); do n=$('" XWIN_PATH
+                           "' count $win 2E4A72); "
+                           "[ \"${n:-1}\" -eq 0 ] && return 0; sleep 0.25; done; return 1; }\n" +
                            actions +
                            "\nfor i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
                            "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
@@ -308,9 +313,10 @@ TEST(Window, MessageBoxReturnTakesTheDefaultButtonEscapeTheCancelButton) {
         const std::string script = ":start\nRegSetStr 100, 50, \"Go on?\"\nMsgBox " + std::to_string(c.style) +
                                    ", 100, 200\n@201 = 1\nGameEnd 0\n";
         const std::string actions =
-            std::string("box || echo nobox\nsleep 0.5\n") + "xdotool windowfocus --sync $win key " + c.key + "\n";
+            std::string("box || echo nobox\n") + "xdotool windowfocus --sync $win key " + c.key + "\n";
         std::string out;
         const auto v = runOnDesktop(script, actions, out);
+        EXPECT_EQ(out.find("nobox"), std::string::npos) << out;
         EXPECT_EQ(v[200], c.result) << out;
         EXPECT_EQ(v[201], 1) << out;
         EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
@@ -327,10 +333,13 @@ TEST(Window, AKeyReleasedOverABoxIsUpWhenTheGameGoesOn) {
         ":box\n@300 = @300 + 1\nIf @300 >= 2 \"done\"\nRegSetStr 100, 50, \"Go on?\"\nMsgBox 0x0200, 100, 200\n"
         "Wait 1\nJump \"loop\"\n:done\nGameEnd 0\n";
     const std::string actions =
-        "xdotool windowfocus --sync $win keydown s\nbox || echo nobox\nxdotool keyup s\nsleep 0.3\n"
-        "xdotool windowfocus --sync $win key Return\nsleep 1\nxdotool windowfocus --sync $win key s\n";
+        // The release and the Return reach the box in their order; the next S once it is gone.
+        "xdotool windowfocus --sync $win keydown s\nbox || echo nobox\nxdotool keyup s\n"
+        "xdotool windowfocus --sync $win key Return\nboxgone || echo boxstayed\nxdotool windowfocus --sync $win key s\n";
     std::string out;
     const auto v = runOnDesktop(script, actions, out);
+    EXPECT_EQ(out.find("nobox"), std::string::npos) << out;
+    EXPECT_EQ(out.find("boxstayed"), std::string::npos) << out;
     EXPECT_EQ(v[200], 0x1000000) << out;
     EXPECT_EQ(v[300], 2) << out;
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out;

@@ -56,8 +56,8 @@ TEST(InstanceLock, ASecondRunOnTheSameFolderByAnotherNameIsRefused) {
 }
 
 // The lock belongs to the process that took it: it is refused while that process runs (a
-// fork of it letting go changes nothing), and free once it has ended, even when the fork (a
-// message box's, say) runs on.
+// fork of it letting go changes nothing, and a fork asking for it does not hold it), and free
+// once it has ended, even when the fork runs on.
 TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
     testkit::TempDir dir;
     SYSsetLockFolder(dir.path().string());
@@ -70,8 +70,10 @@ TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
         const char ok = SYSacquireInstanceLock("gsx-lock-test") == LockResult::Taken ? 'y' : 'n';
         const pid_t child = fork();
         if (child == 0) {
+            // Its copy of the holder's file holds nothing: asked, the lock is held by another.
+            const char held = SYSacquireInstanceLock("gsx-lock-test") == LockResult::Held ? 'h' : 't';
             SYSreleaseInstanceLock();  // a fork's way out leaves the holder's lock as it is
-            [[maybe_unused]] const ssize_t n = write(ready[1], "g", 1);
+            [[maybe_unused]] const ssize_t n = write(ready[1], &held, 1);
             for (;;) pause();  // runs on until killed
         }
         [[maybe_unused]] ssize_t n = write(fork2[1], &child, sizeof child);
@@ -83,7 +85,9 @@ TEST(InstanceLock, ALockIsFreeOnceItsHolderEndedThoughAForkOfItRunsOn) {
     char said[2] = {};
     ASSERT_EQ(read(ready[0], &said[0], 1), 1);
     ASSERT_EQ(read(ready[0], &said[1], 1), 1);
-    const char ok = said[0] == 'g' ? said[1] : said[0];
+    const bool forkFirst = said[0] == 'h' || said[0] == 't';
+    const char ok = forkFirst ? said[1] : said[0], forkSaw = forkFirst ? said[0] : said[1];
+    EXPECT_EQ(forkSaw, 'h') << "the fork took the lock its parent holds";
     pid_t child = -1;
     ASSERT_EQ(read(fork2[0], &child, sizeof child), ssize_t(sizeof child));
     EXPECT_EQ(ok, 'y');

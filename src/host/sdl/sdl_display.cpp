@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,20 +30,6 @@ bool rasterisesOnCpu(SDL_Renderer* r) {
 }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// The page scaled into an area with its aspect kept, its scaled size rounded to the nearest
-// pixel and centred: 800 x 600 fills 960 x 720 of 1280 x 720 exactly, with bars of 160 and 160
-// (SDL's logical size rounds 959 down and leaves the last column black).
-SDL_Rect fitPage(int32_t pageW, int32_t pageH, int32_t areaW, int32_t areaH) {
-    SDL_Rect r{0, 0, areaW, areaH};
-    if (pageW <= 0 || pageH <= 0 || areaW <= 0 || areaH <= 0) return r;
-    if (int64_t(pageW) * areaH <= int64_t(pageH) * areaW)
-        r.w = int(std::min<int64_t>(areaW, (2 * int64_t(pageW) * areaH + pageH) / (2 * int64_t(pageH))));
-    else r.h = int(std::min<int64_t>(areaH, (2 * int64_t(pageH) * areaW + pageW) / (2 * int64_t(pageW))));
-    r.x = (areaW - r.w) / 2;
-    r.y = (areaH - r.h) / 2;
-    return r;
-}
 
 }  // namespace
 
@@ -202,12 +189,7 @@ void SdlDisplay::repaint(std::span<const Rect> dirty) {
         }
     }
     textureStale_ = composed;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
-    const SDL_Rect to = fitPage(width_, height_, ow, oh);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    drawPage(renderer_, texture_, width_, height_);
     SDL_RenderPresent(renderer_);
 }
 
@@ -247,7 +229,29 @@ void SdlDisplay::setWindowPosition(int32_t x, int32_t y) {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ||
         SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) != 0)
         l = t = 0;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int32_t bx = 0, by = 0;
+    const bool framed = x11_ && !full && x11_->frameCorner(window_, bx, by);
     SDL_SetWindowPosition(window_, x + l, y + t);
+    if (framed) correctLanding(x, y, x + l, y + t, bx, by);
+}
+
+// Some desktops put the frame elsewhere than asked (twm takes the request for the corner inside
+// the frame's border, so the window would creep by the border at every start): once the frame
+// has moved, it is asked once more by what it missed. A frame that stays where it was (the
+// desktop did not answer, or refused) or lands far off (the desktop placed it itself) is left.
+void SdlDisplay::correctLanding(int32_t x, int32_t y, int32_t askedX, int32_t askedY, int32_t fromX, int32_t fromY) {
+    constexpr int32_t kMostMissed = 64;
+    constexpr int32_t kWaitMs = 500;
+    int32_t fx = fromX, fy = fromY;
+    const Uint64 until = SDL_GetTicks64() + kWaitMs;
+    while (x11_->frameCorner(window_, fx, fy) && fx == fromX && fy == fromY && (fx != x || fy != y) &&
+           SDL_GetTicks64() < until)
+        SDL_Delay(10);
+    if ((fx == fromX && fy == fromY) || (fx == x && fy == y) || std::abs(fx - x) > kMostMissed ||
+        std::abs(fy - y) > kMostMissed)
+        return;
+    SDL_SetWindowPosition(window_, askedX - (fx - x), askedY - (fy - y));
 }
 
 Rect SdlDisplay::workArea() const {

@@ -14,6 +14,16 @@
 
 namespace host {
 
+// The page scaled into an area with its aspect kept, its scaled size rounded to the nearest
+// pixel and centred: 800 x 600 fills 960 x 720 of 1280 x 720 exactly, with bars of 160 and 160
+// (SDL's logical size rounds 959 down and leaves the last column black).
+SDL_Rect fitPage(int32_t pageW, int32_t pageH, int32_t areaW, int32_t areaH);
+
+// Clears the renderer's whole output to black and draws the page's texture (pageW x pageH)
+// into it, fitted and linearly scaled; the window's repaint and presentedFrame both draw so.
+// Does not present.
+void drawPage(SDL_Renderer* renderer, SDL_Texture* page, int32_t pageW, int32_t pageH);
+
 class X11Desktop;
 
 class SdlClock final : public Clock {
@@ -72,6 +82,9 @@ public:
 private:
     // dirty: the parts of the screen copy changed since the last repaint; none for all of it.
     void repaint(std::span<const Rect> dirty = {});
+    // After a move asked for the frame's corner at x, y (SDL asked for askedX, askedY; the
+    // frame was at fromX, fromY before): corrects what the desktop missed.
+    void correctLanding(int32_t x, int32_t y, int32_t askedX, int32_t askedY, int32_t fromX, int32_t fromY);
     const X11Desktop* x11_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

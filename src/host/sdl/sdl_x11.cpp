@@ -68,18 +68,25 @@ bool x11FrameExtents(::Display* d, ::Window w, long frame[4]) {
     return ok;
 }
 
-// The same measured from the X tree: the client's ancestor just below the root.
-bool x11FrameFromTree(::Display* d, ::Window w, long frame[4]) {
-    // The window manager's frame is the client's ancestor just below the root.
-    ::Window top = w, root = 0, parent = 0, *kids = nullptr;
+// The window manager's frame: the client's ancestor just below the root. False when there is
+// none (the window is not reparented) or the tree cannot be read.
+bool x11FrameWindow(::Display* d, ::Window w, ::Window& top, ::Window& root) {
+    ::Window parent = 0, *kids = nullptr;
     unsigned n = 0;
+    top = w;
     for (;;) {
         if (!XQueryTree(d, top, &root, &parent, &kids, &n)) return false;
         if (kids) XFree(kids);
         if (parent == root || parent == 0) break;
         top = parent;
     }
-    if (top == w) return false;  // not reparented: no frame
+    return top != w;
+}
+
+// The same measured from the X tree.
+bool x11FrameFromTree(::Display* d, ::Window w, long frame[4]) {
+    ::Window top = 0, root = 0;
+    if (!x11FrameWindow(d, w, top, root)) return false;
     XWindowAttributes f, c;
     ::Window child = 0;
     int cx = 0, cy = 0;
@@ -108,6 +115,18 @@ bool X11Desktop::frame(SDL_Window* window, int32_t& left, int32_t& top, int32_t&
     right = int32_t(f[1]);
     top = int32_t(f[2]);
     bottom = int32_t(f[3]);
+    return true;
+}
+
+bool X11Desktop::frameCorner(SDL_Window* window, int32_t& x, int32_t& y) const {
+    ::Display* d = nullptr;
+    ::Window w = 0, top = 0, root = 0;
+    if (!x11Window(window, d, w)) return false;
+    XSync(d, False);
+    XWindowAttributes f;
+    if (!x11FrameWindow(d, w, top, root) || !XGetWindowAttributes(d, top, &f)) return false;
+    x = f.x;
+    y = f.y;
     return true;
 }
 

@@ -28,6 +28,11 @@ public:
     // the window has no frame.
     bool frame(SDL_Window* window, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
 
+    // Where the frame's outer corner is on the root, read from the X tree (the window's
+    // ancestor just below the root): the place a desktop actually put it, whatever it was
+    // asked. False when the window has no frame there.
+    bool frameCorner(SDL_Window* window, int32_t& x, int32_t& y) const;
+
     // Asks the window manager to take the window in or out of full screen when the window is
     // its but not on the screen now (on another workspace, minimised): SDL only rewrites the
     // window's state property then, which a manager reads when it first maps a window.

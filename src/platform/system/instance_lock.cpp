@@ -1,7 +1,6 @@
 #include "platform/system/instance_lock.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 namespace {
 int gLockFd = -1;
 std::string gLockPath;
+pid_t gLockHolder = -1;  // the process that took the lock
 std::string gFolderOverride;
 
 // The home folder the account gives, not $HOME: a run with another HOME is the same user.
@@ -89,21 +89,19 @@ std::string openFailure(const std::string& path, int error) {
     return "cannot open the lock file " + path + ": " + std::strerror(error);
 }
 
-// A child process shares the lock's open file: it closes it at once, so that a child
-// outliving the game keeps nothing of the lock open.
-void dropInChild() {
-    if (gLockFd >= 0) close(gLockFd);
-    gLockFd = -1;
+// A forked process shares the lock's open file but not its record lock: its copy is closed
+// the first time it asks about the lock, and the holder's file is left alone.
+void dropInherited() {
+    if (gLockFd >= 0 && gLockHolder != getpid()) {
+        close(gLockFd);
+        gLockFd = -1;
+    }
 }
 }  // namespace
 
 LockResult SYSacquireInstanceLock(const std::string& name, std::string* why) {
+    dropInherited();
     if (gLockFd >= 0) return LockResult::Taken;
-    static const bool childDrops = pthread_atfork(nullptr, nullptr, dropInChild) == 0;
-    if (!childDrops) {
-        if (why) *why = "cannot set up the instance lock";
-        return LockResult::Unusable;
-    }
     const std::string folder = usableFolder(why);
     if (folder.empty()) return LockResult::Unusable;
     const std::string path = folder + "/" + name + ".lock";
@@ -135,6 +133,7 @@ LockResult SYSacquireInstanceLock(const std::string& name, std::string* why) {
         if (stillNamed(fd, path)) {
             gLockFd = fd;
             gLockPath = path;
+            gLockHolder = getpid();
             return LockResult::Taken;
         }
         close(fd);  // the previous holder removed it meanwhile: take the new file
@@ -143,9 +142,10 @@ LockResult SYSacquireInstanceLock(const std::string& name, std::string* why) {
 }
 
 void SYSreleaseInstanceLock() {
+    dropInherited();
     if (gLockFd >= 0) {
         // Removed while still held, so that no one can take the name and then lose it. (A fork
-        // of the holder has no lock to release: its copy was closed as it began.)
+        // of the holder has no lock to release: its copy was closed above.)
         unlink(gLockPath.c_str());
         close(gLockFd);
         gLockFd = -1;

@@ -2,12 +2,14 @@
 // by eye; GSX_UPDATE_GOLDEN=1 rewrites them) and its answers to each input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/headless/headless_host.h"
 #include "host/png_write.h"
+#include "host/sdl/sdl_present.h"
 #include "host/ui/message_box.h"
 #include "testkit/frame.h"
 #include "testkit/testkit.h"
@@ -101,6 +103,52 @@ TEST_F(Box, EachStyleLooksAsItsGolden) {
         EXPECT_NEAR(f.top + f.bottom, 600, 1);
         EXPECT_EQ(got.count(0xFF0000, 0, 0, 800, 600), 800 * 600 - f.width() * f.height());
     }
+}
+
+// In full screen the box is part of the page, which the window scales to the whole desktop
+// (1920x1080 on the headless host) between black bars: the frame as the window's own drawing
+// shows it is the golden, and the box stays centred on the screen, scaled with the page.
+TEST_F(Box, InAScaledFullScreenPageLooksAsItsGolden) {
+    hh->display->create(800, 600, true);
+    present();
+    pass = kLastPass - 3;  // the run ends with the box up
+    input("1000 dialog ok\n");
+    hh->dialogs->messageBox("ゲームを終了しますか？\nQuit the game?", "Probe", Buttons::YesNo, Icon::Question, 1);
+    const auto* box = static_cast<const host::ui::DrawnDialogs*>(hh->dialogs.get())->current();
+    ASSERT_NE(box, nullptr);
+    std::vector<uint8_t> page, scaled;
+    int32_t w = 0, h = 0, sw = 0, sh = 0;
+    ASSERT_TRUE(hh->display->screenCopy(page, w, h));
+    hh->display->clientSize(sw, sh);
+    ASSERT_EQ(sw, 1920);
+    ASSERT_EQ(sh, 1080);
+    ASSERT_TRUE(host::presentedFrame(page, w, h, sw, sh, scaled));
+    testkit::TempDir dir;
+    ASSERT_TRUE(host::writePixelsPng(scaled, sw, sh, (dir / "shown.png").string()));
+    const testkit::Frame got = testkit::readFrame(dir / "shown.png");
+    const fs::path golden = testkit::sourceDir() / "tests" / "data" / "boxes" / "full_screen_1920x1080.png";
+    if (std::getenv("GSX_UPDATE_GOLDEN")) host::writePixelsPng(scaled, sw, sh, golden.string());
+    const testkit::Frame want = testkit::readFrame(golden);
+    ASSERT_TRUE(want) << golden;
+    int32_t fx = -1, fy = -1;
+    EXPECT_EQ(got.differences(want, &fx, &fy), 0) << "first at " << fx << "," << fy;
+    // The page fills 1440x1080 between bars of 240: black bars, the page red but for the box.
+    EXPECT_EQ(got.count(0, 0, 0, 240, 1080), 240 * 1080);
+    EXPECT_EQ(got.count(0, 1680, 0, 1920, 1080), 240 * 1080);
+    int32_t left = 1920, top = 1080, right = 0, bottom = 0;
+    for (int32_t y = 0; y < 1080; ++y)
+        for (int32_t x = 240; x < 1680; ++x)
+            if (got.pixel(x, y) != 0xFF0000) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    const host::Rect f = box->frame();
+    EXPECT_NEAR(left + right, 1920, 2);
+    EXPECT_NEAR(top + bottom, 1080, 2);
+    EXPECT_NEAR(right - left, f.width() * 1.8, 3);
+    EXPECT_NEAR(bottom - top, f.height() * 1.8, 3);
 }
 
 // Every line of a long text fits inside the box.
