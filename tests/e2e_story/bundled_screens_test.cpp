@@ -150,6 +150,26 @@ TEST(BundledScreens, TheBacklogEndsAtTheBottomOfItsBoxWithCleanButtons) {
     }
 }
 
+// The story's backlog on page 6 shows its spoken lines whole: Aki's "Tonight is the lantern
+// festival. You will come, won't you?" (58 characters of 10 pixels from x 110) reaches past
+// x 680, where a window of the entries narrower than the speakers' own cut it off at 640.
+TEST(BundledScreens, TheBacklogShowsASpokenLineWhole) {
+    std::string in = keyPress(5, kReturn) + returnsEvery(20, 12, 140) + keyPress(160, "0xC9");
+    testkit::TempDir out;
+    const auto r = play(kStory, in, 175, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[1000], 6);
+    ASSERT_NE(r.vars[350] & 0x3, 0) << "the backlog is not open";
+    int32_t right = -1;
+    for (int32_t y = 362; y < 392; ++y)
+        for (int32_t x = 110; x < 712; ++x) {
+            const uint32_t p = r.pixel(x, y);
+            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) right = std::max(right, x);
+        }
+    ASSERT_GT(right, 0) << "no entry there";
+    EXPECT_GE(right, 680) << "the line is cut";
+}
+
 // The middle of the ink in a box: halfway between the leftmost and the rightmost pixel in
 // (x0, y0)-(x1, y1) darker than mid grey; -1 without any.
 double inkMiddle(const testkit::GameRun& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -194,23 +214,34 @@ TEST(BundledScreens, CentredTextsAreCentred) {
     }
 }
 
-// After C every frame that shows the map's caption shows the map under it: the caption never
-// stands alone over the page.
+// Frame by frame from the one before the press that opens the map (C, or the story's Map
+// button, which acts on the release) on: every frame that shows the map's caption shows the
+// map under it, so the caption never stands alone over the page, not even on the frame of
+// the press; and the map does open.
 TEST(BundledScreens, TheMapsCaptionComesWithTheMap) {
-    for (const Game* g : kGames) {
-        const int at = g->firstPage;
+    const struct {
+        const Game* g;
+        const char* how;
+        std::string press;  // at the game's first page, after its input up to there
+    } cases[] = {
+        {&kStory, "C", keyPress(kStory.firstPage, "0x2E")},
+        {&kStory, "the Map button", testkit::pointer(kStory.firstPage - 4, 338, 29) + click(kStory.firstPage)},
+        {&kTour, "C", keyPress(kTour.firstPage, "0x2E")},
+    };
+    for (const auto& c : cases) {
+        const int at = c.g->firstPage;
         int withMap = 0;
-        for (int pass = at + 1; pass <= at + 8; ++pass) {
-            SCOPED_TRACE(std::string(g->name) + " pass " + std::to_string(pass));
+        for (int pass = at - 1; pass <= at + 8; ++pass) {
+            SCOPED_TRACE(std::string(c.g->name) + ", " + c.how + ", pass " + std::to_string(pass));
             testkit::TempDir out;
-            const auto r = play(*g, g->toFirstPage + keyPress(at, "0x2E"), pass, out);
+            const auto r = play(*c.g, c.g->toFirstPage + c.press, pass, out);
             ASSERT_EQ(r.status, 0) << r.output;
             const bool caption = r.count(0xE8E0C8, 0, 0, 800, 32) > 10000;
-            const bool map = r.count(g->mapGround, 0, 40, 800, 600) > 50000;
+            const bool map = r.count(c.g->mapGround, 0, 40, 800, 600) > 50000;
             EXPECT_TRUE(!caption || map) << "the caption shows over the page";
             withMap += caption && map;
         }
-        EXPECT_GT(withMap, 0) << g->name << ": the map never opened";
+        EXPECT_GT(withMap, 0) << c.g->name << ", " << c.how << ": the map never opened";
     }
 }
 

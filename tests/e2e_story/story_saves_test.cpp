@@ -153,6 +153,28 @@ TEST(StorySaves, ALongPlaceNameShowsWhole) {
     EXPECT_GE(right - left, 170);
 }
 
+// A slot saved on the first page at a new place names that place, not the one before: page
+// 5, the first by the river, saved into slot 1, says "the river" (9 characters of 10 pixels),
+// not "the station" (11).
+TEST(StorySaves, ASlotNamesThePlaceOfItsOwnPage) {
+    std::string in = keyPress(5, kReturn);
+    for (int p = 20; p <= 128; p += 12) in += keyPress(p, kReturn);
+    in += keyPress(132, "0x1F") + keyPress(138, kReturn) + keyPress(150, "0x1E");
+    testkit::TempDir out;
+    const auto r = playStory(in, 160, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[370], 2) << "the load screen is not open";
+    ASSERT_EQ(r.vars[1000], 5);
+    ASSERT_EQ(r.vars[1101], 2);
+    int32_t left = 800, right = -1;  // the place's line in slot 1 (box at 20, 84)
+    for (int32_t y = 154; y < 176; ++y)
+        for (int32_t x = 150; x < 385; ++x)
+            if ((r.pixel(x, y) & 0xFF) < 96) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, 0) << "no place shown in slot 1";
+    EXPECT_LT(right - left, 100) << "the slot names the place before";
+    EXPECT_GE(right - left, 75);
+}
+
 // Escape (or a right click) leaves the save screen without saving.
 TEST(StorySaves, BackSavesNothing) {
     for (const char* leave : {"0x01", "right"}) {
