@@ -197,8 +197,9 @@ TEST(BundledScreens, CentredTextsAreCentred) {
         {"the story's subtitle", &kStory, "", 4, 153, 200, 647, 226},
         {"the tour's title", &kTour, "", 12, 153, 175, 647, 225},
         {"the tour's subtitle", &kTour, "", 12, 153, 250, 647, 278},
-        {"Saved", &kStory, kStory.toFirstPage + keyPress(kStory.firstPage, "0x1F"), kStory.firstPage + 4, 302, 27, 438,
-         53},
+        {"Saved", &kStory,
+         kStory.toFirstPage + keyPress(kStory.firstPage, "0x1F") + keyPress(kStory.firstPage + 8, kReturn),
+         kStory.firstPage + 14, 332, 54, 468, 80},
         {"Loaded", &kTour,
          kTour.toFirstPage + keyPress(kTour.firstPage, "0x1F") + keyPress(kTour.firstPage + 10, "0x1E"),
          kTour.firstPage + 14, 302, 27, 438, 53},
@@ -208,6 +209,12 @@ TEST(BundledScreens, CentredTextsAreCentred) {
         testkit::TempDir out;
         const auto r = play(*c.g, c.input, c.pass, out);
         ASSERT_EQ(r.status, 0) << r.output;
+        if (std::string(c.what) == "Saved") {
+            EXPECT_EQ(r.vars[2004], 1) << "no note says Saved";
+        }
+        if (std::string(c.what) == "Loaded") {
+            EXPECT_EQ(r.vars[2004], 2) << "no note says Loaded";
+        }
         const double middle = inkMiddle(r, c.x0, c.y0, c.x1, c.y1);
         ASSERT_GT(middle, 0) << "no text";
         EXPECT_NEAR(middle, (c.x0 + c.x1) / 2.0, 1.5);
