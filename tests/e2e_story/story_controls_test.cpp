@@ -4,8 +4,12 @@
 // so the keyboard alone reaches the save and load screens, the map and the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "testkit/game_run.h"
 #include "testkit/played_input.h"
@@ -140,6 +144,57 @@ TEST(StoryControls, TheKeysMoveAlongTheButtonRow) {
         ASSERT_EQ(on.status, 0) << on.output;
         EXPECT_EQ(on.vars[1000], 2) << "Return does not go on";
     }
+}
+
+// The 16-bit samples of a WAV dump, and its samples a second (all channels).
+std::vector<int16_t> samplesOf(const std::string& wav, size_t* perSecond) {
+    const std::string pcm = testkit::wavSamples(wav);
+    int16_t channels = 1;
+    int32_t rate = 0;
+    if (wav.size() >= 28) std::memcpy(&channels, wav.data() + 22, 2), std::memcpy(&rate, wav.data() + 24, 4);
+    *perSecond = size_t(std::max(0, rate * channels));
+    std::vector<int16_t> s(pcm.size() / 2);
+    if (!s.empty()) std::memcpy(s.data(), pcm.data(), s.size() * 2);
+    return s;
+}
+
+// The root mean square of A - B over samples [from, to), as a fraction of full scale.
+double differenceLoudness(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    return to > from ? std::sqrt(sum / double(to - from)) / 32768 : 0;
+}
+
+// Return in the backlog plays the voice of the first spoken entry shown, as its voice button
+// does: long after the page's own line has ended, two runs that differ only by a Return at
+// pass 400 sound the same up to it and still differ by a voice's loudness over the last 0.8 s
+// (from pass 432 on), when a menu sound (0.15 s) would have ended.
+TEST(StoryControls, ReturnInTheBacklogReplaysTheVoice) {
+    std::string open = keyPress(5, kReturn);
+    for (int p = 20; p <= 140; p += 12) open += keyPress(p, kReturn);
+    open += keyPress(160, "0xC9");
+    std::vector<int16_t> sound[2];
+    size_t perSecond = 0;
+    for (int withReturn = 0; withReturn < 2; ++withReturn) {
+        SCOPED_TRACE(withReturn ? "Return" : "no key");
+        testkit::TempDir out;
+        testkit::demoCopy(out, "story");
+        const std::string in = open + (withReturn ? keyPress(400, kReturn) : "");
+        const auto r = testkit::play(out / "game", {.frames = 480, .input = in, .audio = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_NE(r.vars[350] & 0x3, 0) << "the backlog is not open";
+        ASSERT_GE(r.vars[1020], 0) << "no spoken entry shown";
+        sound[withReturn] = samplesOf(r.audio, &perSecond);
+    }
+    ASSERT_EQ(sound[0].size(), sound[1].size());
+    const size_t n = sound[0].size(), tail = std::min(n, size_t(0.8 * double(perSecond)));
+    ASSERT_GT(tail, 0u);
+    // Up to the last two seconds (the Return falls within them) the runs sound alike.
+    EXPECT_EQ(differenceLoudness(sound[1], sound[0], 0, n - std::min(n, 2 * perSecond)), 0);
+    EXPECT_GT(differenceLoudness(sound[1], sound[0], n - tail, n), 0.03) << "Return plays no voice";
 }
 
 }  // namespace
