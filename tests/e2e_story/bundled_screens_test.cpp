@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,13 +254,10 @@ TEST(BundledScreens, TheMapsCaptionComesWithTheMap) {
 // Loudness of a WAV file's sounding part: the root mean square, as a fraction of full scale,
 // of its 10 ms windows above 1% of its peak; *last gets its last sample, *peak its peak.
 double loudness(const fs::path& file, double* last = nullptr, double* peak = nullptr) {
-    const std::string wav = testkit::readFile(file);
-    const std::string pcm = testkit::wavSamples(wav);
-    int16_t channels = 1;
-    int32_t rate = 0;
-    if (wav.size() >= 28) std::memcpy(&channels, wav.data() + 22, 2), std::memcpy(&rate, wav.data() + 24, 4);
-    std::vector<int16_t> s(pcm.size() / 2);
-    if (!s.empty()) std::memcpy(s.data(), pcm.data(), s.size() * 2);
+    const testkit::WavPcm16 w = testkit::wavPcm16(testkit::readFile(file));
+    const std::vector<int16_t>& s = w.samples;
+    const int32_t rate = w.rate;
+    const int16_t channels = w.channels;
     double top = 0;
     for (int16_t v : s) top = std::max(top, std::abs(double(v)));
     const size_t window = size_t(std::max(1, rate / 100 * channels));

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,18 +145,6 @@ TEST(StoryControls, TheKeysMoveAlongTheButtonRow) {
     }
 }
 
-// The 16-bit samples of a WAV dump, and its samples a second (all channels).
-std::vector<int16_t> samplesOf(const std::string& wav, size_t* perSecond) {
-    const std::string pcm = testkit::wavSamples(wav);
-    int16_t channels = 1;
-    int32_t rate = 0;
-    if (wav.size() >= 28) std::memcpy(&channels, wav.data() + 22, 2), std::memcpy(&rate, wav.data() + 24, 4);
-    *perSecond = size_t(std::max(0, rate * channels));
-    std::vector<int16_t> s(pcm.size() / 2);
-    if (!s.empty()) std::memcpy(s.data(), pcm.data(), s.size() * 2);
-    return s;
-}
-
 // The root mean square of A - B over samples [from, to), as a fraction of full scale.
 double differenceLoudness(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t from, size_t to) {
     double sum = 0;
@@ -177,7 +164,7 @@ TEST(StoryControls, ReturnInTheBacklogReplaysTheVoice) {
     for (int p = 20; p <= 140; p += 12) open += keyPress(p, kReturn);
     open += keyPress(160, "0xC9");
     std::vector<int16_t> sound[2];
-    size_t perSecond = 0;
+    size_t perSecond = 0;  // samples a second, all channels
     for (int withReturn = 0; withReturn < 2; ++withReturn) {
         SCOPED_TRACE(withReturn ? "Return" : "no key");
         testkit::TempDir out;
@@ -187,7 +174,9 @@ TEST(StoryControls, ReturnInTheBacklogReplaysTheVoice) {
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_NE(r.vars[350] & 0x3, 0) << "the backlog is not open";
         ASSERT_GE(r.vars[1020], 0) << "no spoken entry shown";
-        sound[withReturn] = samplesOf(r.audio, &perSecond);
+        const testkit::WavPcm16 w = testkit::wavPcm16(r.audio);
+        perSecond = size_t(std::max(0, w.rate * w.channels));
+        sound[withReturn] = w.samples;
     }
     ASSERT_EQ(sound[0].size(), sound[1].size());
     const size_t n = sound[0].size(), tail = std::min(n, size_t(0.8 * double(perSecond)));
