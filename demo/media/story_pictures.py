@@ -5,7 +5,7 @@ bg_shrine.png the shrine's festival at night, bg_hill.png the hill above the tow
 bg_lanterns.png the river at night with its floating lanterns), the standing pictures of Aki
 and Ren (aki.png, ren.png: three expressions side by side, calm, smiling and surprised, 220 x
 420 each), their faces for the message window (face01.png Aki, face02.png Ren: the same three
-expressions, 64 x 64 cells) and the buttons of the story's row (ui_buttons.png: six plain
+expressions, 64 x 64 cells) and the buttons of the story's row (ui_buttons.png: seven plain
 buttons above, the same lit below, 84 x 30 each; the script prints their words), and the town
 map (map.png, its hit map maphit.png, the pins mapmark.png, the portraits of the three met
 there: mppos004.png Aki, mppos009.png Ren, mppos012.png old Mr. Sato).
@@ -347,10 +347,10 @@ def faces(who):
 
 def buttons():
     # Rounded buttons with a soft top light: plain (top row) and lit (bottom row).
-    c = Sprite(504, 60)
+    c = Sprite(588, 60)
     for row, (top, bottom, rim) in enumerate((((0x4C, 0x5C, 0x84, 255), (0x2C, 0x38, 0x58, 255), (0xC8, 0xD4, 0xF0, 255)),
                                               ((0xF4, 0xC8, 0x70, 255), (0xD0, 0x8C, 0x38, 255), (0xFF, 0xF4, 0xD8, 255)))):
-        for i in range(6):
+        for i in range(7):
             l, t = i * 84, row * 30
             cell = Sprite(84, 30)
             for y in range(30):

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,6 +149,26 @@ TEST(BundledScreens, TheBacklogEndsAtTheBottomOfItsBoxWithCleanButtons) {
     }
 }
 
+// The story's backlog on page 6 shows its spoken lines whole: Aki's "Tonight is the lantern
+// festival. You will come, won't you?" (58 characters of 10 pixels from x 110) reaches past
+// x 680, where a window of the entries narrower than the speakers' own cut it off at 640.
+TEST(BundledScreens, TheBacklogShowsASpokenLineWhole) {
+    std::string in = keyPress(5, kReturn) + returnsEvery(20, 12, 140) + keyPress(160, "0xC9");
+    testkit::TempDir out;
+    const auto r = play(kStory, in, 175, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[1000], 6);
+    ASSERT_NE(r.vars[350] & 0x3, 0) << "the backlog is not open";
+    int32_t right = -1;
+    for (int32_t y = 362; y < 392; ++y)
+        for (int32_t x = 110; x < 712; ++x) {
+            const uint32_t p = r.pixel(x, y);
+            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) right = std::max(right, x);
+        }
+    ASSERT_GT(right, 0) << "no entry there";
+    EXPECT_GE(right, 680) << "the line is cut";
+}
+
 // The middle of the ink in a box: halfway between the leftmost and the rightmost pixel in
 // (x0, y0)-(x1, y1) darker than mid grey; -1 without any.
 double inkMiddle(const testkit::GameRun& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -177,8 +196,9 @@ TEST(BundledScreens, CentredTextsAreCentred) {
         {"the story's subtitle", &kStory, "", 4, 153, 200, 647, 226},
         {"the tour's title", &kTour, "", 12, 153, 175, 647, 225},
         {"the tour's subtitle", &kTour, "", 12, 153, 250, 647, 278},
-        {"Saved", &kStory, kStory.toFirstPage + keyPress(kStory.firstPage, "0x1F"), kStory.firstPage + 4, 302, 27, 438,
-         53},
+        {"Saved", &kStory,
+         kStory.toFirstPage + keyPress(kStory.firstPage, "0x1F") + keyPress(kStory.firstPage + 8, kReturn),
+         kStory.firstPage + 14, 332, 54, 468, 80},
         {"Loaded", &kTour,
          kTour.toFirstPage + keyPress(kTour.firstPage, "0x1F") + keyPress(kTour.firstPage + 10, "0x1E"),
          kTour.firstPage + 14, 302, 27, 438, 53},
@@ -188,42 +208,56 @@ TEST(BundledScreens, CentredTextsAreCentred) {
         testkit::TempDir out;
         const auto r = play(*c.g, c.input, c.pass, out);
         ASSERT_EQ(r.status, 0) << r.output;
+        if (std::string(c.what) == "Saved") {
+            EXPECT_EQ(r.vars[2004], 1) << "no note says Saved";
+        }
+        if (std::string(c.what) == "Loaded") {
+            EXPECT_EQ(r.vars[2004], 2) << "no note says Loaded";
+        }
         const double middle = inkMiddle(r, c.x0, c.y0, c.x1, c.y1);
         ASSERT_GT(middle, 0) << "no text";
         EXPECT_NEAR(middle, (c.x0 + c.x1) / 2.0, 1.5);
     }
 }
 
-// After C every frame that shows the map's caption shows the map under it: the caption never
-// stands alone over the page.
+// Frame by frame from the one before the press that opens the map (C, or the story's Map
+// button, which acts on the release) on: every frame that shows the map's caption shows the
+// map under it, so the caption never stands alone over the page, not even on the frame of
+// the press; and the map does open.
 TEST(BundledScreens, TheMapsCaptionComesWithTheMap) {
-    for (const Game* g : kGames) {
-        const int at = g->firstPage;
+    const struct {
+        const Game* g;
+        const char* how;
+        std::string press;  // at the game's first page, after its input up to there
+    } cases[] = {
+        {&kStory, "C", keyPress(kStory.firstPage, "0x2E")},
+        {&kStory, "the Map button", testkit::pointer(kStory.firstPage - 4, 338, 29) + click(kStory.firstPage)},
+        {&kTour, "C", keyPress(kTour.firstPage, "0x2E")},
+    };
+    for (const auto& c : cases) {
+        const int at = c.g->firstPage;
         int withMap = 0;
-        for (int pass = at + 1; pass <= at + 8; ++pass) {
-            SCOPED_TRACE(std::string(g->name) + " pass " + std::to_string(pass));
+        for (int pass = at - 1; pass <= at + 8; ++pass) {
+            SCOPED_TRACE(std::string(c.g->name) + ", " + c.how + ", pass " + std::to_string(pass));
             testkit::TempDir out;
-            const auto r = play(*g, g->toFirstPage + keyPress(at, "0x2E"), pass, out);
+            const auto r = play(*c.g, c.g->toFirstPage + c.press, pass, out);
             ASSERT_EQ(r.status, 0) << r.output;
             const bool caption = r.count(0xE8E0C8, 0, 0, 800, 32) > 10000;
-            const bool map = r.count(g->mapGround, 0, 40, 800, 600) > 50000;
+            const bool map = r.count(c.g->mapGround, 0, 40, 800, 600) > 50000;
             EXPECT_TRUE(!caption || map) << "the caption shows over the page";
             withMap += caption && map;
         }
-        EXPECT_GT(withMap, 0) << g->name << ": the map never opened";
+        EXPECT_GT(withMap, 0) << c.g->name << ", " << c.how << ": the map never opened";
     }
 }
 
 // Loudness of a WAV file's sounding part: the root mean square, as a fraction of full scale,
 // of its 10 ms windows above 1% of its peak; *last gets its last sample, *peak its peak.
 double loudness(const fs::path& file, double* last = nullptr, double* peak = nullptr) {
-    const std::string wav = testkit::readFile(file);
-    const std::string pcm = testkit::wavSamples(wav);
-    int16_t channels = 1;
-    int32_t rate = 0;
-    if (wav.size() >= 28) std::memcpy(&channels, wav.data() + 22, 2), std::memcpy(&rate, wav.data() + 24, 4);
-    std::vector<int16_t> s(pcm.size() / 2);
-    if (!s.empty()) std::memcpy(s.data(), pcm.data(), s.size() * 2);
+    const testkit::WavPcm16 w = testkit::wavPcm16(testkit::readFile(file));
+    const std::vector<int16_t>& s = w.samples;
+    const int32_t rate = w.rate;
+    const int16_t channels = w.channels;
     double top = 0;
     for (int16_t v : s) top = std::max(top, std::abs(double(v)));
     const size_t window = size_t(std::max(1, rate / 100 * channels));

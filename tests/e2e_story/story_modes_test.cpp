@@ -66,6 +66,12 @@ TEST(StoryModes, SkipRunsThroughReadPagesAndStopsAtANewOne) {
         // On a second play it runs up to the choice, the first thing not passed by itself.
         {"the Skip button, second play", second + testkit::pointer(470, 522, 29) + testkit::click(480), 560, 13},
         {"Ctrl held, second play", second + "480 key down 0x1D\n", 560, 13},
+        // Ctrl let go at the choice, the hill taken (never read before): the skip stops on its
+        // first page instead of running on to the ending and the title.
+        {"Ctrl let go at the choice, second play",
+         second + "480 key down 0x1D\n560 key up 0x1D\n" + testkit::keyPress(570, "0xD0") +
+             testkit::keyPress(576, "0xD0") + testkit::keyPress(590, kReturn),
+         640, 14},
         {"no skip, second play", second, 560, 1},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,12 @@
-// The story's save and load screen: six slots, each with the thumbnail of its page's place,
-// the page and the time; reached by S and A or the Save and Load buttons; a save into slot 4
+// The story's save and load screen: six slots, each with the thumbnail of the screen as it
+// showed when it was saved, the page and the time; reached by S and A or the Save and Load buttons; a save into slot 4
 // and a load from it later bring that page back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -46,39 +47,61 @@ testkit::GameRun playStory(const std::string& input, int pass, testkit::TempDir&
     return testkit::play(out / "game", {.frames = pass, .input = input, .frame = true, .scratch = out.path()});
 }
 
-// The mean colour of a rectangle, per channel.
-struct Mean {
-    double r = 0, g = 0, b = 0;
-};
-Mean mean(const testkit::Frame& f, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-    Mean m;
-    for (int32_t y = y0; y < y0 + h; ++y)
-        for (int32_t x = x0; x < x0 + w; ++x) {
-            const uint32_t p = f.pixel(x, y);
-            m.r += p >> 16 & 0xFF, m.g += p >> 8 & 0xFF, m.b += p & 0xFF;
+// The 100 x 75 thumbnail of a whole frame: each pixel the mean of the four pixels 4 apart
+// at its corner of the 8 x 8 block it stands for, the channels rounded down.
+uint32_t thumbPixel(const testkit::Frame& f, int32_t i, int32_t j) {
+    uint32_t sum[3] = {};
+    for (const int32_t dy : {0, 4})
+        for (const int32_t dx : {0, 4}) {
+            const uint32_t p = f.pixel(8 * i + dx, 8 * j + dy);
+            sum[0] += p >> 16 & 0xFF, sum[1] += p >> 8 & 0xFF, sum[2] += p & 0xFF;
         }
-    const double n = double(w) * h;
-    return {m.r / n, m.g / n, m.b / n};
+    return (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4;
+}
+
+// How many of the thumbnail's pixels at (x, y) of SCREEN stand within a step of each
+// channel of the thumbnail of PAGE.
+int32_t thumbMatches(const testkit::Frame& screen, int32_t x, int32_t y, const testkit::Frame& page) {
+    int32_t n = 0;
+    for (int32_t j = 0; j < 75; ++j)
+        for (int32_t i = 0; i < 100; ++i) {
+            const uint32_t a = screen.pixel(x + i, y + j), b = thumbPixel(page, i, j);
+            bool near = true;
+            for (const int shift : {16, 8, 0})
+                near = near && std::abs(int32_t(a >> shift & 0xFF) - int32_t(b >> shift & 0xFF)) <= 1;
+            n += near;
+        }
+    return n;
 }
 
 TEST(StorySaves, ASaveIntoSlot4AndALoadFromItBringBackThePage) {
-    for (const auto& [how, input] : {std::pair{"keys", byKeys()}, std::pair{"mouse", byMouse()}}) {
+    // LAST: the last frame of the page before the save screen covers it (S goes down at pass
+    // 150; the Save button acts when the click is released, at 151).
+    const struct {
+        const char* how;
+        std::string input;
+        int last;
+    } cases[] = {{"keys", byKeys(), 149}, {"mouse", byMouse(), 151}};
+    for (const auto& [how, input, last] : cases) {
         SCOPED_TRACE(how);
-        testkit::TempDir before, after;
+        testkit::TempDir before, after, saved, covered;
+        const auto page = playStory(input, last, saved);
+        ASSERT_EQ(page.status, 0) << page.output;
+        ASSERT_EQ(page.vars[1000], 6);
+        ASSERT_GT(page.count(0xF8F2EA, 20, 460, 780, 590), 50000) << "the page's window does not show";
+        const auto next = playStory(input, last + 1, covered);
+        ASSERT_EQ(next.status, 0) << next.output;
+        ASSERT_EQ(next.vars[370], 1);
+        ASSERT_GT(next.count(0x282430, 0, 0, 800, 600), 100000) << "the save screen does not show";
         // Three pages on from the save, the load screen open.
         const auto screen = playStory(input, 226, before);
         ASSERT_EQ(screen.status, 0) << screen.output;
         ASSERT_EQ(screen.vars[1000], 8);
         EXPECT_TRUE(fs::exists(before / "game" / "Save")) << "nothing saved";
-        // Slot 4's thumbnail (100 x 75 at 426, 273) is its page's place, the river path: its
-        // mean colour is the picture's; the other slots are empty.
-        const testkit::Frame river =
-            testkit::readFrame(testkit::sourceDir() / "demo" / "game" / "Graph" / "bg_river.png");
-        ASSERT_TRUE(river);
-        const Mean want = mean(river, 0, 0, 800, 600), got = mean(screen.frame, 426, 273, 100, 75);
-        EXPECT_NEAR(got.r, want.r, 8);
-        EXPECT_NEAR(got.g, want.g, 8);
-        EXPECT_NEAR(got.b, want.b, 8);
+        // Slot 4's thumbnail (100 x 75 at 426, 273) is that page, its window and text with
+        // it, drawn small: every pixel as the page's own thumbnail has it; the other slots
+        // are empty.
+        EXPECT_EQ(thumbMatches(screen.frame, 426, 273, page.frame), 7500);
         for (const auto& [x, y] :
              {std::pair{36, 117}, std::pair{426, 117}, std::pair{36, 273}, std::pair{36, 429}, std::pair{426, 429}})
             EXPECT_EQ(screen.count(0xD8D0C8, x, y, x + 100, y + 75), 7500) << "a slot that was never saved at " << x;
@@ -128,6 +151,28 @@ TEST(StorySaves, ALongPlaceNameShowsWhole) {
             if ((r.pixel(x, y) & 0xFF) < 96) left = std::min(left, x), right = std::max(right, x);
     ASSERT_GE(right, 0) << "no place shown in slot 1";
     EXPECT_GE(right - left, 170);
+}
+
+// A slot saved on the first page at a new place names that place, not the one before: page
+// 5, the first by the river, saved into slot 1, says "the river" (9 characters of 10 pixels),
+// not "the station" (11).
+TEST(StorySaves, ASlotNamesThePlaceOfItsOwnPage) {
+    std::string in = keyPress(5, kReturn);
+    for (int p = 20; p <= 128; p += 12) in += keyPress(p, kReturn);
+    in += keyPress(132, "0x1F") + keyPress(138, kReturn) + keyPress(150, "0x1E");
+    testkit::TempDir out;
+    const auto r = playStory(in, 160, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.vars[370], 2) << "the load screen is not open";
+    ASSERT_EQ(r.vars[1000], 5);
+    ASSERT_EQ(r.vars[1101], 2);
+    int32_t left = 800, right = -1;  // the place's line in slot 1 (box at 20, 84)
+    for (int32_t y = 154; y < 176; ++y)
+        for (int32_t x = 150; x < 385; ++x)
+            if ((r.pixel(x, y) & 0xFF) < 96) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, 0) << "no place shown in slot 1";
+    EXPECT_LT(right - left, 100) << "the slot names the place before";
+    EXPECT_GE(right - left, 75);
 }
 
 // Escape (or a right click) leaves the save screen without saving.

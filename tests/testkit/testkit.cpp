@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -54,6 +55,15 @@ std::string wavSamples(const std::string& wav) {
         p += 8 + size_t(len) + (len & 1);
     }
     return {};
+}
+
+WavPcm16 wavPcm16(const std::string& wav) {
+    WavPcm16 w;
+    if (wav.size() >= 28) std::memcpy(&w.channels, wav.data() + 22, 2), std::memcpy(&w.rate, wav.data() + 24, 4);
+    const std::string pcm = wavSamples(wav);
+    w.samples.resize(pcm.size() / 2);
+    if (!w.samples.empty()) std::memcpy(w.samples.data(), pcm.data(), w.samples.size() * 2);
+    return w;
 }
 
 std::filesystem::path builtProgram(const std::string& name) {

@@ -25,6 +25,14 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);
 // The sample data of a WAV file (its "data" chunk); empty when it has none.
 std::string wavSamples(const std::string& wav);
+// The same read as 16-bit samples (the channels interleaved), with the file's rate and
+// channels (0 and 1 when its header is short).
+struct WavPcm16 {
+    std::vector<int16_t> samples;
+    int32_t rate = 0;
+    int16_t channels = 1;
+};
+WavPcm16 wavPcm16(const std::string& wav);
 
 // Path of a program built into the build folder (gsx, gsxc, gsxpack).
 std::filesystem::path builtProgram(const std::string& name);
