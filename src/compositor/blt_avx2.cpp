@@ -1,6 +1,7 @@
 // The blend loops for AVX2: eight pixels per step.
 // Compiled with -mavx2; reached only when the processor reports AVX2.
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "compositor/blt_fast.h"

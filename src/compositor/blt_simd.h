@@ -202,9 +202,15 @@ inline int32_t blendRow(const Src& src, uint8_t* d, int32_t n, const Consts<V>& 
         }
         V::store(dp, blendPixels<V, KEY, CW, M, TONE>(s, V::load(dp), c));
     }
-    if (i < n) {
-        const int32_t r = n - i;
-        alignas(32) uint32_t ts[V::N] = {}, td[V::N] = {};
+    if (i >= n) return hits;
+    const int32_t r = n - i;
+    if constexpr (requires { V::loadFirst(d, r); } && std::is_same_v<Src, ContigSource>) {
+        // Masked loads and stores: the pixels past the row are neither read nor written.
+        uint8_t* dp = d + size_t(i) * 4;
+        const R t = blendPixels<V, KEY, CW, M, TONE>(V::loadFirst(src.at(i), r), V::loadFirst(dp, r), c);
+        V::storeFirst(dp, t, r);
+    } else {
+        alignas(64) uint32_t ts[V::N] = {}, td[V::N] = {};
         src.copy(ts, i, r);
         std::memcpy(td, d + size_t(i) * 4, size_t(r) * 4);
         V::store(td, blendPixels<V, KEY, CW, M, TONE>(V::load(ts), V::load(td), c));

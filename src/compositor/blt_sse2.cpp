@@ -1,5 +1,6 @@
 // The blend loops for SSE2: four pixels per step.
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "compositor/blt_fast.h"
