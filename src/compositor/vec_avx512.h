@@ -32,8 +32,8 @@ struct Avx512 {
     static R set16(int16_t v) { return _mm512_set1_epi16(v); }
     static R set32(uint32_t v) { return _mm512_set1_epi32(int(v)); }
     static R set4x16(int16_t b, int16_t g, int16_t r, int16_t a) {
-        const int64_t q = int64_t(uint16_t(b)) | int64_t(uint16_t(g)) << 16 | int64_t(uint16_t(r)) << 32 |
-                          int64_t(uint16_t(a)) << 48;
+        const int64_t q =
+            int64_t(uint16_t(b)) | int64_t(uint16_t(g)) << 16 | int64_t(uint16_t(r)) << 32 | int64_t(uint16_t(a)) << 48;
         return _mm512_set1_epi64(q);
     }
     static R unpacklo8(R a, R b) { return _mm512_unpacklo_epi8(a, b); }
@@ -74,7 +74,7 @@ struct Avx512 {
         return _mm512_i32gather_epi32(_mm512_loadu_si512(off), base, 1);
     }
 
-   private:
+private:
     static __mmask16 first(int n) { return __mmask16((1u << n) - 1); }
 };
 
