@@ -239,7 +239,9 @@ TEST_F(FxMosaic, MatchesTheCellByCellDefinitionOnRandomCases) {
         p[11] = r.in(1, 4), p[12] = r.in(1, 4);
         ch_.srcX = r.in(-4, 6), ch_.srcY = r.in(-4, 6), ch_.srcW = r.in(1, 20), ch_.srcH = r.in(1, 20);
         ch_.x = r.in(-8, 30), ch_.y = r.in(-8, 30);
-        const int32_t keySurf = r.in(0, 1) ? 4 : 0, sampled = r.in(0, 2) ? 3 : 2;
+        // The key on its own surface, none, or the destination itself.
+        const int32_t keys[] = {4, 0, 2};
+        const int32_t keySurf = keys[r.in(0, 2)], sampled = r.in(0, 2) ? 3 : 2;
         const uint32_t key = 0xFF000000u | uint32_t(r.in(0, 2));
         const uint32_t seed = r.bits();
         SYSseedRandom(seed);
