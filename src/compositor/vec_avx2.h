@@ -44,6 +44,10 @@ struct Avx2 {
         return _mm256_srai_epi16(a, K);
     }
     template <int K>
+    static R slli16(R a) {
+        return _mm256_slli_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm256_srli_epi32(a, K);
     }

@@ -48,6 +48,10 @@ struct Avx512 {
         return _mm512_srli_epi16(a, K);
     }
     template <int K>
+    static R slli16(R a) {
+        return _mm512_slli_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm512_srli_epi32(a, K);
     }

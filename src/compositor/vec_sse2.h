@@ -39,6 +39,10 @@ struct Sse2 {
         return _mm_srai_epi16(a, K);
     }
     template <int K>
+    static R slli16(R a) {
+        return _mm_slli_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm_srli_epi32(a, K);
     }
