@@ -11,7 +11,7 @@ template <class V>
 struct Consts {
     typename V::R toneF, toneAdd, q, qd, a1, one, c128, c255, key, alphaMask;
     typename V::R q2, qd2, c256, one32, even32;  // the doubled weights of the high-byte form
-    typename V::R oddBytes;                      // 0xFF00 in every 16-bit lane
+    typename V::R oddBytes, even16;              // 0xFF00 and 0xFFFE in every 16-bit lane
 };
 
 template <class V>
@@ -34,6 +34,7 @@ Consts<V> makeConsts(const blt::Blend& b, uint32_t key) {
     c.one32 = V::set32(1);
     c.even32 = V::set32(0xFFFFFFFEu);
     c.oddBytes = V::set16(int16_t(0xFF00));
+    c.even16 = V::set16(int16_t(0xFFFE));
     return c;
 }
 
@@ -54,10 +55,9 @@ inline typename V::R blendHigh(typename V::R s, typename V::R d, const Consts<V>
             x = c.q2;
             xd = c.qd2;
         } else {
-            R w = V::template srli32<24>(s);
-            if constexpr (M != 0) w = V::template srli16<8>(V::subsu16(V::mullo16(w, c.a1), c.one32));
-            const R q2 = V::and_(V::add32(w, c.one32), c.even32);  // (w + 1) & ~1 = 2q
-            x = V::or_(q2, V::template slli32<16>(q2));
+            R w = V::alphaBoth(s);
+            if constexpr (M != 0) w = V::template srli16<8>(V::subsu16(V::mullo16(w, c.a1), c.one));
+            x = V::and_(V::add16(w, c.one), c.even16);  // (w + 1) & ~1 = 2q
             xd = V::sub16(c.c256, x);
         }
         const R even = V::add16(V::mulhiu16(V::template slli16<8>(s), x), V::mulhiu16(V::template slli16<8>(d), xd));

@@ -68,6 +68,11 @@ struct Avx512 {
     static R max16(R a, R b) { return _mm512_max_epi16(a, b); }
     // Lane 3 (alpha) of each pixel into all four of its lanes.
     static R bcastLane3(R a) { return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(a, 0xFF), 0xFF); }
+    // Each pixel's alpha in both of its 16-bit halves: one byte shuffle.
+    static R alphaBoth(R a) {
+        const R spread = _mm512_set4_epi32(int(0xFF0FFF0F), int(0xFF0BFF0B), int(0xFF07FF07), int(0xFF03FF03));
+        return _mm512_shuffle_epi8(a, spread);
+    }
     static R cmpeq32(R a, R b) { return _mm512_maskz_set1_epi32(_mm512_cmpeq_epi32_mask(a, b), -1); }
     static R and_(R a, R b) { return _mm512_and_si512(a, b); }
     static R andnot_(R a, R b) { return _mm512_andnot_si512(a, b); }
