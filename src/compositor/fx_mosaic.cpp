@@ -173,6 +173,14 @@ struct Mosaic {
     bool noneSkipped(const uint8_t* at) const {
         const __m128i k = _mm_set1_epi32(int32_t(skip));
         __m128i hit = _mm_setzero_si128();
+        if (sampleSize[0] == 4) {
+            // Four columns, one load a sample row: the usual size, without the loops' upkeep.
+            const int64_t down = step[1] * smp->pitch;
+            const uint8_t* const end = at + (positions >> 2) * down;
+            for (const uint8_t* row = at; row != end; row += down)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), k));
+            return _mm_movemask_epi8(hit) == 0;
+        }
         bool tail = false;
         for (int64_t v = 0; v < sampleSize[1]; v += step[1]) {
             const uint8_t* row = at + v * smp->pitch;

@@ -257,6 +257,33 @@ TEST_F(FxMosaic, MatchesTheCellByCellDefinitionOnRandomCases) {
     }
 }
 
+TEST_F(FxMosaic, ASkipColourAnywhereInAPlainGridIsLeftOut) {
+    // Cells of 4 sampling 4 columns by 1 to 5 rows of distinct colours, the skip colour at each
+    // place of the first cell's samples in turn: every cell as the definition picks.
+    const RECT clip{0, 0, 32, 32};
+    ch_.srcX = ch_.srcY = 0, ch_.srcW = ch_.srcH = 16, ch_.x = ch_.y = 4;
+    for (int32_t rows = 1; rows <= 5; ++rows)
+        for (int32_t at = 0; at < 4 * rows; ++at) {
+            DXGLcreateSurf(3, 16, 16, 0);
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 16; ++x) fxt::setPx(3, x, y, 0xFF000000u | uint32_t(y * 16 + x));
+            DXGLfillRect(2, nullptr, 0);
+            fxt::copySurface(2, 5);
+            const uint32_t skip = 0xFF000000u | uint32_t(at / 4 * 16 + at % 4);
+            const int32_t p[13] = {0, 2, 2, 4, 4, 0, int32_t(skip), -2, -2, 4, rows, 1, 1};
+            const uint32_t seed = uint32_t(rows * 100 + at);
+            SYSseedRandom(seed);
+            EXPECT_EQ(mosaic(0, 3, p), 1);
+            const uint32_t state = gRandState;
+            fxt::copySurface(2, 6);
+            fxt::copySurface(5, 2);
+            SYSseedRandom(seed);
+            mosaicReference(ch_, 0, 3, clip, p + 1, 0xFFFFFF);
+            ASSERT_EQ(fxt::firstDifference(2, 6), -1) << rows << " rows, skip at " << at;
+            ASSERT_EQ(gRandState, state) << rows << " rows, skip at " << at;
+        }
+}
+
 TEST_F(FxMosaic, AGridFarBeyondTheSurfacesStillFillsEveryCellShown) {
     // A character of the largest size in one-pixel cells: the cells on the destination are all
     // filled, however many lie beyond it.
