@@ -33,11 +33,11 @@ const char* isaName(Isa isa) { return isa == Isa::Avx512 ? "AVX-512" : isa == Is
 
 DrawRows drawRows() {
     const Isa isa = gIsa;
-    return isa == Isa::Avx512 ? &drawRowsAvx512 : isa == Isa::Avx2 ? &drawRowsAvx2 : &drawRowsSse2;
+    return isa == Isa::Avx512 ? drawRowsAvx512 : isa == Isa::Avx2 ? drawRowsAvx2 : drawRowsSse2;
 }
 ScaledRows scaledRows() {
     const Isa isa = gIsa;
-    return isa == Isa::Avx512 ? &scaledRowsAvx512 : isa == Isa::Avx2 ? &scaledRowsAvx2 : &scaledRowsSse2;
+    return isa == Isa::Avx512 ? scaledRowsAvx512 : isa == Isa::Avx2 ? scaledRowsAvx2 : scaledRowsSse2;
 }
 
 }  // namespace blt

@@ -13,15 +13,10 @@ using DrawRows = void (*)(const Blend& b, uint32_t key, const uint8_t* s, int64_
 using ScaledRows = void (*)(const Blend& b, uint32_t key, const uint8_t* s, const int64_t* rowOff,
                             const int32_t* colOff, uint8_t* d, int64_t dp, int32_t w, int32_t h);
 
-void drawRowsSse2(const Blend&, uint32_t, const uint8_t*, int64_t, uint8_t*, int64_t, int32_t, int32_t);
-void scaledRowsSse2(const Blend&, uint32_t, const uint8_t*, const int64_t*, const int32_t*, uint8_t*, int64_t, int32_t,
-                    int32_t);
-void drawRowsAvx2(const Blend&, uint32_t, const uint8_t*, int64_t, uint8_t*, int64_t, int32_t, int32_t);
-void scaledRowsAvx2(const Blend&, uint32_t, const uint8_t*, const int64_t*, const int32_t*, uint8_t*, int64_t, int32_t,
-                    int32_t);
-void drawRowsAvx512(const Blend&, uint32_t, const uint8_t*, int64_t, uint8_t*, int64_t, int32_t, int32_t);
-void scaledRowsAvx512(const Blend&, uint32_t, const uint8_t*, const int64_t*, const int32_t*, uint8_t*, int64_t,
-                      int32_t, int32_t);
+// Each instruction set's loops, defined in its own file (blt_sse2.cpp, blt_avx2.cpp,
+// blt_avx512.cpp); reached only where the processor has the set.
+extern const DrawRows drawRowsSse2, drawRowsAvx2, drawRowsAvx512;
+extern const ScaledRows scaledRowsSse2, scaledRowsAvx2, scaledRowsAvx512;
 
 // The instruction sets in use, each including the ones before it: the best the processor
 // reports, held to GSX_ISA=sse2 or GSX_ISA=avx2 if set. Tests may pin one (never above the

@@ -303,3 +303,17 @@ struct Loops<V, std::index_sequence<I...>> {
 inline int comboIndex(const blt::Blend& b, uint32_t key) {
     return (key != 0xFFFFFF ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0);
 }
+
+// One instruction set's two entry points: the loop for the blend's combination.
+template <class V>
+struct Entry {
+    using L = Loops<V, std::make_index_sequence<32>>;
+    static void draw(const blt::Blend& b, uint32_t key, const uint8_t* s, int64_t sp, uint8_t* d, int64_t dp, int32_t w,
+                     int32_t h) {
+        L::draw[size_t(comboIndex(b, key))](makeConsts<V>(b, key), s, sp, d, dp, w, h);
+    }
+    static void scaled(const blt::Blend& b, uint32_t key, const uint8_t* s, const int64_t* rowOff,
+                       const int32_t* colOff, uint8_t* d, int64_t dp, int32_t w, int32_t h) {
+        L::scaled[size_t(comboIndex(b, key))](makeConsts<V>(b, key), s, rowOff, colOff, d, dp, w, h);
+    }
+};
