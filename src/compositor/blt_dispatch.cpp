@@ -1,8 +1,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "compositor/blt_fast.h"
+#include "platform/system/environment.h"
 
 namespace blt {
 namespace {
@@ -18,6 +20,18 @@ Isa cap() {
 Isa held(Isa isa) { return isa < bestIsa() ? isa : bestIsa(); }
 
 std::atomic<Isa> gIsa{held(cap())};
+std::once_flag gShown;
+
+// Said once, at the first blend, where the debug output is already set up.
+Isa inUse() {
+    const Isa isa = gIsa;
+    std::call_once(gShown, [isa] {
+        const char* v = std::getenv("GSX_ISA");
+        SYSdebugOutHost("compositor: blends with %s (%s)\n", isaName(isa),
+                        v && *v ? "held by GSX_ISA" : "the best the processor has");
+    });
+    return isa;
+}
 
 }  // namespace
 
@@ -32,11 +46,11 @@ Isa currentIsa() { return gIsa; }
 const char* isaName(Isa isa) { return isa == Isa::Avx512 ? "AVX-512" : isa == Isa::Avx2 ? "AVX2" : "SSE2"; }
 
 DrawRows drawRows() {
-    const Isa isa = gIsa;
+    const Isa isa = inUse();
     return isa == Isa::Avx512 ? drawRowsAvx512 : isa == Isa::Avx2 ? drawRowsAvx2 : drawRowsSse2;
 }
 ScaledRows scaledRows() {
-    const Isa isa = gIsa;
+    const Isa isa = inUse();
     return isa == Isa::Avx512 ? scaledRowsAvx512 : isa == Isa::Avx2 ? scaledRowsAvx2 : scaledRowsSse2;
 }
 
