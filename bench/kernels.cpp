@@ -60,7 +60,8 @@ void rate(benchmark::State& state, int64_t pixels) {
 
 void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled, int32_t src = kSrc) {
     setUp();
-    blt::useIsa(state.range(0) ? blt::bestIsa() : blt::Isa::Sse2);
+    blt::useIsa(blt::Isa(state.range(0)));
+    state.SetLabel(blt::isaName(blt::currentIsa()));
     int32_t toneAdd[4] = {};
     const RECT clip{0, 0, W, H}, full{0, 0, W, H};
     const RECT srcScaled{0, 0, W * 3 / 4, H * 3 / 4};  // enlarged by 4/3 onto the whole page
@@ -122,12 +123,13 @@ void BM_Memcpy(benchmark::State& state) {
     rate(state, int64_t(W) * H);
 }
 
-// Argument: 0 the SSE2 loops, 1 the best the processor has.
-BENCHMARK(BM_BltAlpha)->Arg(0)->Arg(1);
-BENCHMARK(BM_BltColourKey)->Arg(0)->Arg(1);
-BENCHMARK(BM_BltScaled)->Arg(0)->Arg(1);
+// Argument: the loops of 0 SSE2, 1 AVX2, 2 AVX-512, each held to what the processor has (the
+// label names the set that ran).
+BENCHMARK(BM_BltAlpha)->DenseRange(0, 2);
+BENCHMARK(BM_BltColourKey)->DenseRange(0, 2);
+BENCHMARK(BM_BltScaled)->DenseRange(0, 2);
 BENCHMARK(BM_PixmanOver);
-BENCHMARK(BM_BltAlphaSprite)->Arg(0)->Arg(1);
+BENCHMARK(BM_BltAlphaSprite)->DenseRange(0, 2);
 BENCHMARK(BM_PixmanOverSprite);
 BENCHMARK(BM_Memcpy);
 

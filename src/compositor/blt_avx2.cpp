@@ -1,6 +1,7 @@
 // The blend loops for AVX2: eight pixels per step.
 // Compiled with -mavx2; reached only when the processor reports AVX2.
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "compositor/blt_fast.h"
@@ -11,18 +12,9 @@ namespace {
 
 #include "compositor/blt_simd.h"
 
-using L = Loops<vec::Avx2, std::make_index_sequence<32>>;
-
 }  // namespace
 
-void drawRowsAvx2(const Blend& b, uint32_t key, const uint8_t* s, int64_t sp, uint8_t* d, int64_t dp, int32_t w,
-                  int32_t h) {
-    L::draw[size_t(comboIndex(b, key))](makeConsts<vec::Avx2>(b, key), s, sp, d, dp, w, h);
-}
-
-void scaledRowsAvx2(const Blend& b, uint32_t key, const uint8_t* s, const int64_t* rowOff, const int32_t* colOff,
-                    uint8_t* d, int64_t dp, int32_t w, int32_t h) {
-    L::scaled[size_t(comboIndex(b, key))](makeConsts<vec::Avx2>(b, key), s, rowOff, colOff, d, dp, w, h);
-}
+extern const DrawRows drawRowsAvx2 = &Entry<vec::Avx2>::draw;
+extern const ScaledRows scaledRowsAvx2 = &Entry<vec::Avx2>::scaled;
 
 }  // namespace blt

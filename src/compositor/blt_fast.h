@@ -13,18 +13,20 @@ using DrawRows = void (*)(const Blend& b, uint32_t key, const uint8_t* s, int64_
 using ScaledRows = void (*)(const Blend& b, uint32_t key, const uint8_t* s, const int64_t* rowOff,
                             const int32_t* colOff, uint8_t* d, int64_t dp, int32_t w, int32_t h);
 
-void drawRowsSse2(const Blend&, uint32_t, const uint8_t*, int64_t, uint8_t*, int64_t, int32_t, int32_t);
-void scaledRowsSse2(const Blend&, uint32_t, const uint8_t*, const int64_t*, const int32_t*, uint8_t*, int64_t, int32_t,
-                    int32_t);
-void drawRowsAvx2(const Blend&, uint32_t, const uint8_t*, int64_t, uint8_t*, int64_t, int32_t, int32_t);
-void scaledRowsAvx2(const Blend&, uint32_t, const uint8_t*, const int64_t*, const int32_t*, uint8_t*, int64_t, int32_t,
-                    int32_t);
+// Each instruction set's loops, defined in its own file (blt_sse2.cpp, blt_avx2.cpp,
+// blt_avx512.cpp); reached only where the processor has the set.
+extern const DrawRows drawRowsSse2, drawRowsAvx2, drawRowsAvx512;
+extern const ScaledRows scaledRowsSse2, scaledRowsAvx2, scaledRowsAvx512;
 
-// The loops in use: AVX2 when the processor has it, else SSE2. Tests may pin one.
-enum class Isa { Sse2, Avx2 };
+// The instruction sets in use, each including the ones before it: the best the processor
+// reports, held to GSX_ISA=sse2 or GSX_ISA=avx2 if set. Tests may pin one (never above the
+// processor's). AVX-512 (F and BW) runs the blend loops sixteen pixels a step; every other
+// kernel takes its AVX2 form there.
+enum class Isa { Sse2, Avx2, Avx512 };
 Isa bestIsa();
 void useIsa(Isa isa);
 Isa currentIsa();
+const char* isaName(Isa isa);
 DrawRows drawRows();
 ScaledRows scaledRows();
 

@@ -62,7 +62,7 @@ Fetch fetchFor(FetchUser who, FetchTrial trial) {
     if (const int p = gPinned.load(std::memory_order_relaxed); p != kNoPin) return Fetch(p);
     Choice& c = gChoices[size_t(who)];
     std::call_once(c.once, [&] {
-        if (bestIsa() != Isa::Avx2) c.way = Fetch::Loads;
+        if (bestIsa() < Isa::Avx2) c.way = Fetch::Loads;
         else if (const auto f = forced()) {
             c.way = *f;
             SYSdebugOutHost("compositor: %s reads by %s (GSX_FETCH)\n", userName(who), fetchName(c.way));

@@ -11,6 +11,7 @@ template <class V>
 struct Consts {
     typename V::R toneF, toneAdd, q, qd, a1, one, c128, c255, key, alphaMask;
     typename V::R q2, qd2, c256, one32, even32;  // the doubled weights of the high-byte form
+    typename V::R oddBytes, even16;              // 0xFF00 and 0xFFFE in every 16-bit lane
 };
 
 template <class V>
@@ -32,15 +33,42 @@ Consts<V> makeConsts(const blt::Blend& b, uint32_t key) {
     c.c256 = V::set16(256);
     c.one32 = V::set32(1);
     c.even32 = V::set32(0xFFFFFFFEu);
+    c.oddBytes = V::set16(int16_t(0xFF00));
+    c.even16 = V::set16(int16_t(0xFFFE));
     return c;
 }
 
 // Without tone the weights come straight from the packed source: one alpha per pixel,
 // widened to the pixel's four lanes once. Channels sit in the high byte of each lane, so
 // that the weighting is one unsigned high multiply by 2q: (c << 8) * 2q >> 16 = (c * q) >> 7.
+//
+// With the two weighted terms summed (modes 0 and 1) no sum passes 255, so the channels need
+// no unpacking: the even bytes (blue, red) shifted up and the odd ones (green, alpha) masked
+// are each already in the high byte of a lane, and the two results meet again by a shift and
+// an or. No shuffle at all, where the unpacking form takes seven a register.
 template <class V, bool KEY, bool CW, int M>
 inline typename V::R blendHigh(typename V::R s, typename V::R d, const Consts<V>& c) {
     using R = typename V::R;
+    if constexpr (M <= 1) {
+        R x, xd;  // 2q and 256 - 2q in both lanes of each pixel
+        if constexpr (CW) {
+            x = c.q2;
+            xd = c.qd2;
+        } else {
+            R w = V::alphaBoth(s);
+            if constexpr (M != 0) w = V::template srli16<8>(V::subsu16(V::mullo16(w, c.a1), c.one));
+            x = V::and_(V::add16(w, c.one), c.even16);  // (w + 1) & ~1 = 2q
+            xd = V::sub16(c.c256, x);
+        }
+        const R even = V::add16(V::mulhiu16(V::template slli16<8>(s), x), V::mulhiu16(V::template slli16<8>(d), xd));
+        const R odd = V::add16(V::mulhiu16(V::and_(s, c.oddBytes), x), V::mulhiu16(V::and_(d, c.oddBytes), xd));
+        R r = V::or_(even, V::template slli16<8>(odd));
+        if constexpr (KEY) {
+            const R m = V::cmpeq32(s, c.key);
+            r = V::or_(V::and_(m, d), V::andnot_(m, r));
+        }
+        return r;
+    }
     const R z = V::zero();
     R q2lo, q2hi, qd2lo, qd2hi;
     if constexpr (CW) {
@@ -179,11 +207,12 @@ struct GatherSource {
 
 // One row. With SC the shortcut tests run; the result is how many registers they settled.
 template <class V, bool KEY, bool CW, int M, bool TONE, bool SC, class Src>
-inline int32_t blendRow(const Src& src, uint8_t* d, int32_t n, const Consts<V>& constants) {
+inline int32_t blendRow(const Src& source, uint8_t* d, int32_t n, const Consts<V>& constants) {
     using R = typename V::R;
-    // A local copy: stores through the pixel pointers could alias the caller's, which would
-    // make the compiler reload every constant after each store.
+    // Local copies: stores through the pixel pointers could alias the caller's, which would
+    // make the compiler reload every constant (and the source's row) after each store.
     const Consts<V> c = constants;
+    const Src src = source;
     int32_t i = 0, hits = 0;
     for (; i + V::N <= n; i += V::N) {
         const R s = src.template load<V>(i);
@@ -202,9 +231,15 @@ inline int32_t blendRow(const Src& src, uint8_t* d, int32_t n, const Consts<V>& 
         }
         V::store(dp, blendPixels<V, KEY, CW, M, TONE>(s, V::load(dp), c));
     }
-    if (i < n) {
-        const int32_t r = n - i;
-        alignas(32) uint32_t ts[V::N] = {}, td[V::N] = {};
+    if (i >= n) return hits;
+    const int32_t r = n - i;
+    if constexpr (requires { V::loadFirst(d, r); } && std::is_same_v<Src, ContigSource>) {
+        // Masked loads and stores: the pixels past the row are neither read nor written.
+        uint8_t* dp = d + size_t(i) * 4;
+        const R t = blendPixels<V, KEY, CW, M, TONE>(V::loadFirst(src.at(i), r), V::loadFirst(dp, r), c);
+        V::storeFirst(dp, t, r);
+    } else {
+        alignas(64) uint32_t ts[V::N] = {}, td[V::N] = {};
         src.copy(ts, i, r);
         std::memcpy(td, d + size_t(i) * 4, size_t(r) * 4);
         V::store(td, blendPixels<V, KEY, CW, M, TONE>(V::load(ts), V::load(td), c));
@@ -268,3 +303,17 @@ struct Loops<V, std::index_sequence<I...>> {
 inline int comboIndex(const blt::Blend& b, uint32_t key) {
     return (key != 0xFFFFFF ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0);
 }
+
+// One instruction set's two entry points: the loop for the blend's combination.
+template <class V>
+struct Entry {
+    using L = Loops<V, std::make_index_sequence<32>>;
+    static void draw(const blt::Blend& b, uint32_t key, const uint8_t* s, int64_t sp, uint8_t* d, int64_t dp, int32_t w,
+                     int32_t h) {
+        L::draw[size_t(comboIndex(b, key))](makeConsts<V>(b, key), s, sp, d, dp, w, h);
+    }
+    static void scaled(const blt::Blend& b, uint32_t key, const uint8_t* s, const int64_t* rowOff,
+                       const int32_t* colOff, uint8_t* d, int64_t dp, int32_t w, int32_t h) {
+        L::scaled[size_t(comboIndex(b, key))](makeConsts<V>(b, key), s, rowOff, colOff, d, dp, w, h);
+    }
+};

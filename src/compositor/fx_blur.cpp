@@ -133,7 +133,7 @@ int32_t BLTfxBlur(GSX_BLT_ARGS) {
     if (!ltr || !rtl) return 0;
     const int mode = (p2 > 0 ? 1 : 0) | (p3 > 0 ? 2 : 0);
     const ComposeRow compose = kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
-    const bool avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    const bool avx2 = blt::currentIsa() >= blt::Isa::Avx2;
     // Both ways: each pass reads its pre-run ahead of the column it stores.
     const int64_t n = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p2, 0, 2047))], w - 1);
     const int64_t m = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p3, 0, 2047))], w - 1);

@@ -114,7 +114,7 @@ int32_t drawMasked(int kind, GSX_BLT_ARGS) {
 }  // namespace
 
 void fx::maskPass(const blt::Blend& b, uint32_t key, const MaskPass& p) {
-    if (blt::currentIsa() == blt::Isa::Avx2) maskPassAvx2(b, key, p);
+    if (blt::currentIsa() >= blt::Isa::Avx2) maskPassAvx2(b, key, p);
     else maskPassSse2(b, key, p);
 }
 

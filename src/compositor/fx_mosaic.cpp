@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "compositor/blt.h"
 #include "compositor/fx_pixels.h"
@@ -172,6 +173,14 @@ struct Mosaic {
     bool noneSkipped(const uint8_t* at) const {
         const __m128i k = _mm_set1_epi32(int32_t(skip));
         __m128i hit = _mm_setzero_si128();
+        if (sampleSize[0] == 4) {
+            // Four columns, one load a sample row: the usual size, without the loops' upkeep.
+            const int64_t down = step[1] * smp->pitch;
+            const uint8_t* const end = at + (positions >> 2) * down;
+            for (const uint8_t* row = at; row != end; row += down)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), k));
+            return _mm_movemask_epi8(hit) == 0;
+        }
         bool tail = false;
         for (int64_t v = 0; v < sampleSize[1]; v += step[1]) {
             const uint8_t* row = at + v * smp->pitch;
@@ -187,11 +196,18 @@ struct Mosaic {
     bool pickPlain(int64_t ax, int64_t ay, uint32_t* kept, uint32_t& colour) const {
         const uint8_t* at = sp + ay * smp->pitch + ax * 4;
         if (step[0] == 1 && noneSkipped(at)) {
-            const uint64_t k = randomBelow(uint32_t(positions));
-            const uint64_t row = (k * kReciprocal[size_t(across)]) >> 32;
-            colour = fx::load(at + int64_t(row) * step[1] * smp->pitch + int64_t(k - row * uint64_t(across)) * 4);
+            colour = pickAny(at);
             return true;
         }
+        return pickKept(at, kept, colour);
+    }
+    // The position drawn itself, of adjacent columns from at.
+    uint32_t pickAny(const uint8_t* at) const {
+        const uint64_t k = randomBelow(uint32_t(positions));
+        const uint64_t row = (k * kReciprocal[size_t(across)]) >> 32;
+        return fx::load(at + int64_t(row) * step[1] * smp->pitch + int64_t(k - row * uint64_t(across)) * 4);
+    }
+    bool pickKept(const uint8_t* at, uint32_t* kept, uint32_t& colour) const {
         int32_t n = 0;
         for (int64_t v = 0; v < sampleSize[1]; v += step[1]) {
             const uint8_t* row = at + v * smp->pitch;
@@ -206,29 +222,101 @@ struct Mosaic {
         return true;
     }
 
-    void cell(int64_t r, int64_t q, uint32_t* kept, bool shown) const {
-        const int64_t gx = sx0 + ox + q * cw, gy = sy0 + oy + r * ch;
-        if (key && keyedOut(gx, gy)) return;
+    // The colour a cell fills with, false when it fills nothing.
+    bool pick(int64_t gx, int64_t gy, uint32_t* kept, bool shown, uint32_t& colour) const {
+        if (key && keyedOut(gx, gy)) return false;
         const int64_t ax = (sampleDst ? gx - sx0 + cx : gx) + offX;
         const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
-        uint32_t colour;
-        if (shown && plainGrid(ax, ay)) {
-            if (!pickPlain(ax, ay, kept, colour)) return;
-        } else {
-            const int32_t n = samples(ax, ay, kept, shown ? kMaxRetained : 1);
-            if (n == 0) return;
-            if (!shown) {
-                SYSrandom(1);
-                return;
-            }
-            colour = kept[randomBelow(uint32_t(n))];
+        if (shown && plainGrid(ax, ay)) return pickPlain(ax, ay, kept, colour);
+        const int32_t n = samples(ax, ay, kept, shown ? kMaxRetained : 1);
+        if (n == 0) return false;
+        if (!shown) {
+            SYSrandom(1);
+            return false;
         }
-        const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
-        fill(meet({left, top, left + cw, top + ch}, dstArea), colour);
+        colour = kept[randomBelow(uint32_t(n))];
+        return true;
     }
+
+    Area cellArea(int64_t gx, int64_t gy) const {
+        const int64_t left = gx - sx0 + cx - hw, top = gy - sy0 + cy - hh;
+        return meet({left, top, left + cw, top + ch}, dstArea);
+    }
+
+    void cell(int64_t r, int64_t q, uint32_t* kept, bool shown) const {
+        const int64_t gx = sx0 + ox + q * cw, gy = sy0 + oy + r * ch;
+        uint32_t colour;
+        if (pick(gx, gy, kept, shown, colour)) fill(cellArea(gx, gy), colour);
+    }
+
+    // A row of shown cells drawn a run at a time: the colours of a run of adjacent filled
+    // cells go into one line, and each pixel row of the run is one copy of it, a few wide
+    // stores where a cell at a time takes two narrow ones a pixel row. Only where no pick reads
+    // the destination (neither its samples nor its key), so that a later pick of the row
+    // cannot see an earlier cell's fill late.
+    struct Line {
+        const Mosaic& m;
+        uint32_t* px;  // indexed from the destination area's left edge, with room for a store past it
+        int64_t top = 0, bottom = 0, l = 0, r = 0;
+
+        void put(const Area& a, uint32_t colour) {
+            if (a.empty()) return;
+            if (a.l != r) flush();
+            if (l == r) l = a.l, top = a.t, bottom = a.b;
+            r = a.r;
+            const __m128i c4 = _mm_set1_epi32(int32_t(colour));
+            uint32_t* p = px + (a.l - m.dstArea.l);
+            for (int64_t x = a.l; x < a.r; x += 4, p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c4);
+        }
+        void flush() {
+            if (l == r) return;
+            const size_t bytes = size_t(r - l) * 4;
+            const uint32_t* from = px + (l - m.dstArea.l);
+            uint8_t* d = m.dp + top * m.dst->pitch + l * 4;
+            for (int64_t y = top; y < bottom; ++y, d += m.dst->pitch) std::memcpy(d, from, bytes);
+            l = r = 0;
+        }
+    };
+    // The shown cells of a row, q from first to end, that take a plain grid of adjacent samples
+    // with no key: a run of columns in the middle, whose tests are then made once for the row.
+    Span plainRow(int64_t gy, Span shown) const {
+        const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
+        if (key || step[0] != 1 || positions <= 0 || positions > kMaxRetained || ay < sampleArea.t ||
+            ay + sampleSize[1] > sampleArea.b)
+            return {0, 0};
+        const int64_t ax0 = (sampleDst ? ox + cx : sx0 + ox) + offX;  // column 0's; each next one cw on
+        const int64_t first = std::max(shown.first, -floorDiv(ax0 - sampleArea.l, cw));
+        const int64_t end = std::min(shown.end, floorDiv(sampleArea.r - sampleSize[0] - ax0, cw) + 1);
+        return {first, std::max(first, end)};
+    }
+    // Those cells in turn: the same picks, and so the same draws of the generator, as cell().
+    void plainCells(int64_t gy, int64_t first, int64_t end, uint32_t* kept, Line* line) const {
+        const int64_t gx0 = sx0 + ox + first * cw;
+        const int64_t ay = (sampleDst ? gy - sy0 + cy : gy) + offY;
+        const int64_t ax0 = (sampleDst ? gx0 - sx0 + cx : gx0) + offX;
+        const uint8_t* at = sp + ay * smp->pitch + ax0 * 4;
+        const Area band = meet({0, gy - sy0 + cy - hh, 0, gy - sy0 + cy - hh + ch}, dstArea);
+        int64_t left = gx0 - sx0 + cx - hw;
+        for (int64_t q = first; q < end; ++q, at += cw * 4, left += cw) {
+            uint32_t colour;
+            if (noneSkipped(at)) colour = pickAny(at);
+            else if (!pickKept(at, kept, colour)) {
+                if (line) line->flush();
+                continue;
+            }
+            const Area a{std::max(left, dstArea.l), band.t, std::min(left + cw, dstArea.r), band.b};
+            if (line) line->put(a, colour);
+            else fill(a, colour);
+        }
+    }
+
+    bool readsDestination() const { return sampleDst || sp == dp || (key && kp == dp); }
 
     void walk() const {
         uint32_t kept[kMaxRetained];
+        std::vector<uint32_t> linePx;
+        if (!readsDestination() && !dstArea.empty()) linePx.resize(size_t(dstArea.r - dstArea.l) + 4);
+        Line line{*this, linePx.data()};
         // The rows and columns of cells that reach the destination area.
         const Span rs = seen(oy + cy - hh, ch, dstArea.t, dstArea.b, rows);
         const Span qs = seen(ox + cx - hw, cw, dstArea.l, dstArea.r, cols);
@@ -240,6 +328,7 @@ struct Mosaic {
                 r = rs.first - 1;
                 continue;
             }
+            Span plain{0, 0};
             for (int64_t q = 0; q < cols; ++q) {
                 const bool shown = rowSeen && q >= qs.first && q < qs.end;
                 if (!shown) {
@@ -252,8 +341,22 @@ struct Mosaic {
                     }
                     ++hidden;
                 }
+                if (shown && q == qs.first) plain = plainRow(sy0 + oy + r * ch, qs);
+                if (shown && q == plain.first && plain.first < plain.end) {
+                    plainCells(sy0 + oy + r * ch, q, plain.end, kept, linePx.empty() ? nullptr : &line);
+                    q = plain.end - 1;
+                    continue;
+                }
+                if (shown && !linePx.empty()) {
+                    const int64_t gx = sx0 + ox + q * cw, gy = sy0 + oy + r * ch;
+                    uint32_t colour;
+                    if (pick(gx, gy, kept, true, colour)) line.put(cellArea(gx, gy), colour);
+                    else line.flush();
+                    continue;
+                }
                 cell(r, q, kept, shown);
             }
+            line.flush();
         }
     }
 };

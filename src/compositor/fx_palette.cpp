@@ -88,7 +88,7 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
         }
         return 1;
     }
-    const bool avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    const bool avx2 = blt::currentIsa() >= blt::Isa::Avx2;
     const bool gather = avx2 && blt::fetchFor(blt::FetchUser::Palette, &trialTile) == blt::Fetch::Gather;
     // The lanes work in 32 bits: only where no sum can leave them.
     const int64_t reach = shift >= 32 ? -1 : int64_t(mask >> shift) + (bias < 0 ? -int64_t(bias) : int64_t(bias));

@@ -213,7 +213,7 @@ int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
     g.rh = std::min<int64_t>(int64_t(c->srcY) + c->srcH, src->height) - g.rt;
     if (g.rw <= 0 || g.rh <= 0 || g.xEnd <= std::max(g.x0, cl) || g.yEnd <= std::max(g.y0, ct)) return 1;
     g.src = sp, g.srcPitch = src->pitch, g.dst = dp, g.dstPitch = dst->pitch;
-    g.avx2 = blt::currentIsa() == blt::Isa::Avx2;
+    g.avx2 = blt::currentIsa() >= blt::Isa::Avx2;
     g.gather = g.avx2 && blt::fetchFor(blt::FetchUser::Warp, &trialTile) == blt::Fetch::Gather;
 
     const blt::Blend b = blt::decode(c, toneAdd);

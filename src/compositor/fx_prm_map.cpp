@@ -238,7 +238,7 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     // position fits and no surface read is the one written.
     fx::PrmLanes lanes{};
     constexpr int64_t kLaneRange = int64_t(1) << 29;
-    if (blt::currentIsa() == blt::Isa::Avx2 && dp != sp && dp != mp && std::abs(int64_t(dstRect->left)) < kLaneRange &&
+    if (blt::currentIsa() >= blt::Isa::Avx2 && dp != sp && dp != mp && std::abs(int64_t(dstRect->left)) < kLaneRange &&
         std::abs(int64_t(dstRect->top)) < kLaneRange && i1 < kLaneRange && j1 < kLaneRange) {
         lanes.table = table;
         lanes.entries = int32_t(std::min<int64_t>(entries, INT32_MAX));

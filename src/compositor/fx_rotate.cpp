@@ -116,7 +116,7 @@ void gatheredRow(const Row& r, const blt::Blend& b, uint32_t key, int64_t u, int
     const uint64_t w = uint64_t(r.sr - r.sl), h = uint64_t(r.sb - r.st);  // the area is never empty
     // The packed gather works in 32-bit lanes: only where every position and offset fits them.
     constexpr int64_t kLane = int64_t(1) << 24;
-    const bool lanes = blt::currentIsa() == blt::Isa::Avx2 && r.sr < kLane && r.sb < kLane &&
+    const bool lanes = blt::currentIsa() >= blt::Isa::Avx2 && r.sr < kLane && r.sb < kLane &&
                        r.pitch * r.sb < (int64_t(1) << 31) && std::abs(du.whole) < 4096 && std::abs(dv.whole) < 4096;
     for (int64_t i = 0; i < n;) {
         const int64_t start = i;

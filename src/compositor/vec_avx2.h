@@ -44,6 +44,10 @@ struct Avx2 {
         return _mm256_srai_epi16(a, K);
     }
     template <int K>
+    static R slli16(R a) {
+        return _mm256_slli_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm256_srli_epi32(a, K);
     }
@@ -67,6 +71,12 @@ struct Avx2 {
     static R bcastLane3(R a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF); }
     static R cmpeq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
     static R cmpgt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
+    // Each pixel's alpha in both of its 16-bit halves: one byte shuffle.
+    static R alphaBoth(R a) {
+        const R spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                          -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        return _mm256_shuffle_epi8(a, spread);
+    }
     static R cmpeq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
     // Each 32-bit lane shifted right by the count in the low 64 bits of n (32 or more clears it).
     static R srl32(R a, __m128i n) { return _mm256_srl_epi32(a, n); }

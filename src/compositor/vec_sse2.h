@@ -39,6 +39,10 @@ struct Sse2 {
         return _mm_srai_epi16(a, K);
     }
     template <int K>
+    static R slli16(R a) {
+        return _mm_slli_epi16(a, K);
+    }
+    template <int K>
     static R srli32(R a) {
         return _mm_srli_epi32(a, K);
     }
@@ -62,6 +66,11 @@ struct Sse2 {
     static R bcastLane3(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
     static R cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
     static R cmpgt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
+    // Each pixel's alpha in both of its 16-bit halves.
+    static R alphaBoth(R a) {
+        const R t = _mm_srli_epi32(a, 24);
+        return _mm_or_si128(t, _mm_slli_epi32(t, 16));
+    }
     static R cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
     // Each 32-bit lane shifted right by the count in the low 64 bits of n (32 or more clears it).
     static R srl32(R a, __m128i n) { return _mm_srl_epi32(a, n); }

@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(FetchChoice, TimedOnceAtFirstUseAndShown) {
-    const bool avx2 = blt::bestIsa() == blt::Isa::Avx2;
+    const bool avx2 = blt::bestIsa() >= blt::Isa::Avx2;
     // Two warm-up runs and five rounds of both, once; the later calls keep the first answer.
     EXPECT_EXIT(
         {
@@ -36,7 +36,7 @@ TEST_F(FetchChoice, TimedOnceAtFirstUseAndShown) {
 }
 
 TEST_F(FetchChoice, TheEnvironmentForcesAWayWithoutTiming) {
-    if (blt::bestIsa() != blt::Isa::Avx2) GTEST_SKIP() << "no gather without AVX2";
+    if (blt::bestIsa() < blt::Isa::Avx2) GTEST_SKIP() << "no gather without AVX2";
     for (const char* way : {"loads", "gather"}) {
         const int want = way[0] == 'g' ? 1 : 0;
         EXPECT_EXIT(
@@ -60,9 +60,33 @@ TEST_F(FetchChoice, APinnedWayHoldsForEveryKernelUntilLetGo) {
     blt::useFetch(std::nullopt);
     const blt::Fetch own = blt::fetchFor(blt::FetchUser::Warp, &countedTrial);
     EXPECT_EQ(blt::fetchFor(blt::FetchUser::Warp, &countedTrial), own);
-    if (blt::bestIsa() != blt::Isa::Avx2) {
+    if (blt::bestIsa() < blt::Isa::Avx2) {
         EXPECT_EQ(own, blt::Fetch::Loads);
     }
 }
 
 }  // namespace
+
+// GSX_ISA holds a whole run, read as the program starts, to the set it names or below.
+TEST(IsaChoice, TheEnvironmentHoldsTheRunToANamedSet) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* value;
+        blt::Isa cap;
+    } cases[] = {
+        {"sse2", blt::Isa::Sse2}, {"avx2", blt::Isa::Avx2}, {"avx512", blt::Isa::Avx512}, {"", blt::Isa::Avx512}};
+    for (const auto& k : cases) {
+        const blt::Isa want = k.cap < blt::bestIsa() ? k.cap : blt::bestIsa();
+        setenv("GSX_ISA", k.value, 1);
+        EXPECT_EXIT(std::exit(int(blt::currentIsa())), ::testing::ExitedWithCode(int(want)), "") << k.value;
+    }
+    unsetenv("GSX_ISA");
+}
+
+TEST(IsaChoice, APinNeverGoesAboveTheProcessor) {
+    blt::useIsa(blt::Isa::Avx512);
+    EXPECT_EQ(blt::currentIsa(), blt::bestIsa());
+    blt::useIsa(blt::Isa::Sse2);
+    EXPECT_EQ(blt::currentIsa(), blt::Isa::Sse2);
+    blt::useIsa(blt::bestIsa());
+}

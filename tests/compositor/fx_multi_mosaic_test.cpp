@@ -239,7 +239,9 @@ TEST_F(FxMosaic, MatchesTheCellByCellDefinitionOnRandomCases) {
         p[11] = r.in(1, 4), p[12] = r.in(1, 4);
         ch_.srcX = r.in(-4, 6), ch_.srcY = r.in(-4, 6), ch_.srcW = r.in(1, 20), ch_.srcH = r.in(1, 20);
         ch_.x = r.in(-8, 30), ch_.y = r.in(-8, 30);
-        const int32_t keySurf = r.in(0, 1) ? 4 : 0, sampled = r.in(0, 2) ? 3 : 2;
+        // The key on its own surface, none, or the destination itself.
+        const int32_t keys[] = {4, 0, 2};
+        const int32_t keySurf = keys[r.in(0, 2)], sampled = r.in(0, 2) ? 3 : 2;
         const uint32_t key = 0xFF000000u | uint32_t(r.in(0, 2));
         const uint32_t seed = r.bits();
         SYSseedRandom(seed);
@@ -253,6 +255,33 @@ TEST_F(FxMosaic, MatchesTheCellByCellDefinitionOnRandomCases) {
         ASSERT_EQ(fxt::firstDifference(2, 6), -1) << "round " << round;
         ASSERT_EQ(gRandState, state) << "round " << round;
     }
+}
+
+TEST_F(FxMosaic, ASkipColourAnywhereInAPlainGridIsLeftOut) {
+    // Cells of 4 sampling 4 columns by 1 to 5 rows of distinct colours, the skip colour at each
+    // place of the first cell's samples in turn: every cell as the definition picks.
+    const RECT clip{0, 0, 32, 32};
+    ch_.srcX = ch_.srcY = 0, ch_.srcW = ch_.srcH = 16, ch_.x = ch_.y = 4;
+    for (int32_t rows = 1; rows <= 5; ++rows)
+        for (int32_t at = 0; at < 4 * rows; ++at) {
+            DXGLcreateSurf(3, 16, 16, 0);
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 16; ++x) fxt::setPx(3, x, y, 0xFF000000u | uint32_t(y * 16 + x));
+            DXGLfillRect(2, nullptr, 0);
+            fxt::copySurface(2, 5);
+            const uint32_t skip = 0xFF000000u | uint32_t(at / 4 * 16 + at % 4);
+            const int32_t p[13] = {0, 2, 2, 4, 4, 0, int32_t(skip), -2, -2, 4, rows, 1, 1};
+            const uint32_t seed = uint32_t(rows * 100 + at);
+            SYSseedRandom(seed);
+            EXPECT_EQ(mosaic(0, 3, p), 1);
+            const uint32_t state = gRandState;
+            fxt::copySurface(2, 6);
+            fxt::copySurface(5, 2);
+            SYSseedRandom(seed);
+            mosaicReference(ch_, 0, 3, clip, p + 1, 0xFFFFFF);
+            ASSERT_EQ(fxt::firstDifference(2, 6), -1) << rows << " rows, skip at " << at;
+            ASSERT_EQ(gRandState, state) << rows << " rows, skip at " << at;
+        }
 }
 
 TEST_F(FxMosaic, AGridFarBeyondTheSurfacesStillFillsEveryCellShown) {

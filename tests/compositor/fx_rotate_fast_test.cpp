@@ -62,7 +62,7 @@ TEST(FxRotateFast, PackedGatherStopsBeforeTheFirstSampleOutside) {
     // Random walks from inside a source area out through each of its edges: the packed gather
     // takes the samples one-by-one stepping takes, in whole groups of eight, and stops in the
     // group that holds the first sample outside.
-    if (blt::bestIsa() != blt::Isa::Avx2) GTEST_SKIP() << "no AVX2";
+    if (blt::bestIsa() < blt::Isa::Avx2) GTEST_SKIP() << "no AVX2";
     fxt::Rng r(5);
     const int32_t w = 64, h = 48, pitch = w * 4;
     std::vector<uint32_t> src(size_t(w) * h);

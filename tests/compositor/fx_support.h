@@ -82,7 +82,8 @@ inline int64_t firstDifference(int32_t a, int32_t b) {
 // set is put back either way, so that a failed test does not pin it for the tests after.
 template <class F>
 void forEachIsa(F&& body) {
-    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2}) {
+    for (const blt::Isa isa : {blt::Isa::Sse2, blt::Isa::Avx2, blt::Isa::Avx512}) {
+        if (isa > blt::bestIsa()) break;
         blt::useIsa(isa);
         body(isa);
         if (::testing::Test::HasFatalFailure()) break;

@@ -159,11 +159,13 @@ TEST_P(Random, OneSurfaceOverlapsMatchReference) {
 
 std::vector<blt::Isa> isas() {
     std::vector<blt::Isa> v{blt::Isa::Sse2};
-    if (blt::bestIsa() == blt::Isa::Avx2) v.push_back(blt::Isa::Avx2);
+    if (blt::bestIsa() >= blt::Isa::Avx2) v.push_back(blt::Isa::Avx2);
+    if (blt::bestIsa() >= blt::Isa::Avx512) v.push_back(blt::Isa::Avx512);
     return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Isa, Random, ::testing::ValuesIn(isas()),
-                         [](const auto& p) { return p.param == blt::Isa::Avx2 ? "avx2" : "sse2"; });
+INSTANTIATE_TEST_SUITE_P(Isa, Random, ::testing::ValuesIn(isas()), [](const auto& p) {
+    return p.param == blt::Isa::Avx512 ? "avx512" : p.param == blt::Isa::Avx2 ? "avx2" : "sse2";
+});
 
 }  // namespace
