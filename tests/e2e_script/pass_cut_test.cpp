@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -92,28 +95,25 @@ struct HeavyLoop {
 // run, a font rebuilt, a sound decoded or a movie opened: ten headless frames of each, in the
 // main task and in a character's task while the main task waits a frame a turn, cost at most
 // four times what ten of the plain jump loop cost, and stop at the same command on a second run.
-TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseOfAPlainJumpLoop) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A sanitizer slows each kind of work by its own factor, so costs are compared on the plain build.
-    GTEST_SKIP() << "costs are compared on the plain build";
-#endif
-    testkit::pinFonts("ipa");
+// One case a loop and a task, each beside its own jump loop, so that no case runs long on a
+// loaded machine.
+constexpr size_t kHeavyLoops = 10;
+const HeavyLoop* heavyLoops(size_t& count) {
     // A full-screen page on surface 1, and character 5: an 800 x 600 picture of its own,
     // drawn by Write with the effect the row gives it, each cell one pixel.
-    const std::string effectChar =
+    static const std::string effectChar =
         "SMake 1, 800, 600\nSMake 5, 800, 600\nSFillR 5, 0, 0, -1, -1, 0xFF336699\n"
         "CMake 5, 5, 0, 0, 800, 600, 0, 0, 0, 5\n";
-    const std::string mosaic = effectChar +
-                               "CExtDraw 5, 20\nCExtPrm 5, 0, 5, 0\nCExtPrm 5, 3, 1, 0\nCExtPrm 5, 4, 1, 0\n"
-                               "CExtPrm 5, 9, 1, 0\nCExtPrm 5, 10, 1, 0\nCExtPrm 5, 11, 1, 0\n"
-                               "CExtPrm 5, 12, 1, 0\nCShow 5, 1\n";
-    const std::string pictures = "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF336699\n";
+    static const std::string mosaic = effectChar +
+                                      "CExtDraw 5, 20\nCExtPrm 5, 0, 5, 0\nCExtPrm 5, 3, 1, 0\nCExtPrm 5, 4, 1, 0\n"
+                                      "CExtPrm 5, 9, 1, 0\nCExtPrm 5, 10, 1, 0\nCExtPrm 5, 11, 1, 0\n"
+                                      "CExtPrm 5, 12, 1, 0\nCShow 5, 1\n";
+    static const std::string pictures = "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF336699\n";
     // The movie plays once opened, or the loop is never reached and counts no turn.
-    const std::string movieOpens =
+    static const std::string movieOpens =
         "MovieS 0, 0, \"m\", 0, 0, -1, -1, 1, 0\nMovieS 128, 0, \"\", 2001\nIf @2001 == 1 \"opened\"\n"
         ":shut\nWait 1\nJump \"shut\"\n:opened\nMovieS 1, 0\n";
-    const HeavyLoop loops[] = {
-        {"jump", "", ""},
+    static const HeavyLoop loops[] = {
         {"PrmMapCtrl", "", "PrmMapCtrl 0, 7, 8, 8, 8, 1"},
         {"RstExAuto", "RstExAlloc 7, 4194304\n", "RstExAuto 7, 0x222222, 0, 4194304, 100, 0, 64, 0, 0, 0"},
         {"AxisMapCtrl", "", "AxisMapCtrl 0, 6, 2048, 2048, 1000, 256"},
@@ -125,6 +125,23 @@ TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseO
         {"PcmPlay of a long Ogg", "", "PcmPlay 2, \"long\", -1, -1, 100, 100"},
         {"MovieS open and close", movieOpens.c_str(), "MovieS 0, 0, \"m\", 0, 0, -1, -1, 1, 0\nMovieS 1, 0"},
     };
+    static_assert(std::size(loops) == kHeavyLoops);
+    count = std::size(loops);
+    return loops;
+}
+
+class HeavyPassCut : public ::testing::TestWithParam<std::tuple<size_t, bool>> {};
+
+TEST_P(HeavyPassCut, TenHeadlessFramesOfANeverWaitingLoopTakeAboutThoseOfAPlainJumpLoop) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer slows each kind of work by its own factor, so costs are compared on the plain build.
+    GTEST_SKIP() << "costs are compared on the plain build";
+#endif
+    testkit::pinFonts("ipa");
+    size_t count = 0;
+    const HeavyLoop* loops = heavyLoops(count);
+    const auto [index, side] = GetParam();
+    ASSERT_LT(index, count);
     std::string error;
     const std::string longOgg = testkit::toneOgg(600, &error);
     ASSERT_FALSE(longOgg.empty()) << error;
@@ -138,27 +155,37 @@ TEST(PassCut, TenHeadlessFramesOfNeverWaitingLoopsOfHeavyCommandsTakeAboutThoseO
     ASSERT_EQ(made.status, 0) << made.output;
     const std::string movie = testkit::readFile(movieDir / "m.mpg");
     ASSERT_FALSE(movie.empty());
-    for (const bool side : {false, true}) {
-        double jumpCpu = 0;
-        for (const HeavyLoop& l : loops) {
-            SCOPED_TRACE(std::string(l.name) + (side ? " in a character's task" : " in the main task"));
-            testkit::Game g;
-            g.file("Sound/long.ogg", longOgg);
-            g.file("Movie/m.mpg", movie);
-            const std::string loop = std::string(":spin\n@2000 = @2000 + 1\n") + l.command + "\nJump \"spin\"\n";
-            g.source(std::string(":start\n") + l.before +
-                     (side ? "SMake 90, 1, 1\nCMake 900, 90, 0, 0, 1, 1, 0, 0, 0, 1\nCAnime 900, \"spin\"\n"
-                             ":idle\nWait 1\nJump \"idle\"\n"
-                           : "") +
-                     loop);
-            const TenFrames t = playTenFrames(g);
-            EXPECT_GT(t.turns, kFrames - 2);
-            EXPECT_EQ(t.again, t.turns);
-            std::printf("%-24s %s: %lld turns in %.2f s\n", l.name, side ? "side" : "main", (long long)t.turns, t.cpu);
-            if (std::string_view(l.name) == "jump") jumpCpu = t.cpu;
-            else EXPECT_LT(t.cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
-        }
+    const HeavyLoop jump{"jump", "", ""};
+    double jumpCpu = 0;
+    for (const HeavyLoop* l : {&jump, &loops[index]}) {
+        SCOPED_TRACE(std::string(l->name) + (side ? " in a character's task" : " in the main task"));
+        testkit::Game g;
+        g.file("Sound/long.ogg", longOgg);
+        g.file("Movie/m.mpg", movie);
+        const std::string loop = std::string(":spin\n@2000 = @2000 + 1\n") + l->command + "\nJump \"spin\"\n";
+        g.source(std::string(":start\n") + l->before +
+                 (side ? "SMake 90, 1, 1\nCMake 900, 90, 0, 0, 1, 1, 0, 0, 0, 1\nCAnime 900, \"spin\"\n"
+                         ":idle\nWait 1\nJump \"idle\"\n"
+                       : "") +
+                 loop);
+        const TenFrames t = playTenFrames(g);
+        EXPECT_GT(t.turns, kFrames - 2);
+        EXPECT_EQ(t.again, t.turns);
+        std::printf("%-24s %s: %lld turns in %.2f s\n", l->name, side ? "side" : "main", (long long)t.turns, t.cpu);
+        if (l == &jump) jumpCpu = t.cpu;
+        else EXPECT_LT(t.cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLoopInEachTask, HeavyPassCut,
+                         ::testing::Combine(::testing::Range<size_t>(0, kHeavyLoops), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, bool>>& p) {
+                             size_t count = 0;
+                             const HeavyLoop* loops = heavyLoops(count);
+                             std::string name = loops[std::get<0>(p.param)].name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name + (std::get<1>(p.param) ? "_InACharactersTask" : "_InTheMainTask");
+                         });
 
 }  // namespace
