@@ -179,6 +179,7 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
 
 struct EndRun {
     int ms = -1, exitStatus = -1;
+    int passMs = 0;  // from one redraw to the next, as the loop ran before the press
     bool redrawn = false;
     std::string output;
 };
@@ -202,20 +203,27 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
     const auto gsx = testkit::builtProgram("gsx").string();
     const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
                                            : "xdotool windowfocus --sync $win key alt+F4";
-    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
-                               "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() +
-                               "' >/dev/null 2>&1 & pid=$!\n"
-                               "geo=$('" XWIN_PATH
-                               "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-                               "win=${geo%% *}\nsleep 1\n"
-                               "a=$('" XWIN_PATH "' hash $win); sleep 0.5; b=$('" XWIN_PATH
-                               "' hash $win)\n"
-                               "[ -n \"$a\" ] && [ \"$a\" != \"$b\" ] && echo redrawn\n"
-                               "t0=$(date +%s%N)\n" +
-                               act +
-                               "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
-                               "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
-                               "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\nexit 0\n";
+    const std::string script =
+        "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
+        "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() +
+        "' >/dev/null 2>&1 & pid=$!\n"
+        "geo=$('" XWIN_PATH
+        "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+        "win=${geo%% *}\n"
+        // Redrawing: the window's picture changes twice within ten seconds.
+        "a=$('" XWIN_PATH
+        "' hash $win); n=0; t1=\n"
+        "for i in $(seq 100); do sleep 0.1; b=$('" XWIN_PATH
+        "' hash $win)\n"
+        "  [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; }\n"
+        "  [ $n -eq 1 ] && [ -z \"$t1\" ] && t1=$(date +%s%N)\n"
+        "  [ $n -ge 2 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
+        "done\n"
+        "t0=$(date +%s%N)\n" +
+        act +
+        "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
+        "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
+        "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\nexit 0\n";
     const auto r = testkit::run(script, 60);
     EndRun e;
     e.output = r.output;
@@ -226,17 +234,18 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
         if (word == "ms") in >> e.ms;
         if (word == "exit") in >> e.exitStatus;
         if (word == "redrawn") e.redrawn = true;
+        if (word == "pass") in >> e.passMs;
     }
     return e;
 }
 
 // A script that never waits, each turn running `command`: in a real window it goes on
-// redrawing (two looks at the window half a second apart differ), and the close box (the
-// close menu, then quit) or Alt+F4 ends it soon after the first press. On an idle machine it
-// ends within a second, about what the same game takes when it waits a frame each turn; under
-// the load of a parallel build the end of either takes longer, so the busy one is measured
-// beside the waiting one and may take at most two seconds more (a loop that held the window
-// had not ended after five).
+// redrawing (the window's picture keeps changing), and the close box (the close menu, then
+// quit) or Alt+F4 ends it soon after the first press. On an idle machine it ends within a
+// second, about what the same game takes when it waits a frame each turn; under the load of a
+// parallel build the end of either takes longer, so the busy one is measured beside the
+// waiting one and may take at most two seconds and two of its own passes more (a loop that
+// held the window had not ended after five, and with no redraw it never ends at all).
 void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "",
                                            const std::string& before = "", const std::string& sound = "") {
     for (const std::string how : {"close", "alt+F4"}) {
@@ -247,9 +256,12 @@ void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std
         EXPECT_EQ(waiting.exitStatus, 0) << waiting.output;
         EXPECT_TRUE(busy.redrawn) << busy.output;
         EXPECT_GE(busy.ms, 0) << busy.output;
-        std::printf("%s: ended %d ms after the first press, %d ms waiting a frame each turn\n", how.c_str(), busy.ms,
-                    waiting.ms);
-        EXPECT_LT(busy.ms, 2000 + waiting.ms) << busy.output << "\nwaiting a frame each turn: " << waiting.ms << " ms";
+        std::printf("%s: ended %d ms after the first press (a pass %d ms), %d ms waiting a frame each turn\n",
+                    how.c_str(), busy.ms, busy.passMs, waiting.ms);
+        // The close box takes the loop two passes (the menu, then quit), each one turn of
+        // `command` at least, which a loaded machine slows as much as it slows the command.
+        EXPECT_LT(busy.ms, 2000 + waiting.ms + 2 * busy.passMs)
+            << busy.output << "\nwaiting a frame each turn: " << waiting.ms << " ms";
         EXPECT_EQ(busy.exitStatus, 0) << busy.output;
     }
 }
