@@ -28,7 +28,8 @@ struct Stacked {
 
 class Compiler {
 public:
-    Compiler(std::string_view src, ScrImage& out, ScrCompileContext& ctx) : src_(src), out_(out), ctx_(ctx) {}
+    Compiler(std::string_view src, ScrImage& out, ScrCompileContext& ctx)
+        : src_(src), out_(out), ctx_(ctx), operands_(ctx.operands) {}
     int32_t run();
 
 private:
@@ -46,7 +47,7 @@ private:
     bool depthReported_ = false;
     std::array<Stacked, 256> ops_{};
     int32_t opDepth_ = 0;
-    ScrArgStack operands_;
+    ScrArgStack& operands_;
     int32_t flushed_ = 0;
     int32_t errors_ = 0;
     size_t countedPos_ = 0;
@@ -224,9 +225,7 @@ bool Compiler::reduce() {
         // A grouping bracket's handler reads its first argument only: the cursor counts at
         // most what it can hold.
         ArgCursor c{0, int8_t(std::min(d - base, 127)), int16_t(t.index), 0};
-        const ScrArgContext old = SCRuseArgStack(&operands_, {out_.data.data(), out_.data.size()});
-        gScrHandlers[size_t(t.index)](c);
-        SCRuseArgStack(old.args, old.strings);
+        SCRrunOnStack(operands_, {out_.data.data(), out_.data.size()}, gScrHandlers[size_t(t.index)], c);
         // Exactly the entry's results stay, whatever the handler pushed.
         const int32_t want = std::min(base + e.results, kArgStackSize);
         for (int32_t i = operands_.depth; i < want; ++i) operands_.e[size_t(i)] = SCRmakeOperand(kTagInt, 0);
@@ -558,6 +557,7 @@ void Compiler::compileLine(int32_t kind) {
 
 int32_t Compiler::run() {
     out_ = ScrImage{};
+    operands_ = ScrArgStack{};
     context_ = kCtxStatement;
     SCRcheckSourceText(src_, ctx_.warningSink);
     // No CP932 text starts with these bytes; compiled, the mark would hide the first line.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/args.h"
 #include "script/compiled_image.h"
 
 // One command as compiled, with its arguments as the compiler saw them (a literal, a variable,
@@ -38,6 +39,9 @@ struct ScrCompileContext {
     // Bytes of source scanned to number lines, over every compile with this context (work that
     // must grow with the source, not with the square of its messages).
     uint64_t lineCountBytes = 0;
+    // The operand stack: what a statement's commands wait on, and where constants are folded
+    // by the real handlers (never the interpreter's, which a handler may still be reading).
+    ScrArgStack operands;
 };
 
 // Compiles source into out, reporting to ctx; compiling always goes on to the end.
