@@ -173,3 +173,11 @@ ScrArgContext SCRuseArgStack(ScrArgStack* s, std::span<const char> strings) {
     gArgStrings = strings;
     return old;
 }
+
+void SCRrunOnStack(ScrArgStack& s, std::span<const char> strings, ScrHandler h, ArgCursor& c) {
+    struct Restore {
+        ScrArgContext old;
+        ~Restore() { SCRuseArgStack(old.args, old.strings); }
+    } const restore{SCRuseArgStack(&s, strings)};
+    h(c);
+}

@@ -3,7 +3,7 @@
 //
 // While a handler runs, argument i of its cursor lies at stack position depth + i. The
 // compiler evaluates constant expressions through the same handlers on a stack of its own
-// (SCRuseArgStack), so a compile started from inside a handler never disturbs the
+// (SCRrunOnStack), so a compile started from inside a handler never disturbs the
 // arguments that handler is still reading.
 #include <array>
 #include <cstddef>
@@ -120,3 +120,6 @@ struct ScrArgContext {
     std::span<const char> strings;
 };
 ScrArgContext SCRuseArgStack(ScrArgStack* s, std::span<const char> strings);
+// Runs one handler on the caller's stack and string area (the compiler folding constants);
+// the helpers' previous ones are back when it returns, however it returns.
+void SCRrunOnStack(ScrArgStack& s, std::span<const char> strings, ScrHandler h, ArgCursor& c);

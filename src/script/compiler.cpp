@@ -17,11 +17,6 @@
 #include "script/source_check.h"
 #include "script/variables.h"
 
-std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
-std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
-std::function<void(const ScrCommandUse&)> gScrCommandUseSink;
-uint64_t gScrLineCountBytes = 0;
-
 namespace {
 
 // A command waiting on the operator stack for its arguments.
@@ -33,12 +28,14 @@ struct Stacked {
 
 class Compiler {
 public:
-    Compiler(std::string_view src, ScrImage& out) : src_(src), out_(out) {}
+    Compiler(std::string_view src, ScrImage& out, ScrCompileContext& ctx)
+        : src_(src), out_(out), ctx_(ctx), operands_(ctx.operands) {}
     int32_t run();
 
 private:
     std::string_view src_;
     ScrImage& out_;
+    ScrCompileContext& ctx_;
     size_t readPos_ = 0;
     size_t lineStart_ = 0;    // value of every command instruction of the line
     size_t lineTextPos_ = 0;  // where the line's text starts, for error line numbers
@@ -50,7 +47,7 @@ private:
     bool depthReported_ = false;
     std::array<Stacked, 256> ops_{};
     int32_t opDepth_ = 0;
-    ScrArgStack operands_;
+    ScrArgStack& operands_;
     int32_t flushed_ = 0;
     int32_t errors_ = 0;
     size_t countedPos_ = 0;
@@ -115,7 +112,7 @@ int32_t Compiler::lineAt(size_t pos) {
     }
     for (const char c : src_.substr(countedPos_, pos - countedPos_))
         if (c == '\n') ++countedLine_;
-    gScrLineCountBytes += pos - countedPos_;
+    ctx_.lineCountBytes += pos - countedPos_;
     countedPos_ = pos;
     return countedLine_;
 }
@@ -134,7 +131,7 @@ void Compiler::noteLabel(std::string_view name) {
 }
 
 void Compiler::warning(const char* text) {
-    if (gScrCompileWarningSink) gScrCompileWarningSink(lineAt(lineTextPos_), text);
+    if (ctx_.warningSink) ctx_.warningSink(lineAt(lineTextPos_), text);
 }
 
 void Compiler::error(const char* fmt, bool withLine) {
@@ -143,7 +140,7 @@ void Compiler::error(const char* fmt, bool withLine) {
     if (withLine) std::snprintf(buf, sizeof buf, fmt, line_.c_str());
     else std::snprintf(buf, sizeof buf, "%s", fmt);
     // A sink prints it with its file and line; the bare text would say it twice.
-    if (gScrCompileErrorSink) gScrCompileErrorSink(lineAt(lineTextPos_), buf);
+    if (ctx_.errorSink) ctx_.errorSink(lineAt(lineTextPos_), buf);
     else SYSdebugOut("%s", buf);
 }
 
@@ -158,7 +155,7 @@ void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
                               " is a string where a number belongs; the command reads its preset instead";
         warning(m.c_str());
     }
-    if (!gScrCommandUseSink) return;
+    if (!ctx_.commandUseSink) return;
     ScrCommandUse use{index, lineAt(lineTextPos_), {}};
     for (int32_t i = 0; i < n; ++i) {
         const ScrToken& a = operands_.e[size_t(first + i)];
@@ -167,7 +164,7 @@ void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
             arg.text = std::string(out_.data.data() + a.value);
         use.args.push_back(std::move(arg));
     }
-    gScrCommandUseSink(use);
+    ctx_.commandUseSink(use);
 }
 
 // A variable's number written out must be one of the table's: the runtime reads and writes
@@ -228,9 +225,7 @@ bool Compiler::reduce() {
         // A grouping bracket's handler reads its first argument only: the cursor counts at
         // most what it can hold.
         ArgCursor c{0, int8_t(std::min(d - base, 127)), int16_t(t.index), 0};
-        const ScrArgContext old = SCRuseArgStack(&operands_, {out_.data.data(), out_.data.size()});
-        gScrHandlers[size_t(t.index)](c);
-        SCRuseArgStack(old.args, old.strings);
+        SCRrunOnStack(operands_, {out_.data.data(), out_.data.size()}, gScrHandlers[size_t(t.index)], c);
         // Exactly the entry's results stay, whatever the handler pushed.
         const int32_t want = std::min(base + e.results, kArgStackSize);
         for (int32_t i = operands_.depth; i < want; ++i) operands_.e[size_t(i)] = SCRmakeOperand(kTagInt, 0);
@@ -562,8 +557,9 @@ void Compiler::compileLine(int32_t kind) {
 
 int32_t Compiler::run() {
     out_ = ScrImage{};
+    operands_ = ScrArgStack{};
     context_ = kCtxStatement;
-    SCRcheckSourceText(src_, gScrCompileWarningSink);
+    SCRcheckSourceText(src_, ctx_.warningSink);
     // No CP932 text starts with these bytes; compiled, the mark would hide the first line.
     if (src_.substr(0, 3) == "\xEF\xBB\xBF") readPos_ = 3;
     for (;;) {
@@ -582,15 +578,19 @@ int32_t Compiler::run() {
     }
     // The text runs to the end of the file, as compiled; the author surely meant a "}".
     if (textPending_ || (context_ & (kCtxText | kCtxTextRun | kCtxEscArg | kCtxEscAfterArg)))
-        if (gScrCompileWarningSink)
-            gScrCompileWarningSink(blockLine_, "message block \"{\" not closed by the end of the file");
+        if (ctx_.warningSink) ctx_.warningSink(blockLine_, "message block \"{\" not closed by the end of the file");
     while (out_.data.size() % 8) out_.data.push_back('\0');
     return errors_;
 }
 
 }  // namespace
 
-int32_t SCRcompile(int32_t, std::string_view source, ScrImage& out) {
-    Compiler c(source, out);
+int32_t SCRcompile(int32_t, std::string_view source, ScrImage& out, ScrCompileContext& ctx) {
+    Compiler c(source, out, ctx);
     return c.run();
+}
+
+int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out) {
+    ScrCompileContext ctx;
+    return SCRcompile(slot, source, out, ctx);
 }

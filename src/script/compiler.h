@@ -10,19 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "script/args.h"
 #include "script/compiled_image.h"
 
-// Compiles source into out. Errors go to the debug output and, when set, to
-// gScrCompileErrorSink with the 1-based line number; compiling always goes on to the end.
-// Returns the number of errors.
-int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out);
-
-extern std::function<void(int32_t line, const std::string& message)> gScrCompileErrorSink;
-// Told of what compiles but is likely a slip (a string without its closing quote); not errors.
-extern std::function<void(int32_t line, const std::string& message)> gScrCompileWarningSink;
-// Bytes of source scanned to number lines, over every compile so far (work that must grow
-// with the source, not with the square of its messages).
-extern uint64_t gScrLineCountBytes;
 // One command as compiled, with its arguments as the compiler saw them (a literal, a variable,
 // or a value computed at run time: tag kTagRuntime). For the tools that check a game.
 struct ScrCommandUse {
@@ -35,7 +25,31 @@ struct ScrCommandUse {
     int32_t line;
     std::vector<Arg> args;
 };
-extern std::function<void(const ScrCommandUse&)> gScrCommandUseSink;
+
+// What a compile reports to and counts in, handed to it by its caller: the runtime's load,
+// gsxc and its --check each have their own, so no compile hears another's messages.
+struct ScrCompileContext {
+    using LineSink = std::function<void(int32_t line, const std::string& message)>;
+    // Errors with the 1-based line; unset, they go to the debug output.
+    LineSink errorSink;
+    // Told of what compiles but is likely a slip (a string without its closing quote); not errors.
+    LineSink warningSink;
+    // Each command as compiled, for the tools that check a game.
+    std::function<void(const ScrCommandUse&)> commandUseSink;
+    // Bytes of source scanned to number lines, over every compile with this context (work that
+    // must grow with the source, not with the square of its messages).
+    uint64_t lineCountBytes = 0;
+    // The operand stack: what a statement's commands wait on, and where constants are folded
+    // by the real handlers (never the interpreter's, which a handler may still be reading).
+    ScrArgStack operands;
+};
+
+// Compiles source into out, reporting to ctx; compiling always goes on to the end.
+// Returns the number of errors.
+int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out, ScrCompileContext& ctx);
+// The same with a context of its own: errors to the debug output, warnings dropped.
+int32_t SCRcompile(int32_t slot, std::string_view source, ScrImage& out);
+
 // The deepest nesting of blocks, and the longest label name, a compiled script can hold.
 inline constexpr int32_t kMaxBlockDepth = 32767;
 inline constexpr size_t kMaxLabelLength = 255;

@@ -235,25 +235,21 @@ int32_t loadScript(int32_t slot, std::string_view name) {
     rec->source = std::move(*source);
     ScrImage img;
     {
-        // Errors name the file and line the way gsxc prints them, so an author can jump there.
-        auto saved = std::move(gScrCompileErrorSink);
-        gScrCompileErrorSink = [&](int32_t line, const std::string& msg) {
+        // Errors name the file and line the way gsxc prints them, so an author can jump there;
+        // its warnings too: what compiles but is likely a slip.
+        ScrCompileContext ctx;
+        ctx.errorSink = [&](int32_t line, const std::string& msg) {
             std::string m = msg;
             while (!m.empty() && m.back() == '\n') m.pop_back();
             for (auto& ch : m)
                 if (ch == '\n') ch = ' ';
             SYSdebugOut("%s:%d: %s\n", nameStr.c_str(), int(line), m.c_str());
-            if (saved) saved(line, msg);
         };
-        // Its warnings too: what compiles but is likely a slip.
-        auto savedWarning = std::move(gScrCompileWarningSink);
-        gScrCompileWarningSink = [&](int32_t line, const std::string& msg) {
+        ctx.warningSink = [&](int32_t line, const std::string& msg) {
             SYSdebugOut("%s:%d: warning: %s\n", nameStr.c_str(), int(line), msg.c_str());
-            if (savedWarning) savedWarning(line, msg);
         };
-        SCRcompile(s, std::string_view(rec->source.data(), rec->source.size()), img);
-        gScrCompileErrorSink = std::move(saved);
-        gScrCompileWarningSink = std::move(savedWarning);
+        SCRcompile(s, std::string_view(rec->source.data(), rec->source.size()), img, ctx);
+        rec->compileLineBytes = ctx.lineCountBytes;
     }
     const std::vector<uint8_t> bytes = SCRbuildImage(img, gScrSignature);
     // Where ScrBin cannot be written the result is still used, from memory.

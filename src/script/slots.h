@@ -50,6 +50,9 @@ struct ScriptSlot {
     // A hash of the whole image, taken when it is set: a save tells by it whether a module is
     // the one it was made with.
     uint32_t fingerprint = 0;
+    // Bytes of its source the compile that made the image scanned to number lines (0 when it
+    // was loaded compiled).
+    uint64_t compileLineBytes = 0;
 
     bool inUse() const { return !baseName.empty(); }
     std::span<const char> data() const { return {image.data.data(), image.data.size()}; }

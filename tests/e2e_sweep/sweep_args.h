@@ -195,12 +195,12 @@ inline std::string bmp() {
 
 // A script compiled here, its errors (the first few) in errors.
 inline ScrImage compiledScript(const std::string& source, std::string& errors) {
-    gScrCompileErrorSink = [&](int32_t line, const std::string& m) {
+    ScrCompileContext ctx;
+    ctx.errorSink = [&](int32_t line, const std::string& m) {
         if (errors.size() < 400) errors += std::to_string(line) + ": " + m.substr(0, 200);
     };
     ScrImage img;
-    SCRcompile(0, source, img);
-    gScrCompileErrorSink = nullptr;
+    SCRcompile(0, source, img, ctx);
     return img;
 }
 

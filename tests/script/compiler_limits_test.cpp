@@ -17,10 +17,10 @@ struct Reported {
 
 std::vector<Reported> compileErrors(const std::string& src) {
     std::vector<Reported> got;
-    gScrCompileErrorSink = [&](int32_t line, const std::string& m) { got.push_back({line, m}); };
+    ScrCompileContext ctx;
+    ctx.errorSink = [&](int32_t line, const std::string& m) { got.push_back({line, m}); };
     ScrImage img;
-    SCRcompile(0, src, img);
-    gScrCompileErrorSink = nullptr;
+    SCRcompile(0, src, img, ctx);
     return got;
 }
 

@@ -22,12 +22,11 @@ std::string errors(int n) {
 }
 
 uint64_t lineWork(const std::string& src) {
-    const uint64_t before = gScrLineCountBytes;
-    gScrCompileErrorSink = [](int32_t, const std::string&) {};
+    ScrCompileContext ctx;
+    ctx.errorSink = [](int32_t, const std::string&) {};
     ScrImage img;
-    SCRcompile(0, src, img);
-    gScrCompileErrorSink = nullptr;
-    return gScrLineCountBytes - before;
+    SCRcompile(0, src, img, ctx);
+    return ctx.lineCountBytes;
 }
 
 struct Grown {
@@ -51,9 +50,9 @@ TEST_F(RuntimeCompile, NumberingLinesGrowsWithTheSource) {
     for (int i = 0; i < 2; ++i) {
         const std::string name = "m" + std::to_string(i) + ".gks";
         source(name, blocks(counts[i]));
-        const uint64_t before = gScrLineCountBytes;
-        ASSERT_NE(SCRloadScript(-1, name), 0);
-        work[i] = gScrLineCountBytes - before;
+        const int32_t slot = SCRloadScript(-1, name);
+        ASSERT_NE(slot, 0);
+        work[i] = SCRslot(slot)->compileLineBytes;
     }
     ASSERT_GT(work[0], 0u);
     EXPECT_LE(double(work[1]) / double(work[0]), 4.5);

@@ -328,14 +328,10 @@ const ScriptLabels* GameIndex::labelsOf(const std::string& file) {
                    src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()}) && quick_) {
             found = labelNamesOfText(std::string_view(src->data(), src->size()));
         } else if (src && !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(src->data()), src->size()})) {
-            auto savedErr = std::move(gScrCompileErrorSink);
-            auto savedWarn = std::move(gScrCompileWarningSink);
-            auto savedUse = std::move(gScrCommandUseSink);
-            gScrCompileErrorSink = [](int32_t, const std::string&) {};
-            SCRcompile(0, std::string_view(src->data(), src->size()), img);
-            gScrCompileErrorSink = std::move(savedErr);
-            gScrCompileWarningSink = std::move(savedWarn);
-            gScrCommandUseSink = std::move(savedUse);
+            // Only its labels are wanted: the script's own check tells its errors.
+            ScrCompileContext silent;
+            silent.errorSink = [](int32_t, const std::string&) {};
+            SCRcompile(0, std::string_view(src->data(), src->size()), img, silent);
             found = imageLabels(img);
         } else if (parsed(SCRreadCompiled(module))) {
             found = imageLabels(img);

@@ -111,7 +111,8 @@ SourceReport::PlacedLabels labelsByLine(const std::string& text) {
 
 void SourceReport::compile(const std::string& text, ScrImage& img) {
     std::vector<ScrCommandUse> uses;
-    gScrCompileErrorSink = [&](int32_t line, const std::string& msg) {
+    ScrCompileContext ctx;
+    ctx.errorSink = [&](int32_t line, const std::string& msg) {
         std::string m = msg;
         while (!m.empty() && m.back() == '\n') m.pop_back();
         for (auto& ch : m)
@@ -119,12 +120,9 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
         say(line, m + hintFor(m));
         ++errors;
     };
-    gScrCompileWarningSink = [&](int32_t line, const std::string& msg) { warn(line, msg); };
-    gScrCommandUseSink = [&](const ScrCommandUse& u) { uses.push_back(u); };
-    SCRcompile(0, text, img);
-    gScrCompileErrorSink = nullptr;
-    gScrCompileWarningSink = nullptr;
-    gScrCommandUseSink = nullptr;
+    ctx.warningSink = [&](int32_t line, const std::string& msg) { warn(line, msg); };
+    ctx.commandUseSink = [&](const ScrCommandUse& u) { uses.push_back(u); };
+    SCRcompile(0, text, img, ctx);
     checkUses(uses, img);
     words += wordsOfText(text);
     if (start_) {
