@@ -454,8 +454,7 @@ bool findParent(const std::vector<std::string_view>& parts, std::string& dir, st
 }  // namespace
 
 void FPKsave(std::string_view name, const void* data, size_t size) {
-    // The file and its folder flushed, however its folder was found.
-    const work::Fixed counted(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit);
+    const ReplaceWork counted(size);
     gFileError = kFileOk;
     std::vector<std::string_view> parts;
     std::string dir, fileName;

@@ -51,12 +51,7 @@ WriteResult writeAll(int fd, const uint8_t* p, size_t n) {
 
 void syncFolder(const std::string& dir) {
     const int f = faultAt(WriteStep::FolderSync);
-    int error = f > 0 ? f : 0;
-    if (error == 0) {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) error = errno;
-        if (fd >= 0) ::close(fd);
-    }
+    const int error = f > 0 ? f : FPKsyncFolder(dir);
     if (error != 0) SYSdebugOut("Folder %s not flushed: %s\n", dir.c_str(), std::strerror(error));
 }
 
@@ -99,6 +94,13 @@ WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, cons
     }
     syncFolder(dir);  // the rename itself reaches the disk
     return r;
+}
+
+int FPKsyncFolder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    return error;
 }
 
 std::string FPKwriteFailText(const WriteResult& r) {
