@@ -69,12 +69,13 @@ const char* FPKwriteStepName(WriteStep step) {
     return "";
 }
 
-WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size) {
+WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size,
+                           unsigned mode) {
     std::string tmp = dir + "/." + file + std::string(kTempMark) + std::string(kTempRandom, 'X');
     if (const int f = faultAt(WriteStep::Create); f > 0) return failed(WriteStep::Create, f);
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return failed(WriteStep::Create, errno);
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode_t(mode));
     WriteResult r = writeAll(fd, static_cast<const uint8_t*>(data), size);
     if (r) {
         if (const int f = faultAt(WriteStep::Sync); f > 0) r = failed(WriteStep::Sync, f);
@@ -101,6 +102,27 @@ int FPKsyncFolder(const std::string& dir) {
     const int error = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
     if (fd >= 0) ::close(fd);
     return error;
+}
+
+std::string FPKwriteOutput(const std::string& path, const void* data, size_t size) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (leaf.empty() || (exists && S_ISDIR(st.st_mode))) return "cannot write " + path + ": it is a folder";
+    if (exists && !S_ISREG(st.st_mode)) {
+        // Every write to a device or a pipe is still checked.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+        WriteResult r = writeAll(fd, static_cast<const uint8_t*>(data), size);
+        if (::close(fd) != 0 && r) r = failed(WriteStep::Close, errno);
+        return r ? std::string() : "cannot write " + path + ": " + std::strerror(r.error);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const WriteResult r = FPKreplaceFile(dir, leaf, data, size, 0666 & ~mask);
+    return r ? std::string() : "cannot write " + path + ": " + std::strerror(r.error);
 }
 
 std::string FPKwriteFailText(const WriteResult& r) {
