@@ -336,27 +336,28 @@ int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mod
     return 1;
 }
 
-int32_t SNDsetSeMaster(int32_t left, int32_t right) {
-    gSndMasterVolumes[2] = left;
-    gSndMasterVolumes[3] = right;
+namespace {
+
+// Sets the master levels of the sound effects or of the voices (their pair of
+// gSndMasterVolumes) and brings every channel sounding one of them, but the music's, to the
+// new levels.
+int32_t setClassMaster(bool effects, int32_t left, int32_t right) {
+    const size_t first = effects ? 2 : 0;
+    gSndMasterVolumes[first] = left;
+    gSndMasterVolumes[first + 1] = right;
     const int32_t music = SNDmusicChannel();
     for (int32_t ch = 0; ch < 32; ++ch) {
         const SndChannelState& s = gSndChannels[size_t(ch)];
-        if (s.name[0] && SNDisSoundEffect(s.name) && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
+        if (s.name[0] && SNDisSoundEffect(s.name) == effects && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
     }
     return 1;
 }
 
-int32_t SNDsetVoiceMaster(int32_t left, int32_t right) {
-    gSndMasterVolumes[0] = left;
-    gSndMasterVolumes[1] = right;
-    const int32_t music = SNDmusicChannel();
-    for (int32_t ch = 0; ch < 32; ++ch) {
-        const SndChannelState& s = gSndChannels[size_t(ch)];
-        if (s.name[0] && !SNDisSoundEffect(s.name) && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
-    }
-    return 1;
-}
+}  // namespace
+
+int32_t SNDsetSeMaster(int32_t left, int32_t right) { return setClassMaster(true, left, right); }
+
+int32_t SNDsetVoiceMaster(int32_t left, int32_t right) { return setClassMaster(false, left, right); }
 
 int32_t SNDsetBgmMaster(int32_t left, int32_t right) {
     gSndMasterVolumes[4] = left;
