@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "host/headless/headless_host.h"
@@ -20,6 +20,7 @@
 #include "launcher/launcher_run.h"
 #include "engine/frame_driver.h"
 #include "engine/main_loop.h"
+#include "platform/files/replace_file.h"
 #include "platform/system/instance_lock.h"
 #include "script/variables.h"
 
@@ -100,14 +101,15 @@ std::string programFolder() {
     _exit(kStatusWindowFailed);
 }
 
-bool dumpVars(const std::string& path) {
-    std::ofstream f(path, std::ios::binary);
+// Empty when written, else why not.
+std::string dumpVars(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(4 * std::size(gVarTable));
     for (int32_t v : gVarTable) {
         const uint32_t u = uint32_t(v);
-        const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-        f.write(b, 4);
+        bytes.insert(bytes.end(), {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)});
     }
-    return bool(f);
+    return FPKwriteOutput(path, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -197,8 +199,8 @@ int main(int argc, char** argv) {
                      args.gameFolder.c_str());
     }
 
-    if (!args.dumpVars.empty() && !dumpVars(args.dumpVars)) {
-        std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpVars.c_str());
+    if (const std::string why = args.dumpVars.empty() ? std::string() : dumpVars(args.dumpVars); !why.empty()) {
+        std::fprintf(stderr, "gsx: %s\n", why.c_str());
         if (status == 0) status = kStatusDumpFailed;
     }
     if (!args.dumpFrame.empty()) {

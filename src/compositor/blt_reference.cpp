@@ -7,29 +7,9 @@
 
 namespace {
 
-struct R64 {
-    int64_t l, t, r, b;
-    bool empty() const { return r <= l || b <= t; }
-};
-
-// Clips rect to bound and moves adjusted's edges by the same amounts.
-void clip(R64& adj, R64& rect, const RECT& bound) {
-    if (rect.l < bound.left) {
-        adj.l += bound.left - rect.l;
-        rect.l = bound.left;
-    }
-    if (rect.t < bound.top) {
-        adj.t += bound.top - rect.t;
-        rect.t = bound.top;
-    }
-    if (rect.r > bound.right) {
-        adj.r += bound.right - rect.r;
-        rect.r = bound.right;
-    }
-    if (rect.b > bound.bottom) {
-        adj.b += bound.bottom - rect.b;
-        rect.b = bound.bottom;
-    }
+// Whether a point lies in a rectangle; no rectangle bounds nothing.
+bool within(const RECT* r, int64_t x, int64_t y) {
+    return !r || (x >= r->left && x < r->right && y >= r->top && y < r->bottom);
 }
 
 uint32_t readPx(const SurfRec& s, int64_t x, int64_t y) {
@@ -49,26 +29,27 @@ void combine(const blt::Blend& b, uint32_t key, SurfRec& dst, int64_t dx, int64_
 
 int32_t BLTdrawRef(GSX_BLT_ARGS) {
     if (!srcRect || !dstRect) return 0;
-    R64 S{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
-    R64 D{dstRect->left, dstRect->top, dstRect->left + (S.r - S.l), dstRect->top + (S.b - S.t)};
-    if (srcBounds) {
-        clip(D, S, *srcBounds);
-        if (S.empty()) return 1;
-    }
-    if (dstClip) {
-        clip(S, D, *dstClip);
-        if (D.empty()) return 1;
-    }
-    if (S.empty() || D.empty()) return 1;
+    // Each pixel of the source rectangle lands at its own offset from dstRect's corner; it is
+    // drawn when it lies in srcBounds and lands in dstClip, and both lie in their surfaces.
+    const int64_t w = int64_t(srcRect->right) - srcRect->left, h = int64_t(srcRect->bottom) - srcRect->top;
+    const auto kept = [&](int64_t x, int64_t y) {
+        return within(srcBounds, srcRect->left + x, srcRect->top + y) &&
+               within(dstClip, dstRect->left + x, dstRect->top + y);
+    };
+    // A draw the rectangles leave nothing of is done, whatever the slots hold.
+    bool any = false;
+    for (int64_t y = 0; y < h && !any; ++y)
+        for (int64_t x = 0; x < w && !any; ++x) any = kept(x, y);
+    if (!any) return 1;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
     if (!DXGLlockRec(src, 1) || !DXGLlockRec(dst, 1)) return 0;
     const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
-    for (int64_t y = 0; y < D.b - D.t; ++y) {
-        for (int64_t x = 0; x < D.r - D.l; ++x) {
-            const int64_t sx = S.l + x, sy = S.t + y, dx = D.l + x, dy = D.t + y;
-            if (!inside(*src, sx, sy) || !inside(*dst, dx, dy)) continue;
+    for (int64_t y = 0; y < h; ++y) {
+        for (int64_t x = 0; x < w; ++x) {
+            const int64_t sx = srcRect->left + x, sy = srcRect->top + y, dx = dstRect->left + x, dy = dstRect->top + y;
+            if (!kept(x, y) || !inside(*src, sx, sy) || !inside(*dst, dx, dy)) continue;
             combine(b, colourKey, *dst, dx, dy, readPx(*src, sx, sy));
         }
     }

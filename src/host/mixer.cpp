@@ -5,10 +5,25 @@
 #include <cstring>
 
 namespace host {
+
+uint32_t defaultChannelMask(int32_t channels) {
+    switch (channels) {
+        case 3: return kFrontLeft | kFrontRight | kFrontCentre;
+        case 4: return kFrontLeft | kFrontRight | kBackLeft | kBackRight;
+        case 5: return kFrontLeft | kFrontRight | kFrontCentre | kBackLeft | kBackRight;
+        case 6: return kFrontLeft | kFrontRight | kFrontCentre | kLowFrequency | kBackLeft | kBackRight;
+        case 7: return kFrontLeft | kFrontRight | kFrontCentre | kLowFrequency | kBackCentre | kSideLeft | kSideRight;
+        case 8:
+            return kFrontLeft | kFrontRight | kFrontCentre | kLowFrequency | kBackLeft | kBackRight |
+                   kFrontLeftOfCentre | kFrontRightOfCentre;
+        default: return 0;
+    }
+}
+
 namespace {
 
 constexpr uint64_t kOne = uint64_t(1) << 32;
-constexpr int32_t kMaxChannels = Audio::kMaxChannels;
+constexpr int32_t kMaxChannels = Mixer::kMaxChannels;
 
 inline int32_t sampleAt(const uint8_t* p, int32_t bits, int32_t i) {
     if (bits == 16) return int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
@@ -88,7 +103,7 @@ Mixer::Voice* Mixer::find(int32_t id) {
 int32_t Mixer::createBuffer(const PcmFormat& f, uint32_t bytes) {
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return 0;
     if (f.channels < 1 || f.channels > kMaxChannels) return 0;
-    if (f.rate < Audio::kMinRate || f.rate > Audio::kMaxRate) return 0;
+    if (f.rate < kMinRate || f.rate > kMaxRate) return 0;
     const uint32_t frames = bytes / uint32_t(f.blockAlign());
     if (frames == 0) return 0;
     // The fill value of silence: 0x80 for unsigned 8-bit samples.
@@ -103,7 +118,7 @@ int32_t Mixer::createBuffer(const PcmFormat& f, uint32_t bytes) {
         v.blockAlign = f.blockAlign();
         v.frames = frames;
         v.data = std::move(data);
-        v.step = (uint64_t(uint32_t(f.rate)) << 32) / uint64_t(Audio::kRate);
+        v.step = (uint64_t(uint32_t(f.rate)) << 32) / uint64_t(kRate);
         if (f.channels > 2) downmixWeights(f.channels, f.channelMask, v.weights.data());
         return i + 1;
     }

@@ -28,4 +28,23 @@ private:
     std::vector<uint8_t> shown_;
 };
 
+// What both display backends share of the interface: the screen copy, the overlay over it,
+// and the copy handed out.
+class CopyingDisplay : public Display {
+public:
+    bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
+        pixels = shown_.last(screen_);
+        width = width_;
+        height = height_;
+        return !screen_.empty();
+    }
+    void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
+    ScreenOverlay* overlay() const override { return shown_.overlay(); }
+
+protected:
+    std::vector<uint8_t> screen_;  // the presented page, kept between presents
+    ShownScreen shown_;            // and with the overlay over it
+    int32_t width_ = 0, height_ = 0;
+};
+
 }  // namespace host

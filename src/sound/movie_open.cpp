@@ -133,17 +133,24 @@ void openFirst(int32_t s, const std::string& resolved, const std::string& file, 
     MOVsetUserValue(s, loop);
 }
 
-}  // namespace
-
-int32_t MOVopen(int32_t s, const char* name, int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
-                int32_t loop) {
-    std::string resolved, file;
+// Finds the movie an open into slot s plays: -1 when the open goes on, else what it returns
+// (a slot out of range takes nothing, and the movie's temporary file goes).
+int32_t resolveForSlot(int32_t s, const char* name, int32_t flags, std::string& resolved, std::string& file) {
     bool temp;
     if (!resolveMovie(name, flags, resolved, file, temp)) return 0;
     if (s < 0 || s >= kMovieSlots) {
         if (temp) MOVtempListRemove(file.c_str());
         return 1;
     }
+    return -1;
+}
+
+}  // namespace
+
+int32_t MOVopen(int32_t s, const char* name, int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
+                int32_t loop) {
+    std::string resolved, file;
+    if (const int32_t done = resolveForSlot(s, name, flags, resolved, file); done >= 0) return done;
     openFirst(s, resolved, file, surface, x, y, w, h, flags, loop);
     MOVplay(s);
     return 1;
@@ -152,12 +159,7 @@ int32_t MOVopen(int32_t s, const char* name, int32_t surface, int32_t x, int32_t
 int32_t MOVopenLayer(int32_t s, const char* name, int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h,
                      int32_t flags, int32_t loop, float alpha) {
     std::string resolved, file;
-    bool temp;
-    if (!resolveMovie(name, flags, resolved, file, temp)) return 0;
-    if (s < 0 || s >= kMovieSlots) {
-        if (temp) MOVtempListRemove(file.c_str());
-        return 1;
-    }
+    if (const int32_t done = resolveForSlot(s, name, flags, resolved, file); done >= 0) return done;
     MovieSlot& m = gMovieSlots[size_t(s)];
     if (m.streamCount == 0) {
         openFirst(s, resolved, file, surface, x, y, w, h, flags, loop);

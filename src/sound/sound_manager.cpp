@@ -219,94 +219,76 @@ bool recallName(int32_t ch, std::string_view given, int32_t level, Resolved& out
 
 }  // namespace
 
-int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
+namespace {
+
+// What a sound command does with the sound it names: loads and plays it, only loads it, or
+// plays what a load left in the channel.
+enum class PcmStart : uint8_t { Play, Load, PlayLoaded };
+
+struct PcmRequest {
+    PcmStart how = PcmStart::Play;
+    int32_t loopStart = 0, loopEnd = 0, left = 0, right = 0;
+};
+
+// The sound's type as played or loaded, after the fallbacks from Ogg to WAV to MIDI; 0 when
+// it is nowhere.
+int32_t startPcm(std::string_view name, int32_t ch, const PcmRequest& q) {
     if (!validCh(ch)) return 0;
     const SoundClass k = classOf(name);
     Resolved found;
-    if (!resolve(name, k.level, found)) return 0;
+    const bool recalled = q.how == PcmStart::PlayLoaded && recallName(ch, name, k.level, found);
+    if (!recalled && !resolve(name, k.level, found)) return 0;
     // The fallbacks below change the name; the channel remembers what it resolved to.
     char path[260];
     gsx::copyText(path, found.path);
     int32_t t = found.type;
-    const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
-    bool played = false;
+    const bool play = q.how != PcmStart::Load;
+    const int32_t l = SNDscale(k.masterLeft, q.left), r = SNDscale(k.masterRight, q.right);
+    bool done = false;
     if (t == kSndOgg && k.level >= 4) {
-        SNDstopChannel(ch);
-        if (decodeOggToChannel(ch, path)) {
-            applyLevels(ch, l, r);
-            played = DSLplay(ch, loopStart >= 0 ? 1 : 0) == 1;
+        // A loaded Ogg sound is already decoded into the channel's buffer.
+        if (q.how != PcmStart::PlayLoaded) {
+            SNDstopChannel(ch);
+            done = decodeOggToChannel(ch, path);
+            if (done && play) {
+                applyLevels(ch, l, r);
+                done = DSLplay(ch, q.loopStart >= 0 ? 1 : 0) == 1;
+            }
+            if (!done) SNDreplaceExt(path, "WAV");
         }
-        if (!played) SNDreplaceExt(path, "WAV");
         t = kSndWave;
     }
-    if (!played && t == kSndWave && k.level >= 3) {
+    if (!done && t == kSndWave && k.level >= 3) {
         SNDstopChannel(ch);
-        if (DSLloadTable(ch, path)) played = startWave(ch, loopStart, loopEnd, l, r);
-        if (!played) {
+        switch (q.how) {
+            case PcmStart::Play: done = DSLloadTable(ch, path) && startWave(ch, q.loopStart, q.loopEnd, l, r); break;
+            case PcmStart::Load: done = DSLloadTable(ch, path) == 1; break;
+            case PcmStart::PlayLoaded: done = startWave(ch, q.loopStart, q.loopEnd, l, r); break;
+        }
+        if (!done) {
             SNDreplaceExt(path, "MID");
             t = kSndMidi;
         }
     }
-    if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
-    recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
+    if (!done) t = fallThroughUnplayable(t, k.level, ch, path);
+    SndPlayRecord& rec = recordChannel(ch, path, t);
+    if (play) rec = {ch, q.loopStart, q.loopEnd, q.left, q.right};
+    else rec.channel = ch;
     rememberName(ch, name, k.level, found);
     return t;
 }
 
-int32_t SNDloadPcm(std::string_view name, int32_t ch) {
-    if (!validCh(ch)) return 0;
-    const SoundClass k = classOf(name);
-    Resolved found;
-    if (!resolve(name, k.level, found)) return 0;
-    // The fallbacks below change the name; the channel remembers what it resolved to.
-    char path[260];
-    gsx::copyText(path, found.path);
-    int32_t t = found.type;
-    bool loaded = false;
-    if (t == kSndOgg && k.level >= 4) {
-        SNDstopChannel(ch);
-        loaded = decodeOggToChannel(ch, path);
-        if (!loaded) SNDreplaceExt(path, "WAV");
-        t = kSndWave;
-    }
-    if (!loaded && t == kSndWave && k.level >= 3) {
-        SNDstopChannel(ch);
-        loaded = DSLloadTable(ch, path) == 1;
-        if (!loaded) {
-            SNDreplaceExt(path, "MID");
-            t = kSndMidi;
-        }
-    }
-    if (!loaded) t = fallThroughUnplayable(t, k.level, ch, path);
-    recordChannel(ch, path, t).channel = ch;
-    rememberName(ch, name, k.level, found);
-    return t;
+}  // namespace
+
+int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
+    return startPcm(name, ch, {PcmStart::Play, loopStart, loopEnd, left, right});
 }
+
+int32_t SNDloadPcm(std::string_view name, int32_t ch) { return startPcm(name, ch, {PcmStart::Load}); }
 
 int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left,
                          int32_t right) {
-    if (!validCh(ch)) return 0;
-    const SoundClass k = classOf(name);
-    Resolved found;
-    if (!recallName(ch, name, k.level, found) && !resolve(name, k.level, found)) return 0;
-    char path[260];
-    gsx::copyText(path, found.path);
-    int32_t t = found.type;
-    const int32_t l = SNDscale(k.masterLeft, left), r = SNDscale(k.masterRight, right);
-    if (t == kSndOgg && k.level >= 4) t = kSndWave;
-    bool played = false;
-    if (t == kSndWave && k.level >= 3) {
-        SNDstopChannel(ch);
-        played = startWave(ch, loopStart, loopEnd, l, r);
-        if (!played) {
-            SNDreplaceExt(path, "MID");
-            t = kSndMidi;
-        }
-    }
-    if (!played) t = fallThroughUnplayable(t, k.level, ch, path);
-    recordChannel(ch, path, t) = {ch, loopStart, loopEnd, left, right};
-    rememberName(ch, name, k.level, found);
-    return t;
+    return startPcm(name, ch, {PcmStart::PlayLoaded, loopStart, loopEnd, left, right});
 }
 
 int32_t SNDstopChannel(int32_t ch) {
@@ -354,27 +336,28 @@ int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mod
     return 1;
 }
 
-int32_t SNDsetSeMaster(int32_t left, int32_t right) {
-    gSndMasterVolumes[2] = left;
-    gSndMasterVolumes[3] = right;
+namespace {
+
+// Sets the master levels of the sound effects or of the voices (their pair of
+// gSndMasterVolumes) and brings every channel sounding one of them, but the music's, to the
+// new levels.
+int32_t setClassMaster(bool effects, int32_t left, int32_t right) {
+    const size_t first = effects ? 2 : 0;
+    gSndMasterVolumes[first] = left;
+    gSndMasterVolumes[first + 1] = right;
     const int32_t music = SNDmusicChannel();
     for (int32_t ch = 0; ch < 32; ++ch) {
         const SndChannelState& s = gSndChannels[size_t(ch)];
-        if (s.name[0] && SNDisSoundEffect(s.name) && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
+        if (s.name[0] && SNDisSoundEffect(s.name) == effects && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
     }
     return 1;
 }
 
-int32_t SNDsetVoiceMaster(int32_t left, int32_t right) {
-    gSndMasterVolumes[0] = left;
-    gSndMasterVolumes[1] = right;
-    const int32_t music = SNDmusicChannel();
-    for (int32_t ch = 0; ch < 32; ++ch) {
-        const SndChannelState& s = gSndChannels[size_t(ch)];
-        if (s.name[0] && !SNDisSoundEffect(s.name) && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
-    }
-    return 1;
-}
+}  // namespace
+
+int32_t SNDsetSeMaster(int32_t left, int32_t right) { return setClassMaster(true, left, right); }
+
+int32_t SNDsetVoiceMaster(int32_t left, int32_t right) { return setClassMaster(false, left, right); }
 
 int32_t SNDsetBgmMaster(int32_t left, int32_t right) {
     gSndMasterVolumes[4] = left;

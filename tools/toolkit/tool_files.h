@@ -1,7 +1,7 @@
 #pragma once
-// The tools' file handling: inputs read whole up to a bound, outputs written to a temporary
-// file beside the target, checked on close and renamed over it, so that a failed write never
-// reports success nor leaves half a file.
+// The tools' file handling: inputs read whole up to a bound, outputs replaced as the runtime
+// replaces its files (platform/files/replace_file.h), so that a failed write never reports
+// success nor leaves half a file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/regular_file.h"
+#include "platform/files/replace_file.h"
 
 namespace toolkit {
 
@@ -53,37 +54,7 @@ inline std::string readInput(const std::string& path, size_t limit, std::vector<
 
 // Replaces the file at path with data; an empty string on success, else why not.
 inline std::string writeOutput(const std::string& path, std::span<const uint8_t> data) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (leaf.empty() || (exists && S_ISDIR(st.st_mode))) return "cannot write " + path + ": it is a folder";
-    // A device or a pipe is written as it stands (nothing may be renamed over it); every
-    // write is still checked.
-    const bool special = exists && !S_ISREG(st.st_mode);
-    std::string tmp = special ? path : dir + "/." + leaf + ".XXXXXX";
-    const int fd = special ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : ::mkstemp(tmp.data());
-    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-    if (!special) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    std::string why;
-    for (const uint8_t* p = data.data(); why.empty() && p < data.data() + data.size();) {
-        const ssize_t n = ::write(fd, p, size_t(data.data() + data.size() - p));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) why = std::strerror(n < 0 ? errno : EIO);
-        else p += n;
-    }
-    if (why.empty() && !special && ::fsync(fd) != 0) why = std::strerror(errno);
-    if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
-    if (special) return why.empty() ? std::string() : "cannot write " + path + ": " + why;
-    if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
-    if (why.empty()) return {};
-    ::unlink(tmp.c_str());
-    return "cannot write " + path + ": " + why;
+    return FPKwriteOutput(path, data.data(), data.size());
 }
 
 }  // namespace toolkit

@@ -114,7 +114,7 @@ void HeadlessAudio::catchUp() {
     // Mixed a chunk at a time so that the memory of a long stretch stays one chunk.
     while (frames_ < target) {
         const uint32_t n = uint32_t(std::min<uint64_t>(target - frames_, kChunk));
-        if (open_) mixer().render(chunk_.data(), n, true);
+        if (open_) render(chunk_.data(), n, true);
         else std::fill_n(chunk_.begin(), size_t(n) * 2, int16_t(0));
         if (keep_) captured_.insert(captured_.end(), chunk_.begin(), chunk_.begin() + ptrdiff_t(n) * 2);
         if (wav_) wav_->append(chunk_.data(), size_t(n) * 2);

@@ -36,7 +36,7 @@ private:
     std::function<void()> onAdvance_;
 };
 
-class CaptureDisplay final : public Display {
+class CaptureDisplay final : public CopyingDisplay {
 public:
     bool create(int32_t width, int32_t height, bool fullScreen) override;
     void destroy() override { created_ = false; }
@@ -88,14 +88,6 @@ public:
         warpY_ = y;
         ++warps_;
     }
-    bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
-        pixels = shown_.last(screen_);
-        width = width_;
-        height = height_;
-        return !screen_.empty();
-    }
-    void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
-    ScreenOverlay* overlay() const override { return shown_.overlay(); }
     void refresh() override {
         ++refreshes_;
         shown_.compose(screen_, width_, height_);
@@ -131,10 +123,7 @@ private:
     int32_t cursor_ = kCursorArrow, cursorSets_ = 0;
     int32_t warpX_ = 0, warpY_ = 0, warps_ = 0;
     Rect workArea_{0, 0, 1920, 1040};
-    std::vector<uint8_t> screen_;
-    ShownScreen shown_;
     int32_t refreshes_ = 0;
-    int32_t width_ = 0, height_ = 0;
     bool created_ = false, visible_ = false, full_ = false;
     int32_t posX_ = 0, posY_ = 0;
     int32_t clientW_ = 800, clientH_ = 600;

@@ -44,7 +44,7 @@ public:
 private:
     static void SDLCALL callback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<SdlAudio*>(user);
-        self->mixer().render(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4, false);
+        self->render(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4, false);
     }
 
     SDL_AudioDeviceID device_ = 0;

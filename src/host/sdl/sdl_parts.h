@@ -38,7 +38,7 @@ private:
     double freq_;
 };
 
-class SdlDisplay final : public Display {
+class SdlDisplay final : public CopyingDisplay {
 public:
     ~SdlDisplay() override { destroy(); }
     bool create(int32_t width, int32_t height, bool fullScreen) override;
@@ -61,14 +61,6 @@ public:
     void destroyCursor(int32_t id) override;
     void setCursor(int32_t id) override;
     void warpPointer(int32_t x, int32_t y) override;
-    bool screenCopy(std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) const override {
-        pixels = shown_.last(screen_);
-        width = width_;
-        height = height_;
-        return !screen_.empty();
-    }
-    void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
-    ScreenOverlay* overlay() const override { return shown_.overlay(); }
     void refresh() override { repaint(); }
     SDL_Window* window() const { return window_; }
     // The X11 desktop's own services, when the window is on X11 (null elsewhere).
@@ -89,11 +81,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    bool showAsked_ = false;       // shown by the game (the desktop may still hold it off the screen)
-    std::vector<uint8_t> screen_;  // the presented page, kept between presents
-    ShownScreen shown_;            // and with the movies over it
-    bool textureStale_ = true;     // the texture does not hold screen_ (new, or last shown with a movie)
-    int32_t width_ = 0, height_ = 0;
+    bool showAsked_ = false;    // shown by the game (the desktop may still hold it off the screen)
+    bool textureStale_ = true;  // the texture does not hold screen_ (new, or last shown with a movie)
     std::map<int32_t, SDL_Cursor*> cursors_;
     int32_t nextCursor_ = 1;
 };

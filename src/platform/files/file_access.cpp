@@ -320,14 +320,19 @@ bool unpackedSize(std::span<const uint8_t> image, uint32_t& u) {
     return true;
 }
 
+// A file opened for a load; none with the load's error set (a cancel in the box kept as it is).
+std::optional<FileHandle> openToLoad(std::string_view name, int32_t useArchives, int32_t useAltFolder, int32_t showBox,
+                                     FileOpenInfo& info) {
+    auto h = FPKopen(name, useArchives, useAltFolder, showBox, &info);
+    if (!h && gFileError != kFileCancelled) gFileError = kFileOpenFailed;
+    return h;
+}
+
 uint8_t* loadFbx(std::string_view name, int32_t useArchives, int32_t useAltFolder, int32_t showBox, uint32_t* sizeOut,
                  uint32_t offset, uint32_t length) {
     FileOpenInfo info;
-    auto h = FPKopen(name, useArchives, useAltFolder, showBox, &info);
-    if (!h) {
-        if (gFileError != kFileCancelled) gFileError = kFileOpenFailed;
-        return nullptr;
-    }
+    auto h = openToLoad(name, useArchives, useAltFolder, showBox, info);
+    if (!h) return nullptr;
     uint32_t packedSize = 0;
     uint8_t* packed = readPacked(*h, info, packedSize);
     if (!packed) return nullptr;
@@ -365,11 +370,8 @@ uint8_t* FPKload(std::string_view name, int32_t useArchives, int32_t useAltFolde
     if (sizeOut) *sizeOut = 0;
     if (isFbxName(name)) return loadFbx(name, useArchives, useAltFolder, showBox, sizeOut, offset, length);
     FileOpenInfo info;
-    auto h = FPKopen(name, useArchives, useAltFolder, showBox, &info);
-    if (!h) {
-        if (gFileError != kFileCancelled) gFileError = kFileOpenFailed;
-        return nullptr;
-    }
+    auto h = openToLoad(name, useArchives, useAltFolder, showBox, info);
+    if (!h) return nullptr;
     uint32_t n = 0;
     if (!pickPart(info.size, offset, length, n)) return nullptr;
     if (n > gsx::kWholeFileMax) {
@@ -397,11 +399,8 @@ void FPKreadInto(std::string_view name, int32_t useArchives, int32_t useAltFolde
     gFileError = kFileOk;
     if (sizeOut) *sizeOut = 0;
     FileOpenInfo info;
-    auto h = FPKopen(name, useArchives, useAltFolder, showBox, &info);
-    if (!h) {
-        if (gFileError != kFileCancelled) gFileError = kFileOpenFailed;
-        return;
-    }
+    auto h = openToLoad(name, useArchives, useAltFolder, showBox, info);
+    if (!h) return;
     uint32_t n = 0;
     if (isFbxName(name)) {
         uint32_t packedSize = 0;
@@ -454,8 +453,7 @@ bool findParent(const std::vector<std::string_view>& parts, std::string& dir, st
 }  // namespace
 
 void FPKsave(std::string_view name, const void* data, size_t size) {
-    // The file and its folder flushed, however its folder was found.
-    const work::Fixed counted(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit);
+    const ReplaceWork counted(size);
     gFileError = kFileOk;
     std::vector<std::string_view> parts;
     std::string dir, fileName;

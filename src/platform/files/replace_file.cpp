@@ -51,12 +51,7 @@ WriteResult writeAll(int fd, const uint8_t* p, size_t n) {
 
 void syncFolder(const std::string& dir) {
     const int f = faultAt(WriteStep::FolderSync);
-    int error = f > 0 ? f : 0;
-    if (error == 0) {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) error = errno;
-        if (fd >= 0) ::close(fd);
-    }
+    const int error = f > 0 ? f : FPKsyncFolder(dir);
     if (error != 0) SYSdebugOut("Folder %s not flushed: %s\n", dir.c_str(), std::strerror(error));
 }
 
@@ -74,12 +69,13 @@ const char* FPKwriteStepName(WriteStep step) {
     return "";
 }
 
-WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size) {
+WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size,
+                           unsigned mode) {
     std::string tmp = dir + "/." + file + std::string(kTempMark) + std::string(kTempRandom, 'X');
     if (const int f = faultAt(WriteStep::Create); f > 0) return failed(WriteStep::Create, f);
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return failed(WriteStep::Create, errno);
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode_t(mode));
     WriteResult r = writeAll(fd, static_cast<const uint8_t*>(data), size);
     if (r) {
         if (const int f = faultAt(WriteStep::Sync); f > 0) r = failed(WriteStep::Sync, f);
@@ -99,6 +95,34 @@ WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, cons
     }
     syncFolder(dir);  // the rename itself reaches the disk
     return r;
+}
+
+int FPKsyncFolder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    return error;
+}
+
+std::string FPKwriteOutput(const std::string& path, const void* data, size_t size) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (leaf.empty() || (exists && S_ISDIR(st.st_mode))) return "cannot write " + path + ": it is a folder";
+    if (exists && !S_ISREG(st.st_mode)) {
+        // Every write to a device or a pipe is still checked.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+        WriteResult r = writeAll(fd, static_cast<const uint8_t*>(data), size);
+        if (::close(fd) != 0 && r) r = failed(WriteStep::Close, errno);
+        return r ? std::string() : "cannot write " + path + ": " + std::strerror(r.error);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const WriteResult r = FPKreplaceFile(dir, leaf, data, size, 0666 & ~mask);
+    return r ? std::string() : "cannot write " + path + ": " + std::strerror(r.error);
 }
 
 std::string FPKwriteFailText(const WriteResult& r) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/work_meter.h"
+
 // The system calls of one replace, in their order.
 enum class WriteStep : uint8_t { Create, Write, Sync, Close, Rename, FolderSync };
 inline constexpr int kWriteStepCount = 6;
@@ -20,9 +22,26 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// Replaces dir/file with size bytes of data. A failed folder flush after the rename is still
-// success (the file is whole under either name); it is only reported through the debug output.
-WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size);
+// Replaces dir/file with size bytes of data, the new file given mode. A failed folder flush
+// after the rename is still success (the file is whole under either name); it is only
+// reported through the debug output.
+WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size,
+                           unsigned mode = 0644);
+// Replaces the file at a path the user named (a tool's output, a dump asked for on the
+// command line) as FPKreplaceFile does, the new file's mode from the umask; a device or a
+// pipe is written as it stands, since nothing may be renamed over it. Empty on success, else
+// "cannot write PATH: why".
+std::string FPKwriteOutput(const std::string& path, const void* data, size_t size);
+// The work a replace counts as, with the finding (or making) of its folder: a set amount for
+// its size, however the folder was found, so that a run counts as the one before it.
+class ReplaceWork : public work::Fixed {
+public:
+    explicit ReplaceWork(size_t size)
+        : Fixed(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit) {}
+};
+// Flushes a folder's entries (a file made, renamed or removed in it) to the disk: 0, or the
+// errno it failed with.
+int FPKsyncFolder(const std::string& dir);
 // "No space left on device (write)": why a replace failed, for a message.
 std::string FPKwriteFailText(const WriteResult& r);
 

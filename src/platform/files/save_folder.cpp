@@ -1,6 +1,5 @@
 #include "platform/files/save_folder.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,13 +31,6 @@ bool writable(const std::string& dir) {
     return true;
 }
 
-void syncDir(const std::string& dir) {
-    if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The host folder holding the last component and that component's host name; folders are
 // made on the way when asked.
 bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::string& file,
@@ -53,7 +45,7 @@ bool parentOf(std::string_view name, bool makeDirs, std::string& dir, std::strin
             if (!FPKwriteAllowed(dir, gRoot, "Save folder")) return false;
             sub = FPKhostName(parts[i]);
             if (::mkdir((dir + "/" + sub).c_str(), 0755) != 0 && errno != EEXIST) return false;
-            syncDir(dir);  // the new folder's entry reaches the disk before files go in it
+            FPKsyncFolder(dir);  // the new folder's entry reaches the disk before files go in it
             FPKforgetFolder(dir);
         }
         dir += "/" + sub;
@@ -189,8 +181,7 @@ bool FPKsaveExists(std::string_view name) {
 }
 
 bool FPKwriteSave(std::string_view name, const void* data, size_t size, bool makeDirs, WriteResult* why) {
-    // The file and its folder flushed, whether its folder had to be made first or not.
-    const work::Fixed counted(work::kFileOpen + 2 * work::kSync + int64_t(size) / work::kBytesPerUnit);
+    const ReplaceWork counted(size);
     std::string dir, file;
     WriteResult r;
     errno = 0;
@@ -208,7 +199,7 @@ bool FPKremoveSave(std::string_view name) {
     if (!existing(name, path)) return false;
     const std::string dir = path.substr(0, path.rfind('/'));
     if (!FPKwriteAllowed(dir, gRoot, "Save") || ::unlink(path.c_str()) != 0) return false;
-    syncDir(dir);
+    FPKsyncFolder(dir);
     FPKforgetFolder(dir);
     return true;
 }
@@ -221,7 +212,7 @@ KeepCopy FPKkeepCopy(std::string_view name, std::string_view suffix) {
     if (!FPKwriteAllowed(dir, gRoot, "Save")) return KeepCopy::Failed;
     if (::unlink(to.c_str()) != 0 && errno != ENOENT) return KeepCopy::Failed;
     if (::link(path.c_str(), to.c_str()) != 0 && ::rename(path.c_str(), to.c_str()) != 0) return KeepCopy::Failed;
-    syncDir(dir);
+    FPKsyncFolder(dir);
     FPKforgetFolder(dir);
     return KeepCopy::Kept;
 }
