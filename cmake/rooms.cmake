@@ -24,6 +24,11 @@ if(GSX_TSAN)
   target_compile_options(gsx_config INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(gsx_config INTERFACE -fsanitize=thread)
 endif()
+if(GSX_COVERAGE)
+  # -Og keeps lines where the source has them; atomic counters stay right under the worker threads.
+  target_compile_options(gsx_config INTERFACE --coverage -Og -fprofile-update=atomic)
+  target_link_options(gsx_config INTERFACE --coverage)
+endif()
 if(GSX_FUZZ)
   target_compile_options(gsx_config INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                          -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
