@@ -26,7 +26,10 @@ if(GSX_TSAN)
 endif()
 if(GSX_COVERAGE)
   # -Og keeps lines where the source has them; atomic counters stay right under the worker threads.
-  target_compile_options(gsx_config INTERFACE --coverage -Og -fprofile-update=atomic)
+  target_compile_options(gsx_config INTERFACE --coverage -Og -fprofile-update=atomic
+    # GCC 12 at -Og takes the undefined vectors of its own AVX-512 header for uninitialized ones (13
+    # no longer does); the plain build still checks ours.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-uninitialized>)
   target_link_options(gsx_config INTERFACE --coverage)
 endif()
 if(GSX_FUZZ)
