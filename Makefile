@@ -1,6 +1,6 @@
 # The front door: `make` builds, `make run` plays the bundled story, `make tour` the tour of the
 # engine's features, `make test` runs every test.
-.PHONY: all build run tour test clean install deb
+.PHONY: all build run tour test coverage clean install deb
 PREFIX ?= /usr/local
 all: build
 build:
@@ -11,6 +11,9 @@ tour:
 	@scripts/run tour
 test:
 	@scripts/test
+# The plain tests on a build with gcov counters: build-coverage/coverage/ holds the report.
+coverage:
+	@scripts/coverage
 # `make install PREFIX=/usr DESTDIR=/tmp/stage`: cmake --install honours DESTDIR from the environment.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
@@ -18,4 +21,4 @@ install: build
 deb: build
 	cd build && cpack -G DEB
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-coverage

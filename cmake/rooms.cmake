@@ -24,6 +24,14 @@ if(GSX_TSAN)
   target_compile_options(gsx_config INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(gsx_config INTERFACE -fsanitize=thread)
 endif()
+if(GSX_COVERAGE)
+  # -Og keeps lines where the source has them; atomic counters stay right under the worker threads.
+  target_compile_options(gsx_config INTERFACE --coverage -Og -fprofile-update=atomic
+    # GCC 12 at -Og takes the undefined vectors of its own AVX-512 header for uninitialized ones (13
+    # no longer does); the plain build still checks ours.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-uninitialized>)
+  target_link_options(gsx_config INTERFACE --coverage)
+endif()
 if(GSX_FUZZ)
   target_compile_options(gsx_config INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                          -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
