@@ -41,7 +41,7 @@ TEST_F(ExtPrm, SweepFreesBlocksOfMissingCharacters) {
     gCharTable[4] = std::make_unique<CharRec>();
     const int32_t kept = BLTallocExtPrm(4);
     const int32_t gone = BLTallocExtPrm(5);
-    BLTsweepExtPrm();
+    BLTsweepExtPrm(gCharTable);
     EXPECT_TRUE(gExtPrmOwned[size_t(kept)]);
     EXPECT_FALSE(gExtPrmOwned[size_t(gone)]);
     EXPECT_EQ(gExtPrmBlocks[size_t(gone)].owner, 0);
@@ -73,7 +73,7 @@ TEST_F(ExtPrm, ClaimsAgreeWithAWalkOfThePool) {
         } else {
             for (int32_t c = 0; c < kCharCount; ++c)
                 gCharTable[size_t(c)] = rng() % 2 ? std::make_unique<CharRec>() : nullptr;
-            BLTsweepExtPrm();
+            BLTsweepExtPrm(gCharTable);
             for (int32_t n = 1; n <= kExtPrmBlocks; ++n)
                 if (owned[size_t(n)] &&
                     !(owner[size_t(n)] >= 0 && owner[size_t(n)] < kCharCount && gCharTable[size_t(owner[size_t(n)])]))
