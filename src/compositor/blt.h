@@ -29,8 +29,7 @@ extern CharRec gPlainCopyChar;
 int32_t BLTdraw(GSX_BLT_ARGS);
 int32_t BLTdrawScaled(GSX_BLT_ARGS);
 
-// Effect kernels built here: 17 half size, 21 grid warp, 22 raster table, 23 blur, 29 number
-// display.
+// Effect kernels built here: 17 half size, 23 blur, 29 number display.
 int32_t BLTfxHalf(GSX_BLT_ARGS);
 int32_t BLTfxBlur(GSX_BLT_ARGS);
 int32_t BLTfxNumber(GSX_BLT_ARGS);
