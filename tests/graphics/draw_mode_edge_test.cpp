@@ -91,7 +91,8 @@ const Effect kEffects[] = {
      }},
     {"raster table", 22, &BLTfxRasterWith,
      [](Rng& r, std::vector<uint8_t>& t, int32_t* p) {
-         for (int32_t i = r.in(0, 20); i > 0; --i) putI16(t, r.in(-12, 12)), putI16(t, r.in(-12, 12)), putI16(t, r.in(-3, 3));
+         for (int32_t i = r.in(0, 20); i > 0; --i)
+             putI16(t, r.in(-12, 12)), putI16(t, r.in(-12, 12)), putI16(t, r.in(-3, 3));
          p[1] = r.in(-5, 20), p[2] = r.in(-3, 1), p[3] = r.in(-1, 3), p[4] = r.in(-3, 1), p[5] = r.in(-1, 3);
      }},
 };
@@ -151,15 +152,15 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
         const uint32_t key = r.in(0, 3) == 0 ? fxt::px(kSrc, 0, 0) : 0xFFFFFF;
 
         gCurDrawChar = &ch;
-        const int32_t viaEntry = gDrawModeTable[size_t(kFxEntryBase + e.number)](
-            kDst, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, 0, 0, p, add, 0, key);
+        const int32_t viaEntry = gDrawModeTable[size_t(kFxEntryBase + e.number)](kDst, &dst, &clip, fd, kSrc, &sr, &sr,
+                                                                                 fs, kMap, 0, 0, p, add, 0, key);
         const CharRec afterEntry = ch;
 
         // The kernel alone, told the same bytes, the data tables emptied.
         const DataTableSlot* slot = TBLslot(p[0]);
         const bool present = slot && slot->data();
-        const std::vector<uint8_t> told = present ? std::vector<uint8_t>(slot->data(), slot->data() + slot->size)
-                                                  : std::vector<uint8_t>{};
+        const std::vector<uint8_t> told =
+            present ? std::vector<uint8_t>(slot->data(), slot->data() + slot->size) : std::vector<uint8_t>{};
         const uint8_t none = 0;
         BltFxContext ctx;
         if (present) ctx.table = std::span<const uint8_t>(told.empty() ? &none : told.data(), told.size());
@@ -177,6 +178,8 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TableEffects, DrawModeEdge, ::testing::ValuesIn(kEffects),
-                         [](const ::testing::TestParamInfo<Effect>& param) { return "Effect" + std::to_string(param.param.number); });
+                         [](const ::testing::TestParamInfo<Effect>& param) {
+                             return "Effect" + std::to_string(param.param.number);
+                         });
 
 }  // namespace
