@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "graphics/chips.h"
 #include "graphics/graphics_state.h"
 #include "graphics/image_filter.h"

@@ -12,6 +12,7 @@
 
 #include "common/band_pool.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "script/char_table.h"
 #include "graphics/draw_list.h"
 #include "graphics/graphics_state.h"

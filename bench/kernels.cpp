@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "graphics/graphics_state.h"
 #include "graphics/grid_tables.h"

@@ -12,6 +12,7 @@
 
 #include "common/char_record.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"

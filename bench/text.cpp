@@ -15,6 +15,7 @@
 
 #include "common/cp932.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "common/char_record.h"
 #include "script/char_table.h"
 #include "graphics/graphics_state.h"

@@ -41,7 +41,7 @@ endif()
 # The rooms, lowest first. Each room links only the rooms before it, so a call from a lower
 # room to a higher one (a back-edge) fails to link: the engine fills the lower room's hooks
 # instead. README.md and src/README.md give the same order.
-set(GSX_ROOM_ORDER common host platform script compositor graphics sound text save simulation engine launcher app)
+set(GSX_ROOM_ORDER common host platform compositor script graphics sound text save simulation engine launcher app)
 
 # gsx_room(name [LIBS libs...] [SOURCES files...]): one static library from every source under
 # this folder (or the given sources), linked to the room just below it and so to every lower room.

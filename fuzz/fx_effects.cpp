@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "common/char_record.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"

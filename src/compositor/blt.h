@@ -1,11 +1,11 @@
 #pragma once
-// The draw-mode table: 80 compositing kernels of one signature. Plain draws index it by their
-// settings (entries 0-7 the plain kernel, 8-15 the scaled kernel); an extended draw uses
-// entry 32 + its effect number.
-#include <array>
+// The compositing kernels, of one signature. The draw-mode table that holds them
+// (graphics/draw_mode_table.h) is indexed by a draw's settings (entries 0-7 the plain kernel,
+// 8-15 the scaled kernel); an extended draw uses entry 32 + its effect number.
 #include <cstdint>
 
 #include "common/char_record.h"
+#include "compositor/fx_context.h"
 #include "compositor/rect.h"
 
 using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,
@@ -21,24 +21,16 @@ using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* 
 constexpr int32_t kDrawModeEntries = 80;
 constexpr int32_t kFxEntryBase = 32;
 constexpr int32_t kFxCount = 48;
-extern const std::array<BltKernel, kDrawModeEntries> gDrawModeTable;
-extern const BltKernel* gDrawModeTablePtr;
 // The character being drawn; set by the caller before each kernel call, on its own thread.
 extern thread_local CharRec* gCurDrawChar;
 // The settings record of the plain rectangle copies.
 extern CharRec gPlainCopyChar;
 
-int32_t BLThasMmx();
-int32_t BLTinit();
-
 int32_t BLTdraw(GSX_BLT_ARGS);
 int32_t BLTdrawScaled(GSX_BLT_ARGS);
 
-// Effect kernels built here: 17 half size, 21 grid warp, 22 raster table, 23 blur, 29 number
-// display.
+// Effect kernels built here: 17 half size, 23 blur, 29 number display.
 int32_t BLTfxHalf(GSX_BLT_ARGS);
-int32_t BLTfxPDiv16(GSX_BLT_ARGS);
-int32_t BLTfxRaster(GSX_BLT_ARGS);
 int32_t BLTfxBlur(GSX_BLT_ARGS);
 int32_t BLTfxNumber(GSX_BLT_ARGS);
 // Effects 0 colour fill, 1 sine wave, 2 mask, 3 rotation, 34 mask band, 35 offset mask.
@@ -48,13 +40,18 @@ int32_t BLTfxMask(GSX_BLT_ARGS);
 int32_t BLTfxRotate(GSX_BLT_ARGS);
 int32_t BLTfxMaskBand(GSX_BLT_ARGS);
 int32_t BLTfxMaskOffset(GSX_BLT_ARGS);
-// 6 line, 7 polyline, 15 instances, 18 parameter map, 19 palette, 20 mosaic.
+// 6 line, 20 mosaic.
 int32_t BLTfxLine(GSX_BLT_ARGS);
-int32_t BLTfxPolyline(GSX_BLT_ARGS);
-int32_t BLTfxMulti(GSX_BLT_ARGS);
-int32_t BLTfxPrmMap(GSX_BLT_ARGS);
-int32_t BLTfxPalette(GSX_BLT_ARGS);
 int32_t BLTfxMosaic(GSX_BLT_ARGS);
+// The effects that read a data table, told the table by the context: 7 polyline, 15 instances,
+// 18 parameter map, 19 palette, 21 grid warp, 22 raster table. The table's entries of these
+// effects (graphics/draw_mode_table.h) look the table up and call them.
+int32_t BLTfxPolylineWith(const BltFxContext& ctx, GSX_BLT_ARGS);
+int32_t BLTfxMultiWith(const BltFxContext& ctx, GSX_BLT_ARGS);
+int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS);
+int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS);
+int32_t BLTfxPDiv16With(const BltFxContext& ctx, GSX_BLT_ARGS);
+int32_t BLTfxRasterWith(const BltFxContext& ctx, GSX_BLT_ARGS);
 
 // The text-quality word: non-zero while text is drawn at normal size, so the half-size effect
 // copies instead of averaging. The text room's message-window commands set it.

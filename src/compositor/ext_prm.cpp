@@ -4,7 +4,6 @@
 
 #include "common/arith.h"
 #include "common/ops.h"
-#include "script/char_table.h"
 
 std::array<ExtPrmBlock, kExtPrmBlocks + 1> gExtPrmBlocks{};
 std::array<bool, kExtPrmBlocks + 1> gExtPrmOwned{};
@@ -15,9 +14,9 @@ int32_t gFirstFree = 1;
 // The block each character number owns, 0 for none: a character owns at most one, as a claim
 // by an owner returns the block it has. A claim then walks no part of the pool (a particle
 // effect claims one a new particle, and the 1,501 blocks fill up, being freed only by a sweep).
-std::array<int16_t, kCharCount> gBlockOf{};
+std::array<int16_t, kExtPrmOwners> gBlockOf{};
 
-bool charNumber(int32_t key) { return key >= 0 && key < kCharCount; }
+bool charNumber(int32_t key) { return key >= 0 && key < kExtPrmOwners; }
 }  // namespace
 
 ExtPrmBlock* BLTextPrm(int32_t n) { return (n >= 1 && n <= kExtPrmBlocks) ? &gExtPrmBlocks[size_t(n)] : nullptr; }
@@ -49,11 +48,11 @@ int32_t BLTfreeExtPrm(int32_t n) {
     return 0;
 }
 
-void BLTsweepExtPrm() {
+void BLTsweepExtPrm(std::span<const std::unique_ptr<CharRec>> chars) {
     for (int32_t n = 1; n <= kExtPrmBlocks; ++n) {
         if (!gExtPrmOwned[size_t(n)]) continue;
         const int32_t owner = gExtPrmBlocks[size_t(n)].owner;
-        const bool exists = owner >= 0 && owner < kCharCount && gCharTable[size_t(owner)] != nullptr;
+        const bool exists = owner >= 0 && owner < int64_t(chars.size()) && chars[size_t(owner)] != nullptr;
         if (!exists) BLTfreeExtPrm(n);
     }
 }

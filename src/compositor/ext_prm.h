@@ -4,7 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <type_traits>
+
+#include "common/char_record.h"
 
 struct ExtPrmBlock {
     int32_t owner;  // number of the owning character
@@ -14,6 +18,8 @@ static_assert(sizeof(ExtPrmBlock) == 80 && std::is_standard_layout_v<ExtPrmBlock
 static_assert(offsetof(ExtPrmBlock, p) == 4);
 
 constexpr int32_t kExtPrmBlocks = 1501;
+// Character numbers 0 to 1,500 claim blocks by number (the character table's size).
+constexpr int32_t kExtPrmOwners = 1501;
 // Blocks 1 to 1,501; index 0 is unused (block number 0 means none).
 extern std::array<ExtPrmBlock, kExtPrmBlocks + 1> gExtPrmBlocks;
 // Whether each block is claimed: kept apart from owner, so that character 0 owns its block too.
@@ -22,7 +28,8 @@ extern std::array<bool, kExtPrmBlocks + 1> gExtPrmOwned;
 
 int32_t BLTallocExtPrm(int32_t key);
 int32_t BLTfreeExtPrm(int32_t n);
-void BLTsweepExtPrm();
+// Frees every block whose owner is no character of the table given (the character table).
+void BLTsweepExtPrm(std::span<const std::unique_ptr<CharRec>> chars);
 int32_t BLTopExtPrm(int32_t n, int32_t p, int32_t value, int32_t op);
 // The block's record, or null for 0 and numbers outside the pool.
 ExtPrmBlock* BLTextPrm(int32_t n);

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "compositor/fx_context.h"
 #include "compositor/fx_line_shade.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
 #include "platform/system/random.h"
-#include "script/data_table_pool.h"
 
 namespace {
 
@@ -241,21 +241,21 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
     return 1;
 }
 
-int32_t BLTfxPolyline(GSX_BLT_ARGS) {
+int32_t BLTfxPolylineWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     (void)reserved1, (void)reserved2, (void)reserved3;
     const CharRec* c = gCurDrawChar;
     // fxParams[0] is p1: the table, then the first record, the count, the turn.
     if (!fxParams || !c || fxParams[2] <= 0) return 1;
-    const DataTableSlot* t = TBLslot(fxParams[0]);
-    if (!t || !t->data()) return 1;
+    const std::span<const uint8_t> t = ctx.table;
+    if (!t.data()) return 1;
     const int64_t cs = SYScos16(fxParams[3]), sn = SYSsin16(fxParams[3]);
-    const int64_t entries = t->size / 24;
+    const int64_t entries = int64_t(t.size()) / 24;
     const int64_t first = std::max<int64_t>(fxParams[1], 0);
     const int64_t end = std::min<int64_t>(int64_t(fxParams[1]) + fxParams[2], entries);
     bool havePrev = false;
     int32_t prevX = 0, prevY = 0;
     for (int64_t i = first; i < end; ++i) {
-        const uint8_t* r = t->data() + i * 24;
+        const uint8_t* r = t.data() + i * 24;
         int32_t flags;
         float fxv, fyv;
         std::memcpy(&flags, r, 4);
@@ -270,8 +270,8 @@ int32_t BLTfxPolyline(GSX_BLT_ARGS) {
         if (havePrev) {
             // The segment's p1 to p8: colour, the two points, width and extensions.
             const int32_t p[18] = {fxParams[4], prevX, prevY, X, Y, fxParams[5], fxParams[6], fxParams[7]};
-            gDrawModeTablePtr[kFxEntryBase + 6](dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds,
-                                                srcFactors, fxSurf, 0, 0, p, toneAdd, 0, colourKey);
+            BLTfxLine(dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, 0, 0, p,
+                      toneAdd, 0, colourKey);
             if (flags & 1) break;
         }
         havePrev = true;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "compositor/fx_context.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
-#include "script/data_table_pool.h"
 
 namespace {
 
@@ -27,20 +27,20 @@ Instance readInstance(const uint8_t* p) {
 
 }  // namespace
 
-int32_t BLTfxMulti(GSX_BLT_ARGS) {
+int32_t BLTfxMultiWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     (void)dstRect, (void)reserved1, (void)reserved2, (void)reserved3;
     CharRec* c = gCurDrawChar;
     if (!c || !DXGLisSurfValid(srcSurf) || !fxParams) return 0;
     // fxParams[0] is p1: the table, then the first record and the count.
-    const DataTableSlot* t = TBLslot(fxParams[0]);
-    if (!t || !t->data() || fxParams[2] <= 0) return 1;
+    const std::span<const uint8_t> t = ctx.table;
+    if (!t.data() || fxParams[2] <= 0) return 1;
     // Only indexes inside the table are visited, so a huge count costs nothing.
-    const int64_t entries = t->size / kInstanceBytes;
+    const int64_t entries = int64_t(t.size()) / kInstanceBytes;
     const int64_t first = std::max<int64_t>(fxParams[1], 0);
     const int64_t end = std::min<int64_t>(int64_t(fxParams[1]) + fxParams[2], entries);
     const CharRec saved = *c;
     for (int64_t i = first; i < end; ++i) {
-        const Instance e = readInstance(t->data() + i * kInstanceBytes);
+        const Instance e = readInstance(t.data() + i * kInstanceBytes);
         if (e.flag < 0) continue;
         int32_t x, y;
         if (!fx::truncFits(double(e.x) * 65536.0, x) || !fx::truncFits(double(e.y) * 65536.0, y)) continue;

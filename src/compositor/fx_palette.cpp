@@ -7,10 +7,10 @@
 #include "compositor/blt_clip.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_fetch.h"
+#include "compositor/fx_context.h"
 #include "compositor/fx_palette_fast.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
-#include "script/data_table_pool.h"
 
 uint32_t BLTpalettePixel(uint32_t c, uint32_t d, const int32_t fs[4], const int32_t fd[4], const int32_t add[4]) {
     uint32_t out = 0;
@@ -49,14 +49,14 @@ void trialTile(blt::Fetch f) {
 
 }  // namespace
 
-int32_t BLTfxPalette(GSX_BLT_ARGS) {
+int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!fxParams) return 1;
     // fxParams[0] is p1: the table, then the count, mask, shift and bias.
-    const DataTableSlot* t = TBLslot(fxParams[0]);
-    if (!t || !t->data()) return 1;
+    const std::span<const uint8_t> t = ctx.table;
+    if (!t.data()) return 1;
     // The usable entries never pass the table's own count.
-    const int32_t count = int32_t(std::min<int64_t>(fxParams[1], t->size / 4));
+    const int32_t count = int32_t(std::min<int64_t>(fxParams[1], int64_t(t.size()) / 4));
     if (count <= 0) return 1;
     blt::R64 S, D;
     const int32_t go = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
@@ -74,7 +74,7 @@ int32_t BLTfxPalette(GSX_BLT_ARGS) {
     }
     const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);
     const int32_t bias = fxParams[4];
-    const uint8_t* pal = t->data();
+    const uint8_t* pal = t.data();
     // On one surface a row may read pixels the call has written: one pixel after another.
     if (src->pixels == dst->pixels) {
         for (int64_t j = 0; j < D.b - D.t; ++j) {

@@ -9,11 +9,11 @@
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_fetch.h"
+#include "compositor/fx_context.h"
 #include "compositor/grid_gather.h"
 #include "compositor/grid_pixel.h"
 #include "compositor/grid_step.h"
 #include "compositor/surface_record.h"
-#include "script/data_table_pool.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ constexpr auto kLoops = makeLoops(std::make_integer_sequence<int, 32>{});
 
 }  // namespace
 
-int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
+int32_t BLTfxPDiv16With(const BltFxContext& ctx, GSX_BLT_ARGS) {
     (void)dstFactors, (void)srcRect, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2,
         (void)reserved3;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
@@ -181,17 +181,17 @@ int32_t BLTfxPDiv16(GSX_BLT_ARGS) {
     const int64_t p2 = fxParams[1], p3 = fxParams[2], p4 = fxParams[3], p5 = fxParams[4];
     if (p4 < 1 || p5 < 1 || p4 > kMaxCols - 1) return 1;
     // The grid: a header of two u16 and then its nodes, addressed by linear index only.
-    const DataTableSlot* t = TBLslot(fxParams[0]);
-    if (!t || !t->data() || t->size < 4) return 1;
+    const std::span<const uint8_t> t = ctx.table;
+    if (!t.data() || t.size() < 4) return 1;
     uint16_t hdr[2];
-    std::memcpy(hdr, t->data(), 4);
+    std::memcpy(hdr, t.data(), 4);
     const int64_t gridW = hdr[0], count = int64_t(hdr[0]) * hdr[1];
-    if (4 + count * 4 > int64_t(t->size)) return 1;
+    if (4 + count * 4 > int64_t(t.size())) return 1;
     const int64_t first = p3 * gridW + p2, last = (p3 + p5) * gridW + p2 + p4;
     if (first < 0 || last >= count) return 1;
 
     Job g{};
-    g.nodes = t->data() + 4 + first * 4;
+    g.nodes = t.data() + 4 + first * 4;
     g.nodeStride = gridW * 4;
     g.baseX = int64_t(c->srcX) + fxParams[5];
     g.baseY = int64_t(c->srcY) + fxParams[6];

@@ -11,12 +11,12 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
+#include "compositor/fx_context.h"
 #include "compositor/fx_loops.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/fx_prm_map.h"
 #include "compositor/fx_prm_map_fast.h"
 #include "compositor/surface_record.h"
-#include "script/data_table_pool.h"
 
 uint32_t BLTprmMapIndex(uint32_t mapPixel, const int32_t bits[3], const int32_t offs[3]) {
     uint32_t index = 0;
@@ -186,7 +186,7 @@ constexpr auto kPrmRows = fx::loops<PrmRows>();
 
 }  // namespace
 
-int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
+int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     (void)dstFactors, (void)srcBounds, (void)srcFactors, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf) || !DXGLisSurfValid(fxSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
@@ -199,10 +199,9 @@ int32_t BLTfxPrmMap(GSX_BLT_ARGS) {
     if (!srcRect || !dstRect || !dstClip || !fxParams) return 1;
     const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
     // fxParams[0] is p1: the table, then the bit counts and the offsets.
-    const DataTableSlot* t = TBLslot(fxParams[0]);
-    if (!t || !t->data()) return 1;
-    const uint8_t* table = t->data();
-    const int64_t entries = t->size / 8;
+    if (!ctx.table.data()) return 1;
+    const uint8_t* table = ctx.table.data();
+    const int64_t entries = int64_t(ctx.table.size()) / 8;
     const int32_t bits[3] = {std::clamp(fxParams[1], 0, 8), std::clamp(fxParams[2], 0, 8),
                              std::clamp(fxParams[3], 0, 8)};
     const int32_t offs[3] = {int16_t(uint16_t(fxParams[4])), int16_t(uint16_t(fxParams[5])),

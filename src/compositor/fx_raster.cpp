@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "compositor/blt.h"
-#include "script/data_table_pool.h"
+#include "compositor/fx_context.h"
 #include "compositor/surface_record.h"
 
-int32_t BLTfxRaster(GSX_BLT_ARGS) {
+int32_t BLTfxRasterWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
@@ -15,9 +15,8 @@ int32_t BLTfxRaster(GSX_BLT_ARGS) {
     DXGLlockRec(src, 1);
     DXGLlockRec(dst, 1);
     if (!srcRect || !dstRect || !fxParams) return 1;
-    const DataTableSlot* t = TBLslot(fxParams[0]);
-    const uint8_t* table = t ? t->data() : nullptr;
-    const int64_t entries = table ? t->size / 6 : 0;
+    const uint8_t* table = ctx.table.data();
+    const int64_t entries = table ? int64_t(ctx.table.size()) / 6 : 0;
     // The source rows stay within the bounds; the columns only within the surface.
     const RECT bounds = srcBounds ? *srcBounds : *srcRect;
     if (bounds.bottom <= bounds.top) return 1;

@@ -1,6 +1,7 @@
 #include "engine/frame_driver.h"
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "engine/ex_menus.h"
 #include "engine/window.h"
 #include "graphics/frame_services.h"

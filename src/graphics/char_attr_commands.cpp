@@ -314,7 +314,7 @@ void CmdCExtDraw(ArgCursor& c) {
     CharRec* r = SCRcharAt(n);
     if (effect == -1) {
         if (!r) {
-            BLTsweepExtPrm();
+            BLTsweepExtPrm(gCharTable);
             return;
         }
         r->extBlock = BLTfreeExtPrm(r->extBlock);

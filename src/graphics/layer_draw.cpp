@@ -8,6 +8,7 @@
 
 #include "common/band_pool.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/ext_prm.h"
 #include "script/char_table.h"
 #include "graphics/draw_list.h"

@@ -7,6 +7,7 @@
 
 #include "common/cp932.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "graphics/display_reset.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"

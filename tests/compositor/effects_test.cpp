@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "script/data_table_pool.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"

@@ -7,7 +7,6 @@
 #include <random>
 
 #include "compositor/ext_prm.h"
-#include "script/char_table.h"
 #include "graphics/graphics_state.h"
 
 namespace {
@@ -16,6 +15,8 @@ class ExtPrm : public ::testing::Test {
 protected:
     void SetUp() override { DXGLresetState(); }
     void TearDown() override { DXGLresetState(); }
+    // The characters the sweep checks owners against.
+    std::array<std::unique_ptr<CharRec>, kExtPrmOwners> chars;
 };
 
 TEST_F(ExtPrm, ClaimingAndFreeing) {
@@ -38,10 +39,10 @@ TEST_F(ExtPrm, ClaimingAndFreeing) {
 }
 
 TEST_F(ExtPrm, SweepFreesBlocksOfMissingCharacters) {
-    gCharTable[4] = std::make_unique<CharRec>();
+    chars[4] = std::make_unique<CharRec>();
     const int32_t kept = BLTallocExtPrm(4);
     const int32_t gone = BLTallocExtPrm(5);
-    BLTsweepExtPrm();
+    BLTsweepExtPrm(chars);
     EXPECT_TRUE(gExtPrmOwned[size_t(kept)]);
     EXPECT_FALSE(gExtPrmOwned[size_t(gone)]);
     EXPECT_EQ(gExtPrmBlocks[size_t(gone)].owner, 0);
@@ -71,12 +72,12 @@ TEST_F(ExtPrm, ClaimsAgreeWithAWalkOfThePool) {
             BLTfreeExtPrm(n);
             if (n >= 1 && n <= kExtPrmBlocks) owned[size_t(n)] = false, owner[size_t(n)] = 0;
         } else {
-            for (int32_t c = 0; c < kCharCount; ++c)
-                gCharTable[size_t(c)] = rng() % 2 ? std::make_unique<CharRec>() : nullptr;
-            BLTsweepExtPrm();
+            for (int32_t c = 0; c < kExtPrmOwners; ++c)
+                chars[size_t(c)] = rng() % 2 ? std::make_unique<CharRec>() : nullptr;
+            BLTsweepExtPrm(chars);
             for (int32_t n = 1; n <= kExtPrmBlocks; ++n)
                 if (owned[size_t(n)] &&
-                    !(owner[size_t(n)] >= 0 && owner[size_t(n)] < kCharCount && gCharTable[size_t(owner[size_t(n)])]))
+                    !(owner[size_t(n)] >= 0 && owner[size_t(n)] < kExtPrmOwners && chars[size_t(owner[size_t(n)])]))
                     owned[size_t(n)] = false, owner[size_t(n)] = 0;
         }
         if (step % 10000 == 9999) {

@@ -6,6 +6,7 @@
 #include "common/arith.h"
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_mask.h"
 #include "fx_support.h"

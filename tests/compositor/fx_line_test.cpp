@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/fx_line_shade.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"

@@ -7,6 +7,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_mask.h"
 #include "fx_support.h"

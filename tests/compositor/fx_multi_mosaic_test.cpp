@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"

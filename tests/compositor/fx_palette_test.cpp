@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "fx_support.h"
 #include "graphics/graphics_state.h"

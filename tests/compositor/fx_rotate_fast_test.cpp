@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_rotate_fast.h"
 #include "fx_support.h"

@@ -6,6 +6,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "compositor/blt_reference.h"
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "fx_support.h"
 #include "script/data_table_pool.h"
 #include "graphics/graphics_state.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/input/cursor_bytes.h"
+#include "graphics/draw_mode_table.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/system/app_info.h"
 #include "platform/input/cursor.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "common/char_record.h"
 #include "script/char_table.h"
 #include "graphics/draw_list.h"

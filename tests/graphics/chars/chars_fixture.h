@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "script/char_table.h"
 #include "graphics/draw_list.h"
 #include "graphics/graphics_state.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "compositor/blt.h"
+#include "graphics/draw_mode_table.h"
 #include "graphics/graphics_state.h"
 #include "graphics/image_load.h"
 #include "graphics/surface.h"
