@@ -1,11 +1,12 @@
 #pragma once
 // The progress words that the engine (and input, through its hooks) reads and writes: the
-// script mode word, the global flags and values, and the present request of a page end.
+// global flags and values and the present request of a page end; the script mode word is
+// in platform/shared_state.h, changed here by SAVsetModeFlags.
 #include <cstdint>
 
 #include "common/well_known.h"
+#include "platform/shared_state.h"
 
-extern uint32_t gScriptModeFlags;
 extern int32_t gGlobalSaveOn;
 extern int32_t gPresentRequest;
 extern int32_t gSkipPresentInterval;

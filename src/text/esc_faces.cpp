@@ -12,6 +12,7 @@
 #include "graphics/image_load.h"
 #include "graphics/picture_file.h"
 #include "graphics/surface.h"
+#include "platform/shared_state.h"
 #include "platform/system/environment.h"
 #include "platform/text_escape.h"
 #include "script/args.h"
@@ -37,7 +38,6 @@ int32_t TXTpageKindFlags(int32_t kind) { return kind >= 0 && kind < kPageKinds ?
 
 namespace {
 
-constexpr uint32_t kModeSkipping = 0x800, kModeAuto = 0x8000000;
 constexpr int32_t kNoFacesKind = 0x80;
 constexpr int32_t kStands = 20, kStandChar = 50;
 
@@ -311,7 +311,7 @@ void CmdVoice(ArgCursor& c) {
         SCRstopChar(bound);
         SNDstopChannel(ch);
     }
-    const uint32_t mode = gMsgHooks.modeFlags();
+    const uint32_t mode = gScriptModeFlags;
     if (mode & kModeSkipping) return;
     const int32_t read = gMsgHooks.pageRead() ? 1 : 0;
     if ((mode & kModeAuto) && gTextSpeed[size_t(read)] <= 0 && gAutoWait[size_t(read)] <= 0 &&

@@ -8,6 +8,7 @@
 #include "compositor/blt.h"
 #include "graphics/surface.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 #include "platform/system/frame_pacer.h"
 #include "script/args.h"
 #include "script/char_table.h"
@@ -27,7 +28,6 @@ FaceConvTable gFaceConv{};
 
 namespace {
 
-constexpr uint32_t kModeSkipping = 0x800;
 constexpr uint32_t kStatusAdvance = 0x2;
 constexpr size_t kMaskAdvance = 2;  // the keys that end a page wait
 constexpr int32_t kExemptWindow = int32_t(0x80000000u);
@@ -107,7 +107,7 @@ void CmdPageWait(ArgCursor&) {
         w.waitState = 1;
         return wait();
     }
-    if (gMsgHooks.modeFlags() & kModeSkipping) {
+    if (gScriptModeFlags & kModeSkipping) {
         w.waitState = 0;
         w.markShown = 0;
         return;
@@ -284,7 +284,7 @@ void CmdReadOnly(ArgCursor& c) {
 
 }  // namespace
 
-bool TXTreplayed() { return (gMsgHooks.modeFlags() & 0x2) && gCurTask && gCurTask == gReplayTask; }
+bool TXTreplayed() { return (gScriptModeFlags & kModeReplay) && gCurTask && gCurTask == gReplayTask; }
 
 void TXTresetExtents(bool every, int32_t s) {
     const TextWindow& w = *gCurWindow;

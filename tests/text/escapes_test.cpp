@@ -6,6 +6,7 @@
 
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 #include "script/command_table.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-uint32_t gMode = 0;
+// The script mode word the escapes read.
+uint32_t& gMode = gScriptModeFlags;
 int32_t gRead = 0;
 int32_t gFlagOn = 1;
 
@@ -29,11 +31,11 @@ protected:
         Text::SetUp();
         SCRresetHandlers();
         TXTbindMessageCommands();
+        savedMode_ = gMode;
         gMode = 0;
         gRead = 0;
         gFlagOn = 1;
         gMsgHooks = TXTdefaultMsgHooks();
-        gMsgHooks.modeFlags = [] { return gMode; };
         gMsgHooks.pageRead = [] { return gRead; };
         gMsgHooks.globalFlag = [](int32_t) { return gFlagOn; };
         gInput = {};
@@ -47,6 +49,7 @@ protected:
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
+        gMode = savedMode_;
         gCurTask = nullptr;
         SCRresetHandlers();
         Text::TearDown();
@@ -66,6 +69,7 @@ protected:
         return limit;
     }
     CharRec* task_ = nullptr;
+    uint32_t savedMode_ = 0;
     TextWindow* w_ = nullptr;
 };
 

@@ -7,7 +7,7 @@
 
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
-#include "script/script_hooks.h"
+#include "platform/shared_state.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
@@ -15,20 +15,19 @@
 
 namespace {
 
-uint32_t gMode = 0;
+// The script mode word the message output reads.
+uint32_t& gMode = gScriptModeFlags;
 int32_t gStops = 0;
 
 class MsgOut : public textfx::Text {
 protected:
     void SetUp() override {
         Text::SetUp();
+        savedMode_ = gMode;
         gMode = 0;
         gStops = 0;
         gMsgHooks = TXTdefaultMsgHooks();
-        gMsgHooks.modeFlags = [] { return gMode; };
         gMsgHooks.applyStopRequests = [] { ++gStops; };
-        savedScript_ = gScriptHooks;
-        gScriptHooks.modeFlags = [] { return gMode; };
         gInput = {};
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
@@ -39,7 +38,7 @@ protected:
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
-        gScriptHooks = savedScript_;
+        gMode = savedMode_;
         gCurTask = nullptr;
         Text::TearDown();
     }
@@ -67,7 +66,7 @@ protected:
     }
     int32_t acc() const { return gCharTable[5]->waitTimer; }
 
-    ScriptHooks savedScript_{};
+    uint32_t savedMode_ = 0;
     CharRec* task_ = nullptr;
     TextWindow* win_ = nullptr;
 };
