@@ -71,14 +71,10 @@ void ENGinstallHooks() {
     };
 
     SoundHooks& d = gSoundHooks;
-    d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
-    d.msgOptions = [] { return int32_t(gMsgOptions); };
-    d.pageRead = [] { return gPageRead; };
     d.musicFileKey = SAVinfoFileKeyForPath;
 
     MsgHooks& m = gMsgHooks;
     m.applyStopRequests = SAVapplyStopRequests;
-    m.pageRead = [] { return gPageRead; };
     m.setGlobalValue = SAVsetGlobalValue;
     m.globalFlag = SAVgetGlobalFlag;
     m.pageId = [] { return gPageId; };

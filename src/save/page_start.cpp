@@ -19,7 +19,6 @@
 
 int32_t gPageId = -1;
 int32_t gPageStartOffset = 0;
-int32_t gPageRead = 0;
 int32_t gPrevPageRead = 0;
 int32_t gAutoWaitAcc = 0;
 int32_t gSkipPresentCountdown = 0;

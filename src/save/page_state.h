@@ -31,7 +31,7 @@ extern int32_t gHistCount;
 // The current index: gHistCount after a page start, the replayed entry after "IHistGet".
 extern int32_t gHistIndex;
 
-// 1 when the page before the current one was read before (gPageRead is in progress_state.h).
+// 1 when the page before the current one was read before (gPageRead is in sound/shared_state.h).
 extern int32_t gPrevPageRead;
 // Milliseconds spent in the current auto wait.
 extern int32_t gAutoWaitAcc;

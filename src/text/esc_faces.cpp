@@ -21,6 +21,7 @@
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "sound/shared_state.h"
 #include "sound/sound_manager.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
@@ -313,7 +314,7 @@ void CmdVoice(ArgCursor& c) {
     }
     const uint32_t mode = gScriptModeFlags;
     if (mode & kModeSkipping) return;
-    const int32_t read = gMsgHooks.pageRead() ? 1 : 0;
+    const int32_t read = gPageRead ? 1 : 0;
     if ((mode & kModeAuto) && gTextSpeed[size_t(read)] <= 0 && gAutoWait[size_t(read)] <= 0 &&
         !(gMsgOptions & (1u << read)))
         return;

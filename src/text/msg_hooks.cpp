@@ -3,7 +3,6 @@
 MsgHooks TXTdefaultMsgHooks() {
     MsgHooks h{};
     h.applyStopRequests = [] {};
-    h.pageRead = [] { return int32_t(0); };
     h.setGlobalValue = [](int32_t, int32_t) {};
     h.globalFlag = [](int32_t) { return int32_t(0); };
     h.pageId = [] { return int32_t(-1); };

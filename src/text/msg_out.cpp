@@ -12,6 +12,7 @@
 #include "script/char_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "sound/shared_state.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
@@ -126,7 +127,7 @@ void CmdOpenMsg(ArgCursor& c) {
     TextWindow& w = gTextWindows[size_t(idx)];
     gCurWindow = &w;
     gCurWindowId = w.id;
-    w.speed = gTextSpeed[gMsgHooks.pageRead() ? 1 : 0];
+    w.speed = gTextSpeed[gPageRead ? 1 : 0];
     w.waitState = 0;
     w.instant = 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/shared_state.h"
+#include "sound/shared_state.h"
 
 extern int32_t gConfigTextCode;
 extern int32_t gNoSmoothText;
@@ -11,10 +12,8 @@ extern int32_t gNoSmoothText;
 // The message key masks and the hide words are in platform/shared_state.h.
 void TXTmsgKeyMasksInit();
 
-// The voice channels and the message option word of the message-window buttons, as the
-// sound manager reads them.
-extern std::array<int32_t, 4> gVoiceChannels;
-extern uint32_t gMsgOptions;
+// The voice channels and the message option word of the message-window buttons are in
+// sound/shared_state.h.
 
 void MNUupdateFrame();
 // KeyReset: refills the menu layer's copy of the input from the current input state, or

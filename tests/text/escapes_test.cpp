@@ -8,6 +8,7 @@
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
 #include "script/command_table.h"
+#include "sound/shared_state.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
@@ -20,7 +21,8 @@ namespace {
 
 // The script mode word the escapes read.
 uint32_t& gMode = gScriptModeFlags;
-int32_t gRead = 0;
+// The page's read mark the escapes read.
+int32_t& gRead = gPageRead;
 int32_t gFlagOn = 1;
 
 using textfx::Call;
@@ -32,11 +34,11 @@ protected:
         SCRresetHandlers();
         TXTbindMessageCommands();
         savedMode_ = gMode;
+        savedRead_ = gRead;
         gMode = 0;
         gRead = 0;
         gFlagOn = 1;
         gMsgHooks = TXTdefaultMsgHooks();
-        gMsgHooks.pageRead = [] { return gRead; };
         gMsgHooks.globalFlag = [](int32_t) { return gFlagOn; };
         gInput = {};
         ADBclearTables();
@@ -50,6 +52,7 @@ protected:
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
         gMode = savedMode_;
+        gRead = savedRead_;
         gCurTask = nullptr;
         SCRresetHandlers();
         Text::TearDown();
@@ -70,6 +73,7 @@ protected:
     }
     CharRec* task_ = nullptr;
     uint32_t savedMode_ = 0;
+    int32_t savedRead_ = 0;
     TextWindow* w_ = nullptr;
 };
 

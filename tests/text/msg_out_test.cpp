@@ -8,6 +8,7 @@
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "sound/shared_state.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
@@ -24,6 +25,8 @@ protected:
     void SetUp() override {
         Text::SetUp();
         savedMode_ = gMode;
+        savedRead_ = gPageRead;
+        gPageRead = 0;
         gMode = 0;
         gStops = 0;
         gMsgHooks = TXTdefaultMsgHooks();
@@ -39,6 +42,7 @@ protected:
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
         gMode = savedMode_;
+        gPageRead = savedRead_;
         gCurTask = nullptr;
         Text::TearDown();
     }
@@ -67,6 +71,7 @@ protected:
     int32_t acc() const { return gCharTable[5]->waitTimer; }
 
     uint32_t savedMode_ = 0;
+    int32_t savedRead_ = 0;
     CharRec* task_ = nullptr;
     TextWindow* win_ = nullptr;
 };
@@ -221,7 +226,7 @@ TEST_F(MsgOut, OpenBlockOfUnknownWindowWritesIntoRecordZero) {
     open(5);
     EXPECT_EQ(gCurWindow, win_);
     EXPECT_EQ(win_->speed, 30);
-    gMsgHooks.pageRead = [] { return int32_t(1); };
+    gPageRead = 1;
     open(5);
     EXPECT_EQ(win_->speed, 10);
     textfx::Call().run(CmdCloseMsg);
