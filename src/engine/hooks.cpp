@@ -77,7 +77,6 @@ void ENGinstallHooks() {
     m.applyStopRequests = SAVapplyStopRequests;
     m.setGlobalValue = SAVsetGlobalValue;
     m.globalFlag = SAVgetGlobalFlag;
-    m.pageId = [] { return gPageId; };
     m.pageFlags = SAVpageFlagsOf;
 
     SaveHooks& v = gSaveHooks;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/shared_state.h"
+
 inline constexpr int32_t kHistoryEntries = 6000;
 inline constexpr uint8_t kNoChoice = 0xFF;
 
@@ -17,8 +19,7 @@ inline constexpr int32_t kPageCutPoint = 0x2;
 inline constexpr int32_t kPageKeepSnapshot = 0x10000;
 inline constexpr int32_t kPageNoHistory = 0x20000;
 
-// Page kind << 28 | page number; -1 outside a page.
-extern int32_t gPageId;
+// The page id gPageId is in text/shared_state.h.
 // Byte offset of the current IPageStart statement from its module's code base.
 extern int32_t gPageStartOffset;
 

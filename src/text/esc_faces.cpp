@@ -27,6 +27,7 @@
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
+#include "text/shared_state.h"
 #include "text/speakers.h"
 #include "text/text_draw.h"
 #include "text/text_services.h"
@@ -269,7 +270,7 @@ void CmdFace(ArgCursor& c) {
             int32_t flags = 16 + k;
             if (w.face.flags[k] & 0x40) flags += 0x1000000;
             else if (w.face.flags[k] & 0x20) flags += 0x2000000;
-            const int32_t id = gMsgHooks.pageId();
+            const int32_t id = gPageId;
             if (id != -1 && !(gMsgHooks.pageFlags(id) & 0x1)) gTextQuality = gNoSmoothText;
             TXTdrawNamePlate(1001, gSpeakerNameSel[size_t(sp)] & 0xF, sp, flags, 0, 0, 0, 0, 0, 0, 0, 0);
         }

@@ -18,6 +18,7 @@
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
+#include "text/shared_state.h"
 #include "text/speakers.h"
 #include "text/text_draw.h"
 #include "text/text_snapshot.h"
@@ -127,7 +128,7 @@ void CmdPageWait(ArgCursor&) {
         const uint32_t p = uint32_t(w.markPlacement);
         w.markX = placed(p & 0xFF, w.markOffsetX, w.penX, ch ? ch->x : 0);
         w.markY = placed((p >> 8) & 0xFF, w.markOffsetY, w.penY, ch ? ch->y : 0);
-        const int32_t id = gMsgHooks.pageId();
+        const int32_t id = gPageId;
         w.markKind = id == -1 ? 0 : (gMsgHooks.pageFlags(id) >> 8) & 0xF;
     }
     if (w.waitState != 0) {

@@ -5,7 +5,6 @@ MsgHooks TXTdefaultMsgHooks() {
     h.applyStopRequests = [] {};
     h.setGlobalValue = [](int32_t, int32_t) {};
     h.globalFlag = [](int32_t) { return int32_t(0); };
-    h.pageId = [] { return int32_t(-1); };
     h.pageFlags = [](int32_t) { return int32_t(0); };
     return h;
 }

@@ -10,8 +10,7 @@ struct MsgHooks {
     void (*applyStopRequests)();
     void (*setGlobalValue)(int32_t index, int32_t value);
     int32_t (*globalFlag)(int32_t bit);
-    // The current page id (-1 outside a page) and the page table's flags of an id.
-    int32_t (*pageId)();
+    // The page table's flags of a page id (the current id is in text/shared_state.h).
     int32_t (*pageFlags)(int32_t pageId);
 };
 extern MsgHooks gMsgHooks;
