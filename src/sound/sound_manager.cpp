@@ -14,7 +14,6 @@
 #include "sound/music.h"
 #include "sound/movie_layer.h"
 #include "sound/shared_state.h"
-#include "sound/sound_hooks.h"
 #include "sound/sys_voice.h"
 #include "sound/sound_files.h"
 #include "sound/stream_manager.h"

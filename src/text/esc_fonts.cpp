@@ -7,7 +7,6 @@
 #include "sound/shared_state.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
-#include "text/msg_hooks.h"
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/speakers.h"

@@ -6,7 +6,6 @@
 #include "platform/shared_state.h"
 #include "script/char_table.h"
 #include "script/variables.h"
-#include "text/msg_hooks.h"
 #include "text/text_snapshot.h"
 
 int32_t gNoSmoothText = 0;

@@ -10,7 +10,6 @@
 #include "platform/shared_state.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
-#include "platform/platform_hooks.h"
 
 InputState gInput;
 
