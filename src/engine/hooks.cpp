@@ -27,13 +27,8 @@
 void ENGinstallHooks() {
     PlatformHooks& p = gPlatformHooks;
     p.getVar = SCRgetVar;
-    p.modeFlags = [] { return gScriptModeFlags; };
     p.setModeFlags = SAVsetModeFlags;
-    p.clearModeBits = [](uint32_t bits) { gScriptModeFlags &= ~bits; };
     p.globalFlag = SAVgetGlobalFlag;
-    p.keyMasks = []() -> const MsgKeyMasks& { return gMsgKeyMasks; };
-    p.msgHidden = [] { return gMsgHidden; };
-    p.cursorHide = [] { return gCursorHide; };
     p.refreshMenuInput = MNUrefreshInputFrame;
     p.loadSurf = DXGLloadSurf;
     p.freeSurf = [](int32_t n) {
@@ -50,11 +45,8 @@ void ENGinstallHooks() {
         TXTunloadGlyphPic();
         TXTdeleteFonts();
     };
-    s.modeFlags = [] { return gScriptModeFlags; };
 
     GraphicsHooks& g = gGraphicsHooks;
-    g.msgHidden = [] { return gMsgHidden; };
-    g.cursorHide = [] { return gCursorHide; };
     g.surfListing = [](int32_t i) { return (i >= 0 && i < kSurfListings) ? gISurfSet[size_t(i)] : 0; };
     g.infoFileKey = [](int32_t k) { return (k >= 0 && k < kInfoFiles) ? gIFileKeys[size_t(k)] : 0; };
     g.infoFileName = [](int32_t k) {
@@ -79,22 +71,12 @@ void ENGinstallHooks() {
     };
 
     SoundHooks& d = gSoundHooks;
-    d.voiceChannels = []() -> const std::array<int32_t, 4>& { return gVoiceChannels; };
-    d.msgOptions = [] { return int32_t(gMsgOptions); };
-    d.pageRead = [] { return gPageRead; };
     d.musicFileKey = SAVinfoFileKeyForPath;
 
     MsgHooks& m = gMsgHooks;
     m.applyStopRequests = SAVapplyStopRequests;
-    m.pageRead = [] { return gPageRead; };
-    m.modeFlags = [] { return gScriptModeFlags; };
-    m.setModeBits = [](uint32_t bits, int32_t on) {
-        if (on) gScriptModeFlags |= bits;
-        else gScriptModeFlags &= ~bits;
-    };
     m.setGlobalValue = SAVsetGlobalValue;
     m.globalFlag = SAVgetGlobalFlag;
-    m.pageId = [] { return gPageId; };
     m.pageFlags = SAVpageFlagsOf;
 
     SaveHooks& v = gSaveHooks;

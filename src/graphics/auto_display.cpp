@@ -19,6 +19,7 @@
 #include "graphics/thumbnail.h"
 #include "platform/input/input_state.h"
 #include "platform/platform_hooks.h"
+#include "platform/shared_state.h"
 #include "platform/system/random.h"
 #include "script/char_table.h"
 #include "script/data_tables.h"
@@ -98,7 +99,7 @@ struct StepRun {
 
 bool earlyFinish(const AutoDBStep& step) {
     if ((step.flags & kAdbEndOnButton) && gInput.words.pressed != 0) return true;
-    if ((step.flags & kAdbEndOnSkip) && (gPlatformHooks.modeFlags() & kModeSkipRequested)) return true;
+    if ((step.flags & kAdbEndOnSkip) && (gScriptModeFlags & kModeSkipRequested)) return true;
     if ((step.flags & kAdbEndOnValue25) && gGraphicsHooks.globalValue(25) < 1) return true;
     return false;
 }

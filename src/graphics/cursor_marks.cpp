@@ -5,6 +5,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/surface.h"
 #include "platform/input/cursor.h"
+#include "platform/shared_state.h"
 #include "platform/system/window_state.h"
 #include "platform/input/input_state.h"
 
@@ -16,7 +17,7 @@ int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
     int32_t count = 0;
     const bool pictures = DXGLsurf(998) && DXGLsurf(999);
     int32_t mx = 0, my = 0, markKind = 0;
-    if (pictures && ((gGraphicsHooks.cursorHide() >> 8) & 0xFF) == 0 && gGraphicsHooks.msgHidden() == 0 &&
+    if (pictures && ((gCursorHide >> 8) & 0xFF) == 0 && gMsgHidden == 0 &&
         gGraphicsHooks.waitMark(&mx, &my, &markKind)) {
         // Entries 1 to 7 of the kind table, one per mark kind; a page may name kinds up to 15,
         // past the table, and those get the first mark.
@@ -31,8 +32,7 @@ int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
         INPupdateCursor(0);
         return count;
     }
-    const bool wanted = gCursorShown || (gCursorMode != 0 && (gGraphicsHooks.cursorHide() & 0xFF) == 0 &&
-                                         (gGraphicsHooks.msgHidden() & 0xFF) == 0);
+    const bool wanted = gCursorShown || (gCursorMode != 0 && (gCursorHide & 0xFF) == 0 && (gMsgHidden & 0xFF) == 0);
     if (!wanted || !pictures) return count;
     const int32_t kind = gWaitCursorKind[0] & 7;
     const WaitCursorFrame& f = INPadvanceWaitCursor(kind, gFramesThisPass);

@@ -3,8 +3,6 @@
 namespace {
 constexpr char kNoName[32] = {};
 constexpr GraphicsHooks kDefaultHooks = {
-    .msgHidden = [] { return int32_t(0); },
-    .cursorHide = [] { return uint32_t(0); },
     .surfListing = [](int32_t) { return int32_t(0); },
     .infoFileKey = [](int32_t) { return int32_t(0); },
     .infoFileName = [](int32_t) { return kNoName; },

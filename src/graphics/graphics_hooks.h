@@ -1,13 +1,10 @@
 #pragma once
-// What the graphics room reads of the rooms above it: the message layer's hide words (for
-// the drawn pointer) and the save room's tables of listed surfaces and info files (for the
-// rebuild log, the thumbnails and the automatic display). The engine fills gGraphicsHooks at start; until then nothing
-// is hidden, listed or keyed.
+// What the graphics room reads of the rooms above it: the save room's tables of listed
+// surfaces and info files (for the rebuild log, the thumbnails and the automatic display). The engine fills
+// gGraphicsHooks at start; until then nothing is hidden, listed or keyed.
 #include <cstdint>
 
 struct GraphicsHooks {
-    int32_t (*msgHidden)();
-    uint32_t (*cursorHide)();
     // Listing i of the saved page's surfaces (0..79): 0 free, else a surface number + 1.
     int32_t (*surfListing)(int32_t i);
     // Entry k of the info-file table (0..1023): its key (0 unused) and its 32-byte name,

@@ -3,13 +3,8 @@
 namespace {
 constexpr PlatformHooks kDefaultHooks = {
     .getVar = [](int32_t) { return int32_t(0); },
-    .modeFlags = [] { return uint32_t(0); },
     .setModeFlags = [](uint32_t, int32_t) {},
-    .clearModeBits = [](uint32_t) {},
     .globalFlag = [](int32_t) { return int32_t(0); },
-    .keyMasks = []() -> const MsgKeyMasks& { return kDefaultMsgKeyMasks; },
-    .msgHidden = [] { return int32_t(0); },
-    .cursorHide = [] { return uint32_t(0); },
     .refreshMenuInput = [] {},
     .loadSurf = [](int32_t, const char*, uint32_t, int32_t) { return int32_t(0); },
     .freeSurf = [](int32_t) {},

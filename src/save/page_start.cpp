@@ -17,9 +17,7 @@
 #include "script/variables.h"
 #include "text/msg_state.h"
 
-int32_t gPageId = -1;
 int32_t gPageStartOffset = 0;
-int32_t gPageRead = 0;
 int32_t gPrevPageRead = 0;
 int32_t gAutoWaitAcc = 0;
 int32_t gSkipPresentCountdown = 0;

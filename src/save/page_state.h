@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/shared_state.h"
+
 inline constexpr int32_t kHistoryEntries = 6000;
 inline constexpr uint8_t kNoChoice = 0xFF;
 
@@ -17,8 +19,7 @@ inline constexpr int32_t kPageCutPoint = 0x2;
 inline constexpr int32_t kPageKeepSnapshot = 0x10000;
 inline constexpr int32_t kPageNoHistory = 0x20000;
 
-// Page kind << 28 | page number; -1 outside a page.
-extern int32_t gPageId;
+// The page id gPageId is in text/shared_state.h.
 // Byte offset of the current IPageStart statement from its module's code base.
 extern int32_t gPageStartOffset;
 
@@ -31,7 +32,7 @@ extern int32_t gHistCount;
 // The current index: gHistCount after a page start, the replayed entry after "IHistGet".
 extern int32_t gHistIndex;
 
-// 1 when the page before the current one was read before (gPageRead is in progress_state.h).
+// 1 when the page before the current one was read before (gPageRead is in sound/shared_state.h).
 extern int32_t gPrevPageRead;
 // Milliseconds spent in the current auto wait.
 extern int32_t gAutoWaitAcc;

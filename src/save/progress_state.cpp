@@ -3,8 +3,6 @@
 #include "save/global_save.h"
 #include "save/mode_flags.h"
 
-
-uint32_t gScriptModeFlags = kModeFlagsStart;
 int32_t gGlobalSaveOn = 0;
 int32_t gPresentRequest = 0;
 int32_t gSkipPresentInterval = 0;

@@ -1,17 +1,18 @@
 #pragma once
 // The progress words that the engine (and input, through its hooks) reads and writes: the
-// script mode word, the global flags and values, and the present request of a page end.
+// global flags and values and the present request of a page end; the script mode word is
+// in platform/shared_state.h, changed here by SAVsetModeFlags, and the page's read mark
+// gPageRead in sound/shared_state.h.
 #include <cstdint>
 
 #include "common/well_known.h"
+#include "platform/shared_state.h"
+#include "sound/shared_state.h"
 
-extern uint32_t gScriptModeFlags;
 extern int32_t gGlobalSaveOn;
 extern int32_t gPresentRequest;
 extern int32_t gSkipPresentInterval;
 extern int32_t gPageHookMask;
-// 1 when the current page was read before (the read marks).
-extern int32_t gPageRead;
 
 inline constexpr int32_t kGlobalFlagCount = 3200;
 inline constexpr int32_t kGlobalValueCount = 400;

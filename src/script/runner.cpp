@@ -11,6 +11,7 @@
 #include "common/char_record.h"
 #include "common/cp932.h"
 #include "host/host.h"
+#include "platform/shared_state.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
 #include "platform/system/work_meter.h"
@@ -38,7 +39,7 @@ CharRec* gReplayTask = nullptr;
 int32_t gReplayTarget = -1;
 int32_t gReplayCount = 0;
 
-bool SCRreplayGuarded() { return (gScriptHooks.modeFlags() & 0x2) && gCurTask != nullptr && gCurTask == gReplayTask; }
+bool SCRreplayGuarded() { return (gScriptModeFlags & kModeReplay) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
 int32_t gScrPassBudget = kScrPassBudgetDefault;
 int32_t gScrPassTimeMs = kScrPassTimeMsDefault;

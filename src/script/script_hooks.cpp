@@ -12,7 +12,6 @@ constexpr ScriptHooks kDefaultHooks = {
         },
     .initFonts = [] {},
     .deleteFonts = [] {},
-    .modeFlags = [] { return uint32_t(0); },
 };
 }  // namespace
 

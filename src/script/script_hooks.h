@@ -1,6 +1,6 @@
 #pragma once
 // What the script engine calls of the rooms above it: the command registry that binds every
-// room's handlers, the save room's slot load, the text room's fonts and the script mode word.
+// room's handlers, the save room's slot load and the text room's fonts.
 // The engine fills gScriptHooks at start; until then only the engine's own handlers are bound,
 // a requested load finds nothing to restore and no fonts are made.
 #include <cstdint>
@@ -13,7 +13,6 @@ struct ScriptHooks {
     int32_t (*performLoad)();
     void (*initFonts)();
     void (*deleteFonts)();
-    uint32_t (*modeFlags)();
 };
 extern ScriptHooks gScriptHooks;
 ScriptHooks SCRdefaultHooks();

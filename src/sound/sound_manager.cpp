@@ -13,7 +13,7 @@
 #include "sound/dsl.h"
 #include "sound/music.h"
 #include "sound/movie_layer.h"
-#include "sound/sound_hooks.h"
+#include "sound/shared_state.h"
 #include "sound/sys_voice.h"
 #include "sound/sound_files.h"
 #include "sound/stream_manager.h"
@@ -451,19 +451,18 @@ void SNDsetFormatLevels(int32_t mode, int32_t, int32_t voiceVar, int32_t seVar, 
 }
 
 int32_t SNDisVoicePlaying(int32_t slot) {
-    const int32_t bit = gSoundHooks.pageRead() ? 0x2 : 0x1;
-    if (!(gSoundHooks.msgOptions() & bit)) return 0;
-    const std::array<int32_t, 4>& voiceChannels = gSoundHooks.voiceChannels();
+    const uint32_t bit = gPageRead ? 0x2 : 0x1;
+    if (!(gMsgOptions & bit)) return 0;
     uint32_t st = 0;
     if (slot < 0) {
-        for (int32_t ch : voiceChannels) {
+        for (int32_t ch : gVoiceChannels) {
             DSLgetStatus(ch, &st);
             if (st & kDslPlaying) return 1;
         }
         return 0;
     }
-    if (slot >= int32_t(voiceChannels.size())) return 0;
-    DSLgetStatus(voiceChannels[size_t(slot)], &st);
+    if (slot >= int32_t(gVoiceChannels.size())) return 0;
+    DSLgetStatus(gVoiceChannels[size_t(slot)], &st);
     return (st & kDslPlaying) ? 1 : 0;
 }
 

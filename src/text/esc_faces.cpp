@@ -12,6 +12,7 @@
 #include "graphics/image_load.h"
 #include "graphics/picture_file.h"
 #include "graphics/surface.h"
+#include "platform/shared_state.h"
 #include "platform/system/environment.h"
 #include "platform/text_escape.h"
 #include "script/args.h"
@@ -20,11 +21,13 @@
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "sound/shared_state.h"
 #include "sound/sound_manager.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
+#include "text/shared_state.h"
 #include "text/speakers.h"
 #include "text/text_draw.h"
 #include "text/text_services.h"
@@ -37,7 +40,6 @@ int32_t TXTpageKindFlags(int32_t kind) { return kind >= 0 && kind < kPageKinds ?
 
 namespace {
 
-constexpr uint32_t kModeSkipping = 0x800, kModeAuto = 0x8000000;
 constexpr int32_t kNoFacesKind = 0x80;
 constexpr int32_t kStands = 20, kStandChar = 50;
 
@@ -268,7 +270,7 @@ void CmdFace(ArgCursor& c) {
             int32_t flags = 16 + k;
             if (w.face.flags[k] & 0x40) flags += 0x1000000;
             else if (w.face.flags[k] & 0x20) flags += 0x2000000;
-            const int32_t id = gMsgHooks.pageId();
+            const int32_t id = gPageId;
             if (id != -1 && !(gMsgHooks.pageFlags(id) & 0x1)) gTextQuality = gNoSmoothText;
             TXTdrawNamePlate(1001, gSpeakerNameSel[size_t(sp)] & 0xF, sp, flags, 0, 0, 0, 0, 0, 0, 0, 0);
         }
@@ -311,9 +313,9 @@ void CmdVoice(ArgCursor& c) {
         SCRstopChar(bound);
         SNDstopChannel(ch);
     }
-    const uint32_t mode = gMsgHooks.modeFlags();
+    const uint32_t mode = gScriptModeFlags;
     if (mode & kModeSkipping) return;
-    const int32_t read = gMsgHooks.pageRead() ? 1 : 0;
+    const int32_t read = gPageRead ? 1 : 0;
     if ((mode & kModeAuto) && gTextSpeed[size_t(read)] <= 0 && gAutoWait[size_t(read)] <= 0 &&
         !(gMsgOptions & (1u << read)))
         return;

@@ -4,9 +4,9 @@
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
+#include "sound/shared_state.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
-#include "text/msg_hooks.h"
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/speakers.h"
@@ -177,7 +177,7 @@ void CmdTextWait(ArgCursor& c) {
     const int32_t speed = SCRargInt(c, -1);
     TXTbeginCommand();
     TextWindow& w = *gCurWindow;
-    w.speed = speed >= 0 ? speed : gTextSpeed[gMsgHooks.pageRead() ? 1 : 0];
+    w.speed = speed >= 0 ? speed : gTextSpeed[gPageRead ? 1 : 0];
     if (CharRec* ch = SCRcharAt(w.id)) ch->waitTimer = 0;
 }
 

@@ -8,6 +8,7 @@
 #include "compositor/blt.h"
 #include "graphics/surface.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 #include "platform/system/frame_pacer.h"
 #include "script/args.h"
 #include "script/char_table.h"
@@ -17,6 +18,7 @@
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
+#include "text/shared_state.h"
 #include "text/speakers.h"
 #include "text/text_draw.h"
 #include "text/text_snapshot.h"
@@ -27,7 +29,6 @@ FaceConvTable gFaceConv{};
 
 namespace {
 
-constexpr uint32_t kModeSkipping = 0x800;
 constexpr uint32_t kStatusAdvance = 0x2;
 constexpr size_t kMaskAdvance = 2;  // the keys that end a page wait
 constexpr int32_t kExemptWindow = int32_t(0x80000000u);
@@ -107,7 +108,7 @@ void CmdPageWait(ArgCursor&) {
         w.waitState = 1;
         return wait();
     }
-    if (gMsgHooks.modeFlags() & kModeSkipping) {
+    if (gScriptModeFlags & kModeSkipping) {
         w.waitState = 0;
         w.markShown = 0;
         return;
@@ -127,7 +128,7 @@ void CmdPageWait(ArgCursor&) {
         const uint32_t p = uint32_t(w.markPlacement);
         w.markX = placed(p & 0xFF, w.markOffsetX, w.penX, ch ? ch->x : 0);
         w.markY = placed((p >> 8) & 0xFF, w.markOffsetY, w.penY, ch ? ch->y : 0);
-        const int32_t id = gMsgHooks.pageId();
+        const int32_t id = gPageId;
         w.markKind = id == -1 ? 0 : (gMsgHooks.pageFlags(id) >> 8) & 0xF;
     }
     if (w.waitState != 0) {
@@ -284,7 +285,7 @@ void CmdReadOnly(ArgCursor& c) {
 
 }  // namespace
 
-bool TXTreplayed() { return (gMsgHooks.modeFlags() & 0x2) && gCurTask && gCurTask == gReplayTask; }
+bool TXTreplayed() { return (gScriptModeFlags & kModeReplay) && gCurTask && gCurTask == gReplayTask; }
 
 void TXTresetExtents(bool every, int32_t s) {
     const TextWindow& w = *gCurWindow;

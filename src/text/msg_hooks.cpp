@@ -3,12 +3,8 @@
 MsgHooks TXTdefaultMsgHooks() {
     MsgHooks h{};
     h.applyStopRequests = [] {};
-    h.pageRead = [] { return int32_t(0); };
-    h.modeFlags = [] { return uint32_t(0); };
-    h.setModeBits = [](uint32_t, int32_t) {};
     h.setGlobalValue = [](int32_t, int32_t) {};
     h.globalFlag = [](int32_t) { return int32_t(0); };
-    h.pageId = [] { return int32_t(-1); };
     h.pageFlags = [](int32_t) { return int32_t(0); };
     return h;
 }

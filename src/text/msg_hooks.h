@@ -1,22 +1,16 @@
 #pragma once
-// What the message code calls of the rooms above it: the save room's stop requests, the
-// read mark of the current page, the skip-rule bits of the script mode word and the global
-// values. The engine fills gMsgHooks at start; the defaults act as if no page was ever read
-// and nothing is stored.
+// What the message code calls of the rooms above it: the save room's stop requests, its
+// global flags and values and its page table (the script mode word is in
+// platform/shared_state.h, the page's read mark in sound/shared_state.h). The engine fills gMsgHooks at start; the
+// defaults act as if no page was ever read and nothing is stored.
 #include <cstdint>
 
 struct MsgHooks {
     // Ends a skip or auto run that was asked to stop (and drops the keys that asked).
     void (*applyStopRequests)();
-    // 1 when the current page was read before.
-    int32_t (*pageRead)();
-    uint32_t (*modeFlags)();
-    // Sets (on != 0) or clears bits of the script mode word, nothing else derived.
-    void (*setModeBits)(uint32_t bits, int32_t on);
     void (*setGlobalValue)(int32_t index, int32_t value);
     int32_t (*globalFlag)(int32_t bit);
-    // The current page id (-1 outside a page) and the page table's flags of an id.
-    int32_t (*pageId)();
+    // The page table's flags of a page id (the current id is in text/shared_state.h).
     int32_t (*pageFlags)(int32_t pageId);
 };
 extern MsgHooks gMsgHooks;

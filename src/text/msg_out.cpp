@@ -5,12 +5,14 @@
 #include "common/cp932.h"
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 #include "platform/system/frame_pacer.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/char_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "sound/shared_state.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
@@ -19,11 +21,9 @@
 
 namespace {
 
-constexpr uint32_t kModeReplay = 0x2;
-constexpr uint32_t kModeSkipping = 0x800;
 constexpr int32_t kPosOffsetMask = 0x0FFFFFFF;
 
-bool replayed() { return (gMsgHooks.modeFlags() & kModeReplay) && gCurTask && gCurTask == gReplayTask; }
+bool replayed() { return (gScriptModeFlags & kModeReplay) && gCurTask && gCurTask == gReplayTask; }
 
 void serviceStops() {
     if (replayed()) return;
@@ -108,7 +108,7 @@ bool TXTprogressive() {
     const TextWindow* w = gCurWindow;
     if (!w || w->speed <= 0 || w->instant != 0) return false;
     if ((gMsgKeyMasks.status & 1) && (gInput.words.slowRepeat & gMsgKeyMasks.mask[1])) return false;
-    const uint32_t mode = gMsgHooks.modeFlags();
+    const uint32_t mode = gScriptModeFlags;
     if (mode & kModeSkipping) return false;
     return !replayed();
 }
@@ -127,7 +127,7 @@ void CmdOpenMsg(ArgCursor& c) {
     TextWindow& w = gTextWindows[size_t(idx)];
     gCurWindow = &w;
     gCurWindowId = w.id;
-    w.speed = gTextSpeed[gMsgHooks.pageRead() ? 1 : 0];
+    w.speed = gTextSpeed[gPageRead ? 1 : 0];
     w.waitState = 0;
     w.instant = 0;
 }

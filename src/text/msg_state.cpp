@@ -3,15 +3,12 @@
 #include "common/char_record.h"
 #include "compositor/blt.h"
 #include "graphics/draw_list.h"
+#include "platform/shared_state.h"
 #include "script/char_table.h"
 #include "script/variables.h"
-#include "text/msg_hooks.h"
 #include "text/text_snapshot.h"
 
-int32_t gMsgHidden = 0;
-uint32_t gCursorHide = 0;
 int32_t gNoSmoothText = 0;
-MsgKeyMasks gMsgKeyMasks = kDefaultMsgKeyMasks;
 
 std::array<MsgHideEntry, kMsgHideEntries> gMsgHideList{};
 int32_t gMsgHideCount = 0;
@@ -80,13 +77,16 @@ void TXTmsgSettingsIO(int32_t mode, const std::array<int32_t, 8>& vars) {
             if (inside(speedVar)) SCRsetVar(speedVar, gTextSpeed[size_t(read)]);
             if (inside(autoVar)) SCRsetVar(autoVar, gAutoWait[size_t(read)]);
             if (inside(voiceVar)) SCRsetVar(voiceVar, (gMsgOptions & voiceBit) ? 1 : 0);
-            if (inside(modeVar)) SCRsetVar(modeVar, (gMsgHooks.modeFlags() & modeBit) ? 1 : 0);
+            if (inside(modeVar)) SCRsetVar(modeVar, (gScriptModeFlags & modeBit) ? 1 : 0);
         } else {
             if (inside(speedVar)) gTextSpeed[size_t(read)] = SCRgetVar(speedVar);
             if (inside(autoVar)) gAutoWait[size_t(read)] = SCRgetVar(autoVar);
             if (inside(voiceVar))
                 gMsgOptions = SCRgetVar(voiceVar) ? (gMsgOptions | voiceBit) : (gMsgOptions & ~voiceBit);
-            if (inside(modeVar)) gMsgHooks.setModeBits(modeBit, SCRgetVar(modeVar) != 0);
+            if (inside(modeVar)) {
+                if (SCRgetVar(modeVar) != 0) gScriptModeFlags |= modeBit;
+                else gScriptModeFlags &= ~modeBit;
+            }
         }
     }
 }

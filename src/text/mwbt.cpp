@@ -17,8 +17,6 @@
 std::array<int32_t, kMwbtCount> gMWBTChars{};
 std::array<int32_t, kMwbtCount> gMWBTBaseCells{};
 std::array<int32_t, kMwbtCount> gMWBTHitChars{};
-uint32_t gMsgOptions = 0;
-std::array<int32_t, 4> gVoiceChannels{};
 
 namespace {
 

@@ -3,21 +3,17 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/input/msg_key_masks.h"
+#include "platform/shared_state.h"
+#include "sound/shared_state.h"
 
-extern int32_t gMsgHidden;
-extern uint32_t gCursorHide;
 extern int32_t gConfigTextCode;
 extern int32_t gNoSmoothText;
 
-// The message key masks (platform/msg_key_masks.h), read by every input frame.
-extern MsgKeyMasks gMsgKeyMasks;
+// The message key masks and the hide words are in platform/shared_state.h.
 void TXTmsgKeyMasksInit();
 
-// The voice channels and the message option word of the message-window buttons, as the
-// sound manager reads them.
-extern std::array<int32_t, 4> gVoiceChannels;
-extern uint32_t gMsgOptions;
+// The voice channels and the message option word of the message-window buttons are in
+// sound/shared_state.h.
 
 void MNUupdateFrame();
 // KeyReset: refills the menu layer's copy of the input from the current input state, or

@@ -2,13 +2,13 @@
 // each option is shown in.
 #include <filesystem>
 
+#include "platform/shared_state.h"
 #include "save/global_save.h"
 #include "save/page_state.h"
 #include "save/sel_memory.h"
 #include "save_fixture.h"
 #include "script/args.h"
 #include "script/char_table.h"
-#include "script/script_hooks.h"
 #include "text/palettes.h"
 
 namespace {
@@ -168,8 +168,8 @@ TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
     gHistory.choices[0] = 1;
     gHistIndex = 0;
     CharRec task{};
-    const ScriptHooks saved = gScriptHooks;
-    gScriptHooks.modeFlags = [] { return uint32_t(0x2); };
+    const uint32_t savedMode = gScriptModeFlags;
+    gScriptModeFlags = kModeReplay;
     gCurTask = gReplayTask = &task;
     auto call = [](const char* name, std::initializer_list<int32_t> args) {
         gArgs = &gArgStack;
@@ -198,5 +198,5 @@ TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
     call("ISelSet", {0});  // the replay records nothing
     EXPECT_EQ(gHistory.choices[0], 1);
     gCurTask = gReplayTask = nullptr;
-    gScriptHooks = saved;
+    gScriptModeFlags = savedMode;
 }

@@ -6,7 +6,9 @@
 
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 #include "script/command_table.h"
+#include "sound/shared_state.h"
 #include "text/escapes.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
@@ -17,8 +19,10 @@
 
 namespace {
 
-uint32_t gMode = 0;
-int32_t gRead = 0;
+// The script mode word the escapes read.
+uint32_t& gMode = gScriptModeFlags;
+// The page's read mark the escapes read.
+int32_t& gRead = gPageRead;
 int32_t gFlagOn = 1;
 
 using textfx::Call;
@@ -29,12 +33,12 @@ protected:
         Text::SetUp();
         SCRresetHandlers();
         TXTbindMessageCommands();
+        savedMode_ = gMode;
+        savedRead_ = gRead;
         gMode = 0;
         gRead = 0;
         gFlagOn = 1;
         gMsgHooks = TXTdefaultMsgHooks();
-        gMsgHooks.modeFlags = [] { return gMode; };
-        gMsgHooks.pageRead = [] { return gRead; };
         gMsgHooks.globalFlag = [](int32_t) { return gFlagOn; };
         gInput = {};
         ADBclearTables();
@@ -47,6 +51,8 @@ protected:
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
+        gMode = savedMode_;
+        gRead = savedRead_;
         gCurTask = nullptr;
         SCRresetHandlers();
         Text::TearDown();
@@ -66,6 +72,8 @@ protected:
         return limit;
     }
     CharRec* task_ = nullptr;
+    uint32_t savedMode_ = 0;
+    int32_t savedRead_ = 0;
     TextWindow* w_ = nullptr;
 };
 

@@ -7,7 +7,8 @@
 
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
-#include "script/script_hooks.h"
+#include "platform/shared_state.h"
+#include "sound/shared_state.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
@@ -15,20 +16,21 @@
 
 namespace {
 
-uint32_t gMode = 0;
+// The script mode word the message output reads.
+uint32_t& gMode = gScriptModeFlags;
 int32_t gStops = 0;
 
 class MsgOut : public textfx::Text {
 protected:
     void SetUp() override {
         Text::SetUp();
+        savedMode_ = gMode;
+        savedRead_ = gPageRead;
+        gPageRead = 0;
         gMode = 0;
         gStops = 0;
         gMsgHooks = TXTdefaultMsgHooks();
-        gMsgHooks.modeFlags = [] { return gMode; };
         gMsgHooks.applyStopRequests = [] { ++gStops; };
-        savedScript_ = gScriptHooks;
-        gScriptHooks.modeFlags = [] { return gMode; };
         gInput = {};
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
@@ -39,7 +41,8 @@ protected:
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
-        gScriptHooks = savedScript_;
+        gMode = savedMode_;
+        gPageRead = savedRead_;
         gCurTask = nullptr;
         Text::TearDown();
     }
@@ -67,7 +70,8 @@ protected:
     }
     int32_t acc() const { return gCharTable[5]->waitTimer; }
 
-    ScriptHooks savedScript_{};
+    uint32_t savedMode_ = 0;
+    int32_t savedRead_ = 0;
     CharRec* task_ = nullptr;
     TextWindow* win_ = nullptr;
 };
@@ -222,7 +226,7 @@ TEST_F(MsgOut, OpenBlockOfUnknownWindowWritesIntoRecordZero) {
     open(5);
     EXPECT_EQ(gCurWindow, win_);
     EXPECT_EQ(win_->speed, 30);
-    gMsgHooks.pageRead = [] { return int32_t(1); };
+    gPageRead = 1;
     open(5);
     EXPECT_EQ(win_->speed, 10);
     textfx::Call().run(CmdCloseMsg);

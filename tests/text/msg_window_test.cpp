@@ -2,6 +2,7 @@
 // cases, the key status word, the record operations and the playback settings.
 #include <gtest/gtest.h>
 
+#include "platform/shared_state.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-uint32_t gMode = 0;
+// The script mode word the message commands read and set.
+uint32_t& gMode = gScriptModeFlags;
 int32_t gGlobal32 = -1;
 
 class MsgWindow : public ::testing::Test {
@@ -26,10 +28,9 @@ protected:
         SCRcharTableInit();
         gVarTable.fill(0);
         TXTmsgInit();
+        savedMode_ = gMode;
         gMode = 0;
         gMsgHooks = TXTdefaultMsgHooks();
-        gMsgHooks.modeFlags = [] { return gMode; };
-        gMsgHooks.setModeBits = [](uint32_t b, int32_t on) { gMode = on ? gMode | b : gMode & ~b; };
         gMsgHooks.setGlobalValue = [](int32_t i, int32_t v) {
             if (i == 32) gGlobal32 = v;
         };
@@ -37,10 +38,12 @@ protected:
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
+        gMode = savedMode_;
         SCRcharTableInit();
         TXTmsgInit();
         SCRresetHandlers();
     }
+    uint32_t savedMode_ = 0;
     static textfx::Call call() { return textfx::Call(); }
     static void run(textfx::Call c, const char* name) { c.run(gScrHandlers[size_t(SCRcommandIndex(name))]); }
     static int32_t shown(int32_t n) { return SCRcharAt(n)->shown; }
@@ -120,15 +123,12 @@ TEST_F(MsgWindow, ResetListAndWords) {
     EXPECT_EQ(SCRgetVar(201), 0x10203);
     // Acts during a replay too.
     gMode = 0x2;
-    const ScriptHooks savedHooks = gScriptHooks;
-    gScriptHooks.modeFlags = [] { return gMode; };
     gReplayTask = gCurTask = SCRcharAlloc(kMainTask);
     run(call(), "MsgHideReset");
     EXPECT_EQ(gMsgHideCount, 0);
     EXPECT_EQ(gMsgHidden, 0);
     EXPECT_EQ(gCursorHide, 0u);
     gReplayTask = gCurTask = nullptr;
-    gScriptHooks = savedHooks;
 }
 
 TEST_F(MsgWindow, KeyMasksAndStatus) {

@@ -10,6 +10,7 @@
 #include "common/cp932.h"
 #include "host/host.h"
 #include "platform/input/cursor_file.h"
+#include "platform/shared_state.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/input/input_devices.h"
@@ -188,8 +189,7 @@ void INPupdateCursor(int32_t force) {
     // The window manager owns the frame and shows its own pointer there.
     const int32_t overFrame = 0;
     const int32_t shown =
-        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gPlatformHooks.cursorHide() & 0xFF) == 0 &&
-                                                     gPlatformHooks.msgHidden() == 0));
+        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gCursorHide & 0xFF) == 0 && gMsgHidden == 0));
     if (!force && shown == gLastShown && overFrame == gLastOverFrame && !(shown && frameChanged)) return;
     gLastShown = shown;
     gLastOverFrame = overFrame;

@@ -7,9 +7,9 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/input/key_map.h"
+#include "platform/shared_state.h"
 #include "platform/system/environment.h"
 #include "platform/system/window_state.h"
-#include "platform/platform_hooks.h"
 
 InputState gInput;
 
@@ -175,14 +175,14 @@ void INPupdateFrame() {
     // The skip and auto keys; the no-wait bit lasts while a key of an enabled mask is down.
     const uint32_t a = INPasyncButtonMask(0xFFFFFFFFu, 0x8001);
     INPskipAutoKeys(a);
-    if (gPlatformHooks.modeFlags() & 0x8) {
-        const MsgKeyMasks& k = gPlatformHooks.keyMasks();
+    if (gScriptModeFlags & kModeRunning) {
+        const MsgKeyMasks& k = gMsgKeyMasks;
         uint32_t enabled = 0;
         if (k.status & 0x4) enabled |= k.mask[4] | k.mask[5] | k.mask[6];
         if (k.status & 0x40) enabled |= k.mask[8];
         if (k.status & 0x8) enabled |= k.mask[7];
         if (k.status & 0x80) enabled |= k.mask[9];
-        if ((a & enabled) == 0) gPlatformHooks.clearModeBits(0x8);
+        if ((a & enabled) == 0) gScriptModeFlags &= ~kModeRunning;
     }
 
     if (s.keyMouse != 0) movePointerByKeys();

@@ -4,6 +4,7 @@
 #include "platform/input/input_state.h"
 #include "common/well_known.h"
 #include "platform/platform_hooks.h"
+#include "platform/shared_state.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ void applyAction(uint32_t action) {
 }  // namespace
 
 void INPskipAutoKeys(uint32_t a) {
-    const uint32_t m = gPlatformHooks.modeFlags();
-    const MsgKeyMasks& k = gPlatformHooks.keyMasks();
+    const uint32_t m = gScriptModeFlags;
+    const MsgKeyMasks& k = gMsgKeyMasks;
     const uint32_t status = k.status;
     const uint32_t held = gInput.words.held, released = gInput.words.released;
-    const bool quiet = (gPlatformHooks.msgHidden() & 0xFF) == 0 && ((gPlatformHooks.cursorHide() >> 16) & 0xFF) == 0;
+    const bool quiet = (gMsgHidden & 0xFF) == 0 && ((gCursorHide >> 16) & 0xFF) == 0;
     const bool keysMayStop = gPlatformHooks.getVar(kVarNoFastSkip) == 0;
     const bool skipKeys = (m & 0x100) && !(m & 0x200);
 

@@ -4,6 +4,7 @@
 
 #include "common/well_known.h"
 #include "platform/platform_hooks.h"
+#include "platform/shared_state.h"
 
 int32_t gFramePeriodMs = 16;
 int32_t gFastForward = 0;
@@ -29,7 +30,7 @@ void SYSpacerInit() {
 
 bool SYSfastMode() {
     return gFastForward != 0 ||
-           ((gPlatformHooks.modeFlags() & 0x400) != 0 && gPlatformHooks.getVar(kVarNoFastSkip) == 0);
+           ((gScriptModeFlags & kModeSkipRequested) != 0 && gPlatformHooks.getVar(kVarNoFastSkip) == 0);
 }
 
 void SYSpaceReset(int32_t now, bool clearRing) {

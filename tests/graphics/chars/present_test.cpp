@@ -9,6 +9,7 @@
 #include "engine/frame_driver.h"
 #include "platform/system/frame_pacer.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 
 namespace {
 
@@ -175,15 +176,18 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     gWaitCursorKind[2] = 4;  // mark kind 1
     gFramesThisPass = 1;
     static int32_t markKind = 0;
-    static uint32_t hide = 0;
-    static int32_t hidden = 0;
+    // The message layer's hide words the marks read.
+    uint32_t& hide = gCursorHide;
+    int32_t& hidden = gMsgHidden;
+    const uint32_t savedHide = hide;
+    const int32_t savedHidden = hidden;
+    hide = 0;
+    hidden = 0;
     const GraphicsHooks saved = gGraphicsHooks;
     gGraphicsHooks.waitMark = [](int32_t* x, int32_t* y, int32_t* s) {
         *x = 130, *y = 420, *s = markKind;
         return int32_t(1);
     };
-    gGraphicsHooks.cursorHide = [] { return hide; };
-    gGraphicsHooks.msgHidden = [] { return hidden; };
     std::array<CursorMark, 2> marks{};
     ASSERT_EQ(DXGLcursorMarks(marks), 1);
     EXPECT_EQ(marks[0].kind, 3);
@@ -204,6 +208,8 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
         EXPECT_EQ(DXGLcursorMarks(marks), 0) << h << " " << m;
     }
     gGraphicsHooks = saved;
+    hide = savedHide;
+    hidden = savedHidden;
     INPcursorInit();
 }
 

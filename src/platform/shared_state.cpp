@@ -1,0 +1,6 @@
+#include "platform/shared_state.h"
+
+uint32_t gScriptModeFlags = kModeFlagsStart;
+int32_t gMsgHidden = 0;
+uint32_t gCursorHide = 0;
+MsgKeyMasks gMsgKeyMasks = kDefaultMsgKeyMasks;

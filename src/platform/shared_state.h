@@ -1,0 +1,32 @@
+#pragma once
+// The words that input, the cursor, the frame pacing and every room above them read, kept
+// here, in the lowest room that reads them: the rooms that give them their meaning set them
+// (the save room the script mode word and its skip rules, the text room the message layer's
+// hide words and key masks), the rooms below read them directly.
+#include <cstdint>
+
+#include "platform/input/msg_key_masks.h"
+
+// Bits of the script mode word.
+inline constexpr uint32_t kModeReplay = 0x2;
+inline constexpr uint32_t kModeRunning = 0x8;
+inline constexpr uint32_t kModeSkipKeys = 0x100;
+inline constexpr uint32_t kModeSkipRequested = 0x400;
+inline constexpr uint32_t kModeSkipping = 0x800;
+inline constexpr uint32_t kModeStopSkip = 0x1000;
+inline constexpr uint32_t kModeAutoKey = 0x1000000;
+inline constexpr uint32_t kModeAutoRequested = 0x4000000;
+inline constexpr uint32_t kModeAuto = 0x8000000;
+inline constexpr uint32_t kModeStopAuto = 0x10000000;
+inline constexpr uint32_t kModeFlagsStart = kModeSkipKeys | kModeAutoKey;
+
+// The script mode word; SAVsetModeFlags (save/progress_state.h) changes it with the rules
+// that derive the running bits, SAVprogressInit restores its start.
+extern uint32_t gScriptModeFlags;
+
+// The message layer's hide words (the text room's message-window and menu code set them).
+extern int32_t gMsgHidden;
+extern uint32_t gCursorHide;
+
+// The message key masks, read by every input frame; TXTmsgKeyMasksInit restores them.
+extern MsgKeyMasks gMsgKeyMasks;
