@@ -28,7 +28,6 @@ void ENGinstallHooks() {
     PlatformHooks& p = gPlatformHooks;
     p.getVar = SCRgetVar;
     p.setModeFlags = SAVsetModeFlags;
-    p.globalFlag = SAVgetGlobalFlag;
     p.refreshMenuInput = MNUrefreshInputFrame;
     p.loadSurf = DXGLloadSurf;
     p.freeSurf = [](int32_t n) {
@@ -58,7 +57,6 @@ void ENGinstallHooks() {
         return (k >= 0 && k < kInfoFiles && i >= 0 && i < 8) ? gIFileValues[size_t(k)][size_t(i)] : 0;
     };
     g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
-    g.globalValue = SAVgetGlobalValue;
     g.waitMark = [](int32_t* x, int32_t* y, int32_t* kind) {
         for (const TextWindow& w : gTextWindows)
             if (w.markShown) {
@@ -76,7 +74,6 @@ void ENGinstallHooks() {
     MsgHooks& m = gMsgHooks;
     m.applyStopRequests = SAVapplyStopRequests;
     m.setGlobalValue = SAVsetGlobalValue;
-    m.globalFlag = SAVgetGlobalFlag;
     m.pageFlags = SAVpageFlagsOf;
 
     SaveHooks& v = gSaveHooks;

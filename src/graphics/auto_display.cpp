@@ -100,7 +100,7 @@ struct StepRun {
 bool earlyFinish(const AutoDBStep& step) {
     if ((step.flags & kAdbEndOnButton) && gInput.words.pressed != 0) return true;
     if ((step.flags & kAdbEndOnSkip) && (gScriptModeFlags & kModeSkipRequested)) return true;
-    if ((step.flags & kAdbEndOnValue25) && gGraphicsHooks.globalValue(25) < 1) return true;
+    if ((step.flags & kAdbEndOnValue25) && SYSglobalValue(25) < 1) return true;
     return false;
 }
 

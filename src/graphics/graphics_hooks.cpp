@@ -9,7 +9,6 @@ constexpr GraphicsHooks kDefaultHooks = {
     .findInfoFile = [](uint32_t, const int32_t*, int32_t) { return int32_t(-1); },
     .infoFileValue = [](int32_t, int32_t) { return int32_t(0); },
     .storeSnapshotThumb = [](const uint8_t*) {},
-    .globalValue = [](int32_t) { return int32_t(0); },
     .waitMark = [](int32_t*, int32_t*, int32_t*) { return int32_t(0); },
 };
 }  // namespace

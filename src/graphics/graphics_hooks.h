@@ -17,8 +17,6 @@ struct GraphicsHooks {
     int32_t (*infoFileValue)(int32_t k, int32_t i);
     // Copies a 22,500-byte thumbnail into the current page snapshot.
     void (*storeSnapshotThumb)(const uint8_t* data);
-    // Global value i of the global save.
-    int32_t (*globalValue)(int32_t i);
     // The lowest-numbered text window showing its page-wait mark: 1 with the mark's place on
     // the back page and its kind (bits 8-11 of the page's flags), else 0.
     int32_t (*waitMark)(int32_t* x, int32_t* y, int32_t* markKind);

@@ -10,7 +10,6 @@ struct PlatformHooks {
     int32_t (*getVar)(int32_t i);
     // As SAVsetModeFlags: 1 sets the bits, 2 clears them, any other replaces the word.
     void (*setModeFlags)(uint32_t bits, int32_t operation);
-    int32_t (*globalFlag)(int32_t bit);
     // KeyReset's refill of the menu layer's input copy.
     void (*refreshMenuInput)();
     // Loads a picture into surface slot n, as DXGLloadSurf.

@@ -1,8 +1,10 @@
 #pragma once
 // The words that input, the cursor, the frame pacing and every room above them read, kept
 // here, in the lowest room that reads them: the rooms that give them their meaning set them
-// (the save room the script mode word and its skip rules, the text room the message layer's
-// hide words and key masks), the rooms below read them directly.
+// (the save room the script mode word and its skip rules and the global flags and values, the
+// text room the message layer's hide words and key masks), the rooms below read them directly.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/input/msg_key_masks.h"
@@ -30,3 +32,20 @@ extern uint32_t gCursorHide;
 
 // The message key masks, read by every input frame; TXTmsgKeyMasksInit restores them.
 extern MsgKeyMasks gMsgKeyMasks;
+
+// The global save's flags (bit n of word n / 32) and values. The save room reads them from its
+// file and changes them only through SAVsetGlobalFlag and SAVsetGlobalValue, which write the
+// file again (save/progress_state.h); the cursor, the auto display and the message layer read.
+inline constexpr int32_t kGlobalFlagCount = 3200;
+inline constexpr int32_t kGlobalValueCount = 400;
+extern std::array<uint32_t, kGlobalFlagCount / 32> gGlobalFlags;
+extern std::array<int32_t, kGlobalValueCount> gGlobalValues;
+
+// 1 when the flag is set; 0 for a bit outside the flags.
+inline int32_t SYSglobalFlag(int32_t bit) {
+    return (bit >= 0 && bit < kGlobalFlagCount && ((gGlobalFlags[size_t(bit >> 5)] >> (bit & 31)) & 1u)) ? 1 : 0;
+}
+// The value; 0 for an index outside the values.
+inline int32_t SYSglobalValue(int32_t index) {
+    return (index >= 0 && index < kGlobalValueCount) ? gGlobalValues[size_t(index)] : 0;
+}

@@ -41,7 +41,7 @@ void getWords(const uint8_t* p, uint32_t* w, size_t n) {
 }
 
 void setFlag(int32_t bit, bool on) {
-    if (bit >= 0 && bit < kGlobalFlagCount && putBit(gGlobalSave.flags.data(), bit, on)) SAVwriteGlobal();
+    if (bit >= 0 && bit < kGlobalFlagCount && putBit(gGlobalFlags.data(), bit, on)) SAVwriteGlobal();
 }
 
 // Read marks are many and come one a page: a change that only adds marks waits until a
@@ -143,9 +143,9 @@ int32_t SAVwriteGlobal() {
     uint32_t len = 20;
     if (!FPKscramble(file.data(), 28, len) || len != 28) return 0;
     putWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
-    putWords(&file[kGlobalFlagsAt], gGlobalSave.flags.data(), gGlobalSave.flags.size());
-    for (size_t i = 0; i < gGlobalSave.values.size(); ++i)
-        gsx::writeLE32(&file[kGlobalValuesAt + 4 * i], uint32_t(gGlobalSave.values[i]));
+    putWords(&file[kGlobalFlagsAt], gGlobalFlags.data(), gGlobalFlags.size());
+    for (size_t i = 0; i < gGlobalValues.size(); ++i)
+        gsx::writeLE32(&file[kGlobalValuesAt + 4 * i], uint32_t(gGlobalValues[i]));
     for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
@@ -189,9 +189,8 @@ const char* SAVloadGlobalImage(const uint8_t* file, size_t size) {
     if (!FPKunscramble(head, len) || len != 20) return "bad scrambling";
     if (std::memcmp(head + 12, magic.data(), 8) != 0) return "another magic";
     getWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
-    getWords(&file[kGlobalFlagsAt], gGlobalSave.flags.data(), gGlobalSave.flags.size());
-    for (size_t i = 0; i < gGlobalSave.values.size(); ++i)
-        gGlobalSave.values[i] = gsx::readLE32s(&file[kGlobalValuesAt + 4 * i]);
+    getWords(&file[kGlobalFlagsAt], gGlobalFlags.data(), gGlobalFlags.size());
+    for (size_t i = 0; i < gGlobalValues.size(); ++i) gGlobalValues[i] = gsx::readLE32s(&file[kGlobalValuesAt + 4 * i]);
     for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
         gGlobalSave.selMem[i].page = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i]);
         gGlobalSave.selMem[i].bits = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i + 4]);
@@ -215,19 +214,15 @@ int32_t SAVreadGlobal() {
     return 1;
 }
 
-int32_t SAVgetGlobalFlag(int32_t bit) {
-    return (bit >= 0 && bit < kGlobalFlagCount && getBit(gGlobalSave.flags.data(), bit)) ? 1 : 0;
-}
+int32_t SAVgetGlobalFlag(int32_t bit) { return SYSglobalFlag(bit); }
 void SAVsetGlobalFlag(int32_t bit) { setFlag(bit, true); }
 void SAVclearGlobalFlag(int32_t bit) { setFlag(bit, false); }
 
-int32_t SAVgetGlobalValue(int32_t index) {
-    return (index >= 0 && index < kGlobalValueCount) ? gGlobalSave.values[size_t(index)] : 0;
-}
+int32_t SAVgetGlobalValue(int32_t index) { return SYSglobalValue(index); }
 
 void SAVsetGlobalValue(int32_t index, int32_t value) {
-    if (index < 0 || index >= kGlobalValueCount || gGlobalSave.values[size_t(index)] == value) return;
-    gGlobalSave.values[size_t(index)] = value;
+    if (index < 0 || index >= kGlobalValueCount || gGlobalValues[size_t(index)] == value) return;
+    gGlobalValues[size_t(index)] = value;
     SAVwriteGlobal();
 }
 
@@ -245,6 +240,8 @@ void SAVmarkPageRead(int32_t page) {
 
 void SAVglobalInit() {
     gGlobalSave = GlobalSaveData{};
+    gGlobalFlags.fill(0);
+    gGlobalValues.fill(0);
     gGlobalSaveOn = 0;
     gRefusedName.clear();
     gMarksPending = false;

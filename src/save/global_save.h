@@ -16,10 +16,10 @@ struct SelMemEntry {
 };
 static_assert(std::is_standard_layout_v<SelMemEntry> && sizeof(SelMemEntry) == 8);
 
+// The file's other two areas, the flags and the values, are kept in platform/shared_state.h
+// (gGlobalFlags, gGlobalValues), where the rooms below read them.
 struct GlobalSaveData {
     std::array<uint32_t, kPageNumbers / 32> readMarks;
-    std::array<uint32_t, 100> flags;
-    std::array<int32_t, 400> values;
     std::array<SelMemEntry, kSelMemEntries> selMem;
 };
 extern GlobalSaveData gGlobalSave;

@@ -1,8 +1,9 @@
 #pragma once
 // The progress words that the engine (and input, through its hooks) reads and writes: the
-// global flags and values and the present request of a page end; the script mode word is
-// in platform/shared_state.h, changed here by SAVsetModeFlags, and the page's read mark
-// gPageRead in sound/shared_state.h.
+// global flags and values and the present request of a page end. The script mode word and
+// the global flags and values are kept in platform/shared_state.h, changed here (by
+// SAVsetModeFlags and the global setters, which write the global save), and the page's read
+// mark gPageRead in sound/shared_state.h.
 #include <cstdint>
 
 #include "common/well_known.h"
@@ -13,9 +14,6 @@ extern int32_t gGlobalSaveOn;
 extern int32_t gPresentRequest;
 extern int32_t gSkipPresentInterval;
 extern int32_t gPageHookMask;
-
-inline constexpr int32_t kGlobalFlagCount = 3200;
-inline constexpr int32_t kGlobalValueCount = 400;
 
 // 1 when the global save file exists and is valid; 0 keeps the defaults.
 int32_t SAVreadGlobal();

@@ -319,7 +319,7 @@ void CmdVoice(ArgCursor& c) {
     if ((mode & kModeAuto) && gTextSpeed[size_t(read)] <= 0 && gAutoWait[size_t(read)] <= 0 &&
         !(gMsgOptions & (1u << read)))
         return;
-    if (sp < 0 || sp >= kSpeakers || !gMsgHooks.globalFlag(gSpeakerVoiceFlag[size_t(sp)])) {
+    if (sp < 0 || sp >= kSpeakers || !SYSglobalFlag(gSpeakerVoiceFlag[size_t(sp)])) {
         SNDstopChannel(ch);
         return;
     }

@@ -8,11 +8,11 @@
 #include "graphics/hit_test.h"
 #include "graphics/paste.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/variables.h"
 #include "sound/dsl.h"
-#include "text/msg_hooks.h"
 #include "text/msg_state.h"
 #include "text/speakers.h"
 #include "text/text_services.h"
@@ -164,7 +164,7 @@ bool voiceOn() {
     const int32_t slot = SCRgetVar(kVarVoiceSlot), speaker = SCRgetVar(kVarSpeaker);
     // Only the four voice slots and the speakers of the table have a voice.
     if (slot < 0 || slot > 3 || speaker < 0 || speaker >= kSpeakers) return false;
-    return gMsgHooks.globalFlag(gSpeakerVoiceFlag[size_t(speaker)]) != 0;
+    return SYSglobalFlag(gSpeakerVoiceFlag[size_t(speaker)]) != 0;
 }
 
 uint32_t frame() {

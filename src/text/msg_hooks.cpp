@@ -4,7 +4,6 @@ MsgHooks TXTdefaultMsgHooks() {
     MsgHooks h{};
     h.applyStopRequests = [] {};
     h.setGlobalValue = [](int32_t, int32_t) {};
-    h.globalFlag = [](int32_t) { return int32_t(0); };
     h.pageFlags = [](int32_t) { return int32_t(0); };
     return h;
 }

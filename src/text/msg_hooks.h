@@ -9,7 +9,6 @@ struct MsgHooks {
     // Ends a skip or auto run that was asked to stop (and drops the keys that asked).
     void (*applyStopRequests)();
     void (*setGlobalValue)(int32_t index, int32_t value);
-    int32_t (*globalFlag)(int32_t bit);
     // The page table's flags of a page id (the current id is in text/shared_state.h).
     int32_t (*pageFlags)(int32_t pageId);
 };

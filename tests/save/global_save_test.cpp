@@ -235,7 +235,7 @@ TEST_F(GlobalSave, FileNames) {
 }
 
 TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {
-    for (int32_t i = 0; i < 5; ++i) gGlobalSave.values[size_t(i)] = 10 + i;
+    for (int32_t i = 0; i < 5; ++i) gGlobalValues[size_t(i)] = 10 + i;
     run("@4994 = -7\nIGblValGet 4990, -5, 0x7FFFFFFF\n");
     EXPECT_EQ(var(4994), -7);
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(var(4995 + i), 10 + i) << i;

@@ -23,7 +23,8 @@ namespace {
 uint32_t& gMode = gScriptModeFlags;
 // The page's read mark the escapes read.
 int32_t& gRead = gPageRead;
-int32_t gFlagOn = 1;
+// Every global flag at once, set or clear (the speakers' voice flags the escapes read).
+void allGlobalFlags(int32_t on) { gGlobalFlags.fill(on ? ~0u : 0u); }
 
 using textfx::Call;
 
@@ -37,9 +38,9 @@ protected:
         savedRead_ = gRead;
         gMode = 0;
         gRead = 0;
-        gFlagOn = 1;
+        savedFlags_ = gGlobalFlags;
+        allGlobalFlags(1);
         gMsgHooks = TXTdefaultMsgHooks();
-        gMsgHooks.globalFlag = [](int32_t) { return gFlagOn; };
         gInput = {};
         ADBclearTables();
         usualFonts();
@@ -53,6 +54,7 @@ protected:
         gMsgHooks = TXTdefaultMsgHooks();
         gMode = savedMode_;
         gRead = savedRead_;
+        gGlobalFlags = savedFlags_;
         gCurTask = nullptr;
         SCRresetHandlers();
         Text::TearDown();
@@ -74,6 +76,7 @@ protected:
     CharRec* task_ = nullptr;
     uint32_t savedMode_ = 0;
     int32_t savedRead_ = 0;
+    std::array<uint32_t, kGlobalFlagCount / 32> savedFlags_{};
     TextWindow* w_ = nullptr;
 };
 
@@ -583,7 +586,7 @@ TEST_F(Escapes, VoiceGates) {
         gPageVoiceDone = 0;
         gMsgVoice = {};
         gMode = k.mode;
-        gFlagOn = k.flag;
+        allGlobalFlags(k.flag);
         run("\\Voice(", Call().i(k.slot).i(3).i(120).i(80));
         EXPECT_EQ(gPageVoiceDone == 1, k.recorded) << k.what;
         if (k.recorded) {

@@ -2,6 +2,7 @@
 // precedence of one frame's actions, with the input words set as the polling leaves them.
 #include "graphics/paste.h"
 #include "platform/input/input_state.h"
+#include "platform/shared_state.h"
 #include "text/history_ctrl.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
@@ -40,7 +41,9 @@ protected:
         row(kBlUp, {button, kUp, 51, 0, -1, -1});
         row(kBlDown, {button, kDown, 51, 0, -1, -1});
         gSpeakerVoiceFlag[2] = 77;
-        gMsgHooks.globalFlag = [](int32_t bit) { return int32_t(bit == 77); };
+        savedFlags_ = gGlobalFlags;
+        gGlobalFlags.fill(0);
+        gGlobalFlags[77 / 32] = 1u << (77 % 32);  // only flag 77
         entries(10, 5);
         SCRsetVar(196, -1);
         SCRsetVar(197, 2);
@@ -49,9 +52,11 @@ protected:
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
+        gGlobalFlags = savedFlags_;
         gInput = InputState{};
         Text::TearDown();
     }
+    std::array<uint32_t, kGlobalFlagCount / 32> savedFlags_{};
     static Call hc() { return Call(); }
     static void make(int32_t n, int32_t surf, int32_t x, int32_t y) {
         CharRec& c = *(gCharTable[size_t(n)] = std::make_unique<CharRec>());

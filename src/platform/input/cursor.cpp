@@ -149,7 +149,7 @@ void INPloadCursor(const char* name) {
         return;
     }
     const std::string given(name);  // a copy: the name may be gCursorPath itself
-    std::string candidate = withExtension(given, gPlatformHooks.globalFlag(kGlobalFlagCursorAni) ? "ANI" : "OVL");
+    std::string candidate = withExtension(given, SYSglobalFlag(kGlobalFlagCursorAni) ? "ANI" : "OVL");
     std::string found;
     int32_t where = 0;
     for (;;) {
