@@ -1,7 +1,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "compositor/blt_fast.h"
 #include "platform/system/environment.h"
@@ -20,19 +19,6 @@ Isa cap() {
 Isa held(Isa isa) { return isa < bestIsa() ? isa : bestIsa(); }
 
 std::atomic<Isa> gIsa{held(cap())};
-std::once_flag gShown;
-
-// Said once, at the first blend, where the debug output is already set up.
-Isa inUse() {
-    const Isa isa = gIsa;
-    std::call_once(gShown, [isa] {
-        const char* v = std::getenv("GSX_ISA");
-        SYSdebugOutHost("compositor: blends with %s (%s)\n", isaName(isa),
-                        v && *v ? "held by GSX_ISA" : "the best the processor has");
-    });
-    return isa;
-}
-
 }  // namespace
 
 Isa bestIsa() {
@@ -45,12 +31,18 @@ void useIsa(Isa isa) { gIsa = held(isa); }
 Isa currentIsa() { return gIsa; }
 const char* isaName(Isa isa) { return isa == Isa::Avx512 ? "AVX-512" : isa == Isa::Avx2 ? "AVX2" : "SSE2"; }
 
+void announceIsa() {
+    const char* v = std::getenv("GSX_ISA");
+    SYSdebugOutHost("compositor: blends with %s (%s)\n", isaName(gIsa),
+                    v && *v ? "held by GSX_ISA" : "the best the processor has");
+}
+
 DrawRows drawRows() {
-    const Isa isa = inUse();
+    const Isa isa = gIsa;
     return isa == Isa::Avx512 ? drawRowsAvx512 : isa == Isa::Avx2 ? drawRowsAvx2 : drawRowsSse2;
 }
 ScaledRows scaledRows() {
-    const Isa isa = inUse();
+    const Isa isa = gIsa;
     return isa == Isa::Avx512 ? scaledRowsAvx512 : isa == Isa::Avx2 ? scaledRowsAvx2 : scaledRowsSse2;
 }
 

@@ -27,6 +27,8 @@ Isa bestIsa();
 void useIsa(Isa isa);
 Isa currentIsa();
 const char* isaName(Isa isa);
+// Says on the debug output which set the blends use (once the engine's output is set up).
+void announceIsa();
 DrawRows drawRows();
 ScaledRows scaledRows();
 

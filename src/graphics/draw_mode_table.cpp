@@ -1,6 +1,7 @@
 // The draw-mode table, and the entries of the effects that read a data table.
 #include "graphics/draw_mode_table.h"
 
+#include "compositor/blt_fast.h"
 #include "compositor/ext_prm.h"
 #include "compositor/fx_context.h"
 #include "script/char_table.h"
@@ -53,6 +54,7 @@ int32_t BLThasMmx() {
 int32_t BLTinit() {
     const int32_t has = BLThasMmx();
     if (has) gDrawModeTablePtr = gDrawModeTable.data();
+    blt::announceIsa();
     return has;
 }
 
