@@ -34,13 +34,14 @@ std::span<const char> SCRvarText(int32_t index) {
 
 const ScrToken kNoArg{0, 0, int16_t(kTagRuntime), 0};
 
-const ScrToken* nextArg(ArgCursor& c) {
+const ScrToken* nextArgOn(const ScrArgStack& s, ArgCursor& c) {
     if (c.next >= c.count) return nullptr;
-    const int32_t pos = gArgs->depth + c.next;
+    const int32_t pos = s.depth + c.next;
     ++c.next;
     if (pos < 0 || pos >= kArgStackSize) return &kNoArg;
-    return &gArgs->e[size_t(pos)];
+    return &s.e[size_t(pos)];
 }
+const ScrToken* nextArg(ArgCursor& c) { return nextArgOn(*gArgs, c); }
 
 }  // namespace
 
@@ -97,6 +98,11 @@ ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
     if (gScrFetchProbe) probe(c, 'n');
     if (const ScrToken* a = nextArg(c)) out = SCRtokenIntSlow(*a, out);
     return c;
+}
+
+int32_t SCRargIntOn(const ScrArgStack& s, ArgCursor& c, int32_t preset) {
+    const ScrToken* a = nextArgOn(s, c);
+    return a ? SCRtokenInt(*a, preset) : preset;
 }
 
 void SCRassignToken(const ScrToken& target, int32_t v) {
@@ -172,12 +178,4 @@ ScrArgContext SCRuseArgStack(ScrArgStack* s, std::span<const char> strings) {
     gArgs = s;
     gArgStrings = strings;
     return old;
-}
-
-void SCRrunOnStack(ScrArgStack& s, std::span<const char> strings, ScrHandler h, ArgCursor& c) {
-    struct Restore {
-        ScrArgContext old;
-        ~Restore() { SCRuseArgStack(old.args, old.strings); }
-    } const restore{SCRuseArgStack(&s, strings)};
-    h(c);
 }

@@ -2,9 +2,8 @@
 // The argument stack and the fetch helpers every command handler uses.
 //
 // While a handler runs, argument i of its cursor lies at stack position depth + i. The
-// compiler evaluates constant expressions through the same handlers on a stack of its own
-// (SCRrunOnStack), so a compile started from inside a handler never disturbs the
-// arguments that handler is still reading.
+// compiler folds constants on a stack of its own through the On forms below, so a compile
+// started from inside a handler never disturbs the arguments that handler is still reading.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +30,10 @@ extern ScrArgStack* gArgs;
 extern std::span<const char> gArgStrings;
 
 // Pushes an operand; dropped when the stack is full.
-inline void SCRpushArg(const ScrToken& t) {
-    if (gArgs->depth < kArgStackSize) gArgs->e[size_t(gArgs->depth++)] = t;
+inline void SCRpushArgOn(ScrArgStack& s, const ScrToken& t) {
+    if (s.depth < kArgStackSize) s.e[size_t(s.depth++)] = t;
 }
+inline void SCRpushArg(const ScrToken& t) { SCRpushArgOn(*gArgs, t); }
 
 // One argument token as an integer, as SCRgetInt reads it; preset for a tag without one.
 int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset);
@@ -106,6 +106,8 @@ inline int32_t SCRargInt(ArgCursor& c, int32_t preset = 0) {
 }
 // The next argument as text of at most cap - 1 bytes ("" when there is none).
 std::string SCRargStr(ArgCursor& c, size_t cap = 260);
+// SCRargInt on the stack given (the compiler folding constants: never probed).
+int32_t SCRargIntOn(const ScrArgStack& s, ArgCursor& c, int32_t preset = 0);
 
 inline void SCRpushInt(int32_t v) { SCRpushArg(SCRmakeOperand(kTagInt, v)); }
 void SCRpushGlobalRef(int32_t index);
@@ -120,6 +122,3 @@ struct ScrArgContext {
     std::span<const char> strings;
 };
 ScrArgContext SCRuseArgStack(ScrArgStack* s, std::span<const char> strings);
-// Runs one handler on the caller's stack and string area (the compiler folding constants);
-// the helpers' previous ones are back when it returns, however it returns.
-void SCRrunOnStack(ScrArgStack& s, std::span<const char> strings, ScrHandler h, ArgCursor& c);

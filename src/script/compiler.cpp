@@ -13,6 +13,7 @@
 #include "script/args.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
+#include "script/fold.h"
 #include "script/slots.h"
 #include "script/source_check.h"
 #include "script/variables.h"
@@ -216,7 +217,8 @@ bool Compiler::reduce() {
     }
     if (t.index >= kScrFnMouseX) checkArguments(t.index, t.firstArg, n);
     if ((t.index == SCRcmd("@") || t.index == SCRcmd("@@")) && n == 1) checkVariable(operands_.e[size_t(t.firstArg)]);
-    bool foldable = !(e.flags & kCmdNoFold) && gScrHandlers[size_t(t.index)] != nullptr;
+    const ScrFoldFn fold = (e.flags & kCmdNoFold) ? nullptr : SCRfoldFor(gScrHandlers[size_t(t.index)]);
+    bool foldable = fold != nullptr;
     for (int32_t i = base; i < d && foldable; ++i)
         if (SCRtag(operands_.e[size_t(i)]) & 0x30) foldable = false;
     --opDepth_;
@@ -225,7 +227,7 @@ bool Compiler::reduce() {
         // A grouping bracket's handler reads its first argument only: the cursor counts at
         // most what it can hold.
         ArgCursor c{0, int8_t(std::min(d - base, 127)), int16_t(t.index), 0};
-        SCRrunOnStack(operands_, {out_.data.data(), out_.data.size()}, gScrHandlers[size_t(t.index)], c);
+        fold(operands_, c);
         // Exactly the entry's results stay, whatever the handler pushed.
         const int32_t want = std::min(base + e.results, kArgStackSize);
         for (int32_t i = operands_.depth; i < want; ++i) operands_.e[size_t(i)] = SCRmakeOperand(kTagInt, 0);

@@ -2,7 +2,7 @@
 // The compiler: source text of one script to the sections of its compiled form.
 //
 // Stages: scanning (scan.cpp: lines, blanks, tokens, command lookup), the expression
-// machinery (SCRemit: operator precedence, constant folding through the real handlers,
+// machinery (SCRemit: operator precedence, constant folding through the handlers' fold forms,
 // emission in run order) and the line loop with its contexts (compiler.cpp).
 #include <cstdint>
 #include <functional>
@@ -40,7 +40,7 @@ struct ScrCompileContext {
     // must grow with the source, not with the square of its messages).
     uint64_t lineCountBytes = 0;
     // The operand stack: what a statement's commands wait on, and where constants are folded
-    // by the real handlers (never the interpreter's, which a handler may still be reading).
+    // by the handlers' fold forms (never the interpreter's, which a handler may still be reading).
     ScrArgStack operands;
 };
 

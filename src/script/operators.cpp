@@ -1,5 +1,5 @@
-// Statement end, operators and built-in functions. They touch nothing but their arguments,
-// their result and read-only inputs, since the compiler runs them to fold constants.
+// Statement end, operators and built-in functions. The pure ones have a fold form, the same
+// operation on a stack the caller names, which the compiler runs to fold constants.
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "platform/system/random.h"
 #include "script/args.h"
 #include "script/builtin_input.h"
+#include "script/fold.h"
 #include "script/handlers.h"
 #include "script/operator_formulas.h"
 #include "script/runner.h"
@@ -36,6 +37,32 @@ int32_t truncDouble(double v) {
 }
 
 int32_t mulShift16(int32_t s, int32_t m) { return gsx::safeDiv(gsx::wrapMul(s, m), 65536); }
+
+int32_t bitMask(int32_t a, int32_t b) { return a & ~b; }
+int32_t sinMul(int32_t a, int32_t m) { return mulShift16(SYSsin16(a), m); }
+int32_t cosMul(int32_t a, int32_t m) { return mulShift16(SYScos16(a), m); }
+int32_t angle(int32_t x, int32_t y) { return truncDouble(std::atan2(double(y), double(x)) * 32768.0 / M_PI); }
+int32_t distance(int32_t x, int32_t y) { return truncDouble(std::sqrt(double(x) * x + double(y) * y)); }
+int32_t squareRoot(int32_t a) { return a < 0 ? 0 : truncDouble(std::sqrt(double(a))); }
+
+// The fold forms: the handlers' operations, fetching and pushing on the stack given.
+template <auto F>
+void unaryOn(ScrArgStack& s, ArgCursor& c) {
+    const int32_t a = SCRargIntOn(s, c);
+    SCRpushArgOn(s, SCRmakeOperand(kTagInt, F(a)));
+}
+
+template <auto F>
+void binaryOn(ScrArgStack& s, ArgCursor& c) {
+    const int32_t a = SCRargIntOn(s, c);
+    const int32_t b = SCRargIntOn(s, c);
+    SCRpushArgOn(s, SCRmakeOperand(kTagInt, F(a, b)));
+}
+
+template <uint16_t Tag>
+void referenceOn(ScrArgStack& s, ArgCursor& c) {
+    SCRpushArgOn(s, SCRmakeOperand(Tag, SCRargIntOn(s, c)));
+}
 
 }  // namespace
 
@@ -93,23 +120,60 @@ void FnAINBOX(ArgCursor& c) {
 
 void FnFileFlag(ArgCursor&) { SCRpushInt(0); }
 void FnPADALL(ArgCursor&) { SCRpushInt(int32_t(SCRinputView().padAll)); }
-void FnBitMask(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t b) { return a & ~b; });
-}
-void FnSinMul(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t m) { return mulShift16(SYSsin16(a), m); });
-}
-void FnCosMul(ArgCursor& c) {
-    binary(c, [](int32_t a, int32_t m) { return mulShift16(SYScos16(a), m); });
-}
-
-void FnAng(ArgCursor& c) {
-    binary(c, [](int32_t x, int32_t y) { return truncDouble(std::atan2(double(y), double(x)) * 32768.0 / M_PI); });
-}
-void FnDist(ArgCursor& c) {
-    binary(c, [](int32_t x, int32_t y) { return truncDouble(std::sqrt(double(x) * x + double(y) * y)); });
-}
-void FnSqrt(ArgCursor& c) {
-    unary(c, [](int32_t a) { return a < 0 ? 0 : truncDouble(std::sqrt(double(a))); });
-}
+void FnBitMask(ArgCursor& c) { binary(c, bitMask); }
+void FnSinMul(ArgCursor& c) { binary(c, sinMul); }
+void FnCosMul(ArgCursor& c) { binary(c, cosMul); }
+void FnAng(ArgCursor& c) { binary(c, angle); }
+void FnDist(ArgCursor& c) { binary(c, distance); }
+void FnSqrt(ArgCursor& c) { unary(c, squareRoot); }
 void FnBitSHR(ArgCursor& c) { binary(c, gsx::shr32); }
+
+namespace {
+
+struct FoldForm {
+    ScrHandler handler;
+    ScrFoldFn fold;
+};
+
+// Each pure handler beside its fold form; what is not here the compiler leaves to run time.
+constexpr FoldForm kFoldForms[] = {
+    {OpIdentity, unaryOn<scr::opIdentity>},
+    {OpNot, unaryOn<scr::opNot>},
+    {OpLogNot, unaryOn<scr::opLogNot>},
+    {OpNeg, unaryOn<gsx::wrapNeg>},
+    {OpGlobalRef, referenceOn<kTagGlobal>},
+    {OpLocalRef, referenceOn<kTagLocal>},
+    {OpMul, binaryOn<gsx::wrapMul>},
+    {OpDiv, binaryOn<gsx::safeDiv>},
+    {OpMod, binaryOn<gsx::safeRem>},
+    {OpAdd, binaryOn<gsx::wrapAdd>},
+    {OpSub, binaryOn<gsx::wrapSub>},
+    {OpShl, binaryOn<gsx::shl32>},
+    {OpShr, binaryOn<gsx::sar32>},
+    {OpLe, binaryOn<scr::opLe>},
+    {OpLt, binaryOn<scr::opLt>},
+    {OpGe, binaryOn<scr::opGe>},
+    {OpGt, binaryOn<scr::opGt>},
+    {OpEq, binaryOn<scr::opEq>},
+    {OpNe, binaryOn<scr::opNe>},
+    {OpAnd, binaryOn<scr::opAnd>},
+    {OpXor, binaryOn<scr::opXor>},
+    {OpOr, binaryOn<scr::opOr>},
+    {OpLogAnd, binaryOn<scr::opLogAnd>},
+    {OpLogOr, binaryOn<scr::opLogOr>},
+    {FnBitMask, binaryOn<bitMask>},
+    {FnSinMul, binaryOn<sinMul>},
+    {FnCosMul, binaryOn<cosMul>},
+    {FnAng, binaryOn<angle>},
+    {FnDist, binaryOn<distance>},
+    {FnSqrt, unaryOn<squareRoot>},
+    {FnBitSHR, binaryOn<gsx::shr32>},
+};
+
+}  // namespace
+
+ScrFoldFn SCRfoldFor(ScrHandler h) {
+    for (const FoldForm& f : kFoldForms)
+        if (f.handler == h) return f.fold;
+    return nullptr;
+}

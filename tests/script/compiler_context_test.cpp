@@ -3,12 +3,16 @@
 // count and its stack to itself, and folding leaves the interpreter's stack as it was.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "script/args.h"
+#include "script/command_table.h"
 #include "script/compiler.h"
+#include "script/fold.h"
+#include "script/handlers.h"
 
 namespace {
 
@@ -79,18 +83,87 @@ TEST(CompilerContext, FoldingLeavesTheInterpretersStackAlone) {
     gArgs->depth = depth;
 }
 
-void throwingHandler(ArgCursor&) { throw std::runtime_error("handler failed"); }
-
-TEST(CompilerContext, AHandlerRunOnAStackGivesTheHelpersTheirOwnBackWhenItThrows) {
-    ScrArgStack* const before = gArgs;
+// Every pure handler's fold form leaves on its own stack exactly what the handler leaves on
+// the interpreter's, over operands of each constant kind, missing ones and a cursor past the
+// stack's end, and touches neither the interpreter's stack nor its string area.
+TEST(CompilerContext, EachFoldFormGivesWhatItsHandlerGivesAndTouchesNoGlobal) {
+    const int32_t values[] = {0, 1, -1, 2, 3, 7, 31, 32, 33, 100, -100, 65536, 0x40490FDB, INT32_MAX, INT32_MIN};
+    std::vector<ScrToken> operands;
+    for (int32_t v : values) {
+        operands.push_back(SCRmakeOperand(kTagInt, v));
+        operands.push_back(SCRmakeOperand(kTagFloat, v));
+    }
+    operands.push_back(SCRmakeOperand(kTagString, 0, kTokString));
+    const ScrArgStack* const args = gArgs;
     const std::span<const char> strings = gArgStrings;
-    ScrArgStack mine;
-    const char text[] = "x";
-    ArgCursor c{0, 0, 0, 0};
-    EXPECT_THROW(SCRrunOnStack(mine, text, throwingHandler, c), std::runtime_error);
-    EXPECT_EQ(gArgs, before);
-    EXPECT_EQ(gArgStrings.data(), strings.data());
-    EXPECT_EQ(gArgStrings.size(), strings.size());
+    const ScrArgStack saved = gArgStack;
+    int forms = 0, cases = 0;
+    for (const auto& b : kScriptHandlerBindings) {
+        const ScrFoldFn fold = SCRfoldFor(b.fn);
+        if (!fold) continue;
+        ++forms;
+        for (size_t x = 0; x < operands.size(); ++x)
+            for (size_t y = 0; y < operands.size(); y += 3)
+                for (int8_t count : {0, 1, 2, 3})
+                    for (int32_t depth : {0, 100, kArgStackSize - 1}) {
+                        ScrArgStack viaHandler;
+                        viaHandler.e.fill(SCRmakeOperand(kTagInt, 99));
+                        viaHandler.e[size_t(depth)] = operands[x];
+                        if (depth + 1 < kArgStackSize) viaHandler.e[size_t(depth + 1)] = operands[y];
+                        viaHandler.depth = depth;
+                        ScrArgStack viaFold = viaHandler;
+                        gArgStack = viaHandler;
+                        ArgCursor h{0, count, int16_t(b.index), 0}, f = h;
+                        b.fn(h);
+                        viaHandler = gArgStack;
+                        gArgStack = saved;
+                        fold(viaFold, f);
+                        ASSERT_EQ(gArgs, args);
+                        ASSERT_EQ(std::memcmp(&gArgStack, &saved, sizeof saved), 0) << b.index;
+                        ASSERT_EQ(gArgStrings.data(), strings.data());
+                        ASSERT_EQ(viaFold.depth, viaHandler.depth) << b.index << " " << x << " " << y;
+                        ASSERT_EQ(f.next, h.next) << b.index;
+                        ASSERT_EQ(std::memcmp(viaFold.e.data(), viaHandler.e.data(), sizeof viaFold.e), 0)
+                            << b.index << " " << x << " " << y << " " << int(count) << " " << depth;
+                        ++cases;
+                    }
+    }
+    // Every entry the compiler may fold, bound as at start, has its form: ( and [, the operators
+    // and the pure functions.
+    SCRresetHandlers();
+    int foldable = 0;
+    for (int32_t i = 0; i < kScrCommandCount; ++i) {
+        if ((gScrCommands[size_t(i)].flags & kCmdNoFold) || !gScrHandlers[size_t(i)]) continue;
+        ++foldable;
+        EXPECT_NE(SCRfoldFor(gScrHandlers[size_t(i)]), nullptr) << i;
+    }
+    EXPECT_EQ(foldable, 34);
+    EXPECT_EQ(forms, 34);
+    EXPECT_GT(cases, 10000);
+}
+
+void stubAdd(ArgCursor& c) {
+    const int32_t a = SCRargInt(c), b = SCRargInt(c);
+    SCRpushInt(a * 100 + b);
+}
+
+// A command bound to a handler of a room's or a test's own is never run by the compiler: it
+// stays in the compiled script and runs with the script.
+TEST(CompilerContext, AnOperatorBoundToAnotherHandlerIsLeftToRunTime) {
+    auto commands = [](const ScrImage& img) {
+        int n = 0;
+        for (const ScrToken& t : img.tokens)
+            if (!SCRisOperand(t) && t.code == kScrOpAdd) ++n;
+        return n;
+    };
+    ScrImage folded, kept;
+    ASSERT_EQ(SCRcompile(0, "@1 = 2 + 3\n", folded), 0);
+    SCRbindHandler(kScrOpAdd, stubAdd);
+    const int32_t errors = SCRcompile(0, "@1 = 2 + 3\n", kept);
+    SCRresetHandlers();
+    ASSERT_EQ(errors, 0);
+    EXPECT_EQ(commands(folded), 0);
+    EXPECT_EQ(commands(kept), 1);
 }
 
 }  // namespace
