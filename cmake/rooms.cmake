@@ -86,3 +86,14 @@ function(gsx_tests room dir)
   target_link_libraries(test_${room} PRIVATE gsx_all gsx_testkit GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${room} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# gsx_room_tests(room): the test program of a room whose tests link as the room does: its own
+# library (and so the rooms below it) and GoogleTest, no test kit and no room above, so a test
+# that reaches higher fails to link. scripts/check-includes holds their includes alike.
+function(gsx_room_tests room)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${room} ${srcs})
+  target_link_libraries(test_${room} PRIVATE gsx_${room} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(test_${room} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(test_${room} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -9,7 +9,6 @@
 #include "compositor/blt_fast.h"
 #include "compositor/fx_blur.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
 
 namespace {
 
@@ -101,9 +100,9 @@ int32_t blurRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSu
 
 class Blur : public ::testing::Test {
 protected:
-    void SetUp() override { DXGLresetState(); }
+    void SetUp() override { fxt::resetState(); }
     void TearDown() override {
-        DXGLresetState();
+        fxt::resetState();
         gCurDrawChar = nullptr;
     }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key = 0xFFFFFF,
@@ -123,8 +122,8 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
         // The first half on SSE2, the second on AVX2 (where the processor has it).
         blt::useIsa(i < 8000 ? blt::Isa::Sse2 : blt::Isa::Avx2);
         const int32_t sw = r.in(1, 60), sh = r.in(1, 12), dw = r.in(1, 70), dh = r.in(1, 14);
-        DXGLcreateSurf(kSrc, sw, sh, 0);
-        DXGLcreateSurf(kDst, dw, dh, 0);
+        fxt::createSurf(kSrc, sw, sh);
+        fxt::createSurf(kDst, dw, dh);
         fxt::fillRandom(r, kSrc);
         fxt::fillRandom(r, kDst);
         const bool same = r.in(0, 7) == 0;  // source and destination one surface
@@ -167,8 +166,8 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
 
 TEST_F(Blur, RunTable) {
     gCurDrawChar = &ch;
-    DXGLcreateSurf(kSrc, 4, 1, 0);
-    DXGLcreateSurf(kDst, 4, 1, 0);
+    fxt::createSurf(kSrc, 4, 1);
+    fxt::createSurf(kDst, 4, 1);
     p[1] = 10;
     ASSERT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 4, 1}, nullptr), 1);
     EXPECT_EQ(gBlurRunReady, 999999);
@@ -184,10 +183,10 @@ TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
     const int32_t modes[][2] = {{1500, 0}, {0, 1500}, {1500, 900}, {2047, 2047}, {5000, 1}, {1, 1}};
     for (const auto& m : modes) {
         p[1] = m[0], p[2] = m[1];
-        DXGLcreateSurf(kSrc, 300, 3, 0);
-        DXGLfillRect(kSrc, nullptr, 0xC0406080);
+        fxt::createSurf(kSrc, 300, 3);
+        fxt::fillRect(kSrc, nullptr, 0xC0406080);
         setPx(kSrc, 0, 2, 0x11223344);  // row 2 is a one-pixel row
-        DXGLcreateSurf(kDst, 300, 3, 0);
+        fxt::createSurf(kDst, 300, 3);
         ASSERT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 300, 2}, nullptr), 1);
         ASSERT_EQ(draw(RECT{0, 2, 0, 0}, nullptr, RECT{0, 2, 1, 3}, nullptr), 1);
         // The default settings ignore the source alpha: the smoothed colour is copied, opaque.
@@ -201,8 +200,8 @@ TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
 TEST_F(Blur, OneWayPassesSmearOneWay) {
     ch.drawFlags = 0x3;  // opaque copy of the smoothed pixels
     gCurDrawChar = &ch;
-    DXGLcreateSurf(kSrc, 41, 1, 0);
-    DXGLfillRect(kSrc, nullptr, 0xFF000000);
+    fxt::createSurf(kSrc, 41, 1);
+    fxt::fillRect(kSrc, nullptr, 0xFF000000);
     setPx(kSrc, 20, 0, 0xFFFFFFFF);
     const struct {
         int32_t p2, p3;
@@ -210,7 +209,7 @@ TEST_F(Blur, OneWayPassesSmearOneWay) {
     } cases[] = {{1800, 0, false, true}, {0, 1800, true, false}, {1800, -1, false, true}, {1800, 1800, true, true}};
     for (const auto& c : cases) {
         p[1] = c.p2, p[2] = c.p3;
-        DXGLcreateSurf(kDst, 41, 1, 0);
+        fxt::createSurf(kDst, 41, 1);
         ASSERT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 41, 1}, nullptr), 1);
         EXPECT_EQ(px(kDst, 19, 0) & 0xFF, c.left ? 0x1Bu : 0u) << c.p2 << "," << c.p3;
         EXPECT_EQ(px(kDst, 21, 0) & 0xFF, c.right ? 0x1Bu : 0u) << c.p2 << "," << c.p3;
@@ -221,20 +220,20 @@ TEST_F(Blur, OneWayPassesSmearOneWay) {
 TEST_F(Blur, Strengths) {
     fxt::Rng r(5);
     gCurDrawChar = &ch;
-    DXGLcreateSurf(kSrc, 64, 4, 0);
+    fxt::createSurf(kSrc, 64, 4);
     fxt::fillRandom(r, kSrc);
     // 5000 draws as 2047.
     p[1] = 5000, p[2] = 2048;
-    DXGLcreateSurf(kDst, 64, 4, 0);
+    fxt::createSurf(kDst, 64, 4);
     draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 64, 4}, nullptr);
     p[1] = 2047, p[2] = 2047;
-    DXGLcreateSurf(kRef, 64, 4, 0);
+    fxt::createSurf(kRef, 64, 4);
     draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 64, 4}, nullptr, 0xFFFFFF, kRef);
     EXPECT_EQ(fxt::firstDifference(kDst, kRef), -1);
     // Strength 1 keeps 1/2048 of the running value: every channel within one of its source.
     ch.drawFlags = 0x3;
     p[1] = 1, p[2] = 0;
-    DXGLcreateSurf(kDst, 64, 4, 0);
+    fxt::createSurf(kDst, 64, 4);
     draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 64, 4}, nullptr);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 64; ++x)
@@ -243,9 +242,9 @@ TEST_F(Blur, Strengths) {
 
 TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
     gCurDrawChar = &ch;
-    DXGLcreateSurf(kSrc, 8, 2, 0);
-    DXGLfillRect(kSrc, nullptr, 0xFF123456);
-    DXGLcreateSurf(kDst, 8, 2, 0);
+    fxt::createSurf(kSrc, 8, 2);
+    fxt::fillRect(kSrc, nullptr, 0xFF123456);
+    fxt::createSurf(kDst, 8, 2);
     p[1] = 0, p[2] = -4;
     EXPECT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 8, 2}, nullptr, 0xFF123456), 1);
     EXPECT_EQ(px(kDst, 3, 1), 0xFF123456u);
@@ -254,7 +253,7 @@ TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
 
 TEST_F(Blur, Composition) {
     gCurDrawChar = &ch;
-    DXGLcreateSurf(kSrc, 8, 1, 0);
+    fxt::createSurf(kSrc, 8, 1);
     p[1] = 1000;
     const struct {
         const char* what;
@@ -269,9 +268,9 @@ TEST_F(Blur, Composition) {
     };
     for (const auto& c : cases) {
         ch.drawFlags = c.flags, ch.alphaMode = c.blend, ch.alpha = c.alpha;
-        DXGLfillRect(kSrc, nullptr, c.s);
-        DXGLcreateSurf(kDst, 8, 1, 0);
-        DXGLfillRect(kDst, nullptr, c.d);
+        fxt::fillRect(kSrc, nullptr, c.s);
+        fxt::createSurf(kDst, 8, 1);
+        fxt::fillRect(kDst, nullptr, c.d);
         ASSERT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 8, 1}, nullptr), 1);
         EXPECT_EQ(px(kDst, 4, 0), c.want) << c.what;
     }
@@ -281,24 +280,24 @@ TEST_F(Blur, GeometryAndResults) {
     gCurDrawChar = &ch;
     ch.drawFlags = 0x3;
     p[1] = 1000;
-    DXGLcreateSurf(kSrc, 8, 8, 0);
-    DXGLfillRect(kSrc, nullptr, 0xFF808080);
+    fxt::createSurf(kSrc, 8, 8);
+    fxt::fillRect(kSrc, nullptr, 0xFF808080);
     // A character scaled up draws at its source size from the destination corner.
-    DXGLcreateSurf(kDst, 40, 40, 0);
+    fxt::createSurf(kDst, 40, 40);
     EXPECT_EQ(draw(RECT{10, 10, 50, 50}, nullptr, RECT{0, 0, 8, 8}, nullptr), 1);
     EXPECT_EQ(px(kDst, 17, 17), 0xFF808080u);
     EXPECT_EQ(px(kDst, 18, 17), 0u);
     EXPECT_EQ(px(kDst, 17, 18), 0u);
     // Without bounds the source is cut at its surface; without a clip, the destination is.
-    DXGLcreateSurf(kDst, 40, 40, 0);
+    fxt::createSurf(kDst, 40, 40);
     EXPECT_EQ(draw(RECT{30, -2, 0, 0}, nullptr, RECT{-4, 0, 12, 8}, nullptr), 1);
     EXPECT_EQ(px(kDst, 39, 0), 0xFF808080u);
     EXPECT_EQ(px(kDst, 34, 5), 0xFF808080u);
     EXPECT_EQ(px(kDst, 33, 0), 0u);
     EXPECT_EQ(px(kDst, 39, 6), 0u);
     // Mirrored or clipped away: nothing, result 1; empty slots: 0.
-    DXGLcreateSurf(kRef, 40, 40, 0);
-    DXGLcreateSurf(kDst, 40, 40, 0);
+    fxt::createSurf(kRef, 40, 40);
+    fxt::createSurf(kDst, 40, 40);
     const RECT away{0, 0, 5, 5};
     EXPECT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{8, 0, 0, 8}, nullptr), 1);
     EXPECT_EQ(draw(RECT{20, 20, 0, 0}, &away, RECT{0, 0, 8, 8}, nullptr), 1);

@@ -7,14 +7,14 @@
 #include <random>
 
 #include "compositor/ext_prm.h"
-#include "graphics/graphics_state.h"
+#include "fx_support.h"
 
 namespace {
 
 class ExtPrm : public ::testing::Test {
 protected:
-    void SetUp() override { DXGLresetState(); }
-    void TearDown() override { DXGLresetState(); }
+    void SetUp() override { fxt::resetState(); }
+    void TearDown() override { fxt::resetState(); }
     // The characters the sweep checks owners against.
     std::array<std::unique_ptr<CharRec>, kExtPrmOwners> chars;
 };

@@ -6,11 +6,9 @@
 #include "common/arith.h"
 #include "compositor/blend.h"
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_mask.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
 #include "platform/system/random.h"
 
 namespace {
@@ -18,18 +16,17 @@ namespace {
 class FxBasic : public ::testing::Test {
 protected:
     void SetUp() override {
-        DXGLresetState();
+        fxt::resetState();
         gCurDrawChar = &ch_;
     }
     void TearDown() override {
         gCurDrawChar = nullptr;
-        DXGLresetState();
+        fxt::resetState();
     }
     int32_t call(int32_t entry, const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds,
                  uint32_t key = 0xFFFFFF, int32_t fx = 3) {
         const int32_t f[4] = {255, 255, 255, 255}, t[4] = {5, -7, 9, 0};
-        return gDrawModeTable[size_t(kFxEntryBase + entry)](2, &dr, clip, f, 1, &sr, bounds, f, fx, 0, 0, p_, t, 0,
-                                                            key);
+        return fxt::effectKernel(entry)(2, &dr, clip, f, 1, &sr, bounds, f, fx, 0, 0, p_, t, 0, key);
     }
     CharRec ch_;
     int32_t p_[18] = {};
@@ -65,7 +62,7 @@ TEST_F(FxBasic, MaskPixelExamples) {
 }
 
 TEST_F(FxBasic, FillWeightHasNoMinusOne) {
-    DXGLcreateSurf(2, 4, 4, 0);
+    fxt::createSurf(2, 4, 4);
     ch_.alphaMode = 1, ch_.alpha = 127;
     p_[0] = int32_t(0xFF0000FF);  // opaque blue
     const RECT dr{1, 1, 0, 0}, sr{0, 0, 2, 2}, clip{0, 0, 4, 4};
@@ -78,7 +75,7 @@ TEST_F(FxBasic, FillWeightHasNoMinusOne) {
     // An empty destination slot gives 0; a rectangle the clip empties gives 1 first.
     const RECT away{10, 10, 12, 12};
     EXPECT_EQ(call(0, RECT{1, 1, 0, 0}, &away, sr, nullptr), 1);
-    DXGLresetState();
+    fxt::resetState();
     EXPECT_EQ(call(0, dr, &clip, sr, nullptr), 0);
 }
 
@@ -104,8 +101,8 @@ uint32_t refFill(const blt::Blend& b, uint32_t colour, uint32_t d) {
 TEST_F(FxBasic, FillMatchesItsReference) {
     fxt::Rng r(17);
     for (int round = 0; round < 300; ++round) {
-        DXGLresetState();
-        DXGLcreateSurf(2, r.in(1, 21), r.in(1, 9), 0);
+        fxt::resetState();
+        fxt::createSurf(2, r.in(1, 21), r.in(1, 9));
         fxt::fillRandom(r, 2);
         fxt::copySurface(2, 4);
         ch_ = CharRec{};
@@ -136,11 +133,11 @@ uint32_t refPixel(const blt::Blend& b, uint32_t s, uint32_t d) { return blt::pix
 TEST_F(FxBasic, MaskEffectsMatchTheirReference) {
     fxt::Rng r(21);
     for (int round = 0; round < 300; ++round) {
-        DXGLresetState();
+        fxt::resetState();
         const int32_t sw = r.in(1, 12), sh = r.in(1, 12);
-        DXGLcreateSurf(1, sw, sh, 0);
-        DXGLcreateSurf(2, r.in(1, 14), r.in(1, 14), 0);
-        DXGLcreateSurf(3, r.in(1, 12), r.in(1, 12), 0);
+        fxt::createSurf(1, sw, sh);
+        fxt::createSurf(2, r.in(1, 14), r.in(1, 14));
+        fxt::createSurf(3, r.in(1, 12), r.in(1, 12));
         fxt::fillRandom(r, 1), fxt::fillRandom(r, 2), fxt::fillRandom(r, 3);
         fxt::copySurface(2, 4);
         const int32_t kinds[3] = {2, 34, 35};
@@ -157,8 +154,7 @@ TEST_F(FxBasic, MaskEffectsMatchTheirReference) {
         const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 16), r.in(0, 16)};
         const RECT bounds{0, 0, sw, sh};
         const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), 0};
-        const int32_t res =
-            gDrawModeTable[size_t(kFxEntryBase + kind)](2, &dr, &clip, f, 1, &sr, &bounds, f, 3, 0, 0, p_, t, 0, key);
+        const int32_t res = fxt::effectKernel(kind)(2, &dr, &clip, f, 1, &sr, &bounds, f, 3, 0, 0, p_, t, 0, key);
         EXPECT_EQ(res, 1);
         // Reference: every destination pixel inside the clip and surface whose source lies in
         // the rectangle and surface, and whose mask pixel exists.
@@ -189,8 +185,8 @@ TEST_F(FxBasic, MaskEffectsMatchTheirReference) {
 }
 
 TEST_F(FxBasic, EmptyMaskSlotAndOutOfRangeSlot) {
-    DXGLcreateSurf(1, 4, 4, 0);
-    DXGLcreateSurf(2, 4, 4, 0);
+    fxt::createSurf(1, 4, 4);
+    fxt::createSurf(2, 4, 4);
     const RECT dr{0, 0, 0, 0}, sr{0, 0, 4, 4}, clip{0, 0, 4, 4}, away{8, 8, 9, 9};
     EXPECT_EQ(call(2, dr, &clip, sr, nullptr, 0xFFFFFF, 3), 0);
     EXPECT_EQ(call(35, dr, &clip, sr, nullptr, 0xFFFFFF, 5000), 0);
@@ -229,11 +225,11 @@ TEST_F(FxBasic, WaveMatchesItsReference) {
     fxt::Rng r(5);
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 300; ++round) {
-            DXGLresetState();
+            fxt::resetState();
             const bool wide = round % 2 != 0;
             const int32_t sw = wide ? r.in(20, 45) : r.in(1, 10), sh = r.in(1, 10);
-            DXGLcreateSurf(1, sw, sh, 0);
-            DXGLcreateSurf(2, wide ? r.in(sw - 6, sw + 6) : r.in(1, 14), r.in(1, 14), 0);
+            fxt::createSurf(1, sw, sh);
+            fxt::createSurf(2, wide ? r.in(sw - 6, sw + 6) : r.in(1, 14), r.in(1, 14));
             fxt::fillRandom(r, 1), fxt::fillRandom(r, 2);
             fxt::copySurface(2, 4);
             ch_ = CharRec{};
@@ -266,7 +262,7 @@ TEST_F(FxBasic, WaveDisplacementsWrapInThirtyTwoBits) {
         int32_t p1, p4, dx, dy;
     } cases[] = {{-65526, 0, 10, 0}, {0, -65535, 0, 1}, {65546, 0, 10, 0}, {-10, 0, -10, 0}};
     for (const Case& c : cases) {
-        DXGLcreateSurf(2, 200, 20, 0);
+        fxt::createSurf(2, 200, 20);
         p_[0] = c.p1, p_[1] = 16384, p_[2] = 0, p_[3] = c.p4, p_[4] = 16384, p_[5] = 0;
         const RECT dr{100, 8, 0, 0}, sr{0, 0, 8, 4}, clip{0, 0, 200, 20};
         ASSERT_EQ(call(1, dr, &clip, sr, nullptr), 1);
@@ -286,9 +282,9 @@ TEST_F(FxBasic, WaveOntoItsOwnSurfaceSeesItsEarlierPixels) {
     fxt::Rng r(6);
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 200; ++round) {
-            DXGLresetState();
+            fxt::resetState();
             const int32_t w = r.in(2, 40), h = r.in(1, 6);
-            DXGLcreateSurf(1, w, h, 0);
+            fxt::createSurf(1, w, h);
             fxt::fillRandom(r, 1);
             fxt::copySurface(1, 4);
             ch_ = CharRec{};
@@ -306,7 +302,7 @@ TEST_F(FxBasic, WaveOntoItsOwnSurfaceSeesItsEarlierPixels) {
 
 TEST_F(FxBasic, RotationAtAngleZeroIsANearestScale) {
     fxt::fillPlaces(1, 8, 6);
-    DXGLcreateSurf(2, 20, 20, 0);
+    fxt::createSurf(2, 20, 20);
     ch_.drawFlags = 0x2;  // plain copy
     p_[0] = 0, p_[1] = 3, p_[2] = 2;
     const RECT dr{2, 3, 18, 15}, sr{0, 0, 8, 6}, clip{0, 0, 20, 20};
@@ -337,7 +333,7 @@ TEST_F(FxBasic, ThinSpritesWhoseMiddleCornersShareAColumn) {
     ch_.drawFlags = 0x2;
     for (const Case& c : cases) {
         fxt::fillPlaces(1, 4, c.h);
-        DXGLcreateSurf(2, 100, 100, 0);
+        fxt::createSurf(2, 100, 100);
         p_[0] = c.angle, p_[1] = 0, p_[2] = 0;
         const RECT dr{50, 50, 54, 50 + c.h}, sr{0, 0, 4, c.h}, clip{0, 0, 100, 100};
         ASSERT_EQ(call(3, dr, &clip, sr, nullptr), 1);
@@ -353,7 +349,7 @@ TEST_F(FxBasic, TurnsWithALevelEdgeOnOneRowDrawTheWholeSprite) {
     fxt::fillPlaces(1, 64, 16);
     const RECT dr{50, 10, 114, 26}, sr{0, 0, 64, 16}, clip{0, 0, 100, 100};
     for (const int32_t angle : {16380, 16384}) {
-        DXGLcreateSurf(2, 100, 100, 0);
+        fxt::createSurf(2, 100, 100);
         p_[0] = angle, p_[1] = 0, p_[2] = 0;
         ASSERT_EQ(call(3, dr, &clip, sr, nullptr), 1);
         // The cosine truncates one column away short of the quarter turn.
@@ -368,7 +364,7 @@ TEST_F(FxBasic, TurnsWithALevelEdgeOnOneRowDrawTheWholeSprite) {
         int32_t angle, drawn;
     } cases[] = {{16052, 962}, {16360, 960}, {16383, 960}, {49148, 945}, {49150, 945}};
     for (const Case& c : cases) {
-        DXGLcreateSurf(2, 100, 100, 0);
+        fxt::createSurf(2, 100, 100);
         p_[0] = c.angle;
         const RECT low{50, 80, 114, 96};
         ASSERT_EQ(call(3, c.angle > 32768 ? low : dr, &clip, sr, nullptr), 1);
@@ -402,7 +398,7 @@ TEST_F(FxBasic, EnlargedTurnsCoverTheirAreaUpToARim) {
     for (const Case& k : cases) {
         fxt::fillPlaces(1, k.sw, k.sh);
         for (int32_t angle = 1024; angle < 65536; angle += 2048) {
-            DXGLcreateSurf(2, 100, 100, 0);
+            fxt::createSurf(2, 100, 100);
             p_[0] = angle, p_[1] = k.centreX, p_[2] = k.centreY;
             const RECT dr{35, 35, 35 + k.sw * k.scale, 35 + k.sh * k.scale}, sr{0, 0, k.sw, k.sh}, clip{0, 0, 100, 100};
             ASSERT_EQ(call(3, dr, &clip, sr, nullptr), 1);
@@ -414,7 +410,7 @@ TEST_F(FxBasic, EnlargedTurnsCoverTheirAreaUpToARim) {
 
 TEST_F(FxBasic, RotationHalfTurnAndAbsurdValues) {
     fxt::fillPlaces(1, 8, 8);
-    DXGLcreateSurf(2, 16, 16, 0);
+    fxt::createSurf(2, 16, 16);
     ch_.drawFlags = 0x2;
     p_[0] = 32768, p_[1] = 4, p_[2] = 4;
     const RECT dr{4, 4, 12, 12}, sr{0, 0, 8, 8}, clip{0, 0, 16, 16};
@@ -436,7 +432,7 @@ TEST_F(FxBasic, RotationHalfTurnAndAbsurdValues) {
         EXPECT_GE(call(3, d2, &clip, s2, nullptr), 0);
     }
     EXPECT_EQ(call(3, RECT{4, 4, 4, 12}, &clip, sr, nullptr), 1);
-    DXGLresetState();
+    fxt::resetState();
     EXPECT_EQ(call(3, dr, &clip, sr, nullptr), 0);
 }
 

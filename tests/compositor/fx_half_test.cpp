@@ -8,8 +8,6 @@
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
-#include "graphics/surface.h"
 
 namespace {
 
@@ -25,14 +23,14 @@ void setPx(int32_t n, int32_t x, int32_t y, uint32_t v) {
 class FxHalf : public ::testing::Test {
 protected:
     void SetUp() override {
-        DXGLresetState();
+        fxt::resetState();
         gTextQuality = 0;
         gCurDrawChar = &ch_;
     }
     void TearDown() override {
         gCurDrawChar = nullptr;
         gTextQuality = 0;
-        DXGLresetState();
+        fxt::resetState();
     }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key) {
         const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, t[4] = {};
@@ -60,11 +58,11 @@ TEST_F(FxHalf, BlockExamples) {
 }
 
 TEST_F(FxHalf, HalvesTheSourceAndDropsAnOddColumn) {
-    DXGLcreateSurf(1, 5, 4, 0);
+    fxt::createSurf(1, 5, 4);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 5; ++x) setPx(1, x, y, uint32_t(x * 4 + y * 40));
-    DXGLcreateSurf(2, 8, 8, 0);
-    DXGLfillRect(2, nullptr, 0x11111111);
+    fxt::createSurf(2, 8, 8);
+    fxt::fillRect(2, nullptr, 0x11111111);
     EXPECT_EQ(draw({3, 2, 0, 0}, nullptr, {0, 0, 5, 4}, nullptr, 0xFFFFFF), 1);
     // (0+4+40+44)/4 = 22 in blue, alpha 255.
     EXPECT_EQ(px(2, 3, 2), 0xFF000016u);
@@ -75,34 +73,34 @@ TEST_F(FxHalf, HalvesTheSourceAndDropsAnOddColumn) {
 }
 
 TEST_F(FxHalf, ClipsAndStaysInsideTheSource) {
-    DXGLcreateSurf(1, 4, 4, 0);
-    DXGLfillRect(1, nullptr, 0xFF404040);
-    DXGLcreateSurf(2, 4, 4, 0);
+    fxt::createSurf(1, 4, 4);
+    fxt::fillRect(1, nullptr, 0xFF404040);
+    fxt::createSurf(2, 4, 4);
     const RECT clip{0, 0, 1, 4};
     EXPECT_EQ(draw({0, 0, 0, 0}, &clip, {0, 0, 4, 4}, nullptr, 0xFFFFFF), 1);
     EXPECT_EQ(px(2, 0, 0), 0xFF404040u);
     EXPECT_EQ(px(2, 1, 0), 0u);
     // A source rectangle reaching past the surface reads only whole blocks inside it.
-    DXGLfillRect(2, nullptr, 0);
+    fxt::fillRect(2, nullptr, 0);
     EXPECT_EQ(draw({-1, 0, 0, 0}, nullptr, {-1, 1, 7, 9}, nullptr, 0xFFFFFF), 1);
     EXPECT_EQ(px(2, 0, 0), 0xFF404040u);  // block (1, 1)-(2, 2)
     EXPECT_EQ(px(2, 1, 0), 0u);           // would read column 4
     EXPECT_EQ(px(2, 0, 1), 0u);           // would read row 4
     const RECT bounds{0, 0, 2, 2};
-    DXGLfillRect(2, nullptr, 0);
+    fxt::fillRect(2, nullptr, 0);
     EXPECT_EQ(draw({0, 0, 0, 0}, nullptr, {0, 0, 4, 4}, &bounds, 0xFFFFFF), 1);
     EXPECT_EQ(px(2, 0, 0), 0xFF404040u);
     EXPECT_EQ(px(2, 1, 1), 0u);
     EXPECT_EQ(draw({0, 0, 0, 0}, nullptr, {0, 0, 4, 4}, nullptr, 0xFFFFFF), 1);
-    DXGLfreeSurf(1);
+    fxt::freeSurf(1);
     EXPECT_EQ(draw({0, 0, 0, 0}, nullptr, {0, 0, 4, 4}, nullptr, 0xFFFFFF), 0);
 }
 
 TEST_F(FxHalf, TextQualityCopiesTheTopLeftQuarter) {
-    DXGLcreateSurf(1, 4, 4, 0);
+    fxt::createSurf(1, 4, 4);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 4; ++x) setPx(1, x, y, 0xFF000000u | uint32_t(y * 4 + x));
-    DXGLcreateSurf(2, 4, 4, 0);
+    fxt::createSurf(2, 4, 4);
     gTextQuality = 1;
     ch_.colourKey = 0xFFFFFF;
     EXPECT_EQ(draw({1, 1, 0, 0}, nullptr, {0, 0, 4, 4}, nullptr, 0xFFFFFF), 1);
@@ -116,16 +114,16 @@ TEST_F(FxHalf, EveryInstructionSetMatchesTheBlockFormula) {
     fxt::Rng r(17);
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 300; ++round) {
-            DXGLresetState();
+            fxt::resetState();
             const int32_t sw = r.in(1, 90), sh = r.in(1, 8);
-            DXGLcreateSurf(1, sw, sh, 0);
+            fxt::createSurf(1, sw, sh);
             fxt::fillRandom(r, 1);
             const uint32_t keys[4] = {0xFFFFFF, 0xFF00FF00u, 0x0000FF00u, 0xFF000000u | r.bits()};
             const uint32_t key = keys[r.in(0, 3)];
             for (int32_t y = 0; y < sh; ++y)
                 for (int32_t x = 0; x < sw; ++x)
                     if (r.in(0, 2) == 0) setPx(1, x, y, (key & 0xFFFFFF) | (r.bits() & 0xFF000000u));
-            DXGLcreateSurf(2, r.in(1, 50), r.in(1, 6), 0);
+            fxt::createSurf(2, r.in(1, 50), r.in(1, 6));
             fxt::fillRandom(r, 2);
             fxt::copySurface(2, 4);
             const RECT sr{r.in(-3, 3), r.in(-2, 2), r.in(sw - 3, sw + 4), r.in(sh - 2, sh + 3)};
@@ -154,9 +152,9 @@ TEST_F(FxHalf, OntoItsOwnSurfaceReadsWhatItWrote) {
     fxt::Rng r(18);
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 100; ++round) {
-            DXGLresetState();
+            fxt::resetState();
             const int32_t w = r.in(8, 60), h = r.in(2, 6);
-            DXGLcreateSurf(1, w, h, 0);
+            fxt::createSurf(1, w, h);
             fxt::fillRandom(r, 1);
             fxt::copySurface(1, 4);
             const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(0, 3), 0, 0, 0};

@@ -7,12 +7,8 @@
 #include <limits>
 
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "compositor/fx_line_shade.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
-#include "graphics/surface.h"
-#include "script/data_table_pool.h"
 
 namespace {
 
@@ -21,31 +17,32 @@ using fxt::px;
 class FxLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        DXGLresetState();
-        TBLpoolInit();
+        fxt::resetState();
+        tables_ = {};
         ch_ = CharRec{};
         ch_.alpha = 255;
         ch_.tone = 255;
         ch_.alphaMode = 0;
         gCurDrawChar = &ch_;
-        DXGLcreateSurf(2, 32, 32, 0);
-        DXGLfillRect(2, nullptr, kBack);
+        fxt::createSurf(2, 32, 32);
+        fxt::fillRect(2, nullptr, kBack);
     }
     void TearDown() override {
         gCurDrawChar = nullptr;
-        DXGLresetState();
+        fxt::resetState();
     }
     int32_t line(const int32_t (&p)[9], const RECT* clip = nullptr, const int32_t* add = nullptr) {
         const int32_t f[4] = {}, zero[4] = {};
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const RECT all{0, 0, 32, 32};
-        return gDrawModeTable[kFxEntryBase + 6](2, nullptr, clip ? clip : &all, f, 0, nullptr, nullptr, f, 0, 0, 0,
-                                                q + 1, add ? add : zero, 0, 0xFFFFFF);
+        return BLTfxLine(2, nullptr, clip ? clip : &all, f, 0, nullptr, nullptr, f, 0, 0, 0, q + 1, add ? add : zero, 0,
+                         0xFFFFFF);
     }
     // The rows and columns whose pixels changed.
     static constexpr uint32_t kBack = 0x80402010;
     CharRec ch_;
+    fxt::Tables tables_;
 };
 
 TEST_F(FxLine, HorizontalWidthFour) {
@@ -125,10 +122,10 @@ TEST_F(FxLine, ClippedRowsAndColumnsMatchTheWholeDraw) {
             0,           int32_t(r.bits()), r.in(-40, 70), r.in(-40, 70), r.in(-40, 70), r.in(-40, 70),
             r.in(1, 12), r.in(-3, 5),       r.in(-3, 5)};
         const int32_t add[4] = {r.in(-3, 3), 0, r.in(0, 2), 0};
-        DXGLfillRect(2, nullptr, kBack);
+        fxt::fillRect(2, nullptr, kBack);
         line(p, nullptr, add);
         fxt::copySurface(2, 3);
-        DXGLfillRect(2, nullptr, kBack);
+        fxt::fillRect(2, nullptr, kBack);
         const RECT clip{r.in(0, 16), r.in(0, 16), r.in(16, 32), r.in(16, 32)};
         line(p, &clip, add);
         for (int32_t y = 0; y < 32; ++y)
@@ -142,7 +139,7 @@ TEST_F(FxLine, ClippedRowsAndColumnsMatchTheWholeDraw) {
 TEST_F(FxLine, FullRunsMatchThePixelByPixelScan) {
     // Every slope and width, extensions, clips, strengths and tone adds, onto random pixels.
     fxt::Rng r(13);
-    DXGLcreateSurf(2, 96, 80, 0);
+    fxt::createSurf(2, 96, 80);
     for (int32_t n = 0; n < 600; ++n) {
         const int32_t p[9] = {
             0,           int32_t(r.bits()), r.in(-30, 120), r.in(-30, 110), r.in(-30, 120), r.in(-30, 110),
@@ -160,8 +157,7 @@ TEST_F(FxLine, FullRunsMatchThePixelByPixelScan) {
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const auto draw = [&](int32_t surf) {
-            gDrawModeTable[kFxEntryBase + 6](surf, nullptr, &clip, f, 0, nullptr, nullptr, zero, 0, 0, 0, q + 1, add, 0,
-                                             0xFFFFFF);
+            BLTfxLine(surf, nullptr, &clip, f, 0, nullptr, nullptr, zero, 0, 0, 0, q + 1, add, 0, 0xFFFFFF);
         };
         fx::lineFullRuns(false);
         draw(3);
@@ -185,7 +181,7 @@ TEST_F(FxLine, AbsurdValuesStayInside) {
 class FxPolyline : public FxLine {
 protected:
     void points(std::initializer_list<std::array<float, 3>> pts) {
-        uint8_t* b = TBLreplace(4, uint32_t(pts.size() * 24));
+        uint8_t* b = tables_.replace(4, uint32_t(pts.size() * 24));
         for (const auto& q : pts) {
             const int32_t flags = int32_t(q[0]);
             std::memcpy(b, &flags, 4);
@@ -198,13 +194,13 @@ protected:
         const int32_t f[4] = {}, zero[4] = {};
         int32_t q[19] = {0, 4, first, count, turn, int32_t(0xFFFFFFFF), 2, 0, 0};
         const RECT all{0, 0, 32, 32};
-        return gDrawModeTable[kFxEntryBase + 7](2, nullptr, &all, f, 0, nullptr, nullptr, f, 0, 0, 0, q + 1, zero, 0,
-                                                0xFFFFFF);
+        return BLTfxPolylineWith(tables_.at(q[1]), 2, nullptr, &all, f, 0, nullptr, nullptr, f, 0, 0, 0, q + 1, zero, 0,
+                                 0xFFFFFF);
     }
     // The picture of the given lines (x0, y0, x1, y1), width 2.
     void expectLines(std::initializer_list<std::array<int32_t, 4>> lines) {
         fxt::copySurface(2, 3);
-        DXGLfillRect(2, nullptr, kBack);
+        fxt::fillRect(2, nullptr, kBack);
         for (const auto& l : lines) line({0, int32_t(0xFFFFFFFF), l[0], l[1], l[2], l[3], 2, 0, 0});
         EXPECT_EQ(fxt::firstDifference(2, 3), -1);
     }

@@ -7,11 +7,9 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_mask.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
 
 namespace {
 
@@ -22,11 +20,11 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
     int32_t p[18] = {};
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 400; ++round) {
-            DXGLresetState();
+            fxt::resetState();
             const int32_t sw = r.in(1, 45), sh = r.in(1, 9);
-            DXGLcreateSurf(1, sw, sh, 0);
-            DXGLcreateSurf(2, r.in(1, 50), r.in(1, 10), 0);
-            DXGLcreateSurf(3, r.in(1, 45), r.in(1, 10), 0);
+            fxt::createSurf(1, sw, sh);
+            fxt::createSurf(2, r.in(1, 50), r.in(1, 10));
+            fxt::createSurf(3, r.in(1, 45), r.in(1, 10));
             fxt::fillRandom(r, 1), fxt::fillRandom(r, 2), fxt::fillRandom(r, 3);
             fxt::copySurface(2, 4);
             const int32_t kinds[3] = {2, 34, 35};
@@ -46,9 +44,7 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
             const RECT clip{r.in(-2, 6), r.in(-2, 3), r.in(20, 60), r.in(3, 12)};
             const RECT bounds{0, 0, sw, sh};
             const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), r.in(-40, 40)};
-            ASSERT_EQ(gDrawModeTable[size_t(kFxEntryBase + kind)](2, &dr, &clip, f, 1, &sr, &bounds, f, 3, 0, 0, p, t,
-                                                                  0, key),
-                      1);
+            ASSERT_EQ(fxt::effectKernel(kind)(2, &dr, &clip, f, 1, &sr, &bounds, f, 3, 0, 0, p, t, 0, key), 1);
             const blt::Blend b = blt::decode(&ch, t);
             for (int32_t y = 0; y < DXGLsurf(4)->height; ++y)
                 for (int32_t x = 0; x < DXGLsurf(4)->width; ++x) {
@@ -72,7 +68,7 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
         }
     });
     gCurDrawChar = nullptr;
-    DXGLresetState();
+    fxt::resetState();
 }
 
 TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
@@ -83,9 +79,9 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
     int32_t p[18] = {};
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 200; ++round) {
-            DXGLresetState();
+            fxt::resetState();
             const int32_t w = r.in(2, 40), h = r.in(1, 6);
-            DXGLcreateSurf(1, w, h, 0);
+            fxt::createSurf(1, w, h);
             fxt::fillRandom(r, 1);
             fxt::copySurface(1, 2);
             const int32_t kinds[3] = {2, 34, 35};
@@ -96,9 +92,7 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
             p[4] = r.in(-3, 3), p[5] = r.in(-1, 1), p[6] = r.in(0, 256);
             const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(0, 5), r.in(0, 1), 0, 0}, clip{0, 0, w, h}, bounds{0, 0, w, h};
             const int32_t f[4] = {}, t[4] = {};
-            ASSERT_EQ(gDrawModeTable[size_t(kFxEntryBase + kind)](1, &dr, &clip, f, 1, &sr, &bounds, f, 1, 0, 0, p, t,
-                                                                  0, 0xFFFFFF),
-                      1);
+            ASSERT_EQ(fxt::effectKernel(kind)(1, &dr, &clip, f, 1, &sr, &bounds, f, 1, 0, 0, p, t, 0, 0xFFFFFF), 1);
             const blt::Blend b = blt::decode(&ch, t);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x) {
@@ -116,7 +110,7 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
         }
     });
     gCurDrawChar = nullptr;
-    DXGLresetState();
+    fxt::resetState();
 }
 
 }  // namespace

@@ -8,12 +8,8 @@
 #include <vector>
 
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
-#include "graphics/surface.h"
 #include "platform/system/random.h"
-#include "script/data_table_pool.h"
 
 namespace {
 
@@ -22,8 +18,8 @@ using fxt::px;
 class FxMulti : public ::testing::Test {
 protected:
     void SetUp() override {
-        DXGLresetState();
-        TBLpoolInit();
+        fxt::resetState();
+        tables_ = {};
         ch_ = CharRec{};
         ch_.alpha = 255;
         ch_.tone = 255;
@@ -35,14 +31,14 @@ protected:
         fxt::fillPlaces(1, 4, 4);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) fxt::setPx(1, x, y, px(1, x, y) | 0xFF000000u);
-        DXGLcreateSurf(2, 32, 32, 0);
+        fxt::createSurf(2, 32, 32);
     }
     void TearDown() override {
         gCurDrawChar = nullptr;
-        DXGLresetState();
+        fxt::resetState();
     }
     void records(std::initializer_list<std::array<float, 8>> rs) {
-        uint8_t* b = TBLreplace(2, uint32_t(rs.size() * 44));
+        uint8_t* b = tables_.replace(2, uint32_t(rs.size() * 44));
         for (const auto& r : rs) {
             const int32_t flag = int32_t(r[0]);
             std::memcpy(b, &flag, 4);
@@ -54,10 +50,11 @@ protected:
         const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, zero[4] = {};
         int32_t p[19] = {0, 2, first, count};
         const RECT sr{0, 0, 4, 4}, clip{0, 0, 32, 32}, bounds{0, 0, 4, 4}, unused{0, 0, 0, 0};
-        return gDrawModeTable[kFxEntryBase + 15](2, &unused, &clip, g, 1, &sr, &bounds, f, 0, 0, 0, p + 1, zero, 0,
-                                                 0xFFFFFF);
+        return BLTfxMultiWith(tables_.at(p[1]), 2, &unused, &clip, g, 1, &sr, &bounds, f, 0, 0, 0, p + 1, zero, 0,
+                              0xFFFFFF);
     }
     CharRec ch_;
+    fxt::Tables tables_;
 };
 
 TEST_F(FxMulti, PlainAndScaledInstancesAndTheRecordPutBack) {
@@ -104,8 +101,8 @@ protected:
         q[0] = sampled;
         const RECT clip{0, 0, 32, 32};
         const int32_t zero[4] = {};
-        return gDrawModeTable[kFxEntryBase + 20](2, nullptr, &clip, zero, keySurf, nullptr, nullptr, zero, sampled, 0,
-                                                 0, q + 1, zero, 0, key);
+        return BLTfxMosaic(2, nullptr, &clip, zero, keySurf, nullptr, nullptr, zero, sampled, 0, 0, q + 1, zero, 0,
+                           key);
     }
 };
 
@@ -117,7 +114,7 @@ TEST_F(FxMosaic, OneSamplePerCellPixelates) {
     ch_.srcY = 0;
     ch_.srcW = 8;
     ch_.srcH = 8;
-    DXGLfillRect(2, nullptr, 0x12345678);
+    fxt::fillRect(2, nullptr, 0x12345678);
     SYSseedRandom(5);
     const uint32_t before = gRandState;
     // Cells of 4: phase r = (0 - 2) mod 4 = -2, so ox = -2 + 2 = 0.
@@ -139,13 +136,13 @@ TEST_F(FxMosaic, OneSamplePerCellPixelates) {
 
 TEST_F(FxMosaic, BorderCellsFollowP5WithAKeySurface) {
     fxt::fillPlaces(3, 16, 16);
-    DXGLcreateSurf(4, 16, 16, 0);
-    DXGLfillRect(4, nullptr, 0xFF000000);
+    fxt::createSurf(4, 16, 16);
+    fxt::fillRect(4, nullptr, 0xFF000000);
     fxt::setPx(4, 4, 4, 0xFFFF00FF);  // the key at grid point (4, 4)
     ch_.srcW = ch_.srcH = 8;
     ch_.x = ch_.y = 8;
     for (int32_t p5 : {0, 1}) {
-        DXGLfillRect(2, nullptr, 0x12345678);
+        fxt::fillRect(2, nullptr, 0x12345678);
         EXPECT_EQ(mosaic(4, 3, {0, 0, 0, 4, 4, p5, 0, 0, 0, 1, 1, 1, 1}, 0xFFFF00FF), 1);
         EXPECT_EQ(px(2, 8 + 0 - 2, 8 + 0 - 2), px(3, 0, 0));      // inside, no key
         EXPECT_EQ(px(2, 8 + 4 - 2, 8 + 4 - 2), 0x12345678u);      // inside, key
@@ -155,18 +152,18 @@ TEST_F(FxMosaic, BorderCellsFollowP5WithAKeySurface) {
 }
 
 TEST_F(FxMosaic, RandomPickAmongRetainedSamplesSkipsTheSkipColour) {
-    DXGLcreateSurf(3, 8, 8, 0);
-    DXGLfillRect(3, nullptr, 0xFF0000FF);
+    fxt::createSurf(3, 8, 8);
+    fxt::fillRect(3, nullptr, 0xFF0000FF);
     fxt::setPx(3, 1, 1, 0xFF00FF00);
     ch_.srcW = ch_.srcH = 4;
-    DXGLfillRect(2, nullptr, 0);
+    fxt::fillRect(2, nullptr, 0);
     // One cell of 4 at grid point 2 samples 4 x 4 from (0, 0); everything but one pixel is
     // the skip colour, so that pixel is picked.
     EXPECT_EQ(mosaic(0, 3, {0, 2, 2, 4, 4, 0, int32_t(0xFF0000FF), -2, -2, 4, 4, 1, 1}), 1);
     EXPECT_EQ(px(2, 0, 0), 0xFF00FF00u);
     // All skipped: the cell is left alone.
     fxt::setPx(3, 1, 1, 0xFF0000FF);
-    DXGLfillRect(2, nullptr, 0);
+    fxt::fillRect(2, nullptr, 0);
     EXPECT_EQ(mosaic(0, 3, {0, 2, 2, 4, 4, 0, int32_t(0xFF0000FF), -2, -2, 4, 4, 1, 1}), 1);
     EXPECT_EQ(px(2, 0, 0), 0u);
 }
@@ -218,7 +215,7 @@ void mosaicReference(const CharRec& c, int32_t keySurf, int32_t sampled, const R
 
 // A surface of few colours, so that the skip colour is common.
 void fillFew(fxt::Rng& r, int32_t n, int32_t w, int32_t h) {
-    DXGLcreateSurf(n, w, h, 0);
+    fxt::createSurf(n, w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) fxt::setPx(n, x, y, 0xFF000000u | uint32_t(r.in(0, 2)));
 }
@@ -265,10 +262,10 @@ TEST_F(FxMosaic, ASkipColourAnywhereInAPlainGridIsLeftOut) {
     ch_.srcX = ch_.srcY = 0, ch_.srcW = ch_.srcH = 16, ch_.x = ch_.y = 4;
     for (int32_t rows = 1; rows <= 5; ++rows)
         for (int32_t at = 0; at < 4 * rows; ++at) {
-            DXGLcreateSurf(3, 16, 16, 0);
+            fxt::createSurf(3, 16, 16);
             for (int32_t y = 0; y < 16; ++y)
                 for (int32_t x = 0; x < 16; ++x) fxt::setPx(3, x, y, 0xFF000000u | uint32_t(y * 16 + x));
-            DXGLfillRect(2, nullptr, 0);
+            fxt::fillRect(2, nullptr, 0);
             fxt::copySurface(2, 5);
             const uint32_t skip = 0xFF000000u | uint32_t(at / 4 * 16 + at % 4);
             const int32_t p[13] = {0, 2, 2, 4, 4, 0, int32_t(skip), -2, -2, 4, rows, 1, 1};
@@ -288,13 +285,13 @@ TEST_F(FxMosaic, ASkipColourAnywhereInAPlainGridIsLeftOut) {
 TEST_F(FxMosaic, AGridFarBeyondTheSurfacesStillFillsEveryCellShown) {
     // A character of the largest size in one-pixel cells: the cells on the destination are all
     // filled, however many lie beyond it.
-    DXGLcreateSurf(3, 4, 4, 0);
-    DXGLfillRect(3, nullptr, 0xFF00FF00);
+    fxt::createSurf(3, 4, 4);
+    fxt::fillRect(3, nullptr, 0xFF00FF00);
     for (const int32_t at : {0, -1000, -(1 << 30)}) {
         ch_.srcX = ch_.srcY = 0;
         ch_.srcW = ch_.srcH = std::numeric_limits<int32_t>::max();
         ch_.x = ch_.y = at;
-        DXGLfillRect(2, nullptr, 0);
+        fxt::fillRect(2, nullptr, 0);
         EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1}), 1);
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 32; ++x) ASSERT_EQ(px(2, x, y), 0xFF00FF00u) << at << ": " << x << "," << y;
@@ -305,12 +302,12 @@ TEST_F(FxMosaic, ASampleAreaFarLargerThanTheSourceCostsNoMoreThanTheSource) {
     // The largest sample area in steps of one over a source of one colour: every position
     // beyond the source reads its edge again. All skipped, no cell is filled and no random
     // number drawn; otherwise every cell takes that colour.
-    DXGLcreateSurf(3, 8, 8, 0);
-    DXGLfillRect(3, nullptr, 0xFF0000FF);
+    fxt::createSurf(3, 8, 8);
+    fxt::fillRect(3, nullptr, 0xFF0000FF);
     ch_.srcW = ch_.srcH = 8;
     const int32_t big = std::numeric_limits<int32_t>::max();
     for (const int32_t off : {0, -big, 1000}) {
-        DXGLfillRect(2, nullptr, 0);
+        fxt::fillRect(2, nullptr, 0);
         SYSseedRandom(9);
         const uint32_t seeded = gRandState;
         EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 2, 2, 1, int32_t(0xFF0000FF), off, off, big, big, 1, 1}), 1);

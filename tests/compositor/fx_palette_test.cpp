@@ -5,12 +5,8 @@
 #include <cstring>
 
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
-#include "graphics/surface.h"
-#include "script/data_table_pool.h"
 
 namespace {
 
@@ -18,26 +14,24 @@ using fxt::px;
 
 class FxPalette : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DXGLresetState();
-        TBLpoolInit();
-    }
-    void TearDown() override { DXGLresetState(); }
+    void SetUp() override { fxt::resetState(); }
+    void TearDown() override { fxt::resetState(); }
     uint32_t* palette(int32_t slot, uint32_t entries) {
-        return reinterpret_cast<uint32_t*>(TBLreplace(slot, entries * 4));
+        return reinterpret_cast<uint32_t*>(tables_.replace(slot, entries * 4));
     }
+    fxt::Tables tables_;
 };
 
 TEST_F(FxPalette, BlueByteThroughAPalette) {
     uint32_t* pal = palette(3, 256);
     for (uint32_t i = 0; i < 256; ++i) pal[i] = 0xFF000000u | (i << 16) | ((255 - i) << 8) | 7;
     fxt::fillPlaces(1, 16, 16);
-    DXGLcreateSurf(2, 16, 16, 0);
+    fxt::createSurf(2, 16, 16);
     const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {0, 0, 0, 0}, add[4] = {};
     int32_t p[19] = {0, 3, 256, 0xFF, 0, 0};
     const RECT dr{0, 0, 0, 0}, sr{0, 0, 16, 16};
     EXPECT_EQ(
-        gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF),
+        BLTfxPaletteWith(tables_.at(p[1]), 2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF),
         1);
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x) {
@@ -47,9 +41,9 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
         }
     // Alpha mode 0's quads: the colour with alpha 0, plus the tone add.
     const int32_t fs0[4] = {255, 255, 255, 0}, add0[4] = {3, 0, -9, 0};
-    EXPECT_EQ(
-        gDrawModeTable[kFxEntryBase + 19](2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, 0, 0, p + 1, add0, 0, 0xFFFFFF),
-        1);
+    EXPECT_EQ(BLTfxPaletteWith(tables_.at(p[1]), 2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, 0, 0, p + 1, add0, 0,
+                               0xFFFFFF),
+              1);
     EXPECT_EQ(px(2, 5, 0), 0x0000FA0Au);  // red 5 - 9 clamps to 0
 }
 
@@ -58,8 +52,8 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
 TEST_F(FxPalette, SubtractiveFactorsTakeTheColourOff) {
     uint32_t* pal = palette(3, 1);
     pal[0] = 0xFF604020u;  // B 0x20, G 0x40, R 0x60
-    DXGLcreateSurf(1, 2, 1, 0);
-    DXGLcreateSurf(2, 2, 1, 0);
+    fxt::createSurf(1, 2, 1);
+    fxt::createSurf(2, 2, 1);
     fxt::setPx(2, 0, 0, 0xFF808080u);
     fxt::setPx(2, 1, 0, 0xFF808080u);
     int32_t p[19] = {0, 3, 1, 0, 0, 0};
@@ -75,7 +69,9 @@ TEST_F(FxPalette, SubtractiveFactorsTakeTheColourOff) {
     for (const Case& c : {Case{-255, 255, 0, 0x01204060u}, Case{-1000, 255, 1, 0x00204060u}}) {
         const int32_t fs[4] = {c.fs, c.fs, c.fs, c.fs}, fd[4] = {c.fd, c.fd, c.fd, c.fd};
         const RECT one{c.x, 0, 0, 0}, src{c.x, 0, c.x + 1, 1};
-        ASSERT_EQ(BLTfxPalette(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+        ASSERT_EQ(BLTfxPaletteWith(tables_.at(p[1]), 2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, 0, 0, p + 1, add, 0,
+                                   0xFFFFFF),
+                  1);
         EXPECT_EQ(px(2, c.x, 0), c.want) << c.fs;
     }
     // Alpha 256 and 257 subtract at -128: white off white leaves nothing, in every lane.
@@ -84,14 +80,18 @@ TEST_F(FxPalette, SubtractiveFactorsTakeTheColourOff) {
         fxt::setPx(2, 0, 0, 0xFFFFFFFFu);
         const int32_t fs[4] = {f, f, f, f}, fd[4] = {255, 255, 255, 255};
         const RECT one{0, 0, 0, 0}, src{0, 0, 1, 1};
-        ASSERT_EQ(BLTfxPalette(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+        ASSERT_EQ(BLTfxPaletteWith(tables_.at(p[1]), 2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, 0, 0, p + 1, add, 0,
+                                   0xFFFFFF),
+                  1);
         EXPECT_EQ(px(2, 0, 0), 0u) << f;
     }
     pal[0] = 0xFF604020u;
     // Additive factors beyond 256 act as 256.
     fxt::setPx(2, 0, 0, 0xFF101010u);
     const int32_t fs[4] = {300, 300, 300, 300}, fd[4] = {255, 255, 255, 255};
-    ASSERT_EQ(BLTfxPalette(2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+    ASSERT_EQ(
+        BLTfxPaletteWith(tables_.at(p[1]), 2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF),
+        1);
     EXPECT_EQ(px(2, 0, 0), 0xFF705030u);
 }
 
@@ -137,8 +137,8 @@ TEST_F(FxPalette, MatchesTheReference) {
         const uint32_t entries = uint32_t(r.in(1, 40));
         uint32_t* pal = palette(5, entries);
         for (uint32_t i = 0; i < entries; ++i) pal[i] = r.in(0, 5) ? r.bits() : 0xFF00FF00u;
-        DXGLcreateSurf(1, r.in(1, 12), r.in(1, 12), 0);
-        DXGLcreateSurf(2, r.in(1, 12), r.in(1, 12), 0);
+        fxt::createSurf(1, r.in(1, 12), r.in(1, 12));
+        fxt::createSurf(2, r.in(1, 12), r.in(1, 12));
         fxt::fillRandom(r, 1);
         fxt::fillRandom(r, 2);
         fxt::copySurface(2, 3);
@@ -150,7 +150,8 @@ TEST_F(FxPalette, MatchesTheReference) {
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
         const RECT clip{r.in(-2, 4), r.in(-2, 4), r.in(4, 14), r.in(4, 14)};
         const RECT bounds{0, 0, DXGLsurf(1)->width, DXGLsurf(1)->height};
-        ASSERT_EQ(BLTfxPalette(2, &dr, &clip, fd, 1, &sr, &bounds, fs, 0, 0, 0, p + 1, add, 0, key), 1);
+        ASSERT_EQ(
+            BLTfxPaletteWith(tables_.at(p[1]), 2, &dr, &clip, fd, 1, &sr, &bounds, fs, 0, 0, 0, p + 1, add, 0, key), 1);
         const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
         for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
             for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
@@ -186,8 +187,8 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
             // Without destination weights a key among the entries is rare, as it keeps the blend.
             for (uint32_t i = 0; i < entries; ++i) pal[i] = r.in(0, noDst ? 2000 : 5) ? r.bits() : key;
             const int32_t sw = r.in(1, 300), sh = r.in(1, noDst ? 12 : 4);
-            DXGLcreateSurf(1, sw, sh, 0);
-            DXGLcreateSurf(2, r.in(sw / 2 + 1, sw + 8), r.in(1, noDst ? 14 : 5), 0);
+            fxt::createSurf(1, sw, sh);
+            fxt::createSurf(2, r.in(sw / 2 + 1, sw + 8), r.in(1, noDst ? 14 : 5));
             fxt::fillRandom(r, 1);
             fxt::fillRandom(r, 2);
             fxt::copySurface(2, 3);
@@ -203,7 +204,9 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
             const RECT dr{r.in(-6, 6), r.in(-2, 2), 0, 0};
             const RECT sr{r.in(-4, 4), r.in(-2, 2), r.in(sw - 4, sw + 4), r.in(sh - 1, sh + 2)};
             const RECT bounds{0, 0, sw, sh};
-            ASSERT_EQ(BLTfxPalette(2, &dr, nullptr, fd, 1, &sr, &bounds, fs, 0, 0, 0, p + 1, add, 0, key), 1);
+            ASSERT_EQ(BLTfxPaletteWith(tables_.at(p[1]), 2, &dr, nullptr, fd, 1, &sr, &bounds, fs, 0, 0, 0, p + 1, add,
+                                       0, key),
+                      1);
             const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
             ASSERT_NO_FATAL_FAILURE(expectUnclipped(dr, sr, sw, sh, pal, count, p, fs, fd, add, key))
                 << "isa " << int(isa) << " fetch " << blt::fetchName(fetch) << " case " << n;
@@ -219,13 +222,15 @@ TEST_F(FxPalette, OntoItsOwnSurfaceReadsWhatItWrote) {
             uint32_t* pal = palette(5, 256);
             for (uint32_t i = 0; i < 256; ++i) pal[i] = r.bits();
             const int32_t w = r.in(2, 60), h = r.in(1, 3);
-            DXGLcreateSurf(1, w, h, 0);
+            fxt::createSurf(1, w, h);
             fxt::fillRandom(r, 1);
             fxt::copySurface(1, 3);
             const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {128, 128, 128, 128}, add[4] = {};
             int32_t p[19] = {0, 5, 256, 0xFF, 0, 0};
             const RECT dr{r.in(1, 4), 0, 0, 0}, sr{0, 0, w, h};
-            ASSERT_EQ(BLTfxPalette(1, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add, 0, 0xFFFFFF), 1);
+            ASSERT_EQ(BLTfxPaletteWith(tables_.at(p[1]), 1, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, 0, 0, p + 1, add,
+                                       0, 0xFFFFFF),
+                      1);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = dr.left; x < w; ++x) {
                     bool skip;

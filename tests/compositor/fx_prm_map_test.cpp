@@ -7,13 +7,9 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_prm_map.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
-#include "graphics/surface.h"
-#include "script/data_table_pool.h"
 
 namespace {
 
@@ -27,8 +23,8 @@ struct Entry {
 class FxPrmMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        DXGLresetState();
-        TBLpoolInit();
+        fxt::resetState();
+        tables_ = {};
         ch_ = CharRec{};
         ch_.alpha = 255;
         ch_.tone = 255;
@@ -39,10 +35,10 @@ protected:
     void TearDown() override {
         blt::useIsa(blt::bestIsa());
         gCurDrawChar = nullptr;
-        DXGLresetState();
+        fxt::resetState();
     }
     void table(int32_t slot, const std::vector<Entry>& es) {
-        uint8_t* b = TBLreplace(slot, uint32_t(es.size() * 8));
+        uint8_t* b = tables_.replace(slot, uint32_t(es.size() * 8));
         for (const auto& e : es) {
             b[3] = e.alpha;
             std::memcpy(b + 4, &e.dx, 2);
@@ -55,8 +51,8 @@ protected:
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const int32_t zero[4] = {};
-        return gDrawModeTable[kFxEntryBase + 18](2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], 0, 0, q + 1,
-                                                 add ? add : zero, 0, key);
+        return BLTfxPrmMapWith(tables_.at(q[1]), 2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], 0, 0, q + 1,
+                               add ? add : zero, 0, key);
     }
     // A key that is a source pixel half the time, then set on about one pixel in oneIn + 1 (so
     // that a kernel ignoring the key shows it), or no key at all (0xFFFFFF).
@@ -71,6 +67,7 @@ protected:
     void matchReference(const RECT& dr, const RECT& sr, const RECT& clip, const int32_t (&p)[8],
                         const std::vector<Entry>& es, uint32_t key, const int32_t* add, int32_t n);
     CharRec ch_;
+    fxt::Tables tables_;
 };
 
 TEST_F(FxPrmMap, WeightExamples) {
@@ -93,12 +90,12 @@ TEST_F(FxPrmMap, WeightExamples) {
 
 TEST_F(FxPrmMap, EntryZeroMovesTheWholePictureAndAlphaZeroLeavesHoles) {
     fxt::fillPlaces(1, 8, 8);
-    DXGLcreateSurf(3, 8, 8, 0);
-    DXGLfillRect(3, nullptr, 0xFF0000FF);  // blue 255 selects entry 1 with p2 = 1
-    fxt::setPx(3, 2, 2, 0xFF000000);       // entry 0 here: a hole
+    fxt::createSurf(3, 8, 8);
+    fxt::fillRect(3, nullptr, 0xFF0000FF);  // blue 255 selects entry 1 with p2 = 1
+    fxt::setPx(3, 2, 2, 0xFF000000);        // entry 0 here: a hole
     table(6, {{0, 0, 0}, {255, 3, -1}});
-    DXGLcreateSurf(2, 16, 16, 0);
-    DXGLfillRect(2, nullptr, 0x11111111);
+    fxt::createSurf(2, 16, 16);
+    fxt::fillRect(2, nullptr, 0x11111111);
     ch_.drawFlags = 0x2;
     ch_.alphaMode = 1;
     ch_.alpha = 255;  // mode 1 at 255 is mode 0: weight 254 with the flag
@@ -110,7 +107,7 @@ TEST_F(FxPrmMap, EntryZeroMovesTheWholePictureAndAlphaZeroLeavesHoles) {
     EXPECT_NE(px(2, 4 + 1 + 3, 4 + 2 - 1), 0x11111111u);
     EXPECT_EQ(px(2, 6, 3), 0x11111111u);  // left of the moved picture
     // p2 = p3 = p4 = 0: every pixel uses entry 0, whose alpha is 0: nothing drawn at all.
-    DXGLfillRect(2, nullptr, 0x11111111);
+    fxt::fillRect(2, nullptr, 0x11111111);
     EXPECT_EQ(draw({4, 4, 0, 0}, {0, 0, 8, 8}, all, {3, 6, 0, 0, 0, 0, 0, 0}), 1);
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(px(2, x, y), 0x11111111u);
@@ -185,7 +182,7 @@ TEST_F(FxPrmMap, MatchesTheReference) {
         for (auto& e : es) e = {uint8_t(r.in(0, 3) ? r.in(0, 255) : 0), int16_t(r.in(-5, 5)), int16_t(r.in(-5, 5))};
         table(9, es);
         for (int s = 1; s <= 3; ++s) {
-            DXGLcreateSurf(s, r.in(1, 12), r.in(1, 12), 0);
+            fxt::createSurf(s, r.in(1, 12), r.in(1, 12));
             fxt::fillRandom(r, s);
         }
         ch_.alpha = r.in(0, 255);
@@ -216,7 +213,7 @@ TEST_F(FxPrmMap, LargePicturesMatchTheReference) {
         table(9, es);
         const int32_t w = r.in(20, 60), h = r.in(10, 30);
         for (int s = 1; s <= 3; ++s) {
-            DXGLcreateSurf(s, w + r.in(-3, 3), h + r.in(-3, 3), 0);
+            fxt::createSurf(s, w + r.in(-3, 3), h + r.in(-3, 3));
             fxt::fillRandom(r, s);
         }
         ch_.alpha = r.in(0, 255);
@@ -242,8 +239,8 @@ TEST_F(FxPrmMap, OntoItsOwnSurfaceReadsWhatItWrote) {
         for (auto& e : es) e = {uint8_t(r.in(0, 255)), int16_t(r.in(0, 4)), int16_t(r.in(0, 1))};
         table(9, es);
         const int32_t w = r.in(16, 50), h = r.in(2, 10);
-        DXGLcreateSurf(1, w, h, 0);
-        DXGLcreateSurf(3, w, h, 0);
+        fxt::createSurf(1, w, h);
+        fxt::createSurf(3, w, h);
         fxt::fillRandom(r, 1), fxt::fillRandom(r, 3);
         fxt::copySurface(1, 6);
         ch_.alphaMode = r.in(0, 3), ch_.alpha = r.in(0, 255), ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
@@ -252,8 +249,8 @@ TEST_F(FxPrmMap, OntoItsOwnSurfaceReadsWhatItWrote) {
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const int32_t zero[4] = {};
-        ASSERT_EQ(gDrawModeTable[kFxEntryBase + 18](1, &all, &all, nullptr, 1, &all, nullptr, nullptr, 3, 0, 0, q + 1,
-                                                    zero, 0, 0xFFFFFF),
+        ASSERT_EQ(BLTfxPrmMapWith(tables_.at(q[1]), 1, &all, &all, nullptr, 1, &all, nullptr, nullptr, 3, 0, 0, q + 1,
+                                  zero, 0, 0xFFFFFF),
                   1);
         reference(ch_, all, all, all, p, es, 0xFFFFFF, zero, 6, 6);
         ASSERT_EQ(fxt::firstDifference(1, 6), -1) << n;
@@ -261,12 +258,12 @@ TEST_F(FxPrmMap, OntoItsOwnSurfaceReadsWhatItWrote) {
 }
 
 TEST_F(FxPrmMap, EmptySlotsAnswerZero) {
-    DXGLcreateSurf(1, 4, 4, 0);
-    DXGLcreateSurf(2, 4, 4, 0);
+    fxt::createSurf(1, 4, 4);
+    fxt::createSurf(2, 4, 4);
     const RECT r{0, 0, 4, 4};
     EXPECT_EQ(draw(r, r, r, {3, 0, 0, 0, 0, 0, 0, 0}), 0);   // no map surface
     EXPECT_EQ(draw(r, r, r, {-7, 0, 0, 0, 0, 0, 0, 0}), 0);  // map number out of range
-    DXGLcreateSurf(3, 4, 4, 0);
+    fxt::createSurf(3, 4, 4);
     EXPECT_EQ(draw(r, r, r, {3, 31, 8, 8, 8, 0, 0, 0}), 1);   // empty table: nothing drawn
     EXPECT_EQ(draw(r, r, r, {3, 999, 8, 8, 8, 0, 0, 0}), 1);  // no such table
 }

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "compositor/blt_fast.h"
 #include "compositor/fx_rotate_fast.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
 
 namespace {
 
@@ -23,9 +21,9 @@ void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
     int32_t p[18] = {};
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < rounds; ++round) {
-            DXGLresetState();
+            fxt::resetState();
             const int32_t half = r.in(4, maxSide), h = r.in(4, maxSide);
-            DXGLcreateSurf(1, 2 * half, h, 0);
+            fxt::createSurf(1, 2 * half, h);
             fxt::fillRandom(r, 1);
             fxt::copySurface(1, 2);  // the separate source
             fxt::copySurface(1, 3);  // turned onto itself
@@ -40,8 +38,7 @@ void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
             const RECT clip{half, 0, 2 * half, h};
             const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), 0};
             auto turn = [&](int32_t src, int32_t dst) {
-                return gDrawModeTable[kFxEntryBase + 3](dst, &dr, &clip, f, src, &sr, nullptr, f, 0, 0, 0, p, t, 0,
-                                                        key);
+                return fxt::effectKernel(3)(dst, &dr, &clip, f, src, &sr, nullptr, f, 0, 0, 0, p, t, 0, key);
             };
             ASSERT_EQ(turn(2, 1), 1);
             ASSERT_EQ(turn(3, 3), 1);
@@ -49,7 +46,7 @@ void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
         }
     });
     gCurDrawChar = nullptr;
-    DXGLresetState();
+    fxt::resetState();
 }
 
 TEST(FxRotateFast, GatheredRowsMatchThePixelByPixelRows) { turnBothWays(3, 300, 40); }
@@ -103,9 +100,9 @@ TEST(FxRotateFast, ASourceRectangleBeyondTheSurfaceDrawsNothing) {
     const RECT beyond[] = {{20, 0, 28, 8}, {0, 20, 8, 28}, {30, 30, 40, 40}};
     fxt::forEachIsa([&](blt::Isa isa) {
         for (const RECT& sr : beyond) {
-            DXGLresetState();
-            DXGLcreateSurf(1, 16, 16, 0);
-            DXGLcreateSurf(2, 16, 16, 0);
+            fxt::resetState();
+            fxt::createSurf(1, 16, 16);
+            fxt::createSurf(2, 16, 16);
             fxt::fillRandom(r, 1);
             fxt::fillRandom(r, 2);
             fxt::copySurface(1, 3);
@@ -113,15 +110,13 @@ TEST(FxRotateFast, ASourceRectangleBeyondTheSurfaceDrawsNothing) {
             const int32_t f[4] = {}, t[4] = {};
             for (const int32_t angle : {0, 100, 16384}) {
                 p[0] = angle;
-                ASSERT_EQ(
-                    gDrawModeTable[kFxEntryBase + 3](1, &dr, &clip, f, 2, &sr, nullptr, f, 0, 0, 0, p, t, 0, 0xFFFFFF),
-                    1);
+                ASSERT_EQ(fxt::effectKernel(3)(1, &dr, &clip, f, 2, &sr, nullptr, f, 0, 0, 0, p, t, 0, 0xFFFFFF), 1);
                 ASSERT_EQ(fxt::firstDifference(1, 3), -1) << "isa " << int(isa) << " angle " << angle;
             }
         }
     });
     gCurDrawChar = nullptr;
-    DXGLresetState();
+    fxt::resetState();
 }
 
 }  // namespace

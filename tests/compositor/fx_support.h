@@ -1,16 +1,127 @@
 #pragma once
-// Pixels, random pictures and surface comparison for the effect kernels' tests.
+// Surfaces, tables, pixels, random pictures and surface comparison for the effect kernels'
+// tests. Everything here is the compositor's own or the test's: the kernels are drawn as the
+// rooms above call them, with no room above made to hold anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <span>
 #include <utility>
 
+#include "compositor/blt.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_fetch.h"
-#include "graphics/surface.h"
+#include "compositor/ext_prm.h"
+#include "compositor/fx_context.h"
+#include "compositor/rect.h"
+#include "compositor/surface_record.h"
 
 namespace fxt {
+
+// Slot n holds a plain surface of w x h zeroed pixels, made as the graphics room makes one
+// (memory kind, 32 bits per pixel, tight rows); 0 when n or the size is refused.
+inline int32_t createSurf(int32_t n, int32_t w, int32_t h) {
+    if (!DXGLinRange(n)) return 0;
+    gSurfTable[size_t(n)].reset();
+    if (w <= 0 || h <= 0) return 0;
+    const int64_t pitch = int64_t(w) * 4;
+    if (h > INT32_MAX / pitch) return 0;
+    const int64_t size = pitch * h;
+    auto rec = std::make_unique<SurfRec>();
+    uint8_t* store = DXGLtakeSpareStore(size_t(size));
+    if (!store) store = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+    rec->memory = {store, SurfStoreFree{size_t(store ? size : 0)}};
+    if (!rec->memory) return 0;
+    rec->flags = kSurfDib;
+    rec->width = rec->allocWidth = w;
+    rec->height = rec->allocHeight = h;
+    rec->bitsPerPixel = 32;
+    rec->bytesPerPixel = 4;
+    rec->pitch = int32_t(pitch);
+    rec->byteSize = int32_t(size);
+    rec->pixels = rec->memory.get();
+    rec->bitmap = true;
+    gSurfTable[size_t(n)] = std::move(rec);
+    return 1;
+}
+
+inline void freeSurf(int32_t n) {
+    if (DXGLinRange(n)) gSurfTable[size_t(n)].reset();
+}
+
+// Every pixel of rect (the whole surface when null), cut to the surface, set to colour; 0 for
+// an empty or unusable slot.
+inline int32_t fillRect(int32_t n, const RECT* rect, uint32_t colour) {
+    SurfRec* r = DXGLsurf(n);
+    if (!r || !DXGLisSurfValid(n)) return 0;
+    RECT a = rect ? *rect : RECT{0, 0, r->width, r->height};
+    a.left = std::max(a.left, 0), a.top = std::max(a.top, 0);
+    a.right = std::min(a.right, r->width), a.bottom = std::min(a.bottom, r->height);
+    uint8_t* p = DXGLlockRec(r, 1);
+    if (!p) return 0;
+    for (int32_t y = a.top; y < a.bottom; ++y)
+        for (int32_t x = a.left; x < a.right; ++x) std::memcpy(p + int64_t(y) * r->pitch + int64_t(x) * 4, &colour, 4);
+    return 1;
+}
+
+// The kernels' start state: no surfaces, no parameter blocks claimed.
+inline void resetState() {
+    for (auto& s : gSurfTable) s.reset();
+    BLTresetExtPrm();
+}
+
+// The kernel of effect k among those that read no table, as the draw-mode table holds it; null
+// for any other number.
+inline BltKernel effectKernel(int32_t k) {
+    switch (k) {
+        case 0: return &BLTfxFill;
+        case 1: return &BLTfxWave;
+        case 2: return &BLTfxMask;
+        case 3: return &BLTfxRotate;
+        case 6: return &BLTfxLine;
+        case 17: return &BLTfxHalf;
+        case 20: return &BLTfxMosaic;
+        case 23: return &BLTfxBlur;
+        case 29: return &BLTfxNumber;
+        case 34: return &BLTfxMaskBand;
+        case 35: return &BLTfxMaskOffset;
+        default: return nullptr;
+    }
+}
+
+// Numbered table blocks as a test keeps them. A kernel is told the bytes of one, never its
+// number, as the draw-mode table's entries tell it.
+class Tables {
+public:
+    // A zero-filled block of size bytes in place of block n's; null (and block n empty) for
+    // size 0 or n outside 0-31.
+    uint8_t* replace(int32_t n, uint32_t size) {
+        if (n < 0 || n >= kCount) return nullptr;
+        auto& b = blocks_[size_t(n)];
+        b.data.reset(size ? new uint8_t[size]() : nullptr);
+        b.size = size;
+        return b.data.get();
+    }
+    // The bytes of block n: none for an empty block or a number outside 0-31.
+    BltFxContext at(int32_t n) const {
+        if (n < 0 || n >= kCount || !blocks_[size_t(n)].data) return {};
+        return {std::span<const uint8_t>(blocks_[size_t(n)].data.get(), blocks_[size_t(n)].size)};
+    }
+    std::span<const uint8_t> bytes(int32_t n) const { return at(n).table; }
+
+private:
+    static constexpr int32_t kCount = 32;
+    struct Block {
+        std::unique_ptr<uint8_t[]> data;
+        uint32_t size = 0;
+    };
+    std::array<Block, kCount> blocks_;
+};
 
 inline uint32_t px(int32_t n, int32_t x, int32_t y) {
     uint32_t v;
@@ -43,14 +154,14 @@ inline void fillRandom(Rng& r, int32_t n) {
 
 // A surface whose pixel (x, y) is 0xFF000000 | y << 8 | x: every pixel names its own place.
 inline void fillPlaces(int32_t n, int32_t w, int32_t h) {
-    DXGLcreateSurf(n, w, h, 0);
+    createSurf(n, w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) setPx(n, x, y, 0xFF000000u | uint32_t(y & 0xFF) << 8 | uint32_t(x & 0xFF));
 }
 
 inline void copySurface(int32_t from, int32_t to) {
     SurfRec* a = DXGLsurf(from);
-    DXGLcreateSurf(to, a->width, a->height, 0);
+    createSurf(to, a->width, a->height);
     for (int32_t y = 0; y < a->height; ++y)
         for (int32_t x = 0; x < a->width; ++x) setPx(to, x, y, px(from, x, y));
 }
@@ -59,9 +170,9 @@ inline void copySurface(int32_t from, int32_t to) {
 // first, and dst copied into ref (the reference's canvas) and before (what it held).
 inline void randomCase(Rng& r, int32_t src, int32_t sw, int32_t sh, int32_t dst, int32_t dw, int32_t dh, int32_t ref,
                        int32_t before) {
-    DXGLcreateSurf(src, sw, sh, 0);
+    createSurf(src, sw, sh);
     fillRandom(r, src);
-    DXGLcreateSurf(dst, dw, dh, 0);
+    createSurf(dst, dw, dh);
     fillRandom(r, dst);
     copySurface(dst, ref);
     copySurface(dst, before);

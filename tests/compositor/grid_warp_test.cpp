@@ -7,10 +7,7 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "fx_support.h"
-#include "script/data_table_pool.h"
-#include "graphics/graphics_state.h"
 
 namespace {
 
@@ -32,8 +29,8 @@ struct Step {
     }
 };
 
-int32_t gridRef(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, int32_t srcSurf, const int32_t* p,
-                const int32_t* toneAdd, uint32_t key) {
+int32_t gridRef(std::span<const uint8_t> t, int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, int32_t srcSurf,
+                const int32_t* p, const int32_t* toneAdd, uint32_t key) {
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
@@ -41,11 +38,10 @@ int32_t gridRef(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, int32
     DXGLlockRec(dst, 1);
     const CharRec* c = gCurDrawChar;
     if (p[3] < 1 || p[4] < 1 || p[3] > 255) return 1;
-    const DataTableSlot* t = TBLslot(p[0]);
-    if (!t || t->size < 4) return 1;
-    const uint8_t* g = t->data();
+    if (t.size() < 4) return 1;
+    const uint8_t* g = t.data();
     const int64_t W = g[0] | g[1] << 8, H = g[2] | g[3] << 8;
-    if (4 + W * H * 4 > t->size) return 1;
+    if (4 + W * H * 4 > int64_t(t.size())) return 1;
     auto index = [&](int64_t k, int64_t j) { return (int64_t(p[2]) + j) * W + p[1] + k; };
     if (index(0, 0) < 0 || index(p[3], p[4]) >= W * H) return 1;
     auto S = [&](int64_t k, int64_t j, int axis) {
@@ -99,30 +95,31 @@ int32_t gridRef(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, int32
 constexpr int32_t kSrc = 1, kDst = 2, kRef = 3, kBefore = 4, kGrid = 5;
 const RECT kSmall{4, 2, 5, 3}, kNone{};
 
-void makeGrid(int32_t slot, int32_t w, int32_t h, const std::vector<int16_t>& nodes) {
-    uint8_t* g = TBLreplace(slot, uint32_t(4 + w * h * 4));
-    const uint16_t hdr[2] = {uint16_t(w), uint16_t(h)};
-    std::memcpy(g, hdr, 4);
-    std::memcpy(g + 4, nodes.data(), std::min<size_t>(nodes.size() * 2, size_t(w * h * 4)));
-}
-
 class GridWarp : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DXGLresetState();
-        TBLpoolInit();
-    }
+    void SetUp() override { fxt::resetState(); }
     void TearDown() override {
-        TBLpoolInit();
-        DXGLresetState();
+        fxt::resetState();
         gCurDrawChar = nullptr;
     }
     int32_t draw(const RECT& dr, const RECT* clip, uint32_t key = 0xFFFFFF, int32_t dst = kDst) {
-        return BLTfxPDiv16(dst, &dr, clip, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, key);
+        return warp(dst, &dr, clip, kSrc, key);
+    }
+    // The warp from src to dst, told the grid p[0] names.
+    int32_t warp(int32_t dst, const RECT* dr, const RECT* clip, int32_t src, uint32_t key) {
+        return BLTfxPDiv16With(tables.at(p[0]), dst, dr, clip, nullptr, src, nullptr, nullptr, nullptr, 0, 0, 0, p,
+                               toneAdd, 0, key);
+    }
+    void makeGrid(int32_t slot, int32_t w, int32_t h, const std::vector<int16_t>& nodes) {
+        uint8_t* g = tables.replace(slot, uint32_t(4 + w * h * 4));
+        const uint16_t hdr[2] = {uint16_t(w), uint16_t(h)};
+        std::memcpy(g, hdr, 4);
+        std::memcpy(g + 4, nodes.data(), std::min<size_t>(nodes.size() * 2, size_t(w * h * 4)));
     }
     int32_t p[18] = {};
     int32_t toneAdd[4] = {};
     CharRec ch;
+    fxt::Tables tables;
 };
 
 TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
@@ -139,7 +136,7 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         std::vector<int16_t> nodes(size_t(gw * gh * 2));
         for (auto& n : nodes) n = int16_t(r.in(-spread, spread));
         makeGrid(kGrid, gw, gh, nodes);
-        if (r.in(0, 20) == 0) TBLreplace(kGrid, uint32_t(r.in(0, 4 + gw * gh * 4 - 1)));  // cut short
+        if (r.in(0, 20) == 0) tables.replace(kGrid, uint32_t(r.in(0, 4 + gw * gh * 4 - 1)));  // cut short
         const int combo = i & 31;
         ch = CharRec{};
         const bool odd = r.in(0, 3) == 0;  // rectangles reaching past the picture, or the picture's own
@@ -168,10 +165,8 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         // Now and then the source is the destination itself, read and written in one pass.
         const bool same = r.in(0, 7) == 0;
         if (same) fxt::copySurface(kSrc, kRef), fxt::copySurface(kSrc, kBefore);
-        const int32_t got =
-            same ? BLTfxPDiv16(kSrc, &dr, clipP, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, key)
-                 : draw(dr, clipP, key);
-        const int32_t want = gridRef(kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
+        const int32_t got = same ? warp(kSrc, &dr, clipP, kSrc, key) : draw(dr, clipP, key);
+        const int32_t want = gridRef(tables.bytes(p[0]), kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
         ASSERT_EQ(got, want) << "case " << i;
         ASSERT_EQ(fxt::firstDifference(same ? kSrc : kDst, kRef), -1)
             << "way " << i / 8000 << " case " << i << " combo " << combo << " window " << p[1] << "," << p[2] << " "
@@ -192,7 +187,7 @@ TEST_F(GridWarp, SixteenthsTruncateTowardZero) {
         bool down;
     } cases[] = {{5, false}, {-5, false}, {5, true}, {-5, true}};
     for (const auto& c : cases) {
-        DXGLcreateSurf(kDst, 16, 16, 0);
+        fxt::createSurf(kDst, 16, 16);
         // Start at 20 so that the negative difference stays on the picture.
         std::vector<int16_t> nodes(8, 0);
         if (c.down) nodes[5] = nodes[7] = int16_t(c.d - 16);  // both nodes of row 1, dy
@@ -233,8 +228,8 @@ TEST_F(GridWarp, MeshShapes) {
         {"past the source rectangle stays unchanged", std::vector<int16_t>(12, 0), 40, 4, -1, -1},
     };
     for (const auto& c : cases) {
-        DXGLcreateSurf(kDst, 48, 16, 0);
-        DXGLfillRect(kDst, nullptr, 0x12345678);
+        fxt::createSurf(kDst, 48, 16);
+        fxt::fillRect(kDst, nullptr, 0x12345678);
         makeGrid(kGrid, 3, 2, c.nodes);
         ch.srcW = std::string(c.what).starts_with("past") ? 40 : 96;
         p[0] = kGrid, p[3] = 2, p[4] = 1, p[5] = 0, p[6] = 0;
@@ -244,12 +239,10 @@ TEST_F(GridWarp, MeshShapes) {
     }
     // The area is 16 * p4 by 16 * p5 from the destination corner, whatever the rectangle's size.
     ch.srcW = 96;
-    DXGLcreateSurf(kDst, 48, 40, 0);
+    fxt::createSurf(kDst, 48, 40);
     makeGrid(kGrid, 3, 3, std::vector<int16_t>(18, 0));
     p[4] = 2;
-    ASSERT_EQ(
-        BLTfxPDiv16(kDst, &kSmall, nullptr, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF),
-        1);
+    ASSERT_EQ(warp(kDst, &kSmall, nullptr, kSrc, 0xFFFFFF), 1);
     EXPECT_EQ(px(kDst, 4 + 31, 2 + 31), 0xFF001F1Fu);
     EXPECT_EQ(px(kDst, 4 + 32, 2 + 31), 0u);
     EXPECT_EQ(px(kDst, 4 + 31, 2 + 32), 0u);
@@ -264,12 +257,12 @@ TEST_F(GridWarp, ClipShowsExactlyTheUnclippedPixels) {
     for (auto& n : nodes) n = int16_t(r.in(-9, 9));
     makeGrid(kGrid, 5, 5, nodes);
     p[0] = kGrid, p[3] = 4, p[4] = 4, p[5] = 8, p[6] = 8;
-    DXGLcreateSurf(kRef, 80, 80, 0);
+    fxt::createSurf(kRef, 80, 80);
     ASSERT_EQ(draw(RECT{6, 5, 0, 0}, nullptr, 0xFFFFFF, kRef), 1);
     const RECT clips[] = {{0, 0, 80, 80}, {20, 0, 80, 80},  {0, 23, 80, 80}, {0, 0, 37, 80},
                           {0, 0, 80, 41}, {13, 17, 29, 52}, {7, 6, 8, 7},    {30, 30, 30, 60}};
     for (const RECT& c : clips) {
-        DXGLcreateSurf(kDst, 80, 80, 0);
+        fxt::createSurf(kDst, 80, 80);
         ASSERT_EQ(draw(RECT{6, 5, 0, 0}, &c), 1);
         for (int32_t y = 0; y < 80; ++y)
             for (int32_t x = 0; x < 80; ++x) {
@@ -280,7 +273,7 @@ TEST_F(GridWarp, ClipShowsExactlyTheUnclippedPixels) {
 }
 
 TEST_F(GridWarp, PixelFormulas) {
-    DXGLcreateSurf(kSrc, 16, 16, 0);
+    fxt::createSurf(kSrc, 16, 16);
     makeGrid(kGrid, 2, 2, std::vector<int16_t>(8, 0));
     p[0] = kGrid, p[3] = 1, p[4] = 1;
     ch.srcW = 16, ch.srcH = 16;
@@ -315,9 +308,9 @@ TEST_F(GridWarp, PixelFormulas) {
          0x12223344},
     };
     for (const auto& c : cases) {
-        DXGLfillRect(kSrc, nullptr, c.s);
-        DXGLcreateSurf(kDst, 16, 16, 0);
-        DXGLfillRect(kDst, nullptr, c.d);
+        fxt::fillRect(kSrc, nullptr, c.s);
+        fxt::createSurf(kDst, 16, 16);
+        fxt::fillRect(kDst, nullptr, c.d);
         ch.drawFlags = c.drawFlags, ch.alphaMode = c.blend, ch.alpha = c.alpha, ch.tone = c.tone;
         for (auto& a : toneAdd) a = c.add;
         ASSERT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, c.key), 1);
@@ -330,8 +323,8 @@ TEST_F(GridWarp, BadWindowsDrawNothing) {
     ch.srcW = 64, ch.srcH = 64;
     gCurDrawChar = &ch;
     makeGrid(kGrid, 3, 3, std::vector<int16_t>(18, 0));
-    TBLreplace(7, 4 + 8 * 4);  // header 0 x 0 with spare bytes
-    uint8_t* shortGrid = TBLreplace(8, 4 + 3 * 4);
+    tables.replace(7, 4 + 8 * 4);  // header 0 x 0 with spare bytes
+    uint8_t* shortGrid = tables.replace(8, 4 + 3 * 4);
     const uint16_t hdr[2] = {2, 2};
     std::memcpy(shortGrid, hdr, 4);
     struct Case {
@@ -350,25 +343,21 @@ TEST_F(GridWarp, BadWindowsDrawNothing) {
         {"p5 below 0", kGrid, 0, 0, 1, -1},
     };
     for (const auto& c : cases) {
-        DXGLcreateSurf(kDst, 40, 40, 0);
+        fxt::createSurf(kDst, 40, 40);
         p[0] = c.p1, p[1] = c.p2, p[2] = c.p3, p[3] = c.p4, p[4] = c.p5;
         EXPECT_EQ(draw(RECT{0, 0, 0, 0}, nullptr), 1) << c.what;
-        DXGLcreateSurf(kRef, 40, 40, 0);
+        fxt::createSurf(kRef, 40, 40);
         EXPECT_EQ(fxt::firstDifference(kDst, kRef), -1) << c.what;
     }
     // Linear addressing: column 2 of row 0 followed by row 1's first node is a valid window.
     p[0] = kGrid, p[1] = 2, p[2] = 0, p[3] = 1, p[4] = 1;
-    DXGLcreateSurf(kDst, 40, 40, 0);
+    fxt::createSurf(kDst, 40, 40);
     EXPECT_EQ(draw(RECT{0, 0, 0, 0}, nullptr), 1);
     EXPECT_EQ(px(kDst, 0, 0), 0xFF000000u);
     // Empty slots give 0.
     p[0] = kGrid;
-    EXPECT_EQ(
-        BLTfxPDiv16(kDst, &kNone, nullptr, nullptr, 40, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF),
-        0);
-    EXPECT_EQ(
-        BLTfxPDiv16(41, &kNone, nullptr, nullptr, kSrc, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF),
-        0);
+    EXPECT_EQ(warp(kDst, &kNone, nullptr, 40, 0xFFFFFF), 0);
+    EXPECT_EQ(warp(41, &kNone, nullptr, kSrc, 0xFFFFFF), 0);
 }
 
 }  // namespace

@@ -6,10 +6,8 @@
 
 #include "compositor/blend.h"
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "compositor/blt_reference.h"
-#include "graphics/graphics_state.h"
-#include "graphics/surface.h"
+#include "fx_support.h"
 
 namespace {
 
@@ -26,8 +24,8 @@ void setPx(int32_t n, int32_t x, int32_t y, uint32_t v) {
 
 class Kernels : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { DXGLresetState(); }
-    void TearDown() override { DXGLresetState(); }
+    void SetUp() override { fxt::resetState(); }
+    void TearDown() override { fxt::resetState(); }
     BltKernel plain() const { return GetParam() ? &BLTdrawRef : &BLTdraw; }
     BltKernel scaled() const { return GetParam() ? &BLTdrawScaledRef : &BLTdrawScaled; }
 };
@@ -66,8 +64,8 @@ TEST_P(Kernels, WorkedPixelExamples) {
         {"a keyed pixel is not drawn", 0, 255, 255, 0x10003, 0, 0xFF00FF00, 0x11223344, 0xFF00FF00, 0x11223344},
         {"the key compares all 32 bits", 0, 255, 255, 0x10003, 0, 0x0000FF00, 0x11223344, 0xFF00FF00, 0x0000FF00},
     };
-    DXGLcreateSurf(1, 1, 1, 0);
-    DXGLcreateSurf(2, 1, 1, 0);
+    fxt::createSurf(1, 1, 1);
+    fxt::createSurf(2, 1, 1);
     for (const auto& c : cases) {
         CharRec ch;
         ch.alphaMode = c.mode;
@@ -93,14 +91,14 @@ TEST_P(Kernels, WorkedPixelExamples) {
 
 // A row of source pixels whose values name their column.
 void columnSource(int32_t n, int32_t w, int32_t h) {
-    DXGLcreateSurf(n, w, h, 0);
+    fxt::createSurf(n, w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) setPx(n, x, y, 0xFF000000u | uint32_t(y) << 8 | uint32_t(x));
 }
 
 TEST_P(Kernels, PlainClipping) {
     columnSource(1, 8, 8);
-    DXGLcreateSurf(2, 20, 20, 0);
+    fxt::createSurf(2, 20, 20);
     gCurDrawChar = &gPlainCopyChar;
     int32_t toneAdd[4] = {};
     // The destination size comes from the source rectangle; dstRect's right and bottom are not read.
@@ -135,7 +133,7 @@ TEST_P(Kernels, OverlappingCopyReadsWrittenPixels) {
 }
 
 std::vector<uint32_t> scaledRow(BltKernel k, RECT sr, int32_t dstW, RECT clip) {
-    DXGLcreateSurf(2, dstW, 1, 0);
+    fxt::createSurf(2, dstW, 1);
     gCurDrawChar = &gPlainCopyChar;
     int32_t toneAdd[4] = {};
     RECT dr{0, 0, dstW, 1};
@@ -158,27 +156,6 @@ TEST_P(Kernels, ScaledSampling) {
     for (int i = 10; i < 20; ++i) EXPECT_EQ(clipped[size_t(i)], full[size_t(i)]);
 }
 
-TEST_P(Kernels, CopyRectWithKey) {
-    DXGLcreateSurf(1, 4, 1, 0);
-    DXGLcreateSurf(2, 4, 1, 0);
-    const uint32_t src[4] = {0xFF00FF00, 0x0000FF00, 0x12345678, 0xFF00FF00};
-    for (int x = 0; x < 4; ++x) {
-        setPx(1, x, 0, src[x]);
-        setPx(2, x, 0, 0xAAAAAAAA);
-    }
-    const RECT r{0, 0, 4, 1};
-    EXPECT_EQ(DXGLcopyRect(1, &r, 2, &r, 0xFF00FF00), 1);
-    EXPECT_EQ(px(2, 0, 0), 0xAAAAAAAAu);
-    EXPECT_EQ(px(2, 1, 0), 0x0000FF00u);
-    EXPECT_EQ(px(2, 2, 0), 0x12345678u);
-    EXPECT_EQ(px(2, 3, 0), 0xAAAAAAAAu);
-    const RECT outside{10, 10, 12, 12};
-    EXPECT_EQ(DXGLcopyRect(1, &outside, 2, &r, 0xFFFFFF), 0);
-    // Without bounds the kernel does the clipping: nothing to draw, which it answers with 1.
-    EXPECT_EQ(DXGLcopyRectEx(1, &outside, 2, &r, 0xFFFFFF), 1);
-    EXPECT_EQ(px(2, 1, 0), 0x0000FF00u);
-}
-
 INSTANTIATE_TEST_SUITE_P(FastAndReference, Kernels, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "reference" : "fast"; });
 
@@ -198,26 +175,6 @@ TEST(BltStep, Cases) {
         EXPECT_EQ(s.frac, c.want.frac) << c.a << "/" << c.b;
         EXPECT_EQ(s.acc, 0);
     }
-}
-
-TEST(DrawModeTable, EntriesAndIndex) {
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(gDrawModeTable[size_t(i)], &BLTdraw);
-    for (int i = 8; i < 16; ++i) EXPECT_EQ(gDrawModeTable[size_t(i)], &BLTdrawScaled);
-    EXPECT_EQ(BLTinit(), 1);
-    EXPECT_EQ(gDrawModeTablePtr, gDrawModeTable.data());
-    CharRec c;
-    EXPECT_EQ(BLTplainIndex(c), 0);
-    c.alphaMode = 1;
-    EXPECT_EQ(BLTplainIndex(c), 0);  // alpha 255 unscaled: no blend bits
-    c.scaleX = -1.0f;
-    EXPECT_EQ(BLTplainIndex(c), 14);
-    c.scaleX = 1.0f;
-    c.alpha = 100;
-    c.colourKey = 0;
-    EXPECT_EQ(BLTplainIndex(c), 7);
-    c.alphaMode = 0;
-    c.tone = 10;
-    EXPECT_EQ(BLTplainIndex(c), 5);
 }
 
 }  // namespace

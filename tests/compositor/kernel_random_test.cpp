@@ -9,8 +9,7 @@
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_reference.h"
-#include "graphics/graphics_state.h"
-#include "graphics/surface.h"
+#include "fx_support.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ void fillRandom(Rng& r, int32_t n) {
 
 void copySurface(int32_t from, int32_t to) {
     SurfRec* a = DXGLsurf(from);
-    DXGLcreateSurf(to, a->width, a->height, 0);
+    fxt::createSurf(to, a->width, a->height);
     std::memcpy(DXGLlock(to, 1), DXGLlock(from, 1), size_t(a->byteSize));
 }
 
@@ -69,19 +68,19 @@ CharRec randomChar(Rng& r, int combo) {
 class Random : public ::testing::TestWithParam<blt::Isa> {
 protected:
     void SetUp() override {
-        DXGLresetState();
+        fxt::resetState();
         blt::useIsa(GetParam());
     }
     void TearDown() override {
         blt::useIsa(blt::bestIsa());
-        DXGLresetState();
+        fxt::resetState();
     }
 };
 
 void runCase(Rng& r, int combo, bool scaledDraw) {
     const int32_t sw = r.in(1, 40), sh = r.in(1, 12), dw = r.in(1, 40), dh = r.in(1, 12);
-    DXGLcreateSurf(kSrc, sw, sh, 0);
-    DXGLcreateSurf(kDst, dw, dh, 0);
+    fxt::createSurf(kSrc, sw, sh);
+    fxt::createSurf(kDst, dw, dh);
     fillRandom(r, kSrc);
     fillRandom(r, kDst);
     copySurface(kDst, kDstRef);
@@ -131,7 +130,7 @@ TEST_P(Random, OneSurfaceOverlapsMatchReference) {
     Rng r(91);
     for (int i = 0; i < 4000; ++i) {
         const int32_t w = r.in(1, 80), h = r.in(1, 6);
-        DXGLcreateSurf(kDst, w, h, 0);
+        fxt::createSurf(kDst, w, h);
         fillRandom(r, kDst);
         copySurface(kDst, kDstRef);
         CharRec c = randomChar(r, i & 63);

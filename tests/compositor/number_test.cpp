@@ -9,7 +9,6 @@
 #include "compositor/blt.h"
 #include "compositor/blt_reference.h"
 #include "fx_support.h"
-#include "graphics/graphics_state.h"
 
 namespace {
 
@@ -88,19 +87,19 @@ int32_t numberRef(int32_t dst, const RECT& dstRect, const RECT* clip, int32_t sr
 class Number : public ::testing::Test {
 protected:
     void SetUp() override {
-        DXGLresetState();
+        fxt::resetState();
         // A strip of 24 cells, each 2 x 2: the pixel at strip column x is 0xFF000000 | x.
-        DXGLcreateSurf(kSrc, 24 * kCellW, 2, 0);
+        fxt::createSurf(kSrc, 24 * kCellW, 2);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 24 * kCellW; ++x) setPx(kSrc, x, y, 0xFF000000u | uint32_t(x));
-        DXGLcreateSurf(kDst, 200, 4, 0);
+        fxt::createSurf(kDst, 200, 4);
         ch.srcW = kCellW, ch.srcH = 2, ch.x = 120, ch.y = 0;
         gCurDrawChar = &ch;
         // The defaults of the edge cases: p1 10, p3 = p4 = 0, p5 and p8 to p11 -1, cells kPitch apart.
         p[0] = 10, p[4] = -1, p[5] = kPitch, p[7] = p[8] = p[9] = p[10] = -1;
     }
     void TearDown() override {
-        DXGLresetState();
+        fxt::resetState();
         gCurDrawChar = nullptr;
     }
     int32_t draw(int32_t top = 0, int32_t bottom = 2) {
@@ -183,7 +182,7 @@ TEST_F(Number, CellLists) {
         {"a negative p1 draws nothing", 5, -3, 0, 0, 12, -1, -1, -1, -1, {}},
     };
     for (const auto& c : cases) {
-        DXGLcreateSurf(kDst, 200, 4, 0);
+        fxt::createSurf(kDst, 200, 4);
         p[0] = c.p1, p[1] = c.p2, p[2] = c.p3, p[3] = -1, p[4] = c.p5, p[6] = c.value;
         p[7] = c.p8, p[8] = c.p9, p[9] = c.p10, p[10] = c.p11;
         ch.x = 10;
@@ -209,7 +208,7 @@ TEST_F(Number, OffsetsInSinglePrecision) {
         {"any other alignment is right", 123, 7, 4, {-8, -4, 0}},
     };
     for (const auto& c : cases) {
-        DXGLcreateSurf(kDst, 200, 4, 0);
+        fxt::createSurf(kDst, 200, 4);
         p[3] = c.align, p[5] = c.pitch, p[6] = c.value;
         ASSERT_EQ(draw(), 1);
         const int32_t digits[] = {c.value / 100 % 10, c.value / 10 % 10, c.value % 10};
@@ -219,7 +218,7 @@ TEST_F(Number, OffsetsInSinglePrecision) {
                 << c.what << " cell " << i;
     }
     // With pitch = the cell width, right aligned, the last digit covers the character's own place.
-    DXGLcreateSurf(kDst, 200, 4, 0);
+    fxt::createSurf(kDst, 200, 4);
     p[3] = 0, p[5] = kCellW, p[6] = 47;
     draw();
     EXPECT_EQ(px(kDst, ch.x, 0), 0xFF000000u | 14u);
@@ -244,7 +243,7 @@ TEST_F(Number, ScaledRows) {
     for (int32_t y = 0; y < 4; ++y) EXPECT_EQ(px(kDst, ch.x, y), 0xFF000000u | 6u) << y;
     EXPECT_EQ(px(kDst, ch.x + 1, 3), 0xFF000000u | 7u);
     // Twice as wide: each offset and cell scaled with it.
-    DXGLcreateSurf(kDst, 200, 4, 0);
+    fxt::createSurf(kDst, 200, 4);
     ch.scaleX = 2.0f, ch.scaleY = 1.0f;
     p[6] = 12;
     draw();
@@ -252,7 +251,7 @@ TEST_F(Number, ScaledRows) {
     EXPECT_EQ(px(kDst, ch.x + 3, 0), 0xFF000000u | 5u);
     EXPECT_EQ(px(kDst, ch.x - 6, 0), 0xFF000000u | 2u);
     // Mirrored: read right to left, placed by the mirrored rule.
-    DXGLcreateSurf(kDst, 200, 4, 0);
+    fxt::createSurf(kDst, 200, 4);
     ch.scaleX = -1.0f;
     p[6] = 5;
     draw();

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "compositor/blt.h"
-#include "graphics/draw_mode_table.h"
 #include "fx_support.h"
-#include "script/data_table_pool.h"
-#include "graphics/graphics_state.h"
 
 namespace {
 
@@ -46,14 +43,13 @@ uint32_t composeRef(const CharRec& c, const int32_t* toneAdd, uint32_t P, uint32
     return out;
 }
 
-int32_t rasterRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSurf, const RECT& S, const RECT* bounds,
-                  const int32_t* p, const int32_t* toneAdd, uint32_t key) {
+int32_t rasterRef(std::span<const uint8_t> t, int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSurf,
+                  const RECT& S, const RECT* bounds, const int32_t* p, const int32_t* toneAdd, uint32_t key) {
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     const SurfRec* src = DXGLsurf(srcSurf);
     const SurfRec* dst = DXGLsurf(dstSurf);
     const RECT B = bounds ? *bounds : S;
     const RECT C = clip ? *clip : RECT{0, 0, dst->width, dst->height};
-    const DataTableSlot* t = TBLslot(p[0]);
     const int64_t W = int64_t(S.right) - S.left, H = int64_t(S.bottom) - S.top;
     if (B.bottom <= B.top) return 1;
     for (int64_t r = 0; r < H; ++r) {
@@ -62,7 +58,7 @@ int32_t rasterRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t src
         if (y < C.top) continue;
         int16_t e[3] = {0, 0, 0};
         const int64_t at = int64_t(p[1]) + r;
-        if (t && t->data() && at >= 0 && (at + 1) * 6 <= t->size) std::memcpy(e, t->data() + at * 6, 6);
+        if (t.data() && at >= 0 && (at + 1) * 6 <= int64_t(t.size())) std::memcpy(e, t.data() + at * 6, 6);
         if (e[2] < p[2] || e[2] > p[3]) continue;
         const bool moved = e[2] >= p[4] && e[2] <= p[5];
         const int64_t dx = moved ? e[0] : 0, dy = moved ? e[1] : 0;
@@ -80,25 +76,21 @@ int32_t rasterRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t src
     return 1;
 }
 
-void makeTable(const std::vector<int16_t>& e) {
-    uint8_t* t = TBLreplace(kTable, uint32_t(e.size() * 2));
-    std::memcpy(t, e.data(), e.size() * 2);
-}
-
 class Raster : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DXGLresetState();
-        TBLpoolInit();
-    }
+    void SetUp() override { fxt::resetState(); }
     void TearDown() override {
-        TBLpoolInit();
-        DXGLresetState();
+        fxt::resetState();
         gCurDrawChar = nullptr;
     }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key = 0xFFFFFF,
                  int32_t dst = kDst) {
-        return BLTfxRaster(dst, &dr, clip, nullptr, kSrc, &sr, bounds, nullptr, 0, 0, 0, p, toneAdd, 0, key);
+        return BLTfxRasterWith(tables.at(p[0]), dst, &dr, clip, nullptr, kSrc, &sr, bounds, nullptr, 0, 0, 0, p,
+                               toneAdd, 0, key);
+    }
+    void makeTable(const std::vector<int16_t>& e) {
+        uint8_t* t = tables.replace(kTable, uint32_t(e.size() * 2));
+        std::memcpy(t, e.data(), e.size() * 2);
     }
     void params(int32_t first, int32_t lo, int32_t hi, int32_t mlo, int32_t mhi) {
         p[0] = kTable, p[1] = first, p[2] = lo, p[3] = hi, p[4] = mlo, p[5] = mhi;
@@ -106,6 +98,7 @@ protected:
     int32_t p[18] = {};
     int32_t toneAdd[4] = {};
     CharRec ch;
+    fxt::Tables tables;
 };
 
 TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
@@ -116,9 +109,9 @@ TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
         fxt::randomCase(r, kSrc, sw, sh, kDst, dw, dh, kRef, kBefore);
         std::vector<int16_t> e(size_t(r.in(0, 50)) * 3);
         for (size_t k = 0; k < e.size(); ++k) e[k] = int16_t(k % 3 == 2 ? r.in(-3, 3) : r.in(-12, 12));
-        if (e.empty()) TBLreplace(kTable, 0);
+        if (e.empty()) tables.replace(kTable, 0);
         else makeTable(e);
-        if (r.in(0, 10) == 0) TBLreplace(kTable, uint32_t(r.in(0, 20)));  // a ragged table
+        if (r.in(0, 10) == 0) tables.replace(kTable, uint32_t(r.in(0, 20)));  // a ragged table
         const int combo = i & 31;
         ch = CharRec{};
         ch.drawFlags = (combo & 2) ? 0x10003 : 0x10001;
@@ -141,7 +134,8 @@ TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
         RECT bounds{r.in(-3, sw / 2), r.in(-3, sh / 2), r.in(sw / 2, sw + 4), r.in(sh / 2, sh + 4)};
         const RECT* clipP = r.in(0, 6) == 0 ? nullptr : &clip;
         const RECT* boundsP = r.in(0, 2) == 0 ? nullptr : &bounds;
-        ASSERT_EQ(draw(dr, clipP, sr, boundsP, key), rasterRef(kRef, dr, clipP, kSrc, sr, boundsP, p, toneAdd, key));
+        ASSERT_EQ(draw(dr, clipP, sr, boundsP, key),
+                  rasterRef(tables.bytes(p[0]), kRef, dr, clipP, kSrc, sr, boundsP, p, toneAdd, key));
         ASSERT_EQ(fxt::firstDifference(kDst, kRef), -1) << "case " << i << " combo " << combo;
         drawn += fxt::firstDifference(kDst, kBefore) != -1;
     }
@@ -154,7 +148,7 @@ protected:
     void SetUp() override {
         Raster::SetUp();
         fxt::fillPlaces(kSrc, 6, 6);
-        DXGLcreateSurf(kDst, 12, 12, 0);
+        fxt::createSurf(kDst, 12, 12);
         gCurDrawChar = &ch;
     }
     uint32_t place(int32_t x, int32_t y) { return 0xFF000000u | uint32_t(y << 8 | x); }
@@ -165,7 +159,7 @@ TEST_F(RasterCases, KeysOutsideTheDrawnRangeDrawNothing) {
     makeTable(std::vector<int16_t>(18, 0));
     params(0, 1, 5, 0, 0);
     EXPECT_EQ(draw(RECT{2, 2, 0, 0}, nullptr, all, nullptr), 1);
-    DXGLcreateSurf(kRef, 12, 12, 0);
+    fxt::createSurf(kRef, 12, 12);
     EXPECT_EQ(fxt::firstDifference(kDst, kRef), -1);
 }
 
@@ -227,14 +221,14 @@ TEST_F(RasterCases, RowsAndEntries) {
         {"a row past the table's end reads zeros", {3, 0, 0}, 0, {0, 0, 12, 12}, {}, false, 2, 4, 0, 2},
     };
     for (const auto& c : cases) {
-        DXGLcreateSurf(kDst, 12, 12, 0);
+        fxt::createSurf(kDst, 12, 12);
         makeTable(c.entries);
         params(c.first, 0, 0, 0, 0);
         ASSERT_EQ(draw(RECT{2, 2, 0, 0}, &c.clip, all, c.useBounds ? &c.bounds : nullptr), 1) << c.what;
         EXPECT_EQ(px(kDst, c.x, c.y), c.sx < 0 ? 0u : place(c.sx, c.sy)) << c.what;
     }
     // A table number outside the pool reads zeros for every row: the picture in place.
-    DXGLcreateSurf(kDst, 12, 12, 0);
+    fxt::createSurf(kDst, 12, 12);
     params(0, 0, 0, 0, 0);
     p[0] = 40;
     draw(RECT{2, 2, 0, 0}, nullptr, all, nullptr);
@@ -244,11 +238,11 @@ TEST_F(RasterCases, RowsAndEntries) {
 TEST_F(RasterCases, Composition) {
     makeTable({2, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0});
     params(0, 0, 0, 0, 0);
-    DXGLfillRect(kSrc, nullptr, 0x40102030);
+    fxt::fillRect(kSrc, nullptr, 0x40102030);
     for (int blend = 0; blend < 4; ++blend) {
         ch.alphaMode = blend, ch.alpha = 200;
-        DXGLcreateSurf(kDst, 12, 12, 0);
-        DXGLfillRect(kDst, nullptr, 0x80808080);
+        fxt::createSurf(kDst, 12, 12);
+        fxt::fillRect(kDst, nullptr, 0x80808080);
         draw(RECT{2, 2, 0, 0}, nullptr, all, nullptr, 0x40102030);
         EXPECT_EQ(px(kDst, 5, 5), 0x80808080u) << "the key leaves the destination, blend " << blend;
     }

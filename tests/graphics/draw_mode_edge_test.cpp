@@ -10,6 +10,7 @@
 #include "compositor/blt.h"
 #include "graphics/draw_mode_table.h"
 #include "graphics/graphics_state.h"
+#include "graphics/surface.h"
 #include "script/data_table_pool.h"
 
 namespace {
