@@ -8,12 +8,10 @@ import subprocess
 import sys
 import tempfile
 
+from expected_output import check
+
 script, here = sys.argv[1:3]
-got = subprocess.run([sys.executable, script, os.path.join(here, "summary.json")], check=True,
-                     capture_output=True, text=True).stdout
-want = open(os.path.join(here, "expected.txt"), encoding="utf-8").read()
-if got != want:
-    sys.exit("room summary differs:\n" + got + "\nwanted:\n" + want)
+check(script, here, "summary.json", "expected.txt", "room summary")
 
 with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as fh:
     json.dump({"files": [{"filename": "tests/a.cpp", "line_covered": 1, "line_total": 1, "branch_covered": 0,

@@ -17,6 +17,7 @@
 #include "platform/system/work_meter.h"
 #include "script/runner.h"
 #include "../graphics/picture_files.h"
+#include "testkit/build_kind.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -137,6 +138,7 @@ TEST_P(HeavyPassCut, TenHeadlessFramesOfANeverWaitingLoopTakeAboutThoseOfAPlainJ
     // A sanitizer slows each kind of work by its own factor, so costs are compared on the plain build.
     GTEST_SKIP() << "costs are compared on the plain build";
 #endif
+    if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
     testkit::pinFonts("ipa");
     size_t count = 0;
     const HeavyLoop* loops = heavyLoops(count);

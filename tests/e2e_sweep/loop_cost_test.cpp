@@ -28,6 +28,7 @@
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/variables.h"
+#include "testkit/build_kind.h"
 #include "testkit/testkit.h"
 #include "sweep_args.h"
 
@@ -138,6 +139,7 @@ protected:
 
 TEST_P(LoopCost, TenFramesOfANeverWaitingLoopOfEachCommandCostAboutThoseOfAPlainJumpLoop) {
     if (kSanitized || kThreadSanitizer) GTEST_SKIP() << "costs are compared on the plain build";
+    if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
     const int32_t first = kFirstCommand + GetParam() * kChunkCommands;
     const int32_t end = std::min(first + kChunkCommands, kScrCommandCount);
     for (const bool side : {false, true}) {

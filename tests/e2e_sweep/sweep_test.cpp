@@ -53,6 +53,7 @@
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/variables.h"
+#include "testkit/build_kind.h"
 #include "testkit/testkit.h"
 #include "sweep_args.h"
 
@@ -62,8 +63,10 @@ using namespace sweep;
 
 // A pass of the plain build must return within this much of the game's processor time
 // (not the wall clock, which a busy machine stretches several times over); the sanitizer build
-// runs several times slower, and makes a quarter of the calls.
-constexpr double kPassBoundMs = kSanitized ? 5000.0 : 250.0;
+// runs several times slower, and makes a quarter of the calls. A build with gcov's counters is
+// slowed too, and takes the sanitizer's bound with all of the calls.
+constexpr bool kSlowBuild = kSanitized || testkit::kCountedBuild;
+constexpr double kPassBoundMs = kSlowBuild ? 5000.0 : 250.0;
 constexpr int32_t kFirstCommand = 101;
 constexpr int32_t kCallsPerCommand = kSanitized ? 60 : 240;
 constexpr int32_t kCallsPerPass = 2;
@@ -180,7 +183,7 @@ std::string sweepScript(int32_t index) {
 
 // A pass that never returns would hang the sweep: past this the watchdog names the command
 // and ends the process.
-constexpr double kHangMs = kSanitized ? 300000.0 : 30000.0;
+constexpr double kHangMs = kSlowBuild ? 300000.0 : 30000.0;
 
 class Watchdog {
 public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../graphics/picture_files.h"
+#include "testkit/build_kind.h"
 #include "testkit/game_run.h"
 
 namespace {
@@ -286,6 +287,7 @@ TEST(Window, AScriptOfCostlyCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBox
 // Each turn one command that is slow in itself: a character drawn with a mosaic of one-pixel
 // cells, a parameter map or a displacement grid built, a ten-minute Ogg decoded to be played.
 TEST(Window, AScriptOfSlowCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+    if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
     std::string error;

@@ -7,6 +7,7 @@
 set -eu
 what=$1 build=$2 out=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/build_folder.sh"
 deb() {
     set -- "$out"/gsx_*.deb
     [ -f "$1" ] || fail "no package in $out"
@@ -37,7 +38,7 @@ inspect)
     done
     x=$(mktemp -d)
     dpkg-deb -x "$p" "$x"
-    found=$(grep -rlF "$build" "$x" || true)
+    found=$(naming_build_folder "$build" "$x")
     rm -rf "$x"
     [ -z "$found" ] || fail "the package names the build folder: $found"
     echo "== lintian"

@@ -8,6 +8,7 @@ root=$stage$prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 . "$(dirname "$0")/as_player.sh"
+. "$(dirname "$0")/build_folder.sh"
 
 case $what in
 stage)
@@ -61,8 +62,9 @@ check)
     "$root/bin/gsxc" --check "$root/share/gsx/games/story"
     ;;
 names-no-build-folder)
-    found=$(grep -rlF "$build" "$root" || true)
+    found=$(naming_build_folder "$build" "$root")
     [ -z "$found" ] || fail "these name the build folder $build: $found"
+    [ "${GSX_COUNTED_BUILD:-0}" != 1 ] || echo "the programs' paths of their gcov counters' files were let through"
     ;;
 desktop)
     desktop-file-validate "$root/share/applications/io.gsx.gsx.desktop"
