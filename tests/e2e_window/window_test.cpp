@@ -460,17 +460,32 @@ namespace {
 // lead back to the title; the close box then asks and a second close quits. The progress
 // variables tell how far the play got. The demo folder is then built again as the next
 // `make run` would, and in a new window Continue brings the saved first page back.
+// The keys go once the movie plays (the window's picture changes twice), each held a tenth of a
+// second and half a second apart, as a player's are: what a press does on a page depends on how
+// much of its text shows. The close box goes once the play shows where it ends: the title (its
+// pale ground, E4DCCB, over more than 1,000 pixels) or, with endsOnTitle false, no title.
 std::string playDemoInAWindow(const std::filesystem::path& game, const std::filesystem::path& scratch,
-                              const std::string& keys) {
+                              const std::string& keys, bool endsOnTitle) {
     return testkit::playCommand(game, {.prefix = "SDL_AUDIODRIVER=dummy ", .scratch = scratch, .headless = false}) +
            " >/dev/null 2>&1 & pid=$!\n"
            "geo=$('" XWIN_PATH
            "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-           "win=${geo%% *}\nsleep 1\nxdotool mousemove --window $win 5 590\n"
+           "win=${geo%% *}\n"
+           "a=$('" XWIN_PATH
+           "' hash $win); n=0\n"
+           "for i in $(seq 400); do b=$('" XWIN_PATH
+           "' hash $win); [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; }; "
+           "[ $n -ge 2 ] && break; sleep 0.05; done\n"
+           "[ $n -ge 2 ] || echo nomovie\n"
+           "xdotool mousemove --window $win 5 590\n"
            "for k in " +
            keys +
            "; do xdotool windowfocus --sync $win keydown $k; sleep 0.1; xdotool keyup $k; sleep 0.4; done\n"
-           "sleep 1\n"
+           "title() { n=$('" XWIN_PATH
+           "' count $win E4DCCB); [ \"${n:-0}\" -gt 1000 ]; }\n"
+           "for i in $(seq 400); do " +
+           (endsOnTitle ? "title" : "! title") +
+           " && break; sleep 0.05; done\n"
            "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
            "' close $win; sleep 0.5; done\n"
            "wait $pid; echo \"exit $?\"\n";
@@ -485,9 +500,10 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
     std::string keys = "Return Return Return s";
     for (int i = 0; i < 10; ++i) keys += " Return";
     keys += " Down Return Return Return Return Return";
-    auto r = testkit::run(playDemoInAWindow(game, out.path(), keys), 90);
+    auto r = testkit::run(playDemoInAWindow(game, out.path(), keys, true), 120);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("nomovie"), std::string::npos) << r.output;
     auto vars = testkit::readVars(out / testkit::kVarsFile);
     EXPECT_EQ(vars[1001], 1) << "the garden's ending";
     EXPECT_EQ(vars[1002], 0) << "back on the title";
@@ -495,9 +511,10 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
 
     const auto build = testkit::rebuildDemo(game);
     ASSERT_EQ(build.status, 0) << build.output;
-    r = testkit::run(playDemoInAWindow(game, out.path(), "Return Down Return"), 60);
+    r = testkit::run(playDemoInAWindow(game, out.path(), "Return Down Return", false), 120);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("nomovie"), std::string::npos) << r.output;
     vars = testkit::readVars(out / testkit::kVarsFile);
     EXPECT_EQ(vars[1002], 1) << "in the story";
     EXPECT_EQ(vars[1000], 1) << "the saved first page";
