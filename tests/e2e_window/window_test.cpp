@@ -143,6 +143,13 @@ TEST(Window, TheStartSettlesOnceWhenTheWindowIsFirstActivated) {
     EXPECT_LE(frames, 63 + 3 * 8);
 }
 
+// Defines `passes N`: waits until the picture of window $win (its id in decimal or hex) has
+// changed N times; fails after about 20 s.
+const std::string kPassesFunction =
+    "passes() { a=$('" XWIN_PATH "' hash $((win))); n=0; for i in $(seq 400); do b=$('" XWIN_PATH
+    "' hash $((win))); [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && "
+    "{ n=$((n + 1)); a=$b; [ $n -ge $1 ] && return 0; }; sleep 0.05; done; return 1; }\n";
+
 bool haveTools() {
     return testkit::run("command -v xdotool >/dev/null && command -v xwininfo >/dev/null", 10).status == 0;
 }
@@ -167,29 +174,25 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
                        "sleep 0.25\n"
                        "done\nexit 1\n");
     const std::string findwin = "sh '" + (game / "findwin.sh").string() + "'";
-    const std::string sh =
-        testkit::playCommand(game.path(), {.prefix = "SDL_AUDIODRIVER=dummy ", .headless = false}) +
-        " >/dev/null 2>&1 & pid=$!\n"
-        "win=$(" +
-        findwin +
-        " big) || echo nowindow\n"
-        // The game's box is drawn in its window: up once its caption bar shows.
-        "box() { for i in $(seq 80); do n=$('" XWIN_PATH
-        "' count $win 2E4A72); "
-        "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.25; done; return 1; }\n"
-        "boxgone() { for i in $(seq 80); do n=$('" XWIN_PATH
-        "' count $win 2E4A72); "
-        "[ \"${n:-1}\" -eq 0 ] && return 0; sleep 0.25; done; return 1; }\n"
-        "passes() { a=$('" XWIN_PATH "' hash $((win))); n=0; for i in $(seq 400); do b=$('" XWIN_PATH
-        "' hash $((win))); "
-        "[ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; [ $n -ge $1 ] && return 0; }; "
-        "sleep 0.05; done; return 1; }\n"
-        "shows() { for i in $(seq 400); do n=$('" XWIN_PATH
-        "' count $win $1); "
-        "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.05; done; return 1; }\n" +
-        actions +
-        "\nfor i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
-        "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
+    const std::string sh = testkit::playCommand(game.path(), {.prefix = "SDL_AUDIODRIVER=dummy ", .headless = false}) +
+                           " >/dev/null 2>&1 & pid=$!\n"
+                           "win=$(" +
+                           findwin +
+                           " big) || echo nowindow\n"
+                           // The game's box is drawn in its window: up once its caption bar shows.
+                           "box() { for i in $(seq 80); do n=$('" XWIN_PATH
+                           "' count $win 2E4A72); "
+                           "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.25; done; return 1; }\n"
+                           "boxgone() { for i in $(seq 80); do n=$('" XWIN_PATH
+                           "' count $win 2E4A72); "
+                           "[ \"${n:-1}\" -eq 0 ] && return 0; sleep 0.25; done; return 1; }\n" +
+                           kPassesFunction +
+                           "shows() { for i in $(seq 400); do n=$('" XWIN_PATH
+                           "' count $win $1); "
+                           "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.05; done; return 1; }\n" +
+                           actions +
+                           "\nfor i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
+                           "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
     const auto r = testkit::run(sh, 120);
     output = r.output;
     return testkit::readVars(game / testkit::kVarsFile);
@@ -470,13 +473,9 @@ std::string playDemoInAWindow(const std::filesystem::path& game, const std::file
            " >/dev/null 2>&1 & pid=$!\n"
            "geo=$('" XWIN_PATH
            "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-           "win=${geo%% *}\n"
-           "a=$('" XWIN_PATH
-           "' hash $win); n=0\n"
-           "for i in $(seq 400); do b=$('" XWIN_PATH
-           "' hash $win); [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; }; "
-           "[ $n -ge 2 ] && break; sleep 0.05; done\n"
-           "[ $n -ge 2 ] || echo nomovie\n"
+           "win=${geo%% *}\n" +
+           kPassesFunction +
+           "passes 2 || echo nomovie\n"
            "xdotool mousemove --window $win 5 590\n"
            "for k in " +
            keys +
