@@ -45,24 +45,9 @@ int32_t SNDstopMusic(int32_t) {
 }
 
 int32_t SNDsetMusicVolume(int32_t ch, int32_t left, int32_t right, int32_t mode) {
-    int32_t ml, mr;
-    if (ch == SNDmusicChannel()) {
-        ml = gSndMasterVolumes[4];
-        mr = gSndMasterVolumes[5];
-    } else if (SNDisSoundEffect(gMusic.path)) {
-        ml = gSndMasterVolumes[2];
-        mr = gSndMasterVolumes[3];
-    } else {
-        ml = gSndMasterVolumes[0];
-        mr = gSndMasterVolumes[1];
-    }
     const int32_t format = std::clamp(gMusic.format, 0, 4);
     SndPlayRecord& rec = gMusic.records[size_t(format)];
-    if ((mode & 0xF) == 1) {
-        left = SNDscale(rec.left, left);
-        right = SNDscale(rec.right, right);
-    }
-    const int32_t l = SNDscale(ml, left), r = SNDscale(mr, right);
+    const auto [l, r] = SNDvolumeRequest(ch, gMusic.path, rec, left, right, mode);
     if (format == kSndWave) {
         const int32_t c = gMusic.records[kSndWave].channel;
         DSLsetVolume(c, std::max(l, r));
@@ -70,13 +55,9 @@ int32_t SNDsetMusicVolume(int32_t ch, int32_t left, int32_t right, int32_t mode)
     } else if (format == kSndOgg) {
         DSLstreamSetLR(gMusic.records[kSndOgg].channel, l, r);
     }
-    if (mode < 0) {
-        rec.left = left;
-        rec.right = right;
-        if (gMusic.fileKey != 0) {
-            gMusic.params[3] = left;
-            gMusic.params[4] = right;
-        }
+    if (mode < 0 && gMusic.fileKey != 0) {
+        gMusic.params[3] = rec.left;
+        gMusic.params[4] = rec.right;
     }
     return 1;
 }

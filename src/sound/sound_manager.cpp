@@ -308,31 +308,35 @@ int32_t SNDstopChannel(int32_t ch) {
     return stopped;
 }
 
-int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mode) {
-    if (!validCh(ch)) return 1;
-    SndChannelState& s = gSndChannels[size_t(ch)];
+SndLevels SNDvolumeRequest(int32_t ch, std::string_view name, SndPlayRecord& rec, int32_t left, int32_t right,
+                           int32_t mode) {
     int32_t ml, mr;
     if (ch == SNDmusicChannel()) {
         ml = gSndMasterVolumes[4];
         mr = gSndMasterVolumes[5];
     } else {
-        const SoundClass k = classOf(s.name);
+        const SoundClass k = classOf(name);
         ml = k.masterLeft;
         mr = k.masterRight;
     }
-    const int32_t format = std::clamp(s.format, 0, 4);
-    SndPlayRecord& rec = s.records[size_t(format)];
     if ((mode & 0xF) == 1) {
         left = SNDscale(rec.left, left);
         right = SNDscale(rec.right, right);
     }
-    const int32_t l = SNDscale(ml, left), r = SNDscale(mr, right);
-    if (format == kSndWave) applyLevels(ch, l, r);
-    if (format == kSndOgg) DSLstreamSetLR(ch, l, r);
     if (mode < 0) {
         rec.left = left;
         rec.right = right;
     }
+    return {SNDscale(ml, left), SNDscale(mr, right)};
+}
+
+int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mode) {
+    if (!validCh(ch)) return 1;
+    SndChannelState& s = gSndChannels[size_t(ch)];
+    const int32_t format = std::clamp(s.format, 0, 4);
+    const SndLevels v = SNDvolumeRequest(ch, s.name, s.records[size_t(format)], left, right, mode);
+    if (format == kSndWave) applyLevels(ch, v.left, v.right);
+    if (format == kSndOgg) DSLstreamSetLR(ch, v.left, v.right);
     return 1;
 }
 

@@ -61,6 +61,15 @@ void SNDcmdPcmGetPos(int32_t ch, int32_t var);
 // Helpers shared with the music cores.
 // master x value / 100 in wrapping 32-bit arithmetic, truncated toward zero.
 int32_t SNDscale(int32_t master, int32_t value);
+// A volume request for the sound NAME whose play record is REC, asked on channel CH: LEFT and
+// RIGHT (scaled by the record's when MODE's low digit is 1), which REC keeps when MODE is
+// below 0, under the masters (the music's when CH is the music's channel, else those of the
+// name's class). Returns the levels under the masters.
+struct SndLevels {
+    int32_t left, right;
+};
+SndLevels SNDvolumeRequest(int32_t ch, std::string_view name, SndPlayRecord& rec, int32_t left, int32_t right,
+                           int32_t mode);
 // Plays the wave buffer a channel holds: counter wrapping at its length, no counter loop,
 // the loop points, levels already scaled by the masters; looping when loopStart >= 0.
 bool SNDstartWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "testkit/frame.h"
+#include "testkit/keys.h"
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
@@ -15,11 +16,11 @@ using testkit::writeFile;
 
 namespace {
 
-// Engine key codes and page positions the tests press.
-constexpr const char* kInsert = "0xD2";
-constexpr const char* kDown = "0xD0";
-constexpr const char* kReturn = "0x1C";
-constexpr const char* kDelete = "0xD3";
+// The keys the tests press, and where the golden frames are.
+using testkit::keys::kDelete;
+using testkit::keys::kDown;
+using testkit::keys::kInsert;
+using testkit::keys::kReturn;
 const fs::path kGoldens = testkit::sourceDir() / "tests" / "data" / "launcher";
 
 // A game that names itself and ends; a run of it leaves its compiled script in ScrBin/.

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/keys.h"
 #include "testkit/played_input.h"
 
 using testkit::keyPress;
 
 namespace {
 
-constexpr const char* kReturn = "0x1C";
-constexpr const char* kDown = "0xD0";
+using testkit::keys::kDown;
+using testkit::keys::kReturn;
 
 // The caption's text: the string the page wrote into variables 1060-1076.
 std::string caption(const testkit::GameRun& r) {

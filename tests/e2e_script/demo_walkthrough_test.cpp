@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/keys.h"
 #include "testkit/played_input.h"
 
 namespace fs = std::filesystem;
@@ -23,8 +24,8 @@ std::string key(int pass, const char* code) { return testkit::keyPress(pass, cod
 using testkit::click;
 std::string mouse(int pass, int x, int y) { return testkit::pointer(pass, x, y); }
 
-constexpr const char* kReturn = "0x1C";
-constexpr const char* kDown = "0xD0";
+using testkit::keys::kDown;
+using testkit::keys::kReturn;
 
 // Return skips the movie and Return takes Start, where the pointer starts; two presses a
 // page (the rest of the text, then the page end); S on page 3, Page Up and X open and close

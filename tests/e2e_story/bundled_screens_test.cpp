@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/keys.h"
 #include "testkit/played_input.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +22,8 @@ using testkit::keyPress;
 
 namespace {
 
-constexpr const char* kReturn = "0x1C";
-constexpr const char* kDown = "0xD0";
+using testkit::keys::kDown;
+using testkit::keys::kReturn;
 
 // How each game is played to the places these tests look at.
 struct Game {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/keys.h"
 #include "testkit/played_input.h"
 
 using testkit::click;
@@ -19,11 +20,11 @@ using testkit::pointer;
 
 namespace {
 
-constexpr const char* kReturn = "0x1C";
-constexpr const char* kTab = "0x0F";
-constexpr const char* kRight = "0xCD";
-constexpr const char* kLeft = "0xCB";
-constexpr const char* kEscape = "0x01";
+using testkit::keys::kEscape;
+using testkit::keys::kLeft;
+using testkit::keys::kReturn;
+using testkit::keys::kRight;
+using testkit::keys::kTab;
 
 // New game, and the rest of the first page's text: at pass 40 the first page shows whole.
 const std::string kToFirstPage = keyPress(5, kReturn) + keyPress(30, kReturn);

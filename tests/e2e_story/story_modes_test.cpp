@@ -7,11 +7,12 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/keys.h"
 #include "testkit/played_input.h"
 
 namespace {
 
-constexpr const char* kReturn = "0x1C";
+using testkit::keys::kReturn;
 
 testkit::GameRun playStory(const std::string& input, int pass) {
     testkit::TempDir out;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/keys.h"
 #include "testkit/played_input.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ using testkit::pointer;
 
 namespace {
 
-constexpr const char* kReturn = "0x1C";
+using testkit::keys::kReturn;
 
 // Keys: up to page 6 (by the river, Ren's first line); S, Right and Down go to slot 4 and
 // Return saves; three pages on; A, Right, Down and Return load slot 4.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/keys.h"
 #include "testkit/played_input.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +20,8 @@ namespace {
 
 const fs::path kGoldens = testkit::sourceDir() / "tests" / "data" / "story";
 
-constexpr const char* kReturn = "0x1C";
-constexpr const char* kDown = "0xD0";
+using testkit::keys::kDown;
+using testkit::keys::kReturn;
 
 // Return takes New game, lit on the title; then Return every 12 passes (the rest of a page,
 // then the next); Down lights the first option at the choice and Return takes it.

@@ -58,8 +58,9 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
     const auto gsx = testkit::builtProgram("gsx").string();
     const auto demo = testkit::demoCopy(out).string();
     const auto raw = (out / "audio.raw").string();
-    // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo. The first
-    // close opens the demo's close menu; the next one, while it is open, quits.
+    // SDL's disk driver writes what the speakers would get: 44.1 kHz, 16-bit stereo. Once what
+    // it wrote holds the tune, the first close opens the demo's close menu; the next one, while
+    // it is open, quits.
     // The one-per-user lock in a folder of its own: other runs of the tests may hold the user's.
     const std::string run = (out / "run").string();
     const std::string script = "mkdir -p '" + run + "' && GSX_LOCK_DIR='" + run +
@@ -67,11 +68,15 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-                               "sleep 2\n"
+                               // The samples louder than 1000 either way, counted as the check below does.
+                               "loud() { od -An -v -td2 -w2 '" +
+                               raw +
+                               "' 2>/dev/null | awk '$1 > 1000 || $1 < -1000 { n++ } END { print n + 0 }'; }\n"
+                               "for i in $(seq 150); do [ $(loud) -gt 44100 ] && break; sleep 0.2; done\n"
                                "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
                                "' close ${geo%% *}; sleep 0.5; done\n"
                                "wait $pid; echo \"exit $?\"\n";
-    const auto r = testkit::run(script, 60);
+    const auto r = testkit::run(script, 120);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
     const std::string pcm = testkit::readFile(raw);
@@ -139,12 +144,24 @@ TEST(Window, TheStartSettlesOnceWhenTheWindowIsFirstActivated) {
     EXPECT_LE(frames, 63 + 3 * 8);
 }
 
+// Defines `passes N`: waits until the picture of window $win (its id in decimal or hex) has
+// changed N times; fails after about 20 s.
+const std::string kPassesFunction =
+    "passes() { a=$('" XWIN_PATH "' hash $((win))); n=0; for i in $(seq 400); do b=$('" XWIN_PATH
+    "' hash $((win))); [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && "
+    "{ n=$((n + 1)); a=$b; [ $n -ge $1 ] && return 0; }; sleep 0.05; done; return 1; }\n";
+
 bool haveTools() {
     return testkit::run("command -v xdotool >/dev/null && command -v xwininfo >/dev/null", 10).status == 0;
 }
 
 // Runs the game on the X display with `actions` (a shell fragment that may use $win, the
-// game's window, and $box, a message box of the game) and returns its variables.
+// game's window, and the waits below) and returns its variables. Each wait gives up after
+// about 20 s and then fails:
+//   box       until the game's box shows in its window (its caption bar)
+//   boxgone   until it has gone
+//   passes N  until the window's picture has changed N times (a game that draws kPassMarks)
+//   shows RRGGBB  until that colour shows in the window (the stage mark of kPassMarks)
 std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& actions, std::string& output) {
     testkit::TempDir game;
     testkit::writeFile(game / "_system.gks", script);
@@ -170,10 +187,14 @@ std::vector<int32_t> runOnDesktop(const std::string& script, const std::string& 
                            "boxgone() { for i in $(seq 80); do n=$('" XWIN_PATH
                            "' count $win 2E4A72); "
                            "[ \"${n:-1}\" -eq 0 ] && return 0; sleep 0.25; done; return 1; }\n" +
+                           kPassesFunction +
+                           "shows() { for i in $(seq 400); do n=$('" XWIN_PATH
+                           "' count $win $1); "
+                           "[ \"${n:-0}\" -gt 0 ] && return 0; sleep 0.05; done; return 1; }\n" +
                            actions +
                            "\nfor i in $(seq 40); do kill -0 $pid 2>/dev/null || break; sleep 0.25; done\n"
                            "kill $pid 2>/dev/null; wait $pid; echo \"exit $?\"\n";
-    const auto r = testkit::run(sh, 60);
+    const auto r = testkit::run(sh, 120);
     output = r.output;
     return testkit::readVars(game / testkit::kVarsFile);
 }
@@ -359,6 +380,16 @@ TEST(Window, AKeyReleasedOverABoxIsUpWhenTheGameGoesOn) {
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
 }
 
+// What a game draws for the waits of runOnDesktop: kPassMarks sets up a black page with a white
+// square that kPassTick moves along it (put in each turn of a loop, before its Wait) and a green
+// one that kStageReached shows (00FF00).
+const std::string kPassMarks =
+    "SMake 1, 800, 600\nSFillR 1, 0, 0, 800, 600, 0xFF000000\nCMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\n"
+    "CShow 0, 1\nSMake 3, 20, 20\nSFillR 3, 0, 0, 20, 20, 0xFFFFFFFF\nCMake 1, 3, 0, 0, 20, 20, 0, 100, 0, 10\n"
+    "CShow 1, 1\nSMake 4, 20, 20\nSFillR 4, 0, 0, 20, 20, 0xFF00FF00\nCMake 2, 4, 0, 0, 20, 20, 760, 560, 0, 10\n";
+const std::string kPassTick = "@9 = @9 + 1\n@8 = (@9 * 13) % 760\nCPos 1, @8, 100\n";
+const std::string kStageReached = "CShow 2, 1\n";
+
 // The field's text as the script copied it into variables 400-409 (its bytes other than 0).
 std::string fieldText(const std::vector<int32_t>& v) {
     std::string text;
@@ -373,19 +404,26 @@ TEST(Window, TypedTextReachesOnlyTheCurrentField) {
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
     // The field becomes current when C is pressed; what is typed before reaches no field.
     const std::string script =
-        ":start\nIMMCtrl -1, 0x11, 1\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
-        ":before\nKeyJump 0x400, 0, \"go\"\nWait 1\nJump \"before\"\n:go\nIMMCtrl -1, 0x91, 0\n"
+        ":start\n" + kPassMarks +
+        "IMMCtrl -1, 0x11, 1\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\n"
+        ":before\nKeyJump 0x400, 0, \"go\"\n" +
+        kPassTick + "Wait 1\nJump \"before\"\n:go\nIMMCtrl -1, 0x91, 0\n" + kStageReached +
         ":loop\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\n"
-        "If @300 != 0 \"done\"\nWait 1\nJump \"loop\"\n:done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
+        "If @300 != 0 \"done\"\n" +
+        kPassTick + "Wait 1\nJump \"loop\"\n:done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
+    // Each step waits for the game to have read the last: passes drawn after it, or the field
+    // current.
     const std::string actions =
-        "xdotool windowfocus --sync $win type 'xy'\nsleep 0.5\nxdotool key c\nsleep 1\n"
+        "xdotool windowfocus --sync $win type 'xy'\npasses 3 || echo stuck\nxdotool key c\n"
+        "shows 00FF00 || echo stuck\npasses 2 || echo stuck\n"
         "xdotool windowfocus --sync $win type 'ab'\n"
         // xdotool types a character the keymap lacks on a borrowed key that it gives back soon
         // after: a slow delay lets a busy game read the press while the key still means it.
-        "xdotool type --delay 600 '\xE3\x81\x82\xE6\xBC\xA2'\nsleep 0.5\nxdotool key Return\n";
+        "xdotool type --delay 600 '\xE3\x81\x82\xE6\xBC\xA2'\npasses 3 || echo stuck\nxdotool key Return\n";
     std::string out;
     const auto v = runOnDesktop(script, actions, out);
     const std::string text = fieldText(v);
+    EXPECT_EQ(out.find("stuck"), std::string::npos) << out;
     EXPECT_EQ(v[300], 16) << out;
     EXPECT_EQ(text, "ab\x82\xA0\x8A\xBF") << out;  // あ漢 in CP932
 }
@@ -397,16 +435,22 @@ TEST(Window, NothingIsTypedWhileTheInputMethodIsDisabled) {
     // The field is current and the input method open from the start, but enabled only when
     // C is pressed: what is typed before is not taken.
     const std::string script =
-        ":start\nIMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\nIMMCtrl -1, 0x91, 0\n"
+        ":start\n" + kPassMarks +
+        "IMMCtrl -1, 0x80, 0, 0, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\nIMMCtrl -1, 0x91, 0\n"
         ":loop\nKeyJump 0x400, 0, \"go\"\n:step\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\n"
-        "If @300 != 0 \"done\"\nWait 1\nJump \"loop\"\n:go\nIMMCtrl -1, 0x11, 1\nJump \"step\"\n"
-        ":done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
+        "If @300 != 0 \"done\"\n" +
+        kPassTick + "Wait 1\nJump \"loop\"\n:go\nIMMCtrl -1, 0x11, 1\n" + kStageReached +
+        "Jump \"step\"\n:done\nIMMCtrl -1, 0x93\nGameEnd 0\n";
+    // Each step waits for the game to have read the last: passes drawn after it, or the input
+    // method enabled.
     const std::string actions =
-        "xdotool windowfocus --sync $win type 'xy'\nsleep 0.5\nxdotool key c\nsleep 1\n"
-        "xdotool windowfocus --sync $win type 'ab'\nsleep 0.5\nxdotool key Return\n";
+        "xdotool windowfocus --sync $win type 'xy'\npasses 3 || echo stuck\nxdotool key c\n"
+        "shows 00FF00 || echo stuck\npasses 2 || echo stuck\n"
+        "xdotool windowfocus --sync $win type 'ab'\npasses 3 || echo stuck\nxdotool key Return\n";
     std::string out;
     const auto v = runOnDesktop(script, actions, out);
     const std::string text = fieldText(v);
+    EXPECT_EQ(out.find("stuck"), std::string::npos) << out;
     EXPECT_EQ(v[300], 16) << out;
     EXPECT_EQ(text, "ab") << out;
 }
@@ -421,17 +465,28 @@ namespace {
 // lead back to the title; the close box then asks and a second close quits. The progress
 // variables tell how far the play got. The demo folder is then built again as the next
 // `make run` would, and in a new window Continue brings the saved first page back.
+// The keys go once the movie plays (the window's picture changes twice), each held a tenth of a
+// second and half a second apart, as a player's are: what a press does on a page depends on how
+// much of its text shows. The close box goes once the play shows where it ends: the title (its
+// pale ground, E4DCCB, over more than 1,000 pixels) or, with endsOnTitle false, no title.
 std::string playDemoInAWindow(const std::filesystem::path& game, const std::filesystem::path& scratch,
-                              const std::string& keys) {
+                              const std::string& keys, bool endsOnTitle) {
     return testkit::playCommand(game, {.prefix = "SDL_AUDIODRIVER=dummy ", .scratch = scratch, .headless = false}) +
            " >/dev/null 2>&1 & pid=$!\n"
            "geo=$('" XWIN_PATH
            "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-           "win=${geo%% *}\nsleep 1\nxdotool mousemove --window $win 5 590\n"
+           "win=${geo%% *}\n" +
+           kPassesFunction +
+           "passes 2 || echo nomovie\n"
+           "xdotool mousemove --window $win 5 590\n"
            "for k in " +
            keys +
            "; do xdotool windowfocus --sync $win keydown $k; sleep 0.1; xdotool keyup $k; sleep 0.4; done\n"
-           "sleep 1\n"
+           "title() { n=$('" XWIN_PATH
+           "' count $win E4DCCB); [ \"${n:-0}\" -gt 1000 ]; }\n"
+           "for i in $(seq 400); do " +
+           (endsOnTitle ? "title" : "! title") +
+           " && break; sleep 0.05; done\n"
            "for i in $(seq 40); do kill -0 $pid 2>/dev/null || break; '" XWIN_PATH
            "' close $win; sleep 0.5; done\n"
            "wait $pid; echo \"exit $?\"\n";
@@ -446,9 +501,10 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
     std::string keys = "Return Return Return s";
     for (int i = 0; i < 10; ++i) keys += " Return";
     keys += " Down Return Return Return Return Return";
-    auto r = testkit::run(playDemoInAWindow(game, out.path(), keys), 90);
+    auto r = testkit::run(playDemoInAWindow(game, out.path(), keys, true), 120);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("nomovie"), std::string::npos) << r.output;
     auto vars = testkit::readVars(out / testkit::kVarsFile);
     EXPECT_EQ(vars[1001], 1) << "the garden's ending";
     EXPECT_EQ(vars[1002], 0) << "back on the title";
@@ -456,9 +512,10 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
 
     const auto build = testkit::rebuildDemo(game);
     ASSERT_EQ(build.status, 0) << build.output;
-    r = testkit::run(playDemoInAWindow(game, out.path(), "Return Down Return"), 60);
+    r = testkit::run(playDemoInAWindow(game, out.path(), "Return Down Return", false), 120);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("exit 0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("nomovie"), std::string::npos) << r.output;
     vars = testkit::readVars(out / testkit::kVarsFile);
     EXPECT_EQ(vars[1002], 1) << "in the story";
     EXPECT_EQ(vars[1000], 1) << "the saved first page";

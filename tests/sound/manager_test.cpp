@@ -100,6 +100,51 @@ TEST_F(ManagerTest, ChannelVolumeRelativeAndStored) {
     expectLevels(b, 50, 25);  // left 25, right 50
 }
 
+// The volume rule of a channel and of the music, across masters, the sound's class (effect or
+// voice by its name), the channel asked (the music's own takes the music masters) and the
+// modes: low digit 1 scales the record's levels, below 0 the record keeps the levels given.
+TEST_F(ManagerTest, TheVolumeRuleOfAChannelAndOfTheMusic) {
+    struct Case {
+        bool music;        // the music's record (played on channel 5), not a channel's
+        const char* name;  // SEa is an effect, voice1 a voice
+        int32_t asked;     // the channel the request names
+        SndMasterVolumes masters;
+        int32_t playL, playR, left, right, mode;
+        int32_t volume, pan, keptL, keptR;
+    };
+    const Case cases[] = {
+        {false, "SEa", 3, {100, 100, 50, 100, 100, 100}, 80, 80, 50, 50, 0, 50, 25, 80, 80},
+        {false, "SEa", 3, {100, 100, 100, 40, 100, 100}, 60, 90, 50, 100, 1, 36, 6, 60, 90},
+        {false, "voice1", 3, {70, 20, 100, 100, 100, 100}, 100, 100, 80, 60, -1, 56, -44, 80, 60},
+        {false, "voice1", 3, {50, 50, 100, 100, 100, 100}, 100, 50, 40, 80, -15, 20, 0, 40, 40},
+        {false, "SEa", 3, {100, 100, 100, 100, 100, 100}, 90, 70, 50, 50, 0x11, 45, -10, 90, 70},
+        {false, "SEa", 0, {100, 100, 100, 100, 30, 90}, 100, 100, 100, 100, 0, 90, 60, 100, 100},
+        {true, "SEa", 5, {100, 100, 20, 20, 50, 100}, 100, 100, 60, 40, 0, 40, 10, 100, 100},
+        {true, "SEa", 7, {100, 100, 20, 80, 100, 100}, 100, 100, 100, 50, -1, 40, 20, 100, 50},
+        {true, "voice1", 7, {90, 30, 100, 100, 100, 100}, 50, 100, 50, 50, 1, 22, -7, 50, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " asked " << c.asked << " mode " << c.mode);
+        SNDinitManager();
+        gSndMasterVolumes = c.masters;
+        const uint64_t a = nowFrame();
+        const int32_t ch = c.music ? 5 : c.asked;
+        if (c.music) {
+            ASSERT_EQ(SNDplayMusic(c.name, ch, 0, -1, c.playL, c.playR), kSndWave);
+            EXPECT_EQ(SNDsetMusicVolume(c.asked, c.left, c.right, c.mode), 1);
+        } else {
+            ASSERT_EQ(SNDplayPcm(c.name, ch, 0, -1, c.playL, c.playR), kSndWave);
+            EXPECT_EQ(SNDsetChannelVolume(c.asked, c.left, c.right, c.mode), 1);
+        }
+        advanceMs(100);
+        expectLevels(a, c.volume, c.pan);
+        const SndPlayRecord& kept = c.music ? gMusic.records[kSndWave] : gSndChannels[size_t(ch)].records[kSndWave];
+        EXPECT_EQ(kept.left, c.keptL);
+        EXPECT_EQ(kept.right, c.keptR);
+        DSLstopAll();
+    }
+}
+
 TEST_F(ManagerTest, LoadThenPlayLoadedAndStop) {
     EXPECT_EQ(SNDloadPcm("SEa", 31), kSndWave);
     uint32_t st = 1;
