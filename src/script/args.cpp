@@ -100,11 +100,6 @@ ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
     return c;
 }
 
-int32_t SCRargIntOn(const ScrArgStack& s, ArgCursor& c, int32_t preset) {
-    const ScrToken* a = nextArgOn(s, c);
-    return a ? SCRtokenInt(*a, preset) : preset;
-}
-
 void SCRassignToken(const ScrToken& target, int32_t v) {
     const float f = float(v);
     int32_t fbits;

@@ -106,8 +106,14 @@ inline int32_t SCRargInt(ArgCursor& c, int32_t preset = 0) {
 }
 // The next argument as text of at most cap - 1 bytes ("" when there is none).
 std::string SCRargStr(ArgCursor& c, size_t cap = 260);
-// SCRargInt on the stack given (the compiler folding constants: never probed).
-int32_t SCRargIntOn(const ScrArgStack& s, ArgCursor& c, int32_t preset = 0);
+// SCRargInt on the stack given (the compiler folding constants: never probed). A place past
+// the stack reads as no argument of any kind: the preset.
+inline int32_t SCRargIntOn(const ScrArgStack& s, ArgCursor& c, int32_t preset = 0) {
+    if (c.next >= c.count) return preset;
+    const int32_t pos = s.depth + c.next++;
+    if (pos < 0 || pos >= kArgStackSize) return preset;
+    return SCRtokenInt(s.e[size_t(pos)], preset);
+}
 
 inline void SCRpushInt(int32_t v) { SCRpushArg(SCRmakeOperand(kTagInt, v)); }
 void SCRpushGlobalRef(int32_t index);

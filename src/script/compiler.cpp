@@ -217,12 +217,12 @@ bool Compiler::reduce() {
     }
     if (t.index >= kScrFnMouseX) checkArguments(t.index, t.firstArg, n);
     if ((t.index == SCRcmd("@") || t.index == SCRcmd("@@")) && n == 1) checkVariable(operands_.e[size_t(t.firstArg)]);
-    const ScrFoldFn fold = (e.flags & kCmdNoFold) ? nullptr : SCRfoldFor(gScrHandlers[size_t(t.index)]);
-    bool foldable = fold != nullptr;
-    for (int32_t i = base; i < d && foldable; ++i)
-        if (SCRtag(operands_.e[size_t(i)]) & 0x30) foldable = false;
+    bool constants = !(e.flags & kCmdNoFold);
+    for (int32_t i = base; i < d && constants; ++i)
+        if (SCRtag(operands_.e[size_t(i)]) & 0x30) constants = false;
+    const ScrFoldFn fold = constants ? SCRfoldAt(t.index) : nullptr;
     --opDepth_;
-    if (foldable) {
+    if (fold) {
         operands_.depth = base;
         // A grouping bracket's handler reads its first argument only: the cursor counts at
         // most what it can hold.

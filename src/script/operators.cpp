@@ -1,5 +1,6 @@
 // Statement end, operators and built-in functions. The pure ones have a fold form, the same
 // operation on a stack the caller names, which the compiler runs to fold constants.
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -170,10 +171,25 @@ constexpr FoldForm kFoldForms[] = {
     {FnBitSHR, binaryOn<gsx::shr32>},
 };
 
-}  // namespace
-
-ScrFoldFn SCRfoldFor(ScrHandler h) {
+constexpr ScrFoldFn foldOf(ScrHandler h) {
     for (const FoldForm& f : kFoldForms)
         if (f.handler == h) return f.fold;
     return nullptr;
+}
+
+// Each entry's form under the engine's own binding, looked up once per reduction.
+constexpr std::array<FoldForm, kScrCommandCount> kFoldAt = [] {
+    std::array<FoldForm, kScrCommandCount> at{};
+    for (const auto& b : kScriptHandlerBindings) at[size_t(b.index)] = {b.fn, foldOf(b.fn)};
+    return at;
+}();
+
+}  // namespace
+
+ScrFoldFn SCRfoldFor(ScrHandler h) { return foldOf(h); }
+
+ScrFoldFn SCRfoldAt(int32_t index) {
+    if (index < 0 || index >= kScrCommandCount) return nullptr;
+    const FoldForm& f = kFoldAt[size_t(index)];
+    return f.fold && gScrHandlers[size_t(index)] == f.handler ? f.fold : nullptr;
 }

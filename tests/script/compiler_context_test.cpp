@@ -137,6 +137,9 @@ TEST(CompilerContext, EachFoldFormGivesWhatItsHandlerGivesAndTouchesNoGlobal) {
         ++foldable;
         EXPECT_NE(SCRfoldFor(gScrHandlers[size_t(i)]), nullptr) << i;
     }
+    for (int32_t i = 0; i < kScrCommandCount; ++i) {
+        EXPECT_EQ(SCRfoldAt(i), SCRfoldFor(gScrHandlers[size_t(i)])) << i;
+    }
     EXPECT_EQ(foldable, 34);
     EXPECT_EQ(forms, 34);
     EXPECT_GT(cases, 10000);
