@@ -1,7 +1,8 @@
 #pragma once
 // The 1,008 numbered surface slots as the kernels see them: the record, the table and the
-// lock. Every surface is 32 bits per pixel, bytes B, G, R, A, top row first. Creating,
-// loading and freeing surfaces is the graphics room's (graphics/surface.h).
+// lock. Every surface is 32 bits per pixel, bytes B, G, R, A, top row first. A record is made
+// here (DXGLcreateSurfRec); creating, loading and freeing the slots is the graphics room's
+// (graphics/surface.h).
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -70,6 +71,9 @@ extern std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
 inline bool DXGLinRange(int32_t n) { return n >= 0 && n < kSurfCount; }
 // The record of slot n, or null for an empty slot or a number outside 0-1007.
 inline SurfRec* DXGLsurf(int32_t n) { return DXGLinRange(n) ? gSurfTable[size_t(n)].get() : nullptr; }
+// A record of width x height zeroed pixels of the kind flags ask (the memory kind when they name
+// none); null for a size whose bytes do not fit the record's 32-bit fields.
+std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32_t flags);
 // 1 when slot n holds pixels that can be drawn from or to.
 int32_t DXGLisSurfValid(int32_t n);
 uint8_t* DXGLlockRec(SurfRec* rec, int32_t on);

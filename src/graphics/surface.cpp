@@ -26,39 +26,6 @@ bool gOwnsDisplay = false;    // ... and had to create the host display itself
 bool gDeviceObjects = false;  // DXGLcreateDevice ran
 }
 
-std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32_t flags) {
-    if (flags & kSurfDirect) flags &= ~kSurfDirect;
-    else if (!(flags & (kSurfHeap | kSurfDib))) flags |= kSurfDib;
-    // A record whose byte size does not fit the 32-bit fields is refused.
-    if (width <= 0 || height <= 0) return nullptr;
-    const int64_t pitch = int64_t(width) * 4;
-    if (height > INT32_MAX / pitch) return nullptr;  // before the product, which could pass 64 bits
-    const int64_t size = pitch * height;
-    work::chargePixels(int64_t(width) * height);
-    auto rec = std::make_unique<SurfRec>();
-    uint8_t* store = DXGLtakeSpareStore(size_t(size));
-    if (!store) store = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
-    rec->memory = {store, SurfStoreFree{size_t(store ? size : 0)}};
-    if (!rec->memory) return nullptr;
-    rec->flags = flags;
-    rec->width = width;
-    rec->height = height;
-    rec->allocWidth = width;
-    rec->allocHeight = height;
-    rec->bitsPerPixel = 32;
-    rec->bytesPerPixel = 4;
-    rec->pitch = int32_t(pitch);
-    rec->byteSize = int32_t(size);
-    rec->colourKey = 0xFFFFFF;
-    if (rec->isDisplayKind()) {
-        rec->ddSurface = true;  // pixels appear only while locked
-    } else {
-        rec->pixels = rec->memory.get();
-        rec->bitmap = (flags & kSurfHeap) == 0;
-    }
-    return rec;
-}
-
 int32_t DXGLfreeSurf(int32_t n) {
     // A slot looked at is work even when empty: commands free whole ranges of them.
     work::charge(1);

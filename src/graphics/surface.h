@@ -37,7 +37,6 @@ int32_t DXGLreleaseAll();
 int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count);
 
 // Slots.
-std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32_t flags);
 int32_t DXGLcreateSurf(int32_t n, int32_t width, int32_t height, uint32_t flags);
 int32_t DXGLfreeSurf(int32_t n);
 int32_t DXGLnewSurfSlot(int32_t n);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -23,31 +22,12 @@
 
 namespace fxt {
 
-// Slot n holds a plain surface of w x h zeroed pixels, made as the graphics room makes one
-// (memory kind, 32 bits per pixel, tight rows); 0 when n or the size is refused.
+// Slot n holds a plain surface of w x h zeroed pixels, the record the graphics room puts in a
+// slot it creates; 0 when n or the size is refused.
 inline int32_t createSurf(int32_t n, int32_t w, int32_t h) {
     if (!DXGLinRange(n)) return 0;
-    gSurfTable[size_t(n)].reset();
-    if (w <= 0 || h <= 0) return 0;
-    const int64_t pitch = int64_t(w) * 4;
-    if (h > INT32_MAX / pitch) return 0;
-    const int64_t size = pitch * h;
-    auto rec = std::make_unique<SurfRec>();
-    uint8_t* store = DXGLtakeSpareStore(size_t(size));
-    if (!store) store = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
-    rec->memory = {store, SurfStoreFree{size_t(store ? size : 0)}};
-    if (!rec->memory) return 0;
-    rec->flags = kSurfDib;
-    rec->width = rec->allocWidth = w;
-    rec->height = rec->allocHeight = h;
-    rec->bitsPerPixel = 32;
-    rec->bytesPerPixel = 4;
-    rec->pitch = int32_t(pitch);
-    rec->byteSize = int32_t(size);
-    rec->pixels = rec->memory.get();
-    rec->bitmap = true;
-    gSurfTable[size_t(n)] = std::move(rec);
-    return 1;
+    gSurfTable[size_t(n)] = DXGLcreateSurfRec(w, h, 0);
+    return gSurfTable[size_t(n)] ? 1 : 0;
 }
 
 inline void freeSurf(int32_t n) {
