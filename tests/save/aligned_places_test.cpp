@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/le.h"
@@ -30,6 +31,7 @@
 #include "save_fixture.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
+#include "script/compiled_image.h"
 #include "script/runner.h"
 #include "script/slots.h"
 #include "script/statements.h"
@@ -257,6 +259,23 @@ bool carries(const Module& was, const Module& now, int l) {
     return size_t(nowNext) < now.lines.size() && now.lines[size_t(nowNext)].origin == next;
 }
 
+// A return whose call the edit changed in place may be carried too: the call that stands now
+// right after the line before the saved one, a call itself, followed by the line the return
+// runs next. Its line now, or -1.
+int callInPlace(const Module& was, const Module& now, int l) {
+    int before = l - 1;
+    while (before >= 0 && isLabel(was.lines[size_t(before)])) --before;
+    if (before < 0 || nowIndex(now, l) >= 0) return -1;
+    const int b = nowIndex(now, before);
+    if (b < 0) return -1;
+    const int c = nextRun(now, b);
+    if (size_t(c) >= now.lines.size() || now.lines[size_t(c)].origin >= 0 || now.lines[size_t(c)].kind != Kind::Call)
+        return -1;
+    const int next = nextRun(was, l), after = nextRun(now, c);
+    if (size_t(next) >= was.lines.size()) return size_t(after) >= now.lines.size() ? c : -1;
+    return size_t(after) < now.lines.size() && now.lines[size_t(after)].origin == next ? c : -1;
+}
+
 void AlignedPlaces::play(bool more, int games, Tally& tally) {
     for (int g = 0; g < games; ++g) {
         SCOPED_TRACE("game " + std::to_string(g));
@@ -324,9 +343,13 @@ void AlignedPlaces::play(bool more, int games, Tally& tally) {
         bool placeable = carries(was, now, page) && carries(was, now, waitLine) &&
                          now.lines[size_t(pageNow)].page == was.lines[size_t(page)].page &&
                          inPage(was, page, waitLine) == inPage(now, pageNow, nowIndex(now, waitLine));
-        for (const int l : frameLines)
-            placeable =
-                placeable && carries(was, now, l) && inPage(was, page, l) == inPage(now, pageNow, nowIndex(now, l));
+        // Where each frame's call is now.
+        std::vector<int> frameNow;
+        for (const int l : frameLines) {
+            const int at = carries(was, now, l) ? nowIndex(now, l) : callInPlace(was, now, l);
+            frameNow.push_back(at);
+            placeable = placeable && at >= 0 && inPage(was, page, l) == inPage(now, pageNow, at);
+        }
         const int32_t done = SAVrestoreSnapshot(*saved);
         if (!done) {
             ++tally.refused;
@@ -341,8 +364,7 @@ void AlignedPlaces::play(bool more, int games, Tally& tally) {
         ASSERT_TRUE(placeable) << "resumed where it may not: saved:\n" << was.text() << "edited:\n" << now.text();
         ASSERT_EQ(gCallDepth[kMainCallSlot], int32_t(frameLines.size()));
         for (size_t f = 0; f < frameLines.size(); ++f)
-            EXPECT_EQ(gCallStacks[kMainCallSlot][f].returnOffset,
-                      (after[size_t(nowIndex(now, frameLines[f]))].end - 1) * 8)
+            EXPECT_EQ(gCallStacks[kMainCallSlot][f].returnOffset, (after[size_t(frameNow[f])].end - 1) * 8)
                 << "frame " << f;
         ASSERT_NE(SCRcharAt(20), nullptr);
         EXPECT_EQ(SCRcharAt(20)->pc, after[size_t(nowIndex(now, waitLine))].start + 1);
@@ -474,6 +496,78 @@ TEST_F(AlignedPlaces, APlaceRecordGoesWhenNoSlotSaveRefersToItAnyMore) {
     const PlaceImage d = saveIn("ISave 0x800000\n", 4);
     EXPECT_FALSE(kept(d));
     EXPECT_NE(SAVringEntry(0, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Two module images whose 32-bit fingerprints are equal, one a line longer than the other: a
+// save made with one is placed in the other by aligning their statements, never taken for
+// the image it was made with.
+TEST_F(AlignedPlaces, ImagesWithEqual32BitFingerprintsAreToldApart) {
+    const auto text = [](bool longer, int32_t n) {
+        return std::string("IChrSet 20\nCMake 20, 0, 0, 0, 1, 1, 0, 0\nCAnime 20, \"w\"\nWait 100\n") +
+               (longer ? "@5 = 5\n" : "") + "@1 = " + std::to_string(n) +
+               "\nIPageStart 5\n@2 = 2\n:w\nWait 1\nJump \"w\"\n";
+    };
+    // Ten digits, as every value tried has: the source's positions, which the image keeps, stay.
+    constexpr int32_t kMark = 1111111111;
+    // The image of each text and its token holding n.
+    const auto imageOf = [&](bool longer, size_t& at) {
+        script(text(longer, kMark));
+        const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+        EXPECT_NE(s, nullptr);
+        ScrImage img = s ? s->image : ScrImage{};
+        at = 0;
+        while (at < img.tokens.size() && img.tokens[at].value != kMark) ++at;
+        EXPECT_LT(at, img.tokens.size());
+        return img;
+    };
+    size_t atA = 0, atB = 0;
+    ScrImage a = imageOf(false, atA), b = imageOf(true, atB);
+    ASSERT_LT(atA, a.tokens.size());
+    ASSERT_LT(atB, b.tokens.size());
+    // A birthday search: some 2^17 values each side meet on 32 bits (every byte of the value
+    // varies, so that nothing in how the hash takes them keeps the two sides apart).
+    std::unordered_map<uint32_t, int32_t> seen;
+    int32_t na = -1, nb = -1;
+    uint32_t x = 20261220;
+    for (int i = 0; i < (1 << 19) && na < 0; ++i) {
+        x = x * 1664525u + 1013904223u;
+        const auto v = int32_t(1000000000u + x % 1147483647u);
+        a.tokens[atA].value = v;
+        seen.emplace(SCRimageFingerprint(a), v);
+        b.tokens[atB].value = v;
+        if (const auto it = seen.find(SCRimageFingerprint(b)); it != seen.end()) na = it->second, nb = v;
+    }
+    ASSERT_GT(na, 0) << "no pair met";
+
+    script(text(false, na));
+    ASSERT_EQ(frames(1), 1);
+    const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(s, nullptr);
+    const uint32_t fingerprint = s->fingerprint;
+    const std::vector<Span> before = spans(*s);
+    // Statements: :start, IChrSet, CMake, CAnime, Wait 100, @1, IPageStart, @2, :w, Wait 1, Jump.
+    ASSERT_EQ(before.size(), 11u);
+    SCRcharAt(20)->pc = before[9].start + 1;
+    gPageId = 5;
+    gPageStartOffset = before[6].start * 8;
+    gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
+    SAVtakeSnapshot(0);
+    const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
+
+    SCRfreeSlot(SCRfindLoadedScript(-1, name));
+    testkit::writeFile(game / name, ":start\n" + text(true, nb));
+    const ScriptSlot* t = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->fingerprint, fingerprint) << "the images meet on 32 bits";
+    const std::vector<Span> after = spans(*t);
+    ASSERT_EQ(after.size(), 12u);
+    ASSERT_EQ(SAVrestoreSnapshot(*saved), 1);
+    EXPECT_EQ(SCRcharAt(20)->pc, after[10].start + 1);
+    EXPECT_EQ(SCRcharAt(kMainTask)->pc, after[7].start + 1);
 }
 
 }  // namespace
