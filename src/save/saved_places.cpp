@@ -90,7 +90,6 @@ struct Alignment {
     std::vector<int32_t> nowNext;   // each statement's next with instructions, or the count
     std::vector<int32_t> wasNext;
     std::vector<ScrStatement> nowStatements;
-    std::vector<bool> nowTaken;  // statements of the module as it is that a saved one became
 };
 std::list<Alignment> gAligned;
 
@@ -111,7 +110,7 @@ const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
             gAligned.splice(gAligned.begin(), gAligned, it);
             return gAligned.front();
         }
-    Alignment a{was.image, now.imageId, was.hashes, was.lengths, {}, {}, {}, {}, {}, {}, SCRstatements(now), {}};
+    Alignment a{was.image, now.imageId, was.hashes, was.lengths, {}, {}, {}, {}, {}, {}, SCRstatements(now)};
     std::vector<uint64_t> nowHashes;
     std::vector<int32_t> nowLengths;
     nowHashes.reserve(a.nowStatements.size());
@@ -135,9 +134,6 @@ const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
     }
     a.wasNext = nextWithInstructions(was.lengths);
     a.nowNext = nextWithInstructions(nowLengths);
-    a.nowTaken.assign(nowLengths.size(), false);
-    for (const int32_t m : a.match)
-        if (m >= 0) a.nowTaken[size_t(m)] = true;
     gAligned.push_front(std::move(a));
     if (gAligned.size() > 8) gAligned.pop_back();
     return gAligned.front();
@@ -181,23 +177,6 @@ bool keptTogether(const Alignment& al, int32_t a, int32_t b) {
 int32_t previousWithInstructions(const std::vector<int32_t>& lengths, int32_t i) {
     for (--i; i >= 0 && lengths[size_t(i)] == 0; --i) {}
     return i;
-}
-
-// A return whose call the edit changed in place (a label it named renamed): the statement that
-// stands now between the kept statements around the call, when it is as long and nothing
-// saved became it; the return then runs what it ran next. -1 otherwise.
-int32_t callChangedInPlace(const Alignment& al, const PlaceRecord& was, int32_t e) {
-    const auto nowCount = int32_t(al.nowStatements.size());
-    const int32_t next = al.wasNext[size_t(e)], before = previousWithInstructions(was.lengths, e);
-    if (al.match[size_t(e)] >= 0 || before < 0 || al.match[size_t(before)] < 0) return -1;
-    const int32_t c = al.nowNext[size_t(al.match[size_t(before)])];
-    if (c >= nowCount || al.nowTaken[size_t(c)] || al.nowStatements[size_t(c)].length != was.lengths[size_t(e)])
-        return -1;
-    const int32_t after = al.nowNext[size_t(c)];
-    const bool nextKept = next >= int32_t(al.match.size())
-                              ? after >= nowCount
-                              : al.match[size_t(next)] >= 0 && al.match[size_t(next)] == after;
-    return nextKept ? c : -1;
 }
 
 }  // namespace
@@ -277,14 +256,13 @@ CarriedPlace SAVcarryPlace(const PlaceRecord& was, const ScriptSlot& now, int32_
     // What must be kept together: at a statement's start a return runs that statement, right
     // after the call before it; anywhere else the statement goes on and the next follows.
     const bool atStart = ip == a.wasStart[size_t(e)];
-    int32_t m = a.match[size_t(e)];
+    const int32_t m = a.match[size_t(e)];
     if (role == PlaceRole::Return && atStart) {
         const int32_t call = previousWithInstructions(was.lengths, e);
         if (call >= 0 && !keptTogether(a, call, e)) return out;
         if (call < 0 && m < 0) return out;
     } else if (!keptTogether(a, e, a.wasNext[size_t(e)])) {
-        m = role == PlaceRole::Return ? callChangedInPlace(a, was, e) : -1;
-        if (m < 0) return out;
+        return out;
     }
     // The same instruction of the statement it became; a record whose lengths do not fit the
     // statement it names places nothing.

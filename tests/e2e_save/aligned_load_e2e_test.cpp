@@ -242,8 +242,11 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
          "Jump \"go\"\n:x\n@2310 = 1\n@2311 = 2\n@2312 = 3\n@2313 = 4\nJump \"idle\"\n:go\n" + call + kRoutine,
          "Jump \"go\"\n:go\n" + call + ":x\n@2310 = 1\n@2311 = 2\n@2312 = 3\n@2313 = 4\nJump \"idle\"\n" + kRoutine, "",
          "", 1},
-        {"the label the saved call names renamed", false, call + kRoutine,
-         "Call \"q5\"\n" + mark(1) + "Jump \"idle\"\n:q5\n" + page(1) + "Return\n", "", "", 1},
+        {"a label between the saved call and what it runs next renamed", false,
+         "Call \"p5\"\n:after\n" + mark(1) + "Jump \"idle\"\n" + kRoutine,
+         "Call \"p5\"\n:later\n" + mark(1) + "Jump \"idle\"\n" + kRoutine, "", "", 1},
+        {"the label the saved call names renamed, and the call with it", false, call + kRoutine,
+         "Call \"q5\"\n" + mark(1) + "Jump \"idle\"\n:q5\n" + page(1) + "Return\n", "", "", -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -259,23 +259,6 @@ bool carries(const Module& was, const Module& now, int l) {
     return size_t(nowNext) < now.lines.size() && now.lines[size_t(nowNext)].origin == next;
 }
 
-// A return whose call the edit changed in place may be carried too: the call that stands now
-// right after the line before the saved one, a call itself, followed by the line the return
-// runs next. Its line now, or -1.
-int callInPlace(const Module& was, const Module& now, int l) {
-    int before = l - 1;
-    while (before >= 0 && isLabel(was.lines[size_t(before)])) --before;
-    if (before < 0 || nowIndex(now, l) >= 0) return -1;
-    const int b = nowIndex(now, before);
-    if (b < 0) return -1;
-    const int c = nextRun(now, b);
-    if (size_t(c) >= now.lines.size() || now.lines[size_t(c)].origin >= 0 || now.lines[size_t(c)].kind != Kind::Call)
-        return -1;
-    const int next = nextRun(was, l), after = nextRun(now, c);
-    if (size_t(next) >= was.lines.size()) return size_t(after) >= now.lines.size() ? c : -1;
-    return size_t(after) < now.lines.size() && now.lines[size_t(after)].origin == next ? c : -1;
-}
-
 void AlignedPlaces::play(bool more, int games, Tally& tally) {
     for (int g = 0; g < games; ++g) {
         SCOPED_TRACE("game " + std::to_string(g));
@@ -346,7 +329,7 @@ void AlignedPlaces::play(bool more, int games, Tally& tally) {
         // Where each frame's call is now.
         std::vector<int> frameNow;
         for (const int l : frameLines) {
-            const int at = carries(was, now, l) ? nowIndex(now, l) : callInPlace(was, now, l);
+            const int at = carries(was, now, l) ? nowIndex(now, l) : -1;
             frameNow.push_back(at);
             placeable = placeable && at >= 0 && inPage(was, page, l) == inPage(now, pageNow, at);
         }
