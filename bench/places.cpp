@@ -1,7 +1,10 @@
 // A load after an edit into a 500,000-line module: its statements listed and hashed, and
 // those of the module as saved aligned with them (one line put in near the top, one changed
 // in the middle), beside the fingerprint every load of a module already takes of its image.
-// The place record's size for that module is reported as a counter.
+// The place record's size for that module is reported as a counter. Then whole loads of a
+// slot saved on that module's page, into the module unchanged and edited (the record read
+// from its file, the statements listed and aligned, every place carried), beside a plain
+// start of the game in the same module.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,12 +18,18 @@
 #include "engine/hooks.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
+#include "platform/files/save_folder.h"
+#include "platform/files/scrambler.h"
 #include "platform/system/environment.h"
+#include "platform/system/window_state.h"
 #include "save/place_records.h"
 #include "save/save_room.h"
 #include "save/statement_align.h"
 #include "script/compiled_image.h"
+#include "save/snapshot_services.h"
+#include "script/command_table.h"
 #include "script/runner.h"
+#include "script/runner_services.h"
 #include "script/slots.h"
 #include "script/statements.h"
 
@@ -113,5 +122,94 @@ void BM_AlignAfterEdit(benchmark::State& state) {
     state.counters["record_bytes"] = double(m.recordBytes);
 }
 BENCHMARK(BM_AlignAfterEdit)->Unit(benchmark::kMillisecond);
+
+// A game whose module saves slot 1 on its page 5 and then idles, with the 500,000 lines
+// after; edited, a line goes in before the page and one changes in the middle.
+std::string game(bool edited) {
+    std::string s = module(edited);
+    const std::string head =
+        ":start\n" + std::string(edited ? "@2 = 2\n" : "") + "IPageStart 5\nISave 1\n:idle\nWait 1\nJump \"idle\"\n";
+    return head + s.substr(s.find('\n') + 1 + (edited ? 7 : 0));
+}
+
+// Two game folders with the same slot 1 and its record, saved in the module as first
+// written: one keeps that module, the other has it edited.
+struct Games {
+    std::filesystem::path unchanged, edited;
+    bool ok = false;
+    static void start(const std::filesystem::path& dir) {
+        SYSinitEnvironment(dir.string());
+        gEngineRunning = 1;
+        FPKinitSaveFolder();
+        SYSsetupScramblerKeys();
+        SAVinit();
+        SCRresetHandlers();
+        SCRvmInit();
+    }
+    Games() {
+        char a[] = "/tmp/gsx-bench-load-a-XXXXXX", b[] = "/tmp/gsx-bench-load-b-XXXXXX";
+        unchanged = mkdtemp(a);
+        edited = mkdtemp(b);
+        modules();
+        std::ofstream(unchanged / "_system.gks") << game(false);
+        start(unchanged);
+        if (!SCRloadMainScript("_system.gks")) return;
+        for (int f = 0; f < 100 && !std::filesystem::exists(unchanged / "Save" / "ZN4P_s01.dat"); ++f) SCRrunTasks();
+        SCRvmExit();
+        namespace fs = std::filesystem;
+        fs::copy(unchanged / "Save", edited / "Save", fs::copy_options::recursive);
+        std::ofstream(edited / "_system.gks") << game(true);
+        // Each compiled once, outside the timing.
+        start(edited);
+        ok = fs::exists(unchanged / "Save" / "ZN4P_s01.dat") && SCRloadMainScript("_system.gks");
+        SCRvmExit();
+    }
+    ~Games() {
+        std::filesystem::remove_all(unchanged);
+        std::filesystem::remove_all(edited);
+    }
+};
+
+Games& games() {
+    static Games g;
+    return g;
+}
+
+// A start of the game in its module: the compiled module loaded and its first frame run.
+void BM_PlainStart(benchmark::State& state) {
+    Games& g = games();
+    if (!g.ok) return state.SkipWithError("the games were not made");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Games::start(g.unchanged);
+        state.ResumeTiming();
+        if (!SCRloadMainScript("_system.gks")) state.SkipWithError("no script");
+        SCRrunTasks();
+        state.PauseTiming();
+        SCRvmExit();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The load of slot 1 in a game started in the module, unchanged (Arg 0) or edited (Arg 1).
+void BM_LoadSlot(benchmark::State& state) {
+    Games& g = games();
+    if (!g.ok) return state.SkipWithError("the games were not made");
+    const bool edited = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Games::start(edited ? g.edited : g.unchanged);
+        if (!SCRloadMainScript("_system.gks")) state.SkipWithError("no script");
+        gScriptRequests = 1 | kRequestSlotLoad;
+        state.ResumeTiming();
+        if (SAVperformLoad() != 1) state.SkipWithError("the load was refused");
+        state.PauseTiming();
+        SCRvmExit();
+        state.ResumeTiming();
+    }
+    state.SetLabel(edited ? "into the module edited" : "into the module unchanged");
+}
+BENCHMARK(BM_LoadSlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

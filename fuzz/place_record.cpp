@@ -26,6 +26,7 @@ const ScriptSlot& module() {
         }
         m.image.labels.push_back({-1, 4});
         m.fingerprint = SCRimageFingerprint(m.image);
+        m.imageId = SCRimageId(m.image);
         return m;
     }();
     return s;
@@ -36,10 +37,11 @@ const ScriptSlot& module() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScriptSlot& now = module();
     PlaceRecord whole;
-    whole.image = now.fingerprint;
+    whole.image = SAVimageOfSlot(now);
     for (const ScrStatement& st : SCRstatements(now)) {
         whole.hashes.push_back(st.hash);
         whole.lengths.push_back(st.length);
+        whole.pages.push_back(st.opensPage ? 1 : 0);
     }
     std::vector<uint8_t> bytes = SAVencodeRecord(whole);
     if (size > 0 && (data[0] & 1)) {
@@ -49,8 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bytes[(data[at] | size_t(data[at + 1]) << 8) % bytes.size()] = data[at + 2];
     }
     PlaceRecord r;
-    const uint32_t image =
-        bytes.size() >= 12 ? uint32_t(bytes[8] | bytes[9] << 8 | bytes[10] << 16 | uint32_t(bytes[11]) << 24) : 0;
+    // The image the bytes name: a 128-bit id in a record of version 2, else a fingerprint.
+    const auto word = [&](size_t at) {
+        return uint64_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24);
+    };
+    PlaceImage image;
+    if (bytes.size() >= kPlaceRecordHead && bytes[4] == 2)
+        image = {{word(16) | word(20) << 32, word(24) | word(28) << 32}, true};
+    else if (bytes.size() >= 12) image = {{word(8), 0}, false};
     if (!SAVdecodeRecord(bytes, image, r)) return 0;
     if (r.hashes.size() != r.lengths.size()) std::abort();
     for (int32_t ip = -1; ip <= now.tokenCount() + 1; ++ip) {

@@ -171,7 +171,7 @@ const SaveSnapshot& savedSnapshot() {
     if (saved) return *saved;
     saved = std::make_unique<SaveSnapshot>();
     baseSnapshot(*saved);
-    SAVkeepRecords(*saved);
+    SAVkeepRecords(*saved, nullptr);
     SCRfreeSlot(SCRfindLoadedScript(-1, "q.gks"));
     writeFile(gDir / "q.gks", kTaskModuleNow);
     return *saved;

@@ -1,11 +1,19 @@
 #include "save/place_records.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <list>
+#include <filesystem>
+#include <system_error>
 
 #include "common/fnv.h"
 #include "common/le.h"
+#include "common/regular_file.h"
+#include "platform/files/loose_files.h"
+#include "platform/files/path_safety.h"
 #include "platform/files/save_folder.h"
 #include "platform/system/environment.h"
 #include "save/quick_ring.h"
@@ -18,90 +26,187 @@
 namespace {
 
 constexpr uint8_t kMagic[4] = {'G', 'S', 'X', 'R'};
-constexpr uint32_t kVersion = 1;
-// Records kept in memory: those of the modules the last pages ran in.
-constexpr size_t kKept = 16;
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kOpensPage = 0x80000000u;
+constexpr size_t kPruneFloor = 32;
 
-std::list<std::shared_ptr<const PlaceRecord>> gKept;
+// Records kept in memory: every one the page's snapshot or a quick save may still need, and
+// those of the modules loaded since, until they are pruned.
+std::vector<std::shared_ptr<const PlaceRecord>> gKept;
+size_t gPruneAt = kPruneFloor;
 
-std::shared_ptr<const PlaceRecord> kept(uint32_t image) {
-    for (auto it = gKept.begin(); it != gKept.end(); ++it)
-        if ((*it)->image == image) {
-            gKept.splice(gKept.begin(), gKept, it);
-            return gKept.front();
-        }
+std::shared_ptr<const PlaceRecord> kept(const PlaceImage& image) {
+    for (const auto& r : gKept)
+        if (r->image == image) return r;
     return nullptr;
-}
-
-void keep(std::shared_ptr<const PlaceRecord> r) {
-    gKept.push_front(std::move(r));
-    if (gKept.size() > kKept) gKept.pop_back();
 }
 
 uint32_t recordSum(const uint8_t* entries, size_t count) {
     return gsx::fnv1a32(gsx::kFnv32Basis, entries, count * kPlaceRecordEntry);
 }
 
+std::string hexTag(const PlaceImage& image) {
+    char tag[40];
+    if (image.wide)
+        std::snprintf(tag, sizeof tag, "P%016llX%016llX", static_cast<unsigned long long>(image.id.hi),
+                      static_cast<unsigned long long>(image.id.lo));
+    else std::snprintf(tag, sizeof tag, "P%08X", unsigned(uint32_t(image.id.lo)));
+    return tag;
+}
+
+// The image a record file's name names, when it is one.
+bool imageOfName(std::string_view file, PlaceImage& out) {
+    const std::string any = SAVrecordFileName(PlaceImage{});  // a tag of "P" and 8 digits
+    const std::string leaf = any.substr(any.find_last_of('\\') + 1);
+    const size_t dot = leaf.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? "" : leaf.substr(dot);
+    if (leaf.size() < ext.size() + 9) return false;
+    const std::string head = leaf.substr(0, leaf.size() - ext.size() - 8);  // the prefix and "P"
+    const auto same = [](std::string_view x, std::string_view y) {
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char c, char d) {
+                   return std::tolower(uint8_t(c)) == std::tolower(uint8_t(d));
+               });
+    };
+    if (file.size() <= head.size() + ext.size() || !same(file.substr(0, head.size()), head) ||
+        !same(file.substr(file.size() - ext.size()), ext))
+        return false;
+    const std::string hex(file.substr(head.size(), file.size() - head.size() - ext.size()));
+    if (hex.size() != 8 && hex.size() != 32) return false;
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uint8_t(c)) != 0; })) return false;
+    const auto word = [](const std::string& h) { return uint64_t(std::stoull(h, nullptr, 16)); };
+    out = hex.size() == 8 ? PlaceImage{{word(hex), 0}, false}
+                          : PlaceImage{{word(hex.substr(16)), word(hex.substr(0, 16))}, true};
+    return true;
+}
+
+// The record files in the folder saves are written to.
+std::vector<PlaceImage> recordFiles() {
+    std::vector<PlaceImage> out;
+    const std::string name = SAVrecordFileName(PlaceImage{});
+    std::vector<std::string_view> parts;
+    if (!FPKsplitSafe(name, parts) || parts.empty()) return out;
+    std::string dir = FPKsaveRoot();
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string sub = FPKfindInFolder(dir, parts[i], LooseKind::Folder);
+        if (sub.empty()) return out;
+        dir += "/" + sub;
+    }
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        PlaceImage image;
+        if (imageOfName(it->path().filename().string(), image)) out.push_back(image);
+    }
+    return out;
+}
+
+void addImages(std::vector<PlaceImage>& to, const std::vector<PlaceImage>& from) {
+    for (const PlaceImage& i : from)
+        if (std::find(to.begin(), to.end(), i) == to.end()) to.push_back(i);
+}
+
+// The file of a record as it stands: whole and that record, or not.
+bool fileHolds(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> file(bytes.size());
+    return FPKreadSave(name, file.data(), file.size()) == SaveRead::Ok && file == bytes;
+}
+
 }  // namespace
 
+PlaceImage SAVimageOfSlot(const ScriptSlot& s) { return {s.imageId, true}; }
+
 std::shared_ptr<const PlaceRecord> SAVrecordOfSlot(const ScriptSlot& s) {
-    if (auto r = kept(s.fingerprint)) return r;
+    const PlaceImage image = SAVimageOfSlot(s);
+    if (auto r = kept(image)) return r;
     auto r = std::make_shared<PlaceRecord>();
-    r->image = s.fingerprint;
+    r->image = image;
     const std::vector<ScrStatement> st = SCRstatements(s);
     r->hashes.reserve(st.size());
     r->lengths.reserve(st.size());
+    r->pages.reserve(st.size());
     for (const ScrStatement& e : st) {
         r->hashes.push_back(e.hash);
         r->lengths.push_back(e.length);
+        r->pages.push_back(e.opensPage ? 1 : 0);
     }
-    keep(r);
+    gKept.push_back(r);
     return r;
 }
+
+std::string SAVrecordFileName(const PlaceImage& image) { return SAVplaceRecordName(hexTag(image)); }
 
 std::vector<uint8_t> SAVencodeRecord(const PlaceRecord& r) {
     const size_t n = r.hashes.size();
     std::vector<uint8_t> b(kPlaceRecordHead + n * kPlaceRecordEntry, 0);
     std::memcpy(b.data(), kMagic, 4);
     gsx::writeLE32(&b[4], kVersion);
-    gsx::writeLE32(&b[8], r.image);
-    gsx::writeLE32(&b[12], uint32_t(n));
+    gsx::writeLE32(&b[8], uint32_t(n));
+    gsx::writeLE32(&b[16], uint32_t(r.image.id.lo));
+    gsx::writeLE32(&b[20], uint32_t(r.image.id.lo >> 32));
+    gsx::writeLE32(&b[24], uint32_t(r.image.id.hi));
+    gsx::writeLE32(&b[28], uint32_t(r.image.id.hi >> 32));
     for (size_t i = 0; i < n; ++i) {
         uint8_t* e = &b[kPlaceRecordHead + i * kPlaceRecordEntry];
         gsx::writeLE32(e, uint32_t(r.hashes[i]));
         gsx::writeLE32(e + 4, uint32_t(r.hashes[i] >> 32));
-        gsx::writeLE32(e + 8, uint32_t(r.lengths[i]));
+        const bool page = i < r.pages.size() && r.pages[i];
+        gsx::writeLE32(e + 8, uint32_t(r.lengths[i]) | (page ? kOpensPage : 0));
     }
-    gsx::writeLE32(&b[16], recordSum(&b[kPlaceRecordHead], n));
+    gsx::writeLE32(&b[12], recordSum(&b[kPlaceRecordHead], n));
     return b;
 }
 
-bool SAVdecodeRecord(std::span<const uint8_t> b, uint32_t image, PlaceRecord& out) {
-    if (b.size() < kPlaceRecordHead || std::memcmp(b.data(), kMagic, 4) != 0) return false;
-    if (gsx::readLE32(&b[4]) != kVersion || gsx::readLE32(&b[8]) != image || gsx::readLE32(&b[20]) != 0) return false;
-    const size_t n = gsx::readLE32(&b[12]);
-    if (n != (b.size() - kPlaceRecordHead) / kPlaceRecordEntry || b.size() != kPlaceRecordHead + n * kPlaceRecordEntry)
+bool SAVdecodeRecord(std::span<const uint8_t> b, const PlaceImage& image, PlaceRecord& out) {
+    if (b.size() < kPlaceRecordHeadV1 || std::memcmp(b.data(), kMagic, 4) != 0) return false;
+    const uint32_t version = gsx::readLE32(&b[4]);
+    size_t head = 0, n = 0;
+    uint32_t sum = 0;
+    if (version == 1 && !image.wide) {
+        if (gsx::readLE32(&b[8]) != uint32_t(image.id.lo) || gsx::readLE32(&b[20]) != 0) return false;
+        head = kPlaceRecordHeadV1;
+        n = gsx::readLE32(&b[12]);
+        sum = gsx::readLE32(&b[16]);
+    } else if (version == kVersion && image.wide && b.size() >= kPlaceRecordHead) {
+        const uint64_t lo = gsx::readLE32(&b[16]) | uint64_t(gsx::readLE32(&b[20])) << 32;
+        const uint64_t hi = gsx::readLE32(&b[24]) | uint64_t(gsx::readLE32(&b[28])) << 32;
+        if (lo != image.id.lo || hi != image.id.hi) return false;
+        head = kPlaceRecordHead;
+        n = gsx::readLE32(&b[8]);
+        sum = gsx::readLE32(&b[12]);
+    } else {
         return false;
-    if (gsx::readLE32(&b[16]) != recordSum(&b[kPlaceRecordHead], n)) return false;
+    }
+    if (n != (b.size() - head) / kPlaceRecordEntry || b.size() != head + n * kPlaceRecordEntry) return false;
+    if (sum != recordSum(&b[head], n)) return false;
     out.image = image;
     out.hashes.resize(n);
     out.lengths.resize(n);
+    out.pages.assign(image.wide ? n : 0, 0);
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t* e = &b[kPlaceRecordHead + i * kPlaceRecordEntry];
+        const uint8_t* e = &b[head + i * kPlaceRecordEntry];
         out.hashes[i] = uint64_t(gsx::readLE32(e)) | uint64_t(gsx::readLE32(e + 4)) << 32;
-        out.lengths[i] = gsx::readLE32s(e + 8);
-        if (out.lengths[i] < 0) return false;
+        uint32_t length = gsx::readLE32(e + 8);
+        if (image.wide) {
+            out.pages[i] = (length & kOpensPage) ? 1 : 0;
+            length &= ~kOpensPage;
+        }
+        if (length > uint32_t(INT32_MAX)) return false;
+        out.lengths[i] = int32_t(length);
     }
     return true;
 }
 
-std::shared_ptr<const PlaceRecord> SAVfindRecord(uint32_t image) {
-    const std::string name = SAVplaceRecordName(image);
+std::shared_ptr<const PlaceRecord> SAVfindRecord(const PlaceImage& image) {
+    if (auto r = kept(image)) return r;
+    const std::string name = SAVrecordFileName(image);
     uint64_t size = 0;
     uint8_t probe[1];
     const SaveRead r = FPKreadSave(name, probe, 0, &size);
-    if (r == SaveRead::Missing) return kept(image);
-    if (r == SaveRead::Refused || size > (uint64_t(1) << 31)) return nullptr;
+    if (r == SaveRead::Missing || r == SaveRead::Refused) return nullptr;
+    // Read whole, as any file is, only within the one bound.
+    if (size > gsx::kWholeFileMax) {
+        SYSdebugOut("Place record %s ignored: larger than any file read whole\n", name.c_str());
+        return nullptr;
+    }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (FPKreadSave(name, bytes.data(), bytes.size()) != SaveRead::Ok) return nullptr;
     auto rec = std::make_shared<PlaceRecord>();
@@ -112,49 +217,87 @@ std::shared_ptr<const PlaceRecord> SAVfindRecord(uint32_t image) {
     return rec;
 }
 
-std::vector<uint32_t> SAVrecordImages(const SaveSnapshot& s) {
-    std::vector<uint32_t> out;
-    for (const SavedPlace& p : SAVreadPlaces(s))
-        if (std::find(out.begin(), out.end(), p.image) == out.end()) out.push_back(p.image);
+std::vector<PlaceImage> SAVrecordImages(const SaveSnapshot& s) {
+    std::vector<PlaceImage> out;
+    for (const SavedPlace& p : SAVreadPlaces(s)) addImages(out, {SAVplaceImage(p)});
     return out;
 }
 
-std::vector<uint32_t> SAVslotRecordImages(int32_t slot) {
+SlotRefs SAVslotRecordImages(int32_t slot, std::vector<PlaceImage>& out) {
+    out.clear();
     std::array<uint8_t, 8> magic;
     const std::string name = SAVmakeFileName(slot & 0xFFFF, &magic);
-    if (!FPKsaveExists(name)) return {};
     std::vector<uint8_t> file(kSlotFileSize);
-    if (FPKreadSave(name, file.data(), file.size()) != SaveRead::Ok) return {};
+    const SaveRead r = FPKreadSave(name, file.data(), file.size());
+    if (r == SaveRead::Missing) return SlotRefs::None;
+    if (r != SaveRead::Ok) return SlotRefs::Unreadable;
     auto snapshot = std::make_unique<SaveSnapshot>();
-    if (SAVcheckSlotImage(file.data(), file.size(), magic, snapshot.get(), nullptr)) return {};
-    return SAVrecordImages(*snapshot);
+    if (SAVcheckSlotImage(file.data(), file.size(), magic, snapshot.get(), nullptr)) return SlotRefs::Unreadable;
+    out = SAVrecordImages(*snapshot);
+    return out.empty() ? SlotRefs::None : SlotRefs::Some;
 }
 
-void SAVkeepRecords(const SaveSnapshot& s) {
-    for (const uint32_t image : SAVrecordImages(s)) {
-        const std::string name = SAVplaceRecordName(image);
-        if (FPKsaveExists(name)) continue;
+bool SAVkeepRecords(const SaveSnapshot& s, WriteResult* why) {
+    for (const PlaceImage& image : SAVrecordImages(s)) {
+        const std::string name = SAVrecordFileName(image);
         const std::shared_ptr<const PlaceRecord> r = kept(image);
         if (!r) {
-            SYSdebugOut("Place record %s not written: the module image is no longer loaded\n", name.c_str());
-            continue;
+            // A narrow image is one a quick save from before 128-bit ids names: its file stands.
+            if (!image.wide && SAVfindRecord(image)) continue;
+            SYSdebugOut("Place record %s not written: the module image is not known\n", name.c_str());
+            if (why) *why = {false, WriteStep::Create, ENOENT};
+            return false;
         }
         const std::vector<uint8_t> bytes = SAVencodeRecord(*r);
-        if (!FPKwriteSave(name, bytes.data(), bytes.size(), true))
-            SYSdebugOut("Place record %s not written\n", name.c_str());
+        if (fileHolds(name, bytes)) continue;
+        WriteResult w;
+        if (!FPKwriteSave(name, bytes.data(), bytes.size(), true, &w)) {
+            SYSdebugOut("Place record %s not written: %s\n", name.c_str(), FPKwriteFailText(w).c_str());
+            if (why) *why = w;
+            return false;
+        }
     }
+    return true;
 }
 
-void SAVdropUnusedRecords(const std::vector<uint32_t>& images) {
-    if (images.empty()) return;
-    std::vector<uint32_t> used;
-    const auto add = [&](const std::vector<uint32_t>& v) { used.insert(used.end(), v.begin(), v.end()); };
-    for (int32_t slot = 0; slot < 256; ++slot) add(SAVslotRecordImages(slot));
-    for (const SaveSnapshot& s : gQuickRing.snapshots) add(SAVrecordImages(s));
-    // The page's own snapshot, which a save may still write.
-    add(SAVrecordImages(gSnapshot));
-    for (const uint32_t image : images)
-        if (std::find(used.begin(), used.end(), image) == used.end()) FPKremoveSave(SAVplaceRecordName(image));
+void SAVdropUnusedRecords() {
+    const std::vector<PlaceImage> files = recordFiles();
+    std::vector<PlaceImage> used = SAVrecordImages(gSnapshot);
+    for (int32_t e = 0; e < std::clamp(gQuickRing.count, 0, kRingEntries); ++e)
+        addImages(used, SAVrecordImages(gQuickRing.snapshots[size_t(e)]));
+    std::vector<PlaceImage> unused;
+    for (const PlaceImage& f : files)
+        if (std::find(used.begin(), used.end(), f) == used.end()) unused.push_back(f);
+    if (unused.empty()) return;
+    // A ring file not read yet holds quick saves too.
+    if (FPKsaveExists(SAVmakeFileName(kSaveKindRing))) return;
+    std::vector<PlaceImage> refs;
+    for (int32_t slot = 0; slot < 256; ++slot) {
+        if (!SAVslotFileExists(slot)) continue;
+        const SlotRefs r = SAVslotRecordImages(slot, refs);
+        if (r == SlotRefs::Unreadable) {
+            SYSdebugOut("Place records kept: the save of slot %d could not be read\n", slot);
+            return;
+        }
+        addImages(used, refs);
+    }
+    for (const PlaceImage& f : unused)
+        if (std::find(used.begin(), used.end(), f) == used.end()) FPKremoveSave(SAVrecordFileName(f));
 }
 
-void SAVrecordsInit() { gKept.clear(); }
+void SAVpruneKeptRecords(const SaveSnapshot* also) {
+    if (gKept.size() <= gPruneAt) return;
+    std::vector<PlaceImage> used = SAVrecordImages(gSnapshot);
+    if (also) addImages(used, SAVrecordImages(*also));
+    for (int32_t e = 0; e < std::clamp(gQuickRing.count, 0, kRingEntries); ++e)
+        addImages(used, SAVrecordImages(gQuickRing.snapshots[size_t(e)]));
+    std::erase_if(gKept, [&](const std::shared_ptr<const PlaceRecord>& r) {
+        return std::find(used.begin(), used.end(), r->image) == used.end();
+    });
+    gPruneAt = std::max(kPruneFloor, 2 * gKept.size());
+}
+
+void SAVrecordsInit() {
+    gKept.clear();
+    gPruneAt = kPruneFloor;
+}

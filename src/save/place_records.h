@@ -1,50 +1,74 @@
 #pragma once
 // What a load after an edit aligns: for each compiled module image a save refers to, the
-// sequence of its statements as they were (a hash and a length each, labels of length 0).
-// One file per image beside the slot saves, named by the image's fingerprint, written once,
-// atomically, before the first slot save that refers to it, and removed once no slot save,
-// no quick save and the page's snapshot refer to it any more (quick saves, kept in memory,
-// take the records kept in memory for the modules loaded). Its size grows with the module's
-// statements only.
+// sequence of its statements as they were (a hash and a length each, labels of length 0, and
+// which open a page). One file per image beside the slot saves, named by the image's 128-bit
+// id, written (atomically) before any slot save that refers to it, written again by such a
+// save when it is not whole, and removed only by a scan that read every slot save, the quick
+// saves and the current page and found none referring to it. Records are kept in memory too
+// for as long as the current page or a quick save refers to them. Its size grows with the
+// module's statements only.
 //
-// The file: "GSXR", u32 version 1, u32 image fingerprint, u32 statement count, u32 FNV-1a of
-// the records, u32 zero; then per statement u64 hash and u32 length (instructions).
+// The file: "GSXR", u32 version 2, u32 statement count, u32 FNV-1a of the entries, the 16-byte
+// image id (low 64 bits first); then per statement u64 hash and u32 length (instructions),
+// bit 31 of the length set where the statement opens a page. Version 1, named by a 32-bit
+// fingerprint, had a 24-byte head ("GSXR", 1, fingerprint, count, sum, 0) and no page bits.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "common/fnv.h"
+#include "platform/files/replace_file.h"
 #include "save/snapshot.h"
 
 struct ScriptSlot;
 
-struct PlaceRecord {
-    uint32_t image = 0;
-    std::vector<uint64_t> hashes;
-    std::vector<int32_t> lengths;
+// A module image as a save names it: by its 128-bit id, or (saves of version 1 places) by its
+// 32-bit fingerprint in id.lo.
+struct PlaceImage {
+    gsx::Fnv128 id{};
+    bool wide = false;
+    bool operator==(const PlaceImage&) const = default;
 };
 
-inline constexpr size_t kPlaceRecordHead = 24, kPlaceRecordEntry = 12;
+struct PlaceRecord {
+    PlaceImage image;
+    std::vector<uint64_t> hashes;
+    std::vector<int32_t> lengths;
+    std::vector<uint8_t> pages;  // 1 where the statement opens a page; empty when not known
+};
 
+inline constexpr size_t kPlaceRecordHead = 32, kPlaceRecordHeadV1 = 24, kPlaceRecordEntry = 12;
+
+PlaceImage SAVimageOfSlot(const ScriptSlot& s);
 // The record of a loaded module's image as it is (kept in memory per image).
 std::shared_ptr<const PlaceRecord> SAVrecordOfSlot(const ScriptSlot& s);
-// The record of an image as a save was made with it: its file; when no file was ever written
-// (a folder that cannot be written), the one kept in memory since. Null when missing or damaged.
-std::shared_ptr<const PlaceRecord> SAVfindRecord(uint32_t image);
+// The record of an image as a save was made with it: the one kept in memory, else its file.
+// Null when neither is there whole.
+std::shared_ptr<const PlaceRecord> SAVfindRecord(const PlaceImage& image);
+// The record file's name.
+std::string SAVrecordFileName(const PlaceImage& image);
 
 std::vector<uint8_t> SAVencodeRecord(const PlaceRecord& r);
 // False when the bytes are no whole, undamaged record of that image.
-bool SAVdecodeRecord(std::span<const uint8_t> bytes, uint32_t image, PlaceRecord& out);
+bool SAVdecodeRecord(std::span<const uint8_t> bytes, const PlaceImage& image, PlaceRecord& out);
 
 // The images whose records a snapshot refers to.
-std::vector<uint32_t> SAVrecordImages(const SaveSnapshot& s);
-// The images the slot's file refers to now; empty when it has none or is not valid.
-std::vector<uint32_t> SAVslotRecordImages(int32_t slot);
-// Writes the record of each image the snapshot refers to that has no file yet.
-void SAVkeepRecords(const SaveSnapshot& s);
-// Removes the files of those images that no slot save, no quick save and the page's snapshot
-// refer to.
-void SAVdropUnusedRecords(const std::vector<uint32_t>& images);
+std::vector<PlaceImage> SAVrecordImages(const SaveSnapshot& s);
+enum class SlotRefs { None, Some, Unreadable };
+// The images the slot's file refers to: None when there is no file or it keeps no places,
+// Unreadable when a file is there that could not be read and checked.
+SlotRefs SAVslotRecordImages(int32_t slot, std::vector<PlaceImage>& out);
+// Writes the record of each image the snapshot refers to whose file is not that record whole.
+// False (why says how) when one could not be written or is not known: the save must not go on.
+bool SAVkeepRecords(const SaveSnapshot& s, WriteResult* why);
+// Removes the record files in the save folder that no slot save, no quick save and the page's
+// snapshot refer to; none when a slot or the quick-save ring file could not be read.
+void SAVdropUnusedRecords();
+// Drops the records kept in memory that neither the page's snapshot nor a quick save (nor
+// `also`) refers to, once they have grown past a bound that doubles with those kept.
+void SAVpruneKeptRecords(const SaveSnapshot* also);
 // Forgets the records kept in memory.
 void SAVrecordsInit();

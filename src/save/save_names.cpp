@@ -72,10 +72,14 @@ std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic) {
 }
 
 std::string SAVplaceRecordName(uint32_t image) {
-    std::string name = SAVmakeFileName(0);
-    const SaveNameSet& set = gSaveNames[1];
     char tag[12];
     std::snprintf(tag, sizeof tag, "P%08X", unsigned(image));
+    return SAVplaceRecordName(std::string_view(tag));
+}
+
+std::string SAVplaceRecordName(std::string_view tag) {
+    std::string name = SAVmakeFileName(0);
+    const SaveNameSet& set = gSaveNames[1];
     // The slot's two digits give way to the image's tag.
     const size_t digits = name.size() - set.ext.size() - 3;
     return name.replace(digits, 2, tag);

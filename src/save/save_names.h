@@ -21,5 +21,7 @@ std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic = nullpt
 // The file beside the slot saves that keeps the statements of a compiled module image that
 // saves refer to, named by the image's fingerprint (no slot's name can be one).
 std::string SAVplaceRecordName(uint32_t image);
+// The same for a tag that names the image ("P" and hex digits).
+std::string SAVplaceRecordName(std::string_view tag);
 void SAVsaveNamesInit();
 void SAVbindSaveNameCommands();

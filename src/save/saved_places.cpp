@@ -55,55 +55,85 @@ void addPlace(std::vector<SavedPlace>& out, int16_t owner, int16_t frame, std::s
     p.owner = owner;
     p.frame = frame;
     p.offset = offset;
-    p.image = s->fingerprint;
-    p.key = gsx::fnv1a32(gsx::kFnv32Basis, s->baseName.data(), s->baseName.size());
-    p.kind = kPlaceAligned;
+    p.image[0] = uint32_t(s->imageId.lo);
+    p.image[1] = uint32_t(s->imageId.lo >> 32);
+    p.image[2] = uint32_t(s->imageId.hi);
+    p.image[3] = uint32_t(s->imageId.hi >> 32);
+    p.kind = kPlaceAligned128;
     out.push_back(p);
 }
 
-bool readBlock(const SaveSnapshot& snap, std::vector<SavedPlace>& places) {
+PlacesBlock readBlock(const SaveSnapshot& snap, std::vector<SavedPlace>& places) {
     std::vector<uint8_t> block;
     eachSpareFrame(snap, [&](size_t offset) {
         block.insert(block.end(), &snap.bytes[offset], &snap.bytes[offset] + snap::kCallFrame);
     });
-    if (block.size() < kHead || std::memcmp(block.data(), kMagic, 4) != 0) return false;
+    if (block.size() < kHead || std::memcmp(block.data(), kMagic, 4) != 0) return PlacesBlock::None;
     const size_t count = gsx::readLE32(&block[4]);
     if (count > (block.size() - kHead) / sizeof(SavedPlace) || gsx::readLE32(&block[8]) != blockSum(block, count))
-        return false;
+        return PlacesBlock::Damaged;
     places.resize(count);
     for (size_t i = 0; i < count; ++i) gsx::loadRecordLE(places[i], &block[kHead + i * sizeof(SavedPlace)]);
-    return true;
+    return PlacesBlock::Whole;
 }
 
 // Alignments made for the last loads, by the image saved and the image now.
 struct Alignment {
-    uint32_t was, now;
+    PlaceImage was;
+    gsx::Fnv128 now;
     std::vector<uint64_t> wasHashes;  // the record aligned, kept to tell it from another of its image
     std::vector<int32_t> wasLengths;
     std::vector<int32_t> match;
     std::vector<int32_t> wasStart;  // each saved statement's first instruction
+    std::vector<int32_t> wasPages;  // pages opened up to and with each saved statement
+    std::vector<int32_t> nowPages;  // the same in the module as it is
+    std::vector<int32_t> nowNext;   // each statement's next with instructions, or the count
+    std::vector<int32_t> wasNext;
     std::vector<ScrStatement> nowStatements;
 };
 std::list<Alignment> gAligned;
 
+std::vector<int32_t> nextWithInstructions(const std::vector<int32_t>& lengths) {
+    std::vector<int32_t> next(lengths.size());
+    auto after = int32_t(lengths.size());
+    for (size_t i = lengths.size(); i-- > 0;) {
+        next[i] = after;
+        if (lengths[i] > 0) after = int32_t(i);
+    }
+    return next;
+}
+
 const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
     for (auto it = gAligned.begin(); it != gAligned.end(); ++it)
-        if (it->was == was.image && it->now == now.fingerprint && it->wasHashes == was.hashes &&
+        if (it->was == was.image && it->now == now.imageId && it->wasHashes == was.hashes &&
             it->wasLengths == was.lengths) {
             gAligned.splice(gAligned.begin(), gAligned, it);
             return gAligned.front();
         }
-    Alignment a{was.image, now.fingerprint, was.hashes, was.lengths, {}, {}, SCRstatements(now)};
+    Alignment a{was.image, now.imageId, was.hashes, was.lengths, {}, {}, {}, {}, {}, {}, SCRstatements(now)};
     std::vector<uint64_t> nowHashes;
+    std::vector<int32_t> nowLengths;
     nowHashes.reserve(a.nowStatements.size());
-    for (const ScrStatement& s : a.nowStatements) nowHashes.push_back(s.hash);
+    nowLengths.reserve(a.nowStatements.size());
+    int32_t pages = 0;
+    for (const ScrStatement& s : a.nowStatements) {
+        nowHashes.push_back(s.hash);
+        nowLengths.push_back(s.length);
+        pages += s.opensPage ? 1 : 0;
+        a.nowPages.push_back(pages);
+    }
     a.match = SAValignStatements(was.hashes, nowHashes);
     a.wasStart.resize(was.lengths.size());
     int64_t at = 0;
+    pages = 0;
     for (size_t i = 0; i < was.lengths.size(); ++i) {
         a.wasStart[i] = int32_t(std::min<int64_t>(at, INT32_MAX));
         at += was.lengths[i];
+        pages += i < was.pages.size() && was.pages[i] ? 1 : 0;
+        a.wasPages.push_back(pages);
     }
+    a.wasNext = nextWithInstructions(was.lengths);
+    a.nowNext = nextWithInstructions(nowLengths);
     gAligned.push_front(std::move(a));
     if (gAligned.size() > 8) gAligned.pop_back();
     return gAligned.front();
@@ -130,6 +160,23 @@ int32_t statementAt(const PlaceRecord& was, const std::vector<int32_t>& start, i
         return ip == end && last ? i : -1;
     }
     return -1;
+}
+
+// Whether saved statements a and b (b the next with instructions after a, or the count) went,
+// both kept, to statements that follow one another in the module as it is.
+bool keptTogether(const Alignment& al, int32_t a, int32_t b) {
+    const auto wasCount = int32_t(al.match.size()), nowCount = int32_t(al.nowStatements.size());
+    if (a < 0 || a >= wasCount || al.match[size_t(a)] < 0) return false;
+    const int32_t ma = al.match[size_t(a)];
+    const int32_t next = al.nowNext[size_t(ma)];
+    if (b >= wasCount) return next >= nowCount;
+    return al.match[size_t(b)] >= 0 && al.match[size_t(b)] == next;
+}
+
+// The statement with instructions before statement i (labels passed over), or -1.
+int32_t previousWithInstructions(const std::vector<int32_t>& lengths, int32_t i) {
+    for (--i; i >= 0 && lengths[size_t(i)] == 0; --i) {}
+    return i;
 }
 
 }  // namespace
@@ -166,34 +213,79 @@ void SAVwritePlaces(SaveSnapshot& snap) {
         std::memcpy(&snap.bytes[offset], &block[at], snap::kCallFrame);
         at += snap::kCallFrame;
     });
+    SAVpruneKeptRecords(&snap);
 }
 
 std::vector<SavedPlace> SAVreadPlaces(const SaveSnapshot& snap) {
     std::vector<SavedPlace> places;
-    if (!readBlock(snap, places)) places.clear();
+    if (readBlock(snap, places) != PlacesBlock::Whole) places.clear();
     return places;
 }
 
-bool SAVhasPlaces(const SaveSnapshot& snap) {
+PlacesBlock SAVplacesBlock(const SaveSnapshot& snap) {
     std::vector<SavedPlace> places;
     return readBlock(snap, places);
 }
 
-int32_t SAVmapOffset(const PlaceRecord& was, const ScriptSlot& now, int32_t offset) {
-    if (offset < 0 || offset % kToken != 0) return -1;
+bool SAVhasPlaces(const SaveSnapshot& snap) { return SAVplacesBlock(snap) == PlacesBlock::Whole; }
+
+PlaceImage SAVplaceImage(const SavedPlace& p) {
+    if (p.kind != kPlaceAligned128) return {{p.image[0], 0}, false};
+    return {{p.image[0] | uint64_t(p.image[1]) << 32, p.image[2] | uint64_t(p.image[3]) << 32}, true};
+}
+
+bool SAVsameImage(const SavedPlace& p, const ScriptSlot& s) {
+    const PlaceImage im = SAVplaceImage(p);
+    if (im.wide) return im.id == s.imageId;
+    if (uint32_t(im.id.lo) != s.fingerprint) return false;
+    // 32 bits alone could be met by another image: its record, when kept, must read as the module.
+    const std::shared_ptr<const PlaceRecord> r = SAVfindRecord(im);
+    if (!r) return true;
+    const std::shared_ptr<const PlaceRecord> now = SAVrecordOfSlot(s);
+    return r->hashes == now->hashes && r->lengths == now->lengths;
+}
+
+CarriedPlace SAVcarryPlace(const PlaceRecord& was, const ScriptSlot& now, int32_t offset, PlaceRole role) {
+    CarriedPlace out;
+    if (offset < 0 || offset % kToken != 0) return out;
     const Alignment& a = alignmentOf(was, now);
     const int32_t ip = offset / kToken;
     const int32_t e = statementAt(was, a.wasStart, ip);
-    if (e < 0) return -1;
+    if (e < 0) return out;
+    out.was = e;
+    // What must be kept together: at a statement's start a return runs that statement, right
+    // after the call before it; anywhere else the statement goes on and the next follows.
+    const bool atStart = ip == a.wasStart[size_t(e)];
     const int32_t m = a.match[size_t(e)];
-    if (m < 0) return -1;
+    if (role == PlaceRole::Return && atStart) {
+        const int32_t call = previousWithInstructions(was.lengths, e);
+        if (call >= 0 && !keptTogether(a, call, e)) return out;
+        if (call < 0 && m < 0) return out;
+    } else if (!keptTogether(a, e, a.wasNext[size_t(e)])) {
+        return out;
+    }
     // The same instruction of the statement it became; a record whose lengths do not fit the
     // statement it names places nothing.
     const ScrStatement& to = a.nowStatements[size_t(m)];
     const int64_t within = int64_t(ip) - a.wasStart[size_t(e)];
-    if (within < 0 || within > to.length) return -1;
+    if (within < 0 || within > to.length) return out;
     const int64_t moved = to.start + within;
-    return SCRisStatementBoundary(now, int32_t(moved)) ? int32_t(moved) * kToken : -1;
+    if (!SCRisStatementBoundary(now, int32_t(moved))) return out;
+    out.offset = int32_t(moved) * kToken;
+    out.now = m;
+    return out;
+}
+
+int32_t SAVmapOffset(const PlaceRecord& was, const ScriptSlot& now, int32_t offset) {
+    return SAVcarryPlace(was, now, offset, PlaceRole::Task).offset;
+}
+
+bool SAVinPage(const PlaceRecord& was, const ScriptSlot& now, bool nowSide, int32_t page, int32_t inner) {
+    if (was.pages.size() != was.lengths.size()) return true;
+    const Alignment& a = alignmentOf(was, now);
+    const std::vector<int32_t>& opened = nowSide ? a.nowPages : a.wasPages;
+    if (page < 0 || inner < page || size_t(inner) >= opened.size()) return false;
+    return opened[size_t(inner)] == opened[size_t(page)];
 }
 
 void SAVplacesInit() {

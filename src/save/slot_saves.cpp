@@ -62,6 +62,13 @@ const SaveSnapshot* source(int32_t slot, std::unique_ptr<SaveSnapshot>& own, Sav
     return own.get();
 }
 
+// The player asked for the save: they are told it was not made, and the old file stays.
+void saveFailed(const std::string& name, const WriteResult& why) {
+    const std::string reason = FPKwriteFailText(why);
+    SYSdebugOut("Save file %s not written: %s\n", name.c_str(), reason.c_str());
+    if (host::installed()) SYSmessageBox("The game could not be saved: " + reason, gAppTitle, MB_OK | MB_ICONWARNING);
+}
+
 void CmdISave(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
@@ -72,22 +79,23 @@ void CmdISave(ArgCursor& c) {
         return;
     }
     // The statements of the modules the save refers to go beside it first, so that a load
-    // after an edit can place it; those the slot's old save alone referred to go after it.
-    // Their work depends on what earlier runs left in the folder: it counts as a set amount.
+    // after an edit can place it: a save whose records cannot be written is not made. Records
+    // no save refers to any more go after it. Their work depends on what earlier runs left in
+    // the folder: it counts as a set amount.
     constexpr int64_t kRecordWork = 2 * work::kFileOpen + int64_t(kSlotFileSize) / work::kBytesPerUnit;
-    std::vector<uint32_t> before;
+    WriteResult why;
+    bool kept = false;
     {
         const work::Fixed counted(kRecordWork);
-        SAVkeepRecords(gSnapshot);
-        before = SAVslotRecordImages(slot);
+        kept = SAVkeepRecords(gSnapshot, &why);
+    }
+    if (!kept) {
+        saveFailed(SAVmakeFileName(slot & 0xFFFF), why);
+        return;
     }
     if (SAVwriteSlot(slot)) {
         const work::Fixed counted(kRecordWork);
-        const std::vector<uint32_t> now = SAVrecordImages(gSnapshot);
-        std::vector<uint32_t> left;
-        for (const uint32_t image : before)
-            if (std::find(now.begin(), now.end(), image) == now.end()) left.push_back(image);
-        SAVdropUnusedRecords(left);
+        SAVdropUnusedRecords();
     }
 }
 
@@ -193,10 +201,7 @@ int32_t SAVwriteSlot(int32_t slot) {
     if (FPKscramble(file.data(), file.size(), len) && len == kSlotFileSize &&
         FPKwriteSave(name, file.data(), file.size(), true, &why))
         return 1;
-    // The player asked for the save: they are told it was not made, and the old file stays.
-    const std::string reason = FPKwriteFailText(why);
-    SYSdebugOut("Save file %s not written: %s\n", name.c_str(), reason.c_str());
-    if (host::installed()) SYSmessageBox("The game could not be saved: " + reason, gAppTitle, MB_OK | MB_ICONWARNING);
+    saveFailed(name, why);
     return 0;
 }
 

@@ -145,9 +145,9 @@ const ScriptSlot* tableModule(int32_t pageId, std::string& name, int32_t& slotNo
 
 // The records of the images the snapshot being checked refers to, read once per check.
 std::vector<std::shared_ptr<const PlaceRecord>> gRecords;
-std::vector<uint32_t> gRecordImages;
+std::vector<PlaceImage> gRecordImages;
 
-std::shared_ptr<const PlaceRecord> recordOf(uint32_t image) {
+std::shared_ptr<const PlaceRecord> recordOf(const PlaceImage& image) {
     for (size_t i = 0; i < gRecordImages.size(); ++i)
         if (gRecordImages[i] == image) return gRecords[i];
     gRecordImages.push_back(image);
@@ -155,24 +155,50 @@ std::shared_ptr<const PlaceRecord> recordOf(uint32_t image) {
     return gRecords.back();
 }
 
+// A snapshot that keeps no block of places at all, as the original program writes them: its
+// offsets stand as saved.
+bool gNoPlaces = false;
+
+// A position the alignment carried, and where: kept so that those inside the saved page can
+// be held under the page start it was carried to.
+struct Carried {
+    std::string module;
+    PlaceImage image;
+    std::shared_ptr<const PlaceRecord> record;
+    CarriedPlace at;
+    std::string what;
+};
+std::vector<Carried> gCarried;
+Carried gPageCarried;
+
 // How a saved position stands in the module as it is now.
 enum class Placed { Ok, NoPlace, NoRecord, Gone, Inside };
 
 // Where a saved position stands in its module as it is now: at its saved offset when the
-// module is the image the save was made with and the offset is a statement boundary; in an
-// edited module where the alignment of the image's statements as saved (its place record)
-// with the module's statements carries it; never found again by a description.
-Placed placed(const ScriptSlot& slot, int32_t offset, const SavedPlace* place, int32_t& at) {
+// module is the image the save was made with (or the save keeps no places) and the offset is
+// a statement boundary; in an edited module where the alignment of the image's statements as
+// saved (its place record) with the module's statements carries it, with what it runs next;
+// never found again by a description.
+Placed placed(const ScriptSlot& slot, int32_t offset, const SavedPlace* place, PlaceRole role, int32_t& at,
+              Carried* carried = nullptr) {
     at = -1;
-    if (!place) return Placed::NoPlace;
-    if (place->image == slot.fingerprint) {
+    if (!place && !gNoPlaces) return Placed::NoPlace;
+    if (!place || SAVsameImage(*place, slot)) {
         if (checkOffset(slot, offset) || !SCRisStatementBoundary(slot, offset / kToken)) return Placed::Inside;
         at = offset;
         return Placed::Ok;
     }
-    const std::shared_ptr<const PlaceRecord> was = recordOf(place->image);
+    const PlaceImage image = SAVplaceImage(*place);
+    const std::shared_ptr<const PlaceRecord> was = recordOf(image);
     if (!was) return Placed::NoRecord;
-    at = SAVmapOffset(*was, slot, offset);
+    const CarriedPlace c = SAVcarryPlace(*was, slot, offset, role);
+    at = c.offset;
+    if (at >= 0 && carried) {
+        carried->module = slot.baseName;
+        carried->image = image;
+        carried->record = was;
+        carried->at = c;
+    }
     return at < 0 ? Placed::Gone : Placed::Ok;
 }
 
@@ -197,6 +223,24 @@ const char* notPlaced(Placed p, const std::string& what, std::string_view module
     }
 }
 
+// Positions carried into the module of the saved page stay inside that page, or outside it,
+// as they were saved.
+const char* checkRelations() {
+    const Carried& page = gPageCarried;
+    if (!page.record) return nullptr;
+    const ScriptSlot* slot = SCRslot(SCRfindLoadedScript(-1, page.module));
+    if (!slot) return nullptr;
+    for (const Carried& c : gCarried) {
+        if (!c.record || !(c.image == page.image) || c.module != page.module) continue;
+        const bool was = SAVinPage(*page.record, *slot, false, page.at.was, c.at.was);
+        const bool now = SAVinPage(*page.record, *slot, true, page.at.now, c.at.now);
+        if (was != now)
+            return refusal(c.what +
+                           (was ? ", which the edit puts outside its page" : ", which the edit puts inside the page"));
+    }
+    return nullptr;
+}
+
 // The main task resumes at an IPageStart of its page. In the module the save was made with:
 // at the saved offset when the page starts there, else at the page's start in that module
 // (the page table's, else the nearer one), else in the module the page table gives it. In a
@@ -209,10 +253,12 @@ const char* resumePoint(const CallFrame& top, const SavedPlace* place, int32_t& 
     int32_t framedSlot = 0;
     if (const char* why = checkModule(framed, slot, &framedSlot)) return why;
     const std::string what = "the page start at offset " + std::to_string(top.returnOffset) + " of " + framed;
-    const bool same = place && place->image == slot->fingerprint;
+    const bool same = gNoPlaces || (place && SAVsameImage(*place, *slot));
     if (pageId == -1 || !same) {
         int32_t at = -1;
-        if (const Placed p = placed(*slot, top.returnOffset, place, at); p != Placed::Ok)
+        gPageCarried = Carried{};
+        if (const Placed p = placed(*slot, top.returnOffset, place, PlaceRole::Page, at, &gPageCarried);
+            p != Placed::Ok)
             return notPlaced(p, what, framed);
         const int32_t page = SAVpageIndex(pageId);
         if (pageId != -1 && (resumedPage(pageId) != pageId || !SAVisPageStartAt(*slot, at / kToken, page)))
@@ -275,12 +321,14 @@ const char* checkCharacters(const Reader& r, const std::vector<SavedPlace>& plac
         const ScriptSlot* slot = nullptr;
         if (const char* why = checkModule(name, slot)) return why;
         int32_t at = -1;
-        if (const Placed p = placed(*slot, c.pc, placeOf(places, kPlaceCharOwner + int32_t(i), 0, c.pc), at);
+        Carried carried;
+        carried.what = "the task of character " + std::to_string(restoredNumber(i, c)) + " at offset " +
+                       std::to_string(c.pc) + " of " + std::string(name);
+        if (const Placed p = placed(*slot, c.pc, placeOf(places, kPlaceCharOwner + int32_t(i), 0, c.pc),
+                                    PlaceRole::Task, at, &carried);
             p != Placed::Ok)
-            return notPlaced(p,
-                             "the task of character " + std::to_string(restoredNumber(i, c)) + " at offset " +
-                                 std::to_string(c.pc) + " of " + std::string(name),
-                             name);
+            return notPlaced(p, carried.what, name);
+        if (carried.record) gCarried.push_back(std::move(carried));
         plan.chars[i] = at;
     }
     return nullptr;
@@ -322,13 +370,14 @@ const char* checkFrames(const Reader& r, const std::vector<SavedPlace>& places, 
             const ScriptSlot* slot = nullptr;
             if (const char* why = checkModule(name, slot)) return why;
             int32_t at = -1;
-            if (const Placed p =
-                    placed(*slot, frame.returnOffset, placeOf(places, int32_t(s), f, frame.returnOffset), at);
+            Carried carried;
+            carried.what = "the return address " + std::to_string(frame.returnOffset) + " into " + name +
+                           " (call stack " + std::to_string(s) + ", frame " + std::to_string(f) + ")";
+            if (const Placed p = placed(*slot, frame.returnOffset, placeOf(places, int32_t(s), f, frame.returnOffset),
+                                        PlaceRole::Return, at, &carried);
                 p != Placed::Ok)
-                return notPlaced(p,
-                                 "the return address " + std::to_string(frame.returnOffset) + " into " + name +
-                                     " (call stack " + std::to_string(s) + ", frame " + std::to_string(f) + ")",
-                                 name);
+                return notPlaced(p, carried.what, name);
+            if (carried.record) gCarried.push_back(std::move(carried));
             plan.frames[s][size_t(f)] = at;
         }
     }
@@ -366,14 +415,19 @@ const char* check(const Reader& r, Plan& plan) {
     if (cursor.size() == 32) return "a cursor path without its end";
     if (!cursor.empty() && !safeName(cursor)) return "a cursor path the file layer refuses";
     if (!gSaveHooks.checkEvtBlock(r.at(snap::kEvtQueues))) return "event queues or map entries outside their tables";
-    if (!SAVhasPlaces(r.s))
-        return "the save keeps no record of its places (made before they were kept, or damaged there), so it cannot be "
-               "placed in the scripts as they are";
+    const PlacesBlock block = SAVplacesBlock(r.s);
+    if (block == PlacesBlock::Damaged)
+        return "the save keeps no record of its places (damaged there), so it cannot be placed in the scripts as they "
+               "are";
+    gNoPlaces = block == PlacesBlock::None;
     const std::vector<SavedPlace> places = SAVreadPlaces(r.s);
     gRecords.clear();
     gRecordImages.clear();
+    gCarried.clear();
+    gPageCarried = Carried{};
     if (const char* why = checkStacks(r, places, plan)) return why;
-    return checkCharacters(r, places, plan);
+    if (const char* why = checkCharacters(r, places, plan)) return why;
+    return checkRelations();
 }
 
 // The name of an info-file key without its folder, or "".
@@ -678,6 +732,8 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
         SYSdebugOut("Load refused: %s.\n", why);
         return 0;
     }
+    if (gNoPlaces)
+        SYSdebugOut("The save keeps no places (as the original program writes it): it loads at its offsets.\n");
     // A jump reserved on the page the load leaves has no place on the loaded one.
     gReserveJumps = {};
     SNDstopMusic(0);

@@ -36,6 +36,47 @@ std::vector<Anchor> longestRising(const std::vector<Anchor>& anchors) {
     return chain;
 }
 
+// Blocks an edit moved, which the order both keep leaves out: statements still unmatched that
+// occur once among those on each side are matched, and each such match grows over the equal
+// neighbours still unmatched on both sides.
+void matchMoved(std::span<const uint64_t> a, std::span<const uint64_t> b, std::vector<int32_t>& match) {
+    std::vector<bool> taken(b.size(), false);
+    for (const int32_t j : match)
+        if (j >= 0) taken[size_t(j)] = true;
+    std::unordered_map<uint64_t, Seen> seen;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (match[i] < 0) {
+            Seen& s = seen[a[i]];
+            ++s.inA;
+            s.atA = i;
+        }
+    for (size_t j = 0; j < b.size(); ++j)
+        if (!taken[j])
+            if (const auto it = seen.find(b[j]); it != seen.end()) {
+                ++it->second.inB;
+                it->second.atB = j;
+            }
+    std::vector<Anchor> pairs;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (match[i] < 0)
+            if (const Seen& s = seen[a[i]]; s.inA == 1 && s.inB == 1) pairs.push_back({i, s.atB});
+    for (const Anchor& p : pairs) {
+        if (match[p.a] >= 0 || taken[p.b]) continue;
+        match[p.a] = int32_t(p.b);
+        taken[p.b] = true;
+        for (size_t i = p.a, j = p.b; i > 0 && j > 0 && match[i - 1] < 0 && !taken[j - 1] && a[i - 1] == b[j - 1];) {
+            --i, --j;
+            match[i] = int32_t(j);
+            taken[j] = true;
+        }
+        for (size_t i = p.a + 1, j = p.b + 1; i < a.size() && j < b.size() && match[i] < 0 && !taken[j] && a[i] == b[j];
+             ++i, ++j) {
+            match[i] = int32_t(j);
+            taken[j] = true;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<int32_t> SAValignStatements(std::span<const uint64_t> a, std::span<const uint64_t> b) {
@@ -75,5 +116,6 @@ std::vector<int32_t> SAValignStatements(std::span<const uint64_t> a, std::span<c
         }
         if (!chain.empty() && r.a1 > a0 && r.b1 > b0) work.push_back({a0, r.a1, b0, r.b1});
     }
+    matchMoved(a, b, match);
     return match;
 }

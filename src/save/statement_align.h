@@ -4,6 +4,7 @@
 // their start and end, then statements that occur once on each side as anchors, in the
 // longest order both keep, and the same again between each pair of anchors). A statement
 // only maps when the alignment keeps it, so an inserted copy is never taken for the original.
+// Blocks moved out of that order are matched after, by the statements in them that occur once.
 #include <cstdint>
 #include <span>
 #include <vector>

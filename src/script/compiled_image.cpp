@@ -150,3 +150,18 @@ uint32_t SCRimageFingerprint(const ScrImage& img) {
     section(img.tokens);
     return h;
 }
+
+gsx::Fnv128 SCRimageId(const ScrImage& img) {
+    gsx::Fnv128 h = gsx::kFnv128Basis;
+    auto mix = [&h](const void* p, size_t n) { h = gsx::fnv1a128(h, p, n); };
+    auto section = [&](const auto& v) {
+        const uint64_t n = v.size();
+        mix(&n, sizeof n);
+        if (!v.empty()) mix(v.data(), v.size() * sizeof v[0]);
+    };
+    section(img.data);
+    section(img.labels);
+    section(img.ctrl);
+    section(img.tokens);
+    return h;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fnv.h"
 #include "script/script_types.h"
 
 inline constexpr uint32_t kGsxHeaderSize = 40;
@@ -39,6 +40,8 @@ std::vector<uint8_t> SCRbuildImage(const ScrImage& img, uint32_t signature);
 
 // A hash of everything an image holds (data, labels, control table, instructions).
 uint32_t SCRimageFingerprint(const ScrImage& img);
+// The same in 128 bits: what a save tells an unchanged module by.
+gsx::Fnv128 SCRimageId(const ScrImage& img);
 
 // Whether a file's bytes are a compiled script rather than source text.
 bool SCRlooksCompiled(std::span<const uint8_t> bytes);

@@ -159,6 +159,7 @@ void SCRslotsInit() {
 void SCRsetSlotImage(ScriptSlot& s, ScrImage img) {
     s.image = std::move(img);
     s.fingerprint = SCRimageFingerprint(s.image);
+    s.imageId = SCRimageId(s.image);
     s.labelSites.assign(s.image.tokens.size(), ScrLabelSite{-1, -1});
     SCRdecode(s.image, s.decoded);
     s.labelHash.reset(s.image.labels.size());

@@ -50,6 +50,7 @@ struct ScriptSlot {
     // A hash of the whole image, taken when it is set: a save tells by it whether a module is
     // the one it was made with.
     uint32_t fingerprint = 0;
+    gsx::Fnv128 imageId{};  // the same in 128 bits
     // Bytes of its source the compile that made the image scanned to number lines (0 when it
     // was loaded compiled).
     uint64_t compileLineBytes = 0;

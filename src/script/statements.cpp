@@ -52,10 +52,12 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s) {
     size_t next = 0;
     int32_t start = 0;
     uint64_t h = kBasis;
+    bool page = false;
     const auto close = [&](int32_t end) {
-        if (end > start) out.push_back({h, start, end - start});
+        if (end > start) out.push_back({h, start, end - start, page});
         start = end;
         h = kBasis;
+        page = false;
     };
     for (int32_t i = 0; size_t(i) <= t.size(); ++i) {
         if (next < labels.size() && labels[next].target == i) {
@@ -63,11 +65,12 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s) {
             for (; next < labels.size() && labels[next].target == i; ++next) {
                 const std::string_view name = s.text(labels[next].nameOffset);
                 uint64_t lh = mix(kBasis, ":", 1);
-                out.push_back({mix(lh, name.data(), name.size()), i, 0});
+                out.push_back({mix(lh, name.data(), name.size()), i, 0, false});
             }
         }
         if (size_t(i) == t.size()) break;
         h = tokenHash(s, h, t[size_t(i)]);
+        page = page || isSpecial(t[size_t(i)], kSpPageStart);
         if (endsStatement(t[size_t(i)])) close(i + 1);
     }
     close(int32_t(t.size()));

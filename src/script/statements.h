@@ -13,6 +13,7 @@ struct ScrStatement {
     uint64_t hash;
     int32_t start;   // its first instruction
     int32_t length;  // its instructions; 0 for a label
+    bool opensPage;  // it holds an IPageStart
 };
 
 std::vector<ScrStatement> SCRstatements(const ScriptSlot& s);

@@ -102,10 +102,13 @@ TEST(E2eLoadTasks, AKeptTaskKeepsItsLiveCallStackThroughALoad) {
 
 // The folder holds a game and slot 1 as the runtime wrote it before a save recorded which
 // call stack each task had, named the main task's own module in the page-start frame, or
-// kept the images its places lie in. Nothing in such a save tells the scripts it was made
-// with from scripts edited since, so its load is refused, the game going on where it was
-// and the slot file kept as it is.
-TEST(E2eLoadTasks, ASlotWrittenBeforeSavesKeptTheirPlacesIsRefused) {
+// kept its places, as the original program writes it: character 901 (listed, inside a Call)
+// held the first stack, character 900 the second, and 900's ExtCall had left anim.gks the
+// module entered last, so the page-start frame names anim.gks. Such a save can only have
+// been made with the scripts as they are: it loads at its saved offsets, the page found in
+// _system.gks through the page table, 901 taking the stack at its own place in the list, and
+// the debug output says the save keeps no places.
+TEST(E2eLoadTasks, ASlotWrittenWithoutPlacesLoadsAtItsOffsets) {
     Game g;
     fs::copy(testkit::sourceDir() / "tests" / "data" / "saves" / "before_task_stacks", g.dir.path(),
              fs::copy_options::recursive);
@@ -113,10 +116,12 @@ TEST(E2eLoadTasks, ASlotWrittenBeforeSavesKeptTheirPlacesIsRefused) {
     ASSERT_EQ(before.size(), kSlotFileSize);
     const auto r = g.play({.frames = kPasses, .prefix = "GSX_DEBUG_OUT=1 "});
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("Load refused: the save keeps no record of its places"), std::string::npos) << r.output;
-    EXPECT_EQ(r.vars[2202], 0);  // page 5 did not run again
-    EXPECT_EQ(r.vars[2201], 0);
-    EXPECT_GT(r.vars[2300], 2);  // and the game went on
+    EXPECT_NE(r.output.find("The save keeps no places"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Load refused"), std::string::npos) << r.output;
+    EXPECT_EQ(r.vars[2202], 1005);  // page 5 ran again from its start, with its variables
+    EXPECT_EQ(r.vars[21], 1);
+    EXPECT_EQ(r.vars[2201], 1);  // 901 returned from its Call
+    EXPECT_GT(r.vars[2300], 2);
     EXPECT_EQ(testkit::readFile(g.dir / "Save" / "ZN4P_s01.dat"), before);
 }
 

@@ -1,18 +1,25 @@
 // Random modules, saved with call frames, a task and a page, then edited one or two ways by
 // the test, which therefore knows where every statement went: each load must put every
-// position exactly where its statement now stands, or be refused only where the edit removed
-// or changed the statement of one of them.
+// position exactly where its statement now stands, or be refused. A position may be carried
+// only where the edit kept its statement and, right after it, the statement it runs next (for
+// a return, the statement after the call), and left it inside the saved page or outside it as
+// it was. The plain edits (lines put in, copied, removed, changed) are always placed where
+// they may be; pages renumbered, blocks moved and labels renamed never resume wrongly, and
+// the share refused where a resume was possible is printed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/le.h"
 #include "platform/files/save_folder.h"
 #include "save/page_state.h"
+#include "save/place_records.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
@@ -24,6 +31,7 @@
 #include "save_fixture.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
+#include "script/compiled_image.h"
 #include "script/runner.h"
 #include "script/slots.h"
 #include "script/statements.h"
@@ -35,7 +43,8 @@ enum class Kind { Fixed, Plain, Call, Wait, Label, Page };
 struct Line {
     std::string text;
     Kind kind;
-    int origin;  // its index in the module as saved; -1 added or changed by the edit
+    int origin;     // its index in the module as saved; -1 added or changed by the edit
+    int page = -1;  // a page's number
 };
 
 // A module whose every line compiles to one statement or one label, most of them unique.
@@ -47,6 +56,15 @@ struct Module {
         return s;
     }
 };
+
+bool isLabel(const Line& l) { return !l.text.empty() && l.text[0] == ':'; }
+
+// The line after line i that runs (no label), or the count.
+int nextRun(const Module& m, int i) {
+    int n = i + 1;
+    while (size_t(n) < m.lines.size() && isLabel(m.lines[size_t(n)])) ++n;
+    return n;
+}
 
 class AlignedPlaces : public SaveVm {
 protected:
@@ -62,15 +80,19 @@ protected:
             default: return {"@1 = " + std::to_string(u), Kind::Plain, -1};
         }
     }
+    static Line pageLine(int n) { return {"IPageStart " + std::to_string(n), Kind::Page, -1, n}; }
 
+    // Pages 5, 6 ... in the body, one to three of them.
     Module generate() {
         Module m;
         const char* fixed[] = {":start", "IChrSet 20", "CMake 20, 0, 0, 0, 1, 1, 0, 0", "CAnime 20, \"w\"", "Wait 100"};
         for (const char* f : fixed) m.lines.push_back({f, Kind::Fixed, 0});
         const int body = 6 + pick(30);
-        const int pageAt = pick(body);
+        std::vector<bool> pageAt(size_t(body), false);
+        for (int p = 0, n = 1 + pick(3); p < n; ++p) pageAt[size_t(pick(body))] = true;
+        int number = 5;
         for (int i = 0; i < body; ++i) {
-            if (i == pageAt) m.lines.push_back({"IPageStart 5", Kind::Page, 0});
+            if (pageAt[size_t(i)]) m.lines.push_back(pageLine(number++));
             // Waits repeat: only their neighbours tell them apart.
             m.lines.push_back(pick(4) == 0 ? Line{"Wait 1", Kind::Wait, 0} : freshLine());
         }
@@ -80,11 +102,20 @@ protected:
         return m;
     }
 
-    // One edit among the body's lines (never the fixed ones around it).
-    void edit(Module& m) {
+    // Pages numbered from `from` on take `by` more.
+    static void renumber(Module& m, int from, int by) {
+        for (Line& l : m.lines)
+            if (l.kind == Kind::Page && l.page >= from && l.page < 100) {
+                l = pageLine(l.page + by);
+            }
+    }
+
+    // One edit among the body's lines (never the fixed ones around it). The plain kinds 0-3;
+    // `more` adds pages renumbered by a page put in or taken out, blocks moved and labels renamed.
+    void edit(Module& m, bool more) {
         const int first = 5, last = int(m.lines.size()) - 5;  // [first, last)
         const int at = first + pick(last - first);
-        switch (pick(4)) {
+        switch (pick(more ? 7 : 4)) {
             case 0: {  // fresh lines put in
                 const int n = 1 + pick(3);
                 for (int i = 0; i < n; ++i) m.lines.insert(m.lines.begin() + at, freshLine());
@@ -111,19 +142,58 @@ protected:
                 if (m.lines[size_t(at)].kind != Kind::Page || pick(2) == 0) m.lines.erase(m.lines.begin() + at);
                 break;
             }
-            default: {  // a line changed
+            case 3: {  // a line changed
                 Line& l = m.lines[size_t(at)];
                 if (l.kind == Kind::Plain) l.text = "@1 = " + std::to_string(++fresh);
                 else if (l.kind == Kind::Call) l.text = "CallSub \"r\", " + std::to_string(++fresh);
                 else if (l.kind == Kind::Wait) l.text = "Wait 2";
-                else if (l.kind == Kind::Page) l.text = "IPageStart 6";
+                else if (l.kind == Kind::Page) l = pageLine(200 + ++fresh % 1000);
                 else return;
                 l.origin = -1;
+                break;
+            }
+            case 4: {  // a page put in before another, or one taken out, the later ones renumbered
+                std::vector<int> pages;
+                for (int i = first; i < last; ++i)
+                    if (m.lines[size_t(i)].kind == Kind::Page && m.lines[size_t(i)].page < 100) pages.push_back(i);
+                if (pages.empty()) return;
+                const int p = pages[size_t(pick(int(pages.size())))];
+                const int number = m.lines[size_t(p)].page;
+                if (pick(2) == 0) {
+                    renumber(m, number, 1);
+                    const Line added[] = {pageLine(number), {"@1 = " + std::to_string(++fresh), Kind::Plain, -1}};
+                    m.lines.insert(m.lines.begin() + p, std::begin(added), std::end(added));
+                } else {
+                    m.lines.erase(m.lines.begin() + p);
+                    renumber(m, number + 1, -1);
+                }
+                break;
+            }
+            case 5: {  // a block of lines moved elsewhere in the body
+                const int n = 1 + pick(std::min(6, last - at));
+                if (at + n > last) return;
+                std::vector<Line> block(m.lines.begin() + at, m.lines.begin() + at + n);
+                m.lines.erase(m.lines.begin() + at, m.lines.begin() + at + n);
+                const int to = first + pick(last - n - first + 1);
+                m.lines.insert(m.lines.begin() + to, block.begin(), block.end());
+                break;
+            }
+            default: {  // the labels of the body renamed
+                for (int i = first; i < last; ++i)
+                    if (m.lines[size_t(i)].kind == Kind::Label) {
+                        m.lines[size_t(i)].text = ":m" + m.lines[size_t(i)].text.substr(2);
+                        m.lines[size_t(i)].origin = -1;
+                    }
             }
         }
     }
 
     const ScriptSlot* loaded() { return SCRslot(SCRloadScript(-1, name)); }
+
+    struct Tally {
+        int resumed = 0, refused = 0, drawnAgain = 0, missed = 0;
+    };
+    void play(bool more, int games, Tally& t);
 };
 
 // Instruction where line i's statement starts, and where it ends.
@@ -141,6 +211,7 @@ std::vector<Span> spans(const ScriptSlot& s) {
 // line's other neighbour went, or the line removed while a copy of it stays. Such edits are
 // drawn again: no alignment could tell them apart.
 bool textTells(const Module& was, const Module& now, int origin) {
+    if (size_t(origin) >= was.lines.size()) return true;
     const std::string& text = was.lines[size_t(origin)].text;
     int at = -1, alike = 0;
     for (size_t i = 0; i < now.lines.size(); ++i) {
@@ -170,9 +241,26 @@ int nowIndex(const Module& m, int origin) {
     return -1;
 }
 
-TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
-    int resumed = 0, refused = 0, drawnAgain = 0;
-    for (int g = 0; g < 320; ++g) {
+// Whether line l lies in the page that line p opens.
+bool inPage(const Module& m, int p, int l) {
+    if (p < 0 || l < p) return false;
+    for (int i = p + 1; i <= l; ++i)
+        if (m.lines[size_t(i)].kind == Kind::Page) return false;
+    return true;
+}
+
+// Whether the position on line l (saved) may be carried: its line kept and, right after it
+// (labels aside), the line it runs next.
+bool carries(const Module& was, const Module& now, int l) {
+    const int i = nowIndex(now, l);
+    if (i < 0) return false;
+    const int next = nextRun(was, l), nowNext = nextRun(now, i);
+    if (size_t(next) >= was.lines.size()) return size_t(nowNext) >= now.lines.size();
+    return size_t(nowNext) < now.lines.size() && now.lines[size_t(nowNext)].origin == next;
+}
+
+void AlignedPlaces::play(bool more, int games, Tally& tally) {
+    for (int g = 0; g < games; ++g) {
         SCOPED_TRACE("game " + std::to_string(g));
         gIChrSet.fill(0);
         gIChrSetCount = 0;
@@ -184,16 +272,16 @@ TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
         const std::vector<Span> before = spans(*s);
         ASSERT_EQ(before.size(), was.lines.size()) << was.text();
 
-        // Frames returning after up to four calls, the task at a wait, the page's start.
-        std::vector<int> calls, waits;
-        int page = -1;
+        // Frames returning after up to four calls, the task at a wait, one page's start.
+        std::vector<int> calls, waits, pages;
         for (size_t i = 0; i < was.lines.size(); ++i) {
             if (was.lines[i].kind == Kind::Call) calls.push_back(int(i));
             if (was.lines[i].kind == Kind::Wait) waits.push_back(int(i));
-            if (was.lines[i].kind == Kind::Page) page = int(i);
+            if (was.lines[i].kind == Kind::Page) pages.push_back(int(i));
         }
-        ASSERT_GE(page, 0);
+        ASSERT_FALSE(pages.empty());
         ASSERT_FALSE(waits.empty());
+        const int page = pages[size_t(pick(int(pages.size())))];
         std::vector<int> frameLines;
         for (int f = 0, n = calls.empty() ? 0 : pick(5); f < n; ++f)
             frameLines.push_back(calls[size_t(pick(int(calls.size())))]);
@@ -209,19 +297,22 @@ TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
         CharRec* task = SCRcharAt(20);
         ASSERT_NE(task, nullptr);
         task->pc = before[size_t(waitLine)].start + 1;
-        gPageId = 5;
+        gPageId = was.lines[size_t(page)].page;
         gPageStartOffset = before[size_t(page)].start * 8;
         gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
         SAVtakeSnapshot(0);
         const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
 
         Module now = was;
+        std::vector<int> lines = frameLines;
+        for (const int l : {page, waitLine}) lines.push_back(l);
+        for (size_t i = 0, n = lines.size(); i < n; ++i) lines.push_back(nextRun(was, lines[i]));
         for (bool told = false; !told;) {
             now = was;
-            for (int e = 0, n = 1 + pick(2); e < n; ++e) edit(now);
-            told = textTells(was, now, page) && textTells(was, now, waitLine);
-            for (const int l : frameLines) told = told && textTells(was, now, l);
-            drawnAgain += told ? 0 : 1;
+            for (int e = 0, n = 1 + pick(2); e < n; ++e) edit(now, more);
+            told = true;
+            for (const int l : lines) told = told && textTells(was, now, l);
+            tally.drawnAgain += told ? 0 : 1;
         }
         SCRfreeSlot(SCRfindLoadedScript(-1, name));
         testkit::writeFile(game / name, ":start\n" + now.text());
@@ -230,29 +321,59 @@ TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
         const std::vector<Span> after = spans(*t);
         ASSERT_EQ(after.size(), now.lines.size()) << now.text();
 
-        // What the edited game must do: every position at its statement, or refuse.
-        bool placeable = nowIndex(now, page) >= 0 && nowIndex(now, waitLine) >= 0;
-        for (const int l : frameLines) placeable = placeable && nowIndex(now, l) >= 0;
+        // What the edited game may do: every position at its statement, or refuse.
+        const int pageNow = nowIndex(now, page);
+        bool placeable = carries(was, now, page) && carries(was, now, waitLine) &&
+                         now.lines[size_t(pageNow)].page == was.lines[size_t(page)].page &&
+                         inPage(was, page, waitLine) == inPage(now, pageNow, nowIndex(now, waitLine));
+        // Where each frame's call is now.
+        std::vector<int> frameNow;
+        for (const int l : frameLines) {
+            const int at = carries(was, now, l) ? nowIndex(now, l) : -1;
+            frameNow.push_back(at);
+            placeable = placeable && at >= 0 && inPage(was, page, l) == inPage(now, pageNow, at);
+        }
         const int32_t done = SAVrestoreSnapshot(*saved);
-        ASSERT_EQ(done, placeable ? 1 : 0) << "saved:\n" << was.text() << "edited:\n" << now.text();
         if (!done) {
-            ++refused;
+            ++tally.refused;
+            // The plain edits are placed wherever they may be.
+            if (placeable) {
+                ++tally.missed;
+                EXPECT_TRUE(more) << "saved:\n" << was.text() << "edited:\n" << now.text();
+            }
             continue;
         }
-        ++resumed;
+        ++tally.resumed;
+        ASSERT_TRUE(placeable) << "resumed where it may not: saved:\n" << was.text() << "edited:\n" << now.text();
         ASSERT_EQ(gCallDepth[kMainCallSlot], int32_t(frameLines.size()));
         for (size_t f = 0; f < frameLines.size(); ++f)
-            EXPECT_EQ(gCallStacks[kMainCallSlot][f].returnOffset,
-                      (after[size_t(nowIndex(now, frameLines[f]))].end - 1) * 8)
+            EXPECT_EQ(gCallStacks[kMainCallSlot][f].returnOffset, (after[size_t(frameNow[f])].end - 1) * 8)
                 << "frame " << f;
         ASSERT_NE(SCRcharAt(20), nullptr);
         EXPECT_EQ(SCRcharAt(20)->pc, after[size_t(nowIndex(now, waitLine))].start + 1);
-        EXPECT_EQ(SCRcharAt(kMainTask)->pc, after[size_t(nowIndex(now, page))].start + 1);
+        EXPECT_EQ(SCRcharAt(kMainTask)->pc, after[size_t(pageNow)].start + 1);
     }
+}
+
+TEST_F(AlignedPlaces, EachPositionGoesWhereItsStatementWentOrTheLoadIsRefused) {
+    Tally t;
+    play(false, 320, t);
     // Both outcomes are met often enough to matter.
-    EXPECT_GT(resumed, 100);
-    EXPECT_GT(refused, 20);
-    EXPECT_LT(drawnAgain, 40);
+    EXPECT_GT(t.resumed, 100);
+    EXPECT_GT(t.refused, 20);
+    EXPECT_LT(t.drawnAgain, 60);
+    EXPECT_EQ(t.missed, 0);
+}
+
+TEST_F(AlignedPlaces, PagesRenumberedBlocksMovedAndLabelsRenamedNeverResumeWrongly) {
+    Tally t;
+    play(true, 480, t);
+    std::printf("resumed %d, refused %d, of them %d where a resume was possible (%.1f%% of the loads)\n", t.resumed,
+                t.refused, t.missed, 100.0 * t.missed / (t.resumed + t.refused));
+    EXPECT_GT(t.resumed, 100);
+    EXPECT_GT(t.refused, 40);
+    // Refusing all is no answer: most loads that may resume do.
+    EXPECT_LT(t.missed * 4, t.resumed);
 }
 
 }  // namespace
@@ -342,22 +463,94 @@ TEST_F(AlignedPlaces, APlaceRecordGoesWhenNoSlotSaveRefersToItAnyMore) {
         script("@1 = " + std::to_string(mark) + "\nIPageStart 1\n" + saves + "Wait 100\n");
         EXPECT_EQ(frames(1), 1);
         const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
-        return s ? s->fingerprint : 0u;
+        return s ? SAVimageOfSlot(*s) : PlaceImage{};
     };
-    const auto kept = [](uint32_t image) { return FPKsaveExists(SAVplaceRecordName(image)); };
-    const uint32_t a = saveIn("ISave 1\nISave 2\n", 1);
+    const auto kept = [](const PlaceImage& image) { return FPKsaveExists(SAVrecordFileName(image)); };
+    const PlaceImage a = saveIn("ISave 1\nISave 2\n", 1);
     EXPECT_TRUE(kept(a));
-    const uint32_t b = saveIn("ISave 1\n", 2);  // slot 2 still refers to a
+    const PlaceImage b = saveIn("ISave 1\n", 2);  // slot 2 still refers to a
     EXPECT_TRUE(kept(a));
     EXPECT_TRUE(kept(b));
-    const uint32_t c = saveIn("ISave 2\n", 3);  // now none does
+    const PlaceImage c = saveIn("ISave 2\n", 3);  // now none does
     EXPECT_FALSE(kept(a));
     EXPECT_TRUE(kept(b));
     EXPECT_TRUE(kept(c));
     // A quick save keeps no record in the folder.
-    const uint32_t d = saveIn("ISave 0x800000\n", 4);
+    const PlaceImage d = saveIn("ISave 0x800000\n", 4);
     EXPECT_FALSE(kept(d));
     EXPECT_NE(SAVringEntry(0, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Two module images whose 32-bit fingerprints are equal, one a line longer than the other: a
+// save made with one is placed in the other by aligning their statements, never taken for
+// the image it was made with.
+TEST_F(AlignedPlaces, ImagesWithEqual32BitFingerprintsAreToldApart) {
+    const auto text = [](bool longer, int32_t n) {
+        return std::string("IChrSet 20\nCMake 20, 0, 0, 0, 1, 1, 0, 0\nCAnime 20, \"w\"\nWait 100\n") +
+               (longer ? "@5 = 5\n" : "") + "@1 = " + std::to_string(n) +
+               "\nIPageStart 5\n@2 = 2\n:w\nWait 1\nJump \"w\"\n";
+    };
+    // Ten digits, as every value tried has: the source's positions, which the image keeps, stay.
+    constexpr int32_t kMark = 1111111111;
+    // The image of each text and its token holding n.
+    const auto imageOf = [&](bool longer, size_t& at) {
+        script(text(longer, kMark));
+        const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+        EXPECT_NE(s, nullptr);
+        ScrImage img = s ? s->image : ScrImage{};
+        at = 0;
+        while (at < img.tokens.size() && img.tokens[at].value != kMark) ++at;
+        EXPECT_LT(at, img.tokens.size());
+        return img;
+    };
+    size_t atA = 0, atB = 0;
+    ScrImage a = imageOf(false, atA), b = imageOf(true, atB);
+    ASSERT_LT(atA, a.tokens.size());
+    ASSERT_LT(atB, b.tokens.size());
+    // A birthday search: some 2^17 values each side meet on 32 bits (every byte of the value
+    // varies, so that nothing in how the hash takes them keeps the two sides apart).
+    std::unordered_map<uint32_t, int32_t> seen;
+    int32_t na = -1, nb = -1;
+    uint32_t x = 20261220;
+    for (int i = 0; i < (1 << 19) && na < 0; ++i) {
+        x = x * 1664525u + 1013904223u;
+        const auto v = int32_t(1000000000u + x % 1147483647u);
+        a.tokens[atA].value = v;
+        seen.emplace(SCRimageFingerprint(a), v);
+        b.tokens[atB].value = v;
+        if (const auto it = seen.find(SCRimageFingerprint(b)); it != seen.end()) na = it->second, nb = v;
+    }
+    ASSERT_GT(na, 0) << "no pair met";
+
+    script(text(false, na));
+    ASSERT_EQ(frames(1), 1);
+    const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(s, nullptr);
+    const uint32_t fingerprint = s->fingerprint;
+    const std::vector<Span> before = spans(*s);
+    // Statements: :start, IChrSet, CMake, CAnime, Wait 100, @1, IPageStart, @2, :w, Wait 1, Jump.
+    ASSERT_EQ(before.size(), 11u);
+    SCRcharAt(20)->pc = before[9].start + 1;
+    gPageId = 5;
+    gPageStartOffset = before[6].start * 8;
+    gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
+    SAVtakeSnapshot(0);
+    const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
+
+    SCRfreeSlot(SCRfindLoadedScript(-1, name));
+    testkit::writeFile(game / name, ":start\n" + text(true, nb));
+    const ScriptSlot* t = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->fingerprint, fingerprint) << "the images meet on 32 bits";
+    const std::vector<Span> after = spans(*t);
+    ASSERT_EQ(after.size(), 12u);
+    ASSERT_EQ(SAVrestoreSnapshot(*saved), 1);
+    EXPECT_EQ(SCRcharAt(20)->pc, after[10].start + 1);
+    EXPECT_EQ(SCRcharAt(kMainTask)->pc, after[7].start + 1);
 }
 
 }  // namespace

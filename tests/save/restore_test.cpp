@@ -474,10 +474,10 @@ TEST_F(Restore, AStatementIsPlacedOnlyWhereItsStringsReadTheSame) {
 }
 
 // The snapshot keeps the image each task and frame lies in, in its spare frames. A save
-// without them (made before they were kept, or damaged there) cannot tell an edited module
-// from the one it was made with, so it is refused; and a task never resumes inside a
-// statement, whatever the save says.
-TEST_F(Restore, ASaveWithoutItsPlacesIsRefusedAndNoTaskResumesInsideAStatement) {
+// damaged there cannot tell an edited module from the one it was made with, so it is refused;
+// one that keeps no places at all, as the original program writes it, loads at its offsets;
+// and a task never resumes inside a statement, whatever the save says.
+TEST_F(Restore, ASaveWithItsPlacesDamagedIsRefusedAndNoTaskResumesInsideAStatement) {
     script(kBuild);
     ASSERT_EQ(frames(1), 1);
     pageStart();
@@ -486,24 +486,26 @@ TEST_F(Restore, ASaveWithoutItsPlacesIsRefusedAndNoTaskResumesInsideAStatement) 
     const auto task =
         std::find_if(places.begin(), places.end(), [](const SavedPlace& p) { return p.owner == kPlaceCharOwner; });
     ASSERT_NE(task, places.end());
-    EXPECT_EQ(task->kind, kPlaceAligned);
+    EXPECT_EQ(task->kind, kPlaceAligned128);
     const int32_t pc = gsx::readLE32s(&good->bytes[snap::kChars + offsetof(CharRec, pc)]);
     EXPECT_EQ(task->offset, pc);
-    EXPECT_EQ(task->image, SCRslot(SCRcharAt(20)->moduleSlot)->fingerprint);
+    EXPECT_EQ(SAVplaceImage(*task), SAVimageOfSlot(*SCRslot(SCRcharAt(20)->moduleSlot)));
     ASSERT_EQ(SAVrestoreSnapshot(*good), 1);
     EXPECT_EQ(SCRcharAt(20)->pc, pc / 8 + 1);
-    // Damaged, and gone: no places, and the load refused.
+    // Damaged: no places, and the load refused.
     auto damaged = std::make_unique<SaveSnapshot>(*good);
     damaged->bytes[snap::kCallStacks + 16 + sizeof(SavedPlace)] ^= 1;
+    EXPECT_TRUE(SAVreadPlaces(*damaged).empty());
+    const char* damagedWhy = SAVcheckSnapshot(*damaged);
+    ASSERT_NE(damagedWhy, nullptr);
+    EXPECT_NE(std::string(damagedWhy).find("keeps no record of its places"), std::string::npos) << damagedWhy;
+    EXPECT_EQ(SAVrestoreSnapshot(*damaged), 0);
+    // Gone, as the original program writes it: the saved offsets.
     auto gone = std::make_unique<SaveSnapshot>(*good);
     std::memset(&gone->bytes[snap::kCallStacks], 0, 36 * 32);
-    for (const SaveSnapshot* s : {damaged.get(), gone.get()}) {
-        EXPECT_TRUE(SAVreadPlaces(*s).empty());
-        const char* why = SAVcheckSnapshot(*s);
-        ASSERT_NE(why, nullptr);
-        EXPECT_NE(std::string(why).find("keeps no record of its places"), std::string::npos) << why;
-        EXPECT_EQ(SAVrestoreSnapshot(*s), 0);
-    }
+    EXPECT_EQ(SAVplacesBlock(*gone), PlacesBlock::None);
+    ASSERT_EQ(SAVrestoreSnapshot(*gone), 1);
+    EXPECT_EQ(SCRcharAt(20)->pc, pc / 8 + 1);
     // Inside a statement: the token before is an operand.
     const int32_t inside = labelOffset("spin") + 8;
     auto moved = std::make_unique<SaveSnapshot>(*good);

@@ -19,6 +19,7 @@
 #include "platform/files/replace_file.h"
 #include "save/global_save.h"
 #include "save/slot_saves.h"
+#include "script/slots.h"
 #include "save_fixture.h"
 
 namespace {
@@ -205,6 +206,81 @@ TEST_F(WriteFaults, AFailedSlotSaveLeavesTheOldSaveAndTellsThePlayer) {
             }
         }
         if (killed(c)) FPKremoveLeftoverTemps(game.path().string(), 3);
+        EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+    }
+}
+
+namespace {
+
+bool gSpent = false, gNextFile = false;
+// The case's fault, for the first file written only (a short write cuts every write of it).
+int injectOnce(WriteStep step) {
+    if (gSpent && step == WriteStep::Create) gNextFile = true;
+    if (gNextFile || (gSpent && gFault != Fault::ShortWrite)) return 0;
+    const int r = inject(step);
+    gSpent = gSpent || r != 0;
+    return r;
+}
+
+}  // namespace
+
+// The record of the module a slot save refers to is written before the slot: when that write
+// meets the fault the save is not made, the player is told as for any failed save, and the
+// old slot save stays whole.
+TEST_F(WriteFaults, ARecordThatCannotBeWrittenLeavesTheOldSaveAndTellsThePlayer) {
+    const std::filesystem::path file = game / "Save" / "ZN4P_s03.dat";
+    int mark = 0;
+    for (const Case& c : cases()) {
+        std::filesystem::remove(file);
+        // Each save is made in a module image of its own, whose record is written first.
+        const auto saveScript = [&] {
+            return "IPageStart 1\n@1 = " + std::to_string(++mark) + "\nISave 3\nWait 100\n";
+        };
+        script(saveScript());
+        ASSERT_EQ(frames(1), 1) << describe(c);
+        const std::string before = testkit::readFile(file);
+        ASSERT_EQ(before.size(), kSlotFileSize) << describe(c);
+        const size_t boxes = hh->answers->shown().size();
+        gStep = c.step;
+        gFault = c.fault;
+        gError = c.error;
+        gSpent = gNextFile = false;
+        script(saveScript());
+        // Compiled and with no marks waiting, the save's first write is its record.
+        ASSERT_NE(SCRslot(SCRloadScript(-1, name)), nullptr);
+        SAVflushReadMarks();
+        if (killed(c)) {
+            const pid_t child = fork();
+            if (child == 0) {
+                FPKsetWriteFault(injectOnce);
+                frames(1);
+                _exit(1);  // the kill did not come
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(c) << ": the kill did not come";
+            FPKremoveLeftoverTemps(game.path().string(), 3);
+        } else {
+            FPKsetWriteFault(injectOnce);
+            frames(1);
+            FPKsetWriteFault(nullptr);
+            EXPECT_TRUE(gSpent) << describe(c);
+        }
+        SaveSnapshot back;
+        SaveTime t{};
+        ASSERT_TRUE(SAVreadSlot(3, back, t)) << describe(c) << ": the file is whole";
+        if (c.newFileStays && !killed(c)) {
+            // The record was written after all (only its folder's flush failed): so is the save.
+            EXPECT_TRUE(testkit::readFile(file) != before) << describe(c);
+            EXPECT_EQ(hh->answers->shown().size(), boxes) << describe(c);
+        } else {
+            EXPECT_TRUE(testkit::readFile(file) == before) << describe(c) << ": the old save is whole";
+            if (!killed(c)) {
+                ASSERT_EQ(hh->answers->shown().size(), boxes + 1) << describe(c) << ": the player is told";
+                EXPECT_NE(hh->answers->shown().back().text.find("could not be saved"), std::string::npos)
+                    << hh->answers->shown().back().text;
+            }
+        }
         EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
     }
 }
