@@ -178,23 +178,34 @@ bool DXGLpictureFitsMemory(int32_t width, int32_t height) {
     return int64_t(width) * int64_t(height) <= std::max<int64_t>(gCacheBudget, kPictureBytesFloor) / 4;
 }
 
-int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out) {
-    out.reset();
+int32_t DXGLprobePicture(std::span<const uint8_t> bytes, PictureHeader& out) {
+    out = PictureHeader{};
     int32_t w = 0, h = 0;
-    const bool png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
+    out.png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
     // A PNG whose header does not read is damaged; it is never taken for a BMP.
-    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return kPictureUnreadable;
-    BmpInfo bmp;
-    if (!png && !DXGLbmpInfo(bytes, bmp)) return kPictureUnreadable;
-    if (!png) {
-        w = bmp.width;
-        h = bmp.height;
+    if (!out.png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return kPictureUnreadable;
+    if (!out.png && !DXGLbmpInfo(bytes, out.bmp)) return kPictureUnreadable;
+    if (!out.png) {
+        w = out.bmp.width;
+        h = out.bmp.height;
     }
+    out.width = w;
+    out.height = h;
     if (w <= 0 || h <= 0) return kPictureUnreadable;
     // A header may declare any size: one the file cannot fill, or one past what the cache
     // may ever hold, is refused before its memory is taken.
-    if (png && !DXGLpngFitsData(bytes)) return kPictureRefused;
+    if (out.png && !DXGLpngFitsData(bytes)) return kPictureRefused;
     if (!DXGLpictureFitsMemory(w, h)) return kPictureRefused;
+    return kPictureMade;
+}
+
+int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out) {
+    out.reset();
+    PictureHeader head;
+    if (const int32_t kind = DXGLprobePicture(bytes, head); kind != kPictureMade) return kind;
+    const bool png = head.png;
+    const BmpInfo& bmp = head.bmp;
+    const int32_t w = head.width, h = head.height;
     out = DXGLcreateSurfRec(w, h, flags);
     if (!out) return kPictureMade;
     uint8_t* px = DXGLlockRec(out.get(), 1);

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
 #include "gsxc_tool.h"
+#include "platform/files/fbx.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -267,6 +269,11 @@ TEST(GsxcLint, AScriptShippedOnlyCompiledIsChecked) {
 
 // A file that is there but that the runtime would refuse is reported with why; the same
 // names as files it takes give nothing.
+std::string fbxOf(const std::string& bytes) {
+    const std::vector<uint8_t> f = FBXencode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "PNG");
+    return std::string(f.begin(), f.end());
+}
+
 TEST(GsxcLint, AFileTheRuntimeCannotPlayOrShowIsReportedWithWhy) {
     const std::string adpcm = [] {
         std::string w = testwavs::silentWav(64);
@@ -289,7 +296,13 @@ TEST(GsxcLint, AFileTheRuntimeCannotPlayOrShowIsReportedWithWhy) {
         {"Sound/se.ogg", "not ogg", "Sound/se.ogg is not an Ogg file"},
         {"Graph/pic.png", "not png", "Graph/pic.png is not a PNG picture"},
         {"Graph/pic.bmp", "BMxxxx", "Graph/pic.bmp is not a BMP picture the loader reads"},
-        {"Graph/pic.dds", "XXXX", "Graph/pic.dds is not a DDS picture"},
+        // The loader decodes PNG and BMP only, whatever the name's extension.
+        {"Graph/pic.dds", "DDS XXXX", "Graph/pic.dds is a DDS file, which the loader does not decode"},
+        // An FBX is read as the file layer unpacks it.
+        {"Graph/pic.FBX", fbxOf(testpics::png24(4, 4, [](int32_t, int32_t) { return 0x102030u; })), ""},
+        {"Graph/pic.FBX", fbxOf(testpics::bmp24(4, 4, 0x20)), ""},
+        {"Graph/pic.FBX", fbxOf("not a picture"), "Graph/pic.FBX is an FBX file that unpacks to neither"},
+        {"Graph/pic.FBX", "FBX but not packed", "Graph/pic.FBX is not an FBX file the file layer unpacks"},
         {"Sound/se.wav", testwavs::silentWav(64), ""},
         {"Graph/pic.bmp", testpics::bmp24(4, 4, 0x20), ""},
         {"Graph/pic.png", testpics::png24(4, 4, [](int32_t, int32_t) { return 0x102030u; }), ""},

@@ -1,4 +1,4 @@
-// gsxc --check over generated valid games (pictures and sounds packed in archives in some,
+// gsxc --check over generated valid games (pictures, one of them FBX, and sounds packed in archives in some,
 // a script shipped only compiled, loose or packed, in others) and the demo: each valid game
 // gets no report at all, and each kind of slip, put at a random statement of a random source
 // (and of the compiled script's source before it is compiled), gets exactly one report, at
@@ -19,6 +19,7 @@
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
 #include "gsxc_tool.h"
+#include "platform/files/fbx.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -91,6 +92,10 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
     const fs::path media = dir / "media";
     for (const char* p : {"bg", "room", "face01"})
         testkit::writeFile(media / "Graph" / (std::string(p) + ".bmp"), testpics::bmp24(8, 8, 0x30));
+    // A picture packed as FBX, as gsxpack fbx makes one: a PNG inside.
+    const std::string png = testpics::png24(8, 8, [](int32_t x, int32_t) { return 0x102030u + uint32_t(x); });
+    const std::vector<uint8_t> fbx = FBXencode({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, "PNG");
+    testkit::writeFile(media / "Graph" / "ico.FBX", std::string(fbx.begin(), fbx.end()));
     for (const char* s : {"se", "tune", "01_00001", "01_00002"})
         testkit::writeFile(media / "Sound" / (std::string(s) + ".wav"), testwavs::silentWav(64));
     for (size_t m = 0; m < names.size(); ++m) {
@@ -102,6 +107,9 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             g.labels[me].push_back(label);
             l.push_back(":" + label);
             l.push_back("LoadPic 1, \"" + std::string(pick(2) ? "bg" : "room") + "\"");
+            // The FBX picture, and a name written with its folder and a '/'.
+            if (b == 0 || pick(2)) l.push_back("LoadPic 5, \"ico\"");
+            if (b == 0 || pick(2)) l.push_back("LoadPic 6, \"Graph/room\"");
             l.push_back("PcmPlay 2, \"se\", -1, -1, 100, 100");
             if (pick(2)) l.push_back("MPlay 3, \"tune\", 0, -1, 100, 100");
             l.push_back("@" + std::to_string(1000 + pick(100)) + " = " + std::to_string(pick(50)));

@@ -210,7 +210,8 @@ std::string GameIndex::unusable(AskKind kind, const std::string& name) {
     if (found) {
         uint32_t size = 0;
         uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
-        if (!bytes) why = "it cannot be read";
+        if (!bytes && gFileError == kFileFbxFailed) why = "not an FBX file the file layer unpacks";
+        else if (!bytes) why = "it cannot be read";
         else why = whyUnusable(kind, path, {bytes, size});
         FPKfree(bytes);
         if (!why.empty()) why = path + " is " + why;
@@ -250,7 +251,14 @@ std::string GameIndex::lookedFor(AskKind kind, const std::string& name) {
     const std::string base(gsx::withoutExtension(name));
     switch (kind) {
         case AskKind::Picture:
-        case AskKind::Face: return "Graph/" + base + " as .png, .bmp, .dds or .FBX";
+        case AskKind::Face: {
+            // A name with a folder is looked for as it is first, then inside Graph/.
+            std::string shown = base;
+            for (auto& c : shown)
+                if (c == '\\') c = '/';
+            const std::string where = gsx::fileNameStart(name) ? shown + " or Graph/" + shown : "Graph/" + shown;
+            return where + " as .png, .bmp, .dds or .FBX";
+        }
         // A palette is looked for under its name as written; one without an extension as a picture.
         case AskKind::Palette:
             return gsx::extensionOf(name).empty() ? "Graph/" + name + " as .png, .bmp, .dds or .FBX" : "Graph/" + name;

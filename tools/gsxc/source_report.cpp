@@ -268,7 +268,7 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                 continue;
             }
             const std::string q =
-                "\"" + (a.kind == AskKind::Face ? std::string(gsx::withoutExtension(a.name)) : a.name) + "\"";
+                "\"" + (a.kind == AskKind::Face ? std::string(gsx::withoutExtension(a.name)) : a.shown()) + "\"";
             if (a.kind == AskKind::Label && !a.otherModule) {
                 if (!own.count(labelKey(a.name)))
                     lack(u.line, "label " + q + " (" + a.command + "): this script has no such label");
