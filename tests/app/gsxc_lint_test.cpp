@@ -179,25 +179,33 @@ TEST(GsxcLint, ALooseFileAnArchiveShadowsIsWarnedOf) {
     }
 }
 
-// The check ends with what an author likes to know of the game.
+// The check ends with what an author likes to know of the game, on standard output (the
+// reports go to standard error), the same whether the game ships its sources or only its
+// compiled scripts; the files held are counted apart from the names asked for.
 TEST(GsxcLint, TheSummaryCountsWhatTheGameHolds) {
-    Game g;
-    g.file(
-        "Script/_system.gks",
-        ":start\nLoadPic 1, \"bg\"\nLoadPic 2, \"BG\"\nIPageStart 1\n{2\n\\eaHello there, \\Voice(0, 1, 1, 100)you.\n}\n"
-        "ISelStart 10, 0\n{10\nYes.\n}\nISelEnd\nExtCall \"more\", \"go\"\n");
-    g.file("Script/more.gks",
-           ":go\nIPageStart 2\nPcmPlay 2, \"se\", -1, -1, 100, 100\nMPlay 3, \"tune\", 0, -1, 100, 100\n");
-    g.file("Graph/bg.bmp", testpics::bmp24(4, 4, 0x20));
-    g.file("Sound/se.wav", testwavs::silentWav(64));
-    g.file("Sound/tune.wav", testwavs::silentWav(64));
-    g.file("Sound/01_00001.wav", testwavs::silentWav(64));
-    const auto r = g.check();
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("gsxc --check: the game has 2 scripts, 2 pages, 1 choice, 4 words of text, 1 picture, "
-                            "2 sounds or music, 1 voice line\n"),
-              std::string::npos)
-        << r.output;
+    for (const bool compiled : {false, true}) {
+        SCOPED_TRACE(compiled ? "shipped compiled" : "sources");
+        Game g;
+        g.file("Script/_system.gks",
+               ":start\nLoadPic 1, \"bg\"\nLoadPic 2, \"BG\"\nIPageStart 1\n{2\n\\eaHello there, \\Voice(0, 1, 1, "
+               "100)you.\n}\nISelStart 10, 0\n{10\nYes.\n}\nISelEnd\nExtCall \"more\", \"go\"\n");
+        g.file("Script/more.gks",
+               ":go\nIPageStart 2\nPcmPlay 2, \"se\", -1, -1, 100, 100\nMPlay 3, \"tune\", 0, -1, 100, 100\n");
+        g.file("Graph/bg.bmp", testpics::bmp24(4, 4, 0x20));
+        g.file("Graph/unused.bmp", testpics::bmp24(4, 4, 0x20));
+        g.file("Sound/se.wav", testwavs::silentWav(64));
+        g.file("Sound/tune.wav", testwavs::silentWav(64));
+        g.file("Sound/01_00001.wav", testwavs::silentWav(64));
+        if (compiled) g.shipCompiled(false);
+        const auto out = testkit::run(gsxc() + " --check " + q(g.dir) + " 2>/dev/null");
+        EXPECT_EQ(out.status, 0) << out.output;
+        EXPECT_EQ(out.output,
+                  "gsxc --check: the game has 2 scripts, 2 pages, 1 choice, 4 words of text, 1 picture, "
+                  "2 sounds or music, 1 voice line asked for; it holds 2 picture files and 3 sound files\n"
+                  "gsxc --check: 2 scripts, 7 names asked for, 0 errors, 0 warnings, nothing missing\n");
+        const auto err = testkit::run(gsxc() + " --check " + q(g.dir) + " >/dev/null");
+        EXPECT_EQ(err.output, "");
+    }
 }
 
 // A variable written without its "@" is one slip: one error, with the hint, and the rest of

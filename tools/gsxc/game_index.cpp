@@ -222,6 +222,41 @@ std::string GameIndex::unusable(AskKind kind, const std::string& name) {
     return why;
 }
 
+std::pair<int32_t, int32_t> GameIndex::heldMedia() const {
+    auto kindOf = [](std::string_view name) {
+        const std::string_view ext = gsx::extensionOf(name);
+        for (const char* e : {"png", "bmp", "fbx", "dds"})
+            if (gsx::equalsNoCase(ext, e)) return 0;
+        for (const char* e : {"wav", "ogg", "mid"})
+            if (gsx::equalsNoCase(ext, e)) return 1;
+        return -1;
+    };
+    std::set<std::string> seen[2];  // folded names, so that a loose file and its entry count once
+    for (int32_t i = 0; i < gMountedSlots; ++i) {
+        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+        for (const ArchiveEntry& e : slot.entries) {
+            std::string name = slot.prefix + std::string(FPKentryName(e));
+            if (const int k = kindOf(name); k >= 0) seen[k].insert(folded(name));
+        }
+    }
+    const fs::path root(gModuleDir);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string top = it->path().filename().string();
+        if (!it->is_directory(ec) || !(gsx::equalsNoCase(top, "Graph") || gsx::equalsNoCase(top, "Sound"))) continue;
+        for (auto f = fs::recursive_directory_iterator(it->path(), ec); !ec && f != fs::recursive_directory_iterator();
+             f.increment(ec)) {
+            std::error_code k;
+            if (!f->is_regular_file(k)) continue;
+            std::string name = fs::relative(f->path(), root, k).generic_string();
+            for (auto& c : name)
+                if (c == '/') c = '\\';
+            if (const int kind = kindOf(name); kind >= 0) seen[kind].insert(folded(name));
+        }
+    }
+    return {int32_t(seen[0].size()), int32_t(seen[1].size())};
+}
+
 std::vector<Shadowed> GameIndex::shadowed() {
     std::vector<Shadowed> out;
     const SYSquietMissing quiet;

@@ -60,6 +60,9 @@ public:
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game
     // holds no such script.
     const ScriptLabels* labelsOf(const std::string& file);
+    // The picture files and the sound files the game holds, loose and in its archives,
+    // whether a script names them or not: by their extensions.
+    std::pair<int32_t, int32_t> heldMedia() const;
     // Every loose file an archive entry shadows with other bytes.
     std::vector<Shadowed> shadowed();
     // Every script of the folder and its archives in name order: the sources, and the compiled

@@ -93,6 +93,27 @@ int32_t wordsOfText(std::string_view text) {
     return words;
 }
 
+// The words of a compiled script's message text: each run of text its message blocks show
+// (the escapes are commands of their own between the runs).
+int32_t wordsOfImage(const ScrImage& img) {
+    int32_t words = 0;
+    const int32_t out = gScrSpecialIds[size_t(kSpMsgOut)];
+    // Postfix: the run's text, then the command that shows it.
+    for (size_t i = 1; i < img.tokens.size(); ++i) {
+        const ScrToken& t = img.tokens[i];
+        const ScrToken& run = img.tokens[i - 1];
+        if (t.kind != kTokCommand || t.code != out || SCRtag(run) != kTagString) continue;
+        if (run.value < 0 || size_t(run.value) >= img.data.size()) continue;
+        bool inWord = false;
+        for (const char* c = img.data.data() + run.value; *c && c < img.data.data() + img.data.size(); ++c) {
+            const bool blank = *c == ' ' || *c == '\t' || *c == '\r' || *c == '\n';
+            if (!blank && !inWord) ++words;
+            inWord = !blank;
+        }
+    }
+    return words;
+}
+
 // The labels of a source by line, as its lines start them, folded.
 SourceReport::PlacedLabels labelsByLine(const std::string& text) {
     SourceReport::PlacedLabels out;
@@ -195,6 +216,7 @@ void SourceReport::checkImage(const ScrImage& img) {
     }
     where_.clear();
     checkUses(uses, img, wheres);
+    words += wordsOfImage(img);
     // The runtime starts at the first label of the table, wherever it points.
     const ScrLabel* front = img.labels.empty() ? nullptr : &img.labels.front();
     if (start_ && front && front->target >= 0 && front->nameOffset >= 0 &&
@@ -350,18 +372,23 @@ int checkGame(const std::string& folder) {
         std::fprintf(stderr, "%s: missing script \"_system\": the game starts there, and the game has no %s\n",
                      folder.c_str(), GameIndex::lookedFor(AskKind::Script, "_system").c_str());
     }
-    // What authors like to see of their game, then the check's own count.
-    std::fprintf(stderr,
-                 "gsxc --check: the game has %d script%s, %d page%s, %d choice%s, %d word%s of text, %d picture%s, "
-                 "%d sound%s or music, %d voice line%s\n",
-                 int(count), count == 1 ? "" : "s", int(game.pages.size()), game.pages.size() == 1 ? "" : "s",
-                 int(choices), choices == 1 ? "" : "s", int(words), words == 1 ? "" : "s", int(game.media[0].size()),
-                 game.media[0].size() == 1 ? "" : "s", int(game.media[1].size()), game.media[1].size() == 1 ? "" : "s",
-                 int(game.media[2].size()), game.media[2].size() == 1 ? "" : "s");
+    // What authors like to see of their game, then the check's own count: on standard output,
+    // where a pipe finds them; the reports go to standard error. The pictures, sounds and voice
+    // lines are the names the scripts ask for; the files held are counted apart.
+    const auto [heldPictures, heldSounds] = game.heldMedia();
+    std::fflush(stderr);
+    std::printf(
+        "gsxc --check: the game has %d script%s, %d page%s, %d choice%s, %d word%s of text, %d picture%s, "
+        "%d sound%s or music, %d voice line%s asked for; it holds %d picture file%s and %d sound file%s\n",
+        int(count), count == 1 ? "" : "s", int(game.pages.size()), game.pages.size() == 1 ? "" : "s", int(choices),
+        choices == 1 ? "" : "s", int(words), words == 1 ? "" : "s", int(game.media[0].size()),
+        game.media[0].size() == 1 ? "" : "s", int(game.media[1].size()), game.media[1].size() == 1 ? "" : "s",
+        int(game.media[2].size()), game.media[2].size() == 1 ? "" : "s", int(heldPictures),
+        heldPictures == 1 ? "" : "s", int(heldSounds), heldSounds == 1 ? "" : "s");
     std::string end = missing ? std::to_string(missing) + " missing" : "nothing missing";
     if (refused) end += ", " + std::to_string(refused) + " the runtime cannot play or show";
-    std::fprintf(stderr, "gsxc --check: %d script%s, %d name%s asked for, %d error%s, %d warning%s, %s\n", int(count),
-                 count == 1 ? "" : "s", int(asked), asked == 1 ? "" : "s", int(errors), errors == 1 ? "" : "s",
-                 int(warnings), warnings == 1 ? "" : "s", end.c_str());
+    std::printf("gsxc --check: %d script%s, %d name%s asked for, %d error%s, %d warning%s, %s\n", int(count),
+                count == 1 ? "" : "s", int(asked), asked == 1 ? "" : "s", int(errors), errors == 1 ? "" : "s",
+                int(warnings), warnings == 1 ? "" : "s", end.c_str());
     return errors || missing || refused ? 1 : 0;
 }
