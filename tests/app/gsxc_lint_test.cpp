@@ -102,9 +102,10 @@ TEST(GsxcLint, ATwiceDefinedLabelOrPageIsWarnedOfAtTheLaterOne) {
     } cases[] = {
         {":start\nJump \"go\"\n:go\nWait 1\n:GO\nWait 2\n", ":go\nReturn\n",
          "Script/_system.gks:5: warning: label \"GO\" is defined again (first at line 3)"},
-        {":start\nIPageStart 5\nWait 1\nIPageStart 6\nExtCall \"more\", \"go\"\nJump \"start\"\n",
-         ":go\nIPageStart 7\nIPageStart 5\nReturn\n",
-         "Script/more.gks:3: warning: page 5 is started again (first at Script/_system.gks:2)"},
+        {":start\nIPageStart 5\nWait 1\nIPageEnd 2\nIPageStart 6\nIPageEnd 2\nExtCall \"more\", \"go\"\nJump "
+         "\"start\"\n",
+         ":go\nIPageStart 7\nIPageEnd 2\nIPageStart 5\nIPageEnd 2\nReturn\n",
+         "Script/more.gks:4: warning: page 5 is started again (first at Script/_system.gks:2)"},
     };
     for (const Case& c : cases) {
         Game g;
@@ -188,9 +189,10 @@ TEST(GsxcLint, TheSummaryCountsWhatTheGameHolds) {
         Game g;
         g.file("Script/_system.gks",
                ":start\nLoadPic 1, \"bg\"\nLoadPic 2, \"BG\"\nIPageStart 1\n{2\n\\eaHello there, \\Voice(0, 1, 1, "
-               "100)you.\n}\nISelStart 10, 0\n{10\nYes.\n}\nISelEnd\nExtCall \"more\", \"go\"\n");
-        g.file("Script/more.gks",
-               ":go\nIPageStart 2\nPcmPlay 2, \"se\", -1, -1, 100, 100\nMPlay 3, \"tune\", 0, -1, 100, 100\n");
+               "100)you.\n}\nIPageEnd 2\nISelStart 10, 0\n{10\nYes.\n}\nISelEnd\nExtCall \"more\", \"go\"\n");
+        g.file(
+            "Script/more.gks",
+            ":go\nIPageStart 2\nPcmPlay 2, \"se\", -1, -1, 100, 100\nMPlay 3, \"tune\", 0, -1, 100, 100\nIPageEnd 2\n");
         g.file("Graph/bg.bmp", testpics::bmp24(4, 4, 0x20));
         g.file("Graph/unused.bmp", testpics::bmp24(4, 4, 0x20));
         g.file("Sound/se.wav", testwavs::silentWav(64));
@@ -376,3 +378,24 @@ TEST(GsxcLint, AMovieFfmpegCannotOpenIsReported) {
 }
 
 }  // namespace
+
+// Blocks, pages and tasks an honest game writes get no report: a page ended on both ways of
+// a block, a page whose skip target lies inside it, a routine called inside a page, a task
+// that loops or stops itself.
+TEST(GsxcLint, WellFormedBlocksPagesAndTasksAreNotReported) {
+    const char* scripts[] = {
+        ":start\nIf2 @1 == 1\nIPageStart 1\nIPageEnd 2\nElse\nIPageStart 2\nIPageEnd 2\nEndIf\nGameEnd 0\n",
+        ":start\nIPageStart 1\nIf @1 > 0 \"skip\"\nCall \"layout\"\n{2\nHi.\n}\n:skip\nIPageEnd 2\nGameEnd 0\n"
+        ":layout\nWait 1\nReturn\n",
+        ":start\nSwitch @1\nCase 1\nIPageStart 1\nIPageEnd 2\nBreak 0\nCase 2\nWait 1\nEndSwitch\nGameEnd 0\n",
+        ":start\nCAnime 10, \"spin\"\nCAnime 11, \"once\"\nGameEnd 0\n:spin\nWait 1\nJump \"spin\"\n"
+        ":once\nWait 1\nCAStop -1\n",
+    };
+    for (const char* text : scripts) {
+        Game g;
+        g.file("Script/_system.gks", text);
+        const auto r = g.check();
+        EXPECT_EQ(r.status, 0) << text << "\n" << r.output;
+        EXPECT_EQ(countOf(r.output, "warning: "), 0u) << text << "\n" << r.output;
+    }
+}

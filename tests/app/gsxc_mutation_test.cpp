@@ -1,5 +1,6 @@
-// gsxc --check over generated valid games (pictures, one of them FBX, and sounds packed in archives in some,
-// a script shipped only compiled, loose or packed, in others) and the demo: each valid game
+// gsxc --check over generated valid games (pictures, one of them FBX and one named with its
+// folder, and sounds packed in archives in some, a script shipped only compiled, loose or
+// packed, in others; character tasks that loop) and the demo: each valid game
 // gets no report at all, and each kind of slip, put at a random statement of a random source
 // (and of the compiled script's source before it is compiled), gets exactly one report, at
 // that file and line (or label), with the exit status of its kind.
@@ -118,16 +119,20 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             l.push_back("\\Face(1, 0)\\Voice(0, 1, " + std::to_string(1 + pick(2)) + ", 100)Some words here.");
             l.push_back("}");
             l.push_back("IPageEnd 2");
-            if (b > 0) l.push_back("CAnime 90, \"" + g.labels[me][0] + "\"");
+            if (b > 0) l.push_back("CAnime 90, \"" + me + "_task\"");
             l.push_back("Wait 1");
         }
         // Calls into every other script, and tasks there.
         if (m == 0)
             for (size_t o = 1; o < names.size(); ++o) {
                 l.push_back("ExtCall \"" + names[o] + "\", \"" + names[o] + "_l0\"");
-                l.push_back("CExtAnime 91, \"" + names[o] + "\", \"" + names[o] + "_l1\"");
+                l.push_back("CExtAnime 91, \"" + names[o] + "\", \"" + names[o] + "_task\"");
             }
         l.push_back(m == 0 ? "GameEnd 0" : "Return");
+        // The character tasks' label: a loop, as a task is no call to return from.
+        l.push_back(":" + me + "_task");
+        l.push_back("Wait 1");
+        l.push_back("Jump \"" + me + "_task\"");
         testkit::writeFile(dir / "game" / "Script" / (me + ".gks"), joined(l));
     }
     const std::string pack = gsxctest::gsxpack();
@@ -163,9 +168,11 @@ struct Slip {
     size_t reported;
     const char* says;
     int status;
-    const char* file = nullptr;  // written as FILE under the game, when the slip needs it
-    bool startPath = false;      // put on the start script's way down from its first label
-    bool inSourceOnly = false;   // told by the compiler alone, so not of a compiled script
+    const char* file = nullptr;      // written as FILE under the game, when the slip needs it
+    bool startPath = false;          // put on the start script's way down from its first label
+    bool inSourceOnly = false;       // told by the compiler alone, so not of a compiled script
+    bool outsidePage = false;        // put where no page is open, in a block of the story (not a task's)
+    const char* placedBy = nullptr;  // in a compiled script, the label placing the report (else the one before)
 };
 
 std::vector<Slip> slips() {
@@ -191,7 +198,15 @@ std::vector<Slip> slips() {
         {"missing script", {"ExtJump \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (ExtJump)", 1},
         {"missing task script", {"CExtAnime 93, \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (CExtAnime)", 1},
         {"label defined twice", {":LABEL"}, 0, ": warning: label \"LABEL\" is defined again", 0},
-        {"page started twice", {"IPageStart PAGE"}, 0, ": warning: page PAGE is started again", 0},
+        {"page started twice",
+         {"IPageStart PAGE", "IPageEnd 2"},
+         0,
+         ": warning: page PAGE is started again",
+         0,
+         nullptr,
+         false,
+         false,
+         true},
         {"variable outside the table", {"@5000 = 1"}, 0, ": warning: variable @5000 is outside", 0},
         {"number where a name belongs", {"LoadPic 4, 4321"}, 0, ": warning: LoadPic: argument 2 is a number", 0},
         {"string where a number belongs",
@@ -223,7 +238,49 @@ std::vector<Slip> slips() {
          "cannot be played or shown: Movie/FILE.MPG is a movie FFmpeg cannot open",
          1,
          "Movie/FILE.mpg"},
-        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true},
+        {"return with no call",
+         {"Return"},
+         0,
+         ": warning: Return with no call to go back to",
+         0,
+         nullptr,
+         true,
+         false,
+         true},
+        {"If2 without EndIf", {"If2 @1 == 1", "Wait 1"}, 0, ": warning: If2 with no EndIf", 0},
+        {"Else with no If2", {"Else"}, 0, ": warning: Else with no If2 open", 0},
+        {"EndIf with no If2", {"EndIf"}, 0, ": warning: EndIf with no If2 open", 0},
+        {"Case with no Switch", {"Case 1"}, 0, ": warning: Case with no Switch open", 0},
+        {"Switch without EndSwitch", {"Switch @1", "Case 1", "Wait 1"}, 0, ": warning: Switch with no EndSwitch", 0},
+        {"EndSwitch with no Switch", {"EndSwitch"}, 0, ": warning: EndSwitch with no Switch open", 0},
+        {"page never ended",
+         {"IPageStart NUM"},
+         0,
+         ": warning: this page is never ended",
+         0,
+         nullptr,
+         false,
+         false,
+         true},
+        {"page end with no page",
+         {"IPageEnd 2"},
+         0,
+         ": warning: IPageEnd with no page started",
+         0,
+         nullptr,
+         false,
+         false,
+         true},
+        {"return in a character task",
+         {"CAnime 94, \"FILE\"", "Jump \"FILEj\"", ":FILE", "Wait 1", "Return", ":FILEj"},
+         4,
+         ": warning: Return in the character task CAnime starts at",
+         0,
+         nullptr,
+         false,
+         false,
+         false,
+         "FILE"},
         {"unshowable picture",
          {"LoadPic 4, \"FILE\""},
          0,
@@ -256,6 +313,32 @@ std::vector<size_t> statementLines(const std::vector<std::string>& lines) {
         if (c == ':') labelled = true;
         if (c == '{' && l.find('}') == std::string::npos) inBlock = true;
     }
+    return out;
+}
+
+// Of those, the ones where no page is open, in a labelled block of the story (one that starts
+// a page: not a task's, not a menu's), not after the end of a way down (where nothing reaches).
+std::vector<size_t> outsidePageLines(const std::vector<std::string>& lines, const std::vector<size_t>& spots) {
+    std::vector<bool> story(lines.size(), false);
+    for (size_t i = 0, from = 0; i <= lines.size(); ++i) {
+        if (i < lines.size() && !(lines[i].rfind(":", 0) == 0)) continue;
+        bool pages = false;
+        for (size_t j = from; j < i; ++j) pages = pages || lines[j].rfind("IPageStart ", 0) == 0;
+        for (size_t j = from; j < i; ++j) story[j] = pages;
+        from = i;
+    }
+    std::vector<bool> ok(lines.size(), false);
+    bool open = false, left = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        ok[i] = !open && !left && story[i] && l.rfind(":", 0) != 0;
+        left = l.rfind("GameEnd", 0) == 0 || l.rfind("Return", 0) == 0 || l.rfind("Jump", 0) == 0;
+        if (l.rfind("IPageStart ", 0) == 0) open = true;
+        if (l.rfind("IPageEnd", 0) == 0) open = false;
+    }
+    std::vector<size_t> out;
+    for (size_t s : spots)
+        if (ok[s]) out.push_back(s);
     return out;
 }
 
@@ -307,13 +390,20 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         testkit::TempDir copy;
         const fs::path g = copy / "game";
         fs::copy(game, g, fs::copy_options::recursive);
-        const std::string module = intoCompiled  ? compiled->name
-                                   : s.startPath ? "_system"
-                                                 : sources[rng() % sources.size()];
-        const fs::path src = g / "Script" / (module + ".gks");
-        std::vector<std::string> lines = linesOf(intoCompiled ? compiled->source : testkit::readFile(src));
-        std::vector<size_t> spots = statementLines(lines);
-        if (s.startPath) spots = startPathLines(lines, spots);
+        // A random source, or the next that has a place for the slip.
+        const size_t first = rng() % sources.size();
+        std::string module;
+        fs::path src;
+        std::vector<std::string> lines;
+        std::vector<size_t> spots;
+        for (size_t k = 0; k < sources.size() && spots.empty(); ++k) {
+            module = intoCompiled ? compiled->name : s.startPath ? "_system" : sources[(first + k) % sources.size()];
+            src = g / "Script" / (module + ".gks");
+            lines = linesOf(intoCompiled ? compiled->source : testkit::readFile(src));
+            spots = statementLines(lines);
+            if (s.startPath) spots = startPathLines(lines, spots);
+            if (s.outsidePage) spots = outsidePageLines(lines, spots);
+        }
         if (spots.empty()) return;
         const size_t at = spots[rng() % spots.size()];
         // The names the slip's lines need.
@@ -328,8 +418,9 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         const std::string other = others[rng() % others.size()];
         std::vector<std::string> put;
         for (const std::string& l : s.lines)
-            put.push_back(
-                replaced(replaced(replaced(replaced(l, "FILE", file), "OTHER", other), "LABEL", label), "PAGE", page));
+            put.push_back(replaced(
+                replaced(replaced(replaced(replaced(l, "FILE", file), "OTHER", other), "LABEL", label), "PAGE", page),
+                "NUM", std::to_string(70000 + n)));
         lines.insert(lines.begin() + ptrdiff_t(at), put.begin(), put.end());
         testkit::writeFile(src, joined(lines));
         if (intoCompiled) shipCompiled(g, module, compiled->packed);
@@ -340,10 +431,11 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         const auto r = testkit::run(gsxc() + " --check " + q(g));
         const std::vector<std::string> reports = reportsOf(r.output);
         // A compiled script's report is placed by the label before it.
+        const std::string by = s.placedBy ? replaced(s.placedBy, "FILE", file) : label;
         const std::string place = !intoCompiled
                                       ? "Script/" + module + ".gks:" + std::to_string(at + 1 + s.reported) + ":"
-                                  : compiled->packed ? "ZN4P_Sys.fpk:ScrBin\\" + module + ".gkx:" + label + "+"
-                                                     : "ScrBin/" + module + ".gkx:" + label + "+";
+                                  : compiled->packed ? "ZN4P_Sys.fpk:ScrBin\\" + module + ".gkx:" + by + "+"
+                                                     : "ScrBin/" + module + ".gkx:" + by + "+";
         const std::string says = replaced(replaced(replaced(s.says, "FILE", file), "LABEL", label), "PAGE", page);
         const std::string kind = std::string(s.kind) + (intoCompiled ? " (in a compiled script)" : "");
         ++tally.tried[kind];

@@ -12,6 +12,7 @@
 #include "asked_names.h"
 #include "common/cp932.h"
 #include "common/path.h"
+#include "flow_check.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
@@ -146,10 +147,9 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
     SCRcompile(0, text, img, ctx);
     checkUses(uses, img);
     words += wordsOfText(text);
-    if (start_) {
-        const PlacedLabels labels = labelsByLine(text);
-        if (!labels.empty()) checkStartReturns(uses, labels, 0);
-    }
+    const PlacedLabels labels = labelsByLine(text);
+    if (start_ && !labels.empty()) checkStartReturns(uses, labels, 0);
+    checkFlow(uses, labels, [&](size_t i) { return "line " + std::to_string(uses[i].line); });
     print();
 }
 
@@ -217,6 +217,12 @@ void SourceReport::checkImage(const ScrImage& img) {
     where_.clear();
     checkUses(uses, img, wheres);
     words += wordsOfImage(img);
+    {
+        PlacedLabels labels;
+        for (const auto& [name, target] : labelsInOrder(img)) labels.push_back({target, labelKey(name)});
+        checkFlow(
+            uses, labels, [&](size_t i) { return wheres[i]; }, &wheres);
+    }
     // The runtime starts at the first label of the table, wherever it points.
     const ScrLabel* front = img.labels.empty() ? nullptr : &img.labels.front();
     if (start_ && front && front->target >= 0 && front->nameOffset >= 0 &&
@@ -230,6 +236,18 @@ void SourceReport::checkImage(const ScrImage& img) {
         checkStartReturns(uses, labels, start, wheres);
     }
     print();
+}
+
+void SourceReport::checkFlow(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, const PlaceOf& placeOf,
+                             const std::vector<std::string>* wheres) {
+    std::vector<FlowSlip> slips = blockSlips(uses, placeOf);
+    for (auto& more : {pageSlips(uses, labels, placeOf), taskReturnSlips(uses, labels, placeOf)})
+        slips.insert(slips.end(), more.begin(), more.end());
+    for (const FlowSlip& f : slips) {
+        where_ = wheres ? (*wheres)[f.use] : std::string();
+        warn(uses[f.use].line, f.message);
+    }
+    where_.clear();
 }
 
 void SourceReport::print() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flow_check.h"
 #include "game_index.h"
 #include "image_uses.h"
 #include "script/compiled_image.h"
@@ -42,6 +43,9 @@ private:
     void checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img,
                    const std::vector<std::string>& wheres = {});
 
+    // Blocks, pages and tasks down the script (flow_check.h).
+    void checkFlow(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, const PlaceOf& placeOf,
+                   const std::vector<std::string>* wheres = nullptr);
     void print();
     void notePage(const ScrCommandUse& u);
     // From the place of labels[start] on (a line, or an instruction of a compiled script).
