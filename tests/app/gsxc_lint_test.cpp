@@ -399,3 +399,37 @@ TEST(GsxcLint, WellFormedBlocksPagesAndTasksAreNotReported) {
         EXPECT_EQ(countOf(r.output, "warning: "), 0u) << text << "\n" << r.output;
     }
 }
+
+// A script saved as UTF-8 is told once, with how to convert it, not once a line.
+TEST(GsxcLint, AScriptSavedAsUtf8IsToldOnceWithHowToConvert) {
+    Game g;
+    g.file("Script/_system.gks",
+           ":start\nIPageStart 1\n{2\n\xe5\xba\xad\xe3\x81\xb8\n\xe8\xa1\x8c\xe3\x81\x93\xe3\x81\x86\n}\nIPageEnd "
+           "2\nGameEnd 0\n");
+    const auto r = g.check();
+    EXPECT_EQ(countOf(r.output, "warning: "), 1u) << r.output;
+    EXPECT_NE(r.output.find("Script/_system.gks:4: warning: the script reads as UTF-8, not CP932 (Shift JIS), from "
+                            "here on (2 lines)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("iconv -f UTF-8 -t CP932"), std::string::npos) << r.output;
+}
+
+// A picture the loader does not find under its name is looked for elsewhere in the game: an
+// archive packed with a prefix written with '/' is named with the prefix to give it.
+TEST(GsxcLint, AMissingFileHeldUnderAnotherPrefixSaysHowToPackIt) {
+    Game g;
+    g.file("Script/_system.gks", ":start\nLoadPic 1, \"bg1\"\nGameEnd 0\n");
+    testkit::writeFile(g.d / "pics" / "bg1.bmp", testpics::bmp24(4, 4, 0x20));
+    const auto p =
+        testkit::run(gsxctest::gsxpack() + q(g.dir / "ZN4P_Grp.fpk") + " --prefix 'Graph/' " + q(g.d / "pics"));
+    ASSERT_EQ(p.status, 0) << p.output;
+    const auto r = g.check();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Script/_system.gks:2: missing picture \"bg1\" (LoadPic): the game has no Graph/bg1 as "
+                            ".png, .bmp, .dds or .FBX; ZN4P_Grp.fpk:Graph/bg1.bmp is there, but its archive's prefix "
+                            "\"Graph/\" is written with '/'"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("make the archive again with --prefix 'Graph\\'"), std::string::npos) << r.output;
+}

@@ -257,6 +257,68 @@ std::pair<int32_t, int32_t> GameIndex::heldMedia() const {
     return {int32_t(seen[0].size()), int32_t(seen[1].size())};
 }
 
+namespace {
+
+std::string baseOf(std::string_view name) {
+    size_t slash = name.find_last_of("\\/");
+    std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return folded(std::string(gsx::withoutExtension(file)));
+}
+
+std::string slashed(std::string s) {
+    for (auto& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+}  // namespace
+
+std::string GameIndex::heldElsewhere(AskKind kind, const std::string& name) {
+    if (!held_) {
+        held_.emplace();
+        for (int32_t i = 0; i < gMountedSlots; ++i) {
+            const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+            for (const ArchiveEntry& e : slot.entries) {
+                const std::string entry(FPKentryName(e));
+                const std::string archive = fs::path(slot.path).filename().string();
+                held_->push_back({archive + ":" + slashed(slot.prefix + entry), baseOf(entry), slot.prefix, {}});
+            }
+        }
+        const fs::path root(gModuleDir);
+        std::error_code ec;
+        size_t seen = 0;
+        for (auto f = fs::recursive_directory_iterator(root, ec);
+             !ec && f != fs::recursive_directory_iterator() && seen < 200000; f.increment(ec), ++seen) {
+            std::error_code k;
+            if (!f->is_regular_file(k)) continue;
+            const std::string rel = fs::relative(f->path(), root, k).generic_string();
+            held_->push_back({rel, baseOf(rel), {}, rel});
+        }
+    }
+    const std::string base = baseOf(name);
+    for (const Held& h : *held_) {
+        if (h.base != base) continue;
+        if (!h.prefix.empty() && h.prefix.find('/') != std::string::npos) {
+            std::string fixed = h.prefix;
+            while (!fixed.empty() && fixed.back() == '/') fixed.pop_back();
+            for (auto& c : fixed)
+                if (c == '/') c = '\\';
+            return "; " + h.shown + " is there, but its archive's prefix \"" + h.prefix +
+                   "\" is written with '/', which the file layer does not take for a folder: make the archive "
+                   "again with --prefix '" +
+                   fixed + "\\'";
+        }
+        if (!h.prefix.empty()) return "; the game holds " + h.shown + " (write its name as it is packed)";
+        if (kind == AskKind::Palette && !gsx::extensionOf(h.asLoaded).empty() && gsx::extensionOf(name).empty()) {
+            std::string rel = h.asLoaded;
+            if (rel.size() > 6 && gsx::equalsNoCase(std::string_view(rel).substr(0, 6), "Graph/")) rel = rel.substr(6);
+            return "; a palette is looked for by its name with its extension: write \"" + rel + "\"";
+        }
+        return "; the game holds " + h.shown;
+    }
+    return {};
+}
+
 std::vector<Shadowed> GameIndex::shadowed() {
     std::vector<Shadowed> out;
     const SYSquietMissing quiet;

@@ -13,6 +13,7 @@
 #include "common/cp932.h"
 #include "common/path.h"
 #include "flow_check.h"
+#include "text_check.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
@@ -140,11 +141,13 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
         for (auto& ch : m)
             if (ch == '\n') ch = ' ';
         say(line, m + hintFor(m));
+        said_.back().compileError = true;
         ++errors;
     };
     ctx.warningSink = [&](int32_t line, const std::string& msg) { warn(line, msg); };
     ctx.commandUseSink = [&](const ScrCommandUse& u) { uses.push_back(u); };
     SCRcompile(0, text, img, ctx);
+    checkText(text);
     checkUses(uses, img);
     words += wordsOfText(text);
     const PlacedLabels labels = labelsByLine(text);
@@ -238,6 +241,41 @@ void SourceReport::checkImage(const ScrImage& img) {
     print();
 }
 
+void SourceReport::checkText(const std::string& text) {
+    for (const TextSlip& t : textSlips(text)) {
+        size_t dropped = 0;
+        if (t.replacesCompile) {
+            const auto gone = std::remove_if(said_.begin(), said_.end(), [&](const Said& s) {
+                return s.compileError && s.line == t.line && s.where.empty();
+            });
+            dropped = size_t(said_.end() - gone);
+            said_.erase(gone, said_.end());
+        }
+        if (t.changesName) changedNames_.insert(t.line);
+        if (dropped) {
+            errors -= int32_t(dropped) - 1;
+            say(t.line, "error: " + t.message);
+            said_.back().compileError = true;
+        } else {
+            warn(t.line, t.message);
+        }
+    }
+    // A file saved as UTF-8 is one slip, told once with what to do, not once a line.
+    const std::string utf8 = "warning: the line reads as UTF-8";
+    std::vector<size_t> lines;
+    for (size_t i = 0; i < said_.size(); ++i)
+        if (said_[i].text.rfind(utf8, 0) == 0) lines.push_back(i);
+    if (lines.size() > 0) {
+        Said& first = said_[lines.front()];
+        first.text = "warning: the script reads as UTF-8, not CP932 (Shift JIS), from here on (" +
+                     std::to_string(lines.size()) + " line" + (lines.size() == 1 ? "" : "s") +
+                     "): its text would show garbled; convert the file: iconv -f UTF-8 -t CP932 " + shown_ +
+                     " > converted.gks";
+        for (size_t k = lines.size(); k-- > 1;) said_.erase(said_.begin() + ptrdiff_t(lines[k]));
+        warnings -= int32_t(lines.size()) - 1;
+    }
+}
+
 void SourceReport::checkFlow(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, const PlaceOf& placeOf,
                              const std::vector<std::string>* wheres) {
     std::vector<FlowSlip> slips = blockSlips(uses, placeOf);
@@ -318,10 +356,12 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                 const ScriptLabels* labels = game_->labelsOf(a.module);
                 if (labels && !labels->has(labelKey(a.name)))
                     lack(u.line, "label " + q + " (" + a.command + "): script \"" + a.module + "\" has no such label");
+            } else if (where_.empty() && changedNames_.count(u.line)) {
+                continue;  // told with the name's own slip
             } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
                 // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
-                                 GameIndex::lookedFor(a.kind, a.name));
+                                 GameIndex::lookedFor(a.kind, a.name) + game_->heldElsewhere(a.kind, a.name));
             } else if (check_ && game_) {
                 if (const std::string why = game_->unusable(a.kind, a.name); !why.empty()) {
                     ++refused;

@@ -4,6 +4,7 @@
 // and the game does not hold.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,12 @@ private:
         int32_t line;
         std::string text;
         std::string where;  // in place of the line, where none is known
+        bool compileError = false;
     };
-    std::string where_;  // given to what is said meanwhile
+    // The slips of the source's text in place of what the compile said of them.
+    void checkText(const std::string& text);
+    std::set<int32_t> changedNames_;  // lines whose text names the compile changes
+    std::string where_;               // given to what is said meanwhile
     std::vector<Said> said_;
 
     std::string shown_;
