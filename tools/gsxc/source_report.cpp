@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -266,9 +267,19 @@ void SourceReport::checkText(const std::string& text) {
     for (size_t i = 0; i < said_.size(); ++i)
         if (said_[i].text.rfind(utf8, 0) == 0) lines.push_back(i);
     if (lines.size() > 0) {
+        // The compile tells the first lines and counts the rest.
+        size_t count = lines.size();
+        for (size_t i = 0; i < said_.size(); ++i) {
+            const std::string& t = said_[i].text;
+            if (t.rfind("warning: and ", 0) != 0 || t.find(" of text that is not CP932") == std::string::npos) continue;
+            count += size_t(std::atoi(t.c_str() + 13));
+            lines.push_back(i);
+            break;
+        }
+        std::sort(lines.begin(), lines.end());
         Said& first = said_[lines.front()];
         first.text = "warning: the script reads as UTF-8, not CP932 (Shift JIS), from here on (" +
-                     std::to_string(lines.size()) + " line" + (lines.size() == 1 ? "" : "s") +
+                     std::to_string(count) + " line" + (count == 1 ? "" : "s") +
                      "): its text would show garbled; convert the file: iconv -f UTF-8 -t CP932 " + shown_ +
                      " > converted.gks";
         for (size_t k = lines.size(); k-- > 1;) said_.erase(said_.begin() + ptrdiff_t(lines[k]));
