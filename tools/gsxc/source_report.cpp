@@ -14,6 +14,7 @@
 #include "common/cp932.h"
 #include "common/path.h"
 #include "flow_check.h"
+#include "range_check.h"
 #include "text_check.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
@@ -290,7 +291,7 @@ void SourceReport::checkText(const std::string& text) {
 void SourceReport::checkFlow(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, const PlaceOf& placeOf,
                              const std::vector<std::string>* wheres) {
     std::vector<FlowSlip> slips = blockSlips(uses, placeOf);
-    for (auto& more : {pageSlips(uses, labels, placeOf), taskReturnSlips(uses, labels, placeOf)})
+    for (auto& more : {pageSlips(uses, labels, placeOf), taskReturnSlips(uses, labels, placeOf), rangeSlips(uses)})
         slips.insert(slips.end(), more.begin(), more.end());
     for (const FlowSlip& f : slips) {
         where_ = wheres ? (*wheres)[f.use] : std::string();
