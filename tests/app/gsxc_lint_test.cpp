@@ -433,3 +433,26 @@ TEST(GsxcLint, AMissingFileHeldUnderAnotherPrefixSaysHowToPackIt) {
         << r.output;
     EXPECT_NE(r.output.find("make the archive again with --prefix 'Graph\\'"), std::string::npos) << r.output;
 }
+
+// A character menu whose flags ask for the system sounds needs them: each missing one is told
+// once, at the menu; held, none.
+TEST(GsxcLint, TheSystemSoundsAMenuAsksForAreLookedFor) {
+    for (const bool held : {false, true}) {
+        Game g;
+        g.file("Script/_system.gks", ":start\nMenu 2, 345, 0x808F, 36\nSMenu 2, 410, 0x01, 42\nGameEnd 0\n");
+        if (held)
+            for (const char* s : {"SEcmove", "SEok", "SEcancel"})
+                g.file(std::string("Sound/") + s + ".wav", testwavs::silentWav(64));
+        const auto r = g.check();
+        EXPECT_EQ(r.status, held ? 0 : 1) << r.output;
+        EXPECT_EQ(countOf(r.output, "missing sound"), held ? 0u : 4u) << r.output;
+        if (!held) {
+            for (const char* s : {"SEcmove", "SEok", "SEcancel"})
+                EXPECT_NE(r.output.find(std::string("Script/_system.gks:2: missing sound \"") + s + "\" (Menu)"),
+                          std::string::npos)
+                    << r.output;
+            EXPECT_NE(r.output.find("Script/_system.gks:3: missing sound \"SEcmove\" (SMenu)"), std::string::npos)
+                << r.output;
+        }
+    }
+}

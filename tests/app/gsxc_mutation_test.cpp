@@ -341,6 +341,8 @@ std::vector<Slip> slips() {
          1,
          ": warning: \\Name(: name 9 is outside 0 to 7",
          0},
+        {"missing cursor picture", {"CurCtrl 0, 0x101, \"FILE\""}, 0, ": missing picture \"FILE\" (CurCtrl)", 1},
+        {"missing glyph picture", {"FontCtrl 0, 0x200, 45, \"FILE\""}, 0, ": missing picture \"FILE\" (FontCtrl)", 1},
         {"unshowable picture",
          {"LoadPic 4, \"FILE\""},
          0,
