@@ -434,8 +434,9 @@ TEST(GsxcLint, AMissingFileHeldUnderAnotherPrefixSaysHowToPackIt) {
     EXPECT_NE(r.output.find("make the archive again with --prefix 'Graph\\'"), std::string::npos) << r.output;
 }
 
-// A character menu whose flags ask for the system sounds needs them: each missing one is told
-// once, at the menu; held, none.
+// A character menu whose flags ask for the system sounds plays them when the game holds them:
+// each one it lacks is noted once, at the menu (the engine's own files are optional, so the
+// game still checks clean); held, none.
 TEST(GsxcLint, TheSystemSoundsAMenuAsksForAreLookedFor) {
     for (const bool held : {false, true}) {
         Game g;
@@ -444,14 +445,19 @@ TEST(GsxcLint, TheSystemSoundsAMenuAsksForAreLookedFor) {
             for (const char* s : {"SEcmove", "SEok", "SEcancel"})
                 g.file(std::string("Sound/") + s + ".wav", testwavs::silentWav(64));
         const auto r = g.check();
-        EXPECT_EQ(r.status, held ? 0 : 1) << r.output;
-        EXPECT_EQ(countOf(r.output, "missing sound"), held ? 0u : 4u) << r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(countOf(r.output, ": note: "), held ? 0u : 4u) << r.output;
+        EXPECT_NE(r.output.find("0 warnings, nothing missing"), std::string::npos) << r.output;
         if (!held) {
             for (const char* s : {"SEcmove", "SEok", "SEcancel"})
-                EXPECT_NE(r.output.find(std::string("Script/_system.gks:2: missing sound \"") + s + "\" (Menu)"),
+                EXPECT_NE(r.output.find(std::string("Script/_system.gks:2: note: Menu's flags play the engine's system "
+                                                    "sound \"") +
+                                        s + "\", which the game does not hold"),
                           std::string::npos)
                     << r.output;
-            EXPECT_NE(r.output.find("Script/_system.gks:3: missing sound \"SEcmove\" (SMenu)"), std::string::npos)
+            EXPECT_NE(r.output.find("Script/_system.gks:3: note: SMenu's flags play the engine's system sound "
+                                    "\"SEcmove\""),
+                      std::string::npos)
                 << r.output;
         }
     }

@@ -131,14 +131,14 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
             if (!found && literalText(use, int32_t(i), label) && !label.empty())
                 out.push_back({AskKind::Label, label, "", false, std::string(cmd), false, int32_t(i), {}});
         }
-    // A character menu's flags ask for the engine's own system sounds (loaded at start, played
-    // by the menu): the move, the decision and the cancels.
+    // A character menu's flags ask for the engine's own system sounds (loaded at start if they
+    // are there, played by the menu): the move, the decision and the cancels.
     int32_t flags = 0;
     if ((cmd == "Menu" || cmd == "SMenu") && literalInt(use, 2, flags)) {
         const std::pair<uint32_t, const char*> sounds[] = {{0x1, "SEcmove"}, {0x2, "SEok"}, {0xA8, "SEcancel"}};
         for (const auto& [bits, name] : sounds)
             if (uint32_t(flags) & bits)
-                out.push_back({AskKind::Sound, name, "", false, std::string(cmd), false, 2, {}});
+                out.push_back({AskKind::Sound, name, "", false, std::string(cmd), false, 2, {}, true});
     }
     // The escapes name their files by number.
     int32_t a = 0, b = 0;

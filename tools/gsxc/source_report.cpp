@@ -370,6 +370,12 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                     lack(u.line, "label " + q + " (" + a.command + "): script \"" + a.module + "\" has no such label");
             } else if (where_.empty() && changedNames_.count(u.line)) {
                 continue;  // told with the name's own slip
+            } else if (a.optional) {
+                // The engine plays its own sounds only when the game holds them: told, not counted.
+                if (check_ && game_ && !game_->holds(a.kind, a.name))
+                    say(u.line, "note: " + a.command + "'s flags play the engine's system sound " + q +
+                                    ", which the game does not hold (no " + GameIndex::lookedFor(a.kind, a.name) +
+                                    "): the menu is silent there; add the file, or clear the flag");
             } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
                 // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
