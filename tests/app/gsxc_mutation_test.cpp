@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,11 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             g.labels[me].push_back(label);
             l.push_back(":" + label);
             l.push_back("LoadPic 1, \"" + std::string(pick(2) ? "bg" : "room") + "\"");
+            // The pictures the engine draws the cursor and the picture glyphs with.
+            if (m == 0 && b == 0) {
+                l.push_back("CurCtrl 0, 0x101, \"bg\"");
+                l.push_back("FontCtrl 0, 0x200, 45, \"room\"");
+            }
             // The FBX picture, and a name written with its folder and a '/'.
             if (b == 0 || pick(2)) l.push_back("LoadPic 5, \"ico\"");
             if (b == 0 || pick(2)) l.push_back("LoadPic 6, \"Graph/room\"");
@@ -556,3 +562,69 @@ TEST(GsxcMutation, EverySlipIsCaughtOnceAtItsLineAndNoValidGameIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The places and names of the pictures, sounds and music a report names: from the check's
+// "Script/NAME.gks:LINE: missing KIND "NAME"" lines, or the runtime's "...Load Error:[NAME]
+// not found, asked at NAME.gks:LINE". Separators as '/'.
+std::set<std::string> askedIn(const std::string& output, bool runtime) {
+    std::set<std::string> out;
+    for (std::string l : linesOf(output)) {
+        for (char& c : l)
+            if (c == '\\') c = '/';
+        std::string where, name;
+        if (runtime) {
+            const size_t open = l.find("Load Error:["), close = l.find("] not found, asked at ");
+            if (open == std::string::npos || close == std::string::npos) continue;
+            name = l.substr(open + 12, close - open - 12);
+            where = l.substr(close + 22);
+        } else {
+            const size_t colon = l.find(": missing ");
+            if (l.rfind("Script/", 0) != 0 || colon == std::string::npos) continue;
+            const size_t kind = colon + 10;
+            const bool media = l.compare(kind, 8, "picture ") == 0 || l.compare(kind, 6, "sound ") == 0 ||
+                               l.compare(kind, 6, "music ") == 0;
+            if (!media) continue;
+            const size_t q1 = l.find('"', kind), q2 = l.find('"', q1 + 1);
+            name = l.substr(q1 + 1, q2 - q1 - 1);
+            where = l.substr(7, colon - 7);
+        }
+        out.insert(where + " " + name);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The check and the runtime ask for the same files: a generated game with its pictures and
+// sounds taken away, checked, and played headless down every label of its story (a key
+// pressed for each page); every picture, sound and music the check says is missing, with its
+// script and line, is one the runtime looked for there, and no other. (Faces and voices are
+// left out: the runtime looks for them silently.)
+TEST(GsxcMutation, TheCheckAndTheRuntimeAskForTheSameFiles) {
+    std::string keys;
+    for (int f = 5; f < 1500; f += 8)
+        keys += std::to_string(f) + " key down 0x1C\n" + std::to_string(f + 2) + " key up 0x1C\n";
+    int games = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        if (seed % 4 >= 2) continue;  // the games whose scripts are all sources: the runtime names lines
+        SCOPED_TRACE("game " + std::to_string(seed));
+        testkit::TempDir d;
+        makeGame(d.path(), seed);
+        const fs::path game = d / "game";
+        for (const char* gone : {"Graph", "Sound", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk"}) fs::remove_all(game / gone);
+        const auto check = testkit::run(gsxc() + " --check " + q(game));
+        const std::set<std::string> checked = askedIn(check.output, false);
+        const testkit::GameRun played =
+            testkit::play(game, {.frames = 1500, .input = keys, .vars = false, .prefix = "GSX_DEBUG_OUT=1 "});
+        const std::set<std::string> asked = askedIn(played.output, true);
+        EXPECT_FALSE(checked.empty()) << check.output;
+        std::string both;
+        for (const std::string& s : checked) both += "  check: " + s + "\n";
+        for (const std::string& s : asked) both += "  runtime: " + s + "\n";
+        EXPECT_EQ(checked, asked) << both << played.output;
+        ++games;
+    }
+    EXPECT_EQ(games, 6);
+}
