@@ -628,3 +628,15 @@ TEST(GsxcMutation, TheCheckAndTheRuntimeAskForTheSameFiles) {
     }
     EXPECT_EQ(games, 6);
 }
+
+// Many more valid games, of every layout (loose, packed, shipped compiled), get no report.
+TEST(GsxcMutation, ThirtyTwoMoreValidGamesGetNoReport) {
+    for (uint32_t seed = 100; seed < 132; ++seed) {
+        SCOPED_TRACE("game " + std::to_string(seed));
+        testkit::TempDir d;
+        makeGame(d.path(), seed);
+        const auto r = testkit::run(gsxc() + " --check " + q(d / "game"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(reportsOf(r.output).empty()) << r.output;
+    }
+}
