@@ -109,7 +109,7 @@ int32_t wordsOfImage(const ScrImage& img) {
         if (t.kind != kTokCommand || t.code != out || SCRtag(run) != kTagString) continue;
         if (run.value < 0 || size_t(run.value) >= img.data.size()) continue;
         bool inWord = false;
-        for (const char* c = img.data.data() + run.value; *c && c < img.data.data() + img.data.size(); ++c) {
+        for (const char* c = img.data.data() + run.value; c < img.data.data() + img.data.size() && *c; ++c) {
             const bool blank = *c == ' ' || *c == '\t' || *c == '\r' || *c == '\n';
             if (!blank && !inWord) ++words;
             inWord = !blank;
