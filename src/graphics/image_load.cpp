@@ -212,35 +212,35 @@ bool DXGLpictureFitsMemory(int32_t width, int32_t height) {
     return int64_t(width) * int64_t(height) <= std::max<int64_t>(gCacheBudget, kPictureBytesFloor) / 4;
 }
 
-int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out,
-                          const char** why) {
-    out.reset();
+int32_t DXGLprobePicture(std::span<const uint8_t> bytes, PictureHeader& out, const char** why) {
+    out = PictureHeader{};
     const char* unused = nullptr;
     const char*& reason = why ? *why : unused;
     reason = nullptr;
     int32_t w = 0, h = 0;
-    const bool png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
+    out.png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
     // A PNG whose header does not read is damaged; it is never taken for a BMP.
-    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
+    if (!out.png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
         reason = "a damaged PNG picture (its header does not read)";
         return kPictureUnreadable;
     }
-    BmpInfo bmp;
-    if (!png && !DXGLbmpInfo(bytes, bmp)) {
+    if (!out.png && !DXGLbmpInfo(bytes, out.bmp)) {
         reason = "not a PNG or BMP picture the loader reads";
         return kPictureUnreadable;
     }
-    if (!png) {
-        w = bmp.width;
-        h = bmp.height;
+    if (!out.png) {
+        w = out.bmp.width;
+        h = out.bmp.height;
     }
+    out.width = w;
+    out.height = h;
     if (w <= 0 || h <= 0) {
         reason = "a picture of no size";
         return kPictureUnreadable;
     }
     // A header may declare any size: one the file cannot fill, or one past what the cache
     // may ever hold, is refused before its memory is taken.
-    if (png && !DXGLpngFitsData(bytes)) {
+    if (out.png && !DXGLpngFitsData(bytes)) {
         reason = "a PNG picture cut short (its data cannot fill the size its header gives)";
         return kPictureRefused;
     }
@@ -248,6 +248,19 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
         reason = "a picture too large for the memory pictures may take";
         return kPictureRefused;
     }
+    return kPictureMade;
+}
+
+int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out,
+                          const char** why) {
+    out.reset();
+    const char* unused = nullptr;
+    const char*& reason = why ? *why : unused;
+    PictureHeader head;
+    if (const int32_t kind = DXGLprobePicture(bytes, head, &reason); kind != kPictureMade) return kind;
+    const bool png = head.png;
+    const BmpInfo& bmp = head.bmp;
+    const int32_t w = head.width, h = head.height;
     out = DXGLcreateSurfRec(w, h, flags);
     if (!out) {
         reason = "no surface of its size could be made";

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "graphics/bmp.h"
+
 struct SurfRec;
 
 struct LoaderEntry {
@@ -54,6 +56,15 @@ constexpr int32_t kPictureUnreadable = 0;  // neither a PNG nor a readable BMP; 
 constexpr int32_t kPictureMade = 1;        // the pixels are in, or (no record) the surface could not be made
 constexpr int32_t kPictureRefused = 2;     // a size the data cannot fill or memory may not hold; nothing made
 constexpr int32_t kPictureFailed = 3;      // a PNG whose decode failed: a blank surface of its size
+// What the decoder reads of picture bytes before it makes anything.
+struct PictureHeader {
+    bool png = false;
+    int32_t width = 0, height = 0;
+    BmpInfo bmp;  // when not a PNG
+};
+// The decoder's verdict on the headers alone: kPictureUnreadable, kPictureRefused, or
+// kPictureMade when it would go on to make the surface; *why (when given) says what is wrong.
+int32_t DXGLprobePicture(std::span<const uint8_t> bytes, PictureHeader& out, const char** why = nullptr);
 // Decodes picture bytes into a fresh record of the given kind. A BMP of a depth without a
 // converter is made blank. When it makes no picture, *why (when given) says what is wrong with
 // the bytes, for an author.

@@ -38,6 +38,8 @@ TEST(GsxcCheck, AStringWhereANumberBelongsIsWarnedOf) {
         {"LoadPic 1, \"bg\"", ""},
         {"RegSetStr 100, 0, \"text\"", ""},
         {"FontCtrl 0, 0x112, 0, \"IPA\"", ""},
+        // A field's preset text.
+        {"IMMCtrl -1, 0x90, 0, \"\x96\xbc\x96\xb3\x82\xb5\"", ""},
     };
     for (const Case& c : cases) {
         testkit::TempDir d;

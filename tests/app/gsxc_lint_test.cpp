@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
 #include "gsxc_tool.h"
+#include "platform/files/fbx.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -100,9 +102,10 @@ TEST(GsxcLint, ATwiceDefinedLabelOrPageIsWarnedOfAtTheLaterOne) {
     } cases[] = {
         {":start\nJump \"go\"\n:go\nWait 1\n:GO\nWait 2\n", ":go\nReturn\n",
          "Script/_system.gks:5: warning: label \"GO\" is defined again (first at line 3)"},
-        {":start\nIPageStart 5\nWait 1\nIPageStart 6\nExtCall \"more\", \"go\"\nJump \"start\"\n",
-         ":go\nIPageStart 7\nIPageStart 5\nReturn\n",
-         "Script/more.gks:3: warning: page 5 is started again (first at Script/_system.gks:2)"},
+        {":start\nIPageStart 5\nWait 1\nIPageEnd 2\nIPageStart 6\nIPageEnd 2\nExtCall \"more\", \"go\"\nJump "
+         "\"start\"\n",
+         ":go\nIPageStart 7\nIPageEnd 2\nIPageStart 5\nIPageEnd 2\nReturn\n",
+         "Script/more.gks:4: warning: page 5 is started again (first at Script/_system.gks:2)"},
     };
     for (const Case& c : cases) {
         Game g;
@@ -177,25 +180,34 @@ TEST(GsxcLint, ALooseFileAnArchiveShadowsIsWarnedOf) {
     }
 }
 
-// The check ends with what an author likes to know of the game.
+// The check ends with what an author likes to know of the game, on standard output (the
+// reports go to standard error), the same whether the game ships its sources or only its
+// compiled scripts; the files held are counted apart from the names asked for.
 TEST(GsxcLint, TheSummaryCountsWhatTheGameHolds) {
-    Game g;
-    g.file(
-        "Script/_system.gks",
-        ":start\nLoadPic 1, \"bg\"\nLoadPic 2, \"BG\"\nIPageStart 1\n{2\n\\eaHello there, \\Voice(0, 1, 1, 100)you.\n}\n"
-        "ISelStart 10, 0\n{10\nYes.\n}\nISelEnd\nExtCall \"more\", \"go\"\n");
-    g.file("Script/more.gks",
-           ":go\nIPageStart 2\nPcmPlay 2, \"se\", -1, -1, 100, 100\nMPlay 3, \"tune\", 0, -1, 100, 100\n");
-    g.file("Graph/bg.bmp", testpics::bmp24(4, 4, 0x20));
-    g.file("Sound/se.wav", testwavs::silentWav(64));
-    g.file("Sound/tune.wav", testwavs::silentWav(64));
-    g.file("Sound/01_00001.wav", testwavs::silentWav(64));
-    const auto r = g.check();
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("gsxc --check: the game has 2 scripts, 2 pages, 1 choice, 4 words of text, 1 picture, "
-                            "2 sounds or music, 1 voice line\n"),
-              std::string::npos)
-        << r.output;
+    for (const bool compiled : {false, true}) {
+        SCOPED_TRACE(compiled ? "shipped compiled" : "sources");
+        Game g;
+        g.file("Script/_system.gks",
+               ":start\nLoadPic 1, \"bg\"\nLoadPic 2, \"BG\"\nIPageStart 1\n{2\n\\eaHello there, \\Voice(0, 1, 1, "
+               "100)you.\n}\nIPageEnd 2\nISelStart 10, 0\n{10\nYes.\n}\nISelEnd\nExtCall \"more\", \"go\"\n");
+        g.file(
+            "Script/more.gks",
+            ":go\nIPageStart 2\nPcmPlay 2, \"se\", -1, -1, 100, 100\nMPlay 3, \"tune\", 0, -1, 100, 100\nIPageEnd 2\n");
+        g.file("Graph/bg.bmp", testpics::bmp24(4, 4, 0x20));
+        g.file("Graph/unused.bmp", testpics::bmp24(4, 4, 0x20));
+        g.file("Sound/se.wav", testwavs::silentWav(64));
+        g.file("Sound/tune.wav", testwavs::silentWav(64));
+        g.file("Sound/01_00001.wav", testwavs::silentWav(64));
+        if (compiled) g.shipCompiled(false);
+        const auto out = testkit::run(gsxc() + " --check " + q(g.dir) + " 2>/dev/null");
+        EXPECT_EQ(out.status, 0) << out.output;
+        EXPECT_EQ(out.output,
+                  "gsxc --check: the game has 2 scripts, 2 pages, 1 choice, 4 words of text, 1 picture, "
+                  "2 sounds or music, 1 voice line asked for; it holds 2 picture files and 3 sound files\n"
+                  "gsxc --check: 2 scripts, 7 names asked for, 0 errors, 0 warnings, nothing missing\n");
+        const auto err = testkit::run(gsxc() + " --check " + q(g.dir) + " >/dev/null");
+        EXPECT_EQ(err.output, "");
+    }
 }
 
 // A variable written without its "@" is one slip: one error, with the hint, and the rest of
@@ -267,6 +279,11 @@ TEST(GsxcLint, AScriptShippedOnlyCompiledIsChecked) {
 
 // A file that is there but that the runtime would refuse is reported with why; the same
 // names as files it takes give nothing.
+std::string fbxOf(const std::string& bytes) {
+    const std::vector<uint8_t> f = FBXencode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "PNG");
+    return std::string(f.begin(), f.end());
+}
+
 TEST(GsxcLint, AFileTheRuntimeCannotPlayOrShowIsReportedWithWhy) {
     const std::string adpcm = [] {
         std::string w = testwavs::silentWav(64);
@@ -289,7 +306,13 @@ TEST(GsxcLint, AFileTheRuntimeCannotPlayOrShowIsReportedWithWhy) {
         {"Sound/se.ogg", "not ogg", "Sound/se.ogg is not an Ogg file"},
         {"Graph/pic.png", "not png", "Graph/pic.png is not a PNG picture"},
         {"Graph/pic.bmp", "BMxxxx", "Graph/pic.bmp is not a BMP picture the loader reads"},
-        {"Graph/pic.dds", "XXXX", "Graph/pic.dds is not a DDS picture"},
+        // The loader decodes PNG and BMP only, whatever the name's extension.
+        {"Graph/pic.dds", "DDS XXXX", "Graph/pic.dds is a DDS file, which the loader does not decode"},
+        // An FBX is read as the file layer unpacks it.
+        {"Graph/pic.FBX", fbxOf(testpics::png24(4, 4, [](int32_t, int32_t) { return 0x102030u; })), ""},
+        {"Graph/pic.FBX", fbxOf(testpics::bmp24(4, 4, 0x20)), ""},
+        {"Graph/pic.FBX", fbxOf("not a picture"), "Graph/pic.FBX is an FBX file that unpacks to neither"},
+        {"Graph/pic.FBX", "FBX but not packed", "Graph/pic.FBX is not an FBX file the file layer unpacks"},
         {"Sound/se.wav", testwavs::silentWav(64), ""},
         {"Graph/pic.bmp", testpics::bmp24(4, 4, 0x20), ""},
         {"Graph/pic.png", testpics::png24(4, 4, [](int32_t, int32_t) { return 0x102030u; }), ""},
@@ -355,3 +378,87 @@ TEST(GsxcLint, AMovieFfmpegCannotOpenIsReported) {
 }
 
 }  // namespace
+
+// Blocks, pages and tasks an honest game writes get no report: a page ended on both ways of
+// a block, a page whose skip target lies inside it, a routine called inside a page, a task
+// that loops or stops itself.
+TEST(GsxcLint, WellFormedBlocksPagesAndTasksAreNotReported) {
+    const char* scripts[] = {
+        ":start\nIf2 @1 == 1\nIPageStart 1\nIPageEnd 2\nElse\nIPageStart 2\nIPageEnd 2\nEndIf\nGameEnd 0\n",
+        ":start\nIPageStart 1\nIf @1 > 0 \"skip\"\nCall \"layout\"\n{2\nHi.\n}\n:skip\nIPageEnd 2\nGameEnd 0\n"
+        ":layout\nWait 1\nReturn\n",
+        ":start\nSwitch @1\nCase 1\nIPageStart 1\nIPageEnd 2\nBreak 0\nCase 2\nWait 1\nEndSwitch\nGameEnd 0\n",
+        ":start\nCAnime 10, \"spin\"\nCAnime 11, \"once\"\nGameEnd 0\n:spin\nWait 1\nJump \"spin\"\n"
+        ":once\nWait 1\nCAStop -1\n",
+    };
+    for (const char* text : scripts) {
+        Game g;
+        g.file("Script/_system.gks", text);
+        const auto r = g.check();
+        EXPECT_EQ(r.status, 0) << text << "\n" << r.output;
+        EXPECT_EQ(countOf(r.output, "warning: "), 0u) << text << "\n" << r.output;
+    }
+}
+
+// A script saved as UTF-8 is told once, with how to convert it, not once a line.
+TEST(GsxcLint, AScriptSavedAsUtf8IsToldOnceWithHowToConvert) {
+    Game g;
+    g.file("Script/_system.gks",
+           ":start\nIPageStart 1\n{2\n\xe5\xba\xad\xe3\x81\xb8\n\xe8\xa1\x8c\xe3\x81\x93\xe3\x81\x86\n}\nIPageEnd "
+           "2\nGameEnd 0\n");
+    const auto r = g.check();
+    EXPECT_EQ(countOf(r.output, "warning: "), 1u) << r.output;
+    EXPECT_NE(r.output.find("Script/_system.gks:4: warning: the script reads as UTF-8, not CP932 (Shift JIS), from "
+                            "here on (2 lines)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("iconv -f UTF-8 -t CP932"), std::string::npos) << r.output;
+}
+
+// A picture the loader does not find under its name is looked for elsewhere in the game: an
+// archive packed with a prefix written with '/' is named with the prefix to give it.
+TEST(GsxcLint, AMissingFileHeldUnderAnotherPrefixSaysHowToPackIt) {
+    Game g;
+    g.file("Script/_system.gks", ":start\nLoadPic 1, \"bg1\"\nGameEnd 0\n");
+    testkit::writeFile(g.d / "pics" / "bg1.bmp", testpics::bmp24(4, 4, 0x20));
+    const auto p =
+        testkit::run(gsxctest::gsxpack() + q(g.dir / "ZN4P_Grp.fpk") + " --prefix 'Graph/' " + q(g.d / "pics"));
+    ASSERT_EQ(p.status, 0) << p.output;
+    const auto r = g.check();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Script/_system.gks:2: missing picture \"bg1\" (LoadPic): the game has no Graph/bg1 as "
+                            ".png, .bmp, .dds or .FBX; ZN4P_Grp.fpk:Graph/bg1.bmp is there, but its archive's prefix "
+                            "\"Graph/\" is written with '/'"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("make the archive again with --prefix 'Graph\\'"), std::string::npos) << r.output;
+}
+
+// A character menu whose flags ask for the system sounds plays them when the game holds them:
+// each one it lacks is noted once, at the menu (the engine's own files are optional, so the
+// game still checks clean); held, none.
+TEST(GsxcLint, TheSystemSoundsAMenuAsksForAreLookedFor) {
+    for (const bool held : {false, true}) {
+        Game g;
+        g.file("Script/_system.gks", ":start\nMenu 2, 345, 0x808F, 36\nSMenu 2, 410, 0x01, 42\nGameEnd 0\n");
+        if (held)
+            for (const char* s : {"SEcmove", "SEok", "SEcancel"})
+                g.file(std::string("Sound/") + s + ".wav", testwavs::silentWav(64));
+        const auto r = g.check();
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(countOf(r.output, ": note: "), held ? 0u : 4u) << r.output;
+        EXPECT_NE(r.output.find("0 warnings, nothing missing"), std::string::npos) << r.output;
+        if (!held) {
+            for (const char* s : {"SEcmove", "SEok", "SEcancel"})
+                EXPECT_NE(r.output.find(std::string("Script/_system.gks:2: note: Menu's flags play the engine's system "
+                                                    "sound \"") +
+                                        s + "\", which the game does not hold"),
+                          std::string::npos)
+                    << r.output;
+            EXPECT_NE(r.output.find("Script/_system.gks:3: note: SMenu's flags play the engine's system sound "
+                                    "\"SEcmove\""),
+                      std::string::npos)
+                << r.output;
+        }
+    }
+}

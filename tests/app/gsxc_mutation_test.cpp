@@ -1,5 +1,6 @@
-// gsxc --check over generated valid games (pictures and sounds packed in archives in some,
-// a script shipped only compiled, loose or packed, in others) and the demo: each valid game
+// gsxc --check over generated valid games (pictures, one of them FBX and one named with its
+// folder, and sounds packed in archives in some, a script shipped only compiled, loose or
+// packed, in others; character tasks that loop) and the demo: each valid game
 // gets no report at all, and each kind of slip, put at a random statement of a random source
 // (and of the compiled script's source before it is compiled), gets exactly one report, at
 // that file and line (or label), with the exit status of its kind.
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
 #include "gsxc_tool.h"
+#include "platform/files/fbx.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -91,6 +94,10 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
     const fs::path media = dir / "media";
     for (const char* p : {"bg", "room", "face01"})
         testkit::writeFile(media / "Graph" / (std::string(p) + ".bmp"), testpics::bmp24(8, 8, 0x30));
+    // A picture packed as FBX, as gsxpack fbx makes one: a PNG inside.
+    const std::string png = testpics::png24(8, 8, [](int32_t x, int32_t) { return 0x102030u + uint32_t(x); });
+    const std::vector<uint8_t> fbx = FBXencode({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, "PNG");
+    testkit::writeFile(media / "Graph" / "ico.FBX", std::string(fbx.begin(), fbx.end()));
     for (const char* s : {"se", "tune", "01_00001", "01_00002"})
         testkit::writeFile(media / "Sound" / (std::string(s) + ".wav"), testwavs::silentWav(64));
     for (size_t m = 0; m < names.size(); ++m) {
@@ -102,6 +109,14 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             g.labels[me].push_back(label);
             l.push_back(":" + label);
             l.push_back("LoadPic 1, \"" + std::string(pick(2) ? "bg" : "room") + "\"");
+            // The pictures the engine draws the cursor and the picture glyphs with.
+            if (m == 0 && b == 0) {
+                l.push_back("CurCtrl 0, 0x101, \"bg\"");
+                l.push_back("FontCtrl 0, 0x200, 45, \"room\"");
+            }
+            // The FBX picture, and a name written with its folder and a '/'.
+            if (b == 0 || pick(2)) l.push_back("LoadPic 5, \"ico\"");
+            if (b == 0 || pick(2)) l.push_back("LoadPic 6, \"Graph/room\"");
             l.push_back("PcmPlay 2, \"se\", -1, -1, 100, 100");
             if (pick(2)) l.push_back("MPlay 3, \"tune\", 0, -1, 100, 100");
             l.push_back("@" + std::to_string(1000 + pick(100)) + " = " + std::to_string(pick(50)));
@@ -110,16 +125,20 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             l.push_back("\\Face(1, 0)\\Voice(0, 1, " + std::to_string(1 + pick(2)) + ", 100)Some words here.");
             l.push_back("}");
             l.push_back("IPageEnd 2");
-            if (b > 0) l.push_back("CAnime 90, \"" + g.labels[me][0] + "\"");
+            if (b > 0) l.push_back("CAnime 90, \"" + me + "_task\"");
             l.push_back("Wait 1");
         }
         // Calls into every other script, and tasks there.
         if (m == 0)
             for (size_t o = 1; o < names.size(); ++o) {
                 l.push_back("ExtCall \"" + names[o] + "\", \"" + names[o] + "_l0\"");
-                l.push_back("CExtAnime 91, \"" + names[o] + "\", \"" + names[o] + "_l1\"");
+                l.push_back("CExtAnime 91, \"" + names[o] + "\", \"" + names[o] + "_task\"");
             }
         l.push_back(m == 0 ? "GameEnd 0" : "Return");
+        // The character tasks' label: a loop, as a task is no call to return from.
+        l.push_back(":" + me + "_task");
+        l.push_back("Wait 1");
+        l.push_back("Jump \"" + me + "_task\"");
         testkit::writeFile(dir / "game" / "Script" / (me + ".gks"), joined(l));
     }
     const std::string pack = gsxctest::gsxpack();
@@ -155,9 +174,11 @@ struct Slip {
     size_t reported;
     const char* says;
     int status;
-    const char* file = nullptr;  // written as FILE under the game, when the slip needs it
-    bool startPath = false;      // put on the start script's way down from its first label
-    bool inSourceOnly = false;   // told by the compiler alone, so not of a compiled script
+    const char* file = nullptr;      // written as FILE under the game, when the slip needs it
+    bool startPath = false;          // put on the start script's way down from its first label
+    bool inSourceOnly = false;       // told by the compiler alone, so not of a compiled script
+    bool outsidePage = false;        // put where no page is open, in a block of the story (not a task's)
+    const char* placedBy = nullptr;  // in a compiled script, the label placing the report (else the one before)
 };
 
 std::vector<Slip> slips() {
@@ -183,7 +204,15 @@ std::vector<Slip> slips() {
         {"missing script", {"ExtJump \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (ExtJump)", 1},
         {"missing task script", {"CExtAnime 93, \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (CExtAnime)", 1},
         {"label defined twice", {":LABEL"}, 0, ": warning: label \"LABEL\" is defined again", 0},
-        {"page started twice", {"IPageStart PAGE"}, 0, ": warning: page PAGE is started again", 0},
+        {"page started twice",
+         {"IPageStart PAGE", "IPageEnd 2"},
+         0,
+         ": warning: page PAGE is started again",
+         0,
+         nullptr,
+         false,
+         false,
+         true},
         {"variable outside the table", {"@5000 = 1"}, 0, ": warning: variable @5000 is outside", 0},
         {"number where a name belongs", {"LoadPic 4, 4321"}, 0, ": warning: LoadPic: argument 2 is a number", 0},
         {"string where a number belongs",
@@ -215,7 +244,111 @@ std::vector<Slip> slips() {
          "cannot be played or shown: Movie/FILE.MPG is a movie FFmpeg cannot open",
          1,
          "Movie/FILE.mpg"},
-        {"return with no call", {"Return"}, 0, ": warning: Return with no call to go back to", 0, nullptr, true},
+        {"return with no call",
+         {"Return"},
+         0,
+         ": warning: Return with no call to go back to",
+         0,
+         nullptr,
+         true,
+         false,
+         true},
+        {"If2 without EndIf", {"If2 @1 == 1", "Wait 1"}, 0, ": warning: If2 with no EndIf", 0},
+        {"Else with no If2", {"Else"}, 0, ": warning: Else with no If2 open", 0},
+        {"EndIf with no If2", {"EndIf"}, 0, ": warning: EndIf with no If2 open", 0},
+        {"Case with no Switch", {"Case 1"}, 0, ": warning: Case with no Switch open", 0},
+        {"Switch without EndSwitch", {"Switch @1", "Case 1", "Wait 1"}, 0, ": warning: Switch with no EndSwitch", 0},
+        {"EndSwitch with no Switch", {"EndSwitch"}, 0, ": warning: EndSwitch with no Switch open", 0},
+        {"page never ended",
+         {"IPageStart NUM"},
+         0,
+         ": warning: this page is never ended",
+         0,
+         nullptr,
+         false,
+         false,
+         true},
+        {"page end with no page",
+         {"IPageEnd 2"},
+         0,
+         ": warning: IPageEnd with no page started",
+         0,
+         nullptr,
+         false,
+         false,
+         true},
+        {"return in a character task",
+         {"CAnime 94, \"FILE\"", "Jump \"FILEj\"", ":FILE", "Wait 1", "Return", ":FILEj"},
+         4,
+         ": warning: Return in the character task CAnime starts at",
+         0,
+         nullptr,
+         false,
+         false,
+         false,
+         "FILE"},
+        {"misspelled escape",
+         {"{2", "\\Fase(1, 0)Hi.", "}"},
+         1,
+         ": warning: \\Fase( is no escape: the runtime takes it for text; did you mean \\Face(?",
+         0,
+         nullptr,
+         false,
+         true},
+        {"misspelled escape taken for a shorter one",
+         {"{2", "\\Nmae(0, 1)Hi.", "}"},
+         1,
+         ": warning: \\Nmae( is no escape: the runtime takes \"\\n\" and the rest for text; did you mean \\Name(?",
+         0,
+         nullptr,
+         false,
+         true},
+        {"misspelled escape the compile refuses",
+         {"{2", "\\Voise(0, 1, 1, 100)Hi.", "}"},
+         1,
+         ": error: \\Voise( is no escape",
+         1,
+         nullptr,
+         false,
+         true},
+        {"escape not closed",
+         {"{2", "\\R(\"FILE\", \"b\"Hi.", "}"},
+         1,
+         ": error: \\R( is not closed",
+         1,
+         nullptr,
+         false,
+         true},
+        {"lone backslash in a name",
+         {"PcmPlay 2, \"Sound\\FILE\", -1, -1, 100, 100"},
+         0,
+         ": warning: a lone backslash in \"Sound\\FILE\"",
+         0,
+         nullptr,
+         false,
+         true},
+        {"palette without its extension",
+         {"PalLoad 30, \"FILE\", 0"},
+         0,
+         "a palette is looked for by its name with its extension: write \"FILE.pal\"",
+         1,
+         "Graph/FILE.pal"},
+        {"sound channel outside the channels", {"PcmStop 40"}, 0, ": warning: PcmStop: channel 40 is outside", 0},
+        {"save slot outside the slots", {"ISave 300"}, 0, ": warning: ISave: save slot 300 is outside", 0},
+        {"character outside the characters", {"CShow 5000, 1"}, 0, ": warning: CShow: character 5000 is outside", 0},
+        {"surface outside the surfaces", {"SMake 1200, 8, 8, 0"}, 0, ": warning: SMake: surface 1200 is outside", 0},
+        {"palette entries outside the table",
+         {"PalAlloc 31, 8", "PalGet 31, 6, 4, 1000"},
+         1,
+         ": warning: PalGet: entries 6 to 9 of palette table 31",
+         0},
+        {"speaker's name outside the names",
+         {"{2", "\\Name(9, 1)x.", "}"},
+         1,
+         ": warning: \\Name(: name 9 is outside 0 to 7",
+         0},
+        {"missing cursor picture", {"CurCtrl 0, 0x101, \"FILE\""}, 0, ": missing picture \"FILE\" (CurCtrl)", 1},
+        {"missing glyph picture", {"FontCtrl 0, 0x200, 45, \"FILE\""}, 0, ": missing picture \"FILE\" (FontCtrl)", 1},
         {"unshowable picture",
          {"LoadPic 4, \"FILE\""},
          0,
@@ -248,6 +381,32 @@ std::vector<size_t> statementLines(const std::vector<std::string>& lines) {
         if (c == ':') labelled = true;
         if (c == '{' && l.find('}') == std::string::npos) inBlock = true;
     }
+    return out;
+}
+
+// Of those, the ones where no page is open, in a labelled block of the story (one that starts
+// a page: not a task's, not a menu's), not after the end of a way down (where nothing reaches).
+std::vector<size_t> outsidePageLines(const std::vector<std::string>& lines, const std::vector<size_t>& spots) {
+    std::vector<bool> story(lines.size(), false);
+    for (size_t i = 0, from = 0; i <= lines.size(); ++i) {
+        if (i < lines.size() && !(lines[i].rfind(":", 0) == 0)) continue;
+        bool pages = false;
+        for (size_t j = from; j < i; ++j) pages = pages || lines[j].rfind("IPageStart ", 0) == 0;
+        for (size_t j = from; j < i; ++j) story[j] = pages;
+        from = i;
+    }
+    std::vector<bool> ok(lines.size(), false);
+    bool open = false, left = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        ok[i] = !open && !left && story[i] && l.rfind(":", 0) != 0;
+        left = l.rfind("GameEnd", 0) == 0 || l.rfind("Return", 0) == 0 || l.rfind("Jump", 0) == 0;
+        if (l.rfind("IPageStart ", 0) == 0) open = true;
+        if (l.rfind("IPageEnd", 0) == 0) open = false;
+    }
+    std::vector<size_t> out;
+    for (size_t s : spots)
+        if (ok[s]) out.push_back(s);
     return out;
 }
 
@@ -299,13 +458,20 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         testkit::TempDir copy;
         const fs::path g = copy / "game";
         fs::copy(game, g, fs::copy_options::recursive);
-        const std::string module = intoCompiled  ? compiled->name
-                                   : s.startPath ? "_system"
-                                                 : sources[rng() % sources.size()];
-        const fs::path src = g / "Script" / (module + ".gks");
-        std::vector<std::string> lines = linesOf(intoCompiled ? compiled->source : testkit::readFile(src));
-        std::vector<size_t> spots = statementLines(lines);
-        if (s.startPath) spots = startPathLines(lines, spots);
+        // A random source, or the next that has a place for the slip.
+        const size_t first = rng() % sources.size();
+        std::string module;
+        fs::path src;
+        std::vector<std::string> lines;
+        std::vector<size_t> spots;
+        for (size_t k = 0; k < sources.size() && spots.empty(); ++k) {
+            module = intoCompiled ? compiled->name : s.startPath ? "_system" : sources[(first + k) % sources.size()];
+            src = g / "Script" / (module + ".gks");
+            lines = linesOf(intoCompiled ? compiled->source : testkit::readFile(src));
+            spots = statementLines(lines);
+            if (s.startPath) spots = startPathLines(lines, spots);
+            if (s.outsidePage) spots = outsidePageLines(lines, spots);
+        }
         if (spots.empty()) return;
         const size_t at = spots[rng() % spots.size()];
         // The names the slip's lines need.
@@ -320,8 +486,9 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         const std::string other = others[rng() % others.size()];
         std::vector<std::string> put;
         for (const std::string& l : s.lines)
-            put.push_back(
-                replaced(replaced(replaced(replaced(l, "FILE", file), "OTHER", other), "LABEL", label), "PAGE", page));
+            put.push_back(replaced(
+                replaced(replaced(replaced(replaced(l, "FILE", file), "OTHER", other), "LABEL", label), "PAGE", page),
+                "NUM", std::to_string(70000 + n)));
         lines.insert(lines.begin() + ptrdiff_t(at), put.begin(), put.end());
         testkit::writeFile(src, joined(lines));
         if (intoCompiled) shipCompiled(g, module, compiled->packed);
@@ -332,10 +499,11 @@ void mutate(const fs::path& game, const std::vector<std::string>& sources, const
         const auto r = testkit::run(gsxc() + " --check " + q(g));
         const std::vector<std::string> reports = reportsOf(r.output);
         // A compiled script's report is placed by the label before it.
+        const std::string by = s.placedBy ? replaced(s.placedBy, "FILE", file) : label;
         const std::string place = !intoCompiled
                                       ? "Script/" + module + ".gks:" + std::to_string(at + 1 + s.reported) + ":"
-                                  : compiled->packed ? "ZN4P_Sys.fpk:ScrBin\\" + module + ".gkx:" + label + "+"
-                                                     : "ScrBin/" + module + ".gkx:" + label + "+";
+                                  : compiled->packed ? "ZN4P_Sys.fpk:ScrBin\\" + module + ".gkx:" + by + "+"
+                                                     : "ScrBin/" + module + ".gkx:" + by + "+";
         const std::string says = replaced(replaced(replaced(s.says, "FILE", file), "LABEL", label), "PAGE", page);
         const std::string kind = std::string(s.kind) + (intoCompiled ? " (in a compiled script)" : "");
         ++tally.tried[kind];
@@ -394,3 +562,81 @@ TEST(GsxcMutation, EverySlipIsCaughtOnceAtItsLineAndNoValidGameIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The places and names of the pictures, sounds and music a report names: from the check's
+// "Script/NAME.gks:LINE: missing KIND "NAME"" lines, or the runtime's "...Load Error:[NAME]
+// not found, asked at NAME.gks:LINE". Separators as '/'.
+std::set<std::string> askedIn(const std::string& output, bool runtime) {
+    std::set<std::string> out;
+    for (std::string l : linesOf(output)) {
+        for (char& c : l)
+            if (c == '\\') c = '/';
+        std::string where, name;
+        if (runtime) {
+            const size_t open = l.find("Load Error:["), close = l.find("] not found, asked at ");
+            if (open == std::string::npos || close == std::string::npos) continue;
+            name = l.substr(open + 12, close - open - 12);
+            where = l.substr(close + 22);
+        } else {
+            const size_t colon = l.find(": missing ");
+            if (l.rfind("Script/", 0) != 0 || colon == std::string::npos) continue;
+            const size_t kind = colon + 10;
+            const bool media = l.compare(kind, 8, "picture ") == 0 || l.compare(kind, 6, "sound ") == 0 ||
+                               l.compare(kind, 6, "music ") == 0;
+            if (!media) continue;
+            const size_t q1 = l.find('"', kind), q2 = l.find('"', q1 + 1);
+            name = l.substr(q1 + 1, q2 - q1 - 1);
+            where = l.substr(7, colon - 7);
+        }
+        out.insert(where + " " + name);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The check and the runtime ask for the same files: a generated game with its pictures and
+// sounds taken away, checked, and played headless down every label of its story (a key
+// pressed for each page); every picture, sound and music the check says is missing, with its
+// script and line, is one the runtime looked for there, and no other. (Faces and voices are
+// left out: the runtime looks for them silently.)
+TEST(GsxcMutation, TheCheckAndTheRuntimeAskForTheSameFiles) {
+    std::string keys;
+    for (int f = 5; f < 1500; f += 8)
+        keys += std::to_string(f) + " key down 0x1C\n" + std::to_string(f + 2) + " key up 0x1C\n";
+    int games = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        if (seed % 4 >= 2) continue;  // the games whose scripts are all sources: the runtime names lines
+        SCOPED_TRACE("game " + std::to_string(seed));
+        testkit::TempDir d;
+        makeGame(d.path(), seed);
+        const fs::path game = d / "game";
+        for (const char* gone : {"Graph", "Sound", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk"}) fs::remove_all(game / gone);
+        const auto check = testkit::run(gsxc() + " --check " + q(game));
+        const std::set<std::string> checked = askedIn(check.output, false);
+        const testkit::GameRun played =
+            testkit::play(game, {.frames = 1500, .input = keys, .vars = false, .prefix = "GSX_DEBUG_OUT=1 "});
+        const std::set<std::string> asked = askedIn(played.output, true);
+        EXPECT_FALSE(checked.empty()) << check.output;
+        std::string both;
+        for (const std::string& s : checked) both += "  check: " + s + "\n";
+        for (const std::string& s : asked) both += "  runtime: " + s + "\n";
+        EXPECT_EQ(checked, asked) << both << played.output;
+        ++games;
+    }
+    EXPECT_EQ(games, 6);
+}
+
+// Many more valid games, of every layout (loose, packed, shipped compiled), get no report.
+TEST(GsxcMutation, ThirtyTwoMoreValidGamesGetNoReport) {
+    for (uint32_t seed = 100; seed < 132; ++seed) {
+        SCOPED_TRACE("game " + std::to_string(seed));
+        testkit::TempDir d;
+        makeGame(d.path(), seed);
+        const auto r = testkit::run(gsxc() + " --check " + q(d / "game"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(reportsOf(r.output).empty()) << r.output;
+    }
+}

@@ -116,7 +116,7 @@ TEST(Tools, GsxcWarnsOfTextThatIsNotCp932AndOfABlockLeftOpen) {
     }
 }
 
-// A whole file of UTF-8 text is warned of line by line for its first ten lines, then once.
+// A whole file of UTF-8 text is warned of once, its lines counted, with how to convert it.
 TEST(Tools, GsxcCountsTheLinesNotCp932PastTheFirstTen) {
     testkit::TempDir d;
     std::string source = ":start\n{2\n";
@@ -124,10 +124,13 @@ TEST(Tools, GsxcCountsTheLinesNotCp932PastTheFirstTen) {
     testkit::writeFile(d / "a.gks", source + "}\n");
     const auto r = testkit::run(tool("gsxc") + " " + q(d / "a.gks"));
     EXPECT_EQ(r.status, 0) << r.output;
-    for (int line = 3; line <= 12; ++line)
-        EXPECT_NE(r.output.find("a.gks:" + std::to_string(line) + ": warning:"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("a.gks:13: warning: and 4 more lines"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("a.gks:14:"), std::string::npos) << r.output;
+    // Text that reads as UTF-8 is one slip of the file, told once with all its lines counted.
+    EXPECT_NE(r.output.find("a.gks:3: warning: the script reads as UTF-8, not CP932 (Shift JIS), from here on (14 "
+                            "lines)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("a.gks:4:"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("a.gks:13:"), std::string::npos) << r.output;
 }
 
 // gsxc writes where the runtime reads: a source in a game folder's Script/ (or a folder under it)

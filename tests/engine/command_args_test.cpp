@@ -53,10 +53,21 @@ std::string probe(int32_t index) {
     const int32_t count = std::min(e.most == 999 ? kMaxProbed : e.most, kMaxProbed);
     if (count <= 0) return "";
     static int32_t (*const kValues[])(int32_t) = {
-        [](int32_t) { return 0; },     [](int32_t) { return 1; },     [](int32_t) { return 2; },
-        [](int32_t) { return 3; },     [](int32_t) { return -1; },    [](int32_t) { return 0x100; },
-        [](int32_t) { return 0x101; }, [](int32_t) { return 0x200; }, [](int32_t i) { return i; },
-        [](int32_t) { return 128; },   [](int32_t) { return 16; },    [](int32_t) { return 4; },
+        [](int32_t) { return 0; },
+        [](int32_t) { return 1; },
+        [](int32_t) { return 2; },
+        [](int32_t) { return 3; },
+        [](int32_t) { return -1; },
+        [](int32_t) { return 0x100; },
+        [](int32_t) { return 0x101; },
+        [](int32_t) { return 0x200; },
+        [](int32_t i) { return i; },
+        [](int32_t) { return 128; },
+        [](int32_t) { return 16; },
+        [](int32_t) { return 4; },
+        // A sub-command in the second argument, the rest zero: the field commands of text entry
+        // read a text after the field.
+        [](int32_t i) { return i == 1 ? 0x90 : 0; },
     };
     std::string merged;
     std::vector<int32_t (*)(int32_t)> runs(std::begin(kValues), std::end(kValues));

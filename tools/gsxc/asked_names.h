@@ -19,6 +19,9 @@ struct Asked {
     // variables from that one on (name holds the number).
     bool numeric = false;
     int32_t arg = -1;
+    std::string written;    // the name as the script writes it, when the handler changes it
+    bool optional = false;  // one of the engine's own files, which a game may leave out
+    const std::string& shown() const { return written.empty() ? name : written; }
 };
 
 // What the use asks for; names computed at run time are not known and not listed.

@@ -5,9 +5,7 @@
 
 #include "common/cp932.h"
 #include "common/path.h"
-#include "graphics/bmp.h"
-#include "graphics/png_decode.h"
-#include "platform/files/fbx.h"
+#include "graphics/image_load.h"
 #include "sound/wave_format.h"
 
 namespace {
@@ -17,22 +15,30 @@ bool startsWith(std::span<const uint8_t> b, const char* magic) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }
 
+// The bytes as the file layer gives them (an FBX already unpacked), read by the picture
+// decoder's own header step: it goes by what the bytes are, not by the name's extension.
 std::string pictureWhy(const std::string& ext, std::span<const uint8_t> b) {
-    if (gsx::equalsNoCase(ext, "png")) {
-        if (!DXGLpngInfo(b, nullptr, nullptr, nullptr)) return "not a PNG picture (no PNG signature and header)";
-        if (!DXGLpngFitsData(b)) return "a PNG picture cut short";
-        return {};
+    PictureHeader head;
+    const bool pngMark = b.size() >= 8 && b[0] == 0x89 && startsWith(b.subspan(1), "PNG");
+    switch (DXGLprobePicture(b, head)) {
+        case kPictureUnreadable:
+            if (pngMark || gsx::equalsNoCase(ext, "png"))
+                return "not a PNG picture the loader reads (no PNG signature and header)";
+            if (startsWith(b, "BM") || gsx::equalsNoCase(ext, "bmp"))
+                return "not a BMP picture the loader reads (uncompressed, its rows inside the file)";
+            if (gsx::equalsNoCase(ext, "dds"))
+                return "a DDS file, which the loader does not decode: save the picture as a PNG or BMP";
+            if (gsx::equalsNoCase(ext, "fbx")) return "an FBX file that unpacks to neither a PNG nor a BMP picture";
+            return "neither a PNG nor a BMP picture";
+        case kPictureRefused:
+            return head.png ? "a PNG picture cut short"
+                            : "a picture too large to be held (" + std::to_string(head.width) + "x" +
+                                  std::to_string(head.height) + ")";
+        default: break;
     }
-    if (gsx::equalsNoCase(ext, "bmp")) {
-        BmpInfo info;
-        if (!startsWith(b, "BM") || !DXGLbmpInfo(b, info))
-            return "not a BMP picture the loader reads (uncompressed, its rows inside the file)";
-        if (info.bits != 8 && info.bits != 16 && info.bits != 24 && info.bits != 32)
-            return std::to_string(info.bits) + "-bit BMP (8, 16, 24 or 32 bits are read)";
-        return {};
-    }
-    if (gsx::equalsNoCase(ext, "dds")) return startsWith(b, "DDS ") ? "" : "not a DDS picture (no \"DDS \" mark)";
-    if (gsx::equalsNoCase(ext, "fbx")) return FPKfbxSize(b) ? "" : "not an FBX file the loader unpacks";
+    const int32_t bits = head.bmp.bits;
+    if (!head.png && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return std::to_string(bits) + "-bit BMP (8, 16, 24 or 32 bits are read)";
     return {};
 }
 

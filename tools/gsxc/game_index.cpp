@@ -210,7 +210,8 @@ std::string GameIndex::unusable(AskKind kind, const std::string& name) {
     if (found) {
         uint32_t size = 0;
         uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
-        if (!bytes) why = "it cannot be read";
+        if (!bytes && gFileError == kFileFbxFailed) why = "not an FBX file the file layer unpacks";
+        else if (!bytes) why = "it cannot be read";
         else why = whyUnusable(kind, path, {bytes, size});
         FPKfree(bytes);
         if (!why.empty()) why = path + " is " + why;
@@ -219,6 +220,103 @@ std::string GameIndex::unusable(AskKind kind, const std::string& name) {
     }
     unusable_.emplace(key, why);
     return why;
+}
+
+std::pair<int32_t, int32_t> GameIndex::heldMedia() const {
+    auto kindOf = [](std::string_view name) {
+        const std::string_view ext = gsx::extensionOf(name);
+        for (const char* e : {"png", "bmp", "fbx", "dds"})
+            if (gsx::equalsNoCase(ext, e)) return 0;
+        for (const char* e : {"wav", "ogg", "mid"})
+            if (gsx::equalsNoCase(ext, e)) return 1;
+        return -1;
+    };
+    std::set<std::string> seen[2];  // folded names, so that a loose file and its entry count once
+    for (int32_t i = 0; i < gMountedSlots; ++i) {
+        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+        for (const ArchiveEntry& e : slot.entries) {
+            std::string name = slot.prefix + std::string(FPKentryName(e));
+            if (const int k = kindOf(name); k >= 0) seen[k].insert(folded(name));
+        }
+    }
+    const fs::path root(gModuleDir);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string top = it->path().filename().string();
+        if (!it->is_directory(ec) || !(gsx::equalsNoCase(top, "Graph") || gsx::equalsNoCase(top, "Sound"))) continue;
+        for (auto f = fs::recursive_directory_iterator(it->path(), ec); !ec && f != fs::recursive_directory_iterator();
+             f.increment(ec)) {
+            std::error_code k;
+            if (!f->is_regular_file(k)) continue;
+            std::string name = fs::relative(f->path(), root, k).generic_string();
+            for (auto& c : name)
+                if (c == '/') c = '\\';
+            if (const int kind = kindOf(name); kind >= 0) seen[kind].insert(folded(name));
+        }
+    }
+    return {int32_t(seen[0].size()), int32_t(seen[1].size())};
+}
+
+namespace {
+
+std::string baseOf(std::string_view name) {
+    size_t slash = name.find_last_of("\\/");
+    std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return folded(std::string(gsx::withoutExtension(file)));
+}
+
+std::string slashed(std::string s) {
+    for (auto& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+}  // namespace
+
+std::string GameIndex::heldElsewhere(AskKind kind, const std::string& name) {
+    if (!held_) {
+        held_.emplace();
+        for (int32_t i = 0; i < gMountedSlots; ++i) {
+            const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+            for (const ArchiveEntry& e : slot.entries) {
+                const std::string entry(FPKentryName(e));
+                const std::string archive = fs::path(slot.path).filename().string();
+                held_->push_back({archive + ":" + slashed(slot.prefix + entry), baseOf(entry), slot.prefix, {}});
+            }
+        }
+        const fs::path root(gModuleDir);
+        std::error_code ec;
+        size_t seen = 0;
+        for (auto f = fs::recursive_directory_iterator(root, ec);
+             !ec && f != fs::recursive_directory_iterator() && seen < 200000; f.increment(ec), ++seen) {
+            std::error_code k;
+            if (!f->is_regular_file(k)) continue;
+            const std::string rel = fs::relative(f->path(), root, k).generic_string();
+            held_->push_back({rel, baseOf(rel), {}, rel});
+        }
+    }
+    const std::string base = baseOf(name);
+    for (const Held& h : *held_) {
+        if (h.base != base) continue;
+        if (!h.prefix.empty() && h.prefix.find('/') != std::string::npos) {
+            std::string fixed = h.prefix;
+            while (!fixed.empty() && fixed.back() == '/') fixed.pop_back();
+            for (auto& c : fixed)
+                if (c == '/') c = '\\';
+            return "; " + h.shown + " is there, but its archive's prefix \"" + h.prefix +
+                   "\" is written with '/', which the file layer does not take for a folder: make the archive "
+                   "again with --prefix '" +
+                   fixed + "\\'";
+        }
+        if (!h.prefix.empty()) return "; the game holds " + h.shown + " (write its name as it is packed)";
+        if (kind == AskKind::Palette && !gsx::extensionOf(h.asLoaded).empty() && gsx::extensionOf(name).empty()) {
+            std::string rel = h.asLoaded;
+            if (rel.size() > 6 && gsx::equalsNoCase(std::string_view(rel).substr(0, 6), "Graph/")) rel = rel.substr(6);
+            return "; a palette is looked for by its name with its extension: write \"" + rel + "\"";
+        }
+        return "; the game holds " + h.shown;
+    }
+    return {};
 }
 
 std::vector<Shadowed> GameIndex::shadowed() {
@@ -250,7 +348,14 @@ std::string GameIndex::lookedFor(AskKind kind, const std::string& name) {
     const std::string base(gsx::withoutExtension(name));
     switch (kind) {
         case AskKind::Picture:
-        case AskKind::Face: return "Graph/" + base + " as .png, .bmp, .dds or .FBX";
+        case AskKind::Face: {
+            // A name with a folder is looked for as it is first, then inside Graph/.
+            std::string shown = base;
+            for (auto& c : shown)
+                if (c == '\\') c = '/';
+            const std::string where = gsx::fileNameStart(name) ? shown + " or Graph/" + shown : "Graph/" + shown;
+            return where + " as .png, .bmp, .dds or .FBX";
+        }
         // A palette is looked for under its name as written; one without an extension as a picture.
         case AskKind::Palette:
             return gsx::extensionOf(name).empty() ? "Graph/" + name + " as .png, .bmp, .dds or .FBX" : "Graph/" + name;

@@ -60,6 +60,12 @@ public:
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game
     // holds no such script.
     const ScriptLabels* labelsOf(const std::string& file);
+    // The picture files and the sound files the game holds, loose and in its archives,
+    // whether a script names them or not: by their extensions.
+    std::pair<int32_t, int32_t> heldMedia() const;
+    // For a name the loader does not find: a file of the game of the same name in another
+    // place or with another extension, told as what to write or how to pack it ("" none).
+    std::string heldElsewhere(AskKind kind, const std::string& name);
     // Every loose file an archive entry shadows with other bytes.
     std::vector<Shadowed> shadowed();
     // Every script of the folder and its archives in name order: the sources, and the compiled
@@ -70,6 +76,13 @@ private:
     std::map<std::string, std::optional<ScriptLabels>> labels_;
     std::string movieWhy(const std::string& path);
     std::map<std::string, std::string> unusable_;
+    struct Held {
+        std::string shown;     // "ZN4P_Grp.fpk:Graph/bg.png", "Graph/sky.pal"
+        std::string base;      // its name without folder and extension, folded
+        std::string prefix;    // an archive's prefix, as the archive spells it
+        std::string asLoaded;  // the name a script writes for it (a loose file's path from the game folder)
+    };
+    std::optional<std::vector<Held>> held_;
     bool quick_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -12,6 +13,9 @@
 #include "asked_names.h"
 #include "common/cp932.h"
 #include "common/path.h"
+#include "flow_check.h"
+#include "range_check.h"
+#include "text_check.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
@@ -93,6 +97,27 @@ int32_t wordsOfText(std::string_view text) {
     return words;
 }
 
+// The words of a compiled script's message text: each run of text its message blocks show
+// (the escapes are commands of their own between the runs).
+int32_t wordsOfImage(const ScrImage& img) {
+    int32_t words = 0;
+    const int32_t out = gScrSpecialIds[size_t(kSpMsgOut)];
+    // Postfix: the run's text, then the command that shows it.
+    for (size_t i = 1; i < img.tokens.size(); ++i) {
+        const ScrToken& t = img.tokens[i];
+        const ScrToken& run = img.tokens[i - 1];
+        if (t.kind != kTokCommand || t.code != out || SCRtag(run) != kTagString) continue;
+        if (run.value < 0 || size_t(run.value) >= img.data.size()) continue;
+        bool inWord = false;
+        for (const char* c = img.data.data() + run.value; c < img.data.data() + img.data.size() && *c; ++c) {
+            const bool blank = *c == ' ' || *c == '\t' || *c == '\r' || *c == '\n';
+            if (!blank && !inWord) ++words;
+            inWord = !blank;
+        }
+    }
+    return words;
+}
+
 // The labels of a source by line, as its lines start them, folded.
 SourceReport::PlacedLabels labelsByLine(const std::string& text) {
     SourceReport::PlacedLabels out;
@@ -118,17 +143,18 @@ void SourceReport::compile(const std::string& text, ScrImage& img) {
         for (auto& ch : m)
             if (ch == '\n') ch = ' ';
         say(line, m + hintFor(m));
+        said_.back().compileError = true;
         ++errors;
     };
     ctx.warningSink = [&](int32_t line, const std::string& msg) { warn(line, msg); };
     ctx.commandUseSink = [&](const ScrCommandUse& u) { uses.push_back(u); };
     SCRcompile(0, text, img, ctx);
+    checkText(text);
     checkUses(uses, img);
     words += wordsOfText(text);
-    if (start_) {
-        const PlacedLabels labels = labelsByLine(text);
-        if (!labels.empty()) checkStartReturns(uses, labels, 0);
-    }
+    const PlacedLabels labels = labelsByLine(text);
+    if (start_ && !labels.empty()) checkStartReturns(uses, labels, 0);
+    checkFlow(uses, labels, [&](size_t i) { return "line " + std::to_string(uses[i].line); });
     print();
 }
 
@@ -195,6 +221,13 @@ void SourceReport::checkImage(const ScrImage& img) {
     }
     where_.clear();
     checkUses(uses, img, wheres);
+    words += wordsOfImage(img);
+    {
+        PlacedLabels labels;
+        for (const auto& [name, target] : labelsInOrder(img)) labels.push_back({target, labelKey(name)});
+        checkFlow(
+            uses, labels, [&](size_t i) { return wheres[i]; }, &wheres);
+    }
     // The runtime starts at the first label of the table, wherever it points.
     const ScrLabel* front = img.labels.empty() ? nullptr : &img.labels.front();
     if (start_ && front && front->target >= 0 && front->nameOffset >= 0 &&
@@ -208,6 +241,63 @@ void SourceReport::checkImage(const ScrImage& img) {
         checkStartReturns(uses, labels, start, wheres);
     }
     print();
+}
+
+void SourceReport::checkText(const std::string& text) {
+    for (const TextSlip& t : textSlips(text)) {
+        size_t dropped = 0;
+        if (t.replacesCompile) {
+            const auto gone = std::remove_if(said_.begin(), said_.end(), [&](const Said& s) {
+                return s.compileError && s.line == t.line && s.where.empty();
+            });
+            dropped = size_t(said_.end() - gone);
+            said_.erase(gone, said_.end());
+        }
+        if (t.changesName) changedNames_.insert(t.line);
+        if (dropped) {
+            errors -= int32_t(dropped) - 1;
+            say(t.line, "error: " + t.message);
+            said_.back().compileError = true;
+        } else {
+            warn(t.line, t.message);
+        }
+    }
+    // A file saved as UTF-8 is one slip, told once with what to do, not once a line.
+    const std::string utf8 = "warning: the line reads as UTF-8";
+    std::vector<size_t> lines;
+    for (size_t i = 0; i < said_.size(); ++i)
+        if (said_[i].text.rfind(utf8, 0) == 0) lines.push_back(i);
+    if (lines.size() > 0) {
+        // The compile tells the first lines and counts the rest.
+        size_t count = lines.size();
+        for (size_t i = 0; i < said_.size(); ++i) {
+            const std::string& t = said_[i].text;
+            if (t.rfind("warning: and ", 0) != 0 || t.find(" of text that is not CP932") == std::string::npos) continue;
+            count += size_t(std::atoi(t.c_str() + 13));
+            lines.push_back(i);
+            break;
+        }
+        std::sort(lines.begin(), lines.end());
+        Said& first = said_[lines.front()];
+        first.text = "warning: the script reads as UTF-8, not CP932 (Shift JIS), from here on (" +
+                     std::to_string(count) + " line" + (count == 1 ? "" : "s") +
+                     "): its text would show garbled; convert the file: iconv -f UTF-8 -t CP932 " + shown_ +
+                     " > converted.gks";
+        for (size_t k = lines.size(); k-- > 1;) said_.erase(said_.begin() + ptrdiff_t(lines[k]));
+        warnings -= int32_t(lines.size()) - 1;
+    }
+}
+
+void SourceReport::checkFlow(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, const PlaceOf& placeOf,
+                             const std::vector<std::string>* wheres) {
+    std::vector<FlowSlip> slips = blockSlips(uses, placeOf);
+    for (auto& more : {pageSlips(uses, labels, placeOf), taskReturnSlips(uses, labels, placeOf), rangeSlips(uses)})
+        slips.insert(slips.end(), more.begin(), more.end());
+    for (const FlowSlip& f : slips) {
+        where_ = wheres ? (*wheres)[f.use] : std::string();
+        warn(uses[f.use].line, f.message);
+    }
+    where_.clear();
 }
 
 void SourceReport::print() {
@@ -268,7 +358,7 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                 continue;
             }
             const std::string q =
-                "\"" + (a.kind == AskKind::Face ? std::string(gsx::withoutExtension(a.name)) : a.name) + "\"";
+                "\"" + (a.kind == AskKind::Face ? std::string(gsx::withoutExtension(a.name)) : a.shown()) + "\"";
             if (a.kind == AskKind::Label && !a.otherModule) {
                 if (!own.count(labelKey(a.name)))
                     lack(u.line, "label " + q + " (" + a.command + "): this script has no such label");
@@ -278,10 +368,18 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                 const ScriptLabels* labels = game_->labelsOf(a.module);
                 if (labels && !labels->has(labelKey(a.name)))
                     lack(u.line, "label " + q + " (" + a.command + "): script \"" + a.module + "\" has no such label");
+            } else if (where_.empty() && changedNames_.count(u.line)) {
+                continue;  // told with the name's own slip
+            } else if (a.optional) {
+                // The engine plays its own sounds only when the game holds them: told, not counted.
+                if (check_ && game_ && !game_->holds(a.kind, a.name))
+                    say(u.line, "note: " + a.command + "'s flags play the engine's system sound " + q +
+                                    ", which the game does not hold (no " + GameIndex::lookedFor(a.kind, a.name) +
+                                    "): the menu is silent there; add the file, or clear the flag");
             } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
                 // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
-                                 GameIndex::lookedFor(a.kind, a.name));
+                                 GameIndex::lookedFor(a.kind, a.name) + game_->heldElsewhere(a.kind, a.name));
             } else if (check_ && game_) {
                 if (const std::string why = game_->unusable(a.kind, a.name); !why.empty()) {
                     ++refused;
@@ -350,18 +448,23 @@ int checkGame(const std::string& folder) {
         std::fprintf(stderr, "%s: missing script \"_system\": the game starts there, and the game has no %s\n",
                      folder.c_str(), GameIndex::lookedFor(AskKind::Script, "_system").c_str());
     }
-    // What authors like to see of their game, then the check's own count.
-    std::fprintf(stderr,
-                 "gsxc --check: the game has %d script%s, %d page%s, %d choice%s, %d word%s of text, %d picture%s, "
-                 "%d sound%s or music, %d voice line%s\n",
-                 int(count), count == 1 ? "" : "s", int(game.pages.size()), game.pages.size() == 1 ? "" : "s",
-                 int(choices), choices == 1 ? "" : "s", int(words), words == 1 ? "" : "s", int(game.media[0].size()),
-                 game.media[0].size() == 1 ? "" : "s", int(game.media[1].size()), game.media[1].size() == 1 ? "" : "s",
-                 int(game.media[2].size()), game.media[2].size() == 1 ? "" : "s");
+    // What authors like to see of their game, then the check's own count: on standard output,
+    // where a pipe finds them; the reports go to standard error. The pictures, sounds and voice
+    // lines are the names the scripts ask for; the files held are counted apart.
+    const auto [heldPictures, heldSounds] = game.heldMedia();
+    std::fflush(stderr);
+    std::printf(
+        "gsxc --check: the game has %d script%s, %d page%s, %d choice%s, %d word%s of text, %d picture%s, "
+        "%d sound%s or music, %d voice line%s asked for; it holds %d picture file%s and %d sound file%s\n",
+        int(count), count == 1 ? "" : "s", int(game.pages.size()), game.pages.size() == 1 ? "" : "s", int(choices),
+        choices == 1 ? "" : "s", int(words), words == 1 ? "" : "s", int(game.media[0].size()),
+        game.media[0].size() == 1 ? "" : "s", int(game.media[1].size()), game.media[1].size() == 1 ? "" : "s",
+        int(game.media[2].size()), game.media[2].size() == 1 ? "" : "s", int(heldPictures),
+        heldPictures == 1 ? "" : "s", int(heldSounds), heldSounds == 1 ? "" : "s");
     std::string end = missing ? std::to_string(missing) + " missing" : "nothing missing";
     if (refused) end += ", " + std::to_string(refused) + " the runtime cannot play or show";
-    std::fprintf(stderr, "gsxc --check: %d script%s, %d name%s asked for, %d error%s, %d warning%s, %s\n", int(count),
-                 count == 1 ? "" : "s", int(asked), asked == 1 ? "" : "s", int(errors), errors == 1 ? "" : "s",
-                 int(warnings), warnings == 1 ? "" : "s", end.c_str());
+    std::printf("gsxc --check: %d script%s, %d name%s asked for, %d error%s, %d warning%s, %s\n", int(count),
+                count == 1 ? "" : "s", int(asked), asked == 1 ? "" : "s", int(errors), errors == 1 ? "" : "s",
+                int(warnings), warnings == 1 ? "" : "s", end.c_str());
     return errors || missing || refused ? 1 : 0;
 }

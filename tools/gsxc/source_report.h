@@ -4,9 +4,11 @@
 // and the game does not hold.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "flow_check.h"
 #include "game_index.h"
 #include "image_uses.h"
 #include "script/compiled_image.h"
@@ -42,6 +44,9 @@ private:
     void checkUses(const std::vector<ScrCommandUse>& uses, const ScrImage& img,
                    const std::vector<std::string>& wheres = {});
 
+    // Blocks, pages and tasks down the script (flow_check.h).
+    void checkFlow(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, const PlaceOf& placeOf,
+                   const std::vector<std::string>* wheres = nullptr);
     void print();
     void notePage(const ScrCommandUse& u);
     // From the place of labels[start] on (a line, or an instruction of a compiled script).
@@ -54,8 +59,12 @@ private:
         int32_t line;
         std::string text;
         std::string where;  // in place of the line, where none is known
+        bool compileError = false;
     };
-    std::string where_;  // given to what is said meanwhile
+    // The slips of the source's text in place of what the compile said of them.
+    void checkText(const std::string& text);
+    std::set<int32_t> changedNames_;  // lines whose text names the compile changes
+    std::string where_;               // given to what is said meanwhile
     std::vector<Said> said_;
 
     std::string shown_;
