@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "host/png_write.h"
@@ -33,14 +35,17 @@ struct Args {
     std::string input, dumpFrame, dumpVars, dumpAudio;
 };
 
+// The program's own words, UTF-8, written in the terminal's character set.
+void say(FILE* to, const std::string& utf8) { std::fputs(gsx::utf8ToLocale(utf8).c_str(), to); }
+
 void usage(FILE* to) {
     std::fputs(
         "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
         "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
-        "       gsx --version\n"
-        "Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
-        "opens the launcher, which lists the games added and plays the one chosen.\n",
+        "       gsx --version\n",
         to);
+    say(to, gsx::tr("Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
+                    "opens the launcher, which lists the games added and plays the one chosen.\n"));
 }
 
 bool parseArgs(int argc, char** argv, Args& a) {
@@ -115,6 +120,9 @@ std::string dumpVars(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The catalogues lie beside the bundled games: PREFIX/share/locale, or the build folder's twin.
+    gsx::startLocale({(std::filesystem::path(programFolder()) / GSX_LOCALE_FROM_BIN).lexically_normal().string(),
+                      (std::filesystem::path(programFolder()) / GSX_LOCALE_DIR).lexically_normal().string()});
     Args args;
     if (!parseArgs(argc, argv, args)) {
         usage(stderr);
@@ -158,7 +166,7 @@ int main(int argc, char** argv) {
         std::string err;
         auto h = host::makeSdlHost(err, displayLost);
         if (!h) {
-            std::fprintf(stderr, "gsx: cannot open the display: %s\n", err.c_str());
+            say(stderr, gsx::trFill("gsx: cannot open the display: %s\n", {err}));
             return kStatusWindowFailed;
         }
         host::install(std::move(h));
@@ -183,20 +191,20 @@ int main(int argc, char** argv) {
         lo.waitForEvents = !headless;
         if (headless) lo.echo = stderr;
         status = launcher::runLauncher(lo);
-        if (status == kStatusWindowFailed) std::fputs("gsx: the launcher's window could not be made\n", stderr);
+        if (status == kStatusWindowFailed) say(stderr, gsx::tr("gsx: the launcher's window could not be made\n"));
     } else {
         status = exitStatusFor(code);
     }
     // Said whether or not the debug output is on: a player would otherwise see nothing at all.
     if (code == kExitGameStartFailed)
-        std::fprintf(stderr, "gsx: the game could not start: %s\n", SYSgameStartFailure());
-    if (code == kExitAnotherInstance) std::fputs("gsx: another instance is running\n", stderr);
+        say(stderr, gsx::trFill("gsx: the game could not start: %s\n", {SYSgameStartFailure()}));
+    if (code == kExitAnotherInstance) say(stderr, gsx::tr("gsx: another instance is running\n"));
     if (code == kExitEnvironmentFailed) {
         std::error_code ec;
-        std::fprintf(stderr,
-                     std::filesystem::exists(args.gameFolder, ec) ? "gsx: %s is not a folder\n"
-                                                                  : "gsx: the game folder %s does not exist\n",
-                     args.gameFolder.c_str());
+        say(stderr,
+            std::filesystem::exists(args.gameFolder, ec)
+                ? gsx::trFill("gsx: %s is not a folder\n", {gsx::localeToUtf8(args.gameFolder)})
+                : gsx::trFill("gsx: the game folder %s does not exist\n", {gsx::localeToUtf8(args.gameFolder)}));
     }
 
     if (const std::string why = args.dumpVars.empty() ? std::string() : dumpVars(args.dumpVars); !why.empty()) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "common/index_range.h"
 #include "common/le.h"
 #include "graphics/thumbnail.h"
@@ -196,7 +198,9 @@ int32_t SAVwriteSlot(int32_t slot) {
     // The player asked for the save: they are told it was not made, and the old file stays.
     const std::string reason = FPKwriteFailText(why);
     SYSdebugOut("Save file %s not written: %s\n", name.c_str(), reason.c_str());
-    if (host::installed()) SYSmessageBox("The game could not be saved: " + reason, gAppTitle, MB_OK | MB_ICONWARNING);
+    if (host::installed())
+        SYSmessageBox(gsx::fillText(gsx::trCp932("The game could not be saved: %s"), {gsx::utf8ToCp932(reason)}),
+                      gAppTitle, MB_OK | MB_ICONWARNING);
     return 0;
 }
 

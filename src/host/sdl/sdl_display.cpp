@@ -139,7 +139,10 @@ void SdlDisplay::show(bool v) {
 bool SdlDisplay::visible() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN); }
 
 void SdlDisplay::setTitle(std::string_view utf8) {
-    if (window_) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+    if (!window_) return;
+    const std::string title(utf8);
+    SDL_SetWindowTitle(window_, title.c_str());
+    if (x11_) x11_->setName(window_, title.c_str());
 }
 
 bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) {
