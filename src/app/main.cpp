@@ -39,12 +39,10 @@ struct Args {
 void say(FILE* to, const std::string& utf8) { std::fputs(gsx::utf8ToLocale(utf8).c_str(), to); }
 
 void usage(FILE* to) {
-    std::fputs(
-        "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
-        "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
-        "       gsx --version\n",
-        to);
-    say(to, gsx::tr("Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
+    say(to, gsx::tr("usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
+                    "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
+                    "       gsx --version\n"
+                    "Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
                     "opens the launcher, which lists the games added and plays the one chosen.\n"));
 }
 
@@ -143,12 +141,12 @@ int main(int argc, char** argv) {
         if (!args.input.empty()) {
             std::string err;
             if (!host::loadInputScript(*h, args.input, err)) {
-                std::fprintf(stderr, "gsx: --input %s: %s\n", args.input.c_str(), err.c_str());
+                say(stderr, gsx::trFill("gsx: --input %s: %s\n", {gsx::localeToUtf8(args.input), err}));
                 return kStatusUsage;
             }
         }
         if (!args.dumpAudio.empty() && !h->audioOut->captureToFile(args.dumpAudio)) {
-            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
+            say(stderr, gsx::trFill("gsx: cannot write %s\n", {gsx::localeToUtf8(args.dumpAudio)}));
             return kStatusDumpFailed;
         }
         host::install(std::move(h));
@@ -159,8 +157,8 @@ int main(int argc, char** argv) {
         opt.rememberWindowPosition = false;
     } else {
         if (!args.input.empty() || !args.dumpAudio.empty()) {
-            std::fputs(args.input.empty() ? "gsx: --dump-audio needs --headless\n" : "gsx: --input needs --headless\n",
-                       stderr);
+            say(stderr, args.input.empty() ? gsx::tr("gsx: --dump-audio needs --headless\n")
+                                           : gsx::tr("gsx: --input needs --headless\n"));
             return kStatusUsage;
         }
         std::string err;
@@ -208,19 +206,19 @@ int main(int argc, char** argv) {
     }
 
     if (const std::string why = args.dumpVars.empty() ? std::string() : dumpVars(args.dumpVars); !why.empty()) {
-        std::fprintf(stderr, "gsx: %s\n", why.c_str());
+        say(stderr, gsx::trFill("gsx: %s\n", {gsx::localeToUtf8(why)}));
         if (status == 0) status = kStatusDumpFailed;
     }
     if (!args.dumpFrame.empty()) {
         const host::Display& d = host::display();
         if (!host::writeScreenPng(d, args.dumpFrame)) {
-            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpFrame.c_str());
+            say(stderr, gsx::trFill("gsx: cannot write %s\n", {gsx::localeToUtf8(args.dumpFrame)}));
             if (status == 0) status = kStatusDumpFailed;
         }
     }
     if (!args.dumpAudio.empty()) {
         if (!headless->audioOut->finishFileCapture()) {
-            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
+            say(stderr, gsx::trFill("gsx: cannot write %s\n", {gsx::localeToUtf8(args.dumpAudio)}));
             if (status == 0) status = kStatusDumpFailed;
         }
     }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/screen_copy.h"
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_x11.h"
 
@@ -90,7 +92,7 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
         if (!renderer_) failed("the GL renderer again");
     }
     if (!renderer_) {
-        std::fprintf(stderr, "gsx: no renderer for the window (%s)\n", tried.c_str());
+        std::fputs(gsx::utf8ToLocale(gsx::trFill("gsx: no renderer for the window (%s)\n", {tried})).c_str(), stderr);
         destroy();
         return false;
     }
