@@ -1,7 +1,7 @@
 # Makes the locales the tests play under into DEST (LOCPATH points there), from the C library's
 # locale sources (the package "locales"): no locale of the machine is changed or needed.
 file(MAKE_DIRECTORY ${DEST})
-foreach(spec "ja_JP UTF-8 ja_JP.UTF-8" "ja_JP EUC-JP ja_JP.eucJP")
+foreach(spec "ja_JP UTF-8 ja_JP.UTF-8" "ja_JP EUC-JP ja_JP.eucJP" "en_US ISO-8859-1 en_US.ISO-8859-1")
   string(REPLACE " " ";" spec "${spec}")
   list(GET spec 0 source)
   list(GET spec 1 charmap)
