@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     }
     // Said whether or not the debug output is on: a player would otherwise see nothing at all.
     if (code == kExitGameStartFailed)
-        say(stderr, gsx::trFill("gsx: the game could not start: %s\n", {SYSgameStartFailure()}));
+        say(stderr, gsx::trFill("gsx: the game could not start: %s\n", {gsx::tr(SYSgameStartFailure())}));
     if (code == kExitAnotherInstance) say(stderr, gsx::tr("gsx: another instance is running\n"));
     if (code == kExitEnvironmentFailed) {
         std::error_code ec;

@@ -60,7 +60,8 @@ void startLocale(const std::vector<std::string>& catalogueFolders) {
     bind_textdomain_codeset(kDomain, "UTF-8");
 }
 
-const char* tr(const char* english) { return dgettext(kDomain, english); }
+// The empty text stays empty: the catalogue keeps its own header under it.
+const char* tr(const char* english) { return *english ? dgettext(kDomain, english) : english; }
 
 std::string trFill(const char* english, std::initializer_list<std::string_view> args) {
     return fillText(tr(english), args);
