@@ -1,5 +1,4 @@
-// The filling of a translated text: words put in order, or where a translation's %N$s puts
-// them, and the empty text kept empty (never the catalogue's header).
+// The filling of a translated text: words put in order, or where a translation's %N$s puts them.
 #include "common/i18n.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,5 @@ TEST(I18n, FillsTheWordsWhereTheTextSays) {
     };
     for (const Case& c : cases) EXPECT_EQ(gsx::fillText(c.pattern, {"Story", "3"}), c.want) << c.pattern;
 }
-
-TEST(I18n, TheEmptyTextStaysEmpty) { EXPECT_STREQ(gsx::tr(""), ""); }
 
 }  // namespace

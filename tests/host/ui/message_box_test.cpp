@@ -292,6 +292,7 @@ TEST_F(Box, ATranslatedButtonIsPressedByTheLetterItShows) {
     setenv("LANG", "ja_JP.UTF-8", 1);
     unsetenv("LC_ALL"), unsetenv("LC_MESSAGES"), unsetenv("LANGUAGE");
     gsx::startLocale({build + "/share/locale"});
+    EXPECT_STREQ(gsx::tr(""), "") << "the empty text, never the catalogue's header";
     const auto yesNo = host::ui::boxButtons(Buttons::YesNo);
     ASSERT_EQ(yesNo.size(), 2u);
     EXPECT_EQ(yesNo[0].label, u"はい(Y)");
