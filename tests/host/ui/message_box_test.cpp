@@ -312,6 +312,7 @@ TEST_F(Box, ATranslatedButtonIsPressedByTheLetterItShows) {
         EXPECT_EQ(hh->dialogs->messageBox("Probe", "Probe", c.buttons, Icon::None, 0), c.answer);
     }
     std::setlocale(LC_ALL, "C");
+    setenv("LC_ALL", "C.UTF-8", 1);  // what runs after speaks English again
 }
 
 }  // namespace
