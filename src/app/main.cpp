@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "host/png_write.h"
@@ -33,14 +35,15 @@ struct Args {
     std::string input, dumpFrame, dumpVars, dumpAudio;
 };
 
+// The program's own words, UTF-8, written in the terminal's character set.
+void say(FILE* to, const std::string& utf8) { std::fputs(gsx::utf8ToLocale(utf8).c_str(), to); }
+
 void usage(FILE* to) {
-    std::fputs(
-        "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
-        "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
-        "       gsx --version\n"
-        "Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
-        "opens the launcher, which lists the games added and plays the one chosen.\n",
-        to);
+    say(to, gsx::tr("usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
+                    "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
+                    "       gsx --version\n"
+                    "Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
+                    "opens the launcher, which lists the games added and plays the one chosen.\n"));
 }
 
 bool parseArgs(int argc, char** argv, Args& a) {
@@ -115,6 +118,9 @@ std::string dumpVars(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The catalogues lie beside the bundled games: PREFIX/share/locale, or the build folder's twin.
+    gsx::startLocale({(std::filesystem::path(programFolder()) / GSX_LOCALE_FROM_BIN).lexically_normal().string(),
+                      (std::filesystem::path(programFolder()) / GSX_LOCALE_DIR).lexically_normal().string()});
     Args args;
     if (!parseArgs(argc, argv, args)) {
         usage(stderr);
@@ -135,12 +141,12 @@ int main(int argc, char** argv) {
         if (!args.input.empty()) {
             std::string err;
             if (!host::loadInputScript(*h, args.input, err)) {
-                std::fprintf(stderr, "gsx: --input %s: %s\n", args.input.c_str(), err.c_str());
+                say(stderr, gsx::trFill("gsx: --input %s: %s\n", {gsx::localeToUtf8(args.input), err}));
                 return kStatusUsage;
             }
         }
         if (!args.dumpAudio.empty() && !h->audioOut->captureToFile(args.dumpAudio)) {
-            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
+            say(stderr, gsx::trFill("gsx: cannot write %s\n", {gsx::localeToUtf8(args.dumpAudio)}));
             return kStatusDumpFailed;
         }
         host::install(std::move(h));
@@ -151,14 +157,14 @@ int main(int argc, char** argv) {
         opt.rememberWindowPosition = false;
     } else {
         if (!args.input.empty() || !args.dumpAudio.empty()) {
-            std::fputs(args.input.empty() ? "gsx: --dump-audio needs --headless\n" : "gsx: --input needs --headless\n",
-                       stderr);
+            say(stderr, args.input.empty() ? gsx::tr("gsx: --dump-audio needs --headless\n")
+                                           : gsx::tr("gsx: --input needs --headless\n"));
             return kStatusUsage;
         }
         std::string err;
         auto h = host::makeSdlHost(err, displayLost);
         if (!h) {
-            std::fprintf(stderr, "gsx: cannot open the display: %s\n", err.c_str());
+            say(stderr, gsx::trFill("gsx: cannot open the display: %s\n", {err}));
             return kStatusWindowFailed;
         }
         host::install(std::move(h));
@@ -183,36 +189,36 @@ int main(int argc, char** argv) {
         lo.waitForEvents = !headless;
         if (headless) lo.echo = stderr;
         status = launcher::runLauncher(lo);
-        if (status == kStatusWindowFailed) std::fputs("gsx: the launcher's window could not be made\n", stderr);
+        if (status == kStatusWindowFailed) say(stderr, gsx::tr("gsx: the launcher's window could not be made\n"));
     } else {
         status = exitStatusFor(code);
     }
     // Said whether or not the debug output is on: a player would otherwise see nothing at all.
     if (code == kExitGameStartFailed)
-        std::fprintf(stderr, "gsx: the game could not start: %s\n", SYSgameStartFailure());
-    if (code == kExitAnotherInstance) std::fputs("gsx: another instance is running\n", stderr);
+        say(stderr, gsx::trFill("gsx: the game could not start: %s\n", {gsx::tr(SYSgameStartFailure())}));
+    if (code == kExitAnotherInstance) say(stderr, gsx::tr("gsx: another instance is running\n"));
     if (code == kExitEnvironmentFailed) {
         std::error_code ec;
-        std::fprintf(stderr,
-                     std::filesystem::exists(args.gameFolder, ec) ? "gsx: %s is not a folder\n"
-                                                                  : "gsx: the game folder %s does not exist\n",
-                     args.gameFolder.c_str());
+        say(stderr,
+            std::filesystem::exists(args.gameFolder, ec)
+                ? gsx::trFill("gsx: %s is not a folder\n", {gsx::localeToUtf8(args.gameFolder)})
+                : gsx::trFill("gsx: the game folder %s does not exist\n", {gsx::localeToUtf8(args.gameFolder)}));
     }
 
     if (const std::string why = args.dumpVars.empty() ? std::string() : dumpVars(args.dumpVars); !why.empty()) {
-        std::fprintf(stderr, "gsx: %s\n", why.c_str());
+        say(stderr, gsx::trFill("gsx: %s\n", {gsx::localeToUtf8(why)}));
         if (status == 0) status = kStatusDumpFailed;
     }
     if (!args.dumpFrame.empty()) {
         const host::Display& d = host::display();
         if (!host::writeScreenPng(d, args.dumpFrame)) {
-            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpFrame.c_str());
+            say(stderr, gsx::trFill("gsx: cannot write %s\n", {gsx::localeToUtf8(args.dumpFrame)}));
             if (status == 0) status = kStatusDumpFailed;
         }
     }
     if (!args.dumpAudio.empty()) {
         if (!headless->audioOut->finishFileCapture()) {
-            std::fprintf(stderr, "gsx: cannot write %s\n", args.dumpAudio.c_str());
+            say(stderr, gsx::trFill("gsx: cannot write %s\n", {gsx::localeToUtf8(args.dumpAudio)}));
             if (status == 0) status = kStatusDumpFailed;
         }
     }

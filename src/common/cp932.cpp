@@ -218,8 +218,8 @@ bool cp932ReadsAs(std::string_view s, std::string& utf8) { return convertExactly
 
 namespace {
 
-// The locale's character set, asked once: the process's own locale stays "C", so the one the
-// environment names is looked up beside it.
+// The locale's character set, asked once of the locale the environment names: the one the
+// runtime takes at start, and the one a tool that sets none would print for.
 const std::string& localeCharset() {
     static const std::string charset = [] {
         std::string cs;
@@ -243,6 +243,11 @@ std::string cp932ToLocale(std::string_view s) { return convert(localeCharset().c
 std::string utf8ToLocale(std::string_view s) {
     const std::string& cs = localeCharset();
     return cs == "UTF-8" ? std::string(s) : convert(cs.c_str(), "UTF-8", s);
+}
+
+std::string localeToUtf8(std::string_view s) {
+    const std::string& cs = localeCharset();
+    return cs == "UTF-8" ? std::string(s) : convert("UTF-8", cs.c_str(), s);
 }
 
 std::string escapedHighBytes(std::string_view s) {

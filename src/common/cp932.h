@@ -75,6 +75,8 @@ bool convertExactly(const char* to, const char* from, std::string_view s, std::s
 // when it names none, or only ASCII); what the locale cannot hold becomes '?'.
 std::string cp932ToLocale(std::string_view s);
 std::string utf8ToLocale(std::string_view s);
+// Text the C library gave in the locale's character set (its error reasons), as UTF-8.
+std::string localeToUtf8(std::string_view s);
 // Each byte from 0x80 up written as \xNN: a name in no known encoding, for a terminal.
 std::string escapedHighBytes(std::string_view s);
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/cp932.h"
+#include "common/i18n.h"
 #include "engine/system_commands.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
@@ -12,10 +13,6 @@
 
 namespace {
 
-// "ゲームを終了します / よろしいですか？"
-constexpr const char* kQuitQuestion =
-    "\x83Q\x81[\x83\x80\x82\xF0\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\n"
-    "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81H\n";
 
 // "\n" and "\N" break lines, "\\" is a backslash; before any other character the backslash
 // goes and the character stays.
@@ -47,7 +44,9 @@ void CmdGameEnd(ArgCursor& c) {
         gVmFlags |= kVmWait;
         return;
     }
-    if (confirm != 0 && SYSmessageBox(kQuitQuestion, gAppTitle, MB_OKCANCEL | MB_ICONWARNING) != 1) return;
+    if (confirm != 0 && SYSmessageBox(gsx::trCp932("The game will end.\nAre you sure?\n"), gAppTitle,
+                                      MB_OKCANCEL | MB_ICONWARNING) != 1)
+        return;
     SCRsetVar(kVarGameEnd, 1);
     gVmFlags |= kVmWait;
 }

@@ -1,5 +1,6 @@
 #include "engine/frame_driver.h"
 
+#include "common/i18n.h"
 #include "compositor/blt.h"
 #include "graphics/draw_mode_table.h"
 #include "engine/ex_menus.h"
@@ -58,7 +59,7 @@ int32_t SYSgameStart() {
     SNDinitManager();
     SYSstep("DXGLinit");
     if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) {
-        gStartFailure = "the graphics device could not be set up";
+        gStartFailure = gsx::trMark("the graphics device could not be set up");
         return 0;
     }
     SYSstep("DXGLsetCamera");
@@ -84,7 +85,7 @@ int32_t SYSgameStart() {
     SCRvmInit();
     SYSstep("SCRloadMainScript");
     if (!SCRloadMainScript("_system.gks")) {
-        gStartFailure = "the start script _system.gks is missing or does not compile";
+        gStartFailure = gsx::trMark("the start script _system.gks is missing or does not compile");
         return 0;
     }
     SYSstep("seedRandom");

@@ -12,7 +12,8 @@ extern int32_t gExitVoiceGroup;
 
 // Brings up every device and the script engine; 0 when the display or the start script fails.
 int32_t SYSgameStart();
-// Why the last SYSgameStart failed, in a few words (empty when it did not fail).
+// Why the last SYSgameStart failed, in a few English words (empty when it did not fail; gsx::tr
+// gives them in the player's language).
 const char* SYSgameStartFailure();
 // One pass: the due logic frames, then one draw and present. 1 when the game ended or the
 // engine is not running (nothing drawn), else 0.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "engine/frame_driver.h"
 #include "engine/hooks.h"
 #include "engine/window.h"
@@ -51,7 +53,8 @@ int32_t WinMain(const LaunchOptions& options) {
         case LockResult::Held: return kExitAnotherInstance;
         case LockResult::Unusable:
             // Not another instance: the player is told what stands in the way.
-            std::fprintf(stderr, "gsx: the instance lock cannot be used: %s\n", lockWhy.c_str());
+            std::fputs(gsx::utf8ToLocale(gsx::trFill("gsx: the instance lock cannot be used: %s\n", {lockWhy})).c_str(),
+                       stderr);
             return kExitLockUnusable;
     }
     // The lock's file goes with the run, however it ends, so that none pile up.

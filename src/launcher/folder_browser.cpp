@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/i18n.h"
 #include "launcher/game_folder.h"
 #include "launcher/game_list.h"
 
@@ -31,12 +32,12 @@ bool FolderBrowser::open(const std::string& folder, std::string& reason) {
     const std::string p = normalFolder(folder);
     std::error_code ec;
     if (!fs::is_directory(p, ec)) {
-        reason = fs::exists(p, ec) ? "It is a file, not a folder." : "The folder is not there.";
+        reason = fs::exists(p, ec) ? gsx::tr("It is a file, not a folder.") : gsx::tr("The folder is not there.");
         return false;
     }
     fs::directory_iterator it(p, ec);
     if (ec) {
-        reason = "The folder cannot be read: " + ec.message() + ".";
+        reason = gsx::trFill("The folder cannot be read: %s.", {gsx::errorText(ec.value())});
         return false;
     }
     std::vector<BrowserEntry> found;
@@ -66,7 +67,7 @@ bool FolderBrowser::openTyped(const std::string& typed, std::string& reason) {
     std::string p = typed;
     if (p == "~" || p.rfind("~/", 0) == 0) p = homeFolder() + p.substr(1);
     if (p.empty()) {
-        reason = "No folder was typed.";
+        reason = gsx::tr("No folder was typed.");
         return false;
     }
     if (p[0] != '/') p = (fs::path(folder_.empty() ? homeFolder() : folder_) / p).string();

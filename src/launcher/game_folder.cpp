@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/i18n.h"
 #include "common/regular_file.h"
 
 namespace fs = std::filesystem;
@@ -102,11 +103,11 @@ FolderCheck checkFolder(const std::string& path) {
     r.title = folderName(p);
     std::error_code ec;
     if (!fs::exists(p, ec)) {
-        r.reason = "The folder is not there.";
+        r.reason = gsx::tr("The folder is not there.");
         return r;
     }
     if (!fs::is_directory(p, ec)) {
-        r.reason = "It is a file, not a folder.";
+        r.reason = gsx::tr("It is a file, not a folder.");
         return r;
     }
     fs::path source = findFile(p, "Script", "_system.gks");
@@ -114,9 +115,9 @@ FolderCheck checkFolder(const std::string& path) {
     r.isGame = !source.empty() || !findFile(p, "ScrBin", "_system.gkx").empty();
     for (size_t i = 0; !r.isGame && i < kPacks.size(); ++i) r.isGame = !findFile(p, "", kPacks[i]).empty();
     if (!r.isGame) {
-        r.reason =
+        r.reason = gsx::tr(
             "It holds no game: no start script _system.gks in Script/, no ScrBin/_system.gkx and no "
-            "ZN4P_Sys.fpk.";
+            "ZN4P_Sys.fpk.");
         return r;
     }
     if (!source.empty()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/i18n.h"
 #include "launcher/game_folder.h"
 #include "platform/files/replace_file.h"
 #include "platform/files/save_folder.h"
@@ -76,7 +77,7 @@ void GameList::rebuild() {
 bool GameList::add(const std::string& folder, std::string& reason) {
     const std::string p = normalFolder(folder);
     if (p.find('\n') != std::string::npos) {
-        reason = "Its path holds a line break, which the list cannot keep.";
+        reason = gsx::tr("Its path holds a line break, which the list cannot keep.");
         return false;
     }
     const FolderCheck c = checkFolder(p);

@@ -1,6 +1,8 @@
 #include "launcher/launcher_draw.h"
 
+#include "common/i18n.h"
 #include "host/ui/text.h"
+#include "host/ui/text_field.h"
 #include "host/ui/widgets.h"
 
 namespace launcher {
@@ -16,7 +18,6 @@ constexpr uint32_t kRowLine = 0xFFD0D0D0;
 constexpr uint32_t kDim = 0xFF606060;
 constexpr uint32_t kMissing = 0xFFB02020;
 constexpr uint32_t kGameMark = 0xFF2A8C5A;
-constexpr uint32_t kField = 0xFFFFFFFF;
 
 // Text cut to a width: the end kept for a path (its last folders tell most), the start else.
 std::u16string fit(const UiFont& f, std::u16string t, int32_t width, bool keepEnd) {
@@ -46,19 +47,22 @@ struct LauncherPainter::Faces {
 LauncherPainter::LauncherPainter(host::Fonts* fonts) : faces_(new Faces(fonts)) {}
 LauncherPainter::~LauncherPainter() { delete faces_; }
 
-void LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
+Rect LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
     using namespace layout;
     const Faces& f = *faces_;
     fillRect(page, page.bounds(), kBackground);
     const bool list = s.screen() == Screen::List;
+    Rect caret{};
     const Rect panel{kMargin / 2, kMargin / 2, 800 - kMargin / 2, 600 - kMargin / 2};
-    drawPanel(page, panel, f.title, list ? u"gsx — the games" : u"Add a game — choose its folder", kTitleHeight);
+    drawPanel(page, panel, f.title,
+              fromUtf8(list ? gsx::tr("gsx — the games") : gsx::tr("Add a game — choose its folder")), kTitleHeight);
 
     const int32_t left = kMargin, right = 800 - kMargin;
     if (list) {
         const auto& games = s.list().games();
         if (games.empty())
-            f.text.draw(page, left + 8, kListTop + 8, u"No game yet: Add a game chooses the folder of one.", kDim);
+            f.text.draw(page, left + 8, kListTop + 8,
+                        fromUtf8(gsx::tr("No game yet: Add a game chooses the folder of one.")), kDim);
         for (int32_t r = 0; r < kListRows && s.firstShown() + r < int32_t(games.size()); ++r) {
             const int32_t i = s.firstShown() + r;
             const Game& g = games[size_t(i)];
@@ -66,7 +70,7 @@ void LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
             if (i == s.selected()) fillRect(page, row, kRowSelected);
             fillRect(page, {row.left, row.bottom - 1, row.right, row.bottom}, kRowLine);
             std::u16string title = fromUtf8(g.title);
-            if (g.missing) title += u" (missing)";
+            if (g.missing) title += fromUtf8(gsx::tr(" (missing)"));
             f.text.draw(page, row.left + 8, row.top + 2, fit(f.text, title, row.width() - 16, false),
                         g.missing ? kMissing : colour::kText);
             f.small.draw(page, row.left + 8, row.top + 24,
@@ -75,11 +79,7 @@ void LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
     } else {
         const FolderBrowser& b = s.browser();
         const Rect field{left, kPathTop, right, kPathTop + kPathHeight};
-        fillRect(page, field, kField);
-        strokeRect(page, field, colour::kEdge);
-        const std::u16string typed = fit(f.text, fromUtf8(s.typed()), field.width() - 20, true);
-        const int32_t end = field.left + 6 + f.text.draw(page, field.left + 6, field.top + 6, typed, colour::kText);
-        fillRect(page, {end + 1, field.top + 5, end + 3, field.bottom - 5}, colour::kFocus);  // the caret
+        caret = drawTextField(page, field, f.text, fromUtf8(s.typed()), s.composing());
         const auto& entries = b.entries();
         for (int32_t r = 0; r < kBrowserRows && s.firstShown() + r < int32_t(entries.size()); ++r) {
             const int32_t i = s.firstShown() + r;
@@ -90,13 +90,13 @@ void LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
             const uint32_t mark = e.isGame ? kGameMark : 0xFFC89B3C;
             fillRect(page, {row.left + 6, row.top + 7, row.left + 14, row.top + 10}, mark);
             fillRect(page, {row.left + 6, row.top + 10, row.left + 26, row.top + 22}, mark);
-            const std::u16string name = e.parent ? u".. (the folder above)" : fromUtf8(e.name);
+            const std::u16string name = fromUtf8(e.parent ? gsx::tr(".. (the folder above)") : e.name.c_str());
             f.text.draw(page, row.left + 34, row.top + 4, fit(f.text, name, row.width() - 120, false), colour::kText);
-            if (e.isGame) f.small.draw(page, row.right - 60, row.top + 6, u"GAME", kGameMark);
+            if (e.isGame) f.small.draw(page, row.right - 60, row.top + 6, fromUtf8(gsx::tr("GAME")), kGameMark);
         }
         if (entries.size() <= 1)
             f.small.draw(page, left + 8, kBrowserTop + int32_t(entries.size()) * kBrowserRowHeight + 6,
-                         u"(no folder inside)", kDim);
+                         fromUtf8(gsx::tr("(no folder inside)")), kDim);
     }
 
     // The status line: what was done, or why not.
@@ -110,6 +110,7 @@ void LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
         drawButton(page, LauncherState::buttonRect(s.screen(), i), f.text,
                    fromUtf8(LauncherState::buttonLabel(s.screen(), i)), st, i == s.focusedButton());
     }
+    return caret;
 }
 
 }  // namespace launcher

@@ -15,7 +15,8 @@ public:
     ~LauncherPainter();
     LauncherPainter(const LauncherPainter&) = delete;
     LauncherPainter& operator=(const LauncherPainter&) = delete;
-    void draw(const LauncherState& s, const host::ui::Canvas& page) const;
+    // Returns the typed path's caret (empty when the screen has no field), for the candidate window.
+    host::Rect draw(const LauncherState& s, const host::ui::Canvas& page) const;
 
 private:
     struct Faces;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "host/host.h"
 #include "launcher/launch.h"
 #include "launcher/launcher_draw.h"
@@ -18,7 +20,7 @@ constexpr int32_t kPassMs = 16;
 int runLauncher(const RunOptions& o) {
     host::Host& h = host::current();
     if (!h.display->create(kWidth, kHeight, false)) return 5;
-    h.display->setTitle("gsx launcher");
+    h.display->setTitle(gsx::tr("gsx launcher"));
     h.display->show(true);
     GameList list(o.listFile, o.bundledFolder);
     list.load();
@@ -49,10 +51,13 @@ int runLauncher(const RunOptions& o) {
         }
         if (o.echo && state.status() != said) {
             said = state.status();
-            if (!said.empty()) std::fprintf(o.echo, "launcher: %s\n", said.c_str());
+            if (!said.empty()) std::fprintf(o.echo, "launcher: %s\n", gsx::utf8ToLocale(said).c_str());
         }
         if (dirty) {
-            painter.draw(state, page);
+            const host::Rect caret = painter.draw(state, page);
+            // The input method's candidate window goes under the composition.
+            if (h.textInput && !caret.empty())
+                h.textInput->setCaretRect(caret.left, caret.top, caret.width(), caret.height());
             h.display->present({pixels.data(), kWidth, kHeight, kWidth * 4}, {}, 0, 0);
             dirty = false;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/i18n.h"
 #include "launcher/folder_browser.h"
 
 namespace launcher {
@@ -50,18 +51,20 @@ host::Rect LauncherState::buttonRect(Screen s, int32_t i) {
 }
 
 const char* LauncherState::buttonLabel(Screen s, int32_t i) {
-    static const char* const list[] = {"Play", "Add a game", "Remove", "Quit"};
-    static const char* const browser[] = {"Open", "Parent", "Home", "Add folder", "Cancel"};
-    return s == Screen::List ? list[i] : browser[i];
+    using gsx::trMark;
+    static const char* const list[] = {trMark("Play"), trMark("Add a game"), trMark("Remove"), trMark("Quit")};
+    static const char* const browser[] = {trMark("Open"), trMark("Parent"), trMark("Home"), trMark("Add folder"),
+                                          trMark("Cancel")};
+    return gsx::tr(s == Screen::List ? list[i] : browser[i]);
 }
 
 const Game& LauncherState::chosen() const { return list_.games()[size_t(listRow_)]; }
 
 void LauncherState::gameEnded(int status) {
     const std::string& t = chosen().title;
-    if (status == 0) say(t + " ended.", false);
-    else if (status < 0) say(t + " could not be started.", true);
-    else say(t + " ended with status " + std::to_string(status) + ".", true);
+    if (status == 0) say(gsx::trFill("%s ended.", {t}), false);
+    else if (status < 0) say(gsx::trFill("%s could not be started.", {t}), true);
+    else say(gsx::trFill("%s ended with status %s.", {t, std::to_string(status)}), true);
 }
 
 void LauncherState::say(std::string text, bool error) {
@@ -89,16 +92,18 @@ Outcome LauncherState::addFolder(const std::string& folder) {
     std::string why;
     const std::string p = normalFolder(folder);
     if (!list_.add(p, why)) {
-        say(shownPath(p) + ": " + why, true);
+        say(gsx::trFill("%s: %s", {shownPath(p), why}), true);
         return Outcome::Redraw;
     }
     const auto& g = list_.games();
     for (size_t i = 0; i < g.size(); ++i)
         if (g[i].path == p) listRow_ = int32_t(i);
     screen_ = Screen::List;
+    composing_ = {};
     moveRow(0);
     listButton_ = int32_t(ListButton::Play);
-    say(list_.saved() ? "Added " + g[size_t(listRow_)].title + "." : "Added, but the list could not be kept.",
+    say(list_.saved() ? gsx::trFill("Added %s.", {g[size_t(listRow_)].title})
+                      : gsx::tr("Added, but the list could not be kept."),
         !list_.saved());
     return Outcome::Redraw;
 }
@@ -110,7 +115,7 @@ void LauncherState::openBrowser() {
     browserRow_ = browserTop_ = 0;
     browserButton_ = int32_t(BrowserButton::Open);
     typed_ = shownPath(browser_.folder());
-    say("Choose the folder of a game; the ones marked GAME hold one.", false);
+    say(gsx::tr("Choose the folder of a game; the ones marked GAME hold one."), false);
 }
 
 void LauncherState::afterBrowse(bool ok, const std::string& reason) {
@@ -120,7 +125,7 @@ void LauncherState::afterBrowse(bool ok, const std::string& reason) {
     }
     browserRow_ = browserTop_ = 0;
     typed_ = shownPath(browser_.folder());
-    say(browser_.folderIsGame() ? "This folder holds a game: Add folder adds it." : "", false);
+    say(browser_.folderIsGame() ? gsx::tr("This folder holds a game: Add folder adds it.") : "", false);
 }
 
 Outcome LauncherState::pressList(ListButton b) {
@@ -129,7 +134,8 @@ Outcome LauncherState::pressList(ListButton b) {
         case ListButton::Play:
             if (games.empty()) return Outcome::Nothing;
             if (chosen().missing) {
-                say(shownPath(chosen().path) + " is missing: its folder is not there or holds no game.", true);
+                say(gsx::trFill("%s is missing: its folder is not there or holds no game.", {shownPath(chosen().path)}),
+                    true);
                 return Outcome::Redraw;
             }
             return Outcome::Play;
@@ -140,7 +146,8 @@ Outcome LauncherState::pressList(ListButton b) {
             list_.remove(size_t(listRow_));
             moveRow(0);
             if (list_.games().empty()) listRow_ = listTop_ = 0;
-            say(list_.saved() ? "Removed " + t + " from the list." : "Removed, but the list could not be kept.",
+            say(list_.saved() ? gsx::trFill("Removed %s from the list.", {t})
+                              : gsx::tr("Removed, but the list could not be kept."),
                 !list_.saved());
             return Outcome::Redraw;
         }
@@ -157,7 +164,9 @@ Outcome LauncherState::pressBrowser(BrowserButton b) {
             if (edited()) afterBrowse(browser_.openTyped(typed_, why), why);
             else if (!e.empty()) afterBrowse(browser_.open(e[size_t(browserRow_)].path, why), why);
             return Outcome::Redraw;
-        case BrowserButton::Parent: afterBrowse(browser_.up(), "This is the top folder."); return Outcome::Redraw;
+        case BrowserButton::Parent:
+            afterBrowse(browser_.up(), gsx::tr("This is the top folder."));
+            return Outcome::Redraw;
         case BrowserButton::Home: afterBrowse(browser_.home(why), why); return Outcome::Redraw;
         case BrowserButton::Add:
             // The folder the row points at, or the folder shown when the row is its parent.
@@ -166,6 +175,7 @@ Outcome LauncherState::pressBrowser(BrowserButton b) {
             return addFolder(e[size_t(browserRow_)].path);
         case BrowserButton::Cancel:
             screen_ = Screen::List;
+            composing_ = {};
             say("", false);
             return Outcome::Redraw;
         default: return Outcome::Nothing;
@@ -221,6 +231,11 @@ Outcome LauncherState::handle(const host::Event& e) {
         case EventType::TextInput:
             if (screen_ != Screen::Browser) return Outcome::Nothing;
             typed_ += e.text;
+            composing_ = {};
+            return Outcome::Redraw;
+        case EventType::TextEditing:
+            if (screen_ != Screen::Browser) return Outcome::Nothing;
+            composing_ = {e.text, e.value, e.button};
             return Outcome::Redraw;
         case EventType::JoyButton:
             if (!e.value) return Outcome::Nothing;
@@ -241,6 +256,8 @@ Outcome LauncherState::handle(const host::Event& e) {
         case EventType::KeyDown: break;
         default: return Outcome::Nothing;
     }
+    // While the input method composes, the keys edit the composition, not the screen.
+    if (screen_ == Screen::Browser && !composing_.empty()) return Outcome::Nothing;
     const bool shift = (e.value & host::ModShift) != 0;
     switch (e.key) {
         case kKeyUp: return moveRow(-1);

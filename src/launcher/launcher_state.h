@@ -9,6 +9,7 @@
 
 #include "host/events.h"
 #include "host/types.h"
+#include "host/ui/text_field.h"
 #include "launcher/folder_browser.h"
 #include "launcher/game_list.h"
 
@@ -49,6 +50,8 @@ public:
     int32_t focusedButton() const { return screen_ == Screen::List ? listButton_ : browserButton_; }
     int32_t buttonCount() const;
     const std::string& typed() const { return typed_; }
+    // What the input method composes into the typed path now (empty when nothing).
+    const host::ui::Composition& composing() const { return composing_; }
     const std::string& status() const { return status_; }
     bool statusIsError() const { return statusError_; }
     // The button under the pointer now, or -1; the rectangle of button i.
@@ -77,6 +80,7 @@ private:
     int32_t lit_ = -1;
     int32_t pointerX_ = -1, pointerY_ = -1;
     std::string typed_, status_;
+    host::ui::Composition composing_;
     bool statusError_ = false;
     std::vector<int32_t> stickSide_ = std::vector<int32_t>(2 * host::kMaxControllers, 0);
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "save/info_files.h"
+#include "common/i18n.h"
 #include "save/mode_flags.h"
 #include "save/page_flow.h"
 #include "save/page_state.h"
@@ -88,7 +89,7 @@ void SAVreplayPageEnd() {
     }
     const int32_t stack = SCRcallSlotOf(gCurTaskNo);
     if (gCallDepth[size_t(stack)] <= 0) {
-        SAVstackMessage("Call stack under.\n");
+        SAVstackMessage(gsx::trMark("Call stack under.\n"));
         gVmFlags |= kVmAbort;
         endReplay();
         return;

@@ -5,6 +5,7 @@
 
 #include "common/char_record.h"
 #include "common/cp932.h"
+#include "common/i18n.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "script/flow.h"
@@ -15,7 +16,7 @@
 int32_t SAVcallSlotForPush() {
     const int32_t stack = SCRcallSlotOf(gCurTaskNo);
     if (gCallDepth[size_t(stack)] < kCallFrames) return stack;
-    SAVstackMessage("Call stack over.\n");
+    SAVstackMessage(gsx::trMark("Call stack over.\n"));
     gVmFlags |= kVmAbort;
     return -1;
 }
@@ -49,7 +50,7 @@ void SAVenterModule(std::string_view name, int32_t slot, int32_t ip) {
     gVmFlags |= kVmJump;
 }
 
-void SAVstackMessage(const char* text) {
-    if (host::installed()) SYSmessageBox(text, "", MB_OK);
-    else SYSdebugOut("%s", text);
+void SAVstackMessage(const char* english) {
+    if (host::installed()) SYSmessageBox(gsx::trCp932(english), "", MB_OK);
+    else SYSdebugOut("%s", gsx::tr(english));
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "common/index_range.h"
 #include "common/le.h"
 #include "graphics/thumbnail.h"
@@ -66,7 +68,10 @@ const SaveSnapshot* source(int32_t slot, std::unique_ptr<SaveSnapshot>& own, Sav
 void saveFailed(const std::string& name, const WriteResult& why) {
     const std::string reason = FPKwriteFailText(why);
     SYSdebugOut("Save file %s not written: %s\n", name.c_str(), reason.c_str());
-    if (host::installed()) SYSmessageBox("The game could not be saved: " + reason, gAppTitle, MB_OK | MB_ICONWARNING);
+    // The player asked for the save: they are told it was not made, and the old file stays.
+    if (host::installed())
+        SYSmessageBox(gsx::fillText(gsx::trCp932("The game could not be saved: %s"), {gsx::utf8ToCp932(reason)}),
+                      gAppTitle, MB_OK | MB_ICONWARNING);
 }
 
 void CmdISave(ArgCursor& c) {

@@ -5,6 +5,7 @@
 
 #include "common/arith.h"
 #include "common/cp932.h"
+#include "common/i18n.h"
 #include "common/path.h"
 #include "script/char_table.h"
 #include "host/host.h"
@@ -27,9 +28,9 @@ std::array<ReserveJumpEntry, 51> gReserveJumps{};
 
 namespace {
 
-void messageBox(const char* text) {
-    if (host::installed()) SYSmessageBox(text, "", MB_OK);
-    else SYSdebugOut("%s", text);
+void messageBox(const char* english) {
+    if (host::installed()) SYSmessageBox(gsx::trCp932(english), "", MB_OK);
+    else SYSdebugOut("%s", gsx::tr(english));
 }
 
 // The box names nothing: the debug output names what was asked for and the line that asked.
@@ -183,7 +184,7 @@ int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
     SCRprobeName(label, 'l');
     const ScriptSlot* s = SCRslot(slot);
     if (!s || !s->inUse()) {
-        if (show) messageBox("Label src_buf not found.\n");
+        if (show) messageBox(gsx::trMark("Label src_buf not found.\n"));
         return -1;
     }
     if (label.empty()) return SCRfirstLabel(slot);
@@ -191,7 +192,7 @@ int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
     const int32_t ip = SCRhashLookup(*s, label);
     if (ip < 0) {
         if (show) {
-            messageBox("Label label not found.\n");
+            messageBox(gsx::trMark("Label label not found.\n"));
             reportMissing("Label not found", label.substr(0, SCRidentLength(label)), s->path);
         }
         return -1;
@@ -205,7 +206,7 @@ int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slotArg, std::string_view file
     const int32_t slot = SCRloadScript(slotArg, file);
     if (!slot) {
         if (show) {
-            messageBox("ExtLabel file not found.\n");
+            messageBox(gsx::trMark("ExtLabel file not found.\n"));
             reportMissing("ExtLabel file not found", file, "");
         }
         return -1;
@@ -343,7 +344,7 @@ void CmdCall(ArgCursor& c) {
     const std::string label = SCRargStr(c);
     const int32_t stack = callSlot();
     if (gCallDepth[size_t(stack)] >= kCallFrames) {
-        messageBox("Call stack over.\n");
+        messageBox(gsx::trMark("Call stack over.\n"));
         gVmFlags |= kVmAbort;
         return;
     }
@@ -355,7 +356,7 @@ void CmdExtCall(ArgCursor& c) {
     const std::string label = SCRargStr(c);
     const int32_t stack = callSlot();
     if (gCallDepth[size_t(stack)] >= kCallFrames) {
-        messageBox("Call stack over.\n");
+        messageBox(gsx::trMark("Call stack over.\n"));
         gVmFlags |= kVmAbort;
         return;
     }
@@ -390,7 +391,7 @@ void CmdExtCallSub(ArgCursor& c) {
 void CmdReturn(ArgCursor&) {
     const int32_t stack = callSlot();
     if (gCallDepth[size_t(stack)] <= 0) {
-        messageBox("Call stack under.\n");
+        messageBox(gsx::trMark("Call stack under.\n"));
         gVmFlags |= kVmAbort;
         return;
     }

@@ -7,7 +7,9 @@
 #include "script/compiler.h"
 
 namespace {
-bool identChar(uint8_t c) { return std::isalnum(c) || c == '_'; }
+// ASCII only, whatever the locale: from 0x80 up the bytes are CP932's, never letters of a name.
+bool asciiLetter(uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool identChar(uint8_t c) { return asciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
 bool punct(uint8_t c) { return c < 0x80 && std::ispunct(c); }
 char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 }  // namespace
@@ -36,7 +38,7 @@ size_t SCRtokenLength(std::string_view s, size_t pos) {
     const uint8_t c = uint8_t(at(s, pos));
     if (c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || gsx::isLeadByte(c) || std::isdigit(c)) return 0;
     size_t i = pos;
-    if (std::isalpha(c) || c == '_') {
+    if (asciiLetter(c) || c == '_') {
         while (identChar(uint8_t(at(s, i)))) ++i;
     } else if (c == '%' || c == '\\') {
         while (punct(uint8_t(at(s, i))) && at(s, i) != '_') ++i;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/cp932.h"
 #include "testkit/frame.h"
 #include "testkit/keys.h"
 #include "testkit/testkit.h"
@@ -46,6 +47,9 @@ struct Launcher : ::testing::Test {
         writeFile(home / "mygame/Script/_system.gks", game("\x83}\x83"
                                                            "C\x83Q\x81[\x83\x80"));
         fs::create_directories(home / "photos/2024");
+        // The catalogues as installed: found from the program's own place.
+        if (const fs::path built = testkit::builtProgram("share") / "locale"; fs::exists(built))
+            fs::copy(built, home / "prefix/share/locale", fs::copy_options::recursive);
     }
 
     struct Run {
@@ -54,12 +58,14 @@ struct Launcher : ::testing::Test {
         testkit::Frame frame;
         std::string png;
     };
-    Run run(const std::string& input, int frames) const {
+    // A run under a locale: "C" unless asked (the player's language is English there).
+    Run run(const std::string& input, int frames, const std::string& locale = "C") const {
         writeFile(root / "in.txt", input);
         fs::remove(root / "frame.png");
-        const auto r = testkit::run("cd " + root.path().string() + " && HOME=" + home.string() + " XDG_DATA_HOME=" +
-                                        (root / "data").string() + " " + bin.string() + " --headless --frames " +
-                                        std::to_string(frames) + " --input in.txt --dump-frame frame.png",
+        const auto r = testkit::run("cd " + root.path().string() + " && " + testkit::localeWords(locale) +
+                                        "HOME=" + home.string() + " XDG_DATA_HOME=" + (root / "data").string() + " " +
+                                        bin.string() + " --headless --frames " + std::to_string(frames) +
+                                        " --input in.txt --dump-frame frame.png",
                                     120);
         Run out{r.status, r.output, testkit::readFrame(root / "frame.png"), testkit::readFile(root / "frame.png")};
         return out;
@@ -172,6 +178,60 @@ TEST_F(Launcher, AControllerChoosesAndPlays) {
                       7);
     EXPECT_TRUE(fs::exists(home / "mygame/ScrBin/_system.gkx")) << r.output;
     EXPECT_NE(r.output.find("launcher: マイゲーム ended."), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Under a Japanese locale every word of the launcher is Japanese: its screens (goldens) and
+// what it says, written in the terminal's character set (EUC-JP under ja_JP.eucJP). Under C
+// the same runs are the English goldens above.
+TEST_F(Launcher, SpeaksThePlayersLanguage) {
+    const Run first = run("", 3, "ja_JP.UTF-8");
+    EXPECT_EQ(first.status, 0) << first.output;
+    golden(first, "first_start_ja");
+    const Run browsing = run(key(2, kInsert) + key(3, kDown), 4, "ja_JP.UTF-8");
+    golden(browsing, "browser_ja");
+    const Run refused = run(key(2, kInsert) + key(3, kDown) + key(4, kDown) + key(5, kInsert), 7, "ja_JP.UTF-8");
+    EXPECT_NE(refused.output.find("launcher: ~/photos: ゲームが入っていません"), std::string::npos) << refused.output;
+    golden(refused, "refused_ja");
+    const Run added = run("2 drop " + (home / "mygame").string() + "\n", 3, "ja_JP.UTF-8");
+    EXPECT_NE(added.output.find("launcher: マイゲーム を追加しました。"), std::string::npos) << added.output;
+    fs::remove(list);
+    // "マイゲーム を追加しました。" in EUC-JP.
+    const Run euc = run("2 drop " + (home / "mygame").string() + "\n", 3, "ja_JP.eucJP");
+    EXPECT_NE(euc.output.find("launcher: \xA5\xDE\xA5\xA4\xA5\xB2\xA1\xBC\xA5\xE0 \xA4\xF2\xC4\xC9\xB2\xC3\xA4\xB7"
+                              "\xA4\xDE\xA4\xB7\xA4\xBF\xA1\xA3"),
+              std::string::npos)
+        << gsx::escapedHighBytes(euc.output);
+}
+
+// What an input method composes into the typed path is drawn at the caret as it goes (each
+// step a new picture, the clause being converted underlined thick), and what it commits is
+// kept: the path it makes is opened and its game added.
+TEST_F(Launcher, ThePathFieldShowsTheComposition) {
+    writeFile(home / "庭/Script/_system.gks", game("\x92\xEB"));  // 庭 in CP932
+    const std::string typing = key(2, kInsert) + "3 text /\n";
+    const std::string steps[] = {"4 compose 2 0 にわ\n", "5 compose 0 1 庭\n", "6 text 庭\n6 compose 0 0\n"};
+    std::vector<testkit::Frame> frames;
+    std::string input = typing;
+    for (int i = 0; i <= 3; ++i) {
+        if (i > 0) input += steps[i - 1];
+        const Run r = run(input, 3 + i);
+        ASSERT_EQ(r.status, 0) << r.output;
+        if (i == 1) golden(r, "composing");
+        if (i == 2) golden(r, "converting");
+        frames.push_back(r.frame);
+    }
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GT(frames[i].differences(frames[i - 1]), 0) << "step " << i << " drew nothing new";
+    const Run r = run(input + key(7, kReturn) + key(8, kInsert), 10);
+    EXPECT_NE(r.output.find("launcher: This folder holds a game"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("launcher: Added 庭."), std::string::npos) << r.output;
+    // Keys while composing belong to the input method: Return neither opens nor adds.
+    const Run held = run(typing + steps[0] + key(5, kReturn) + key(6, kInsert), 8);
+    EXPECT_EQ(held.output.find("launcher: Added"), std::string::npos) << held.output;
 }
 
 }  // namespace

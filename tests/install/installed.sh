@@ -27,6 +27,12 @@ layout)
         [ -f "$f" ] || fail "no $s-pixel icon"
         [ "$(identify -format '%wx%h' "$f")" = "${s}x$s" ] || fail "the $s-pixel icon is $(identify -format '%wx%h' "$f")"
     done
+    for l in $(grep -v '^#' "$5/po/LINGUAS"); do
+        [ -f "$root/share/locale/$l/LC_MESSAGES/gsx.mo" ] || fail "the $l catalogue is not installed"
+    done
+    # The installed program finds its catalogues from its own place (the build's Japanese locale).
+    LOCPATH=$build/locales LANG=ja_JP.UTF-8 LC_ALL= LANGUAGE= "$root/bin/gsx" --help | grep -q '^使い方: gsx' ||
+        fail "the installed gsx does not speak Japanese under ja_JP.UTF-8"
     games=$(ls "$root/share/gsx/games")
     [ -n "$games" ] || fail "no bundled game is installed"
     for g in $games; do

@@ -74,6 +74,11 @@ std::filesystem::path builtProgram(const std::string& name) {
 }
 std::filesystem::path sourceDir() { return std::filesystem::path(GSX_SOURCE_DIR); }
 
+std::string localeWords(const std::string& locale) {
+    const std::string path = (std::filesystem::path(GSX_BINARY_DIR) / "locales").string();
+    return "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE LOCPATH='" + path + "' LANG=" + locale + " ";
+}
+
 std::filesystem::path builtGame(const std::string& game) { return builtProgram("demo") / game; }
 
 // The source of a bundled game: the story is demo/game, every other one demo/NAME/game.

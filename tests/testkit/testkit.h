@@ -53,6 +53,10 @@ struct RunResult {
 // face at all) for every font list made from now on in this process and its children.
 void pinFonts(const std::string& name);
 
+// Shell words that run a program under a locale: "C", or one the build made for the tests
+// ("ja_JP.UTF-8", "ja_JP.eucJP"), whatever the machine has or the caller's environment says.
+std::string localeWords(const std::string& locale);
+
 // Runs a command line through /bin/sh, waiting at most timeoutSeconds.
 RunResult run(const std::string& commandLine, int timeoutSeconds = 60);
 

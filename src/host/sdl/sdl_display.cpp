@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/screen_copy.h"
+#include "common/cp932.h"
+#include "common/i18n.h"
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_x11.h"
 
@@ -90,7 +92,7 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
         if (!renderer_) failed("the GL renderer again");
     }
     if (!renderer_) {
-        std::fprintf(stderr, "gsx: no renderer for the window (%s)\n", tried.c_str());
+        std::fputs(gsx::utf8ToLocale(gsx::trFill("gsx: no renderer for the window (%s)\n", {tried})).c_str(), stderr);
         destroy();
         return false;
     }
@@ -139,7 +141,10 @@ void SdlDisplay::show(bool v) {
 bool SdlDisplay::visible() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN); }
 
 void SdlDisplay::setTitle(std::string_view utf8) {
-    if (window_) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+    if (!window_) return;
+    const std::string title(utf8);
+    SDL_SetWindowTitle(window_, title.c_str());
+    if (x11_) x11_->setName(window_, title.c_str());
 }
 
 bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) {

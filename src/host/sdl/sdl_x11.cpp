@@ -9,6 +9,7 @@
 // X last: its macros (None, Bool, Status) would break headers included after it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace host {
 
@@ -158,6 +159,24 @@ void X11Desktop::askFullScreenWhileUnmapped(SDL_Window* window, bool on) const {
     e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
     e.xclient.data.l[3] = 1;  // asked by an application
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    XFlush(d);
+}
+
+void X11Desktop::setName(SDL_Window* window, const char* utf8) const {
+    ::Display* d = nullptr;
+    ::Window w = 0;
+    if (!x11Window(window, d, w)) return;
+    char* list[] = {const_cast<char*>(utf8)};
+    XTextProperty p{};
+    // Compound Text needs the locale's converters; a title they cannot hold whole goes as UTF-8.
+    int r = Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &p);
+    if (r != Success) {
+        if (p.value) XFree(p.value);
+        p = {};
+        r = Xutf8TextListToTextProperty(d, list, 1, XUTF8StringStyle, &p);
+    }
+    if (r == Success) XSetWMName(d, w, &p);
+    if (p.value) XFree(p.value);
     XFlush(d);
 }
 

@@ -38,6 +38,11 @@ public:
     // window's state property then, which a manager reads when it first maps a window.
     void askFullScreenWhileUnmapped(SDL_Window* window, bool on) const;
 
+    // Names the window in WM_NAME as the desktop's older readers expect it: Compound Text (or
+    // Latin-1 where that holds it), else UTF8_STRING. SDL writes the locale's bytes there
+    // marked as Latin-1, which a Japanese title turns into mojibake.
+    void setName(SDL_Window* window, const char* utf8) const;
+
 private:
     X11Desktop() = default;
 };

@@ -2,21 +2,30 @@
 
 #include <algorithm>
 
+#include "common/i18n.h"
 #include "host/ui/widgets.h"
 
 namespace host::ui {
 
 std::vector<BoxButton> boxButtons(Buttons buttons) {
+    // The labels are the player's language; the letter pressing a button stays the English one.
+    using gsx::trMark;
+    auto b = [](int32_t answer, const char* english) {
+        return BoxButton{answer, fromUtf8(gsx::tr(english)), char(english[0])};
+    };
+    const BoxButton ok = b(AnswerOk, trMark("OK")), cancel = b(AnswerCancel, trMark("Cancel"));
+    const BoxButton yes = b(AnswerYes, trMark("Yes")), no = b(AnswerNo, trMark("No"));
+    const BoxButton retry = b(AnswerRetry, trMark("Retry"));
     switch (buttons) {
-        case Buttons::Ok: return {{AnswerOk, u"OK"}};
-        case Buttons::OkCancel: return {{AnswerOk, u"OK"}, {AnswerCancel, u"Cancel"}};
+        case Buttons::Ok: return {ok};
+        case Buttons::OkCancel: return {ok, cancel};
         case Buttons::AbortRetryIgnore:
-            return {{AnswerAbort, u"Abort"}, {AnswerRetry, u"Retry"}, {AnswerIgnore, u"Ignore"}};
-        case Buttons::YesNoCancel: return {{AnswerYes, u"Yes"}, {AnswerNo, u"No"}, {AnswerCancel, u"Cancel"}};
-        case Buttons::YesNo: return {{AnswerYes, u"Yes"}, {AnswerNo, u"No"}};
-        case Buttons::RetryCancel: return {{AnswerRetry, u"Retry"}, {AnswerCancel, u"Cancel"}};
+            return {b(AnswerAbort, trMark("Abort")), retry, b(AnswerIgnore, trMark("Ignore"))};
+        case Buttons::YesNoCancel: return {yes, no, cancel};
+        case Buttons::YesNo: return {yes, no};
+        case Buttons::RetryCancel: return {retry, cancel};
     }
-    return {{AnswerOk, u"OK"}};
+    return {ok};
 }
 
 std::optional<int32_t> boxEscapeAnswer(Buttons buttons) {
@@ -111,7 +120,7 @@ std::optional<int32_t> MessageBox::handle(const NavInput& in, bool& closed) {
         case Nav::Close: closed = true; return boxCloseAnswer(content_.buttons);
         case Nav::Letter:
             for (const BoxButton& b : list_)
-                if (char16_t(in.letter) == b.label[0]) return b.answer;
+                if (in.letter == b.letter) return b.answer;
             return std::nullopt;
         case Nav::PointerMove:
         case Nav::PointerDown:

@@ -5,7 +5,8 @@
 //
 // Answers: Return and Space press the focused button (the default one until the focus moves),
 // Escape and a controller's second button the cancel button (none for Yes and No: nothing
-// happens), a button's first letter presses it, the pointer lights and clicks them. Closing
+// happens), a button's first letter in English presses it (in every language, as the labels
+// give it: "はい(Y)"), the pointer lights and clicks them. Closing
 // (the close box, Alt+F4, the window going) answers as the cancel button would, 0 for Yes and
 // No, which have none.
 #include <cstdint>
@@ -23,7 +24,8 @@ namespace host::ui {
 
 struct BoxButton {
     int32_t answer;
-    const char16_t* label;
+    std::u16string label;
+    char letter;  // the upper-case letter that presses it
 };
 
 // The buttons of a style, left to right.

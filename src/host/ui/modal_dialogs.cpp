@@ -1,5 +1,7 @@
 #include "host/ui/modal_dialogs.h"
 
+#include "common/cp932.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,7 +49,7 @@ int32_t DrawnDialogs::messageBox(std::string_view text, std::string_view caption
     }
     if (!display_.isOpen()) {
         // Before the window exists (or after it went) the player reads it on the terminal.
-        std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+        std::fputs(gsx::utf8ToLocale(std::string(caption) + ": " + std::string(text) + "\n").c_str(), stderr);
         answered(text, caption, content, answer);
         return answer;
     }

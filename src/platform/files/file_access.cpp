@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/cp932.h"
+#include "common/i18n.h"
 #include "common/path.h"
 #include "common/regular_file.h"
 #include "host/host.h"
@@ -227,7 +228,7 @@ std::optional<FileHandle> FPKopen(std::string_view name, int32_t useArchives, in
             gFileError = kFileCancelled;
             return std::nullopt;
         }
-        const std::string text = "Cannot open file '" + std::string(name) + "'";
+        const std::string text = gsx::fillText(gsx::trCp932("Cannot open file '%s'"), {name});
         if (SYSmessageBox(text, gAppTitle, MB_RETRYCANCEL) != host::AnswerRetry) {
             gFileError = kFileCancelled;
             return std::nullopt;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/i18n.h"
 #include "platform/system/environment.h"
 
 namespace {
@@ -52,19 +53,19 @@ WriteResult writeAll(int fd, const uint8_t* p, size_t n) {
 void syncFolder(const std::string& dir) {
     const int f = faultAt(WriteStep::FolderSync);
     const int error = f > 0 ? f : FPKsyncFolder(dir);
-    if (error != 0) SYSdebugOut("Folder %s not flushed: %s\n", dir.c_str(), std::strerror(error));
+    if (error != 0) SYSdebugOut("Folder %s not flushed: %s\n", dir.c_str(), gsx::errorText(error).c_str());
 }
 
 }  // namespace
 
 const char* FPKwriteStepName(WriteStep step) {
     switch (step) {
-        case WriteStep::Create: return "create";
-        case WriteStep::Write: return "write";
-        case WriteStep::Sync: return "flush";
-        case WriteStep::Close: return "close";
-        case WriteStep::Rename: return "rename";
-        case WriteStep::FolderSync: return "folder flush";
+        case WriteStep::Create: return gsx::trMark("create");
+        case WriteStep::Write: return gsx::trMark("write");
+        case WriteStep::Sync: return gsx::trMark("flush");
+        case WriteStep::Close: return gsx::trMark("close");
+        case WriteStep::Rename: return gsx::trMark("rename");
+        case WriteStep::FolderSync: return gsx::trMark("folder flush");
     }
     return "";
 }
@@ -127,7 +128,7 @@ std::string FPKwriteOutput(const std::string& path, const void* data, size_t siz
 
 std::string FPKwriteFailText(const WriteResult& r) {
     if (r.ok) return {};
-    return std::string(std::strerror(r.error)) + " (" + FPKwriteStepName(r.step) + ")";
+    return gsx::trFill("%s (%s)", {gsx::errorText(r.error), gsx::tr(FPKwriteStepName(r.step))});
 }
 
 bool FPKisLeftoverTemp(std::string_view n) {

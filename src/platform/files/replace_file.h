@@ -42,7 +42,8 @@ public:
 // Flushes a folder's entries (a file made, renamed or removed in it) to the disk: 0, or the
 // errno it failed with.
 int FPKsyncFolder(const std::string& dir);
-// "No space left on device (write)": why a replace failed, for a message.
+// "No space left on device (write)": why a replace failed, for a message, in the player's
+// language (UTF-8).
 std::string FPKwriteFailText(const WriteResult& r);
 
 // Whether a file name is one of the replace's temporary files.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/i18n.h"
 #include "common/regular_file.h"
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
@@ -141,11 +142,14 @@ void FPKinitSaveFolder() {
     // Saves made while the game folder could still be written stay readable there.
     gReadRoots = {gRoot, game};
     if (std::filesystem::is_directory(dir, ec) && writable(gRoot))
-        std::fprintf(stderr, "The game folder cannot be written; saves are kept in %s\n",
-                     gsx::utf8ToLocale(gRoot).c_str());
+        std::fputs(gsx::utf8ToLocale(gsx::trFill("The game folder cannot be written; saves are kept in %s\n", {gRoot}))
+                       .c_str(),
+                   stderr);
     else
-        std::fprintf(stderr, "The game folder cannot be written, nor %s: no save can be kept\n",
-                     gsx::utf8ToLocale(gRoot).c_str());
+        std::fputs(
+            gsx::utf8ToLocale(gsx::trFill("The game folder cannot be written, nor %s: no save can be kept\n", {gRoot}))
+                .c_str(),
+            stderr);
 }
 
 const std::string& FPKsaveRoot() { return gRoot; }

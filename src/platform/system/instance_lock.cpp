@@ -1,5 +1,7 @@
 #include "platform/system/instance_lock.h"
 
+#include "common/i18n.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -40,7 +42,9 @@ bool makeFolders(const std::string& path, std::string* why) {
         ::chmod(path.c_str(), 0700);
         return true;
     }
-    if (why) *why = "cannot make the lock folder " + path + ": " + (ec ? ec.message() : "a file is in its place");
+    if (why)
+        *why = gsx::trFill("cannot make the lock folder %s: %s",
+                           {path, ec ? gsx::errorText(ec.value()) : gsx::tr("a file is in its place")});
     return false;
 }
 
@@ -60,11 +64,13 @@ std::string usableFolder(std::string* why) {
     // named by the user's id, which only that user may hold.
     const std::string dir = "/tmp/gsx-" + std::to_string(getuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (why) *why = "cannot make the lock folder " + dir + ": " + std::strerror(errno);
+        if (why) *why = gsx::trFill("cannot make the lock folder %s: %s", {dir, gsx::errorText(errno)});
         return {};
     }
     if (!ownFolder(dir)) {
-        if (why) *why = "the lock folder " + dir + " is not this user's own (a link, or owned or writable by another)";
+        if (why)
+            *why = gsx::trFill("the lock folder %s is not this user's own (a link, or owned or writable by another)",
+                               {dir});
         return {};
     }
     return dir;
@@ -82,11 +88,11 @@ bool stillNamed(int fd, const std::string& path) {
 std::string openFailure(const std::string& path, int error) {
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) return path + " is a link, not a lock file";
-        if (S_ISDIR(st.st_mode)) return path + " is a folder, not a lock file";
-        if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
+        if (S_ISLNK(st.st_mode)) return gsx::trFill("%s is a link, not a lock file", {path});
+        if (S_ISDIR(st.st_mode)) return gsx::trFill("%s is a folder, not a lock file", {path});
+        if (!S_ISREG(st.st_mode)) return gsx::trFill("%s is not a regular file", {path});
     }
-    return "cannot open the lock file " + path + ": " + std::strerror(error);
+    return gsx::trFill("cannot open the lock file %s: %s", {path, gsx::errorText(error)});
 }
 
 // A forked process shares the lock's open file but not its record lock: its copy is closed
@@ -114,7 +120,7 @@ LockResult SYSacquireInstanceLock(const std::string& name, std::string* why) {
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
             close(fd);
-            if (why) *why = path + " is not a lock file of this user's";
+            if (why) *why = gsx::trFill("%s is not a lock file of this user's", {path});
             return LockResult::Unusable;
         }
         // A record lock belongs to the process that took it: it goes when the process ends,
@@ -127,7 +133,7 @@ LockResult SYSacquireInstanceLock(const std::string& name, std::string* why) {
             const int error = errno;
             close(fd);
             if (error == EAGAIN || error == EACCES) return LockResult::Held;
-            if (why) *why = "cannot lock " + path + ": " + std::strerror(error);
+            if (why) *why = gsx::trFill("cannot lock %s: %s", {path, gsx::errorText(error)});
             return LockResult::Unusable;
         }
         if (stillNamed(fd, path)) {

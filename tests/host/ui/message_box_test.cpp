@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "common/i18n.h"
 #include "host/headless/headless_host.h"
 #include "host/png_write.h"
 #include "host/sdl/sdl_present.h"
@@ -276,6 +278,41 @@ TEST_F(Box, WithoutAWindowGoesToStandardError) {
     EXPECT_EQ(hh->dialogs->messageBox("No window here", "Probe", Buttons::OkCancel, Icon::Error, 0),
               host::AnswerCancel);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Probe: No window here"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Under a Japanese locale the buttons are labelled in Japanese, and the English letter each
+// label shows still presses it (N: いいえ(N), R: 再試行(R)).
+TEST_F(Box, ATranslatedButtonIsPressedByTheLetterItShows) {
+    const std::string build = GSX_BINARY_DIR;
+    setenv("LOCPATH", (build + "/locales").c_str(), 1);
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    unsetenv("LC_ALL"), unsetenv("LC_MESSAGES"), unsetenv("LANGUAGE");
+    gsx::startLocale({build + "/share/locale"});
+    EXPECT_STREQ(gsx::tr(""), "") << "the empty text, never the catalogue's header";
+    const auto yesNo = host::ui::boxButtons(Buttons::YesNo);
+    ASSERT_EQ(yesNo.size(), 2u);
+    EXPECT_EQ(yesNo[0].label, u"はい(Y)");
+    EXPECT_EQ(yesNo[1].label, u"いいえ(N)");
+    struct Case {
+        Buttons buttons;
+        const char* key;
+        int32_t answer;
+    } cases[] = {{Buttons::YesNo, "0x31", host::AnswerNo},
+                 {Buttons::YesNoCancel, "0x15", host::AnswerYes},
+                 {Buttons::RetryCancel, "0x13", host::AnswerRetry},
+                 {Buttons::AbortRetryIgnore, "0x1E", host::AnswerAbort}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SetUp();
+        input(std::string("5 key down ") + c.key + "\n300 dialog ok\n");
+        EXPECT_EQ(hh->dialogs->messageBox("Probe", "Probe", c.buttons, Icon::None, 0), c.answer);
+    }
+    std::setlocale(LC_ALL, "C");
+    setenv("LC_ALL", "C.UTF-8", 1);  // what runs after speaks English again
 }
 
 }  // namespace
