@@ -94,6 +94,14 @@ TEST_F(Launcher, AFirstStartShowsTheBundledGame) {
     golden(r, "first_start");
 }
 
+// A system with no Japanese face, only DejaVu's: the launcher draws its text with that.
+TEST_F(Launcher, DrawsWithWhateverFaceTheSystemHas) {
+    testkit::pinFonts("dejavu");
+    const Run r = run("", 3);
+    EXPECT_EQ(r.status, 0) << r.output;
+    golden(r, "first_start_dejavu");
+}
+
 TEST_F(Launcher, AddsAGameThroughTheBrowserByKeyboard) {
     // Insert opens the browser at home ("..", mygame, photos), Down goes to mygame, Insert adds it.
     const Run browsing = run(key(2, kInsert) + key(3, kDown), 4);
