@@ -69,6 +69,9 @@ names-no-build-folder)
 desktop)
     desktop-file-validate "$root/share/applications/io.gsx.gsx.desktop"
     grep -qx 'Exec=gsx %f' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry does not pass a folder"
+    # It claims no file type: a folder is not the runtime's to open for every program.
+    ! grep -q '^MimeType=' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry claims a type: $(grep '^MimeType=' "$root/share/applications/io.gsx.gsx.desktop")"
+    grep -qx 'StartupWMClass=io.gsx.gsx' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry names no window class"
     ;;
 metainfo)
     appstreamcli validate --no-net "$root/share/metainfo/io.gsx.gsx.metainfo.xml"
@@ -107,10 +110,23 @@ window)
     game="$XDG/dropped game"
     mkdir -p "$game/Script"
     printf ':start\nGameEnd 0\n' > "$game/Script/_system.gks"
-    SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$XDG "$root/bin/gsx" &
+    # A lock of its own: the account may be playing a game of its own meanwhile.
+    mkdir -p "$XDG/lock"
+    SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$XDG GSX_LOCK_DIR=$XDG/lock "$root/bin/gsx" &
     pid=$!
     trap 'kill $pid 2>/dev/null; rm -rf "$XDG"' EXIT
     id=$("$xwin" wait "gsx launcher" 60 | cut -d' ' -f1) || fail "no launcher window"
+    # The window names its desktop entry (StartupWMClass) and carries the project's icon.
+    class=$(xprop -id "$id" WM_CLASS)
+    echo "$class"
+    [ "$class" = 'WM_CLASS(STRING) = "io.gsx.gsx", "io.gsx.gsx"' ] || fail "the window's class is $class"
+    grep -qx 'StartupWMClass=io.gsx.gsx' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry names no window class"
+    icon=$(xprop -id "$id" -notype -f _NET_WM_ICON 32c ' = $0 x $1, $2+' _NET_WM_ICON | head -c 300)
+    echo "$icon"
+    case $icon in "_NET_WM_ICON = 64 x 64, "*) ;; *) fail "the window has no 64-pixel icon: $icon" ;; esac
+    # Drawn, not blank: its middle pixel is opaque (ARGB, alpha first).
+    middle=$(xprop -id "$id" -notype -f _NET_WM_ICON 32c " = \$$((2 + 32 * 64 + 32))" _NET_WM_ICON)
+    [ "$(( ${middle#*= } >> 24 & 255 ))" = 255 ] || fail "the icon's middle is not drawn: $middle"
     # Its list is drawn: the evening blue round the panel, the panel's face, the selected row
     # (the bundled story) in its light blue.
     for i in $(seq 300); do

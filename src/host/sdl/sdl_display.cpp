@@ -2,11 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/screen_copy.h"
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_x11.h"
+#include "window_icon.h"
 
 namespace host {
 
@@ -54,6 +57,16 @@ void SdlDisplay::windowToPage(int32_t wx, int32_t wy, int32_t& x, int32_t& y) co
     y = int32_t(floorDiv((2 * (int64_t(wy) - r.y) + 1) * height_, 2 * int64_t(r.h)));
 }
 
+// The project's icon on the window (_NET_WM_ICON), where docks and task bars show it.
+void SdlDisplay::setIcon() {
+    std::vector<uint8_t> rgba(std::begin(kWindowIconRgba), std::end(kWindowIconRgba));
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                           kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
 bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     destroy();
     width_ = width;
@@ -62,6 +75,7 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
+    setIcon();
     // SDL starts text input with the window; the input method's open status starts it here.
     SDL_StopTextInput();
     std::string tried;
