@@ -286,6 +286,12 @@ TEST(LauncherBundled, FoundFromTheProgramsOwnFolder) {
     EXPECT_EQ(launcher::bundledGamesFolder((d / "usr/bin").string()), (d / "usr/share/gsx/games").string());
 }
 
+// Each bundled game lists with the title its start script gives it.
+TEST(LauncherBundled, EachBundledGameHasItsOwnTitle) {
+    EXPECT_EQ(checkFolder(testkit::builtGame("story").string()).title, "Lanterns on the River");
+    EXPECT_EQ(checkFolder(testkit::builtGame("tour").string()).title, "A Tour of gsx");
+}
+
 TEST(LauncherBrowser, ListsFoldersMarksGamesAndMoves) {
     TempDir d;
     makeGame(d / "top/b-game");
