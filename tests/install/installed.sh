@@ -17,11 +17,16 @@ stage)
     [ "$(id -u)" = 0 ] || chmod -R a-w "$root/share/gsx"
     ;;
 layout)
-    for f in bin/gsx bin/gsxc bin/gsxpack; do [ -x "$root/$f" ] || fail "$f is not installed"; done
+    for f in bin/gsx bin/gsxc bin/gsxpack libexec/gsx/gsxc-movie; do [ -x "$root/$f" ] || fail "$f is not installed"; done
+    # The helper gsxc runs is no command of the player's.
+    [ ! -e "$root/bin/gsxc-movie" ] || fail "gsxc-movie is on the PATH"
     for f in share/man/man6/gsx.6.gz share/man/man1/gsxc.1.gz share/man/man1/gsxpack.1.gz \
-             share/applications/io.gsx.gsx.desktop share/metainfo/io.gsx.gsx.metainfo.xml; do
+             share/applications/io.gsx.gsx.desktop share/metainfo/io.gsx.gsx.metainfo.xml \
+             share/doc/gsx/copyright share/doc/gsx/README.md share/doc/gsx/first-game.md; do
         [ -f "$root/$f" ] || fail "$f is not installed"
     done
+    # The documents gsx(6) sends the reader to are installed where it says.
+    gzip -dc "$root/share/man/man6/gsx.6.gz" | grep -q 'README.md.*share/doc/gsx' || fail "gsx(6) names no installed README"
     for s in 16 22 24 32 48 64 128 256; do
         f=$root/share/icons/hicolor/${s}x$s/apps/io.gsx.gsx.png
         [ -f "$f" ] || fail "no $s-pixel icon"
@@ -74,7 +79,12 @@ desktop)
     grep -qx 'StartupWMClass=io.gsx.gsx' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry names no window class"
     ;;
 metainfo)
-    appstreamcli validate --no-net "$root/share/metainfo/io.gsx.gsx.metainfo.xml"
+    m=$root/share/metainfo/io.gsx.gsx.metainfo.xml
+    appstreamcli validate --pedantic --no-net "$m"
+    # What software centres show: the licence, who makes it, and the two games by name.
+    for want in '<project_license>' '<developer_name>' 'Lanterns on the River' 'A Tour of gsx'; do
+        grep -qF "$want" "$m" || fail "the metainfo lacks $want"
+    done
     ;;
 manpages)
     for f in "$root"/share/man/man*/*; do
