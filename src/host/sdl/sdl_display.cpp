@@ -212,6 +212,9 @@ bool SdlDisplay::setFullScreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     // Off the screen (another workspace, minimised) the window is still the desktop's to change.
     if (x11_) x11_->askFullScreenWhileUnmapped(window_, on);
+    // SDL scales the page to the screen whether or not the desktop took the request.
+    if (SDL_Rect screen; on && x11_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0)
+        x11_->coverIfLeft(window_, screen);
     if (!on) SDL_SetWindowSize(window_, width_, height_);
     repaint();
     return true;

@@ -38,6 +38,11 @@ public:
     // window's state property then, which a manager reads when it first maps a window.
     void askFullScreenWhileUnmapped(SDL_Window* window, bool on) const;
 
+    // After a full-screen request: where the desktop left the window as it was (no window
+    // manager, or one that does not take the request, as twm), the window is made to cover the
+    // screen area given itself, so that the page SDL scales to that size is seen whole.
+    void coverIfLeft(SDL_Window* window, const SDL_Rect& screen) const;
+
 private:
     X11Desktop() = default;
 };
