@@ -8,6 +8,9 @@ set(GSX_APP_ID io.gsx.gsx)
 set(GSX_PACKAGE_CONTACT "gsx maintainers <gsx@localhost>" CACHE STRING "The Debian package's maintainer")
 set(GSX_GAMES_DIR ${CMAKE_INSTALL_DATADIR}/gsx/games)
 file(RELATIVE_PATH GSX_GAMES_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${GSX_GAMES_DIR})
+# The helpers a program runs itself (gsxc's movie check), off the PATH.
+set(GSX_HELPERS_DIR ${CMAKE_INSTALL_LIBEXECDIR}/gsx)
+file(RELATIVE_PATH GSX_HELPERS_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${GSX_HELPERS_DIR})
 # The build folder's twin of the installed games folder, beside build/gsx: one link a game.
 set(GSX_BUILD_GAMES_DIR ${PROJECT_BINARY_DIR}/${GSX_GAMES_DIR})
 
@@ -25,7 +28,8 @@ function(gsx_install_game name folder target)
 endfunction()
 
 function(gsx_install_programs)
-  install(TARGETS gsx gsxc gsxc-movie gsxpack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS gsx gsxc gsxpack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS gsxc-movie RUNTIME DESTINATION ${GSX_HELPERS_DIR})
   # The manual pages, compressed as Debian's policy has them (man reads them so everywhere).
   set(pages)
   foreach(page gsx.6 gsxc.1 gsxpack.1)
@@ -44,7 +48,10 @@ function(gsx_install_programs)
     COMMAND gzip -9 -n -f -k ${PROJECT_BINARY_DIR}/data/changelog
     DEPENDS ${PROJECT_BINARY_DIR}/data/changelog)
   add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/data/changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/data/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The documents the manual pages send the reader to, beside the copyright and the changelog.
+  install(FILES ${PROJECT_BINARY_DIR}/data/changelog.gz ${PROJECT_SOURCE_DIR}/data/copyright
+          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/first-game.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/data/${GSX_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   configure_file(${PROJECT_SOURCE_DIR}/data/${GSX_APP_ID}.metainfo.xml.in
                  ${PROJECT_BINARY_DIR}/data/${GSX_APP_ID}.metainfo.xml @ONLY)
@@ -78,7 +85,7 @@ function(gsx_package)
   set(CPACK_PACKAGE_CONTACT "${GSX_PACKAGE_CONTACT}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "runtime for script-driven visual-novel and adventure games")
   set(CPACK_PACKAGE_DESCRIPTION
-      "gsx plays games made for its script engine (compiled scripts, pictures, sounds,\nvoices, music and movies, in archives or loose folders) in an 800x600 window.\nIt comes with the compiler of the script language (gsxc), the archive tool\n(gsxpack) and a bundled demo game; without a game it opens a launcher.")
+      "gsx plays games made for its script engine (compiled scripts, pictures, sounds,\nvoices, music and movies, in archives or loose folders) in an 800x600 window.\nIt comes with the compiler of the script language (gsxc), the archive tool\n(gsxpack) and two bundled games: the story “Lanterns on the River” and\n“A Tour of gsx”, which shows the engine's features. Without a game it opens\na launcher.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -86,7 +93,10 @@ function(gsx_package)
   # Not "games": Debian keeps that section's programs in /usr/games, these are in /usr/bin.
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+  # The bundled games' text is drawn with a fixed-pitch Japanese Gothic face: without one they
+  # show no text at all (the runtime's own screens take any face there is).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho")
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
   include(CPack)
 endfunction()

@@ -16,6 +16,15 @@ target_compile_options(gsx_config INTERFACE
   # The debug information names the build folder as ".", so an installed program does not.
   -fdebug-prefix-map=${PROJECT_BINARY_DIR}=.)
 target_link_libraries(gsx_config INTERFACE Threads::Threads)
+# The hardening Debian builds its packages with: checked string and memory calls (where the
+# build optimises, which they need), stack guards, and the whole program bound and made
+# read-only before it runs.
+if(NOT GSX_SANITIZE AND NOT GSX_TSAN AND NOT GSX_FUZZ)
+  target_compile_options(gsx_config INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>
+    -fstack-protector-strong -fstack-clash-protection)
+  target_link_options(gsx_config INTERFACE -Wl,-z,relro -Wl,-z,now)
+endif()
 if(GSX_SANITIZE)
   target_compile_options(gsx_config INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(gsx_config INTERFACE -fsanitize=address,undefined)

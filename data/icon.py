@@ -3,6 +3,7 @@
 of evening blue with a message window at its foot, its text lines and the wait mark, under a
 moon. Each size is drawn at that size (not scaled down), so the small ones stay sharp.
     python3 data/icon.py OUT_FOLDER 16 24 32 48 64 128 256
+    python3 data/icon.py --pixels OUT.h SIZE    (the window's icon, as C++ bytes, RGBA)
 Only the standard library (the demo's canvas): the same script gives the same files."""
 import os
 import sys
@@ -57,7 +58,23 @@ def icon(n):
     return c
 
 
+def pixels(path, n):
+    c = icon(n)
+    data = bytearray()
+    for p in c.px:
+        data.extend(p)
+    rows = [", ".join(str(b) for b in data[i:i + 24]) for i in range(0, len(data), 24)]
+    with open(path, "w") as f:
+        f.write("// Drawn by data/icon.py: the window's icon, %d x %d, R G B A bytes a pixel.\n" % (n, n))
+        f.write("#pragma once\n#include <cstdint>\n\n")
+        f.write("inline constexpr int kWindowIconSize = %d;\n" % n)
+        f.write("inline constexpr uint8_t kWindowIconRgba[] = {\n    " + ",\n    ".join(rows) + "};\n")
+
+
 def main():
+    if sys.argv[1] == "--pixels":
+        pixels(sys.argv[2], int(sys.argv[3]))
+        return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for size in map(int, sys.argv[2:]):

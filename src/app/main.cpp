@@ -126,8 +126,19 @@ int main(int argc, char** argv) {
         usage(stderr);
         return kStatusUsage;
     }
+    // A folder named that holds no game (a desktop may hand any folder over) opens the
+    // launcher, which says why, as it does for a folder added to it.
+    launcher::RunOptions lo;
+    if (std::error_code ec; !args.gameFolder.empty() && std::filesystem::is_directory(args.gameFolder, ec)) {
+        if (const launcher::FolderCheck c = launcher::checkFolder(args.gameFolder); !c.isGame) {
+            lo.refusedFolder = args.gameFolder;
+            lo.refusedReason = c.reason;
+            args.gameFolder.clear();
+        }
+    }
     // No game named and none in the program's own folder: the launcher chooses one.
-    const bool launcherMode = args.gameFolder.empty() && !launcher::checkFolder(programFolder()).isGame;
+    const bool launcherMode =
+        args.gameFolder.empty() && (!lo.refusedFolder.empty() || !launcher::checkFolder(programFolder()).isGame);
     if (args.gameFolder.empty() && !launcherMode) args.gameFolder = programFolder();
 
     LaunchOptions opt;
@@ -179,7 +190,6 @@ int main(int argc, char** argv) {
     int status = kStatusNormal;
     const int32_t code = launcherMode ? kExitNormal : WinMain(opt);
     if (launcherMode) {
-        launcher::RunOptions lo;
         lo.program = programPath();
         if (headless) lo.gameArgs = {"--headless"};
         lo.listFile = launcher::defaultListFile();

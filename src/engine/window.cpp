@@ -108,6 +108,16 @@ void endOfSwitch(int32_t toFull) {
     gModeSwitchPending = 0;
 }
 
+// Alt+Return: full screen from a window, a window from full screen.
+void switchByKey() {
+    gEngineRunning = 0;
+    if (gFullScreen) SYSswitchToWindow();
+    else SYSswitchToFullScreen();
+    INPresetKeySts(3);
+    gSettleRequest = 1;
+    gEngineRunning = 1;
+}
+
 void outerSize(int32_t& w, int32_t& h) {
     int32_t l, t, r, b;
     host::display().frameBorders(l, t, r, b);
@@ -141,6 +151,8 @@ int32_t SYScreateWindow() {
     // Hidden until the game starts; the graphics layer draws into it.
     SYSstep("SYScreateWindow");
     if (!host::display().create(gScreenWidth, gScreenHeight, gFullScreen != 0)) return 0;
+    // A box up takes Alt+Return for the same switch.
+    host::dialogs().setDisplaySwitch(switchByKey);
     host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
     SYSplaceWindow(0);
     SYSsetWindowStyle(gFullScreen);
@@ -326,12 +338,7 @@ void SYSwindowProc(const host::Event& e) {
             INPhandleEvent(e);
             if ((e.value & host::ModAlt) && e.key == kKeyReturn) {
                 if (e.button) break;  // held down: one switch per press
-                gEngineRunning = 0;
-                if (gFullScreen) SYSswitchToWindow();
-                else SYSswitchToFullScreen();
-                INPresetKeySts(3);
-                gSettleRequest = 1;
-                gEngineRunning = 1;
+                switchByKey();
             } else if ((e.value & host::ModAlt) && e.key == kKeyF4) {
                 SCRsetVar(kVarGameEnd, 1);  // the game ends at the next logic frame
             }

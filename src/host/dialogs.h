@@ -37,14 +37,21 @@ public:
     // has reached the game then; until it has, further boxes answer at once as their cancel
     // buttons would (a script that asks again at once cannot keep the close from the game).
     void eventsTaken() { closeHandedOn_ = false; }
+    // What Alt+Return does while a box is up: the engine switches the display then, as it
+    // does without a box, and the box stays up over the page in its new size.
+    void setDisplaySwitch(std::function<void()> f) { switch_ = std::move(f); }
 
 protected:
     bool closeHandedOn_ = false;
     bool hasModalTurn() const { return bool(turn_); }
     bool modalTurn() { return !turn_ || turn_(); }
+    void switchDisplay() {
+        if (switch_) switch_();
+    }
 
 private:
     std::function<bool()> turn_;
+    std::function<void()> switch_;
 };
 
 }  // namespace host

@@ -67,6 +67,10 @@ public:
     virtual std::vector<FontFace> enumerate() = 0;
     // 0 when the face is unknown or cannot be opened.
     virtual int32_t create(const FontRequest& request) = 0;
+    // A font of whatever face the system takes for sans-serif text (Japanese where it has
+    // one), listed or not, for the runtime's own screens when none listed can be had; 0 when
+    // there is none.
+    virtual int32_t createAnyFace(int32_t /*height*/) { return 0; }
     virtual void release(int32_t font) = 0;
     // False for an unknown id.
     virtual bool metrics(int32_t font, FontMetrics& out) = 0;

@@ -164,7 +164,44 @@ public:
                 break;
             }
         if (!ff) return 0;
-        OpenFace* of = openFace(ff->file, ff->index);
+        return makeFont(openFace(ff->file, ff->index), r);
+    }
+
+    int32_t createAnyFace(int32_t height) override {
+        if (!library_) return 0;
+        if (!config_) config_ = FcInitLoadConfigAndFonts();
+        if (!config_) return 0;
+        // The face fontconfig takes for sans-serif Japanese text when it has one that covers
+        // Japanese, else its face for sans-serif text of any kind.
+        int32_t id = 0;
+        for (const char* want : {"sans-serif:lang=ja:scalable=true", "sans-serif:scalable=true"}) {
+            FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(want));
+            if (!pat) continue;
+            FcConfigSubstitute(config_, pat, FcMatchPattern);
+            FcDefaultSubstitute(pat);
+            FcResult res = FcResultNoMatch;
+            FcPattern* match = FcFontMatch(config_, pat, &res);
+            FcPatternDestroy(pat);
+            if (!match) continue;
+            FcChar8* file = nullptr;
+            FcLangSet* langs = nullptr;
+            const bool japanese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                                  FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+            int index = 0;
+            const bool asksJapanese = std::strstr(want, "lang=ja") != nullptr;
+            if ((japanese || !asksJapanese) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                FontRequest r;
+                r.height = height;
+                id = makeFont(openFace(reinterpret_cast<const char*>(file), index), r);
+            }
+            FcPatternDestroy(match);
+            if (id) break;
+        }
+        return id;
+    }
+
+    int32_t makeFont(OpenFace* of, const FontRequest& r) {
         if (!of) return 0;
         Font font;
         font.face = of;

@@ -63,14 +63,19 @@ bool FolderBrowser::up() {
 
 bool FolderBrowser::home(std::string& reason) { return open(homeFolder(), reason); }
 
-bool FolderBrowser::openTyped(const std::string& typed, std::string& reason) {
+std::string FolderBrowser::typedFolder(const std::string& typed) const {
     std::string p = typed;
     if (p == "~" || p.rfind("~/", 0) == 0) p = homeFolder() + p.substr(1);
+    if (!p.empty() && p[0] != '/') p = (fs::path(folder_.empty() ? homeFolder() : folder_) / p).string();
+    return p;
+}
+
+bool FolderBrowser::openTyped(const std::string& typed, std::string& reason) {
+    const std::string p = typedFolder(typed);
     if (p.empty()) {
         reason = gsx::tr("No folder was typed.");
         return false;
     }
-    if (p[0] != '/') p = (fs::path(folder_.empty() ? homeFolder() : folder_) / p).string();
     return open(p, reason);
 }
 

@@ -25,6 +25,8 @@ public:
     // A path typed by the player: "~" stands for the home folder, a relative path is taken
     // from the folder shown.
     bool openTyped(const std::string& typed, std::string& reason);
+    // The folder a typed path names, taken as openTyped takes it ("" for nothing typed).
+    std::string typedFolder(const std::string& typed) const;
     const std::string& folder() const { return folder_; }
     const std::vector<BrowserEntry>& entries() const { return entries_; }
     // Whether the folder shown holds a game itself.

@@ -110,6 +110,10 @@ FolderCheck checkFolder(const std::string& path) {
         r.reason = gsx::tr("It is a file, not a folder.");
         return r;
     }
+    if (fs::directory_iterator(p, ec); ec) {
+        r.reason = "The folder cannot be read: " + ec.message() + ".";
+        return r;
+    }
     fs::path source = findFile(p, "Script", "_system.gks");
     if (source.empty()) source = findFile(p, "", "_system.gks");
     r.isGame = !source.empty() || !findFile(p, "ScrBin", "_system.gkx").empty();

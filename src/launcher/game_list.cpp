@@ -45,11 +45,19 @@ void GameList::load() {
         return;
     }
     std::ifstream f(file_);
+    if (!f) {
+        keep_ = true;
+        rebuild();
+        return;
+    }
     for (std::string line; std::getline(f, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a list saved with CRLF ends
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '-') removed_.push_back(line.substr(1));
         else if (std::find(added_.begin(), added_.end(), line) == added_.end()) added_.push_back(line);
     }
+    // A list read only in part is not written over: the rest of it would be lost.
+    if (f.bad()) keep_ = true;
     rebuild();
 }
 
@@ -110,8 +118,16 @@ void GameList::save() {
     std::string text = "# gsx: the launcher's games, one folder a line (\"-FOLDER\": a bundled game removed)\n";
     for (const std::string& a : added_) text += a + "\n";
     for (const std::string& r : removed_) text += "-" + r + "\n";
-    const fs::path p(file_);
+    // A list that is a link is written where the link points, and stays a link.
     std::error_code ec;
+    fs::path p(file_);
+    if (fs::is_symlink(fs::symlink_status(p, ec))) {
+        p = fs::canonical(p, ec);
+        if (ec) {
+            saved_ = false;
+            return;
+        }
+    }
     fs::create_directories(p.parent_path(), ec);
     saved_ = bool(FPKreplaceFile(p.parent_path().string(), p.filename().string(), text.data(), text.size()));
 }

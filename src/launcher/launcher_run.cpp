@@ -25,6 +25,7 @@ int runLauncher(const RunOptions& o) {
     GameList list(o.listFile, o.bundledFolder);
     list.load();
     LauncherState state(list, o.browseFrom);
+    if (!o.refusedFolder.empty()) state.refused(o.refusedFolder, o.refusedReason);
     const LauncherPainter painter(h.fonts.get());
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
     const host::ui::Canvas page{pixels.data(), kWidth, kHeight, kWidth * 4};

@@ -18,6 +18,8 @@ struct RunOptions {
     std::string listFile;               // where the list is kept
     std::string bundledFolder;          // the bundled games, "" for none
     std::string browseFrom;             // where the browser opens first
+    // A folder the runtime was given that holds no game, and why: said as the launcher opens.
+    std::string refusedFolder, refusedReason;
     // Called before each pass (1 is the first); false ends the launcher as Quit would.
     std::function<bool(int64_t pass)> beforePass;
     bool waitForEvents = true;  // a window sleeps between its passes; the headless host does not

@@ -67,9 +67,14 @@ void LauncherState::gameEnded(int status) {
     else say(gsx::trFill("%s ended with status %s.", {t, std::to_string(status)}), true);
 }
 
-void LauncherState::say(std::string text, bool error) {
-    status_ = std::move(text);
+void LauncherState::say(std::string text, bool error, std::string path) {
+    status_ = path.empty() ? std::move(text) : path + ": " + text;
+    statusPath_ = std::move(path);
     statusError_ = error;
+}
+
+void LauncherState::refused(const std::string& folder, const std::string& reason) {
+    say(reason, true, shownPath(normalFolder(folder)));
 }
 
 int32_t LauncherState::rows() const {
@@ -92,7 +97,7 @@ Outcome LauncherState::addFolder(const std::string& folder) {
     std::string why;
     const std::string p = normalFolder(folder);
     if (!list_.add(p, why)) {
-        say(gsx::trFill("%s: %s", {shownPath(p), why}), true);
+        say(why, true, shownPath(p));
         return Outcome::Redraw;
     }
     const auto& g = list_.games();
@@ -170,7 +175,7 @@ Outcome LauncherState::pressBrowser(BrowserButton b) {
         case BrowserButton::Home: afterBrowse(browser_.home(why), why); return Outcome::Redraw;
         case BrowserButton::Add:
             // The folder the row points at, or the folder shown when the row is its parent.
-            if (edited()) return addFolder(typed_[0] == '~' ? homeFolder() + typed_.substr(1) : typed_);
+            if (edited()) return addFolder(browser_.typedFolder(typed_));
             if (e.empty() || e[size_t(browserRow_)].parent) return addFolder(browser_.folder());
             return addFolder(e[size_t(browserRow_)].path);
         case BrowserButton::Cancel:
@@ -278,9 +283,9 @@ Outcome LauncherState::handle(const host::Event& e) {
         case kKeyBackspace:
             if (screen_ != Screen::Browser) return Outcome::Nothing;
             if (typed_.empty()) return pressBrowser(BrowserButton::Parent);
-            // One whole UTF-8 character goes.
-            do typed_.pop_back();
-            while (!typed_.empty() && (uint8_t(typed_.back()) & 0xC0) == 0x80);
+            // One whole UTF-8 character goes: its continuation bytes, then the byte it starts with.
+            while (typed_.size() > 1 && (uint8_t(typed_.back()) & 0xC0) == 0x80) typed_.pop_back();
+            typed_.pop_back();
             return Outcome::Redraw;
         case kKeyHome: return moveRow(-rows());
         case kKeyEnd: return moveRow(rows());

@@ -38,6 +38,8 @@ public:
     Outcome handle(const host::Event& e);
     // A folder dropped onto the window, or given in any other way: added or refused, said.
     Outcome addFolder(const std::string& folder);
+    // A folder given that holds no game: said, as a refused Add is.
+    void refused(const std::string& folder, const std::string& reason);
     // The game Play chose (valid after Outcome::Play), and what the loop says when it ended.
     const Game& chosen() const;
     void gameEnded(int status);
@@ -53,6 +55,8 @@ public:
     // What the input method composes into the typed path now (empty when nothing).
     const host::ui::Composition& composing() const { return composing_; }
     const std::string& status() const { return status_; }
+    // The path the status line begins with ("PATH: why"), or "": the drawing may shorten it.
+    const std::string& statusPath() const { return statusPath_; }
     bool statusIsError() const { return statusError_; }
     // The button under the pointer now, or -1; the rectangle of button i.
     int32_t litButton() const { return lit_; }
@@ -65,7 +69,7 @@ private:
     Outcome pressBrowser(BrowserButton b);
     Outcome moveRow(int32_t by);
     Outcome pointer(const host::Event& e);
-    void say(std::string text, bool error);
+    void say(std::string text, bool error, std::string path = {});
     void openBrowser();
     void afterBrowse(bool ok, const std::string& reason);
     int32_t rows() const;
@@ -79,7 +83,7 @@ private:
     int32_t browserRow_ = 0, browserTop_ = 0, browserButton_ = 0;
     int32_t lit_ = -1;
     int32_t pointerX_ = -1, pointerY_ = -1;
-    std::string typed_, status_;
+    std::string typed_, status_, statusPath_;
     host::ui::Composition composing_;
     bool statusError_ = false;
     std::vector<int32_t> stickSide_ = std::vector<int32_t>(2 * host::kMaxControllers, 0);

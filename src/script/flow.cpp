@@ -33,7 +33,7 @@ void messageBox(const char* english) {
     else SYSdebugOut("%s", gsx::tr(english));
 }
 
-// The box names nothing: the debug output names what was asked for and the line that asked.
+// The box names only the label: the debug output names what was asked for and the line that asked.
 void reportMissing(const char* what, std::string_view name, std::string_view in) {
     if (!SYSdebugShown()) return;  // the line that asked may take a read of the source
     const std::string where = SCRaskedAt();
@@ -192,8 +192,12 @@ int32_t SCRfindLabel(int32_t slot, std::string_view label, bool show) {
     const int32_t ip = SCRhashLookup(*s, label);
     if (ip < 0) {
         if (show) {
-            messageBox(gsx::trMark("Label label not found.\n"));
-            reportMissing("Label not found", label.substr(0, SCRidentLength(label)), s->path);
+            // The box names the label asked for, as far as its name goes.
+            const std::string_view name = label.substr(0, SCRidentLength(label));
+            if (host::installed())
+                SYSmessageBox(gsx::fillText(gsx::trCp932("Label %s not found.\n"), {name}), "", MB_OK);
+            else SYSdebugOut("%s", gsx::trFill("Label %s not found.\n", {gsx::cp932ToUtf8(name)}).c_str());
+            reportMissing("Label not found", name, s->path);
         }
         return -1;
     }

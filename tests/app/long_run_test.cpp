@@ -69,7 +69,9 @@ TEST(LongRun, AnAdvanceOfAnySizeIsCapped) {
 
 TEST(LongRun, AFailedStartSaysWhyOnStandardError) {
     testkit::TempDir game;
-    testkit::writeFile(game / "readme.txt", "no start script here");
+    // A pack where the start-up looks for one, but no pack: the folder looks like a game's
+    // (a folder that holds no game at all opens the launcher instead).
+    testkit::writeFile(game / "ZN4P_Sys.fpk", "not a pack");
     unsetenv("GSX_DEBUG_OUT");
     const auto r =
         testkit::run("'" + testkit::builtProgram("gsx").string() + "' " + q(game.path()) + " --headless --frames 3");

@@ -142,8 +142,8 @@ TEST(Runtime, HeadlessRunsWriteEachMessageBoxAndItsAnswer) {
                                 (game / "in.txt").string() + "' 2>&1 >/dev/null");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find(": Quit now? -> No\n"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(": Label label not found. -> OK\n"), std::string::npos) << r.output;
-    EXPECT_LT(r.output.find("Quit now?"), r.output.find("Label label"));
+    EXPECT_NE(r.output.find(": Label nowhere not found. -> OK\n"), std::string::npos) << r.output;
+    EXPECT_LT(r.output.find("Quit now?"), r.output.find("Label nowhere"));
 }
 
 }  // namespace

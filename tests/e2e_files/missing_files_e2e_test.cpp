@@ -83,8 +83,8 @@ TEST(E2eMissingFiles, AMissingFileOrLabelIsNamedWithTheLineThatAskedForIt) {
         {"PcmPlay 3, \"SEnone\", -1, -1, 100, 100", "Sound Load Error:[SEnone] not found", nullptr},
         {"Connect \"nomodule\"", "Script Load Error:[nomodule.gks] not found", nullptr},
         {"ExtCall \"nomodule\", \"there\"", "ExtLabel file not found:[nomodule.gks]", "ExtLabel file not found."},
-        {"ExtJump \"other\", \"nowhere\"", "Label not found:[nowhere] in other", "Label label not found."},
-        {"Jump \"nolabel\"", "Label not found:[nolabel] in _system.gks", "Label label not found."},
+        {"ExtJump \"other\", \"nowhere\"", "Label not found:[nowhere] in other", "Label nowhere not found."},
+        {"Jump \"nolabel\"", "Label not found:[nolabel] in _system.gks", "Label nolabel not found."},
     };
     for (const Case& c : cases) {
         testkit::Game g;

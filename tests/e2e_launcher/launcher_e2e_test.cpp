@@ -100,6 +100,14 @@ TEST_F(Launcher, AFirstStartShowsTheBundledGame) {
     golden(r, "first_start");
 }
 
+// A system with no Japanese face, only DejaVu's: the launcher draws its text with that.
+TEST_F(Launcher, DrawsWithWhateverFaceTheSystemHas) {
+    testkit::pinFonts("dejavu");
+    const Run r = run("", 3);
+    EXPECT_EQ(r.status, 0) << r.output;
+    golden(r, "first_start_dejavu");
+}
+
 TEST_F(Launcher, AddsAGameThroughTheBrowserByKeyboard) {
     // Insert opens the browser at home ("..", mygame, photos), Down goes to mygame, Insert adds it.
     const Run browsing = run(key(2, kInsert) + key(3, kDown), 4);
@@ -142,6 +150,47 @@ TEST_F(Launcher, RefusesAFolderThatHoldsNoGameAndSaysWhy) {
     const Run dropped = run("2 drop " + (home / "photos").string() + "\n", 3);
     EXPECT_NE(dropped.output.find("It holds no game"), std::string::npos) << dropped.output;
     EXPECT_FALSE(fs::exists(list));
+}
+
+// Given a folder that holds no game (as a desktop hands over any folder opened with the
+// runtime), the launcher opens and says why, as a refused Add does.
+TEST_F(Launcher, AFolderGivenThatHoldsNoGameOpensTheLauncherSayingWhy) {
+    writeFile(root / "in.txt", "");
+    const auto r = testkit::run("cd " + root.path().string() + " && HOME=" + home.string() +
+                                    " XDG_DATA_HOME=" + (root / "data").string() + " " + bin.string() + " " +
+                                    (home / "photos").string() + " --headless --frames 3 --input in.txt",
+                                120);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("launcher: ~/photos: It holds no game"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(list)) << "nothing was added";
+}
+
+// A refused folder whose path takes more than the status line: the reason is shown whole.
+TEST_F(Launcher, ARefusedLongPathStillShowsWhy) {
+    fs::path deep = home;
+    for (int i = 0; i < 6; ++i) deep /= "a-rather-long-folder-name-" + std::to_string(i);
+    fs::create_directories(deep);
+    const Run r = run("2 drop " + deep.string() + "\n", 3);
+    EXPECT_NE(r.output.find(": It holds no game"), std::string::npos) << r.output;
+    golden(r, "refused_long_path");
+}
+
+// Twelve games: a bar at the right says there are more than the rows show, and two long
+// names that differ only at their ends are cut in their middles, so they still differ.
+TEST_F(Launcher, ALongListShowsItsBarAndCutsNamesInTheMiddle) {
+    std::string added;
+    const std::string longName =
+        "The Very Long Chronicle of the Lantern Festival on the River Beyond the Mountains, Part ";
+    for (int i = 1; i <= 11; ++i) {
+        const fs::path g = home / ("game" + std::to_string(i));
+        writeFile(g / "Script/_system.gks", game(i <= 2 ? longName + std::to_string(i) : "Game " + std::to_string(i)));
+        added += g.string() + "\n";
+    }
+    writeFile(list, added);
+    const Run top = run("", 3);
+    golden(top, "twelve_games");
+    const Run end = run(key(2, "0xCF"), 4);  // End: the last row, the bar at the bottom
+    golden(end, "twelve_games_end");
 }
 
 TEST_F(Launcher, AGameWhoseFolderWentIsShownMissing) {

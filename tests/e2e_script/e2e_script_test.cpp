@@ -106,6 +106,9 @@ TEST(E2eScript, AnAnimationStartedOnTheMainTaskMovesIt) {
 
 TEST(E2eScript, AMissingStartScriptFailsTheStart) {
     Game g;
+    // A folder that looks like a game's (a pack where start-up mounts one, but no pack): one that
+    // holds no game at all opens the launcher instead.
+    g.source("ZN4P_Sys.fpk", "not a pack");
     std::vector<int32_t> v;
     EXPECT_NE(g.run(3, v), 0);
     EXPECT_FALSE(std::filesystem::exists(g.dir / "ScrBin"));

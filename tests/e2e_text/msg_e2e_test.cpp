@@ -269,4 +269,22 @@ TEST(MsgBox, IsDrawnOverThePageUntilThePassOfItsAnswer) {
     EXPECT_EQ(answered.count(0xFF0000, 0, 0, 800, 600), 800 * 600);
 }
 
+// Alt+Return while a box is up switches the display, as without a box: the box stays up,
+// its default button unpressed, until Return alone presses it; the script sees the switch.
+TEST(MsgBox, AltReturnUnderABoxSwitchesTheDisplayAndPressesNothing) {
+    const std::string script =
+        ":start\nWait 1\n@31 = 0\nRegSetStr 200, 10, \"Quit?\"\nMsgBox 0x0201, 200, 300\n@301 = 1\n" + kIdle;
+    // The scripted answer long after keeps the headless box up for its keys.
+    const std::string input =
+        "5 key down 0x1C alt\n5 key up 0x1C alt\n12 key down 0x1C\n12 key up 0x1C\n40 dialog cancel\n";
+    const Played up = play(script, 10, input);
+    ASSERT_EQ(up.status, 0) << up.output;
+    EXPECT_EQ(up.vars[300], 0x2000000) << "the box was still up when the run ended under it";
+    const Played answered = play(script, 20, input);
+    ASSERT_EQ(answered.status, 0) << answered.output;
+    EXPECT_EQ(answered.vars[300], 0x1000000);  // OK, by the Return alone
+    EXPECT_EQ(answered.vars[301], 1);
+    EXPECT_EQ(answered.vars[31], 1) << "the display was switched";
+}
+
 }  // namespace

@@ -323,4 +323,40 @@ TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
     EXPECT_EQ(lines(r.output, "exit").size(), 4u) << r.output;
 }
 
+// Alt+Return on every desktop: bare, under twm (neither takes a full-screen request) and
+// under openbox (which does), the window covers the 1024x768 screen and the red page is drawn
+// scaled over all of it (4:3, so no bars), not as if for a screen the window does not fill.
+TEST(Placement, FullScreenCoversTheScreenOnEveryDesktop) {
+    for (const char* desktop : {"bare", "twm", "openbox"}) {
+        SCOPED_TRACE(desktop);
+        const bool openbox = std::string(desktop) == "openbox", twm = std::string(desktop) == "twm";
+        if (!haveTools(openbox) || (twm && testkit::run("command -v twm >/dev/null", 10).status != 0))
+            GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, twm and openbox";
+        testkit::TempDir game;
+        testkit::writeFile(game / "_system.gks", kRedPage + ":idle\nWait 1\nJump \"idle\"\n");
+        testkit::writeFile(game / "twmrc",
+                           "UsePPosition \"on\"\nRandomPlacement\nDecorateTransients\nNoGrabServer\nTitleFont "
+                           "\"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                           "IconManagerFont \"fixed\"\n");
+        const std::string body =
+            std::string(twm ? "twm -f twmrc >/dev/null 2>&1 & wm=$!\n" : "") +
+            testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+            " >/dev/null 2>&1 & pid=$!\n"
+            "win=$(findwin big) || { echo nowindow; exit 0; }\n"
+            "for i in $(seq 50); do xdotool windowfocus --sync $win 2>/dev/null && break; sleep 0.1; done\n"
+            "xdotool key alt+Return\n"
+            "for i in $(seq 100); do [ \"$(geo $win)\" = \"0 0 1024 768\" ] && break; sleep 0.1; done\n"
+            "echo \"geo $(geo $win)\"\n"
+            "for i in $(seq 100); do n=$('" XWIN_PATH
+            "' count $win FF0000); [ \"${n:-0}\" = 786432 ] && break; sleep 0.1; done\n"
+            "echo \"red $n\"\n"
+            "kill $pid; wait $pid\n";
+        const auto r = testkit::run(onScreen(game, openbox, body), 120);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
+        EXPECT_EQ(lines(r.output, "geo"), (std::vector<std::vector<int>>{{0, 0, 1024, 768}})) << r.output;
+        EXPECT_EQ(lines(r.output, "red"), (std::vector<std::vector<int>>{{786432}})) << r.output;
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../graphics/picture_files.h"
@@ -67,7 +68,7 @@ TEST(Window, TheDemoPlaysItsSoundThroughTheRealAudioPath) {
                                "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' '" + gsx + "' '" + demo +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
-                               "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+                               "' wait 'A Tour of gsx' 20) || { kill $pid; echo nowindow; exit 1; }\n"
                                // The samples louder than 1000 either way, counted as the check below does.
                                "loud() { od -An -v -td2 -w2 '" +
                                raw +
@@ -474,7 +475,7 @@ std::string playDemoInAWindow(const std::filesystem::path& game, const std::file
     return testkit::playCommand(game, {.prefix = "SDL_AUDIODRIVER=dummy ", .scratch = scratch, .headless = false}) +
            " >/dev/null 2>&1 & pid=$!\n"
            "geo=$('" XWIN_PATH
-           "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+           "' wait 'A Tour of gsx' 20) || { kill $pid; echo nowindow; exit 1; }\n"
            "win=${geo%% *}\n" +
            kPassesFunction +
            "passes 2 || echo nomovie\n"
@@ -525,21 +526,24 @@ TEST(Window, TheDemoPlaysThroughToItsEndingWithTheKeys) {
 
 namespace {
 
-// The story's window is captioned with the story's whole title.
-TEST(Window, TheStorysWindowHasItsTitle) {
+// Each bundled game's window is captioned with the game's whole title.
+TEST(Window, EachBundledGamesWindowHasItsTitle) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    testkit::TempDir out;
-    const auto gsx = testkit::builtProgram("gsx").string();
-    const auto story = testkit::demoCopy(out, "story").string();
-    const std::string script = "mkdir -p '" + (out / "run").string() + "'; GSX_LOCK_DIR='" + (out / "run").string() +
-                               "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + story +
-                               "' >/dev/null 2>&1 & pid=$!\n"
-                               "geo=$('" XWIN_PATH
-                               "' wait 'Lanterns on the River' 20) || { kill $pid; echo notitled; exit 1; }\n"
-                               "echo titled\nkill $pid; wait $pid\n";
-    const auto r = testkit::run(script, 40);
-    EXPECT_NE(r.output.find("titled"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("notitled"), std::string::npos) << r.output;
+    for (const auto& [name, title] : {std::pair{"story", "Lanterns on the River"}, {"tour", "A Tour of gsx"}}) {
+        testkit::TempDir out;
+        const auto gsx = testkit::builtProgram("gsx").string();
+        const auto game = testkit::demoCopy(out, name).string();
+        const std::string script = "mkdir -p '" + (out / "run").string() + "'; GSX_LOCK_DIR='" +
+                                   (out / "run").string() + "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game +
+                                   "' >/dev/null 2>&1 & pid=$!\n"
+                                   "geo=$('" XWIN_PATH "' wait '" +
+                                   title +
+                                   "' 20) || { kill $pid; echo notitled; exit 1; }\n"
+                                   "echo titled\nkill $pid; wait $pid\n";
+        const auto r = testkit::run(script, 40);
+        EXPECT_NE(r.output.find("titled"), std::string::npos) << name << ": " << r.output;
+        EXPECT_EQ(r.output.find("notitled"), std::string::npos) << name << ": " << r.output;
+    }
 }
 
 }  // namespace

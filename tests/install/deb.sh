@@ -25,6 +25,12 @@ inspect)
     dpkg-deb --info "$p"
     info=$(dpkg-deb --field "$p" Package Section Depends)
     echo "$info" | grep -qx 'Package: gsx' || fail "the package is not named gsx"
+    # The face the bundled games' text is drawn with; the description names the two games.
+    echo "$info" | grep -q "Depends:.*fonts-ipafont-gothic" || fail "Depends names no Japanese face: $info"
+    description=$(dpkg-deb --field "$p" Description)
+    for title in 'Lanterns on the River' 'A Tour of gsx'; do
+        echo "$description" | grep -qF "$title" || fail "the description does not name $title: $description"
+    done
     # The shared libraries' packages, as dpkg-shlibdeps found them from the programs.
     for lib in libsdl2-2.0-0 libpng16-16 libvorbisfile3 libavformat libfreetype6 libfontconfig1 libc6 libstdc++6; do
         echo "$info" | grep -q "Depends:.*$lib" || fail "Depends names no $lib: $info"
@@ -33,7 +39,8 @@ inspect)
     echo "$contents"
     for f in ./usr/bin/gsx ./usr/bin/gsxc ./usr/bin/gsxpack ./usr/share/man/man6/gsx.6.gz ./usr/share/man/man1/gsxc.1.gz ./usr/share/man/man1/gsxpack.1.gz \
              ./usr/share/applications/io.gsx.gsx.desktop ./usr/share/metainfo/io.gsx.gsx.metainfo.xml \
-             ./usr/share/icons/hicolor/48x48/apps/io.gsx.gsx.png ./usr/share/gsx/games/story/Script/_system.gks; do
+             ./usr/share/icons/hicolor/48x48/apps/io.gsx.gsx.png ./usr/share/gsx/games/story/Script/_system.gks \
+             ./usr/share/doc/gsx/copyright ./usr/libexec/gsx/gsxc-movie; do
         echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
     done
     x=$(mktemp -d)
@@ -41,14 +48,20 @@ inspect)
     found=$(naming_build_folder "$build" "$x")
     rm -rf "$x"
     [ -z "$found" ] || fail "the package names the build folder: $found"
+    ! echo "$contents" | grep -q ' ./usr/bin/gsxc-movie$' || fail "the helper gsxc-movie is on the PATH"
     echo "== lintian"
-    said=$(lintian --tag-display-limit 0 "$p" 2>/dev/null || true)
+    said=$(lintian --display-info --tag-display-limit 0 "$p" 2>/dev/null || true)
     echo "$said"
-    # Known and left to whoever publishes the package: the maintainer's address (set with
-    # -DGSX_PACKAGE_CONTACT=...) and the copyright file (the project states no licence). The
-    # games' scripts are CP932 text (national-encoding), as the engine reads them.
-    new=$(echo "$said" | grep '^E:' | grep -v -e ' bogus-mail-host' -e ' no-copyright-file' || true)
+    # Left to whoever publishes the package: the maintainer's address, while it is the default
+    # (set with -DGSX_PACKAGE_CONTACT=...). The games' scripts are CP932 text
+    # (national-encoding), as the engine reads them.
+    allowed=' bogus-mail-host'
+    dpkg-deb --field "$p" Maintainer | grep -q '@localhost>' || allowed='^$'
+    new=$(echo "$said" | grep '^E:' | grep -v -e "$allowed" || true)
     [ -z "$new" ] || fail "lintian reports errors: $new"
+    # Debian's hardening, and no command without its manual page.
+    new=$(echo "$said" | grep -e ' hardening-no-' -e ' no-manual-page' || true)
+    [ -z "$new" ] || fail "lintian reports: $new"
     ;;
 system)
     if [ "${GSX_TEST_SYSTEM_INSTALL:-}" != 1 ]; then

@@ -17,11 +17,16 @@ stage)
     [ "$(id -u)" = 0 ] || chmod -R a-w "$root/share/gsx"
     ;;
 layout)
-    for f in bin/gsx bin/gsxc bin/gsxpack; do [ -x "$root/$f" ] || fail "$f is not installed"; done
+    for f in bin/gsx bin/gsxc bin/gsxpack libexec/gsx/gsxc-movie; do [ -x "$root/$f" ] || fail "$f is not installed"; done
+    # The helper gsxc runs is no command of the player's.
+    [ ! -e "$root/bin/gsxc-movie" ] || fail "gsxc-movie is on the PATH"
     for f in share/man/man6/gsx.6.gz share/man/man1/gsxc.1.gz share/man/man1/gsxpack.1.gz \
-             share/applications/io.gsx.gsx.desktop share/metainfo/io.gsx.gsx.metainfo.xml; do
+             share/applications/io.gsx.gsx.desktop share/metainfo/io.gsx.gsx.metainfo.xml \
+             share/doc/gsx/copyright share/doc/gsx/README.md share/doc/gsx/first-game.md; do
         [ -f "$root/$f" ] || fail "$f is not installed"
     done
+    # The documents gsx(6) sends the reader to are installed where it says.
+    gzip -dc "$root/share/man/man6/gsx.6.gz" | grep -q 'README.md.*share/doc/gsx' || fail "gsx(6) names no installed README"
     for s in 16 22 24 32 48 64 128 256; do
         f=$root/share/icons/hicolor/${s}x$s/apps/io.gsx.gsx.png
         [ -f "$f" ] || fail "no $s-pixel icon"
@@ -75,9 +80,17 @@ names-no-build-folder)
 desktop)
     desktop-file-validate "$root/share/applications/io.gsx.gsx.desktop"
     grep -qx 'Exec=gsx %f' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry does not pass a folder"
+    # It claims no file type: a folder is not the runtime's to open for every program.
+    ! grep -q '^MimeType=' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry claims a type: $(grep '^MimeType=' "$root/share/applications/io.gsx.gsx.desktop")"
+    grep -qx 'StartupWMClass=io.gsx.gsx' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry names no window class"
     ;;
 metainfo)
-    appstreamcli validate --no-net "$root/share/metainfo/io.gsx.gsx.metainfo.xml"
+    m=$root/share/metainfo/io.gsx.gsx.metainfo.xml
+    appstreamcli validate --pedantic --no-net "$m"
+    # What software centres show: the licence, who makes it, and the two games by name.
+    for want in '<project_license>' '<developer_name>' 'Lanterns on the River' 'A Tour of gsx'; do
+        grep -qF "$want" "$m" || fail "the metainfo lacks $want"
+    done
     ;;
 manpages)
     for f in "$root"/share/man/man*/*; do
@@ -113,10 +126,23 @@ window)
     game="$XDG/dropped game"
     mkdir -p "$game/Script"
     printf ':start\nGameEnd 0\n' > "$game/Script/_system.gks"
-    SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$XDG "$root/bin/gsx" &
+    # A lock of its own: the account may be playing a game of its own meanwhile.
+    mkdir -p "$XDG/lock"
+    SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$XDG GSX_LOCK_DIR=$XDG/lock "$root/bin/gsx" &
     pid=$!
     trap 'kill $pid 2>/dev/null; rm -rf "$XDG"' EXIT
     id=$("$xwin" wait "gsx launcher" 60 | cut -d' ' -f1) || fail "no launcher window"
+    # The window names its desktop entry (StartupWMClass) and carries the project's icon.
+    class=$(xprop -id "$id" WM_CLASS)
+    echo "$class"
+    [ "$class" = 'WM_CLASS(STRING) = "io.gsx.gsx", "io.gsx.gsx"' ] || fail "the window's class is $class"
+    grep -qx 'StartupWMClass=io.gsx.gsx' "$root/share/applications/io.gsx.gsx.desktop" || fail "the entry names no window class"
+    icon=$(xprop -id "$id" -notype -f _NET_WM_ICON 32c ' = $0 x $1, $2+' _NET_WM_ICON | head -c 300)
+    echo "$icon"
+    case $icon in "_NET_WM_ICON = 64 x 64, "*) ;; *) fail "the window has no 64-pixel icon: $icon" ;; esac
+    # Drawn, not blank: its middle pixel is opaque (ARGB, alpha first).
+    middle=$(xprop -id "$id" -notype -f _NET_WM_ICON 32c " = \$$((2 + 32 * 64 + 32))" _NET_WM_ICON)
+    [ "$(( ${middle#*= } >> 24 & 255 ))" = 255 ] || fail "the icon's middle is not drawn: $middle"
     # Its list is drawn: the evening blue round the panel, the panel's face, the selected row
     # (the bundled story) in its light blue.
     for i in $(seq 300); do

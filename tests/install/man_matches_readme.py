@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The manual pages say what the README's tables say: every flag, scripted-input event, exit
-status, environment variable and game file of the README is in gsx(6) with its meaning as the
-README words it, and every option a program's --help names is in its page.
+status, environment variable, game file and launcher button of the README is in gsx(6) with
+its meaning as the README words it, and every option a program's --help names is in its page.
     man_matches_readme.py README.md MAN_FOLDER BIN_FOLDER"""
 import re
 import subprocess
@@ -14,6 +14,7 @@ TABLES = {
     "| status | meaning |": "EXIT STATUS",
     "| variable | effect |": "ENVIRONMENT",
     "| in the game folder | holds |": "FILES",
+    "| button | keys | does |": "KEYS",
 }
 
 
@@ -63,8 +64,8 @@ def main():
         text = page.get(section, "")
         if not text:
             missing.append("gsx(6) has no section " + section)
-        for key, meaning in table(lines, header):
-            for part in (key, meaning):
+        for cells in table(lines, header):
+            for part in cells:
                 if plain(part) not in text:
                     missing.append("%s of gsx(6) lacks: %s" % (section, plain(part)))
     # Every option a program's usage names is in its page's synopsis or options.

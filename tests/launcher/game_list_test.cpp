@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "launcher/bundled.h"
 #include "launcher/folder_browser.h"
 #include "launcher/game_folder.h"
 #include "launcher/launch.h"
+#include "launcher/launcher_state.h"
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +27,26 @@ namespace {
 
 void makeGame(const fs::path& dir, const std::string& source = ":start\nGameEnd 0\n") {
     writeFile(dir / "Script" / "_system.gks", source);
+}
+
+// Runs a check in a child process as an account that file modes bind (root reads anything):
+// nobody, when the tests run as root. What it says on failure goes to standard error.
+bool asPlayer(const std::function<bool()>& check) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(9);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Every folder from the scratch folder down open to the other account.
+void openToAll(const fs::path& top) {
+    fs::permissions(top, fs::perms::all);
+    for (const auto& e : fs::recursive_directory_iterator(top))
+        if (e.is_directory() && !e.is_symlink()) fs::permissions(e.path(), fs::perms::all);
 }
 
 TEST(LauncherFolder, FindsTheStartScriptWhereStartUpWould) {
@@ -67,6 +91,19 @@ TEST(LauncherFolder, SaysWhyAPathIsNoGameFolder) {
     EXPECT_EQ(checkFolder((d / "file").string()).reason, "It is a file, not a folder.");
     EXPECT_EQ(checkFolder((d / "gone").string()).reason, "The folder is not there.");
     EXPECT_FALSE(checkFolder((d / "gone").string()).isGame);
+}
+
+TEST(LauncherFolder, AFolderThatCannotBeReadSaysSo) {
+    TempDir d;
+    makeGame(d / "locked");
+    openToAll(d.path());
+    fs::permissions(d / "locked", fs::perms::none);
+    EXPECT_TRUE(asPlayer([&] {
+        const launcher::FolderCheck r = checkFolder((d / "locked").string());
+        std::fprintf(stderr, "reason: %s\n", r.reason.c_str());
+        return !r.isGame && r.reason == "The folder cannot be read: Permission denied.";
+    }));
+    fs::permissions(d / "locked", fs::perms::all);
 }
 
 TEST(LauncherFolder, TitleIsTheNameTheGameGivesItself) {
@@ -188,6 +225,50 @@ TEST_F(Lists, AListFileThatIsNoRegularFileOrTooLargeReadsAsNone) {
     EXPECT_EQ(titles(start()), (std::vector<std::string>{"Demo", "tour", "mine"}));
 }
 
+TEST_F(Lists, AListThatCannotBeReadIsNeverWrittenOver) {
+    makeGame(root / "mine");
+    makeGame(root / "other");
+    const std::string kept = (root / "mine").string() + "\n";
+    writeFile(file, kept);
+    openToAll(root.path());
+    fs::permissions(file, fs::perms::none);
+    EXPECT_TRUE(asPlayer([&] {
+        GameList l = start();
+        std::string why;
+        const bool added = l.add((root / "other").string(), why);
+        std::fprintf(stderr, "added %d, saved %d: %s\n", added, l.saved(), why.c_str());
+        return added && !l.saved();
+    }));
+    EXPECT_EQ(testkit::readFile(file), kept);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::none);
+}
+
+TEST_F(Lists, LinesAreReadWhateverTheirEnd) {
+    makeGame(root / "mine");
+    makeGame(root / "other");
+    writeFile(file, "# a list saved with CRLF\r\n" + (root / "mine").string() + "\r\n" + (root / "other").string() +
+                        "\r\n-" + (bundled / "tour").string() + "\r\n");
+    GameList l = start();
+    EXPECT_EQ(titles(l), (std::vector<std::string>{"Demo", "mine", "other"}));
+    l.remove(1);
+    EXPECT_EQ(titles(start()), (std::vector<std::string>{"Demo", "other"}));
+}
+
+TEST_F(Lists, AListThatIsALinkIsWrittenWhereItPoints) {
+    makeGame(root / "mine");
+    const fs::path target = root / "elsewhere/my-games.list";
+    writeFile(target, "");
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(target, file);
+    GameList l = start();
+    std::string why;
+    ASSERT_TRUE(l.add((root / "mine").string(), why)) << why;
+    EXPECT_TRUE(l.saved());
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_NE(testkit::readFile(target).find((root / "mine").string() + "\n"), std::string::npos);
+    EXPECT_EQ(titles(start()), (std::vector<std::string>{"Demo", "tour", "mine"}));
+}
+
 TEST_F(Lists, AListThatCannotBeWrittenSaysSo) {
     writeFile(root / "data", "a file where the folder should be");
     GameList l = start();
@@ -203,6 +284,12 @@ TEST(LauncherBundled, FoundFromTheProgramsOwnFolder) {
     fs::create_directories(d / "usr/share/gsx/games");
     fs::create_directories(d / "usr/bin");
     EXPECT_EQ(launcher::bundledGamesFolder((d / "usr/bin").string()), (d / "usr/share/gsx/games").string());
+}
+
+// Each bundled game lists with the title its start script gives it.
+TEST(LauncherBundled, EachBundledGameHasItsOwnTitle) {
+    EXPECT_EQ(checkFolder(testkit::builtGame("story").string()).title, "Lanterns on the River");
+    EXPECT_EQ(checkFolder(testkit::builtGame("tour").string()).title, "A Tour of gsx");
 }
 
 TEST(LauncherBrowser, ListsFoldersMarksGamesAndMoves) {
@@ -235,6 +322,44 @@ TEST(LauncherBrowser, ListsFoldersMarksGamesAndMoves) {
     EXPECT_EQ(b.folder(), (d / "top/a-plain").string());
     ASSERT_TRUE(b.home(why));
     EXPECT_EQ(b.folder(), (d / "top").string());
+}
+
+// What the player types into the browser's path: a relative path is taken from the folder
+// shown by Add as by Open, and Backspace takes one character away, whatever its length.
+TEST(LauncherBrowser, TypedPathsAddFromTheFolderShownAndBackspaceTakesACharacter) {
+    TempDir d;
+    makeGame(d / "games/mygame");
+    fs::create_directories(d / "home");
+    setenv("HOME", (d / "home").c_str(), 1);
+    GameList list((d / "games.list").string(), "");
+    list.load();
+    launcher::LauncherState s(list, (d / "games").string());
+    auto key = [&](int32_t code) {
+        host::Event e;
+        e.type = host::EventType::KeyDown;
+        e.key = code;
+        s.handle(e);
+    };
+    auto type = [&](const std::string& text) {
+        host::Event e;
+        e.type = host::EventType::TextInput;
+        e.text = text;
+        s.handle(e);
+    };
+    key(0xD2);  // Insert: the browser, at the games folder
+    ASSERT_EQ(s.screen(), launcher::Screen::Browser);
+    while (!s.typed().empty()) key(0x0E);
+    type("~/ゲーム");
+    const std::vector<std::string> after = {"~/ゲー", "~/ゲ", "~/", "~", ""};
+    for (const std::string& want : after) {
+        key(0x0E);
+        EXPECT_EQ(s.typed(), want);
+    }
+    type("mygame");
+    key(0xD2);  // Insert: Add folder
+    EXPECT_EQ(s.status(), "Added mygame.");
+    ASSERT_EQ(list.games().size(), 1u);
+    EXPECT_EQ(list.games()[0].path, (d / "games/mygame").string());
 }
 
 TEST(LauncherLaunch, GivesBackTheGamesExitStatus) {

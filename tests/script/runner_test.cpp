@@ -120,9 +120,9 @@ TEST_F(Runner, MissingLabelsAndModulesShowTheirBoxAndGoOn) {
     EXPECT_FALSE(ended);
     EXPECT_EQ(var(1) + var(2) + var(3) + var(4) + var(6), 5);
     EXPECT_EQ(var(2100), 5);
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Label label not found.\n", "Label label not found.\n",
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Label nowhere not found.\n", "Label nowhere not found.\n",
                                                  "ExtLabel file not found.\n", "ExtLabel file not found.\n",
-                                                 "Label label not found.\n"}));
+                                                 "Label nowhere not found.\n"}));
     EXPECT_EQ(gCallDepth[kMainCallSlot], 0);  // nothing pushed for the failed calls
 }
 

@@ -116,12 +116,15 @@ bool GameIndex::holds(AskKind kind, const std::string& name) {
 
 namespace {
 
-// Runs gsxc-movie (beside this program) on the file, its argument as it is, no shell between;
-// its exit status, with what it printed in out; -1 when it cannot be run.
+// Runs gsxc-movie (installed in the helpers' folder, else beside this program, as in the build
+// folder) on the file, its argument as it is, no shell between; its exit status, with what it
+// printed in out; -1 when it cannot be run.
 int runMovieProbe(const std::string& file, std::string& out) {
     std::error_code ec;
-    const fs::path probe = fs::read_symlink("/proc/self/exe", ec).parent_path() / "gsxc-movie";
+    const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
     if (ec) return -1;
+    fs::path probe = (bin / GSX_HELPERS_FROM_BIN / "gsxc-movie").lexically_normal();
+    if (!fs::is_regular_file(probe, ec)) probe = bin / "gsxc-movie";
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;

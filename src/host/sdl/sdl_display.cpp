@@ -2,13 +2,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/screen_copy.h"
 #include "common/cp932.h"
 #include "common/i18n.h"
 #include "host/sdl/sdl_parts.h"
 #include "host/sdl/sdl_x11.h"
+#include "window_icon.h"
 
 namespace host {
 
@@ -56,6 +59,16 @@ void SdlDisplay::windowToPage(int32_t wx, int32_t wy, int32_t& x, int32_t& y) co
     y = int32_t(floorDiv((2 * (int64_t(wy) - r.y) + 1) * height_, 2 * int64_t(r.h)));
 }
 
+// The project's icon on the window (_NET_WM_ICON), where docks and task bars show it.
+void SdlDisplay::setIcon() {
+    std::vector<uint8_t> rgba(std::begin(kWindowIconRgba), std::end(kWindowIconRgba));
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                           kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
 bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     destroy();
     width_ = width;
@@ -64,6 +77,7 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
+    setIcon();
     // SDL starts text input with the window; the input method's open status starts it here.
     SDL_StopTextInput();
     std::string tried;
@@ -203,6 +217,9 @@ bool SdlDisplay::setFullScreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     // Off the screen (another workspace, minimised) the window is still the desktop's to change.
     if (x11_) x11_->askFullScreenWhileUnmapped(window_, on);
+    // SDL scales the page to the screen whether or not the desktop took the request.
+    if (SDL_Rect screen; on && x11_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0)
+        x11_->coverIfLeft(window_, screen);
     if (!on) SDL_SetWindowSize(window_, width_, height_);
     repaint();
     return true;

@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_host.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host/sdl/sdl_parts.h"
@@ -56,6 +57,10 @@ std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)()) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Long compositions come whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // The window's class (X11's WM_CLASS, Wayland's app id) names the desktop entry, so that
+    // docks show the entry's name and icon for it; one set by the player is kept.
+    setenv("SDL_VIDEO_X11_WMCLASS", GSX_DESKTOP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", GSX_DESKTOP_ID, 0);
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -72,6 +72,7 @@ public:
     void windowToPage(int32_t wx, int32_t wy, int32_t& x, int32_t& y) const;
 
 private:
+    void setIcon();
     // dirty: the parts of the screen copy changed since the last repaint; none for all of it.
     void repaint(std::span<const Rect> dirty = {});
     // After a move asked for the frame's corner at x, y (SDL asked for askedX, askedY; the

@@ -180,4 +180,51 @@ void X11Desktop::setName(SDL_Window* window, const char* utf8) const {
     XFlush(d);
 }
 
+void X11Desktop::coverIfLeft(SDL_Window* window, const SDL_Rect& screen) const {
+    ::Display* d = nullptr;
+    ::Window w = 0;
+    if (!x11Window(window, d, w) || screen.w <= 0 || screen.h <= 0) return;
+    auto covers = [&] {
+        XSync(d, False);
+        XWindowAttributes a;
+        return !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable ||
+               (a.width == screen.w && a.height == screen.h);
+    };
+    // A desktop that takes the request has the window at the screen's size within moments.
+    constexpr int kLooks = 25, kLookUs = 20000;
+    for (int i = 0; i < kLooks; ++i) {
+        if (covers()) return;
+        usleep(kLookUs);
+    }
+    if (covers()) return;
+    // The size hints of a window that cannot be resized would hold it at its own size.
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = PPosition | PSize;
+        hints->x = screen.x;
+        hints->y = screen.y;
+        hints->width = screen.w;
+        hints->height = screen.h;
+        XSetWMNormalHints(d, w, hints);
+        XFree(hints);
+    }
+    XMoveResizeWindow(d, w, screen.x, screen.y, unsigned(screen.w), unsigned(screen.h));
+    XRaiseWindow(d, w);
+    // A frame kept round it (twm's title bar) pushes the window down and off the screen's edge:
+    // it is moved once more by what it missed, the frame then off the screen instead.
+    auto corner = [&](int& x, int& y) {
+        XSync(d, False);
+        ::Window child = 0;
+        return XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
+    };
+    int x = 0, y = 0;
+    for (int i = 0; i < kLooks && corner(x, y); ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, w, &a) && a.width == screen.w && a.height == screen.h) break;
+        usleep(kLookUs);
+    }
+    if (corner(x, y) && (x != screen.x || y != screen.y))
+        XMoveWindow(d, w, screen.x - (x - screen.x), screen.y - (y - screen.y));
+    XFlush(d);
+}
+
 }  // namespace host

@@ -43,6 +43,11 @@ public:
     // marked as Latin-1, which a Japanese title turns into mojibake.
     void setName(SDL_Window* window, const char* utf8) const;
 
+    // After a full-screen request: where the desktop left the window as it was (no window
+    // manager, or one that does not take the request, as twm), the window is made to cover the
+    // screen area given itself, so that the page SDL scales to that size is seen whole.
+    void coverIfLeft(SDL_Window* window, const SDL_Rect& screen) const;
+
 private:
     X11Desktop() = default;
 };

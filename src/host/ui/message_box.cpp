@@ -40,7 +40,11 @@ std::optional<int32_t> boxEscapeAnswer(Buttons buttons) {
 int32_t boxCloseAnswer(Buttons buttons) { return boxEscapeAnswer(buttons).value_or(0); }
 
 MessageBox::MessageBox(BoxContent content, Fonts* fonts)
-    : content_(std::move(content)), font_(fonts, kTextHeight), list_(boxButtons(content_.buttons)) {}
+    : content_(std::move(content)), font_(fonts, kTextHeight), list_(boxButtons(content_.buttons)) {
+    // A text that ends in line breaks (the engine's own messages do) has no empty last lines.
+    while (!content_.text.empty() && (content_.text.back() == u'\n' || content_.text.back() == u'\r'))
+        content_.text.pop_back();
+}
 
 void MessageBox::layout(int32_t pageWidth, int32_t pageHeight) {
     const int32_t iconArea = content_.icon == Icon::None ? 0 : kIconSize + kPad;
@@ -112,7 +116,8 @@ void MessageBox::draw(const Canvas& c) const {
 std::optional<int32_t> MessageBox::handle(const NavInput& in, bool& closed) {
     closed = false;
     switch (in.nav) {
-        case Nav::None: return std::nullopt;
+        case Nav::None:
+        case Nav::SwitchDisplay: return std::nullopt;
         case Nav::Next: row_.moveFocus(1); return std::nullopt;
         case Nav::Prev: row_.moveFocus(-1); return std::nullopt;
         case Nav::Activate: return list_[size_t(row_.focused())].answer;

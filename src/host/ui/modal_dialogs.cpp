@@ -105,7 +105,13 @@ int32_t DrawnDialogs::run(MessageBox& box) {
                 default: break;
             }
             bool closed = false;
-            answer = box.handle(reader.read(e), closed);
+            const NavInput in = reader.read(e);
+            if (in.nav == Nav::SwitchDisplay) {
+                if (!e.button) switchDisplay();  // held down: one switch a press
+                repaint = true;
+                continue;
+            }
+            answer = box.handle(in, closed);
             // So with buttons let go and sticks moved, which the box reads as well.
             const bool released = (e.type == EventType::MouseButton || e.type == EventType::JoyButton) && e.value == 0;
             if (closed || released || e.type == EventType::JoyAxis) handBack.push_back(e);

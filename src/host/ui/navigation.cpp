@@ -23,6 +23,7 @@ NavInput NavReader::read(const Event& e) {
     switch (e.type) {
         case EventType::KeyDown:
             if (e.key == kKeyF4 && (e.value & ModAlt)) in.nav = Nav::Close;
+            else if (e.key == kKeyReturn && (e.value & ModAlt)) in.nav = Nav::SwitchDisplay;
             else if (e.key == kKeyReturn || e.key == kKeyPadEnter || e.key == kKeySpace) in.nav = Nav::Activate;
             else if (e.key == kKeyEscape) in.nav = Nav::Cancel;
             else if (e.key == kKeyTab) in.nav = (e.value & ModShift) ? Nav::Prev : Nav::Next;

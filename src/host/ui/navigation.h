@@ -16,7 +16,20 @@
 
 namespace host::ui {
 
-enum class Nav : uint8_t { None, Next, Prev, Activate, Cancel, Close, PointerMove, PointerDown, PointerUp, Letter };
+// SwitchDisplay: Alt+Return, which switches between the window and full screen, never presses.
+enum class Nav : uint8_t {
+    None,
+    Next,
+    Prev,
+    Activate,
+    Cancel,
+    Close,
+    PointerMove,
+    PointerDown,
+    PointerUp,
+    Letter,
+    SwitchDisplay
+};
 
 struct NavInput {
     Nav nav = Nav::None;

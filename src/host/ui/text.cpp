@@ -30,15 +30,15 @@ std::u16string fromCp932(std::string_view cp932) { return gsx::cp932ToUtf16(cp93
 UiFont::UiFont(Fonts* fonts, int32_t height) : fonts_(fonts), height_(height) {
     if (!fonts_) return;
     const auto faces = fonts_->enumerate();
-    if (faces.empty()) {
-        fonts_ = nullptr;
-        return;
+    if (!faces.empty()) {
+        auto it = std::find_if(faces.begin(), faces.end(), looksGothic);
+        FontRequest r;
+        r.height = height;
+        r.faceName = (it != faces.end() ? *it : faces.front()).name;
+        font_ = fonts_->create(r);
     }
-    auto it = std::find_if(faces.begin(), faces.end(), looksGothic);
-    FontRequest r;
-    r.height = height;
-    r.faceName = (it != faces.end() ? *it : faces.front()).name;
-    font_ = fonts_->create(r);
+    // No face a game could use (a system without Japanese fonts): whatever face there is.
+    if (font_ == 0) font_ = fonts_->createAnyFace(height);
     if (font_ == 0) fonts_ = nullptr;
 }
 

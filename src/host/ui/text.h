@@ -1,7 +1,7 @@
 #pragma once
 // Text of the runtime's own screens: one face of the host's fonts (the first Gothic face
-// fontconfig lists, else the first face), measured and wrapped in UTF-16 units so that UTF-8
-// (the host's strings) and CP932 (the game's) go the same way.
+// fontconfig lists, else the first face, else any face the system has), measured and wrapped in UTF-16 units so that
+// UTF-8 (the host's strings) and CP932 (the game's) go the same way.
 //
 // Promises: with no face at all, text measures 0 and draws nothing, and wrapping still
 // terminates (one character a line at most). The font is released when the object goes.

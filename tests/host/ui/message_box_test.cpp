@@ -244,6 +244,31 @@ TEST_F(Box, AnswersEachInput) {
     }
 }
 
+// Alt+Return while a box is up switches the display as it does without one: the box's
+// default button is not pressed, and Return alone still presses it afterwards.
+TEST_F(Box, AltReturnSwitchesTheDisplayAndPressesNothing) {
+    int switches = 0;
+    hh->dialogs->setDisplaySwitch([&] { ++switches; });
+    input("5 key down 0x1C alt\n5 key up 0x1C alt\n8 key down 0x1C\n300 dialog retry\n");
+    EXPECT_EQ(hh->dialogs->messageBox("Quit?", "Probe", Buttons::YesNo, Icon::Question, 0), host::AnswerYes);
+    EXPECT_EQ(pass, 8) << "answered by the Return alone";
+    EXPECT_EQ(switches, 1);
+}
+
+// A text that ends in line breaks is laid out as the text without them.
+TEST_F(Box, TrailingLineBreaksAreDropped) {
+    for (const char16_t* text : {u"Label nowhere not found.\n", u"Label nowhere not found.\r\n\n"}) {
+        host::ui::MessageBox box({text, u"Probe", Buttons::Ok, Icon::Error, 0}, hh->fonts.get());
+        host::ui::MessageBox plain({u"Label nowhere not found.", u"Probe", Buttons::Ok, Icon::Error, 0},
+                                   hh->fonts.get());
+        box.layout(800, 600);
+        plain.layout(800, 600);
+        EXPECT_EQ(box.lines(), plain.lines());
+        EXPECT_EQ(box.frame().top, plain.frame().top);
+        EXPECT_EQ(box.frame().bottom, plain.frame().bottom);
+    }
+}
+
 // The box stays up until the pass of its scripted answer; with none to come it takes its
 // cancel button at once; an answer already given is taken at once.
 TEST_F(Box, WaitsForItsScriptedAnswer) {
