@@ -111,7 +111,7 @@ FolderCheck checkFolder(const std::string& path) {
         return r;
     }
     if (fs::directory_iterator(p, ec); ec) {
-        r.reason = "The folder cannot be read: " + ec.message() + ".";
+        r.reason = gsx::trFill("The folder cannot be read: %s.", {gsx::errorText(ec.value())});
         return r;
     }
     fs::path source = findFile(p, "Script", "_system.gks");
