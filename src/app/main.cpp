@@ -20,6 +20,7 @@
 #include "launcher/launcher_run.h"
 #include "engine/frame_driver.h"
 #include "engine/main_loop.h"
+#include "platform/files/game_home.h"
 #include "platform/files/replace_file.h"
 #include "platform/system/instance_lock.h"
 #include "script/variables.h"
@@ -29,6 +30,7 @@ namespace {
 struct Args {
     std::string gameFolder;
     bool headless = false;
+    bool where = false;
     int64_t frames = -1;
     std::string input, dumpFrame, dumpVars, dumpAudio;
 };
@@ -37,9 +39,11 @@ void usage(FILE* to) {
     std::fputs(
         "usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
         "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
+        "       gsx --where [GAME_FOLDER]\n"
         "       gsx --version\n"
         "Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
-        "opens the launcher, which lists the games added and plays the one chosen.\n",
+        "opens the launcher, which lists the games added and plays the one chosen. --where prints\n"
+        "the game's home: the folder of its saves, then that of its compiled scripts.\n",
         to);
 }
 
@@ -53,6 +57,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
         };
         std::string v;
         if (s == "--headless") a.headless = true;
+        else if (s == "--where") a.where = true;
         else if (s == "--frames") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -112,6 +117,20 @@ std::string dumpVars(const std::string& path) {
     return FPKwriteOutput(path, bytes.data(), bytes.size());
 }
 
+// Prints where the game in folder keeps what the runtime writes for it.
+int printWhere(const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::fprintf(stderr, "gsx: the game folder %s does not exist\n", folder.c_str());
+        return kStatusEnvironmentFailed;
+    }
+    const GameHome home = FPKgameHome(folder);
+    if (!home.why.empty()) std::fprintf(stderr, "gsx: %s\n", home.why.c_str());
+    if (home.data.empty()) return kStatusOther;
+    std::printf("%s\n%s\n", home.data.c_str(), home.cache.c_str());
+    return kStatusNormal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +139,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return kStatusUsage;
     }
+    if (args.where) return printWhere(args.gameFolder.empty() ? programFolder() : args.gameFolder);
     // No game named and none in the program's own folder: the launcher chooses one.
     const bool launcherMode = args.gameFolder.empty() && !launcher::checkFolder(programFolder()).isGame;
     if (args.gameFolder.empty() && !launcherMode) args.gameFolder = programFolder();

@@ -199,6 +199,8 @@ const char* SAVloadGlobalImage(const uint8_t* file, size_t size) {
 }
 
 int32_t SAVreadGlobal() {
+    // A waiting change reaches the file before the file is read over memory.
+    SAVflushReadMarks();
     const std::string name = SAVmakeFileName(kSaveKindGlobal);
     std::vector<uint8_t> file(kGlobalFileSize);
     switch (FPKreadSave(name, file.data(), file.size())) {

@@ -167,7 +167,7 @@ TEST(Guide, EverySnippetRunsAsWritten) {
         for (const auto& [var, value] : r.expect)
             EXPECT_EQ(played.vars[size_t(var)], value) << "@" << var << "\n" << played.output;
         if (!r.save.empty()) {
-            EXPECT_TRUE(fs::exists(game / r.save)) << r.save;
+            EXPECT_TRUE(fs::exists(testkit::saveHome(game) / r.save)) << r.save;
         }
         // A section that plays music, a sound or a voice is heard: its tones are at a fifth
         // of full scale or louder.

@@ -17,7 +17,7 @@ protected:
         SaveVm::SetUp();
         SAVsetClockSource(pinned);
     }
-    std::filesystem::path file() const { return game / "ZN4P_gbl.dat"; }
+    std::filesystem::path file() const { return home() / "ZN4P_gbl.dat"; }
 };
 
 }  // namespace
@@ -156,20 +156,20 @@ TEST_F(GlobalSave, DamagedFilesAreRefusedUntouchedAndKeptBesideTheFirstWrite) {
     };
     for (const auto& c : cases) {
         testkit::writeFile(file(), c.bytes);
-        std::filesystem::remove(game / "ZN4P_gbl.dat.bad");
+        std::filesystem::remove(home() / "ZN4P_gbl.dat.bad");
         SAVglobalInit();
         SAVsetGlobalValue(7, 55);
         EXPECT_EQ(SAVreadGlobal(), 0) << c.what;
         EXPECT_EQ(SAVgetGlobalValue(7), 55) << c.what;
         // A read moves, renames and changes nothing.
         EXPECT_EQ(testkit::readFile(file()), c.bytes) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(home() / "ZN4P_gbl.dat.bad")) << c.what;
         // "ILoadGbl" turns saving on; the first change replaces the file and keeps the old one
         // beside it, later changes leave that copy alone.
         run("ILoadGbl\nIGblFlgSet 9\n");
-        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
+        EXPECT_EQ(testkit::readFile(home() / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
         run("IGblFlgSet 10\n");
-        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
+        EXPECT_EQ(testkit::readFile(home() / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
         SAVglobalInit();
         EXPECT_EQ(SAVreadGlobal(), 1) << c.what;
         EXPECT_EQ(SAVgetGlobalFlag(9), 1) << c.what;
@@ -179,7 +179,7 @@ TEST_F(GlobalSave, DamagedFilesAreRefusedUntouchedAndKeptBesideTheFirstWrite) {
     EXPECT_EQ(SAVreadGlobal(), 0);  // missing: nothing set aside
     gGlobalSaveOn = 1;
     SAVsetGlobalFlag(11);
-    EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), cases[5].bytes);
+    EXPECT_EQ(testkit::readFile(home() / "ZN4P_gbl.dat.bad"), cases[5].bytes);
 }
 
 // Start-up reads the global save with the default magic before any script runs; a game that
@@ -200,7 +200,7 @@ TEST_F(GlobalSave, AGameWithItsOwnMagicFindsItsFileAfterTheStartUpRead) {
     EXPECT_EQ(var(101), 1);
     EXPECT_EQ(SAVisPageRead(123), 1);
     run("IGblFlgSet 22\n");
-    EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad"));
+    EXPECT_FALSE(std::filesystem::exists(home() / "ZN4P_gbl.dat.bad"));
     SAVsaveNamesInit();
     SAVglobalInit();
     EXPECT_EQ(SAVreadGlobal(), 0);  // still the game's own magic
@@ -231,7 +231,7 @@ TEST_F(GlobalSave, FileNames) {
     // The global save follows its folder, made on the first write.
     gGlobalSaveOn = 1;
     SAVsetGlobalFlag(1);
-    EXPECT_TRUE(std::filesystem::exists(game / "Data" / "g.dat"));
+    EXPECT_TRUE(std::filesystem::exists(home() / "Data" / "g.dat"));
 }
 
 TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {

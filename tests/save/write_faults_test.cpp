@@ -124,7 +124,7 @@ uint32_t markWord(const std::string& file) {
 TEST_F(WriteFaults, AFailedGlobalWriteLeavesTheOldFileAndWritesTheWaitingMarksOnceTheFaultGoes) {
     ASSERT_TRUE(kDebugShown && SYSdebugShown());
     SAVsetMarkClock(fakeMs);
-    const std::filesystem::path file = game / "ZN4P_gbl.dat";
+    const std::filesystem::path file = home() / "ZN4P_gbl.dat";
     for (const Case& c : cases()) {
         SAVglobalInit();
         std::filesystem::remove(file);
@@ -151,11 +151,11 @@ TEST_F(WriteFaults, AFailedGlobalWriteLeavesTheOldFileAndWritesTheWaitingMarksOn
         }
         if (killed(c)) {
             // The next start sweeps what the kill left.
-            FPKremoveLeftoverTemps(game.path().string(), 3);
-            EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+            FPKremoveLeftoverTemps(home().string(), 3);
+            EXPECT_TRUE(leftovers(home()).empty()) << describe(c);
             continue;
         }
-        EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+        EXPECT_TRUE(leftovers(home()).empty()) << describe(c);
         if (c.newFileStays) continue;
         EXPECT_NE(said.find("Global save ZN4P_gbl.dat not written"), std::string::npos) << describe(c) << said;
         // The fault goes: the next due check writes the marks that waited, once.
@@ -174,7 +174,7 @@ TEST_F(WriteFaults, AFailedGlobalWriteLeavesTheOldFileAndWritesTheWaitingMarksOn
 }
 
 TEST_F(WriteFaults, AFailedSlotSaveLeavesTheOldSaveAndTellsThePlayer) {
-    const std::filesystem::path file = game / "Save" / "ZN4P_s03.dat";
+    const std::filesystem::path file = home() / "Save" / "ZN4P_s03.dat";
     for (const Case& c : cases()) {
         std::filesystem::remove(file);
         gSnapshot.bytes.fill(0x11);
@@ -204,7 +204,7 @@ TEST_F(WriteFaults, AFailedSlotSaveLeavesTheOldSaveAndTellsThePlayer) {
                     << hh->answers->shown().back().text;
             }
         }
-        if (killed(c)) FPKremoveLeftoverTemps(game.path().string(), 3);
-        EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+        if (killed(c)) FPKremoveLeftoverTemps(home().string(), 3);
+        EXPECT_TRUE(leftovers(home()).empty()) << describe(c);
     }
 }
