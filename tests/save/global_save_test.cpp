@@ -1,10 +1,15 @@
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "common/le.h"
 #include "platform/files/scrambler.h"
 #include "save/global_save.h"
 #include "save/save_names.h"
 #include "save/save_time.h"
+#include "save/snapshot_services.h"
+#include "script/runner.h"
 #include "save_fixture.h"
 
 namespace {
@@ -247,4 +252,55 @@ TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {
     EXPECT_EQ(SAVgetGlobalValue(0), var(4998));
     EXPECT_EQ(SAVgetGlobalValue(1), var(4999));
     EXPECT_EQ(SAVgetGlobalValue(2), 12);
+}
+
+namespace {
+
+bool markOnDisk(const std::filesystem::path& file, int32_t page) {
+    const std::string bytes = std::filesystem::exists(file) ? testkit::readFile(file) : std::string();
+    if (bytes.size() != kGlobalFileSize) return false;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    return (gsx::readLE32(b + kGlobalMarksAt + 4 * size_t(page / 32)) >> (page % 32)) & 1;
+}
+
+}  // namespace
+
+// A read mark waiting behind the second between writes reaches the file before the file is
+// read again: by ILoadGbl, by a load, and by another run of the game at its start (which this
+// one, polling as each frame does, writes it for). No time passes meanwhile.
+TEST_F(GlobalSave, AWaitingMarkIsOnDiskBeforeTheFileIsReadAgain) {
+    SAVsetMarkClock(fakeMs);
+    gFakeMs = 5000;
+    run("ISaveGbl\nISaveGbl\n");
+    gFakeMs += 1000;
+    run("IPageStart 3\nIPageEnd 0, 0\nIPageStart 4\nIPageEnd 0, 0\n");
+    ASSERT_TRUE(markOnDisk(file(), 3));
+    ASSERT_FALSE(markOnDisk(file(), 4)) << "the second mark waits";
+    run("ILoadGbl\n");
+    EXPECT_TRUE(markOnDisk(file(), 4)) << "ILoadGbl";
+    EXPECT_EQ(SAVisPageRead(4), 1);
+
+    run("@10 = 1\nIChgSaveReg 10, 1\nISave 0\nIPageStart 5\nIPageEnd 0, 0\n");
+    ASSERT_FALSE(markOnDisk(file(), 5));
+    gScriptRequests = kRequestSlotLoad | 0;
+    SAVperformLoad();
+    EXPECT_TRUE(markOnDisk(file(), 5)) << "a load";
+
+    run("IPageStart 6\nIPageEnd 0, 0\n");
+    ASSERT_FALSE(markOnDisk(file(), 6));
+    testkit::writeFile(game / "_system.gks", ":start\nILoadGbl\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n");
+    std::atomic<bool> done{false};
+    testkit::RunResult second;
+    std::thread start([&] {
+        second = testkit::run("GSX_LOCK_DIR='" + game.path().string() + "' '" + testkit::builtProgram("gsx").string() +
+                              "' '" + game.path().string() + "' --headless --frames 2");
+        done = true;
+    });
+    while (!done) {
+        SAVflushReadMarksIfAsked();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    start.join();
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(markOnDisk(file(), 6)) << "a second start";
 }

@@ -4,23 +4,45 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace {
 
 int gFd = -1;
 pid_t gHolder = -1;
+bool gWaiting = false;
 
-// Byte 0: the run's presence, shared by every instance in the home.
-bool lockByte(int type, bool wait) {
+// The bytes of the lock file: each a lock of its own.
+constexpr off_t kPresence = 0;  // shared by every running instance
+constexpr off_t kAsking = 1;    // held alone by a reader waiting for a fresh file
+constexpr off_t kKeeping = 2;   // shared by each instance that keeps changes waiting
+
+bool lockByte(int type, bool wait, off_t byte = kPresence) {
     struct flock l {};
     l.l_type = short(type);
     l.l_whence = SEEK_SET;
-    l.l_start = 0;
+    l.l_start = byte;
     l.l_len = 1;
     for (;;) {
         if (::fcntl(gFd, wait ? F_SETLKW : F_SETLK, &l) == 0) return true;
         if (errno != EINTR) return false;
     }
+}
+
+// Whether another process holds a lock on byte that a lock of type would meet.
+bool heldByOther(int type, off_t byte) {
+    if (gFd < 0 || gHolder != ::getpid()) return false;
+    struct flock l {};
+    l.l_type = short(type);
+    l.l_whence = SEEK_SET;
+    l.l_start = byte;
+    l.l_len = 1;
+    return ::fcntl(gFd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+}
+
+void pause10ms() {
+    const timespec t{0, 10 * 1000 * 1000};
+    ::nanosleep(&t, nullptr);
 }
 
 }  // namespace
@@ -46,4 +68,30 @@ void FPKreleaseHome() {
     if (gFd >= 0) ::close(gFd);
     gFd = -1;
     gHolder = -1;
+    gWaiting = false;
+}
+
+void FPKkeepingWaiting(bool waiting) {
+    if (gFd < 0 || gHolder != ::getpid() || waiting == gWaiting) return;
+    gWaiting = waiting;
+    lockByte(waiting ? F_RDLCK : F_UNLCK, false, kKeeping);
+}
+
+bool FPKreaderWaits() { return heldByOther(F_RDLCK, kAsking); }
+
+void FPKaskOthersToWrite() {
+    // Alone in the home, no one else can keep anything waiting. (This process's own locks
+    // never stand in its way: it wrote what it kept before asking.)
+    if (!heldByOther(F_WRLCK, kPresence)) return;
+    int waited = 0;
+    while (!lockByte(F_WRLCK, false, kAsking) && waited < kFreshReadWaitMs) {
+        pause10ms();
+        waited += 10;
+    }
+    while (!lockByte(F_WRLCK, false, kKeeping) && waited < kFreshReadWaitMs) {
+        pause10ms();
+        waited += 10;
+    }
+    lockByte(gWaiting ? F_RDLCK : F_UNLCK, false, kKeeping);
+    lockByte(F_UNLCK, false, kAsking);
 }

@@ -14,3 +14,14 @@ bool FPKtakeHome(const std::string& home);
 void FPKshareHome();
 // Lets go of the home (a start on another game folder).
 void FPKreleaseHome();
+
+// A writer that keeps changes waiting (read marks) and a reader in another instance meet here,
+// so that the reader reads the file with them. The writer says whenever it starts and stops
+// keeping some waiting; it writes them when a reader asks (asked each frame and at each change).
+void FPKkeepingWaiting(bool waiting);
+bool FPKreaderWaits();
+// Before reading a file that another running instance of the game may hold changes of waiting:
+// asks them to write, and waits until none holds any (at most kFreshReadWaitMs: one whose frames
+// stand still, behind a modal box, is not waited for longer).
+inline constexpr int kFreshReadWaitMs = 5000;
+void FPKaskOthersToWrite();
