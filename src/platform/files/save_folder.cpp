@@ -161,14 +161,35 @@ std::string makeHome(const std::string& folder) {
     return {};
 }
 
-// Whether the home holds nothing but its lock and temporary files.
-bool homeEmpty(const std::string& home) {
+// Marks a taking-in under way: a start that finds it knows the one before was stopped on the
+// way, before the game ran, and starts the taking-in over.
+constexpr const char* kTakingIn = ".gsx-taking-in";
+
+// Whether a folder of the home holds nothing but the home's lock, temporary files and empty
+// folders.
+bool homeEmpty(const fs::path& dir) {
     std::error_code ec;
-    for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string n = it->path().filename().string();
-        if (n != FPKhomeLockName() && !FPKisLeftoverTemp(n)) return false;
+        if (n == FPKhomeLockName() || FPKisLeftoverTemp(n)) continue;
+        if (it->is_directory(ec) && !it->is_symlink(ec) && homeEmpty(it->path())) continue;
+        return false;
     }
     return !ec;
+}
+
+// What a taking-in stopped on the way left: everything but the lock goes.
+void undoStoppedTakingIn(const std::string& home) {
+    std::error_code ec;
+    if (!fs::exists(fs::path(home) / kTakingIn, ec)) return;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != FPKhomeLockName() && it->path().filename() != kTakingIn)
+            entries.push_back(it->path());
+    for (const fs::path& e : entries) fs::remove_all(e, ec);
+    fs::remove(fs::path(home) / kTakingIn, ec);
+    FPKsyncFolder(home);
+    FPKforgetAllFolders();
 }
 
 // Copies the regular files of from into to (folders down to depth), as named on disk; what
@@ -206,24 +227,31 @@ std::string copyInto(const fs::path& from, const fs::path& to, int depth, std::v
 std::string takeIn(const std::string& game, const std::string& home, int32_t& files) {
     std::vector<fs::path> made;
     std::string why;
-    if (const std::string save = FPKfindInFolder(game, "Save", LooseKind::Folder); !save.empty())
-        why = copyInto(fs::path(game) / save, fs::path(home) / save, kTempDepth - 1, made);
-    const std::string global = FPKfindInFolder(game, "ZN4P_gbl.dat", LooseKind::File);
+    files = 0;
+    const std::string save = FPKfindInFolder(game, "Save", LooseKind::Folder);
+    std::string global = FPKfindInFolder(game, "ZN4P_gbl.dat", LooseKind::File);
     struct stat st {};
-    if (why.empty() && !global.empty() && ::stat((game + "/" + global).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (!global.empty() && (::stat((game + "/" + global).c_str(), &st) != 0 || !S_ISREG(st.st_mode))) global.clear();
+    if (save.empty() && global.empty()) return {};
+    // Marked first, so that a kill on the way is undone at the next start.
+    if (const WriteResult r = FPKreplaceFile(home, kTakingIn, "", 0); !r)
+        return "cannot write " + home + "/" + kTakingIn + ": " + FPKwriteFailText(r);
+    if (!save.empty()) why = copyInto(fs::path(game) / save, fs::path(home) / save, kTempDepth - 1, made);
+    if (why.empty() && !global.empty()) {
         const auto bytes = readWhole(game + "/" + global, kTakeInMax);
         if (!bytes) why = "cannot read " + game + "/" + global;
         else if (const WriteResult r = FPKreplaceFile(home, global, bytes->data(), bytes->size()); !r)
             why = "cannot write " + home + "/" + global + ": " + FPKwriteFailText(r);
         else made.push_back(fs::path(home) / global);
     }
-    files = 0;
     for (const fs::path& p : made) files += fs::is_regular_file(p) ? 1 : 0;
-    if (!why.empty()) {
-        std::error_code ec;
+    std::error_code ec;
+    if (!why.empty())
         for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
-        FPKsyncFolder(home);
-    }
+    // The mark goes last: what is in the home now is whole.
+    if (::unlink((home + "/" + kTakingIn).c_str()) != 0 && why.empty())
+        why = "cannot remove " + home + "/" + kTakingIn + ": " + std::strerror(errno);
+    FPKsyncFolder(home);
     FPKforgetAllFolders();
     return why;
 }
@@ -260,6 +288,7 @@ void FPKinitSaveFolder() {
         if (alone) sweep = TempSweep::All;
         removed += FPKremoveLeftoverTemps(gRoot, kTempDepth, sweep);
         int32_t files = 0;
+        if (alone) undoStoppedTakingIn(gRoot);
         if (alone && homeEmpty(gRoot)) {
             if (const std::string failed = takeIn(game, gRoot, files); !failed.empty()) {
                 noSaves("the saves that came with the game could not be taken in (" + failed +
