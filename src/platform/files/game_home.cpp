@@ -88,7 +88,12 @@ std::string FPKplayerFolder(PlayerFolder kind, std::string* why) {
     return {};
 }
 
-std::string FPKuserDataFolder() { return FPKplayerFolder(PlayerFolder::Data); }
+std::string FPKuserDataFolder() {
+    // Never a relative path: with no folder of the player's, one where nothing can be kept,
+    // so that a writer there says it could not write.
+    const std::string folder = FPKplayerFolder(PlayerFolder::Data);
+    return folder.empty() ? std::string("/nonexistent/gsx") : folder;
+}
 
 std::string FPKgameIdentity(const std::string& gameFolder) { return SYSresolvedFolder(gameFolder); }
 

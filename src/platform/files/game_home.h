@@ -15,7 +15,8 @@ enum class PlayerFolder { Data, Cache };
 // own: HOME unset, a file, unwritable or another's gives way to the next. "" with why when
 // there is none.
 std::string FPKplayerFolder(PlayerFolder kind, std::string* why = nullptr);
-// The runtime's folder in the player's data folder (as FPKplayerFolder), or "" when none.
+// The runtime's folder in the player's data folder (as FPKplayerFolder); with none, a path
+// under which nothing can be made, never a relative one.
 std::string FPKuserDataFolder();
 
 // The identity of the game in a folder: the folder with every link and "." or ".." resolved.
