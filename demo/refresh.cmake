@@ -1,8 +1,8 @@
 # Lays a bundled game's own files from SOURCE into the game folder DEST, as each build does, over
 # the files the bundled games share (common/ beside this script: the close menu, the backlog,
 # the menus' sounds, the wait mark), and keeps
-# what a player's runs left there: the saves (Save/) and the global save (ZN4P_gbl.dat, the read
-# marks and the remembered choices). Everything else goes first, so the compiled scripts in
+# the saves (Save/) and the global save (ZN4P_gbl.dat) an earlier version's runs left there, which
+# the runtime takes into the game's home once. Everything else goes first, so the compiled scripts in
 # ScrBin/ of an older source and files no longer in SOURCE do not stay behind. The files the
 # build made (the movie and the sounds, in MEDIA when given) go over them.
 #   cmake -DSOURCE=demo/tour/game [-DMEDIA=build/demo-media/tour] -DDEST=build/demo/tour -P demo/refresh.cmake

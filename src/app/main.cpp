@@ -22,6 +22,7 @@
 #include "launcher/launcher_run.h"
 #include "engine/frame_driver.h"
 #include "engine/main_loop.h"
+#include "platform/files/game_home.h"
 #include "platform/files/replace_file.h"
 #include "platform/system/instance_lock.h"
 #include "script/variables.h"
@@ -31,6 +32,7 @@ namespace {
 struct Args {
     std::string gameFolder;
     bool headless = false;
+    bool where = false;
     int64_t frames = -1;
     std::string input, dumpFrame, dumpVars, dumpAudio;
 };
@@ -41,9 +43,11 @@ void say(FILE* to, const std::string& utf8) { std::fputs(gsx::utf8ToLocale(utf8)
 void usage(FILE* to) {
     say(to, gsx::tr("usage: gsx [GAME_FOLDER] [--headless] [--frames N] [--input FILE]\n"
                     "           [--dump-frame FILE.png] [--dump-vars FILE] [--dump-audio FILE.wav]\n"
+                    "       gsx --where [GAME_FOLDER]\n"
                     "       gsx --version\n"
                     "Plays the game in GAME_FOLDER (default: the folder of this program); with no game there,\n"
-                    "opens the launcher, which lists the games added and plays the one chosen.\n"));
+                    "opens the launcher, which lists the games added and plays the one chosen. --where prints\n"
+                    "the game's home: the folder of its saves, then that of its compiled scripts.\n"));
 }
 
 bool parseArgs(int argc, char** argv, Args& a) {
@@ -56,6 +60,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
         };
         std::string v;
         if (s == "--headless") a.headless = true;
+        else if (s == "--where") a.where = true;
         else if (s == "--frames") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -115,6 +120,20 @@ std::string dumpVars(const std::string& path) {
     return FPKwriteOutput(path, bytes.data(), bytes.size());
 }
 
+// Prints where the game in folder keeps what the runtime writes for it.
+int printWhere(const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        say(stderr, "gsx: " + gsx::trFill("the game folder %s does not exist", {gsx::localeToUtf8(folder)}) + "\n");
+        return kStatusEnvironmentFailed;
+    }
+    const GameHome home = FPKgameHome(folder);
+    if (!home.why.empty()) say(stderr, "gsx: " + home.why + "\n");
+    if (home.data.empty()) return kStatusOther;
+    std::printf("%s\n%s\n", home.data.c_str(), home.cache.c_str());
+    return kStatusNormal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +145,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return kStatusUsage;
     }
+    if (args.where) return printWhere(args.gameFolder.empty() ? programFolder() : args.gameFolder);
     // A folder named that holds no game (a desktop may hand any folder over) opens the
     // launcher, which says why, as it does for a folder added to it.
     launcher::RunOptions lo;

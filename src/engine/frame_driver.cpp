@@ -15,6 +15,7 @@
 #include "platform/system/environment.h"
 #include "platform/system/random.h"
 #include "platform/system/step_trace.h"
+#include "save/global_save.h"
 #include "save/progress_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
@@ -113,6 +114,8 @@ int32_t SYSrunFrames(int32_t frames) {
     FrameTimer timer;
     SYStimerInit(timer);
     const int32_t t0 = SYStimerNow(timer);
+    // Another run of the game reading the global save gets the marks this one keeps waiting.
+    SAVflushReadMarksIfAsked();
     SYSstep("INPimeUpdate");
     INPimeUpdate();
     if (gImeKeyClear) INPresetKeySts(3);

@@ -26,22 +26,12 @@
 
 namespace {
 
-// Saves lie in folders of the save folder (Save\\), compiled scripts in ScrBin and its folders.
-constexpr int32_t kLeftoverDepth = 3;
-
 int32_t finish(int32_t code) {
     if (code & 0x2000) {
         SYSstep("FPKunmountAll");
         SYSunmountArchives();
     }
     return code;
-}
-
-// The temporary files of writes a kill interrupted, in the save folder and the game folder.
-void removeLeftoverTemps() {
-    int32_t removed = FPKremoveLeftoverTemps(FPKsaveRoot(), kLeftoverDepth);
-    if (FPKsaveRoot() != FPKgameRoot()) removed += FPKremoveLeftoverTemps(FPKgameRoot(), kLeftoverDepth);
-    if (removed > 0) SYSdebugOut("Removed %d temporary files left by an interrupted write\n", int(removed));
 }
 
 }  // namespace
@@ -64,9 +54,8 @@ int32_t WinMain(const LaunchOptions& options) {
     ENGinstallHooks();
     SYStimerInit(gFrameTimer);
     SYSstep("SYSinitEnvironment");
+    // Finds the game's home too, and removes the temporary files no running instance can own.
     if (!SYSinitEnvironment(options.gameFolder)) return finish(kExitEnvironmentFailed);
-    // Only now that this run holds the lock: no other run of the game can be writing them.
-    removeLeftoverTemps();
     SYSstep("scramblerKeys");
     SYSsetupScramblerKeys();
     SYSstep("mountArchives");

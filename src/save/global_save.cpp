@@ -9,6 +9,7 @@
 #include "common/le.h"
 #include "host/host.h"
 #include "platform/files/save_folder.h"
+#include "platform/files/save_home_lock.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/environment.h"
 #include "save/progress_state.h"
@@ -162,14 +163,20 @@ int32_t SAVwriteGlobal() {
     WriteResult why;
     if (!FPKwriteSave(name, file.data(), file.size(), true, &why)) {
         SYSdebugOut("Global save %s not written: %s; kept waiting\n", name.c_str(), FPKwriteFailText(why).c_str());
+        FPKkeepingWaiting(true);
         return 0;
     }
     gMarksPending = false;
+    FPKkeepingWaiting(false);
     return 1;
 }
 
 void SAVflushReadMarks() {
     if (gMarksPending) SAVwriteGlobal();
+}
+
+void SAVflushReadMarksIfAsked() {
+    if (gMarksPending && FPKreaderWaits()) SAVwriteGlobal();
 }
 
 void SAVflushReadMarksIfDue() {
@@ -199,6 +206,10 @@ const char* SAVloadGlobalImage(const uint8_t* file, size_t size) {
 }
 
 int32_t SAVreadGlobal() {
+    // A waiting change reaches the file before the file is read over memory, this run's and
+    // those of any other run of the game.
+    SAVflushReadMarks();
+    FPKaskOthersToWrite();
     const std::string name = SAVmakeFileName(kSaveKindGlobal);
     std::vector<uint8_t> file(kGlobalFileSize);
     switch (FPKreadSave(name, file.data(), file.size())) {
@@ -235,7 +246,9 @@ void SAVmarkPageRead(int32_t page) {
     // Marks made while saving is off reach the file with the next write, as before.
     if (!gGlobalSaveOn) return;
     gMarksPending = true;
+    FPKkeepingWaiting(true);
     SAVflushReadMarksIfDue();
+    SAVflushReadMarksIfAsked();
 }
 
 void SAVglobalInit() {
@@ -245,6 +258,7 @@ void SAVglobalInit() {
     gGlobalSaveOn = 0;
     gRefusedName.clear();
     gMarksPending = false;
+    FPKkeepingWaiting(false);
     gLastWriteMs = -std::numeric_limits<double>::infinity();
 }
 

@@ -45,6 +45,8 @@ void SAVmarkPageRead(int32_t page);
 void SAVflushReadMarks();
 // Writes them when a second has passed since the last write (called at page starts and ends).
 void SAVflushReadMarksIfDue();
+// Writes them when another run of the game waits to read the file (asked each frame).
+void SAVflushReadMarksIfAsked();
 // Global save files written since start (each a durable replace, with its disk flushes).
 int32_t SAVglobalFileWrites();
 // The milliseconds the wait between mark writes is measured in; nullptr: the host's clock.

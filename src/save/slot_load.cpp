@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/system/environment.h"
+#include "save/global_save.h"
 #include "save/quick_ring.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_restore.h"
@@ -9,6 +10,8 @@
 #include "script/runner.h"
 
 int32_t SAVperformLoad() {
+    // The marks made before the load reach the file first, as the load reads the saves.
+    SAVflushReadMarks();
     const uint32_t a = gScriptRequests;
     gScriptRequests &= ~kRequestSlotLoad;
     const int32_t slot = int32_t(a & 0xFFFFFFu);

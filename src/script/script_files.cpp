@@ -1,6 +1,7 @@
 // The loader's only door to files: the resolver and the file layer.
 #include "script/script_files.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "common/regular_file.h"
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
+#include "platform/files/save_folder.h"
 #include "platform/system/environment.h"
 #include "script/compiled_image.h"
 #include "script/source_stamp.h"
@@ -76,6 +78,14 @@ std::optional<std::vector<uint8_t>> SCRreadShippedImage(std::string_view name, u
 }
 
 std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name, uint64_t* time) {
+    // The runtime's own compile of the source, in the game's cache home, speaks for the
+    // source only while there is one (a game since shipped compiled goes by what it ships).
+    if (const std::string rel = SCRcompiledPath(name); !rel.empty() && SCRsourceTime(name))
+        if (uint64_t t = 0; auto cached = FPKreadCacheFile(rel, &t))
+            if (SCRcompiledIsCurrent(name, *cached, t)) {
+                if (time) *time = t;
+                return cached;
+            }
     // Asked for under the compiled extension, so a source lying beside it is not taken for it.
     return loadResolved<uint8_t>(gsx::replaceExtension(name, ".gkx"), "ScrBin", true, time);
 }
@@ -112,9 +122,10 @@ std::string SCRcompiledPath(std::string_view name) {
 int32_t SCRwriteCompiled(std::string_view name, const std::vector<uint8_t>& bytes) {
     const std::string rel = SCRcompiledPath(name);
     if (rel.empty()) return 0;
-    if (!FPKmakeDirs(rel)) return 0;
-    FPKsave(rel, bytes.data(), bytes.size());
-    return gFileError == kFileOk ? 1 : 0;
+    WriteResult why;
+    if (FPKwriteCacheFile(rel, bytes.data(), bytes.size(), &why)) return 1;
+    SYSdebugOut("Compiled script %s not kept: %s\n", rel.c_str(), FPKwriteFailText(why).c_str());
+    return 0;
 }
 
 std::string SCRstampPath(std::string_view name) {
@@ -126,18 +137,24 @@ int32_t SCRwriteStamp(std::string_view name, std::span<const uint8_t> source, st
     const std::string rel = SCRstampPath(name);
     if (rel.empty()) return 0;
     const ScrSourceStamp stamp = SCRmakeStamp(source, compiled);
-    FPKsave(rel, &stamp, sizeof stamp);
-    return gFileError == kFileOk ? 1 : 0;
+    return FPKwriteCacheFile(rel, &stamp, sizeof stamp) ? 1 : 0;
 }
 
 bool SCRcompiledIsCurrent(std::string_view name, std::span<const uint8_t> compiled, uint64_t compiledTime) {
     const auto srcTime = SCRsourceTime(name);
     if (!srcTime) return true;
-    // Only the loader writes stamps, and only as loose files.
+    // Only the loader writes stamps, into the cache home; one a game folder brought along (a
+    // copy of a folder the runtime once wrote into) speaks only for the bytes it was made for.
     if (const std::string rel = SCRstampPath(name); !rel.empty()) {
         std::array<uint8_t, sizeof(ScrSourceStamp)> buf{};
         uint32_t size = 0;
-        FPKreadInto(rel, 0, 0, 0, buf.data(), buf.size(), &size);
+        if (const auto cached = FPKreadCacheFile(rel); cached && cached->size() <= buf.size()) {
+            std::copy(cached->begin(), cached->end(), buf.begin());
+            size = uint32_t(cached->size());
+            gFileError = kFileOk;
+        } else {
+            FPKreadInto(rel, 0, 0, 0, buf.data(), buf.size(), &size);
+        }
         const auto stamp = gFileError == kFileOk ? SCRparseStamp({buf.data(), size}) : std::nullopt;
         if (stamp && SCRstampSpeaksFor(*stamp, compiled)) {
             const auto source = SCRreadSource(name);

@@ -1,7 +1,7 @@
 #pragma once
 // Where the script loader gets its files: the compiled form through the resource kind
-// "ScrBin", the source through the kind "Script", and the compiled cache written back under
-// the game's ScrBin folder with a stamp of its source beside it.
+// "ScrBin", the source through the kind "Script", and the runtime's own compiles kept under
+// ScrBin in the game's cache home with a stamp of their source beside them.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,7 +12,9 @@
 // The file name itself resolves to, when it is a compiled script (a game shipped compiled
 // under its source names); time, when given, receives its last-write time.
 std::optional<std::vector<uint8_t>> SCRreadShippedImage(std::string_view name, uint64_t* time = nullptr);
-// The compiled form of name; time, when given, receives its last-write time.
+// The compiled form of name: the runtime's own compile in the cache home while its stamp
+// speaks for the source as it is, else what the game has; time, when given, receives its
+// last-write time.
 std::optional<std::vector<uint8_t>> SCRreadCompiled(std::string_view name, uint64_t* time = nullptr);
 std::optional<std::vector<char>> SCRreadSource(std::string_view name);
 // The last-write time of the source of name, when it exists and its time can be read.
@@ -20,8 +22,8 @@ std::optional<uint64_t> SCRsourceTime(std::string_view name);
 // Writes "ScrBin\" + name with its extension replaced by "gkx". Refuses names that would
 // leave the ScrBin folder (absolute, drive, ".."). 1 written, 0 not.
 int32_t SCRwriteCompiled(std::string_view name, const std::vector<uint8_t>& bytes);
-// The path under the game folder the compiled form of name is written to, or "" when the
-// name is refused.
+// The path under the cache home the compiled form of name is written to, or "" when the name
+// is refused.
 std::string SCRcompiledPath(std::string_view name);
 
 // Whether a compiled file found for name stands for its source. Without a source, always (a
@@ -31,5 +33,5 @@ std::string SCRcompiledPath(std::string_view name);
 bool SCRcompiledIsCurrent(std::string_view name, std::span<const uint8_t> compiled, uint64_t compiledTime);
 // Writes the stamp of source beside the compiled file of name just written. 1 written, 0 not.
 int32_t SCRwriteStamp(std::string_view name, std::span<const uint8_t> source, std::span<const uint8_t> compiled);
-// The path of that stamp under the game folder, or "" when the name is refused.
+// The path of that stamp under the cache home, or "" when the name is refused.
 std::string SCRstampPath(std::string_view name);

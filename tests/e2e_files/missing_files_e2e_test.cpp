@@ -141,7 +141,10 @@ TEST(E2eMissingFiles, AScriptWithoutItsSourceNamesTheLabelThatAsked) {
     testkit::Game g;
     completeGame(g, ":start\n@1 = 1\nJump \"later\"\n:later\nLoadPic 1, \"nopic\"\n" + kIdle);
     ASSERT_EQ(g.play({.frames = 2}).status, 0);
-    ASSERT_TRUE(std::filesystem::exists(g.dir / "ScrBin" / "_system.gkx"));
+    // Shipped as the runtime compiled it.
+    const auto compiled = testkit::cacheHome(g.dir.path()) / "ScrBin" / "_system.gkx";
+    ASSERT_TRUE(std::filesystem::exists(compiled));
+    g.file("ScrBin/_system.gkx", testkit::readFile(compiled));
     ASSERT_TRUE(std::filesystem::remove(g.dir / "_system.gks"));
     const testkit::GameRun r = g.play({.frames = 4, .prefix = "GSX_DEBUG_OUT=1 "});
     ASSERT_EQ(r.status, 0) << r.output;

@@ -48,20 +48,33 @@ TEST(E2eOversized, ASparseGigabyteSourceIsRefusedByItsSizeByTheRuntimeAndTheChec
 TEST(E2eLeftovers, TemporaryFilesAKillLeftAreRemovedAtTheNextStartAndNothingElse) {
     testkit::Game g;
     g.source(":start\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n");
-    const char* leftovers[] = {".ZN4P_gbl.dat.gsx-Ab3dE9", "Save/.ZN4P_s01.dat.gsx-zzzzzz",
-                               "ScrBin/.story.gkx.gsx-000000", "ScrBin/part/.more.gkx.gsx-q1W2e3"};
-    // An author's own files, and names that only look alike.
-    const char* kept[] = {".hidden",           ".ZN4P_gbl.dat.XXXXXX",    ".x.gsx-12345",
-                          ".x.gsx-1234567",    "ZN4P_gbl.dat.gsx-abcdef", ".x.gsx-ab_def",
-                          "Graph/.bg.png.tmp", "Save/notes.txt"};
-    for (const char* f : leftovers) g.file(f, "half a file");
-    for (const char* f : kept) g.file(f, "keep");
+    const fs::path data = g.home(), cache = testkit::cacheHome(g.dir.path());
+    // Of this version (the writer named) and of an earlier one, the write probe of an earlier one too.
+    const fs::path leftovers[] = {data / ".ZN4P_gbl.dat.gsx-Ab3dE9",
+                                  data / "Save/.ZN4P_s01.dat.gsx-zzzzzz",
+                                  data / ".ZN4P_gbl.dat.gsx-4242-0badf00d-Ab3dE9",
+                                  data / ".gsx-probe.a1B2c3",
+                                  cache / "ScrBin/.story.gkx.gsx-000000",
+                                  cache / "ScrBin/part/.more.gkx.gsx-q1W2e3"};
+    // A player's own files, and names that only look alike; the game folder is never written.
+    const fs::path kept[] = {data / ".hidden",
+                             data / ".ZN4P_gbl.dat.XXXXXX",
+                             data / ".x.gsx-12345",
+                             data / ".x.gsx-1234567",
+                             data / "ZN4P_gbl.dat.gsx-abcdef",
+                             data / ".x.gsx-ab_def",
+                             data / ".x.gsx-12-abc-q1W2e3",
+                             data / "Save/notes.txt",
+                             g.dir / ".ZN4P_gbl.dat.gsx-Ab3dE9",
+                             g.dir / "Save/.ZN4P_s01.dat.gsx-zzzzzz"};
+    for (const fs::path& f : leftovers) testkit::writeFile(f, "half a file");
+    for (const fs::path& f : kept) testkit::writeFile(f, "keep");
     const testkit::GameRun r = g.play({.frames = 2, .prefix = "GSX_DEBUG_OUT=1 "});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[1], 1);
-    for (const char* f : leftovers) EXPECT_FALSE(fs::exists(g.dir / f)) << f;
-    for (const char* f : kept) EXPECT_TRUE(fs::exists(g.dir / f)) << f;
-    EXPECT_NE(r.output.find("Removed 4 temporary files left by an interrupted write"), std::string::npos) << r.output;
+    for (const fs::path& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_NE(r.output.find("Removed 6 temporary files left by an interrupted write"), std::string::npos) << r.output;
 }
 
 }  // namespace

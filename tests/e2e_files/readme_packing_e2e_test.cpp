@@ -1,5 +1,6 @@
-// The README's first game, played (the runtime compiles its script into ScrBin, with the stamp
-// beside it), then packed with the README's own gsxpack commands, plays from its archives alone.
+// The README's first game, played (the runtime compiles its script into the game's cache home,
+// with the stamp beside it), then compiled with gsxc and packed with the README's own gsxpack
+// commands, plays from its archives alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +52,14 @@ TEST(E2eReadmePacking, TheReadmesPackingCommandsWorkAfterAPlay) {
     testkit::GameRun r = testkit::play(game, {.frames = 120, .input = input, .scratch = top.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[1], 1) << r.output;
-    ASSERT_TRUE(fs::exists(game / "ScrBin" / "_system.gkx.stamp")) << "the runtime compiled the script itself";
+    ASSERT_TRUE(fs::exists(testkit::cacheHome(game) / "ScrBin" / "_system.gkx.stamp"))
+        << "the runtime compiled the script itself";
+
+    EXPECT_FALSE(fs::exists(game / "ScrBin")) << "the game folder was written";
+    const testkit::RunResult compiled =
+        testkit::run("cd '" + top.path().string() + "' && '" + testkit::builtProgram("gsxc").string() +
+                     "' mygame/Script/_system.gks");
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
 
     const std::vector<std::string> commands = readmeBlock("    build/gsxpack create mygame/ZN4P_Grp.fpk");
     ASSERT_EQ(commands.size(), 3u);

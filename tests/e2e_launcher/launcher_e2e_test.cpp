@@ -203,7 +203,7 @@ TEST_F(Launcher, AGameWhoseFolderWentIsShownMissing) {
 TEST_F(Launcher, PlayRunsTheGameAndComesBackWhenItEnds) {
     const Run r = run(key(2, kReturn), 4);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(fs::exists(story / "ScrBin/_system.gkx")) << "the game ran: " << r.output;
+    EXPECT_TRUE(fs::exists(testkit::cacheHome(story) / "ScrBin/_system.gkx")) << "the game ran: " << r.output;
     EXPECT_NE(r.output.find("launcher: Bundled Story ended."), std::string::npos) << r.output;
     golden(r, "returned");
     // A game that cannot start: its status comes back to the launcher.
@@ -225,7 +225,7 @@ TEST_F(Launcher, AControllerChoosesAndPlays) {
     const Run r = run("2 drop " + (home / "mygame").string() + "\n3 joy 0 axis 1 65535\n4 joy 0 axis 1 32768\n" +
                           "5 joy 0 button 0 down\n5 joy 0 button 0 up\n",
                       7);
-    EXPECT_TRUE(fs::exists(home / "mygame/ScrBin/_system.gkx")) << r.output;
+    EXPECT_TRUE(fs::exists(testkit::cacheHome(home / "mygame") / "ScrBin/_system.gkx")) << r.output;
     EXPECT_NE(r.output.find("launcher: マイゲーム ended."), std::string::npos) << r.output;
 }
 

@@ -157,7 +157,7 @@ struct Game : testkit::Game {
     }
     std::vector<fs::path> records() const {
         std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir / "Save"))
+        for (const auto& e : fs::directory_iterator(home() / "Save"))
             if (e.path().filename().string().rfind("ZN4P_sP", 0) == 0) out.push_back(e.path());
         return out;
     }
@@ -252,7 +252,7 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
         SCOPED_TRACE(k.name);
         Game g;
         g.write(k, false);
-        const fs::path slot = g.dir / "Save" / "ZN4P_s01.dat";
+        const fs::path slot = g.home() / "Save" / "ZN4P_s01.dat";
         const int savedStep = g.saveOnPage5(slot, k.firstRunPages);
         ASSERT_GE(savedStep, 0);
         if (k.strip != Strip::None)
@@ -268,11 +268,11 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
             bytes[30] = char(bytes[30] ^ 1);
             testkit::writeFile(p, bytes);
         }
-        if (k.ring) testkit::writeFile(g.dir / kRingName, ringFile(saved));
+        if (k.ring) testkit::writeFile(g.home() / kRingName, ringFile(saved));
         g.write(k, true);
         const testkit::GameRun r = g.play({.frames = 14, .prefix = "GSX_DEBUG_OUT=1 "});
         if (k.ring) {
-            EXPECT_FALSE(fs::exists(g.dir / kRingName)) << r.output;  // the ring file was read
+            EXPECT_FALSE(fs::exists(g.home() / kRingName)) << r.output;  // the ring file was read
         }
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(testkit::readFile(slot), saved);

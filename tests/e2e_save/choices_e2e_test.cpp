@@ -27,7 +27,7 @@ struct Game : testkit::Game {
     }
     // The selection-memory bits of a page in the global save file, -1 when it has none.
     int64_t remembered(uint32_t page) const {
-        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home())) {
             if (e.path().filename() != "ZN4P_gbl.dat") continue;
             const std::string f = testkit::readFile(e.path());
             if (f.size() != kGlobalFileSize) return -2;

@@ -38,7 +38,7 @@ TEST(E2eSave, SlotVariablesAndDateComeBackInTheNextRun) {
     g.source(std::string(":start\n@20 = 1234\n@21 = -9\nIChgSaveReg 20, 2\nISave 3\n") + kIdle);
     std::vector<int32_t> v;
     ASSERT_EQ(g.run(3, v), 0);
-    ASSERT_EQ(std::filesystem::file_size(g.dir / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
+    ASSERT_EQ(std::filesystem::file_size(g.home() / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
     g.source(std::string(":start\nILoadReg 100, 3, 20, 2\nIFileChk 3, 200\nIFileChk 4, 300\n") + kIdle);
     ASSERT_EQ(g.run(3, v), 0);
     EXPECT_EQ(v[100], 1234);
@@ -69,16 +69,16 @@ TEST(E2eSave, ALoadResumesAtTheSavedPageInTheNextRun) {
     ASSERT_EQ(g.run(3, v), 0);
     EXPECT_EQ(v[20], 99);
     EXPECT_EQ(v[21], 1);
-    ASSERT_EQ(std::filesystem::file_size(g.dir / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
-    const std::string saved = testkit::readFile(g.dir / "Save" / "ZN4P_s03.dat");
+    ASSERT_EQ(std::filesystem::file_size(g.home() / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
+    const std::string saved = testkit::readFile(g.home() / "Save" / "ZN4P_s03.dat");
     ASSERT_EQ(g.run(4, v), 0);
     EXPECT_EQ(v[3000], 1);
     EXPECT_EQ(v[20], 5);  // as at the page start
     EXPECT_EQ(v[21], 1);  // the page ran once more from its start
     EXPECT_EQ(v[23], 1005);
-    EXPECT_EQ(v[24], 1);                                                   // the surface was rebuilt
-    EXPECT_EQ(v[25], 6);                                                   // and the character recreated
-    EXPECT_EQ(testkit::readFile(g.dir / "Save" / "ZN4P_s03.dat"), saved);  // a load writes nothing
+    EXPECT_EQ(v[24], 1);                                                      // the surface was rebuilt
+    EXPECT_EQ(v[25], 6);                                                      // and the character recreated
+    EXPECT_EQ(testkit::readFile(g.home() / "Save" / "ZN4P_s03.dat"), saved);  // a load writes nothing
 }
 
 TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
@@ -86,7 +86,7 @@ TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
     g.source(std::string(":start\nISaveGbl\nIGblFlgSet 77\n@50 = 31337\nIGblValSet 120, 50, 1\n") + kIdle);
     std::vector<int32_t> v;
     ASSERT_EQ(g.run(3, v), 0);
-    const std::string f = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    const std::string f = testkit::readFile(g.home() / "ZN4P_gbl.dat");
     ASSERT_EQ(f.size(), kGlobalFileSize);
     const auto* b = reinterpret_cast<const uint8_t*>(f.data());
     EXPECT_EQ(gsx::readLE32(b + kGlobalFlagsAt + 8), 1u << (77 - 64));
@@ -96,7 +96,7 @@ TEST(E2eSave, GlobalFlagsAndValuesReachTheNextRunAtStartUp) {
     ASSERT_EQ(g.run(3, v), 0);
     EXPECT_EQ(v[10], 1);
     EXPECT_EQ(v[11], 31337);
-    EXPECT_EQ(testkit::readFile(g.dir / "ZN4P_gbl.dat"), f);  // saving was off: nothing written
+    EXPECT_EQ(testkit::readFile(g.home() / "ZN4P_gbl.dat"), f);  // saving was off: nothing written
 }
 
 // Run 1 names the game's own magic for the global save, sets a global value and flag, marks
@@ -116,9 +116,9 @@ TEST(E2eSave, AGameWithItsOwnMagicKeepsItsProgressAcrossAShorterModule) {
     std::vector<int32_t> v;
     ASSERT_EQ(g.run(3, v), 0);
     EXPECT_EQ(v[21], 1);
-    const std::string global = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    const std::string global = testkit::readFile(g.home() / "ZN4P_gbl.dat");
     ASSERT_EQ(global.size(), kGlobalFileSize);
-    ASSERT_EQ(std::filesystem::file_size(g.dir / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
+    ASSERT_EQ(std::filesystem::file_size(g.home() / "Save" / "ZN4P_s03.dat"), kSlotFileSize);
 
     g.source(head + "@3000 = 1\nILoad 3\nJump \"idle\"\n" + page + "Jump \"idle\"\n" +
              ":resumed\n@23 = @20 + 1000\nJump \"idle\"\n" + kIdle);
@@ -129,9 +129,9 @@ TEST(E2eSave, AGameWithItsOwnMagicKeepsItsProgressAcrossAShorterModule) {
     EXPECT_EQ(v[21], 1);
     EXPECT_EQ(v[23], 1005);
     EXPECT_EQ(v[30], 300);  // run 1's padding ran before its save
-    EXPECT_FALSE(std::filesystem::exists(g.dir / "ZN4P_gbl.dat.bad"));
+    EXPECT_FALSE(std::filesystem::exists(g.home() / "ZN4P_gbl.dat.bad"));
     // Nothing changed in run 2, so nothing was written: the read mark of page 4 is still there.
-    const std::string after = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    const std::string after = testkit::readFile(g.home() / "ZN4P_gbl.dat");
     EXPECT_EQ(after, global);
     ASSERT_EQ(after.size(), kGlobalFileSize);
     EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(after.data()) + kGlobalMarksAt), 1u << 4);
@@ -149,7 +149,7 @@ TEST(E2eSave, TheEndWritesTheReadMarksStillWaiting) {
         g.source(s + kIdle);
         std::vector<int32_t> v;
         ASSERT_EQ(g.run(400, v), 0);
-        const std::string file = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+        const std::string file = testkit::readFile(g.home() / "ZN4P_gbl.dat");
         ASSERT_EQ(file.size(), kGlobalFileSize);
         for (int w = 0; w < 3; ++w)
             EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalMarksAt + 4 * w),
@@ -161,9 +161,9 @@ TEST(E2eSave, TheEndWritesTheReadMarksStillWaiting) {
 // A named pipe under a save's name is no save: neither start-up nor "IFileChk" waits on it.
 TEST(E2eSave, NamedPipesUnderSaveNamesAreNotWaitedOn) {
     Game g;
-    std::filesystem::create_directories(g.dir / "Save");
-    ASSERT_EQ(::mkfifo((g.dir / "ZN4P_gbl.dat").c_str(), 0644), 0);
-    ASSERT_EQ(::mkfifo((g.dir / "Save" / "ZN4P_s00.dat").c_str(), 0644), 0);
+    std::filesystem::create_directories(g.home() / "Save");
+    ASSERT_EQ(::mkfifo((g.home() / "ZN4P_gbl.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((g.home() / "Save" / "ZN4P_s00.dat").c_str(), 0644), 0);
     g.source(std::string(":start\n@101 = 5\nIFileChk 0, 100\nILoadGbl\nIGblValGet 102, 7, 1\n@103 = 1\n") + kIdle);
     auto o = Game::options(3);
     o.timeoutSeconds = 30;
@@ -171,7 +171,7 @@ TEST(E2eSave, NamedPipesUnderSaveNamesAreNotWaitedOn) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[101], 0);
     EXPECT_EQ(r.vars[103], 1);
-    EXPECT_TRUE(std::filesystem::is_fifo(g.dir / "Save" / "ZN4P_s00.dat"));
+    EXPECT_TRUE(std::filesystem::is_fifo(g.home() / "Save" / "ZN4P_s00.dat"));
 }
 
 // Kills the runtime at random instants while it saves without pause; every save file is
@@ -187,7 +187,7 @@ TEST(E2eSave, AKillAtAnyInstantLeavesEverySaveWhole) {
         const int wait = ms(rng);
         // The random instant counts from the first slot file, so that even a slow build (the
         // sanitizers) is killed while it saves rather than before it ever did.
-        const std::string first = (g.dir / "Save" / "ZN4P_s01.dat").string();
+        const std::string first = (g.home() / "Save" / "ZN4P_s01.dat").string();
         testkit::run(g.command(1000000) + " >/dev/null 2>&1 & p=$!; for i in $(seq 600); do [ -e '" + first +
                          "' ] && break; sleep 0.05; done; sleep " + std::to_string(wait / 1000.0) +
                          "; kill -KILL $p; wait $p",
@@ -197,18 +197,18 @@ TEST(E2eSave, AKillAtAnyInstantLeavesEverySaveWhole) {
         SAVinit();
         SAVglobalInit();
         for (int slot : {1, 2}) {
-            if (!std::filesystem::exists(g.dir / "Save" / (std::string("ZN4P_s0") + char('0' + slot) + ".dat")))
+            if (!std::filesystem::exists(g.home() / "Save" / (std::string("ZN4P_s0") + char('0' + slot) + ".dat")))
                 continue;
             SaveSnapshot s;
             SaveTime t;
             EXPECT_TRUE(SAVreadSlot(slot, s, t)) << "round " << round << " slot " << slot << " after " << wait << " ms";
         }
-        if (std::filesystem::exists(g.dir / "ZN4P_gbl.dat")) {
+        if (std::filesystem::exists(g.home() / "ZN4P_gbl.dat")) {
             EXPECT_EQ(SAVreadGlobal(), 1) << "round " << round << " after " << wait << " ms";
         }
-        EXPECT_FALSE(std::filesystem::exists(g.dir / "ZN4P_gbl.dat.bad"));
+        EXPECT_FALSE(std::filesystem::exists(g.home() / "ZN4P_gbl.dat.bad"));
     }
-    EXPECT_TRUE(std::filesystem::exists(g.dir / "Save" / "ZN4P_s01.dat"));
+    EXPECT_TRUE(std::filesystem::exists(g.home() / "Save" / "ZN4P_s01.dat"));
 }
 
 }  // namespace

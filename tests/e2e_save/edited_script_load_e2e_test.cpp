@@ -76,7 +76,7 @@ TEST(E2eEditedScriptLoad, ALoadResumesAtTheSavedPageAsTheScriptsNowHaveIt) {
         auto r = g.play({.frames = 12});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.vars[2201], k.inStory ? 4 : 1);
-        const fs::path slot = g.dir / "Save" / "ZN4P_s01.dat";
+        const fs::path slot = g.home() / "Save" / "ZN4P_s01.dat";
         ASSERT_TRUE(fs::exists(slot));
         const std::string saved = testkit::readFile(slot);
         g.write(k, true);

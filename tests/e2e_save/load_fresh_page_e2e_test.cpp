@@ -25,7 +25,7 @@ TEST(E2eLoadFreshPage, ASaveOfACharacterWithAnySurfaceNumberLoads) {
                  "If @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n:load\nILoad 1\nWait 1\n@2203 = 1\n" + kIdle);
         auto r = g.play({.frames = 6});
         ASSERT_EQ(r.status, 0) << r.output;
-        ASSERT_TRUE(std::filesystem::exists(g.dir / "Save" / "ZN4P_s01.dat"));
+        ASSERT_TRUE(std::filesystem::exists(g.home() / "Save" / "ZN4P_s01.dat"));
         r = g.play({.frames = 8, .prefix = "GSX_DEBUG_OUT=1 "});
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.output.find("Load refused"), std::string::npos) << r.output;

@@ -27,7 +27,7 @@ struct Game : testkit::Game {
         EXPECT_EQ(r.status, 0) << r.output;
         return r;
     }
-    bool saved() const { return fs::exists(dir / "Save" / "ZN4P_s01.dat"); }
+    bool saved() const { return fs::exists(home() / "Save" / "ZN4P_s01.dat"); }
 };
 
 // The page starts after a character task made an ExtCall into sub.gks from anim.gks and
@@ -112,6 +112,7 @@ TEST(E2eLoadTasks, ASlotWrittenWithoutPlacesLoadsAtItsOffsets) {
     Game g;
     fs::copy(testkit::sourceDir() / "tests" / "data" / "saves" / "before_task_stacks", g.dir.path(),
              fs::copy_options::recursive);
+    // Taken in from the game folder at the first start, as a game copied with its saves is.
     const std::string before = testkit::readFile(g.dir / "Save" / "ZN4P_s01.dat");
     ASSERT_EQ(before.size(), kSlotFileSize);
     const auto r = g.play({.frames = kPasses, .prefix = "GSX_DEBUG_OUT=1 "});
@@ -122,6 +123,7 @@ TEST(E2eLoadTasks, ASlotWrittenWithoutPlacesLoadsAtItsOffsets) {
     EXPECT_EQ(r.vars[21], 1);
     EXPECT_EQ(r.vars[2201], 1);  // 901 returned from its Call
     EXPECT_GT(r.vars[2300], 2);
+    EXPECT_EQ(testkit::readFile(g.home() / "Save" / "ZN4P_s01.dat"), before);
     EXPECT_EQ(testkit::readFile(g.dir / "Save" / "ZN4P_s01.dat"), before);
 }
 

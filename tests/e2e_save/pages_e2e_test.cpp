@@ -44,7 +44,7 @@ TEST(E2ePages, ReadMarksOfOneRunSteerTheNextRunsSkip) {
     Game g;
     g.source(":start\nISaveGbl\nIPageStart 1\nIPageEnd 0, 0\nIPageStart 3\nIPageEnd 0, 0\n" + kIdle);
     ASSERT_EQ(g.run(3).status, 0);
-    const std::string f = testkit::readFile(g.dir / "ZN4P_gbl.dat");
+    const std::string f = testkit::readFile(g.home() / "ZN4P_gbl.dat");
     ASSERT_EQ(f.size(), kGlobalFileSize);
     EXPECT_EQ(gsx::readLE32(reinterpret_cast<const uint8_t*>(f.data()) + kGlobalMarksAt), 0xAu);  // pages 1 and 3
 
@@ -69,7 +69,7 @@ TEST(E2ePages, ReadMarksOfOneRunSteerTheNextRunsSkip) {
     EXPECT_FALSE(r.vars[207] & 0x400);
     EXPECT_EQ(r.vars[227], 0);
     // Global saving was off in the later runs: the file still has the first run's marks.
-    EXPECT_EQ(testkit::readFile(g.dir / "ZN4P_gbl.dat"), f);
+    EXPECT_EQ(testkit::readFile(g.home() / "ZN4P_gbl.dat"), f);
 }
 
 const std::string kWindow =

@@ -64,7 +64,7 @@ TEST(E2ePageLoad, ALoadResumesAtTheSavedPageWithItsVariablesAndMusic) {
                            kIdle + ":load\n@40 = 7\nILoad 1\n@41 = 1\n" + kIdle);
     ASSERT_EQ(g.run(20), 0);
     EXPECT_EQ(g.vars[21], 1);
-    ASSERT_TRUE(std::filesystem::exists(g.dir / "Save" / "ZN4P_s01.dat"));
+    ASSERT_TRUE(std::filesystem::exists(g.home() / "Save" / "ZN4P_s01.dat"));
     ASSERT_EQ(g.run(120, true), 0);
     EXPECT_EQ(g.vars[21], 1);  // the page start's 0, then once through the page
     EXPECT_EQ(g.vars[20], 2);

@@ -48,8 +48,9 @@ bool holdsCompiled(const fs::path& game) {
 }
 
 // The game played four times in a copy of its own, with the debug output on or off: from its
-// sources alone (the runtime writes their compiled files), from both, then, the sources
-// removed, from the compiled files alone, twice.
+// sources alone (the runtime keeps their compiled files in the game's cache home), from both,
+// then, the compiled files shipped in the game folder and the sources removed, from the
+// compiled files alone, twice.
 std::vector<Dumps> playLayouts(const fs::path& original, int frames, const std::string& input, bool debug) {
     testkit::TempDir out;
     const fs::path game = out / "game";
@@ -57,8 +58,11 @@ std::vector<Dumps> playLayouts(const fs::path& original, int frames, const std::
     fs::remove_all(game / "ScrBin");
     std::vector<Dumps> d;
     d.push_back(playOnce(game, out.path(), frames, input, debug));
-    EXPECT_TRUE(holdsCompiled(game)) << "the first run wrote no compiled script";
+    const fs::path cache = testkit::cacheHome(game);
+    EXPECT_TRUE(fs::is_directory(cache) && holdsCompiled(cache)) << "the first run kept no compiled script";
+    EXPECT_FALSE(holdsCompiled(game)) << "the game folder was written";
     d.push_back(playOnce(game, out.path(), frames, input, debug));
+    fs::copy(cache / "ScrBin", game / "ScrBin", fs::copy_options::recursive);
     removeSources(game);
     d.push_back(playOnce(game, out.path(), frames, input, debug));
     d.push_back(playOnce(game, out.path(), frames, input, debug));

@@ -209,7 +209,7 @@ TEST(Demo, TheButtonRowDoesWhatItSaysAndItsClicksDoNotTurnThePage) {
         ASSERT_EQ(r.varsBytes, 20000u);
         EXPECT_EQ(word(r, 1000), c.pages) << c.what;
         EXPECT_EQ(word(r, 342), c.window) << c.what;
-        EXPECT_EQ(std::filesystem::exists(game / "Save" / "ZN4P_s00.dat"), c.saved) << c.what;
+        EXPECT_EQ(std::filesystem::exists(testkit::saveHome(game) / "Save" / "ZN4P_s00.dat"), c.saved) << c.what;
         EXPECT_EQ(noteShown(r), c.note) << c.what;
         EXPECT_EQ(r.pixel(400, 588) == 0x202830, c.backlog) << c.what;  // the backlog's dark panel
     }

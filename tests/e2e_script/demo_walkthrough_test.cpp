@@ -194,9 +194,11 @@ TEST(DemoWalkthrough, ASecondBuildKeepsTheSaveAndContinueLoadsIt) {
     auto r = testkit::play(game, {.frames = 74, .input = keyboardRun(), .scratch = out.path()});
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[1000], 3);
-    ASSERT_TRUE(fs::exists(game / "ZN4P_gbl.dat"));
-    ASSERT_FALSE(fs::is_empty(game / "Save"));
-    const std::string global = testkit::readFile(game / "ZN4P_gbl.dat");
+    const fs::path home = testkit::saveHome(game);
+    ASSERT_TRUE(fs::exists(home / "ZN4P_gbl.dat"));
+    ASSERT_FALSE(fs::is_empty(home / "Save"));
+    EXPECT_FALSE(fs::exists(game / "Save"));
+    const std::string global = testkit::readFile(home / "ZN4P_gbl.dat");
     // A compiled script of a source the demo no longer has must not stay.
     testkit::writeFile(game / "ScrBin" / "gone.gkx", "old");
 
@@ -204,8 +206,8 @@ TEST(DemoWalkthrough, ASecondBuildKeepsTheSaveAndContinueLoadsIt) {
     ASSERT_EQ(build.status, 0) << build.output;
     EXPECT_FALSE(fs::exists(game / "ScrBin" / "gone.gkx"));
     EXPECT_TRUE(fs::exists(game / "Script" / "_system.gks"));
-    ASSERT_TRUE(fs::exists(game / "ZN4P_gbl.dat"));
-    EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat"), global);
+    ASSERT_TRUE(fs::exists(home / "ZN4P_gbl.dat"));
+    EXPECT_EQ(testkit::readFile(home / "ZN4P_gbl.dat"), global);
 
     // A click skips the movie; the pointer on Continue and a click take it.
     const std::string continueRun = mouse(2, 400, 300) + click(2) + mouse(10, 400, 400) + click(15);

@@ -35,9 +35,9 @@ TEST(E2eScript, SourcesRunAndCountFrames) {
     EXPECT_EQ(v[1], 20);
     // The first pass is the settle run of 63 logic frames; each later pass runs one.
     EXPECT_EQ(v[2], 63 + 9);
-    EXPECT_TRUE(std::filesystem::exists(g.dir / "ScrBin" / "_system.gkx"));
-    // A second start runs from the compiled file written by the first.
-    std::filesystem::remove(g.dir / "_system.gks");
+    // Kept in the game's cache home, not written into the game folder.
+    EXPECT_TRUE(std::filesystem::exists(testkit::cacheHome(g.dir.path()) / "ScrBin" / "_system.gkx"));
+    EXPECT_FALSE(std::filesystem::exists(g.dir / "ScrBin"));
     ASSERT_EQ(g.run(3, v), 0);
     EXPECT_EQ(v[1], 20);
 }
@@ -112,6 +112,7 @@ TEST(E2eScript, AMissingStartScriptFailsTheStart) {
     std::vector<int32_t> v;
     EXPECT_NE(g.run(3, v), 0);
     EXPECT_FALSE(std::filesystem::exists(g.dir / "ScrBin"));
+    EXPECT_FALSE(std::filesystem::exists(testkit::cacheHome(g.dir.path()) / "ScrBin"));
 }
 
 // Edits that file times do not show: saved in the same clock tick as the compile (or within a
@@ -135,12 +136,13 @@ TEST(E2eScript, EditsTheFileTimesMissStillRun) {
         std::vector<int32_t> v;
         ASSERT_EQ(g.run(2, v), 0);
         ASSERT_EQ(v[1], 1);
-        const auto bin = g.dir / "ScrBin" / "_system.gkx";
+        const auto bin = testkit::cacheHome(g.dir.path()) / "ScrBin" / "_system.gkx";
         g.source("_system.gks", std::string(":start\n@1 = ") + c.value + "\n" + kIdle);
         fs::last_write_time(g.dir / "_system.gks", fs::last_write_time(bin) + std::chrono::seconds(c.timeFromCompile));
         ASSERT_EQ(g.run(2, v), 0);
         EXPECT_EQ(v[1], std::stoi(c.value));
-        // Compiled again and written back: without the source the edit still plays.
+        // Compiled again and kept: shipped without the source, that compile plays the edit.
+        testkit::writeFile(g.dir / "ScrBin" / "_system.gkx", testkit::readFile(bin));
         fs::remove(g.dir / "_system.gks");
         ASSERT_EQ(g.run(2, v), 0);
         EXPECT_EQ(v[1], std::stoi(c.value));
@@ -154,7 +156,7 @@ TEST(E2eScript, AnUnchangedSourceKeepsItsCompiledFile) {
     g.source("_system.gks", std::string(":start\n@1 = 5\n") + kIdle);
     std::vector<int32_t> v;
     ASSERT_EQ(g.run(2, v), 0);
-    const auto bin = g.dir / "ScrBin" / "_system.gkx";
+    const auto bin = testkit::cacheHome(g.dir.path()) / "ScrBin" / "_system.gkx";
     const auto compiledAt = fs::last_write_time(bin) - std::chrono::hours(1);
     fs::last_write_time(bin, compiledAt);
     g.source("_system.gks", std::string(":start\n@1 = 5\n") + kIdle);

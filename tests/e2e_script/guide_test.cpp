@@ -251,7 +251,7 @@ TEST(Guide, EverySnippetRunsAsWritten) {
         for (const auto& [var, value] : r.expect)
             EXPECT_EQ(played.vars[size_t(var)], value) << "@" << var << "\n" << played.output;
         if (!r.save.empty()) {
-            EXPECT_TRUE(fs::exists(game / r.save)) << r.save;
+            EXPECT_TRUE(fs::exists(testkit::saveHome(game) / r.save)) << r.save;
         }
         // The picture the section promises, as looked at when it was made.
         if (!r.golden.empty()) {

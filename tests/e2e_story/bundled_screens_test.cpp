@@ -108,7 +108,8 @@ TEST(BundledScreens, AnyKeyBringsTheHiddenWindowBackAndDoesNothingElse) {
             EXPECT_EQ(r.vars[350] & 0x3, 0) << "the backlog opened";
             EXPECT_EQ(r.vars[2003], 0) << "the counter showed";
             EXPECT_EQ(r.vars[2004], 0) << "a note showed (saved or loaded)";
-            EXPECT_TRUE(!fs::exists(out / "game" / "Save") || fs::is_empty(out / "game" / "Save"));
+            const fs::path saves = testkit::saveHome(out / "game") / "Save";
+            EXPECT_TRUE(!fs::exists(saves) || fs::is_empty(saves));
         }
     }
 }

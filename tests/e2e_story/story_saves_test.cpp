@@ -98,7 +98,7 @@ TEST(StorySaves, ASaveIntoSlot4AndALoadFromItBringBackThePage) {
         const auto screen = playStory(input, 226, before);
         ASSERT_EQ(screen.status, 0) << screen.output;
         ASSERT_EQ(screen.vars[1000], 8);
-        EXPECT_TRUE(fs::exists(before / "game" / "Save")) << "nothing saved";
+        EXPECT_TRUE(fs::exists(testkit::saveHome(before / "game") / "Save")) << "nothing saved";
         // Slot 4's thumbnail (100 x 75 at 426, 273) is that page, its window and text with
         // it, drawn small: every pixel as the page's own thumbnail has it; the other slots
         // are empty.
@@ -185,7 +185,8 @@ TEST(StorySaves, BackSavesNothing) {
         testkit::TempDir out;
         const auto r = playStory(in, 60, out);
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_TRUE(!fs::exists(out / "game" / "Save") || fs::is_empty(out / "game" / "Save"));
+        const fs::path saves = testkit::saveHome(out / "game") / "Save";
+        EXPECT_TRUE(!fs::exists(saves) || fs::is_empty(saves));
         EXPECT_EQ(r.vars[1000], 1);
         EXPECT_EQ(r.vars[2004], 0);
         EXPECT_GT(r.count(0xF8F2EA, 20, 460, 780, 590), 50000) << "the page does not show again";

@@ -44,7 +44,7 @@ TEST(StorySettings, AChangedTextSpeedAndVolumeAreKeptAcrossARestart) {
         EXPECT_EQ(set.vars[1], 90) << "the music volume did not change";
         EXPECT_EQ(set.vars[1002], 0);
         EXPECT_GT(set.count(0xF8F2EA, 150, 110, 650, 290), 0) << "the title does not show again";
-        ASSERT_TRUE(fs::exists(game / "ZN4P_gbl.dat"));
+        ASSERT_TRUE(fs::exists(testkit::saveHome(game) / "ZN4P_gbl.dat"));
         // A new start of the same folder plays with them.
         const auto again = testkit::play(game, {.frames = 5, .scratch = out.path()});
         ASSERT_EQ(again.status, 0) << again.output;

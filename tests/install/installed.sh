@@ -56,6 +56,8 @@ plays)
     # The installed runtime plays the installed story headless, as a player who cannot write it.
     XDG=$(mktemp -d)
     chmod 777 "$XDG"
+    # The player's own data folder.
+    [ "$(id -u)" != 0 ] || chown nobody:nogroup "$XDG"
     out=$XDG/frame.png
     game=$root/share/gsx/games/story
     status=0
@@ -64,8 +66,10 @@ plays)
     [ "$status" = 0 ] || fail "the installed gsx ended with status $status"
     [ "$(identify -format '%wx%h' "$out")" = 800x600 ] || fail "no 800x600 frame was written"
     [ "$(identify -format '%[fx:maxima>0]' "$out")" = 1 ] || fail "the frame is black"
-    grep -q "saves are kept in $XDG/gsx/story-" "$XDG/err" || fail "the saves did not go to the player's data folder"
-    for left in Save ZN4P_gbl.dat; do [ ! -e "$game/$left" ] || fail "the run wrote $left into the installed game"; done
+    home=$(as_player "$root/bin/gsx" --where "$game" | head -n 1)
+    case "$home" in "$XDG"/gsx/story-*) ;; *) fail "the game's home $home is not in the player's data folder" ;; esac
+    [ -d "$home" ] || fail "the run made no home for its saves at $home"
+    for left in Save ZN4P_gbl.dat ScrBin; do [ ! -e "$game/$left" ] || fail "the run wrote $left into the installed game"; done
     rm -rf "$XDG"
     ;;
 check)
@@ -128,7 +132,7 @@ window)
     printf ':start\nGameEnd 0\n' > "$game/Script/_system.gks"
     # A lock of its own: the account may be playing a game of its own meanwhile.
     mkdir -p "$XDG/lock"
-    SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$XDG GSX_LOCK_DIR=$XDG/lock "$root/bin/gsx" &
+    SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$XDG XDG_CACHE_HOME=$XDG/cache GSX_LOCK_DIR=$XDG/lock "$root/bin/gsx" &
     pid=$!
     trap 'kill $pid 2>/dev/null; rm -rf "$XDG"' EXIT
     id=$("$xwin" wait "gsx launcher" 60 | cut -d' ' -f1) || fail "no launcher window"
@@ -161,14 +165,16 @@ window)
     done
     grep -qxF "$game" "$XDG/gsx/games.list" || fail "the dropped folder was not added"
     # Return plays the game just added (it is chosen, Play has the focus): the game runs in a
-    # process of its own (its compiled script appears) and the launcher's window comes back.
+    # process of its own (its compiled script appears in its cache home) and the launcher's
+    # window comes back.
     xdotool mousemove --window "$id" 300 300
     xdotool key --clearmodifiers Return
+    compiled="$(XDG_DATA_HOME=$XDG XDG_CACHE_HOME=$XDG/cache "$root/bin/gsx" --where "$game" | sed -n 2p)/ScrBin/_system.gkx"
     for i in $(seq 600); do
-        [ -f "$game/ScrBin/_system.gkx" ] && break
+        [ -f "$compiled" ] && break
         sleep 0.1
     done
-    [ -f "$game/ScrBin/_system.gkx" ] || fail "Return did not play the dropped game"
+    [ -f "$compiled" ] || fail "Return did not play the dropped game"
     "$xwin" wait "gsx launcher" 60 >/dev/null || fail "the launcher did not come back after the game"
     "$xwin" close "$id"
     wait $pid || fail "the launcher ended with status $?"

@@ -171,7 +171,7 @@ TEST(InstanceLock, TwoStartsWithDifferentRuntimeFoldersMeetOneLock) {
     const std::string script = "XDG_RUNTIME_DIR='" + runA.path().string() + "' " + gsx +
                                " --frames 2000000000 & pid=$!\n"
                                "for i in $(seq 600); do [ -f '" +
-                               (game / "ZN4P_gbl.dat").string() +
+                               (testkit::saveHome(game.path()) / "ZN4P_gbl.dat").string() +
                                "' ] && break; sleep 0.1; done\n"
                                "for env in \"XDG_RUNTIME_DIR='" +
                                runB.path().string() + "'\" \"XDG_RUNTIME_DIR=\" \"HOME='" + runB.path().string() +

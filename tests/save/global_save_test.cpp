@@ -1,10 +1,15 @@
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "common/le.h"
 #include "platform/files/scrambler.h"
 #include "save/global_save.h"
 #include "save/save_names.h"
 #include "save/save_time.h"
+#include "save/snapshot_services.h"
+#include "script/runner.h"
 #include "save_fixture.h"
 
 namespace {
@@ -17,7 +22,7 @@ protected:
         SaveVm::SetUp();
         SAVsetClockSource(pinned);
     }
-    std::filesystem::path file() const { return game / "ZN4P_gbl.dat"; }
+    std::filesystem::path file() const { return home() / "ZN4P_gbl.dat"; }
 };
 
 }  // namespace
@@ -156,20 +161,20 @@ TEST_F(GlobalSave, DamagedFilesAreRefusedUntouchedAndKeptBesideTheFirstWrite) {
     };
     for (const auto& c : cases) {
         testkit::writeFile(file(), c.bytes);
-        std::filesystem::remove(game / "ZN4P_gbl.dat.bad");
+        std::filesystem::remove(home() / "ZN4P_gbl.dat.bad");
         SAVglobalInit();
         SAVsetGlobalValue(7, 55);
         EXPECT_EQ(SAVreadGlobal(), 0) << c.what;
         EXPECT_EQ(SAVgetGlobalValue(7), 55) << c.what;
         // A read moves, renames and changes nothing.
         EXPECT_EQ(testkit::readFile(file()), c.bytes) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(home() / "ZN4P_gbl.dat.bad")) << c.what;
         // "ILoadGbl" turns saving on; the first change replaces the file and keeps the old one
         // beside it, later changes leave that copy alone.
         run("ILoadGbl\nIGblFlgSet 9\n");
-        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
+        EXPECT_EQ(testkit::readFile(home() / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
         run("IGblFlgSet 10\n");
-        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
+        EXPECT_EQ(testkit::readFile(home() / "ZN4P_gbl.dat.bad"), c.bytes) << c.what;
         SAVglobalInit();
         EXPECT_EQ(SAVreadGlobal(), 1) << c.what;
         EXPECT_EQ(SAVgetGlobalFlag(9), 1) << c.what;
@@ -179,7 +184,7 @@ TEST_F(GlobalSave, DamagedFilesAreRefusedUntouchedAndKeptBesideTheFirstWrite) {
     EXPECT_EQ(SAVreadGlobal(), 0);  // missing: nothing set aside
     gGlobalSaveOn = 1;
     SAVsetGlobalFlag(11);
-    EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat.bad"), cases[5].bytes);
+    EXPECT_EQ(testkit::readFile(home() / "ZN4P_gbl.dat.bad"), cases[5].bytes);
 }
 
 // Start-up reads the global save with the default magic before any script runs; a game that
@@ -200,7 +205,7 @@ TEST_F(GlobalSave, AGameWithItsOwnMagicFindsItsFileAfterTheStartUpRead) {
     EXPECT_EQ(var(101), 1);
     EXPECT_EQ(SAVisPageRead(123), 1);
     run("IGblFlgSet 22\n");
-    EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad"));
+    EXPECT_FALSE(std::filesystem::exists(home() / "ZN4P_gbl.dat.bad"));
     SAVsaveNamesInit();
     SAVglobalInit();
     EXPECT_EQ(SAVreadGlobal(), 0);  // still the game's own magic
@@ -231,7 +236,7 @@ TEST_F(GlobalSave, FileNames) {
     // The global save follows its folder, made on the first write.
     gGlobalSaveOn = 1;
     SAVsetGlobalFlag(1);
-    EXPECT_TRUE(std::filesystem::exists(game / "Data" / "g.dat"));
+    EXPECT_TRUE(std::filesystem::exists(home() / "Data" / "g.dat"));
 }
 
 TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {
@@ -247,4 +252,55 @@ TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {
     EXPECT_EQ(SAVgetGlobalValue(0), var(4998));
     EXPECT_EQ(SAVgetGlobalValue(1), var(4999));
     EXPECT_EQ(SAVgetGlobalValue(2), 12);
+}
+
+namespace {
+
+bool markOnDisk(const std::filesystem::path& file, int32_t page) {
+    const std::string bytes = std::filesystem::exists(file) ? testkit::readFile(file) : std::string();
+    if (bytes.size() != kGlobalFileSize) return false;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    return (gsx::readLE32(b + kGlobalMarksAt + 4 * size_t(page / 32)) >> (page % 32)) & 1;
+}
+
+}  // namespace
+
+// A read mark waiting behind the second between writes reaches the file before the file is
+// read again: by ILoadGbl, by a load, and by another run of the game at its start (which this
+// one, polling as each frame does, writes it for). No time passes meanwhile.
+TEST_F(GlobalSave, AWaitingMarkIsOnDiskBeforeTheFileIsReadAgain) {
+    SAVsetMarkClock(fakeMs);
+    gFakeMs = 5000;
+    run("ISaveGbl\nISaveGbl\n");
+    gFakeMs += 1000;
+    run("IPageStart 3\nIPageEnd 0, 0\nIPageStart 4\nIPageEnd 0, 0\n");
+    ASSERT_TRUE(markOnDisk(file(), 3));
+    ASSERT_FALSE(markOnDisk(file(), 4)) << "the second mark waits";
+    run("ILoadGbl\n");
+    EXPECT_TRUE(markOnDisk(file(), 4)) << "ILoadGbl";
+    EXPECT_EQ(SAVisPageRead(4), 1);
+
+    run("@10 = 1\nIChgSaveReg 10, 1\nISave 0\nIPageStart 5\nIPageEnd 0, 0\n");
+    ASSERT_FALSE(markOnDisk(file(), 5));
+    gScriptRequests = kRequestSlotLoad | 0;
+    SAVperformLoad();
+    EXPECT_TRUE(markOnDisk(file(), 5)) << "a load";
+
+    run("IPageStart 6\nIPageEnd 0, 0\n");
+    ASSERT_FALSE(markOnDisk(file(), 6));
+    testkit::writeFile(game / "_system.gks", ":start\nILoadGbl\n@1 = 1\n:idle\nWait 1\nJump \"idle\"\n");
+    std::atomic<bool> done{false};
+    testkit::RunResult second;
+    std::thread start([&] {
+        second = testkit::run("GSX_LOCK_DIR='" + game.path().string() + "' '" + testkit::builtProgram("gsx").string() +
+                              "' '" + game.path().string() + "' --headless --frames 2");
+        done = true;
+    });
+    while (!done) {
+        SAVflushReadMarksIfAsked();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    start.join();
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(markOnDisk(file(), 6)) << "a second start";
 }

@@ -42,7 +42,7 @@ protected:
     std::vector<uint8_t> ringFile(int32_t count, int32_t position, int32_t state) {
         return ringFileImage(count, position, state);
     }
-    std::filesystem::path ringPath() const { return game / SAVmakeFileName(kSaveKindRing); }
+    std::filesystem::path ringPath() const { return home() / SAVmakeFileName(kSaveKindRing); }
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 
 #include "common/le.h"
 #include "platform/files/save_folder.h"
+#include "platform/system/account_home.h"
 #include "save/global_save.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
@@ -66,23 +66,24 @@ private:
 
 }  // namespace
 
-TEST_F(SaveFolder, GameFolderWhenWritable) {
-    EXPECT_EQ(std::filesystem::path(FPKsaveRoot()), std::filesystem::path(game.path()).lexically_normal());
+TEST_F(SaveFolder, SavesGoToTheGamesHomeNeverTheGameFolder) {
+    EXPECT_EQ(std::filesystem::path(FPKsaveRoot()), testkit::saveHome(game.path()));
     ASSERT_TRUE(FPKwriteSave("Save\\a.dat", "abc", 3, true));
-    EXPECT_EQ(testkit::readFile(game / "Save" / "a.dat"), "abc");
+    EXPECT_EQ(testkit::readFile(home() / "Save" / "a.dat"), "abc");
     // A file already there in another case is replaced in its own case.
     ASSERT_TRUE(FPKwriteSave("save\\A.DAT", "de", 2, false));
-    EXPECT_EQ(testkit::readFile(game / "Save" / "a.dat"), "de");
+    EXPECT_EQ(testkit::readFile(home() / "Save" / "a.dat"), "de");
     EXPECT_FALSE(FPKwriteSave("New\\b.dat", "x", 1, false));  // no folder made unasked
     EXPECT_FALSE(FPKwriteSave("..\\b.dat", "x", 1, true));
     uint8_t buf[3];
     EXPECT_EQ(FPKreadSave("Save\\a.dat", buf, 3), SaveRead::WrongSize);
     EXPECT_EQ(FPKreadSave("Save\\a.dat", buf, 2), SaveRead::Ok);
     EXPECT_EQ(FPKreadSave("Save\\none.dat", buf, 2), SaveRead::Missing);
-    // No temporary file is left behind.
+    // No temporary file is left behind, and nothing is written into the game folder.
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(game / "Save")) entries += e.is_regular_file() ? 1 : 0;
+    for (auto& e : std::filesystem::directory_iterator(home() / "Save")) entries += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 1);
+    EXPECT_FALSE(std::filesystem::exists(game / "Save"));
 }
 
 namespace {
@@ -118,103 +119,58 @@ std::string inChild(const std::function<std::string()>& body) {
     return out;
 }
 
-// Saves made while the game folder could be written; then, in the child, the folder can no
-// longer be written: those saves are still read, new ones go to the data home and are read
-// from there first. The failed checks, one a line.
-class ReadOnlyGame : public SaveVm {
-protected:
-    void SetUp() override {
-        SaveVm::SetUp();
-        run("@10 = 111\nIChgSaveReg 10, 1\nISave 3\n");
-        gGlobalSaveOn = 1;
-        SAVsetGlobalValue(7, 1234);
-        gGlobalSaveOn = 0;
-        slot = testkit::readFile(game / "Save" / "ZN4P_s03.dat");
-        global = testkit::readFile(game / "ZN4P_gbl.dat");
-        ASSERT_EQ(slot.size(), kSlotFileSize);
-        const auto ring = ringFileImage(10, 4, 0);
-        testkit::writeFile(game / SAVmakeFileName(kSaveKindRing), std::string(ring.begin(), ring.end()));
-    }
-
-    std::string checks() const {
-        std::string bad;
-        const auto check = [&](bool ok, const char* what) {
-            if (!ok) bad += std::string(what) + "\n";
-        };
-        if (::access(game.path().c_str(), W_OK) == 0 && ::mkdir((game / "probe").c_str(), 0755) == 0)
-            return std::string(kSkip) + "the game folder can still be written";
-        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-        if (!SYSinitEnvironment(game.path().string())) return "no environment";
-        const fs::path root = FPKsaveRoot();
-        check(root.parent_path() == data.path() / "gsx", "saves are written under the data home");
-        check(root.filename().string().rfind(game.path().filename().string() + "-", 0) == 0,
-              "the data-home folder is named after the game folder");
-        SAVglobalInit();
-        check(SAVreadGlobal() == 1 && SAVgetGlobalValue(7) == 1234, "the game folder's global save is read");
-        SaveSnapshot s;
-        SaveTime t;
-        check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 111, "the game folder's slot save is read");
-        gGlobalSaveOn = 1;
-        SAVsetGlobalValue(7, 4321);
-        check(fs::is_regular_file(root / "ZN4P_gbl.dat"), "the global save is written to the data home");
-        SAVglobalInit();
-        check(SAVreadGlobal() == 1 && SAVgetGlobalValue(7) == 4321, "the data home's global save is read first");
-        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 222);
-        check(SAVwriteSlot(3) == 1 && fs::is_regular_file(root / "Save" / "ZN4P_s03.dat"),
-              "a slot save is written to the data home");
-        check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 222, "the data home's slot save is read first");
-        check(testkit::readFile(game / "Save" / "ZN4P_s03.dat") == slot, "the game folder's slot save is unchanged");
-        check(testkit::readFile(game / "ZN4P_gbl.dat") == global, "the game folder's global save is unchanged");
-        // A ring file that cannot be deleted is still read only once.
-        check(SAVloadQuickSaveFile() == 1 && gQuickRing.count == 10, "the game folder's ring file is read");
-        check(SAVloadQuickSaveFile() == 0 && gQuickRing.count == 0, "a ring file left in place is read once");
-        return bad;
-    }
-
-    testkit::TempDir data;
-    std::string slot, global;
-};
-
 }  // namespace
 
-// As a user whose file modes keep the game folder from being written.
-TEST_F(ReadOnlyGame, SavesStayReadableAsAUser) {
-    fs::permissions(data.path(), fs::perms::all);
+// The player's home folder as the account gives it, whatever HOME says: unset, a file, a
+// folder that cannot be written, another's. The saves go under the account's home, nothing
+// under /tmp, and a save made is found again.
+TEST_F(SaveFolder, TheHomeIsFoundFromTheAccountWhateverHomeSays) {
+    testkit::TempDir account, unwritable, other;
+    testkit::writeFile(account / "plain", "x");
     const std::string r = inChild([&]() -> std::string {
-        if (::getuid() == 0) {
-            // A user without rights of its own: the game folder stays root's, 0755.
-            if (::chown(data.path().c_str(), 65534, 65534) != 0 || ::setgroups(0, nullptr) != 0 ||
-                ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                return std::string(kSkip) + "cannot drop to nobody";
-        } else {
-            fs::permissions(game.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        std::string bad;
+        SYSsetAccountHome(account.path().string());
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CACHE_HOME");
+        fs::permissions(unwritable.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        if (::getuid() == 0 && ::chown(other.path().c_str(), 65534, 65534) != 0) return "cannot give a folder away";
+        const fs::path want = account.path() / ".local" / "share" / "gsx";
+        const std::string plain = (account / "plain").string();
+        enum Who { Anyone, NotRoot, Root };
+        struct Row {
+            const char* what;
+            const char* home;  // nullptr: unset
+            Who who;           // file modes do not stop root; only root can give a folder away
+        } rows[] = {
+            {"HOME unset", nullptr, Anyone},
+            {"HOME a file", plain.c_str(), Anyone},
+            {"HOME unwritable", unwritable.path().c_str(), NotRoot},
+            {"HOME another's", other.path().c_str(), Root},
+        };
+        for (const Row& row : rows) {
+            if ((row.who == NotRoot && ::getuid() == 0) || (row.who == Root && ::getuid() != 0)) continue;
+            if (row.home) setenv("HOME", row.home, 1);
+            else unsetenv("HOME");
+            if (!SYSinitEnvironment(game.path().string())) return "no environment";
+            const fs::path root = FPKsaveRoot();
+            if (root.parent_path() != want) bad += std::string(row.what) + ": saves in " + root.string() + "\n";
+            if (!FPKwriteSave("Save\\a.dat", "abc", 3, true) || !FPKsaveExists("Save\\a.dat"))
+                bad += std::string(row.what) + ": the save is not kept\n";
+            if (fs::exists("/tmp/.local/share/gsx/" + root.filename().string()))
+                bad += std::string(row.what) + ": a home under /tmp\n";
         }
-        return checks();
+        if (fs::exists(game / "Save")) bad += "the game folder was written\n";
+        return bad;
     });
-    fs::permissions(game.path(), fs::perms::owner_all);
-    if (r.rfind(kSkip, 0) == 0) GTEST_SKIP() << r;
-    EXPECT_EQ(r, "");
-}
-
-// As root, whom file modes do not stop: the game folder is a read-only mount.
-TEST_F(ReadOnlyGame, SavesStayReadableOnAReadOnlyMount) {
-    const std::string r = inChild([&]() -> std::string {
-        const char* g = game.path().c_str();
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(g, g, nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(nullptr, g, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            return std::string(kSkip) + "mounting is not allowed here";
-        return checks();
-    });
-    if (r.rfind(kSkip, 0) == 0) GTEST_SKIP() << r;
+    fs::permissions(unwritable.path(), fs::perms::owner_all);
     EXPECT_EQ(r, "");
 }
 
 // Anything but a regular file under a save's name counts as no save: a named pipe is not
 // waited on, neither as a slot save nor as the global save.
 TEST_F(SaveFolder, ANamedPipeCountsAsNoSave) {
-    std::filesystem::create_directories(game / "Save");
-    const auto slot = game / "Save" / "ZN4P_s00.dat", global = game / "ZN4P_gbl.dat";
+    std::filesystem::create_directories(home() / "Save");
+    const auto slot = home() / "Save" / "ZN4P_s00.dat", global = home() / "ZN4P_gbl.dat";
     ASSERT_EQ(::mkfifo(slot.c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo(global.c_str(), 0644), 0);
     {
@@ -235,16 +191,16 @@ TEST_F(SaveFolder, ANamedPipeCountsAsNoSave) {
     EXPECT_TRUE(std::filesystem::is_regular_file(global));
     SAVglobalInit();
     EXPECT_EQ(SAVreadGlobal(), 1);
-    EXPECT_FALSE(std::filesystem::exists(game / "ZN4P_gbl.dat.bad"));
+    EXPECT_FALSE(std::filesystem::exists(home() / "ZN4P_gbl.dat.bad"));
 }
 
 // A full disk (a small file system mounted over the save folder, in a child of its own): a
 // write that does not fit leaves the save before it whole and no temporary file; the global
 // save's change stays in memory and reaches the file with the next change that fits.
 TEST_F(SaveFolder, AFullDiskLeavesTheLastSaveWhole) {
-    fs::create_directories(game / "Save");
+    fs::create_directories(home() / "Save");
     const std::string r = inChild([&]() -> std::string {
-        const std::string save = (game / "Save").string();
+        const std::string save = (home() / "Save").string();
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", save.c_str(), "tmpfs", 0, "size=320k") != 0)
             return std::string(kSkip) + "mounting is not allowed here";
@@ -262,23 +218,23 @@ TEST_F(SaveFolder, AFullDiskLeavesTheLastSaveWhole) {
         gSaveNames[0].dir = "Save";
         gGlobalSaveOn = 1;
         SAVsetGlobalValue(7, 1);
-        check(fs::file_size(game / "Save" / "ZN4P_gbl.dat") == kGlobalFileSize, "the global save fits");
+        check(fs::file_size(home() / "Save" / "ZN4P_gbl.dat") == kGlobalFileSize, "the global save fits");
         {
-            const int fd = ::open((game / "Save" / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            const int fd = ::open((home() / "Save" / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             const std::vector<char> block(4096, 'x');
             while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
             if (fd >= 0) ::close(fd);
         }
         SAVsetGlobalValue(7, 2);
-        const std::string file = testkit::readFile(game / "Save" / "ZN4P_gbl.dat");
+        const std::string file = testkit::readFile(home() / "Save" / "ZN4P_gbl.dat");
         check(file.size() == kGlobalFileSize &&
                   gsx::readLE32s(reinterpret_cast<const uint8_t*>(file.data()) + kGlobalValuesAt + 28) == 1,
               "the global save on the full disk is the one before");
         check(SAVgetGlobalValue(7) == 2, "the change stays in memory");
         int entries = 0;
-        for (const auto& e : fs::directory_iterator(game / "Save")) entries += e.path().filename() != "filler";
+        for (const auto& e : fs::directory_iterator(home() / "Save")) entries += e.path().filename() != "filler";
         check(entries == 2, "no temporary file is left");
-        fs::remove(game / "Save" / "filler");
+        fs::remove(home() / "Save" / "filler");
         SAVsetGlobalValue(8, 3);
         SAVglobalInit();
         check(SAVreadGlobal() == 1 && SAVgetGlobalValue(7) == 2 && SAVgetGlobalValue(8) == 3,

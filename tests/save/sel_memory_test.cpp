@@ -20,7 +20,7 @@ protected:
         gGlobalSaveOn = 1;
         visit(7);
     }
-    std::filesystem::path file() const { return game / "ZN4P_gbl.dat"; }
+    std::filesystem::path file() const { return home() / "ZN4P_gbl.dat"; }
     // The global save's file was written since the last call.
     bool wrote() {
         const bool w = std::filesystem::exists(file());

@@ -19,7 +19,7 @@ protected:
     std::filesystem::path slotFile(int n) const {
         char name[32];
         std::snprintf(name, sizeof name, "ZN4P_s%02X.dat", n);
-        return game / "Save" / name;
+        return home() / "Save" / name;
     }
 };
 

@@ -125,7 +125,7 @@ uint32_t markWord(const std::string& file) {
 TEST_F(WriteFaults, AFailedGlobalWriteLeavesTheOldFileAndWritesTheWaitingMarksOnceTheFaultGoes) {
     ASSERT_TRUE(kDebugShown && SYSdebugShown());
     SAVsetMarkClock(fakeMs);
-    const std::filesystem::path file = game / "ZN4P_gbl.dat";
+    const std::filesystem::path file = home() / "ZN4P_gbl.dat";
     for (const Case& c : cases()) {
         SAVglobalInit();
         std::filesystem::remove(file);
@@ -152,11 +152,11 @@ TEST_F(WriteFaults, AFailedGlobalWriteLeavesTheOldFileAndWritesTheWaitingMarksOn
         }
         if (killed(c)) {
             // The next start sweeps what the kill left.
-            FPKremoveLeftoverTemps(game.path().string(), 3);
-            EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+            FPKremoveLeftoverTemps(home().string(), 3);
+            EXPECT_TRUE(leftovers(home()).empty()) << describe(c);
             continue;
         }
-        EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+        EXPECT_TRUE(leftovers(home()).empty()) << describe(c);
         if (c.newFileStays) continue;
         EXPECT_NE(said.find("Global save ZN4P_gbl.dat not written"), std::string::npos) << describe(c) << said;
         // The fault goes: the next due check writes the marks that waited, once.
@@ -175,7 +175,7 @@ TEST_F(WriteFaults, AFailedGlobalWriteLeavesTheOldFileAndWritesTheWaitingMarksOn
 }
 
 TEST_F(WriteFaults, AFailedSlotSaveLeavesTheOldSaveAndTellsThePlayer) {
-    const std::filesystem::path file = game / "Save" / "ZN4P_s03.dat";
+    const std::filesystem::path file = home() / "Save" / "ZN4P_s03.dat";
     for (const Case& c : cases()) {
         std::filesystem::remove(file);
         gSnapshot.bytes.fill(0x11);
@@ -205,8 +205,92 @@ TEST_F(WriteFaults, AFailedSlotSaveLeavesTheOldSaveAndTellsThePlayer) {
                     << hh->answers->shown().back().text;
             }
         }
-        if (killed(c)) FPKremoveLeftoverTemps(game.path().string(), 3);
-        EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+        if (killed(c)) FPKremoveLeftoverTemps(home().string(), 3);
+        EXPECT_TRUE(leftovers(home()).empty()) << describe(c);
+    }
+}
+
+namespace {
+
+int gCount = 0, gNth = 0;
+
+// The fault of a case at the nth call of its step only: the taking-in's writes come one after
+// another (the home's probe, the mark, each save, the cache's probe).
+int injectNth(WriteStep step) {
+    if (step != gStep || ++gCount != gNth) return 0;
+    switch (gFault) {
+        case Fault::KillBeforeRename:
+        case Fault::KillAfterRename: _exit(0);
+        default: return gError;
+    }
+}
+
+}  // namespace
+
+// The home's making and the taking-in of the saves a game folder came with, under a fault at
+// each step of each of their writes and a kill before and after each rename: the home holds
+// the game's saves whole or none of them (and then no save is kept this run), the game folder
+// is never changed, and the next start takes them in whole.
+TEST_F(WriteFaults, TheTakingInOfAGamesSavesIsWholeOrNoneAndDoneAtTheNextStart) {
+    namespace fs = std::filesystem;
+    std::string slot(kSlotFileSize, '\x33'), global(kGlobalFileSize, '\x44');
+    testkit::writeFile(game / "Save" / "ZN4P_s00.dat", slot);
+    testkit::writeFile(game / "ZN4P_gbl.dat", global);
+    const fs::path h = home();
+    struct NthCase {
+        WriteStep step;
+        Fault fault;
+        int nth;
+    };
+    std::vector<NthCase> nth;
+    for (const WriteStep s : {WriteStep::Create, WriteStep::Write, WriteStep::Sync, WriteStep::Close, WriteStep::Rename,
+                              WriteStep::MakeFolder})
+        for (int n = 1; n <= 5; ++n) nth.push_back({s, Fault::Error, n});
+    for (int n = 1; n <= 3; ++n) {
+        nth.push_back({WriteStep::Rename, Fault::KillBeforeRename, n});
+        nth.push_back({WriteStep::FolderSync, Fault::KillAfterRename, n});
+    }
+    const auto whole = [&](const fs::path& at) {
+        return fs::exists(at / "Save" / "ZN4P_s00.dat") && testkit::readFile(at / "Save" / "ZN4P_s00.dat") == slot &&
+               fs::exists(at / "ZN4P_gbl.dat") && testkit::readFile(at / "ZN4P_gbl.dat") == global;
+    };
+    for (const NthCase& c : nth) {
+        const std::string what = std::string(FPKwriteStepName(c.step)) + " #" + std::to_string(c.nth) +
+                                 (c.fault == Fault::Error ? " fails" : " is killed");
+        SCOPED_TRACE(what);
+        fs::remove_all(h);
+        gStep = c.step;
+        gFault = c.fault;
+        gError = EIO;
+        gCount = 0;
+        gNth = c.nth;
+        if (c.fault == Fault::Error) {
+            FPKsetWriteFault(injectNth);
+            FPKinitSaveFolder();
+            FPKsetWriteFault(nullptr);
+            const bool anySlot = fs::exists(h / "Save" / "ZN4P_s00.dat"), anyGlobal = fs::exists(h / "ZN4P_gbl.dat");
+            EXPECT_EQ(anySlot, anyGlobal) << "all or none";
+            EXPECT_TRUE(whole(h) || FPKsaveRoot().empty()) << "what was taken in is whole, or no save is kept";
+            EXPECT_TRUE(whole(h) || (!anySlot && !anyGlobal));
+        } else {
+            const pid_t child = fork();
+            if (child == 0) {
+                FPKsetWriteFault(injectNth);
+                FPKinitSaveFolder();
+                _exit(1);  // the kill did not come
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the kill did not come";
+        }
+        EXPECT_EQ(testkit::readFile(game / "Save" / "ZN4P_s00.dat"), slot) << "the game folder is never written";
+        EXPECT_EQ(testkit::readFile(game / "ZN4P_gbl.dat"), global);
+        // The next start, without the fault.
+        FPKinitSaveFolder();
+        EXPECT_EQ(FPKsaveRoot(), h.string());
+        EXPECT_TRUE(whole(h)) << "the next start takes them in";
+        EXPECT_TRUE(leftovers(h).empty());
+        EXPECT_FALSE(fs::exists(h / ".gsx-taking-in"));
     }
 }
 

@@ -27,9 +27,11 @@ TEST_F(Loader, SourceIsCompiledAndWrittenUnderScrBin) {
     const std::string src = ":start\n@1 = 3\n";
     source("_system.gks", src);
     ASSERT_TRUE(SCRloadMainScript("_system.gks"));
-    const auto written = testkit::readFile(game / "ScrBin" / "_system.gkx");
+    // Into the game's cache home, never into the game folder.
+    const auto written = testkit::readFile(cache() / "ScrBin" / "_system.gkx");
     const auto want = compiled(src);
     EXPECT_EQ(written, std::string(want.begin(), want.end()));
+    EXPECT_FALSE(fs::exists(game / "ScrBin"));
 }
 
 TEST_F(Loader, CompiledFileAloneRuns) {
@@ -67,6 +69,7 @@ TEST_F(Loader, SourceNewerThanItsCompiledFileIsCompiledAgain) {
         SCRvmInit();
         gVarTable.fill(0);
         fs::remove_all(game / "ScrBin");
+        fs::remove_all(cache() / "ScrBin");
         const auto bin = compiled("@1 = 1\n");
         const auto binPath = game / "ScrBin" / "_system.gkx";
         fs::create_directories(game / "ScrBin");
@@ -75,18 +78,20 @@ TEST_F(Loader, SourceNewerThanItsCompiledFileIsCompiledAgain) {
         source("_system.gks", "@1 = 2\n");
         fs::last_write_time(game / "_system.gks", t0 + std::chrono::seconds(100 - c.sourceAge));
         if (c.scrBinBlocked) {
-            // A plain file where the folder should be: nothing can be written under it.
-            fs::remove_all(game / "ScrBin");
-            testkit::writeFile(game / "ScrBin", "x");
+            // A plain file where the cache's folder should be: nothing can be written under it.
+            testkit::writeFile(cache() / "ScrBin", "x");
         }
         ASSERT_TRUE(SCRloadMainScript("_system.gks")) << c.what;
         SCRrunTasks();
         EXPECT_EQ(var(1), c.want) << c.what;
+        EXPECT_EQ(testkit::readFile(binPath), std::string(bin.begin(), bin.end())) << c.what;
         if (c.scrBinBlocked) {
-            EXPECT_EQ(testkit::readFile(game / "ScrBin"), "x") << c.what;
+            EXPECT_EQ(testkit::readFile(cache() / "ScrBin"), "x") << c.what;
+            fs::remove(cache() / "ScrBin");
         } else if (c.want == 2) {
             const auto fresh = compiled("@1 = 2\n");
-            EXPECT_EQ(testkit::readFile(binPath), std::string(fresh.begin(), fresh.end())) << c.what;
+            EXPECT_EQ(testkit::readFile(cache() / "ScrBin" / "_system.gkx"), std::string(fresh.begin(), fresh.end()))
+                << c.what;
         }
     }
 }
@@ -127,6 +132,7 @@ TEST_F(Loader, TheSourceStampDecidesWhenItSpeaksForTheCompiledFile) {
         SCRvmInit();
         gVarTable.fill(0);
         fs::remove_all(game / "ScrBin");
+        fs::remove_all(cache() / "ScrBin");
         fs::create_directories(game / "ScrBin");
         const auto binPath = game / "ScrBin" / "_system.gkx";
         testkit::writeFile(binPath, std::string(bin.begin(), bin.end()));
@@ -140,8 +146,8 @@ TEST_F(Loader, TheSourceStampDecidesWhenItSpeaksForTheCompiledFile) {
         if (c.want == 2) {
             // Compiled again: the new compiled file and the stamp that speaks for it.
             const auto fresh = compiled(newSrc);
-            EXPECT_EQ(testkit::readFile(binPath), std::string(fresh.begin(), fresh.end()));
-            EXPECT_EQ(testkit::readFile(game / "ScrBin" / "_system.gkx.stamp"),
+            EXPECT_EQ(testkit::readFile(cache() / "ScrBin" / "_system.gkx"), std::string(fresh.begin(), fresh.end()));
+            EXPECT_EQ(testkit::readFile(cache() / "ScrBin" / "_system.gkx.stamp"),
                       stampOf(SCRmakeStamp(bytes(newSrc), fresh)));
         }
     }
@@ -150,6 +156,7 @@ TEST_F(Loader, TheSourceStampDecidesWhenItSpeaksForTheCompiledFile) {
 TEST_F(Loader, NeitherCompiledNorSourceFailsAndWritesNothing) {
     EXPECT_EQ(SCRloadMainScript("_system.gks"), 0);
     EXPECT_FALSE(fs::exists(game / "ScrBin"));
+    EXPECT_FALSE(fs::exists(cache() / "ScrBin"));
     EXPECT_EQ(SCRloadScript(-1, "other.gks"), 0);
     EXPECT_EQ(gScriptMru[0], 0);  // the slot taken for it was given back
 }
@@ -161,7 +168,7 @@ TEST_F(Loader, NamesCaseAndExtensionShareASlotFoldersDoNot) {
     const int32_t s = SCRloadScript(-1, "a.gks");
     ASSERT_LT(s, 0);
     fs::remove(game / "a.gks");
-    fs::remove(game / "ScrBin" / "a.gkx");
+    fs::remove(cache() / "ScrBin" / "a.gkx");
     // Already loaded: no file is read.
     EXPECT_EQ(SCRloadScript(-1, "A.GKS"), s);
     EXPECT_EQ(SCRloadScript(-1, "a"), s);
@@ -212,7 +219,7 @@ TEST_F(Loader, JumpTargetsFollowTheImageInTheSlot) {
     const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
     SCRfreeSlot(slot);
     source("_system.gks", ":start\n@1 = @1 + 1\nJump \"x\"\n:x\n@4 = 7\nJump \"nowhere\"\nWait 1\nJump \"start\"\n");
-    fs::remove(game / "ScrBin" / "_system.gkx");
+    fs::remove(cache() / "ScrBin" / "_system.gkx");
     ASSERT_TRUE(SCRloadMainScript("_system.gks"));
     frames(2);
     EXPECT_EQ(var(4), 7);
@@ -275,9 +282,10 @@ TEST(CompiledFile, CacheIsWrittenOnlyInsideScrBin) {
 
 TEST_F(Loader, WriteBackRefusesNamesOutsideTheFolder) {
     EXPECT_EQ(SCRwriteCompiled("..\\evil.gks", {1, 2, 3}), 0);
-    EXPECT_FALSE(fs::exists(game.path().parent_path() / "evil.gkx"));
+    EXPECT_FALSE(fs::exists(cache().parent_path() / "evil.gkx"));
     EXPECT_EQ(SCRwriteCompiled("deep\\ok.gks", {1, 2, 3}), 1);
-    EXPECT_EQ(testkit::readFile(game / "ScrBin" / "deep" / "ok.gkx"), std::string("\1\2\3"));
+    EXPECT_EQ(testkit::readFile(cache() / "ScrBin" / "deep" / "ok.gkx"), std::string("\1\2\3"));
+    EXPECT_FALSE(fs::exists(game / "ScrBin"));
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ struct Game {
     // same second would not be compiled again.
     void source(const std::string& text) const;
     GameRun play(const PlayOptions& options) const { return testkit::play(dir.path(), options); }
+    // The game's home, where its runs keep their saves and the global save.
+    std::filesystem::path home() const { return saveHome(dir.path()); }
 };
 
 }  // namespace testkit

@@ -5,11 +5,13 @@
 // lifetime.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/window.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
+#include "platform/files/save_folder.h"
 #include "platform/system/environment.h"
 #include "save/progress_state.h"
 #include "script/command_table.h"
@@ -35,6 +37,9 @@ protected:
     // Runs a script to its end in one frame.
     void run(const std::string& body);
     int32_t var(int32_t i) const { return SCRgetVar(i); }
+    // The game's home: where its saves and the global save are written, and its compiled scripts.
+    std::filesystem::path home() const { return FPKsaveRoot(); }
+    std::filesystem::path cache() const { return FPKcacheRoot(); }
 
     TempDir game;
     host::HeadlessHost* hh = nullptr;

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/files/game_home.h"
+
 namespace testkit {
 
 TempDir::TempDir() {
@@ -81,6 +83,9 @@ std::string localeWords(const std::string& locale) {
 
 std::filesystem::path builtGame(const std::string& game) { return builtProgram("demo") / game; }
 
+std::filesystem::path saveHome(const std::filesystem::path& game) { return FPKgameHome(game.string()).data; }
+std::filesystem::path cacheHome(const std::filesystem::path& game) { return FPKgameHome(game.string()).cache; }
+
 // The source of a bundled game: the story is demo/game, every other one demo/NAME/game.
 static std::filesystem::path gameSource(const std::string& game) {
     return game == "story" ? sourceDir() / "demo" / "game" : sourceDir() / "demo" / game / "game";
@@ -89,7 +94,7 @@ static std::filesystem::path gameSource(const std::string& game) {
 std::filesystem::path demoCopy(const TempDir& dir, const std::string& name) {
     const std::filesystem::path game = dir / "game";
     std::filesystem::copy(builtGame(name), game, std::filesystem::copy_options::recursive);
-    // A build keeps the saves a play of the built folder left; a test starts without them.
+    // A build folder may still hold saves an earlier version wrote there; a test starts without them.
     std::filesystem::remove_all(game / "Save");
     std::filesystem::remove(game / "ZN4P_gbl.dat");
     return game;

@@ -40,6 +40,10 @@ std::filesystem::path sourceDir();
 // The bundled games (demo/): "story", the game `make run` plays, and "tour", the engine's
 // features one page each. The folder a game is built into (build/demo/GAME).
 std::filesystem::path builtGame(const std::string& game);
+// The home of the game in a folder as a run started from here finds it: the folder of its
+// saves and that of the compiled scripts the runtime makes.
+std::filesystem::path saveHome(const std::filesystem::path& game);
+std::filesystem::path cacheHome(const std::filesystem::path& game);
 // A copy of a built bundled game under DIR/game, without the saves and the global save that a
 // play of the built folder left there. The built folder is never played in place: a run
 // compiles its scripts into it, which a test copying it at the same time would trip over.

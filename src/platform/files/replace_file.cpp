@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,61 @@ std::atomic<WriteFault> gFault{nullptr};
 
 constexpr std::string_view kTempMark = ".gsx-";
 constexpr size_t kTempRandom = 6;  // mkstemp's XXXXXX
+constexpr size_t kNameMax = 255;   // a file name's bytes on the file systems written to
+
+// Eight hex digits of this machine's name: a writer's process number speaks only for it.
+const std::string& hostTag() {
+    static const std::string tag = [] {
+        char name[256] = {};
+        ::gethostname(name, sizeof name - 1);
+        uint32_t h = 2166136261u;
+        for (const char* c = name; *c; ++c) h = (h ^ uint8_t(*c)) * 16777619u;
+        char out[9];
+        std::snprintf(out, sizeof out, "%08x", h);
+        return std::string(out);
+    }();
+    return tag;
+}
+
+// The mkstemp template of a temporary file for name in dir: ".NAME.gsx-PID-HOST-XXXXXX", the
+// name cut so that the whole fits a file name.
+std::string tempTemplate(const std::string& dir, const std::string& name) {
+    const std::string tail =
+        std::string(kTempMark) + std::to_string(::getpid()) + "-" + hostTag() + "-" + std::string(kTempRandom, 'X');
+    std::string lead = "." + name;
+    if (lead.size() + tail.size() > kNameMax) lead.resize(kNameMax - tail.size());
+    return dir + "/" + lead + tail;
+}
+
+bool isAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// The writer the part of a temporary file's name before its random part gives: it ends
+// ".gsx-" PID "-" HOST "-", after "." and at least one byte of the name.
+bool writerOf(std::string_view head, long& pid, std::string_view& host) {
+    if (head.size() < 11 || head.back() != '-' || head[head.size() - 10] != '-') return false;
+    host = head.substr(head.size() - 9, 8);
+    for (const char c : host)
+        if (!isHex(c)) return false;
+    head.remove_suffix(10);
+    size_t digits = 0;
+    while (digits < head.size() && digits < 10 && head[head.size() - 1 - digits] >= '0' &&
+           head[head.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0) return false;
+    pid = 0;
+    for (const char c : head.substr(head.size() - digits)) pid = pid * 10 + (c - '0');
+    head.remove_suffix(digits);
+    return head.size() >= 2 + kTempMark.size() && head[0] == '.' && head.ends_with(kTempMark);
+}
+
+// The name without its random part; empty when it has none.
+std::string_view headOf(std::string_view n) {
+    if (n.size() <= kTempRandom) return {};
+    for (const char c : n.substr(n.size() - kTempRandom))
+        if (!isAlnum(c)) return {};
+    return n.substr(0, n.size() - kTempRandom);
+}
 
 // The injected fault of a step: 0 none.
 int faultAt(WriteStep step) {
@@ -66,13 +123,14 @@ const char* FPKwriteStepName(WriteStep step) {
         case WriteStep::Close: return gsx::trMark("close");
         case WriteStep::Rename: return gsx::trMark("rename");
         case WriteStep::FolderSync: return gsx::trMark("folder flush");
+        case WriteStep::MakeFolder: return gsx::trMark("make folder");
     }
     return "";
 }
 
 WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size,
                            unsigned mode) {
-    std::string tmp = dir + "/." + file + std::string(kTempMark) + std::string(kTempRandom, 'X');
+    std::string tmp = tempTemplate(dir, file);
     if (const int f = faultAt(WriteStep::Create); f > 0) return failed(WriteStep::Create, f);
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return failed(WriteStep::Create, errno);
@@ -128,20 +186,49 @@ std::string FPKwriteOutput(const std::string& path, const void* data, size_t siz
 
 std::string FPKwriteFailText(const WriteResult& r) {
     if (r.ok) return {};
+    if (r.refusal) return gsx::tr(r.refusal);
     return gsx::trFill("%s (%s)", {gsx::errorText(r.error), gsx::tr(FPKwriteStepName(r.step))});
 }
 
-bool FPKisLeftoverTemp(std::string_view n) {
-    // "." NAME ".gsx-" and six of mkstemp's letters and digits.
-    const size_t tail = kTempMark.size() + kTempRandom;
-    if (n.size() < 2 + tail || n[0] != '.') return false;
-    if (n.substr(n.size() - tail, kTempMark.size()) != kTempMark) return false;
-    for (const char c : n.substr(n.size() - kTempRandom))
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-    return true;
+int FPKmakeFolder(const std::string& path, unsigned mode) {
+    if (const int f = faultAt(WriteStep::MakeFolder); f > 0) return f;
+    return ::mkdir(path.c_str(), mode_t(mode)) == 0 || errno == EEXIST ? 0 : errno;
 }
 
-int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth) {
+std::string FPKmakeTempFile(const std::string& dir, const std::string& name) {
+    std::string tmp = tempTemplate(dir, name);
+    if (const int f = faultAt(WriteStep::Create); f > 0) {
+        errno = f;
+        return {};
+    }
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    return tmp;
+}
+
+bool FPKisLeftoverTemp(std::string_view n) {
+    const std::string_view head = headOf(n);
+    if (head.empty()) return false;
+    if (head == ".gsx-probe.") return true;  // the write probe of an earlier version
+    // "." NAME ".gsx-", the form of an earlier version, without the writer.
+    if (head.size() >= 2 + kTempMark.size() && head[0] == '.' && head.ends_with(kTempMark)) return true;
+    long pid = 0;
+    std::string_view host;
+    return writerOf(head, pid, host);
+}
+
+bool FPKtempWriterGone(std::string_view n) {
+    long pid = 0;
+    std::string_view host;
+    const std::string_view head = headOf(n);
+    if (head.empty() || !writerOf(head, pid, host) || host != hostTag() || pid <= 0) return false;
+    // This process has no write in flight while it sweeps: one of its number is an earlier one's.
+    if (pid == long(::getpid())) return true;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth, TempSweep sweep) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
     int32_t removed = 0;
@@ -150,7 +237,7 @@ int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth) {
         const std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
         // Only a leftover's name or a folder is looked at: a folder of many files costs its listing.
-        const bool leftover = FPKisLeftoverTemp(n);
+        const bool leftover = sweep == TempSweep::All ? FPKisLeftoverTemp(n) : FPKtempWriterGone(n);
         const bool maybeFolder = depth > 0 && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN);
         if (!leftover && !maybeFolder) continue;
         struct stat st {};
@@ -163,7 +250,7 @@ int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth) {
         }
     }
     ::closedir(d);
-    for (const std::string& f : folders) removed += FPKremoveLeftoverTemps(f, depth - 1);
+    for (const std::string& f : folders) removed += FPKremoveLeftoverTemps(f, depth - 1, sweep);
     return removed;
 }
 

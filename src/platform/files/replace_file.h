@@ -2,16 +2,18 @@
 // The one way a file of the game folder or a save is replaced: written whole to a temporary
 // file beside it, flushed, renamed over the old one and the folder flushed, so that a failure
 // or a kill at any instant leaves the old file or the new one, never half of one. The
-// temporary files are named ".NAME.gsx-XXXXXX"; one that a kill left behind is removed at
-// the next start (FPKremoveLeftoverTemps).
+// temporary files are named ".NAME.gsx-PID-HOST-XXXXXX", the writer's process and machine in
+// the name, so that one a kill left behind is known for its writer's and removed at a start
+// that no running writer can own it for (FPKremoveLeftoverTemps).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/system/work_meter.h"
 
-// The system calls of one replace, in their order.
-enum class WriteStep : uint8_t { Create, Write, Sync, Close, Rename, FolderSync };
+// The system calls of one replace, in their order; then the making of a folder a write needs
+// (not one of the replace's own steps).
+enum class WriteStep : uint8_t { Create, Write, Sync, Close, Rename, FolderSync, MakeFolder };
 inline constexpr int kWriteStepCount = 6;
 const char* FPKwriteStepName(WriteStep step);
 
@@ -19,6 +21,7 @@ struct WriteResult {
     bool ok = true;
     WriteStep step = WriteStep::Create;  // where it failed
     int error = 0;                       // the errno it failed with
+    const char* refusal = nullptr;       // a write refused before any call: why, in words
     explicit operator bool() const { return ok; }
 };
 
@@ -43,14 +46,27 @@ public:
 // errno it failed with.
 int FPKsyncFolder(const std::string& dir);
 // "No space left on device (write)": why a replace failed, for a message, in the player's
-// language (UTF-8).
+// language (UTF-8); a refusal in its own words.
 std::string FPKwriteFailText(const WriteResult& r);
+// Makes a folder (mode 0700 or 0755) as a write needs it, under the injected faults: 0 or the errno.
+int FPKmakeFolder(const std::string& path, unsigned mode);
 
-// Whether a file name is one of the replace's temporary files.
+// Makes an empty temporary file in dir under the replace's naming (a probe of whether dir can
+// be written); its path, or "" with errno set.
+std::string FPKmakeTempFile(const std::string& dir, const std::string& name);
+// Whether a file name is one of the replace's temporary files (or the write probe of an
+// earlier version, ".gsx-probe.XXXXXX").
 bool FPKisLeftoverTemp(std::string_view fileName);
+// Whether a temporary file's writer, named in it, can no longer be writing it: a process of
+// this machine that is gone. False for a name without a writer.
+bool FPKtempWriterGone(std::string_view fileName);
+enum class TempSweep {
+    All,          // no running instance can own any: every temporary file goes
+    WritersGone,  // others may be writing: only those whose writer is gone
+};
 // Removes the temporary files an interrupted replace left in dir and the folders under it
 // (down to depth levels; links are not followed). The count removed.
-int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth);
+int32_t FPKremoveLeftoverTemps(const std::string& dir, int32_t depth, TempSweep sweep = TempSweep::All);
 
 // For the fault-injection tests: asked before each step; 0 lets it run, an errno makes it fail
 // with that error without running it, kShortWrite makes a write put down half its bytes and

@@ -1,26 +1,30 @@
 #pragma once
-// The save folder: save files are loose files under the game folder, where players keep
-// them. Only when the game folder cannot be written (found once at start-up) are they
-// written to $XDG_DATA_HOME/gsx/NAME (default ~/.local/share), NAME being the game folder's
-// name, cut at a character so that NAME fits 255 bytes, and a hash of its path; reads then look there first and, for a
-// file not there, in the game folder, where saves made while it could be written still lie. Names are game-style ('\'
-// separated, matched case-insensitively) and pass the same checks as game data. Only a regular file is a save; reads
-// never move or change a file.
+// The save folder: the game's home in the player's data folder (game_home.h) holds its save
+// files, the global save and the place records as loose files; the home in the player's cache
+// folder holds the compiled scripts the runtime makes. Nothing is written into the game
+// folder. Saves that came with the game folder (a game copied with its Save/ and
+// ZN4P_gbl.dat) are taken in once, at the first start that finds the home empty. Names are
+// game-style ('\' separated, matched case-insensitively) and pass the same checks as game
+// data. Only a regular file is a save; reads never move or change a file. A link inside the
+// home (a Save/ moved to another disk) is followed to a folder of the player's own.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/files/game_home.h"
 #include "platform/files/replace_file.h"
 
-// Picks the folder for the current game folder; says so once on standard error when it is
-// not the game folder itself (and that no save can be kept when that folder cannot be made).
+// Finds and makes the current game folder's home, takes in the game folder's own saves when
+// it is empty, and removes the temporary files no running instance can own. Says on standard
+// error when no save can be kept, and why.
 void FPKinitSaveFolder();
-// The runtime's folder in the player's data folder: $XDG_DATA_HOME/gsx (an absolute one), else
-// ~/.local/share/gsx.
-std::string FPKuserDataFolder();
-// The host path of the folder saves are written to.
+// The host path of the folder saves are written to; "" when no save can be kept.
 const std::string& FPKsaveRoot();
+// The host path of the folder compiled scripts are written to; "" when none can be kept.
+const std::string& FPKcacheRoot();
 
 enum class SaveRead { Ok, Missing, WrongSize, Refused };
 // Reads a save file that must be exactly `size` bytes into buffer; actual gets the file's
@@ -39,3 +43,9 @@ enum class KeepCopy { Kept, Nothing, Failed };
 // name + suffix too (replacing what was there), as a second link to the same file where the
 // file system allows it, else by moving it there. Nothing when no save is there to replace.
 KeepCopy FPKkeepCopy(std::string_view name, std::string_view suffix);
+
+// A file of the game's cache home (a compiled script), read whole; time, when given, gets its
+// last-write time (FILETIME units). Nothing when it is not there or not a regular file.
+std::optional<std::vector<uint8_t>> FPKreadCacheFile(std::string_view name, uint64_t* time = nullptr);
+// Replaces a file of the game's cache home as a save is, its folders made.
+bool FPKwriteCacheFile(std::string_view name, const void* data, size_t size, WriteResult* why = nullptr);

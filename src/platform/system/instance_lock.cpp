@@ -3,7 +3,6 @@
 #include "common/i18n.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,21 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+
+#include "platform/system/account_home.h"
 
 namespace {
 int gLockFd = -1;
 std::string gLockPath;
 pid_t gLockHolder = -1;  // the process that took the lock
 std::string gFolderOverride;
-
-// The home folder the account gives, not $HOME: a run with another HOME is the same user.
-std::string accountHome() {
-    std::vector<char> buf(16384);
-    passwd pw{}, *found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !pw.pw_dir) return {};
-    return pw.pw_dir;
-}
 
 // A folder of this user's alone: owned by the user, writable by no one else, not a link.
 bool ownFolder(const std::string& dir) {
@@ -54,7 +46,7 @@ std::string usableFolder(std::string* why) {
     // Named only on purpose (tests that run several games side by side): no session sets it.
     if (const char* d = std::getenv("GSX_LOCK_DIR"); d && *d)
         return makeFolders(d, why) ? std::string(d) : std::string();
-    const std::string home = accountHome();
+    const std::string home = SYSaccountHome();
     struct stat st {};
     if (!home.empty() && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
         const std::string dir = home + "/.cache/gsx";

@@ -1,11 +1,12 @@
-// Every write the runtime makes stays inside its folder, even where a folder or a file on the
-// way is a link that leads out.
+// Every write stays inside its folder, even where a folder or a file on the way is a link that
+// leads out; a link in the game's home leads only to a folder of the player's own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iterator>
 
 #include "files_fixture.h"
+#include "platform/files/loose_files.h"
 #include "platform/files/save_folder.h"
 
 namespace {
@@ -54,21 +55,32 @@ TEST_F(Writes, AFileThatIsALinkIsReplacedNotWrittenThrough) {
     EXPECT_EQ(testkit::readFile(dir / "ScrBin" / "a.gkx"), "gkx");
 }
 
-TEST_F(Writes, SavesAreNotWrittenMovedOrRemovedThroughALinkThatLeadsOut) {
-    testkit::TempDir outside;
-    testkit::writeFile(outside / "s.dat", "old");
-    fs::create_directory_symlink(outside.path(), dir / "Save");
+// A link inside the game's home (a Save/ moved to another disk) is followed to a folder of the
+// player's own; through one to a folder anyone may write nothing is written, moved or removed,
+// and the refusal says why.
+TEST_F(Writes, ALinkInTheHomeIsFollowedOnlyToAFolderOfThePlayersOwn) {
+    testkit::TempDir own, shared;
+    fs::permissions(shared.path(), fs::perms::all);
+    testkit::writeFile(shared / "s.dat", "old");
     FPKinitSaveFolder();
-    ASSERT_EQ(fs::canonical(FPKsaveRoot()), fs::canonical(dir.path()));
+    const fs::path home = FPKsaveRoot();
+    ASSERT_FALSE(home.empty());
+    fs::create_directory_symlink(shared.path(), home / "Save");
     const char data[4] = {1, 2, 3, 4};
-    EXPECT_FALSE(FPKwriteSave("Save\\s.dat", data, 4, false));
+    WriteResult why;
+    EXPECT_FALSE(FPKwriteSave("Save\\s.dat", data, 4, false, &why));
+    EXPECT_EQ(FPKwriteFailText(why), "a link in the game's home leads to a folder that is not the player's own");
     EXPECT_FALSE(FPKwriteSave("Save\\sub\\s.dat", data, 4, true));
     EXPECT_EQ(FPKkeepCopy("Save\\s.dat", ".bak"), KeepCopy::Failed);
     EXPECT_FALSE(FPKremoveSave("Save\\s.dat"));
-    EXPECT_EQ(testkit::readFile(outside / "s.dat"), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
-    EXPECT_TRUE(FPKwriteSave("Other\\s.dat", data, 4, true));
-    EXPECT_EQ(fs::file_size(dir / "Other" / "s.dat"), 4u);
+    EXPECT_EQ(testkit::readFile(shared / "s.dat"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared.path()), fs::directory_iterator()), 1);
+    fs::remove(home / "Save");
+    fs::create_directory_symlink(own.path(), home / "Save");
+    FPKforgetAllFolders();
+    EXPECT_TRUE(FPKwriteSave("Save\\s.dat", data, 4, false));
+    EXPECT_EQ(fs::file_size(own / "s.dat"), 4u);
+    EXPECT_FALSE(fs::exists(dir / "Save"));
 }
 
 }  // namespace
