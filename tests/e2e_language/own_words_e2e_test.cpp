@@ -64,8 +64,8 @@ TEST(OwnWords, TheQuitQuestionIsInThePlayersLanguage) {
 TEST(OwnWords, AFailedSaveIsToldInThePlayersLanguage) {
     testkit::Game g;
     g.file("_system.gks", kNamed + "ISave 3\n:l\nWait 1\nJump \"l\"\n");
-    // A file where the saves' folder goes: the save cannot be made.
-    g.file("Save", "");
+    // A file where the saves' folder goes in the game's home: the save cannot be made.
+    testkit::writeFile(g.home() / "Save", "");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.locale);
         const testkit::GameRun r = playUnder(g, c.locale);

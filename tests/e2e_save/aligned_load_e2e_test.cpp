@@ -337,10 +337,10 @@ struct RecordGame : testkit::Game {
         file("t" + std::to_string(k) + ".gks", ":go\n" + v + " = " + v + " + 1\nWait 1\nJump \"go\"\n" + extra);
     }
     testkit::GameRun go() const { return play({.frames = 10, .prefix = "GSX_DEBUG_OUT=1 "}); }
-    fs::path slot(int n) const { return dir / "Save" / ("ZN4P_s0" + std::to_string(n) + ".dat"); }
+    fs::path slot(int n) const { return home() / "Save" / ("ZN4P_s0" + std::to_string(n) + ".dat"); }
     std::vector<fs::path> records() const {
         std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir / "Save"))
+        for (const auto& e : fs::directory_iterator(home() / "Save"))
             if (e.path().filename().string().rfind("ZN4P_sP", 0) == 0) out.push_back(e.path());
         return out;
     }

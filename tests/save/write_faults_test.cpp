@@ -312,7 +312,7 @@ int injectOnce(WriteStep step) {
 // meets the fault the save is not made, the player is told as for any failed save, and the
 // old slot save stays whole.
 TEST_F(WriteFaults, ARecordThatCannotBeWrittenLeavesTheOldSaveAndTellsThePlayer) {
-    const std::filesystem::path file = game / "Save" / "ZN4P_s03.dat";
+    const std::filesystem::path file = home() / "Save" / "ZN4P_s03.dat";
     int mark = 0;
     for (const Case& c : cases()) {
         std::filesystem::remove(file);
@@ -343,7 +343,7 @@ TEST_F(WriteFaults, ARecordThatCannotBeWrittenLeavesTheOldSaveAndTellsThePlayer)
             int status = 0;
             waitpid(child, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(c) << ": the kill did not come";
-            FPKremoveLeftoverTemps(game.path().string(), 3);
+            FPKremoveLeftoverTemps(home().string(), 3);
         } else {
             FPKsetWriteFault(injectOnce);
             frames(1);
@@ -365,6 +365,6 @@ TEST_F(WriteFaults, ARecordThatCannotBeWrittenLeavesTheOldSaveAndTellsThePlayer)
                     << hh->answers->shown().back().text;
             }
         }
-        EXPECT_TRUE(leftovers(game.path()).empty()) << describe(c);
+        EXPECT_TRUE(leftovers(home()).empty()) << describe(c);
     }
 }

@@ -262,7 +262,7 @@ void noSaves(const std::string& why, const std::string& game) {
     gRefusal = gsx::trFill("no save can be kept: %s", {why});
     // The saves that came with the game can still be loaded.
     gReadRoots = {game};
-    std::fprintf(stderr, "gsx: %s\n", gsx::utf8ToLocale(gRefusal).c_str());
+    std::fputs(gsx::utf8ToLocale("gsx: " + gRefusal + "\n").c_str(), stderr);
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ void FPKinitSaveFolder() {
             } else if (files > 0) {
                 const std::string said = gsx::trFill("the %s save files that came with the game were taken in to %s",
                                                      {std::to_string(files), gRoot});
-                std::fprintf(stderr, "gsx: %s\n", gsx::utf8ToLocale(said).c_str());
+                std::fputs(gsx::utf8ToLocale("gsx: " + said + "\n").c_str(), stderr);
             }
         }
     }
