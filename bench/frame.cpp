@@ -185,11 +185,10 @@ void BM_FullFrame(benchmark::State& st) {
 // threads. Argument: the threads it may use (1: the caller alone).
 void BM_HeavyFrame(benchmark::State& st) {
     Scene scene(true);
-    const int32_t threads = gsx::bandThreads();
     gsx::setBandThreads(int32_t(st.range(0)));
     redrawFrames(st);
     reportBound(st, 4);
-    gsx::setBandThreads(threads);
+    gsx::setBandThreads(0);
 }
 
 void BM_SmallCharacterMoves(benchmark::State& st) {

@@ -139,22 +139,24 @@ BENCHMARK(BM_Memcpy);
 constexpr int32_t kGridTable = 2, kRasterTable = 3, kCells = 4;
 constexpr int32_t kGridCols = W / 16, kGridRows = (H + 15) / 16;
 
-// A wavy grid over the whole page: each node displaced by up to 9 pixels.
-void makeBenchGrid() {
+// A wavy grid over the whole page: each node displaced by up to 9 pixels; or a plain one,
+// every cell a plain step of the source.
+void makeBenchGrid(bool plain = false) {
     uint8_t* g = TBLreplace(kGridTable, uint32_t(4 + (kGridCols + 1) * (kGridRows + 1) * 4));
     const uint16_t hdr[2] = {uint16_t(kGridCols + 1), uint16_t(kGridRows + 1)};
     std::memcpy(g, hdr, 4);
     for (int32_t r = 0; r <= kGridRows; ++r)
         for (int32_t c = 0; c <= kGridCols; ++c) {
-            const int16_t d[2] = {int16_t((SYScos16(c * 3000 + r * 5000) * 9) >> 16),
-                                  int16_t((SYSsin16(c * 4000 + r * 2000) * 9) >> 16)};
+            int16_t d[2] = {int16_t((SYScos16(c * 3000 + r * 5000) * 9) >> 16),
+                            int16_t((SYSsin16(c * 4000 + r * 2000) * 9) >> 16)};
+            if (plain) d[0] = d[1] = 0;
             std::memcpy(g + 4 + (r * (kGridCols + 1) + c) * 4, d, 4);
         }
 }
 
-void gridWarp(benchmark::State& state, CharRec c, int32_t from) {
+void gridWarp(benchmark::State& state, CharRec c, int32_t from, bool plain = false) {
     setUp();
-    makeBenchGrid();
+    makeBenchGrid(plain);
     c.srcW = W, c.srcH = H;
     int32_t p[18] = {kGridTable, 0, 0, kGridCols, kGridRows, 0, 0};
     int32_t toneAdd[4] = {};
@@ -167,6 +169,7 @@ void gridWarp(benchmark::State& state, CharRec c, int32_t from) {
     rate(state, int64_t(W) * H);
 }
 void BM_GridWarpCopy(benchmark::State& state) { gridWarp(state, CharRec{}, kSrc); }
+void BM_GridWarpCopyPlain(benchmark::State& state) { gridWarp(state, CharRec{}, kSrc, true); }
 void BM_GridWarpAlpha(benchmark::State& state) { gridWarp(state, perPixelAlpha(), kSprite); }
 
 // pixman's nearest-filtered transformed composite of the same area: a slight scale, so that
@@ -299,6 +302,7 @@ void BM_NumberCellsAsPlainDraws(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GridWarpCopy);
+BENCHMARK(BM_GridWarpCopyPlain);
 BENCHMARK(BM_PixmanNearestSrc);
 BENCHMARK(BM_PixmanNearestSrcTurned);
 BENCHMARK(BM_GridWarpAlpha);

@@ -76,8 +76,18 @@ function(gsx_install_programs)
 endfunction()
 
 # The Debian package: the dependencies are the packages of the shared libraries the programs
-# link, as dpkg-shlibdeps finds them.
+# link, as dpkg-shlibdeps finds them, and FFmpeg's, which the runtime opens at the first movie
+# (dpkg-shlibdeps cannot see those): one package per library, named by its soname's major.
 function(gsx_package)
+  set(ffmpeg_depends "")
+  foreach(lib avutil swresample swscale avcodec avformat)
+    string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${lib}_VERSION}")
+    if(NOT major)
+      message(FATAL_ERROR "no version for FFmpeg's lib${lib}")
+    endif()
+    list(APPEND ffmpeg_depends "lib${lib}${major}")
+  endforeach()
+  list(JOIN ffmpeg_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME gsx)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

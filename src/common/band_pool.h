@@ -22,10 +22,14 @@ void forBands(int32_t rows, int64_t pixels, F&& f) {
         const_cast<void*>(static_cast<const void*>(&f)));
 }
 
-// Threads a large job uses, the caller included (1: no worker). Tests and benchmarks may pin
-// it; the default follows the processor count, at most 4.
+// Threads a large job uses, the caller included (1: no worker), at most 4. By default it follows
+// the CPUs the process may use (its affinity, a cgroup cpuset), read at each large job; tests
+// and benchmarks may pin it, and 0 gives it back to the CPU set.
 int32_t bandThreads();
 void setBandThreads(int32_t n);
+
+// Bands drawn so far by the worker threads rather than by their callers.
+int64_t bandsDrawnByWorkers();
 
 // Work below this many pixels (about four screens, a few milliseconds on one core) runs
 // inline. Bands that stream pages through memory stall each other, so threads spend more

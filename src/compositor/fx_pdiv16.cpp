@@ -77,6 +77,8 @@ void trialTile(blt::Fetch f) {
 
 template <bool Key, bool Const, int M, bool Tone>
 void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* colX, const int64_t* colY, int64_t y) {
+    // Source alpha ignored, no blend, tone or key: each pixel is its sample.
+    constexpr bool kCopy = !Key && Const && M == 0 && !Tone;
     // Cells wholly left of the clip are passed over: a cell ends exactly on the next column's point.
     int64_t k = g.cl > g.x0 ? std::min((g.cl - g.x0) / 16, g.cols - 1) : 0;
     uint32_t* out = reinterpret_cast<uint32_t*>(g.dst + y * g.dstPitch);
@@ -93,13 +95,42 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
                             reinterpret_cast<uint8_t*>(out + spanX), 0, int32_t(spanN), 1);
         spanN = 0;
     };
+    int64_t plainTo = 0;  // cells [k, plainTo) found plain and following on
     for (int64_t x = g.x0 + 16 * k; k < g.cols - 1 && x < g.xEnd; ++k, x += 16) {
         const int64_t px = colX[k], py = colY[k], dX = colX[k + 1] - px, dY = colY[k + 1] - py;
         const int64_t i0 = std::max<int64_t>(0, g.cl - x), n = std::min(x + 16, g.xEnd) - x - i0;
         if (n <= 0) continue;
+        if (g.src != g.dst && dX == 16 && dY == 0 && in(px, py)) {
+            // Cells stepping one pixel a pixel, each going on where the last ended, read one
+            // run of a source row: moved at once, as far as the run's end lies in the source.
+            if (k >= plainTo) {
+                plainTo = k + 1;
+                for (int64_t xx = x + 16; plainTo < g.cols - 1 && xx < g.xEnd; ++plainTo, xx += 16)
+                    if (colX[plainTo + 1] - colX[plainTo] != 16 || colY[plainTo + 1] != py) break;
+            }
+            const int64_t kk = std::min(plainTo, k + (g.rl + g.rw - 1 - px) / 16);
+            if (kk > k) {
+                const int64_t xx = x + 16 * (kk - k), total = std::min(xx, g.xEnd) - x - i0;
+                uint32_t* to = out + x + i0;
+                if constexpr (!kCopy) {
+                    if (spanN == 0) spanX = x + i0;
+                    to = span.data() + spanN;
+                    spanN += total;
+                }
+                std::memcpy(to, g.src + py * g.srcPitch + (px + i0) * 4, size_t(total) * 4);
+                k = kk - 1, x = xx - 16;
+                continue;
+            }
+        }
         // The samples of a cell lie between its two column points.
         if (g.src != g.dst && in(px, py) && in(px + dX, py + dY)) {
-            if (spanN == 0) spanX = x + i0;
+            // A plain copy writes the samples straight into the row; the rest go through the span.
+            uint32_t* to = out + x + i0;
+            if constexpr (!kCopy) {
+                if (spanN == 0) spanX = x + i0;
+                to = span.data() + spanN;
+                spanN += n;
+            }
             const uint8_t* corner = g.src + py * g.srcPitch + px * 4;
             // A row of a warp reads across source rows, which the processor does not foresee:
             // the lines this cell reads some rows further down are asked for now.
@@ -108,9 +139,8 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
                 __builtin_prefetch(corner + kAhead * g.srcPitch + 60);
             }
             if (g.avx2 && GRIDgatherFits(dX, dY, g.srcPitch))
-                (g.gather ? GRIDgatherAvx2 : GRIDloadsAvx2)(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
-            else GRIDgatherLoads(span.data() + spanN, n, i0, corner, dX, dY, g.srcPitch);
-            spanN += n;
+                (g.gather ? GRIDgatherAvx2 : GRIDloadsAvx2)(to, n, i0, corner, dX, dY, g.srcPitch);
+            else GRIDgatherLoads(to, n, i0, corner, dX, dY, g.srcPitch);
             continue;
         }
         flush();
@@ -124,10 +154,13 @@ void drawRow(const Job& g, const blt::Blend& b, uint32_t key, const int64_t* col
 
 template <bool Key, bool Const, int M, bool Tone>
 void drawGrid(const Job& g, const blt::Blend& b, uint32_t key) {
-    std::array<int64_t, kMaxCols> colX, colY;
-    std::array<GridStep, kMaxCols> stepX, stepY;
+    // Down a cell row each column point moves by its difference d in sixteenths, rounded toward
+    // zero: after r rows by u >> 16, u = r * d * 4096 (plus 65,535 for a negative d), as
+    // GRIDadvance steps it; kept as one running sum per column and axis, which vectorises.
+    std::array<int64_t, kMaxCols> colX, colY, topX, topY, uX, uY, fX, fY;
     for (int64_t k = 0; k < g.cols; ++k) nodePoint(g, k, 0, colX[size_t(k)], colY[size_t(k)]);
     int64_t y = g.y0;
+    const size_t cols = size_t(g.cols);
     for (int64_t j = 0; j < g.cellRows; ++j) {
         if (y >= g.yEnd) return;
         if (y + 16 <= g.ct) {
@@ -136,17 +169,19 @@ void drawGrid(const Job& g, const blt::Blend& b, uint32_t key) {
             y += 16;
             continue;
         }
-        for (int64_t k = 0; k < g.cols; ++k) {
+        for (size_t k = 0; k < cols; ++k) {
             int64_t nx, ny;
-            nodePoint(g, k, j + 1, nx, ny);
-            stepX[size_t(k)] = GRIDmakeStep(nx - colX[size_t(k)]);
-            stepY[size_t(k)] = GRIDmakeStep(ny - colY[size_t(k)]);
+            nodePoint(g, int64_t(k), j + 1, nx, ny);
+            const int64_t dx = nx - colX[k], dy = ny - colY[k];
+            topX[k] = colX[k], topY[k] = colY[k];
+            fX[k] = dx * 4096, fY[k] = dy * 4096;
+            uX[k] = dx < 0 ? 65535 : 0, uY[k] = dy < 0 ? 65535 : 0;
         }
         for (int r = 0; r < 16; ++r) {
             if (y >= g.ct) drawRow<Key, Const, M, Tone>(g, b, key, colX.data(), colY.data(), y);
-            for (int64_t k = 0; k < g.cols; ++k) {
-                GRIDadvance(stepX[size_t(k)], colX[size_t(k)]);
-                GRIDadvance(stepY[size_t(k)], colY[size_t(k)]);
+            for (size_t k = 0; k < cols; ++k) {
+                uX[k] += fX[k], uY[k] += fY[k];
+                colX[k] = topX[k] + (uX[k] >> 16), colY[k] = topY[k] + (uY[k] >> 16);
             }
             if (++y >= g.yEnd) return;
         }

@@ -91,7 +91,13 @@ private:
 
 class Audio;
 class Clock;
-// The FFmpeg movies over the host's mixer (null: silent movies on the clock).
+// The FFmpeg movies over the host's mixer (null: silent movies on the clock). FFmpeg's
+// libraries are opened when the first movie opens; without them every open fails with the
+// reason, and nothing else changes.
 std::unique_ptr<Movies> makeFfmpegMovies(Audio* audio, Clock& clock);
+// The sonames of those libraries, in the order they open. Tests may name others in their
+// place before the first movie.
+std::span<const char* const> ffmpegSonames();
+void setFfmpegSonamesForTest(std::span<const char* const> names);
 
 }  // namespace host

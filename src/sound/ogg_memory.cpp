@@ -58,16 +58,26 @@ bool OGGdecodeImage(std::span<const uint8_t> image, int32_t& channels, int32_t& 
     }
     channels = vi->channels;
     rate = int32_t(vi->rate);
+    // Decoded straight into the buffer's tail: sized once from the stream's length where the
+    // header gives a believable one, grown by doubling otherwise.
+    constexpr size_t kReadRoom = 8192;
+    const ogg_int64_t samples = ov_pcm_total(&vf, -1);
+    const uint64_t claimed = samples > 0 ? uint64_t(samples) * uint64_t(channels) * 2 : 0;
+    const uint64_t believable = std::min(uint64_t(image.size()) * 64 + (uint64_t(1) << 20), uint64_t(1) << 28);
+    size_t len = 0;
     pcm.clear();
-    char buf[8192];
+    pcm.resize(size_t(std::min(claimed, believable)) + kReadRoom);
     int bitstream = 0;
     for (;;) {
-        const long n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &bitstream);
+        if (pcm.size() - len < kReadRoom) pcm.resize(std::max(pcm.size() * 2, len + kReadRoom));
+        const size_t room = std::min<size_t>(pcm.size() - len, size_t(1) << 30);
+        const long n = ov_read(&vf, reinterpret_cast<char*>(pcm.data() + len), int(room), 0, 2, 1, &bitstream);
         if (n == OV_HOLE) continue;
         if (n <= 0) break;
         work::chargeDecoded(n);
-        pcm.insert(pcm.end(), buf, buf + n);
+        len += size_t(n);
     }
+    pcm.resize(len);
     ov_clear(&vf);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "compositor/blt.h"
 #include "graphics/draw_list.h"
 #include "graphics/surface.h"
+#include "platform/system/work_meter.h"
 #include "script/char_table.h"
 #include "text/msg_state.h"
 #include "text/text_draw.h"
@@ -43,6 +44,22 @@ void forEachLine(std::basic_string_view<Ch> text, F&& f) {
     if (start < text.size() || text.empty()) f(text.substr(start));
 }
 
+// The work surface kept from one print to the next of the same size: making a fresh one for
+// each print (a cleared store) was most of a short print's cost. Kept only while small.
+constexpr int64_t kKeptWorkArea = int64_t(1) << 20;
+std::unique_ptr<SurfRec> gKeptWork;
+
+bool reusable(const SurfRec* r, int32_t w, int32_t h) {
+    return r && r->width == w && r->height == h && r->flags == kSurfDib && r->bytesPerPixel == 4 && r->pitch == w * 4 &&
+           r->pixels && !r->locked && !r->cells && r->colourKey == 0xFFFFFF && r->modeWord == 0 && r->name[0] == 0;
+}
+
+std::unique_ptr<SurfRec> takeWork(int32_t w, int32_t h) {
+    if (!reusable(gKeptWork.get(), w, h)) return DXGLcreateSurfRec(w, h, kSurfDib);
+    work::chargePixels(int64_t(w) * h);  // priced as the fresh surface it stands for
+    return std::move(gKeptWork);
+}
+
 // Everything the printing borrows, set aside on the way in and put back on the way out.
 class Borrowed {
 public:
@@ -55,6 +72,8 @@ public:
           defaultCode_(gDefaultTextCode),
           msgRect_(gMsgRect) {}
     ~Borrowed() {
+        if (gSurfTable[0] && int64_t(gSurfTable[0]->width) * gSurfTable[0]->height <= kKeptWorkArea)
+            gKeptWork = std::move(gSurfTable[0]);
         gMsgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
         gCharTable[size_t(ch_)] = std::move(rec_);
         gSurfTable[0] = std::move(surf0_);
@@ -91,7 +110,7 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     TextWindow w{};
     gCurWindow = &w;
 
-    gSurfTable[0] = DXGLcreateSurfRec(sw, sh, kSurfDib);
+    gSurfTable[0] = takeWork(sw, sh);
     if (!gSurfTable[0]) return;
     DXGLfillRect(0, nullptr, kWorkKey);
 

@@ -1,6 +1,7 @@
 // Bands of a large job: every row exactly once, in bands that tile the rows, whatever the
 // thread setting; jobs back to back and from two callers never mix; a band's own job runs inline.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <mutex>
@@ -13,8 +14,23 @@
 namespace {
 
 struct ThreadsGuard {
-    int32_t saved = gsx::bandThreads();
-    ~ThreadsGuard() { gsx::setBandThreads(saved); }
+    ~ThreadsGuard() { gsx::setBandThreads(0); }
+};
+
+// Holds this thread to the first `count` CPUs of its set while it lives.
+struct CpuSetGuard {
+    cpu_set_t saved;
+    int32_t have = 0;
+    explicit CpuSetGuard(int32_t count) {
+        CPU_ZERO(&saved);
+        if (sched_getaffinity(0, sizeof saved, &saved) != 0) return;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int32_t c = 0; c < CPU_SETSIZE && have < count; ++c)
+            if (CPU_ISSET(c, &saved)) CPU_SET(c, &some), ++have;
+        if (sched_setaffinity(0, sizeof some, &some) != 0) have = 0;
+    }
+    ~CpuSetGuard() { sched_setaffinity(0, sizeof saved, &saved); }
 };
 
 struct Seen {
@@ -57,6 +73,38 @@ TEST(BandPool, EveryRowOnceInBandsThatTileTheRows) {
         for (const auto& [y0, y1] : seen.bands) EXPECT_LT(y0, y1);
     }
     gsx::forBands(0, 1 << 30, [](int32_t, int32_t) { ADD_FAILURE() << "a job without rows runs nothing"; });
+}
+
+TEST(BandPool, TheThreadsFollowTheCpusTheProcessMayUse) {
+    ThreadsGuard guard;
+    gsx::setBandThreads(0);
+    {
+        CpuSetGuard one(1);
+        ASSERT_EQ(one.have, 1);
+        EXPECT_EQ(gsx::bandThreads(), 1);
+        const int64_t before = gsx::bandsDrawnByWorkers();
+        const auto self = std::this_thread::get_id();
+        Seen seen(600);
+        std::atomic<int32_t> elsewhere{0};
+        gsx::forBands(600, 8 * gsx::kBandMinPixels, [&](int32_t y0, int32_t y1) {
+            if (std::this_thread::get_id() != self) ++elsewhere;
+            seen.band(y0, y1);
+        });
+        EXPECT_TRUE(seen.eachOnce());
+        EXPECT_EQ(seen.bands.size(), 1u) << "one CPU: the job runs whole on the caller";
+        EXPECT_EQ(elsewhere, 0);
+        EXPECT_EQ(gsx::bandsDrawnByWorkers(), before);
+    }
+    CpuSetGuard two(2);
+    if (two.have < 2) GTEST_SKIP() << "one CPU only";
+    EXPECT_EQ(gsx::bandThreads(), 2);
+    Seen seen(600);
+    gsx::forBands(600, 8 * gsx::kBandMinPixels, [&](int32_t y0, int32_t y1) { seen.band(y0, y1); });
+    EXPECT_TRUE(seen.eachOnce());
+    EXPECT_GT(seen.bands.size(), 1u);
+    // A pinned setting holds whatever the set.
+    gsx::setBandThreads(3);
+    EXPECT_EQ(gsx::bandThreads(), 3);
 }
 
 TEST(BandPool, JobsBackToBackEachDrawOnlyTheirOwnRows) {

@@ -135,6 +135,11 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         const int32_t spread = r.in(0, 5) == 0 ? 32767 : r.in(0, 40);
         std::vector<int16_t> nodes(size_t(gw * gh * 2));
         for (auto& n : nodes) n = int16_t(r.in(-spread, spread));
+        if (r.in(0, 5) == 0) {
+            // A plain grid, shifted as a whole: every cell a plain step along one source row.
+            const int16_t dx = int16_t(r.in(-20, 20)), dy = int16_t(r.in(-20, 20));
+            for (size_t k = 0; k < nodes.size(); k += 2) nodes[k] = dx, nodes[k + 1] = dy;
+        }
         makeGrid(kGrid, gw, gh, nodes);
         if (r.in(0, 20) == 0) tables.replace(kGrid, uint32_t(r.in(0, 4 + gw * gh * 4 - 1)));  // cut short
         const int combo = i & 31;

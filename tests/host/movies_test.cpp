@@ -1,8 +1,10 @@
 // The FFmpeg movie sources on the headless host: pictures against ffmpeg's own decode at the
 // same time, sound through the mixer, exact seeks, the end, and files that are not movies.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -250,6 +252,52 @@ TEST_F(MoviesTest, WindowsComposeSourcesOverBlackByRectangleAndAlpha) {
                     << x << "," << y;
     host_->movies->hideWindow(2);
     EXPECT_FALSE(host_->movies->anyWindow());
+}
+
+// FFmpeg's libraries are opened by the first movie, not at start; without them that movie
+// fails with the reason. Each runs in a fresh process of its own, so no earlier test has
+// loaded them.
+class MoviesLoadTest : public MoviesTest {
+protected:
+    static bool anyLoaded() {
+        for (const char* so : host::ffmpegSonames())
+            if (void* h = dlopen(so, RTLD_NOW | RTLD_NOLOAD)) {
+                dlclose(h);
+                return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(MoviesLoadTest, FfmpegIsOpenedByTheFirstMovieAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    make("a.mpg", "160x120", 1, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg");
+    EXPECT_EXIT(
+        {
+            const bool atStart = anyLoaded();
+            auto m = open("a.mpg");
+            std::fprintf(stderr, "at start %d, movie %d, after %d\n", atStart, m != nullptr, anyLoaded());
+            std::exit(!atStart && m && anyLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MoviesLoadTest, WithoutFfmpegTheFirstMovieFailsWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    make("a.mpg", "160x120", 1, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg");
+    EXPECT_EXIT(
+        {
+            const char* missing[] = {"libavutil-missing.so.0"};
+            host::setFfmpegSonamesForTest(missing);
+            std::string error;
+            auto m = open("a.mpg", &error);
+            std::fprintf(stderr, "[%s]\n", error.c_str());
+            // The next movie gives the same reason; nothing else is tried.
+            std::string again;
+            auto n = open("a.mpg", &again);
+            std::exit(!m && !n && again == error ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "FFmpeg's libraries cannot be loaded: libavutil-missing.so.0");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ inspect)
         echo "$description" | grep -qF "$title" || fail "the description does not name $title: $description"
     done
     # The shared libraries' packages, as dpkg-shlibdeps found them from the programs.
-    for lib in libsdl2-2.0-0 libpng16-16 libvorbisfile3 libavformat libfreetype6 libfontconfig1 libc6 libstdc++6; do
+    for lib in libsdl2-2.0-0 libpng16-16 libvorbisfile3 libavformat libavcodec libswscale libswresample libavutil libfreetype6 libfontconfig1 libc6 libstdc++6; do
         echo "$info" | grep -q "Depends:.*$lib" || fail "Depends names no $lib: $info"
     done
     contents=$(dpkg-deb --contents "$p")

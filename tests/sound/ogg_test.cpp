@@ -50,6 +50,11 @@ TEST_F(OggTest, MemoryDecoderMatchesOggdec) {
     EXPECT_EQ(rate, 44100);
     ASSERT_EQ(pcm.size(), ref_.size() * 2);
     EXPECT_EQ(std::memcmp(pcm.data(), ref_.data(), pcm.size()), 0);
+    // Into a buffer that holds more than the piece: replaced, not appended to.
+    pcm.assign(ref_.size() * 3, 0x55);
+    ASSERT_TRUE(OGGdecodeImage({reinterpret_cast<const uint8_t*>(img.data()), img.size()}, channels, rate, pcm));
+    ASSERT_EQ(pcm.size(), ref_.size() * 2);
+    EXPECT_EQ(std::memcmp(pcm.data(), ref_.data(), pcm.size()), 0);
     // Not Ogg, or cut short: refused or decoded as far as it goes, never past the image.
     EXPECT_FALSE(OGGdecodeImage({reinterpret_cast<const uint8_t*>(img.data()), 100}, channels, rate, pcm));
     EXPECT_FALSE(OGGdecodeImage({}, channels, rate, pcm));

@@ -1,6 +1,7 @@
 // The rectangle printers on the IPA faces: what they borrow comes back, where the lines go,
 // the drawing scale, the pen offsets and the work-surface limits.
 #include <functional>
+#include <vector>
 
 #include "text/msg_state.h"
 #include "text/print_rect.h"
@@ -202,3 +203,34 @@ TEST_F(Print, WideTextDrawsAsItsEightBitTwin) {
 }
 
 }  // namespace
+
+// The work surface outlives a print: nothing of an earlier, larger print (its shadow rings and
+// the ink past its extents included) shows in a later one, in any mode of the printers.
+TEST_F(Print, NothingOfTheLastPrintShowsInTheNext) {
+    auto snapshot = [] {
+        std::vector<uint32_t> px;
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 400; ++x) px.push_back(pixel(kTarget, x, y));
+        return px;
+    };
+    struct Mode {
+        int32_t compose, dbl;
+        bool wide;
+    };
+    for (const Mode m : {Mode{1, 0, false}, Mode{0, 0, false}, Mode{1, 1, false}, Mode{0, 1, false}, Mode{1, 0, true},
+                         Mode{1, 1, true}}) {
+        TxtPrintBox b = box(m.compose, m.dbl);
+        b.ringFirst = 0, b.ringLast = 12, b.shadowColour = 2;
+        auto print = [&](const char* a, const char16_t* w) {
+            if (m.wide) TXTprintRectW(b, w);
+            else TXTprintf(b, a, {});
+        };
+        clear();
+        print("i", u"i");
+        const std::vector<uint32_t> alone = snapshot();
+        print("WWWWWWWW\nWWWW@@@@", u"WWWWWWWW\nWWWW@@@@");
+        clear();
+        print("i", u"i");
+        EXPECT_TRUE(snapshot() == alone) << "compose " << m.compose << ", dbl " << m.dbl << ", wide " << m.wide;
+    }
+}

@@ -29,7 +29,7 @@ AudioTrack::~AudioTrack() {
         audio_.setNotifications(buffer_, {}, nullptr, nullptr);
         audio_.releaseBuffer(buffer_);
     }
-    swr_free(&swr_);
+    if (swr_) ff::api().swr_free(&swr_);
 }
 
 bool AudioTrack::reopen(std::string& error) {
@@ -170,8 +170,8 @@ void AudioTrack::produce(int64_t from) {
     std::string error;
     bool ok = reopen(error);
     if (ok && from > 0) in_.seek(from);
-    PacketPtr pkt(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    PacketPtr pkt(ff::api().av_packet_alloc());
+    FramePtr frame(ff::api().av_frame_alloc());
     ok = ok && pkt && frame;
     std::vector<int16_t> out;
     bool first = true, drained = false;
@@ -179,25 +179,25 @@ void AudioTrack::produce(int64_t from) {
     AVChannelLayout inLayout{};
     int inFormat = -1, inRate = 0;
     auto emit = [&](const uint8_t* const* data, int samples) -> bool {
-        const int cap = swr_get_out_samples(swr_, samples);
+        const int cap = ff::api().swr_get_out_samples(swr_, samples);
         if (cap <= 0) return true;
         out.resize(size_t(cap) * 2);
         uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out.data())};
-        const int got = swr_convert(swr_, dst, cap, const_cast<const uint8_t**>(data), samples);
+        const int got = ff::api().swr_convert(swr_, dst, cap, const_cast<const uint8_t**>(data), samples);
         if (got <= 0) return true;
         int64_t skip = std::min<int64_t>(drop, got);
         drop -= skip;
         return put(out.data() + skip * 2, uint32_t(got - skip));
     };
     while (ok) {
-        const int r = avcodec_receive_frame(dec_.get(), frame.get());
+        const int r = ff::api().avcodec_receive_frame(dec_.get(), frame.get());
         if (r == AVERROR(EAGAIN)) {
             if (in_.read(pkt.get())) {
-                avcodec_send_packet(dec_.get(), pkt.get());  // a damaged packet is skipped
-                av_packet_unref(pkt.get());
+                ff::api().avcodec_send_packet(dec_.get(), pkt.get());  // a damaged packet is skipped
+                ff::api().av_packet_unref(pkt.get());
             } else if (!drained) {
                 drained = true;
-                avcodec_send_packet(dec_.get(), nullptr);
+                ff::api().avcodec_send_packet(dec_.get(), nullptr);
             } else {
                 break;
             }
@@ -206,18 +206,18 @@ void AudioTrack::produce(int64_t from) {
         if (r < 0) break;
         if (frame->sample_rate <= 0 || frame->nb_samples <= 0 || frame->ch_layout.nb_channels <= 0) continue;
         if (!swr_ || frame->format != inFormat || frame->sample_rate != inRate ||
-            av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
-            av_channel_layout_uninit(&inLayout);
+            ff::api().av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
+            ff::api().av_channel_layout_uninit(&inLayout);
             if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-            else av_channel_layout_copy(&inLayout, &frame->ch_layout);
+                ff::api().av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
+            else ff::api().av_channel_layout_copy(&inLayout, &frame->ch_layout);
             inFormat = frame->format;
             inRate = frame->sample_rate;
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            swr_free(&swr_);
-            if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kRate, &inLayout, AVSampleFormat(inFormat),
-                                    inRate, 0, nullptr) < 0 ||
-                swr_init(swr_) < 0) {
+            ff::api().swr_free(&swr_);
+            if (ff::api().swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kRate, &inLayout,
+                                              AVSampleFormat(inFormat), inRate, 0, nullptr) < 0 ||
+                ff::api().swr_init(swr_) < 0) {
                 Movies::log("movie sound: cannot convert %s", path_.c_str());
                 break;
             }
@@ -236,7 +236,7 @@ void AudioTrack::produce(int64_t from) {
         if (!emit(frame->extended_data, frame->nb_samples)) break;
     }
     if (swr_) emit(nullptr, 0);  // what the converter still holds
-    av_channel_layout_uninit(&inLayout);
+    ff::api().av_channel_layout_uninit(&inLayout);
     {
         std::lock_guard g(lock_);
         eof_ = true;

@@ -11,15 +11,11 @@
 #include "common/regular_file.h"
 #include "host/movies.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-}
-
 namespace host::ff {
 
 std::string errorText(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
+    ff::api().av_strerror(code, buf, sizeof buf);
     return buf;
 }
 
@@ -28,7 +24,7 @@ void logLine(void* avcl, int level, const char* fmt, va_list vl) {
     if (level > AV_LOG_WARNING) return;
     char line[1024];
     int prefix = 1;
-    av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &prefix);
+    ff::api().av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &prefix);
     for (size_t n = std::strlen(line); n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'); --n) line[n - 1] = 0;
     Movies::log("ffmpeg: %s", line);
 }
@@ -36,7 +32,7 @@ void logLine(void* avcl, int level, const char* fmt, va_list vl) {
 
 void installLog() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(&logLine); });
+    std::call_once(once, [] { ff::api().av_log_set_callback(&logLine); });
 }
 
 int Input::readPacket(void* opaque, uint8_t* buf, int size) {
@@ -61,6 +57,7 @@ int refuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**
 
 bool Input::open(const std::string& path, AVMediaType type, std::string& error) {
     close();
+    if (!load(error)) return false;
     installLog();
     // A movie is a regular file: a named pipe in its place would wait for a writer for ever.
     const gsx::RegularFile f = gsx::openRegularFile(path);
@@ -74,11 +71,12 @@ bool Input::open(const std::string& path, AVMediaType type, std::string& error) 
     if (fseeko(file_, 0, SEEK_END) == 0) fileSize_ = int64_t(ftello(file_));
     std::rewind(file_);
     constexpr int kBuffer = 32768;
-    auto* buf = static_cast<uint8_t*>(av_malloc(kBuffer));
-    io_ = buf ? avio_alloc_context(buf, kBuffer, 0, this, &Input::readPacket, nullptr, &Input::seekFile) : nullptr;
-    fmt_ = io_ ? avformat_alloc_context() : nullptr;
+    auto* buf = static_cast<uint8_t*>(ff::api().av_malloc(kBuffer));
+    io_ = buf ? ff::api().avio_alloc_context(buf, kBuffer, 0, this, &Input::readPacket, nullptr, &Input::seekFile)
+              : nullptr;
+    fmt_ = io_ ? ff::api().avformat_alloc_context() : nullptr;
     if (!fmt_) {
-        if (!io_) av_free(buf);
+        if (!io_) ff::api().av_free(buf);
         close();
         error = "out of memory";
         return false;
@@ -87,9 +85,9 @@ bool Input::open(const std::string& path, AVMediaType type, std::string& error) 
     fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
     fmt_->io_open = &refuseOpen;
     AVDictionary* opts = nullptr;
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
-    int r = avformat_open_input(&fmt_, path.c_str(), nullptr, &opts);
-    av_dict_free(&opts);
+    ff::api().av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    int r = ff::api().avformat_open_input(&fmt_, path.c_str(), nullptr, &opts);
+    ff::api().av_dict_free(&opts);
     if (r < 0) {
         fmt_ = nullptr;  // freed by the failed open
         error = errorText(r);
@@ -102,13 +100,13 @@ bool Input::open(const std::string& path, AVMediaType type, std::string& error) 
         close();
         return false;
     }
-    r = avformat_find_stream_info(fmt_, nullptr);
+    r = ff::api().avformat_find_stream_info(fmt_, nullptr);
     if (r < 0) {
         error = errorText(r);
         close();
         return false;
     }
-    r = av_find_best_stream(fmt_, type, -1, -1, nullptr, 0);
+    r = ff::api().av_find_best_stream(fmt_, type, -1, -1, nullptr, 0);
     if (r < 0) {
         error = errorText(r);
         close();
@@ -117,15 +115,17 @@ bool Input::open(const std::string& path, AVMediaType type, std::string& error) 
     for (unsigned i = 0; i < fmt_->nb_streams; ++i)
         fmt_->streams[i]->discard = int(i) == r ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     stream_ = fmt_->streams[r];
-    origin_ = stream_->start_time != AV_NOPTS_VALUE ? av_rescale_q(stream_->start_time, stream_->time_base, k100ns) : 0;
+    origin_ = stream_->start_time != AV_NOPTS_VALUE
+                  ? ff::api().av_rescale_q(stream_->start_time, stream_->time_base, k100ns)
+                  : 0;
     return true;
 }
 
 void Input::close() {
-    if (fmt_) avformat_close_input(&fmt_);
+    if (fmt_) ff::api().avformat_close_input(&fmt_);
     if (io_) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        ff::api().av_freep(&io_->buffer);
+        ff::api().avio_context_free(&io_);
     }
     if (file_) std::fclose(file_);
     file_ = nullptr;
@@ -135,10 +135,10 @@ void Input::close() {
 
 bool Input::read(AVPacket* pkt) {
     while (fmt_) {
-        const int r = av_read_frame(fmt_, pkt);
+        const int r = ff::api().av_read_frame(fmt_, pkt);
         if (r < 0) return false;
         if (pkt->stream_index == stream_->index) return true;
-        av_packet_unref(pkt);
+        ff::api().av_packet_unref(pkt);
     }
     return false;
 }
@@ -146,15 +146,15 @@ bool Input::read(AVPacket* pkt) {
 bool Input::seek(int64_t t100ns) {
     if (!fmt_) return false;
     const int64_t ts = from100ns(t100ns);
-    return av_seek_frame(fmt_, stream_->index, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+    return ff::api().av_seek_frame(fmt_, stream_->index, ts, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
-int64_t Input::to100ns(int64_t ts) const { return av_rescale_q(ts, stream_->time_base, k100ns) - origin_; }
-int64_t Input::from100ns(int64_t t) const { return av_rescale_q(t + origin_, k100ns, stream_->time_base); }
+int64_t Input::to100ns(int64_t ts) const { return ff::api().av_rescale_q(ts, stream_->time_base, k100ns) - origin_; }
+int64_t Input::from100ns(int64_t t) const { return ff::api().av_rescale_q(t + origin_, k100ns, stream_->time_base); }
 
 CodecPtr Input::openDecoder(std::string& error) const {
     const AVCodecParameters* par = stream_->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = ff::api().avcodec_find_decoder(par->codec_id);
     if (!codec) {
         error = "no decoder for this stream";
         return nullptr;
@@ -165,12 +165,12 @@ CodecPtr Input::openDecoder(std::string& error) const {
         error = "picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) + " not taken";
         return nullptr;
     }
-    CodecPtr c(avcodec_alloc_context3(codec));
+    CodecPtr c(ff::api().avcodec_alloc_context3(codec));
     if (!c) {
         error = "out of memory";
         return nullptr;
     }
-    int r = avcodec_parameters_to_context(c.get(), par);
+    int r = ff::api().avcodec_parameters_to_context(c.get(), par);
     if (r < 0) {
         error = errorText(r);
         return nullptr;
@@ -178,7 +178,7 @@ CodecPtr Input::openDecoder(std::string& error) const {
     c->thread_count = 1;
     c->max_pixels = Movies::kMaxPixels;
     c->pkt_timebase = stream_->time_base;
-    r = avcodec_open2(c.get(), codec, nullptr);
+    r = ff::api().avcodec_open2(c.get(), codec, nullptr);
     if (r < 0) {
         error = errorText(r);
         return nullptr;

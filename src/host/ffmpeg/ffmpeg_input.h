@@ -2,15 +2,12 @@
 // One FFmpeg demuxer over one local file, reading through our own file handle: FFmpeg gets
 // no name it could open, so nothing in the file (a playlist, a reference) reaches another
 // file or the network. Each track opens an input of its own.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "host/ffmpeg/ffmpeg_api.h"
 
 namespace host::ff {
 
@@ -22,13 +19,13 @@ void installLog();
 inline constexpr AVRational k100ns{1, 10000000};
 
 struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { ff::api().avcodec_free_context(&c); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { ff::api().av_frame_free(&f); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { ff::api().av_packet_free(&p); }
 };
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;

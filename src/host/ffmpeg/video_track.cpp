@@ -12,7 +12,7 @@ constexpr int kRowAlign = 64;
 }  // namespace
 
 VideoTrack::~VideoTrack() {
-    if (sws_) sws_freeContext(sws_);
+    if (sws_) ff::api().sws_freeContext(sws_);
 }
 
 bool VideoTrack::open(const std::string& path, std::string& error) {
@@ -20,9 +20,9 @@ bool VideoTrack::open(const std::string& path, std::string& error) {
     if (!in_.open(path, AVMEDIA_TYPE_VIDEO, error)) return false;
     dec_ = in_.openDecoder(error);
     if (!dec_) return false;
-    pkt_.reset(av_packet_alloc());
-    cur_.reset(av_frame_alloc());
-    next_.reset(av_frame_alloc());
+    pkt_.reset(ff::api().av_packet_alloc());
+    cur_.reset(ff::api().av_frame_alloc());
+    next_.reset(ff::api().av_frame_alloc());
     if (!pkt_ || !cur_ || !next_) {
         error = "out of memory";
         return false;
@@ -31,7 +31,7 @@ bool VideoTrack::open(const std::string& path, std::string& error) {
     height_ = in_.stream()->codecpar->height;
     AVRational rate = in_.stream()->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = in_.stream()->r_frame_rate;
-    frameDur_ = (rate.num > 0 && rate.den > 0) ? av_rescale_q(1, av_inv_q(rate), k100ns) : 400000;
+    frameDur_ = (rate.num > 0 && rate.den > 0) ? ff::api().av_rescale_q(1, av_inv_q(rate), k100ns) : 400000;
     if (frameDur_ <= 0) frameDur_ = 400000;
     decodeNext();
     if (!haveNext_) {
@@ -55,7 +55,7 @@ bool VideoTrack::decodeNext() {
     haveNext_ = false;
     if (eof_ || !dec_) return false;
     for (;;) {
-        const int r = avcodec_receive_frame(dec_.get(), next_.get());
+        const int r = ff::api().avcodec_receive_frame(dec_.get(), next_.get());
         if (r == 0) {
             const int64_t ts = next_->best_effort_timestamp;
             nextTime_ = ts != AV_NOPTS_VALUE ? in_.to100ns(ts) : (haveCur_ ? curTime_ + frameDur_ : 0);
@@ -64,11 +64,11 @@ bool VideoTrack::decodeNext() {
         }
         if (r != AVERROR(EAGAIN)) break;  // the end, or a decoder that cannot go on
         if (in_.read(pkt_.get())) {
-            avcodec_send_packet(dec_.get(), pkt_.get());  // a damaged packet is skipped
-            av_packet_unref(pkt_.get());
+            ff::api().avcodec_send_packet(dec_.get(), pkt_.get());  // a damaged packet is skipped
+            ff::api().av_packet_unref(pkt_.get());
         } else if (!drained_) {
             drained_ = true;
-            avcodec_send_packet(dec_.get(), nullptr);
+            ff::api().avcodec_send_packet(dec_.get(), nullptr);
         } else {
             break;
         }
@@ -93,7 +93,7 @@ bool VideoTrack::advanceTo(int64_t t) {
 
 void VideoTrack::seek(int64_t t) {
     if (t > 0 && in_.seek(t)) {
-        avcodec_flush_buffers(dec_.get());
+        ff::api().avcodec_flush_buffers(dec_.get());
         haveCur_ = haveNext_ = eof_ = drained_ = converted_ = false;
         decodeNext();
         // A key frame after t (a file that seeks loosely): decode from the start instead.
@@ -116,15 +116,15 @@ const uint8_t* VideoTrack::picture(int32_t w, int32_t h) {
     if (!sws_ || f->width != srcW_ || f->height != srcH_ || f->format != srcFmt_ || w != outW_ || h != outH_) {
         shown_ = nullptr;
         outW_ = outH_ = 0;
-        sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA,
-                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+        sws_ = ff::api().sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), w, h,
+                                              AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!sws_) return nullptr;
-        out_.reset(av_frame_alloc());
+        out_.reset(ff::api().av_frame_alloc());
         if (!out_) return nullptr;
         out_->format = AV_PIX_FMT_BGRA;
         out_->width = w;
         out_->height = h;
-        if (av_frame_get_buffer(out_.get(), kRowAlign) < 0) {
+        if (ff::api().av_frame_get_buffer(out_.get(), kRowAlign) < 0) {
             out_.reset();
             return nullptr;
         }
@@ -143,7 +143,7 @@ const uint8_t* VideoTrack::picture(int32_t w, int32_t h) {
         outW_ = w;
         outH_ = h;
     }
-    sws_scale(sws_, f->data, f->linesize, 0, f->height, out_->data, out_->linesize);
+    ff::api().sws_scale(sws_, f->data, f->linesize, 0, f->height, out_->data, out_->linesize);
     if (shown_ == rgb_.data()) {
         const size_t row = size_t(w) * 4, pitch = size_t(out_->linesize[0]);
         for (int32_t y = 0; y < h; ++y)

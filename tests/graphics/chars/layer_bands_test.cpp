@@ -1,5 +1,7 @@
 // Large redraws are composed band by band on worker threads: the page and the screen must be
 // the same bits as drawing each layer whole, one after another, for any mix of layers.
+#include <sched.h>
+
 #include <random>
 
 #include "chars_fixture.h"
@@ -10,7 +12,7 @@ namespace {
 class LayerBands : public charsfx::Graphics {
 protected:
     void TearDown() override {
-        gsx::setBandThreads(savedThreads_);
+        gsx::setBandThreads(0);
         Graphics::TearDown();
     }
 
@@ -103,8 +105,6 @@ protected:
         out.insert(out.end(), p, p + r->byteSize);
         return out;
     }
-
-    int32_t savedThreads_ = gsx::bandThreads();
 };
 
 TEST_F(LayerBands, OnTheCallerAloneTheBandsAreTheSameBitsAsLayerByLayer) {
@@ -139,3 +139,23 @@ TEST_F(LayerBands, ARedrawInBandsIsTheSameBitsAsLayerByLayer) {
 }
 
 }  // namespace
+
+TEST_F(LayerBands, UnderOneCpuAHeavyRedrawRunsItsBandsOnTheCaller) {
+    const std::vector<uint8_t> one = drawn(3, 1);
+    cpu_set_t saved, first;
+    CPU_ZERO(&saved);
+    CPU_ZERO(&first);
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    for (int32_t c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &saved)) {
+            CPU_SET(c, &first);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof first, &first), 0);
+    const int64_t before = gsx::bandsDrawnByWorkers();
+    const std::vector<uint8_t> followed = drawn(3, 0);  // the default: follow the CPU set
+    const int64_t byWorkers = gsx::bandsDrawnByWorkers() - before;
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(byWorkers, 0);
+    EXPECT_TRUE(one == followed);
+}
