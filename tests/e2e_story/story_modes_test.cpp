@@ -53,6 +53,32 @@ TEST(StoryModes, AutoTurnsThePagesByItself) {
     }
 }
 
+// While auto mode or a skip runs, its sign shows at the top right ("Auto" on amber, "Skip"
+// on green); without either, neither shows.
+TEST(StoryModes, TheRunningModeShowsItsSign) {
+    const std::string toPage1 = testkit::keyPress(5, kReturn);
+    const struct {
+        const char* how;
+        std::string input;
+        int pass;
+        bool autoSign, skipSign;
+    } cases[] = {
+        {"nothing", toPage1, 60, false, false},
+        {"D", toPage1 + testkit::keyPress(30, "0x20"), 60, true, false},
+        {"Ctrl held, second play", readOnceThenNewGame() + "480 key down 0x1D\n", 500, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        testkit::TempDir out;
+        testkit::demoCopy(out, "story");
+        const auto r =
+            testkit::play(out / "game", {.frames = c.pass, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.count(0xF0D8A8, 680, 16, 780, 42) > 500, c.autoSign);
+        EXPECT_EQ(r.count(0xB8CC90, 680, 16, 780, 42) > 500, c.skipSign);
+    }
+}
+
 TEST(StoryModes, SkipRunsThroughReadPagesAndStopsAtANewOne) {
     const std::string second = readOnceThenNewGame();
     const struct {
