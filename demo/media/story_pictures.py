@@ -82,7 +82,8 @@ def station():
     # The station's name board, and a lamp already lit.
     c.rect(470, 250, 650, 300, (0x3C, 0x30, 0x2C))
     c.rect(474, 254, 646, 296, (0xF4, 0xF0, 0xE6))
-    c.rect(490, 272, 630, 278, (0x30, 0x40, 0x5A))
+    # Its name is printed on by the story (scene.gks), in the story's own type.
+    c.rect(490, 293, 630, 295, (0x30, 0x40, 0x5A))
     for x in (500, 614):
         c.rect(x, 300, x + 6, 470, (0x3C, 0x30, 0x2C))
     c.rect(716, 210, 724, 470, (0x3C, 0x34, 0x34))
@@ -190,8 +191,8 @@ def hill():
         x, y = rnd.next(800), rnd.next(380)
         c.put(x, y, (0xFF, 0xFF, 0xF0), 0.3 + rnd.next(70) / 100)
     glow(c, 640, 110, 90, (0xE0, 0xE8, 0xFF), 0.4)
+    # The same full moon as over the river that night.
     c.ellipse(640, 110, 30, 30, (0xF8, 0xF4, 0xE0))
-    c.ellipse(652, 104, 26, 26, (0x1A, 0x22, 0x48))
     # The town far below: rows of small lights, and the river's lanterns as a warm line.
     vgradient(c, 0, 380, 800, 470, (0x14, 0x18, 0x2C), (0x0C, 0x10, 0x1C))
     for _ in range(160):
