@@ -8,7 +8,8 @@ and Ren (aki.png, ren.png: three expressions side by side, calm, smiling and sur
 expressions, 64 x 64 cells) and the buttons of the story's row (ui_buttons.png: seven plain
 buttons above, the same lit below, 84 x 30 each; the script prints their words), and the town
 map (map.png, its hit map maphit.png, the pins mapmark.png, the portraits of the three met
-there: mppos004.png Aki, mppos009.png Ren, mppos012.png old Mr. Sato, and mppos999.png, the empty one).
+there: mppos004.png Aki, mppos009.png Ren by the river, mppos012.png Ren on the hill, and
+mppos999.png, the empty one).
 The pictures are checked in; run it again after a change:
     python3 demo/media/story_pictures.py demo/game/Graph
 Only the standard library: the same script gives the same files."""
@@ -458,7 +459,7 @@ def main():
         "face02": lambda: faces("ren"), "ui_buttons": buttons, "map": town_map, "maphit": map_hits,
         "mapmark": map_pins, "mppos004": lambda: portrait(AKI_PIN, (0x7A, 0x48, 0x2C), True),
         "mppos009": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
-        "mppos012": lambda: portrait(SATO_PIN, (0xC8, 0xC8, 0xC8), False),
+        "mppos012": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
         # The map's empty portrait, shown while the pointer is on no one.
         "mppos999": lambda: Sprite(4, 4),
     }
