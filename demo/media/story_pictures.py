@@ -351,7 +351,9 @@ def faces(who):
     sheet = Sprite(320, 64)
     for e in range(3):
         cell = Sprite(64, 64)
-        draw_person(Figure(cell, 32 - 110 * 0.42, 34 - 120 * 0.42, 0.42), who, e)
+        # Aki a little to the left, so that her ribbon stays inside the cell.
+        shift = 4 if who == "aki" else 0
+        draw_person(Figure(cell, 32 - shift - 110 * 0.42, 34 - 120 * 0.42, 0.42), who, e)
         blit(sheet, cell, 64 * e, 0)
     return sheet
 
