@@ -4,11 +4,12 @@
 bg_shrine.png the shrine's festival at night, bg_hill.png the hill above the town,
 bg_lanterns.png the river at night with its floating lanterns), the standing pictures of Aki
 and Ren (aki.png, ren.png: three expressions side by side, calm, smiling and surprised, 220 x
-420 each), their faces for the message window (face01.png Aki, face02.png Ren: the same three
+530 each), their faces for the message window (face01.png Aki, face02.png Ren: the same three
 expressions, 64 x 64 cells) and the buttons of the story's row (ui_buttons.png: seven plain
 buttons above, the same lit below, 84 x 30 each; the script prints their words), and the town
 map (map.png, its hit map maphit.png, the pins mapmark.png, the portraits of the three met
-there: mppos004.png Aki, mppos009.png Ren, mppos012.png old Mr. Sato).
+there: mppos004.png Aki, mppos009.png Ren by the river, mppos012.png Ren on the hill, and
+mppos999.png, the empty one).
 The pictures are checked in; run it again after a change:
     python3 demo/media/story_pictures.py demo/game/Graph
 Only the standard library: the same script gives the same files."""
@@ -82,7 +83,8 @@ def station():
     # The station's name board, and a lamp already lit.
     c.rect(470, 250, 650, 300, (0x3C, 0x30, 0x2C))
     c.rect(474, 254, 646, 296, (0xF4, 0xF0, 0xE6))
-    c.rect(490, 272, 630, 278, (0x30, 0x40, 0x5A))
+    # Its name is printed on by the story (scene.gks), in the story's own type.
+    c.rect(490, 293, 630, 295, (0x30, 0x40, 0x5A))
     for x in (500, 614):
         c.rect(x, 300, x + 6, 470, (0x3C, 0x30, 0x2C))
     c.rect(716, 210, 724, 470, (0x3C, 0x34, 0x34))
@@ -190,8 +192,8 @@ def hill():
         x, y = rnd.next(800), rnd.next(380)
         c.put(x, y, (0xFF, 0xFF, 0xF0), 0.3 + rnd.next(70) / 100)
     glow(c, 640, 110, 90, (0xE0, 0xE8, 0xFF), 0.4)
+    # The same full moon as over the river that night.
     c.ellipse(640, 110, 30, 30, (0xF8, 0xF4, 0xE0))
-    c.ellipse(652, 104, 26, 26, (0x1A, 0x22, 0x48))
     # The town far below: rows of small lights, and the river's lanterns as a warm line.
     vgradient(c, 0, 380, 800, 470, (0x14, 0x18, 0x2C), (0x0C, 0x10, 0x1C))
     for _ in range(160):
@@ -275,18 +277,22 @@ def draw_person(f, who, expr):
         # Long hair behind, a pink summer kimono with a red sash.
         f.poly([(52, 110), (168, 110), (186, 300), (34, 300)], LINE)
         f.poly([(55, 112), (165, 112), (182, 296), (38, 296)], hair)
-        f.poly([(60, 220), (160, 220), (188, 420), (32, 420)], LINE)
-        f.poly([(62, 222), (158, 222), (185, 420), (35, 420)], (0xF4, 0xB4, 0xC4))
+        f.poly([(60, 220), (160, 220), (202, 530), (18, 530)], LINE)
+        f.poly([(62, 222), (158, 222), (199, 530), (21, 530)], (0xF4, 0xB4, 0xC4))
         f.poly([(110, 222), (130, 222), (98, 320), (84, 318)], (0xFF, 0xF0, 0xF0))
         f.poly([(48, 300), (172, 300), (176, 332), (44, 332)], (0xC8, 0x30, 0x3C))
-        for (x, y) in ((70, 360), (140, 380), (100, 400), (60, 250), (150, 260)):
+        for (x, y) in ((70, 360), (140, 380), (100, 400), (60, 250), (150, 260), (56, 470), (160, 500), (110, 450)):
             f.ellipse(x, y, 7, 7, (0xFF, 0xE8, 0xF0), outline=False)
     else:
         # Short hair, a white shirt under a blue festival coat.
-        f.poly([(58, 220), (162, 220), (176, 420), (44, 420)], LINE)
-        f.poly([(60, 222), (160, 222), (173, 420), (47, 420)], (0xF4, 0xF4, 0xF0))
-        f.poly([(60, 222), (96, 222), (92, 420), (47, 420)], (0x34, 0x5C, 0x9C))
-        f.poly([(124, 222), (160, 222), (173, 420), (128, 420)], (0x34, 0x5C, 0x9C))
+        # The coat, then the trousers below it down to the picture's foot.
+        f.poly([(70, 400), (150, 400), (156, 530), (64, 530)], LINE)
+        f.poly([(72, 400), (148, 400), (153, 530), (67, 530)], (0x3A, 0x3E, 0x54))
+        f.poly([(108, 430), (112, 430), (112, 530), (108, 530)], (0x2A, 0x2C, 0x3C))
+        f.poly([(58, 220), (162, 220), (178, 440), (42, 440)], LINE)
+        f.poly([(60, 222), (160, 222), (175, 440), (45, 440)], (0xF4, 0xF4, 0xF0))
+        f.poly([(60, 222), (96, 222), (92, 440), (45, 440)], (0x34, 0x5C, 0x9C))
+        f.poly([(124, 222), (160, 222), (175, 440), (128, 440)], (0x34, 0x5C, 0x9C))
         f.poly([(47, 330), (173, 330), (175, 350), (45, 350)], (0x24, 0x34, 0x5C))
     f.poly([(98, 170), (122, 170), (124, 226), (96, 226)], SKIN)
     f.ellipse(110, 120, 54, 62, SKIN)
@@ -326,10 +332,15 @@ def blit(dst, src, dx, dy):
             dst.px[(dy + y) * dst.w + dx + x] = list(src.px[y * src.w + x])
 
 
+# The standing pictures stand at y 70 and reach the screen's foot (600), so that no cut shows
+# while the message panel is hidden.
+FIGURE_H = 530
+
+
 def stand(who):
-    sheet = Sprite(660, 420)
+    sheet = Sprite(660, FIGURE_H)
     for e in range(3):
-        cell = Sprite(220, 420)
+        cell = Sprite(220, FIGURE_H)
         draw_person(Figure(cell, 0, 0, 1.0), who, e)
         blit(sheet, cell, 220 * e, 0)
     return sheet
@@ -340,7 +351,9 @@ def faces(who):
     sheet = Sprite(320, 64)
     for e in range(3):
         cell = Sprite(64, 64)
-        draw_person(Figure(cell, 32 - 110 * 0.42, 34 - 120 * 0.42, 0.42), who, e)
+        # Aki a little to the left, so that her ribbon stays inside the cell.
+        shift = 4 if who == "aki" else 0
+        draw_person(Figure(cell, 32 - shift - 110 * 0.42, 34 - 120 * 0.42, 0.42), who, e)
         blit(sheet, cell, 64 * e, 0)
     return sheet
 
@@ -448,7 +461,9 @@ def main():
         "face02": lambda: faces("ren"), "ui_buttons": buttons, "map": town_map, "maphit": map_hits,
         "mapmark": map_pins, "mppos004": lambda: portrait(AKI_PIN, (0x7A, 0x48, 0x2C), True),
         "mppos009": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
-        "mppos012": lambda: portrait(SATO_PIN, (0xC8, 0xC8, 0xC8), False),
+        "mppos012": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
+        # The map's empty portrait, shown while the pointer is on no one.
+        "mppos999": lambda: Sprite(4, 4),
     }
     only = sys.argv[2:]
     for name, make in pictures.items():

@@ -20,14 +20,14 @@ testkit::GameRun playStory(const std::string& input, int pass) {
     return testkit::play(out / "game", {.frames = pass, .input = input, .scratch = out.path()});
 }
 
-// A first play through to the river's ending and back to the title, then New game: every
-// page up to the choice has been read.
+// A first play through to the river's ending, past the credits and back to the title, then
+// New game: every page up to the choice has been read.
 std::string readOnceThenNewGame() {
     std::string in = testkit::keyPress(5, kReturn);
     for (int p = 20; p <= 340; p += 12) in += testkit::keyPress(p, kReturn);
     in += testkit::keyPress(350, "0xD0") + testkit::keyPress(360, kReturn);
-    for (int p = 375; p <= 450; p += 12) in += testkit::keyPress(p, kReturn);
-    return in + testkit::keyPress(462, kReturn);
+    for (int p = 375; p <= 462; p += 12) in += testkit::keyPress(p, kReturn);
+    return in + testkit::keyPress(474, kReturn);
 }
 
 TEST(StoryModes, AutoTurnsThePagesByItself) {
@@ -53,6 +53,32 @@ TEST(StoryModes, AutoTurnsThePagesByItself) {
     }
 }
 
+// While auto mode or a skip runs, its sign shows at the top right ("Auto" on amber, "Skip"
+// on green); without either, neither shows.
+TEST(StoryModes, TheRunningModeShowsItsSign) {
+    const std::string toPage1 = testkit::keyPress(5, kReturn);
+    const struct {
+        const char* how;
+        std::string input;
+        int pass;
+        bool autoSign, skipSign;
+    } cases[] = {
+        {"nothing", toPage1, 60, false, false},
+        {"D", toPage1 + testkit::keyPress(30, "0x20"), 60, true, false},
+        {"Ctrl held, second play", readOnceThenNewGame() + "492 key down 0x1D\n", 512, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        testkit::TempDir out;
+        testkit::demoCopy(out, "story");
+        const auto r =
+            testkit::play(out / "game", {.frames = c.pass, .input = c.input, .frame = true, .scratch = out.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.count(0xF0D8A8, 680, 16, 780, 42) > 500, c.autoSign);
+        EXPECT_EQ(r.count(0xB8CC90, 680, 16, 780, 42) > 500, c.skipSign);
+    }
+}
+
 TEST(StoryModes, SkipRunsThroughReadPagesAndStopsAtANewOne) {
     const std::string second = readOnceThenNewGame();
     const struct {
@@ -65,15 +91,15 @@ TEST(StoryModes, SkipRunsThroughReadPagesAndStopsAtANewOne) {
         {"the Skip button, first play",
          testkit::keyPress(5, kReturn) + testkit::pointer(20, 522, 29) + testkit::click(25), 300, 2},
         // On a second play it runs up to the choice, the first thing not passed by itself.
-        {"the Skip button, second play", second + testkit::pointer(470, 522, 29) + testkit::click(480), 560, 13},
-        {"Ctrl held, second play", second + "480 key down 0x1D\n", 560, 13},
+        {"the Skip button, second play", second + testkit::pointer(482, 522, 29) + testkit::click(492), 572, 13},
+        {"Ctrl held, second play", second + "492 key down 0x1D\n", 572, 13},
         // Ctrl let go at the choice, the hill taken (never read before): the skip stops on its
         // first page instead of running on to the ending and the title.
         {"Ctrl let go at the choice, second play",
-         second + "480 key down 0x1D\n560 key up 0x1D\n" + testkit::keyPress(570, "0xD0") +
-             testkit::keyPress(576, "0xD0") + testkit::keyPress(590, kReturn),
-         640, 14},
-        {"no skip, second play", second, 560, 1},
+         second + "492 key down 0x1D\n572 key up 0x1D\n" + testkit::keyPress(582, "0xD0") +
+             testkit::keyPress(588, "0xD0") + testkit::keyPress(602, kReturn),
+         652, 14},
+        {"no skip, second play", second, 572, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

@@ -81,7 +81,7 @@ TEST(StoryWalkthrough, WithTheKeyboardToTheRiver) {
                                  {356, "k06_first_option_lit", 13, 0, 1, 12, 3},
                                  {400, "k07_lanterns", 15, 0, 1, 12, 5},
                                  {445, "k08_ending_river", 16, 1, 1, 7, 5},
-                                 {458, "k09_title_one_ending_seen", 16, 1, 0},
+                                 {470, "k09_title_one_ending_seen", 16, 1, 0},
                              });
 }
 
@@ -98,11 +98,26 @@ TEST(StoryWalkthrough, AsksForNothingItLacks) {
     testkit::expectNothingMissing("story", {keyboardRun(), mouseRun()}, 470);
 }
 
+// After the ending, "The End" and the credits cover the screen until a key or click, or ten
+// seconds, and then the title shows.
+TEST(StoryWalkthrough, TheCreditsFollowTheEnding) {
+    const std::string in = keyboardRun(450);
+    testkit::TempDir shown, gone;
+    const auto credits = playTo(in, 480, shown);
+    ASSERT_EQ(credits.status, 0) << credits.output;
+    testkit::expectProgress(credits, 16, 1, 1, 7);
+    EXPECT_GT(credits.count(0x141A2C, 0, 60, 800, 600), 300000) << "the credits do not cover the screen";
+    testkit::expectGolden(credits.frame, credits.png, kGoldens / "k11_credits.png");
+    const auto title = playTo(in, 1100, gone);
+    ASSERT_EQ(title.status, 0) << title.output;
+    testkit::expectProgress(title, 16, 1, 0, 0);
+}
+
 // The choice is remembered across plays: a second play after the river's ending shows its
 // option in red (the text colour of a choice taken before) and the other one in dark ink.
 TEST(StoryWalkthrough, TheChoiceTakenBeforeShowsInRed) {
-    std::string in = keyboardRun(450);
-    for (int p = 462; p <= 800; p += 12) in += testkit::keyPress(p, kReturn);
+    std::string in = keyboardRun(462);
+    for (int p = 474; p <= 800; p += 12) in += testkit::keyPress(p, kReturn);
     testkit::TempDir out;
     const auto r = playTo(in, 800, out);
     ASSERT_EQ(r.status, 0) << r.output;
