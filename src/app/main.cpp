@@ -22,7 +22,9 @@
 #include "engine/main_loop.h"
 #include "platform/files/replace_file.h"
 #include "platform/system/instance_lock.h"
+#include "script/runner.h"
 #include "script/variables.h"
+#include "common/cp932.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
             return kStatusWindowFailed;
         }
         host::install(std::move(h));
+        opt.passBound = 0;
     }
     const int64_t maxPasses = args.frames;
     opt.beforePass = [&](int64_t pass) {
@@ -191,6 +194,10 @@ int main(int argc, char** argv) {
     if (code == kExitGameStartFailed)
         std::fprintf(stderr, "gsx: the game could not start: %s\n", SYSgameStartFailure());
     if (code == kExitAnotherInstance) std::fputs("gsx: another instance is running\n", stderr);
+    if (code == kExitRunaway)
+        std::fprintf(stderr, "gsx: %s: the script never waits: `%s` ran the work of %lld frames in one pass\n",
+                     gScrRunaway.where.c_str(), gsx::cp932ToUtf8(gScrRunaway.statement).c_str(),
+                     static_cast<long long>(kScrRunawayFrames));
     if (code == kExitEnvironmentFailed) {
         std::error_code ec;
         std::fprintf(stderr,

@@ -19,6 +19,7 @@
 #include "platform/system/step_trace.h"
 #include "save/progress_state.h"
 #include "save/save_room.h"
+#include "script/runner.h"
 #include "script/variables.h"
 #include "text/text_services.h"
 
@@ -90,6 +91,11 @@ int32_t WinMain(const LaunchOptions& options) {
     if (!SYSgameStart()) return finish(kExitGameStartFailed);
     gGameStarted = 1;
     gEngineRunning = 1;
+    if (options.passBound > 0) {
+        gScrPassBudget = 0;
+        gScrPassTimeMs = -1;
+        gScrRunawayBound = options.passBound;
+    }
     gPaceLastTick = SYStimerNow(gFrameTimer);
 
     int64_t pass = 0;
@@ -139,5 +145,5 @@ int32_t WinMain(const LaunchOptions& options) {
     }
     host::display().destroy();
     SYStimerExit(gFrameTimer);
-    return finish(kExitNormal);
+    return finish(gQuitCode ? gQuitCode : kExitNormal);
 }

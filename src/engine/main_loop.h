@@ -13,7 +13,12 @@ enum : int32_t {
     kExitWindowFailed = 0xE812,
     kExitGameStartFailed = 0xE813,
     kExitNormal = 0x6820,
+    // A pass that met the runaway bound ended the run (a run without a player).
+    kExitRunaway = 0x6830,
 };
+
+// A thousand frames' work of the busiest honest pass (kScrRunawayBoundDefault).
+inline constexpr int64_t kRunawayBound = int64_t(50000000) * 1000;
 
 struct LaunchOptions {
     std::string gameFolder;
@@ -28,6 +33,9 @@ struct LaunchOptions {
     // A run without a window (headless) has no position of its own to remember: the global
     // save keeps the one it held.
     bool rememberWindowPosition = true;
+    // A run nobody watches (headless): a pass is never cut, and one whose counted work reaches
+    // this bound ends the run with kExitRunaway. 0 (a window): a player ends such a pass.
+    int64_t passBound = kRunawayBound;
 };
 
 int32_t WinMain(const LaunchOptions& options);

@@ -44,6 +44,8 @@ bool SCRreplayGuarded() { return (gScriptModeFlags & kModeReplay) && gCurTask !=
 int32_t gScrPassBudget = kScrPassBudgetDefault;
 int32_t gScrPassTimeMs = kScrPassTimeMsDefault;
 int32_t gScrPassCut = 0;
+int64_t gScrRunawayBound = 0;
+ScrRunaway gScrRunaway;
 
 namespace {
 
@@ -53,14 +55,24 @@ double gPassDeadlineMs = 0;
 // The frame's work so far, over all its tasks: commands, and what their handlers charged.
 int64_t gPassUsed = 0;
 
+// The next chunk of the frame's work: up to the cut's budget when there is one (a task that
+// starts after it has gone still gets one chunk, so each goes on a little), else a plain
+// chunk; never past the runaway bound.
+int32_t nextChunk() {
+    int64_t c = kScrClockEvery;
+    if (gScrPassBudget > 0)
+        c = gPassUsed < gScrPassBudget ? std::min<int64_t>(c, gScrPassBudget - gPassUsed)
+                                       : std::min<int64_t>(c, gScrPassBudget);
+    if (gScrRunawayBound > 0) c = std::clamp<int64_t>(gScrRunawayBound - gPassUsed, 1, c);
+    return int32_t(c);
+}
+
 // A chunk of the frame's work: the loop counts it down by one a command and by what each
 // handler charged, and where a wait could stand with the chunk run out (left of it 0 or
-// below), refill() gives the next chunk, or 0 when the pass ends there. A task that starts
-// after the frame's budget has gone still gets one chunk, so each goes on a little. The count
-// stays in the loop's register: it is passed by value.
+// below), refill() gives the next chunk, or 0 when the pass ends there. The count stays in
+// the loop's register: it is passed by value.
 struct PassMeter {
-    int32_t chunk = gPassUsed < gScrPassBudget ? int32_t(std::min<int64_t>(kScrClockEvery, gScrPassBudget - gPassUsed))
-                                               : std::min(gScrPassBudget, kScrClockEvery);
+    int32_t chunk = nextChunk();
     bool byTime = false;
     int32_t refill(int32_t left);
     // The rest of the chunk taken as done, so that the next refill reads the clock.
@@ -72,12 +84,13 @@ struct PassMeter {
 
 int32_t PassMeter::refill(int32_t left) {
     gPassUsed += int64_t(chunk) - left;
-    if (gPassUsed >= gScrPassBudget) return 0;
+    if (gScrRunawayBound > 0 && gPassUsed >= gScrRunawayBound) return 0;
+    if (gScrPassBudget > 0 && gPassUsed >= gScrPassBudget) return 0;
     if (gPassTimed && host::clock().nowMs() >= gPassDeadlineMs) {
         byTime = true;
         return 0;
     }
-    chunk = int32_t(std::min<int64_t>(kScrClockEvery, int64_t(gScrPassBudget) - gPassUsed));
+    chunk = nextChunk();
     return chunk;
 }
 
@@ -97,12 +110,24 @@ uint32_t endOfModule() {
     return kVmStopped;
 }
 
-// A task that ran its whole budget or time without waiting stops here for this frame, as a
-// wait would, so the window goes on; it resumes at ip next frame.
-void cutPass(int32_t ip, const PassMeter& meter) {
-    gScrPassCut = 1;
+// The pass ends where the meter ran out, at ip (the command at `from` took the task there).
+// At the runaway bound the run ends: the task stops with an abort, naming the command it
+// looped on. Otherwise the task stops here for this frame, as a wait would, so the window
+// goes on; it resumes at ip next frame. Returns the task's flags.
+uint32_t cutPass(int32_t ip, int32_t from, const PassMeter& meter) {
     const ScriptSlot* s = SCRslot(gCurModuleSlot);
     const std::string module = s ? s->path : std::string();
+    if (gScrRunawayBound > 0 && gPassUsed >= gScrRunawayBound) {
+        gScrRunaway.met = true;
+        gScrRunaway.work = gPassUsed;
+        gScrRunaway.where = SCRplaceOf(gCurModuleSlot, from, &gScrRunaway.statement);
+        const work::Uncounted reporting;
+        SYSdebugOut("Script Loop Error:no wait in the work of %lld frames; the run ends.\n[%s] [%s]\n",
+                    static_cast<long long>(kScrRunawayFrames), gScrRunaway.where.c_str(),
+                    gScrRunaway.statement.c_str());
+        return kVmAbort;
+    }
+    gScrPassCut = 1;
     const std::string label(s ? SCRlabelAt(*s, ip) : std::string_view());
     if (meter.byTime)
         SYSdebugOut(
@@ -111,6 +136,7 @@ void cutPass(int32_t ip, const PassMeter& meter) {
     else
         SYSdebugOut("Script Loop Error:no wait in the work of %d commands; the task goes on next frame.\n[%s] [%s]\n",
                     int(gScrPassBudget), module.c_str(), label.c_str());
+    return kVmYield;
 }
 
 // A module name as a task record's 32-byte field holds it, padded with zeros.
@@ -183,7 +209,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         };
         int32_t d = gArgStack.depth;
         // A jump resolved in the loop, taken; true when the pass is cut at its target.
-        const auto jumpCuts = [&](int32_t target) {
+        const auto jumpCuts = [&](int32_t target, int32_t from) {
             jumpWithin(target);
             ip = target;
             if (left > 0) return false;
@@ -192,8 +218,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 return false;
             }
             gArgStack.depth = d;
-            cutPass(ip, meter);
-            flags = kVmYield;
+            flags = cutPass(ip, from, meter);
             return true;
         };
         const int32_t* const fusedAt = slot->decoded.fusedAt.data();
@@ -248,7 +273,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                         // The If takes what its statement pushed; its statement end does not run.
                         if (f.statements > 1) d = 0;
                         left -= f.commands - 1;
-                        if (left <= 0 && jumpCuts(site->target)) return ip;
+                        if (left <= 0 && jumpCuts(site->target, f.ifAt)) return ip;
                         ip = jumpedTo = site->target;
                         fi = fusedAt[ip];
                     } while (fi >= 0);
@@ -336,7 +361,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                                 d += op.count;
                                 goto viaHandler;
                             }
-                            if (jumpCuts(site->target)) return ip;
+                            if (jumpCuts(site->target, at)) return ip;
                             continue;
                         }
                         default: break;
@@ -363,7 +388,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                         if (site && site->nameOffset == label.value) {
                             --d;
                             --left;
-                            if (jumpCuts(site->target)) return ip;
+                            if (jumpCuts(site->target, ifAt)) return ip;
                             continue;
                         }
                     }
@@ -434,8 +459,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                     left = more;
                     break;
                 }
-                cutPass(ip, meter);
-                flags = kVmYield;
+                flags = cutPass(ip, at, meter);
                 return ip;
             }
             break;
@@ -445,6 +469,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
 
 int32_t SCRrunTasks() {
     gScrPassCut = 0;
+    gScrRunaway = {};
     gPassUsed = 0;
     gPassTimed = gScrPassTimeMs >= 0 && host::installed() && !host::clock().isVirtual();
     if (gPassTimed) gPassDeadlineMs = host::clock().nowMs() + gScrPassTimeMs;
@@ -501,6 +526,8 @@ void SCRrunnerInit() {
     gScrPassBudget = kScrPassBudgetDefault;
     gScrPassTimeMs = kScrPassTimeMsDefault;
     gScrPassCut = 0;
+    gScrRunawayBound = 0;
+    gScrRunaway = {};
     gArgStack.depth = 0;
     gArgs = &gArgStack;
     gArgStrings = {};

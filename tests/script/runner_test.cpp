@@ -442,6 +442,69 @@ TEST_F(Runner, RepeatedStatementsRunAgainAtOnceAndNeverUnderflow) {
     EXPECT_EQ(var(2), 1);
 }
 
+// A pass that never waits is never cut when there is a bound: it runs on until its work, over
+// all the frame's tasks, meets the bound; the task stops with an abort (the run ends), naming
+// the file, line and statement it looped on, and a second run stops at the same turn.
+TEST_F(Runner, APassThatNeverWaitsRunsOnToTheBoundAndNamesTheStatementItLoopsOn) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int line;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"a jump", "@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n", 5, "Jump \"spin\""},
+        {"an If", "@1 = 0\n:spin\n@1 = @1 + 1\nIf @1 > 0 \"spin\"\n", 5, "If @1 > 0 \"spin\""},
+        {"a command run by its handler", "@1 = 0\n:spin\n@1 = @1 + 1\nMdlLoad 1, 2\nJump \"spin\"\n", 6,
+         "Jump \"spin\""},
+        {"a character's task", std::string("CAnime 3 \"spin\"\n") + kIdle + ":spin\n@1 = @1 + 1\nJump \"spin\"\n", 8,
+         "Jump \"spin\""},
+    };
+    constexpr int64_t kBound = 3 * 1000 * 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(c.body);
+        int32_t turns = -1;
+        for (int run = 0; run < 2; ++run) {
+            SCRvmExit();
+            SCRvmInit();
+            SCRbindHandler("CAnime", stubCAnime);
+            loaded = false;
+            gVarTable.fill(0);
+            gScrPassBudget = 0;
+            gScrPassTimeMs = -1;
+            gScrRunawayBound = kBound;
+            EXPECT_EQ(frames(1), 1);
+            EXPECT_TRUE(ended);
+            EXPECT_TRUE(gScrRunaway.met);
+            EXPECT_FALSE(gScrPassCut);
+            EXPECT_GE(gScrRunaway.work, kBound);
+            EXPECT_LT(gScrRunaway.work, kBound + 2 * int64_t(work::kCommand) + 64);
+            EXPECT_EQ(gScrRunaway.where, name + ":" + std::to_string(c.line));
+            EXPECT_EQ(gScrRunaway.statement, c.statement);
+            // The loop ran on through the whole bound in its one pass.
+            EXPECT_GT(var(1), int32_t(kBound / (8 + 2 * int64_t(work::kCommand))));
+            if (run == 1) {
+                EXPECT_EQ(var(1), turns);
+            }
+            turns = var(1);
+        }
+    }
+    gScrRunawayBound = 0;
+}
+
+// Without a bound and without a cut the same loops run on: a long but finite pass ends by itself.
+TEST_F(Runner, WithNeitherCutNorBoundALongPassRunsToItsEnd) {
+    script(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 3000000 \"loop\"\n@2 = 1\n") + kIdle);
+    gScrPassBudget = 0;
+    gScrPassTimeMs = -1;
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(gScrPassCut);
+    EXPECT_FALSE(gScrRunaway.met);
+    EXPECT_EQ(var(1), 3000000);
+    EXPECT_EQ(var(2), 1);
+}
+
 int gForever = 0;
 void stubRepeatForever(ArgCursor&) {
     ++gForever;
