@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/exit_status.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "host/png_write.h"
+#include "host/apart/window_apart.h"
 #include "host/sdl/sdl_host.h"
 #include "launcher/bundled.h"
 #include "launcher/folder_browser.h"
@@ -22,11 +24,16 @@
 #include "engine/main_loop.h"
 #include "platform/files/replace_file.h"
 #include "platform/system/instance_lock.h"
+#include "save/global_save.h"
+#include "script/pass_watch.h"
 #include "script/runner.h"
 #include "script/variables.h"
 #include "common/cp932.h"
 
 namespace {
+
+// How long the not-answering box waits for the runner to say where it is.
+constexpr int kWhereWaitMs = 200;
 
 struct Args {
     std::string gameFolder;
@@ -103,6 +110,15 @@ std::string programFolder() {
     _exit(kStatusWindowFailed);
 }
 
+// The player ended a game that does not answer (or a stop signal came that it did not take):
+// only what its last whole frame left waiting is written, and the process ends at once.
+[[noreturn]] void endAbruptly() {
+    SAVwriteWaiting();
+    SYSreleaseInstanceLock();
+    std::fflush(stderr);
+    _exit(kStatusNormal);
+}
+
 // Empty when written, else why not.
 std::string dumpVars(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -129,6 +145,7 @@ int main(int argc, char** argv) {
     LaunchOptions opt;
     opt.gameFolder = args.gameFolder;
     host::HeadlessHost* headless = nullptr;
+    host::ApartWindow* window = nullptr;
     if (args.headless) {
         auto h = host::makeHeadlessHost();
         headless = h.get();
@@ -163,18 +180,40 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "gsx: cannot open the display: %s\n", err.c_str());
             return kStatusWindowFailed;
         }
-        host::install(std::move(h));
+        // A game's window is served apart from its passes, on this thread; the launcher's is
+        // its own loop's.
+        if (launcherMode) host::install(std::move(h));
+        else host::install(host::splitWindow(std::move(h), window));
         opt.passBound = 0;
     }
     const int64_t maxPasses = args.frames;
     opt.beforePass = [&](int64_t pass) {
         if (maxPasses >= 0 && pass > maxPasses) return false;
         if (headless) headless->scripted->beginPass(pass);
+        if (window) window->passBegins();
         return true;
     };
+    if (window) {
+        opt.afterPass = [window] {
+            SAVtakeWaiting();
+            window->passEnds();
+        };
+        window->setHooks(
+            {.endNow = endAbruptly, .wherePass = [] { return gsx::cp932ToUtf8(SCRwherePass(kWhereWaitMs)); }});
+    }
 
     int status = kStatusNormal;
-    const int32_t code = launcherMode ? kExitNormal : WinMain(opt);
+    int32_t code = kExitNormal;
+    if (window) {
+        std::thread game([&] {
+            code = WinMain(opt);
+            window->gameEnded();
+        });
+        window->serve();
+        game.join();
+    } else if (!launcherMode) {
+        code = WinMain(opt);
+    }
     if (launcherMode) {
         launcher::RunOptions lo;
         lo.program = programPath();

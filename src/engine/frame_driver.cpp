@@ -183,9 +183,6 @@ int32_t SYSrunFrames(int32_t frames) {
             gPresentRequest = 0;
             break;
         }
-        // A script that never waits gets one logic frame per pass, so the window's events
-        // are read between its passes.
-        if (gScrPassCut) break;
     }
     gLogicMs = SYStimerNow(timer) - t0;
     if (!gEngineRunning) {

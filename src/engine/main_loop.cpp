@@ -91,11 +91,8 @@ int32_t WinMain(const LaunchOptions& options) {
     if (!SYSgameStart()) return finish(kExitGameStartFailed);
     gGameStarted = 1;
     gEngineRunning = 1;
-    if (options.passBound > 0) {
-        gScrPassBudget = 0;
-        gScrPassTimeMs = -1;
-        gScrRunawayBound = options.passBound;
-    }
+    static_assert(kRunawayBound == kScrRunawayBoundDefault);
+    gScrRunawayBound = options.passBound;
     gPaceLastTick = SYStimerNow(gFrameTimer);
 
     int64_t pass = 0;
@@ -142,6 +139,7 @@ int32_t WinMain(const LaunchOptions& options) {
             if (gQuitPosted) break;
         }
         SYSrunFrames(d.frames);
+        if (options.afterPass) options.afterPass();
     }
     host::display().destroy();
     SYStimerExit(gFrameTimer);

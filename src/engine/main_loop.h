@@ -26,7 +26,10 @@ struct LaunchOptions {
     std::string lockName = "BRELLAN_GAMES_CLASS";
     // Called at the start of each pass of the frame driver with the pass number (from 1);
     // returning false ends the game as the window's destruction would.
+    // Called too at each turn of a message box the game shows (the game is answering then).
     std::function<bool(int64_t pass)> beforePass;
+    // Called after each pass of the frame driver.
+    std::function<void()> afterPass;
     // Take every waiting event before each pass instead of one per turn (scripted input,
     // where an event is meant for one exact pass).
     bool drainEventsBeforePass = false;

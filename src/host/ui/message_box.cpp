@@ -31,7 +31,9 @@ std::optional<int32_t> boxEscapeAnswer(Buttons buttons) {
 int32_t boxCloseAnswer(Buttons buttons) { return boxEscapeAnswer(buttons).value_or(0); }
 
 MessageBox::MessageBox(BoxContent content, Fonts* fonts)
-    : content_(std::move(content)), font_(fonts, kTextHeight), list_(boxButtons(content_.buttons)) {}
+    : content_(std::move(content)),
+      font_(fonts, kTextHeight),
+      list_(content_.own.empty() ? boxButtons(content_.buttons) : content_.own) {}
 
 void MessageBox::layout(int32_t pageWidth, int32_t pageHeight) {
     const int32_t iconArea = content_.icon == Icon::None ? 0 : kIconSize + kPad;
