@@ -107,7 +107,8 @@ public:
                 frameWhole_ = true;
             }
             std::vector<Rect> list(rects.begin(), rects.end());
-            if (list.empty() || frameWhole_) {
+            if (list.empty() || frameWhole_ || frameStale_) {
+                frameStale_ = false;
                 frameWhole_ = true;
                 frameRects_.clear();
                 list.clear();
@@ -167,6 +168,7 @@ private:
     int32_t frameW_ = 0, frameH_ = 0;
     std::vector<Rect> frameRects_;
     bool frameWhole_ = true, frameFresh_ = false;
+    bool frameStale_ = false;  // frame_ went to the window whole: it no longer holds the picture
 
     // The window's thread only: the frame it shows.
     std::vector<uint8_t> shown_;
@@ -199,9 +201,15 @@ void Server::takeFrame() {
         std::lock_guard lock(m_);
         if (!frameFresh_) return;
         shownW_ = frameW_, shownH_ = frameH_;
-        if (frameWhole_) rects.clear();
-        else rects = frameRects_;
-        copyRects(shown_, frame_, shownW_, shownH_, rects);
+        if (frameWhole_) {
+            // A whole frame is taken as it is; the hand-over's next frame is then made whole.
+            rects.clear();
+            shown_.swap(frame_);
+            frameStale_ = true;
+        } else {
+            rects = frameRects_;
+            copyRects(shown_, frame_, shownW_, shownH_, rects);
+        }
         frameRects_.clear();
         frameWhole_ = false;
         frameFresh_ = false;
