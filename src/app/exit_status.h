@@ -13,6 +13,7 @@ enum : int {
     kStatusGameStartFailed = 6,
     kStatusDumpFailed = 7,
     kStatusLockUnusable = 8,
+    kStatusScriptRunaway = 9,
     kStatusOther = 1,
 };
 
@@ -24,6 +25,7 @@ inline int exitStatusFor(int32_t code) {
         case kExitEnvironmentFailed: return kStatusEnvironmentFailed;
         case kExitWindowFailed: return kStatusWindowFailed;
         case kExitGameStartFailed: return kStatusGameStartFailed;
+        case kExitRunaway: return kStatusScriptRunaway;
         default: return kStatusOther;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/exit_status.h"
@@ -14,6 +15,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "host/png_write.h"
+#include "host/apart/window_apart.h"
 #include "host/sdl/sdl_host.h"
 #include "launcher/bundled.h"
 #include "launcher/folder_browser.h"
@@ -25,9 +27,16 @@
 #include "platform/files/game_home.h"
 #include "platform/files/replace_file.h"
 #include "platform/system/instance_lock.h"
+#include "save/global_save.h"
+#include "script/pass_watch.h"
+#include "script/runner.h"
 #include "script/variables.h"
+#include "common/cp932.h"
 
 namespace {
+
+// How long the not-answering box waits for the runner to say where it is.
+constexpr int kWhereWaitMs = 200;
 
 struct Args {
     std::string gameFolder;
@@ -109,6 +118,15 @@ std::string programFolder() {
     _exit(kStatusWindowFailed);
 }
 
+// The player ended a game that does not answer (or a stop signal came that it did not take):
+// only what its last whole frame left waiting is written, and the process ends at once.
+[[noreturn]] void endAbruptly() {
+    SAVwriteWaiting();
+    SYSreleaseInstanceLock();
+    std::fflush(stderr);
+    _exit(kStatusNormal);
+}
+
 // Empty when written, else why not.
 std::string dumpVars(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -164,6 +182,7 @@ int main(int argc, char** argv) {
     LaunchOptions opt;
     opt.gameFolder = args.gameFolder;
     host::HeadlessHost* headless = nullptr;
+    host::ApartWindow* window = nullptr;
     if (args.headless) {
         auto h = host::makeHeadlessHost();
         headless = h.get();
@@ -198,17 +217,40 @@ int main(int argc, char** argv) {
             say(stderr, gsx::trFill("gsx: cannot open the display: %s\n", {err}));
             return kStatusWindowFailed;
         }
-        host::install(std::move(h));
+        // A game's window is served apart from its passes, on this thread; the launcher's is
+        // its own loop's.
+        if (launcherMode) host::install(std::move(h));
+        else host::install(host::splitWindow(std::move(h), window));
+        opt.passBound = 0;
     }
     const int64_t maxPasses = args.frames;
     opt.beforePass = [&](int64_t pass) {
         if (maxPasses >= 0 && pass > maxPasses) return false;
         if (headless) headless->scripted->beginPass(pass);
+        if (window) window->passBegins();
         return true;
     };
+    if (window) {
+        opt.afterPass = [window] {
+            SAVtakeWaiting();
+            window->passEnds();
+        };
+        window->setHooks(
+            {.endNow = endAbruptly, .wherePass = [] { return gsx::cp932ToUtf8(SCRwherePass(kWhereWaitMs)); }});
+    }
 
     int status = kStatusNormal;
-    const int32_t code = launcherMode ? kExitNormal : WinMain(opt);
+    int32_t code = kExitNormal;
+    if (window) {
+        std::thread game([&] {
+            code = WinMain(opt);
+            window->gameEnded();
+        });
+        window->serve();
+        game.join();
+    } else if (!launcherMode) {
+        code = WinMain(opt);
+    }
     if (launcherMode) {
         lo.program = programPath();
         if (headless) lo.gameArgs = {"--headless"};
@@ -227,6 +269,10 @@ int main(int argc, char** argv) {
     if (code == kExitGameStartFailed)
         say(stderr, gsx::trFill("gsx: the game could not start: %s\n", {gsx::tr(SYSgameStartFailure())}));
     if (code == kExitAnotherInstance) say(stderr, gsx::tr("gsx: another instance is running\n"));
+    if (code == kExitRunaway)
+        say(stderr, gsx::trFill("gsx: %s: the script never waits: `%s` ran the work of %s frames in one pass\n",
+                                {gScrRunaway.where, gsx::cp932ToUtf8(gScrRunaway.statement),
+                                 std::to_string(kScrRunawayFrames)}));
     if (code == kExitEnvironmentFailed) {
         std::error_code ec;
         say(stderr,

@@ -4,6 +4,7 @@
 #include "compositor/blt.h"
 #include "graphics/draw_mode_table.h"
 #include "engine/ex_menus.h"
+#include "engine/main_loop.h"
 #include "engine/window.h"
 #include "graphics/frame_services.h"
 #include "host/host.h"
@@ -161,6 +162,13 @@ int32_t SYSrunFrames(int32_t frames) {
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");
             if (SCRrunTasks()) {
+                if (gScrRunaway.met) {
+                    // A pass that never ends: the run ends where it stands, with no shutdown
+                    // writes from the middle of the pass.
+                    SYSabruptEnd(kExitRunaway);
+                    SYStimerExit(timer);
+                    return 1;
+                }
                 gShuttingDown = 1;
                 SYSdestroyWindow();
                 SYStimerExit(timer);
@@ -179,9 +187,6 @@ int32_t SYSrunFrames(int32_t frames) {
             gPresentRequest = 0;
             break;
         }
-        // A script that never waits gets one logic frame per pass, so the window's events
-        // are read between its passes.
-        if (gScrPassCut) break;
     }
     gLogicMs = SYStimerNow(timer) - t0;
     if (!gEngineRunning) {
@@ -214,12 +219,13 @@ int32_t SYSrunFrames(int32_t frames) {
     return 0;
 }
 
-void SYSgameEnd() {
+void SYSgameEnd(bool writes) {
     // Bit 0x10000 of the hook classes also keeps the last page in the quick-save ring at exit.
-    if (SCRgetVar(kVarPageHookClasses) & 0x10000) {
+    if (writes && (SCRgetVar(kVarPageHookClasses) & 0x10000)) {
         SAVrefreshThumbnail();
         SAVpushQuickSave();
     }
+    if (!writes) gExitVoiceGroup = 0;
     if (gExitVoiceGroup != 0) {
         SYSstep("exitVoice");
         SYSplayMenuVoice(gExitVoiceGroup);

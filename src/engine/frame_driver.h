@@ -18,6 +18,7 @@ const char* SYSgameStartFailure();
 // One pass: the due logic frames, then one draw and present. 1 when the game ended or the
 // engine is not running (nothing drawn), else 0.
 int32_t SYSrunFrames(int32_t frames);
-// Takes the game down, in order; called once by the shutdown block.
-void SYSgameEnd();
+// Takes the game down, in order; called once by the shutdown block. Without writes (an
+// abrupt end) it only releases the devices: no quick save, no exit voice.
+void SYSgameEnd(bool writes = true);
 void SYSdriverInit();

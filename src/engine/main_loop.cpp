@@ -21,6 +21,7 @@
 #include "platform/system/step_trace.h"
 #include "save/progress_state.h"
 #include "save/save_room.h"
+#include "script/runner.h"
 #include "script/variables.h"
 #include "text/text_services.h"
 
@@ -82,6 +83,8 @@ int32_t WinMain(const LaunchOptions& options) {
     if (!SYSgameStart()) return finish(kExitGameStartFailed);
     gGameStarted = 1;
     gEngineRunning = 1;
+    static_assert(kRunawayBound == kScrRunawayBoundDefault);
+    gScrRunawayBound = options.passBound;
     gPaceLastTick = SYStimerNow(gFrameTimer);
 
     int64_t pass = 0;
@@ -128,8 +131,9 @@ int32_t WinMain(const LaunchOptions& options) {
             if (gQuitPosted) break;
         }
         SYSrunFrames(d.frames);
+        if (options.afterPass) options.afterPass();
     }
     host::display().destroy();
     SYStimerExit(gFrameTimer);
-    return finish(kExitNormal);
+    return finish(gQuitCode ? gQuitCode : kExitNormal);
 }

@@ -7,6 +7,7 @@
 #include "common/cp932.h"
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
+#include "engine/main_loop.h"
 #include "graphics/display_reset.h"
 #include "graphics/frame_services.h"
 #include "graphics/rebuild_log.h"
@@ -35,6 +36,7 @@ bool gCentredUnframed = false;
 }
 int32_t gModeSwitchPending = 0;
 int32_t gQuitPosted = 0;
+int32_t gQuitCode = 0;
 int32_t gRememberWindowPos = 1;
 char gSavedCursorPath[260] = {};
 int32_t gSavedMouseX = 0, gSavedMouseY = 0;
@@ -44,7 +46,10 @@ namespace {
 constexpr int32_t kKeyReturn = 0x1C;
 constexpr int32_t kKeyF4 = 0x3E;
 
-void postQuit() { gQuitPosted = 1; }
+void postQuit() {
+    if (!gQuitPosted) gQuitCode = kExitNormal;
+    gQuitPosted = 1;
+}
 
 // The shutdown block: runs once, while the game has started.
 void shutdownBlock() {
@@ -137,7 +142,7 @@ void centred(int32_t& x, int32_t& y) {
 
 void SYSwindowInit() {
     gGameStarted = gEngineRunning = gShuttingDown = gFullScreen = 0;
-    gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = 0;
+    gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = gQuitCode = 0;
     gFirstActivation = 0;
     gEverActivated = false;
     gCentredUnframed = false;
@@ -259,6 +264,17 @@ int32_t SYSresetDisplay() {
 void SYSdestroyWindow() {
     if (gGameStarted) shutdownBlock();
     postQuit();
+}
+
+void SYSabruptEnd(int32_t code) {
+    SYSstep("abruptEnd");
+    gEngineRunning = 0;
+    gShuttingDown = 1;
+    gCursorHandle = 0;
+    if (gGameStarted) SYSgameEnd(false);
+    gGameStarted = 0;
+    gQuitCode = code;
+    gQuitPosted = 1;
 }
 
 namespace {

@@ -18,8 +18,9 @@ extern int32_t gAppActive;
 extern int32_t gFirstActivation;
 // 1 from the start of a display switch or reset until its end has been handled.
 extern int32_t gModeSwitchPending;
-// Set once the window asked the main loop to end; the loop then leaves with the normal end.
+// Set once the window asked the main loop to end; the loop then leaves with gQuitCode.
 extern int32_t gQuitPosted;
+extern int32_t gQuitCode;
 // 0 when the window's position is not to be remembered (a run without a window).
 extern int32_t gRememberWindowPos;
 // The cursor file and the pointer's client position, kept across a switch.
@@ -40,6 +41,9 @@ int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y);
 void SYSwindowProc(const host::Event& e);
 // Ends the game from inside the engine: runs the shutdown block, then asks the loop to end.
 void SYSdestroyWindow();
+// Ends the run at once with the exit code: the engine stops, no shutdown block runs (nothing
+// is written from the middle of a pass), and the loop leaves.
+void SYSabruptEnd(int32_t code);
 // The close box: asks the close menu (popup menu 1) to open, or to quit when it is open.
 void SYScloseBox();
 int32_t SYSswitchToWindow();

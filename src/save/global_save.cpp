@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -132,17 +133,19 @@ void CmdIGblValSet(ArgCursor& a) {
 
 }  // namespace
 
-int32_t SAVwriteGlobal() {
-    if (!gGlobalSaveOn) return 0;
+namespace {
+
+// The global save's file as the tables hold it now, and its name; false when it cannot be made.
+bool makeGlobalFile(std::string& name, std::vector<uint8_t>& file) {
     std::array<uint8_t, 8> magic;
-    const std::string name = SAVmakeFileName(kSaveKindGlobal, &magic);
-    std::vector<uint8_t> file(kGlobalFileSize, 0);
+    name = SAVmakeFileName(kSaveKindGlobal, &magic);
+    file.assign(kGlobalFileSize, 0);
     const SaveTime t = SAVlocalTime();
     const uint16_t date[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
     for (size_t i = 0; i < 6; ++i) gsx::writeLE16(&file[2 * i], date[i]);
     std::memcpy(&file[12], magic.data(), 8);
     uint32_t len = 20;
-    if (!FPKscramble(file.data(), 28, len) || len != 28) return 0;
+    if (!FPKscramble(file.data(), 28, len) || len != 28) return false;
     putWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
     putWords(&file[kGlobalFlagsAt], gGlobalFlags.data(), gGlobalFlags.size());
     for (size_t i = 0; i < gGlobalValues.size(); ++i)
@@ -151,6 +154,37 @@ int32_t SAVwriteGlobal() {
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
         gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
     }
+    return true;
+}
+
+// What the last whole frame left waiting, for an abrupt end on another thread.
+std::mutex gWaitingLock;
+std::string gWaitingName;
+std::vector<uint8_t> gWaitingFile;
+
+}  // namespace
+
+void SAVtakeWaiting() {
+    std::string name;
+    std::vector<uint8_t> file;
+    if (!gGlobalSaveOn || !gMarksPending || !makeGlobalFile(name, file)) name.clear(), file.clear();
+    std::lock_guard lock(gWaitingLock);
+    gWaitingName = std::move(name);
+    gWaitingFile = std::move(file);
+}
+
+void SAVwriteWaiting() {
+    std::lock_guard lock(gWaitingLock);
+    if (gWaitingName.empty()) return;
+    FPKwriteSave(gWaitingName, gWaitingFile.data(), gWaitingFile.size(), true, nullptr);
+    gWaitingName.clear();
+}
+
+int32_t SAVwriteGlobal() {
+    if (!gGlobalSaveOn) return 0;
+    std::string name;
+    std::vector<uint8_t> file;
+    if (!makeGlobalFile(name, file)) return 0;
     // Whatever the outcome the next try waits its gap, so a full disk is not asked every frame.
     gLastWriteMs = nowMs();
     gMarksPending = true;

@@ -34,6 +34,11 @@ static_assert(kGlobalFlagsAt == kGlobalMarksAt + 2500 && kGlobalValuesAt == kGlo
 static_assert(kGlobalSelMemAt == kGlobalValuesAt + 1600 && kGlobalFileSize == kGlobalSelMemAt + 1600);
 
 int32_t SAVwriteGlobal();
+// Between passes: keeps what is waiting to be written (read marks not flushed yet) as the file
+// it would be. An abrupt end (the process ended at once, perhaps in the middle of a pass, from
+// another thread) writes only that, with SAVwriteWaiting.
+void SAVtakeWaiting();
+void SAVwriteWaiting();
 // Takes a whole file image into memory: nullptr when it was taken, else the reason (memory
 // unchanged).
 const char* SAVloadGlobalImage(const uint8_t* file, size_t size);

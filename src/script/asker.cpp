@@ -35,9 +35,11 @@ int32_t SCRsourceLine(std::string_view source, int32_t pos) {
     return line;
 }
 
-std::string SCRaskedAt() {
-    const ScriptSlot* s = SCRslot(gScrAsker.slot);
-    const int32_t ip = gScrAsker.ip;
+std::string SCRaskedAt() { return SCRplaceOf(gScrAsker.slot, gScrAsker.ip); }
+
+std::string SCRplaceOf(int32_t slotIndex, int32_t ip, std::string* statement) {
+    if (statement) statement->clear();
+    const ScriptSlot* s = SCRslot(slotIndex);
     if (!s || !s->inUse() || ip < 0 || ip >= s->tokenCount()) return {};
     const int32_t pos = s->image.tokens[size_t(ip)].value;
     std::string_view source(s->source.data(), s->source.size());
@@ -51,7 +53,15 @@ std::string SCRaskedAt() {
         !SCRlooksCompiled({reinterpret_cast<const uint8_t*>(read->data()), read->size()}))
         source = {read->data(), read->size()};
     gFileError = fileError;
-    if (pos >= 0 && size_t(pos) < source.size()) return s->path + ":" + std::to_string(SCRsourceLine(source, pos));
+    if (pos >= 0 && size_t(pos) < source.size()) {
+        if (statement) {
+            const size_t at = SCRskipBlanks(source, size_t(pos), kSkipSpaces | kSkipTabs | kSkipBreaks | kSkipComments);
+            size_t end = at;
+            while (end < source.size() && source[end] != '\n' && source[end] != '\r') ++end;
+            *statement = std::string(source.substr(at, end - at));
+        }
+        return s->path + ":" + std::to_string(SCRsourceLine(source, pos));
+    }
     const std::string_view label = SCRlabelAt(*s, ip);
     if (!label.empty()) return s->path + ", label " + std::string(label);
     return s->path + ", instruction " + std::to_string(ip);

@@ -18,6 +18,9 @@ extern ScrAsker gScrAsker;
 // is at hand, else "NAME.gks, label L" (the label it lies under) or "NAME.gks, instruction N"
 // before the first label; "" when no handler runs (the engine's own work).
 std::string SCRaskedAt();
+// The same for any instruction of a slot; statement, when given, gets the statement's source
+// text from its line start to the end of its line ("" without a source).
+std::string SCRplaceOf(int32_t slot, int32_t ip, std::string* statement = nullptr);
 // The label an instruction lies under ("" before the first).
 std::string_view SCRlabelAt(const ScriptSlot& s, int32_t ip);
 // The 1-based line of the statement a command's source position (its line start) stands for.

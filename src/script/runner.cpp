@@ -24,6 +24,7 @@
 #include "script/flow.h"
 #include "script/handlers.h"
 #include "script/operator_formulas.h"
+#include "script/pass_watch.h"
 #include "script/script_hooks.h"
 #include "script/slots.h"
 
@@ -41,45 +42,34 @@ int32_t gReplayCount = 0;
 
 bool SCRreplayGuarded() { return (gScriptModeFlags & kModeReplay) && gCurTask != nullptr && gCurTask == gReplayTask; }
 
-int32_t gScrPassBudget = kScrPassBudgetDefault;
-int32_t gScrPassTimeMs = kScrPassTimeMsDefault;
-int32_t gScrPassCut = 0;
+int64_t gScrRunawayBound = 0;
+ScrRunaway gScrRunaway;
 
 namespace {
 
-// Whether this frame's passes end by time too, and the clock reading where they do.
-bool gPassTimed = false;
-double gPassDeadlineMs = 0;
 // The frame's work so far, over all its tasks: commands, and what their handlers charged.
 int64_t gPassUsed = 0;
 
+// The next chunk of the frame's work, never past the runaway bound.
+int32_t nextChunk() {
+    int64_t c = kScrCountEvery;
+    if (gScrRunawayBound > 0) c = std::clamp<int64_t>(gScrRunawayBound - gPassUsed, 1, c);
+    return int32_t(c);
+}
+
 // A chunk of the frame's work: the loop counts it down by one a command and by what each
 // handler charged, and where a wait could stand with the chunk run out (left of it 0 or
-// below), refill() gives the next chunk, or 0 when the pass ends there. A task that starts
-// after the frame's budget has gone still gets one chunk, so each goes on a little. The count
-// stays in the loop's register: it is passed by value.
+// below), refill() gives the next chunk, or 0 when the work has met the bound. The count stays
+// in the loop's register: it is passed by value.
 struct PassMeter {
-    int32_t chunk = gPassUsed < gScrPassBudget ? int32_t(std::min<int64_t>(kScrClockEvery, gScrPassBudget - gPassUsed))
-                                               : std::min(gScrPassBudget, kScrClockEvery);
-    bool byTime = false;
-    int32_t refill(int32_t left);
-    // The rest of the chunk taken as done, so that the next refill reads the clock.
-    void spend(int32_t& left) {
-        chunk -= left;
-        left = 0;
+    int32_t chunk = nextChunk();
+    int32_t refill(int32_t left) {
+        gPassUsed += int64_t(chunk) - left;
+        if (gScrRunawayBound > 0 && gPassUsed >= gScrRunawayBound) return 0;
+        chunk = nextChunk();
+        return chunk;
     }
 };
-
-int32_t PassMeter::refill(int32_t left) {
-    gPassUsed += int64_t(chunk) - left;
-    if (gPassUsed >= gScrPassBudget) return 0;
-    if (gPassTimed && host::clock().nowMs() >= gPassDeadlineMs) {
-        byTime = true;
-        return 0;
-    }
-    chunk = int32_t(std::min<int64_t>(kScrClockEvery, int64_t(gScrPassBudget) - gPassUsed));
-    return chunk;
-}
 
 // What the handler just run charged beyond its command, bounded so that the count cannot wrap.
 // A command other than an operator, a jump or an If costs a call's worth besides, by what the
@@ -97,20 +87,16 @@ uint32_t endOfModule() {
     return kVmStopped;
 }
 
-// A task that ran its whole budget or time without waiting stops here for this frame, as a
-// wait would, so the window goes on; it resumes at ip next frame.
-void cutPass(int32_t ip, const PassMeter& meter) {
-    gScrPassCut = 1;
-    const ScriptSlot* s = SCRslot(gCurModuleSlot);
-    const std::string module = s ? s->path : std::string();
-    const std::string label(s ? SCRlabelAt(*s, ip) : std::string_view());
-    if (meter.byTime)
-        SYSdebugOut(
-            "Script Loop Error:no wait in %d ms (work of %lld commands); the task goes on next frame.\n[%s] [%s]\n",
-            int(gScrPassTimeMs), static_cast<long long>(gPassUsed), module.c_str(), label.c_str());
-    else
-        SYSdebugOut("Script Loop Error:no wait in the work of %d commands; the task goes on next frame.\n[%s] [%s]\n",
-                    int(gScrPassBudget), module.c_str(), label.c_str());
+// The pass's work met the runaway bound at ip (the command at `from` took the task there):
+// the run ends. The task stops with an abort, naming the command it looped on.
+uint32_t runaway(int32_t from) {
+    gScrRunaway.met = true;
+    gScrRunaway.work = gPassUsed;
+    gScrRunaway.where = SCRplaceOf(gCurModuleSlot, from, &gScrRunaway.statement);
+    const work::Uncounted reporting;
+    SYSdebugOut("Script Loop Error:no wait in the work of %lld frames; the run ends.\n[%s] [%s]\n",
+                static_cast<long long>(kScrRunawayFrames), gScrRunaway.where.c_str(), gScrRunaway.statement.c_str());
+    return kVmAbort;
 }
 
 // A module name as a task record's 32-byte field holds it, padded with zeros.
@@ -183,17 +169,17 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         };
         int32_t d = gArgStack.depth;
         // A jump resolved in the loop, taken; true when the pass is cut at its target.
-        const auto jumpCuts = [&](int32_t target) {
+        const auto jumpCuts = [&](int32_t target, int32_t from) {
             jumpWithin(target);
             ip = target;
             if (left > 0) return false;
+            if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gCurModuleSlot, from);
             if (const int32_t more = meter.refill(left)) {
                 left = more;
                 return false;
             }
             gArgStack.depth = d;
-            cutPass(ip, meter);
-            flags = kVmYield;
+            flags = runaway(from);
             return true;
         };
         const int32_t* const fusedAt = slot->decoded.fusedAt.data();
@@ -248,7 +234,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                         // The If takes what its statement pushed; its statement end does not run.
                         if (f.statements > 1) d = 0;
                         left -= f.commands - 1;
-                        if (left <= 0 && jumpCuts(site->target)) return ip;
+                        if (left <= 0 && jumpCuts(site->target, f.ifAt)) return ip;
                         ip = jumpedTo = site->target;
                         fi = fusedAt[ip];
                     } while (fi >= 0);
@@ -336,7 +322,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                                 d += op.count;
                                 goto viaHandler;
                             }
-                            if (jumpCuts(site->target)) return ip;
+                            if (jumpCuts(site->target, at)) return ip;
                             continue;
                         }
                         default: break;
@@ -363,7 +349,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                         if (site && site->nameOffset == label.value) {
                             --d;
                             --left;
-                            if (jumpCuts(site->target)) return ip;
+                            if (jumpCuts(site->target, ifAt)) return ip;
                             continue;
                         }
                     }
@@ -412,14 +398,12 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 ArgCursor c{0, int8_t(count), op.code, code[at].value};
                 const ScrAsker outer = gScrAsker;
                 gScrAsker = {gCurModuleSlot, at};
+                if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gCurModuleSlot, at);
                 h(c);
                 gScrAsker = outer;
                 // Held above -2^30: a run of costly commands with no jump between them must
                 // not wrap the count.
                 left = int32_t(std::max<int64_t>(int64_t(left) - handlerCharge(op.fast), -(int64_t(1) << 30)));
-                // In a window, the clock after every handler: a command slow in a way nothing
-                // counted ends the pass at the next place a wait could stand.
-                if (gPassTimed && left > 0 && host::clock().nowMs() >= gPassDeadlineMs) meter.spend(left);
             }
             if (gVmFlags & kVmJump) ip = gVmStmtStart;
             else if (gVmFlags & kVmRepeat) ip = stmtStart;
@@ -430,12 +414,12 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             }
             // Only where a wait could stand: at a jump's target or a repeated statement.
             if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat))) {
+                if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gCurModuleSlot, at);
                 if (const int32_t more = meter.refill(left)) {
                     left = more;
                     break;
                 }
-                cutPass(ip, meter);
-                flags = kVmYield;
+                flags = runaway(at);
                 return ip;
             }
             break;
@@ -444,10 +428,8 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
 }
 
 int32_t SCRrunTasks() {
-    gScrPassCut = 0;
+    gScrRunaway = {};
     gPassUsed = 0;
-    gPassTimed = gScrPassTimeMs >= 0 && host::installed() && !host::clock().isVirtual();
-    if (gPassTimed) gPassDeadlineMs = host::clock().nowMs() + gScrPassTimeMs;
     if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
     work::take();  // what the frame did before its tasks is not theirs
@@ -498,9 +480,8 @@ void SCRrunnerInit() {
     gReplayTask = nullptr;
     gReplayTarget = -1;
     gReplayCount = 0;
-    gScrPassBudget = kScrPassBudgetDefault;
-    gScrPassTimeMs = kScrPassTimeMsDefault;
-    gScrPassCut = 0;
+    gScrRunawayBound = 0;
+    gScrRunaway = {};
     gArgStack.depth = 0;
     gArgs = &gArgStack;
     gArgStrings = {};

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testkit/build_kind.h"
+#include "testkit/game_run.h"
 #include "testkit/peak_memory.h"
 #include "testkit/testkit.h"
 
@@ -93,21 +95,33 @@ TEST(LongRun, RunsLeaveNoLockFileBehind) {
     EXPECT_TRUE(fs::is_empty(runtime.path()));
 }
 
-TEST(LongRun, AScriptThatNeverWaitsLetsFramesAndTheCloseBoxEndTheRun) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the long run is too slow under ThreadSanitizer; the plain and ASan builds run it";
+TEST(LongRun, AScriptThatNeverWaitsEndsTheRunAtTheBoundNamingItsStatement) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a thousand frames' work is too slow under a sanitizer; the plain build runs it";
 #endif
+    if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
     testkit::TempDir game;
-    testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
-    // The first close opens the close menu (the script defines none), the second quits.
-    testkit::writeFile(game / "close.txt", "2 close\n3 close\n");
-    const std::string run =
-        "GSX_DEBUG_OUT=1 '" + testkit::builtProgram("gsx").string() + "' " + q(game.path()) + " --headless ";
-    for (const std::string& how : {std::string("--frames 3"), "--input " + q(game / "close.txt")}) {
-        const auto r = testkit::run(run + how, 240);
-        EXPECT_EQ(r.status, 0) << how << "\n" << r.output;
-        EXPECT_NE(r.output.find("Script Loop Error:"), std::string::npos) << how << "\n" << r.output;
-        EXPECT_NE(r.output.find("_system.gks] [spin]"), std::string::npos) << how << "\n" << r.output;
+    // A command run by its handler each turn: the bound's thousand frames of work come soon.
+    testkit::writeFile(game / "_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nMdlLoad 1, 2\nJump \"spin\"\n");
+    const std::string run = "'" + testkit::builtProgram("gsx").string() + "' " + q(game.path()) +
+                            " --headless --frames 3 --dump-vars " + q(game / "vars.bin");
+    int32_t turns = -1;
+    // The pass is never cut, whatever --frames says; the same turn ends it with the debug
+    // output on or off.
+    for (const char* debug : {"GSX_DEBUG_OUT=1 ", "GSX_DEBUG_OUT= "}) {
+        const auto r = testkit::run(debug + run, 600);
+        EXPECT_EQ(r.status, 9) << debug << "\n" << r.output;
+        EXPECT_NE(r.output.find("gsx: _system.gks:6: the script never waits: `Jump \"spin\"` ran the work of 1000 "
+                                "frames in one pass"),
+                  std::string::npos)
+            << debug << "\n"
+            << r.output;
+        const std::vector<int32_t> vars = testkit::readVars(game / "vars.bin");
+        EXPECT_GT(vars[1], 1000000) << debug;
+        if (turns >= 0) {
+            EXPECT_EQ(vars[1], turns) << debug;
+        }
+        turns = vars[1];
     }
 }
 

@@ -244,24 +244,25 @@ TEST(E2eScript, RegFillAndRegCopyStopAtTheTable) {
     EXPECT_EQ(v[0], 0);
 }
 
-TEST(E2eScript, AScriptThatNeverWaitsLetsTheWindowClose) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the long run is too slow under ThreadSanitizer; the plain and ASan builds run it";
+TEST(E2eScript, AScriptThatNeverWaitsIsNotCutAndEndsTheRunAtTheBound) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a thousand frames' work is too slow under a sanitizer; the plain build runs it";
 #endif
     Game g;
-    g.source("_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n");
-    // The first close opens the close menu (the script defines none), the second quits. Each
-    // pass is 50 million commands: about ten seconds under the address checker, more on a busy
-    // machine, so the run has minutes.
+    g.source("_system.gks", ":start\n@1 = 0\n:spin\n@1 = @1 + 1\nMdlLoad 1, 2\nJump \"spin\"\n");
+    // The closes of passes 2 and 3 never come: the first pass runs on until its work meets
+    // the bound, which ends the run naming the statement.
     const auto r = testkit::play(
         g.dir.path(),
-        {.frames = 1000, .input = "2 close\n3 close\n", .prefix = "GSX_DEBUG_OUT=1 ", .timeoutSeconds = 300});
+        {.frames = 1000, .input = "2 close\n3 close\n", .prefix = "GSX_DEBUG_OUT=1 ", .timeoutSeconds = 600});
     const std::string& out = r.output;
-    ASSERT_EQ(r.status, 0) << out;
-    const std::vector<int32_t>& v = r.vars;
-    EXPECT_GT(v[1], 1000000);
-    EXPECT_NE(out.find("_system.gks"), std::string::npos) << out;
-    EXPECT_NE(out.find("[spin]"), std::string::npos) << out;
+    ASSERT_EQ(r.status, 9) << out;
+    EXPECT_GT(r.vars[1], 1000000);
+    EXPECT_NE(
+        out.find(
+            "Script Loop Error:no wait in the work of 1000 frames; the run ends.\n[_system.gks:6] [Jump \"spin\"]"),
+        std::string::npos)
+        << out;
 }
 
 // A "#" written after a backslash is one character of text: the line escape after it and

@@ -1,9 +1,11 @@
 // Every command of the command table in a loop that never waits, with the command sweep's own
 // arguments (several calls a turn, from the extremes) after a set-up of full-screen surfaces
 // and large tables, in the main task and in a character's task while the main task waits a
-// frame a turn. Ten headless frames of each must cost at most four times what ten of a plain
-// jump loop cost in the same run, and a second run must stop at the same command: the
-// work the frame's tasks may do is counted where the work is done, whatever the command.
+// frame a turn. A pass is never cut: the loop runs until its counted work meets a runaway
+// bound of ten frames' work, which ends the run. Getting there must cost at most four times
+// what the plain jump loop's run costs in the same test, and a second run must stop at the
+// same command: the work the frame's tasks may do is counted where the work is done, whatever
+// the command, so that a never-waiting loop of any of them ends a headless run soon.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
+#include "script/runner.h"
 #include "script/variables.h"
 #include "testkit/build_kind.h"
 #include "testkit/testkit.h"
@@ -111,6 +114,7 @@ LoopRun runLoop(int32_t index, bool side) {
     o.gameFolder = game.path().string();
     o.lockName = "gsx-loop-cost-test-" + std::to_string(getpid());
     o.drainEventsBeforePass = true;
+    o.passBound = kFrames * kScrFrameWork;
     o.beforePass = [&](int64_t p) {
         if (p > kFrames) return false;
         // The game seeds its random numbers from the date and time: one seed for every run, so
@@ -137,7 +141,7 @@ protected:
     void SetUp() override { testkit::pinFonts("ipa"); }
 };
 
-TEST_P(LoopCost, TenFramesOfANeverWaitingLoopOfEachCommandCostAboutThoseOfAPlainJumpLoop) {
+TEST_P(LoopCost, ANeverWaitingLoopOfEachCommandMeetsTheBoundAboutAsSoonAsAPlainJumpLoop) {
     if (kSanitized || kThreadSanitizer) GTEST_SKIP() << "costs are compared on the plain build";
     if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
     const int32_t first = kFirstCommand + GetParam() * kChunkCommands;

@@ -204,50 +204,62 @@ struct EndRun {
     int ms = -1, exitStatus = -1;
     int passMs = 0;  // from one redraw to the next, as the loop ran before the press
     bool redrawn = false;
+    bool box = false;   // the box of a game not answering showed
+    bool left = false;  // the process was still there after the end
     std::string output;
 };
 
 // A game whose script runs `command` each turn of its loop and moves a white square along a
-// black page every turn, ended in a real window by the close box (pressed twice 0.2 s apart:
-// the presses may reach the game in one pass or in two, and either way the second quits) or by
-// Alt+F4: how long the end took from the first press.
-EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& picture, const std::string& how,
-                            const std::string& before = "", const std::string& sound = "") {
+// black page every turn (with `wait` set, a frame's wait after the command), ended in a real
+// window by the close box (pressed twice 0.2 s apart: the presses may reach the game in one
+// pass or in two, and either way the second quits), by Alt+F4 or by a stop signal (SIGTERM):
+// how long the end took from the first press. With `box` set the end waits for the box of a
+// game not answering first. Sounds play through SDL's disk driver, so that they are decoded
+// as on a machine with a sound device.
+EndRun endGame(const std::string& command, const std::string& how, bool wait, bool box,
+               const std::vector<std::pair<std::string, std::string>>& files = {}, const std::string& before = "") {
     testkit::TempDir game;
-    if (!picture.empty()) testkit::writeFile(game / "Graph" / "pic.png", picture);
-    if (!sound.empty()) testkit::writeFile(game / "Sound" / "long.ogg", sound);
+    for (const auto& [name, bytes] : files) testkit::writeFile(game / name, bytes);
     testkit::writeFile(game / "_system.gks",
                        ":start\nSMake 1, 800, 600\nSFillR 1, 0, 0, 800, 600, 0xFF000000\n"
                        "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\nSMake 3, 20, 20\n"
                        "SFillR 3, 0, 0, 20, 20, 0xFFFFFFFF\nCMake 1, 3, 0, 0, 20, 20, 0, 100, 0, 10\nCShow 1, 1\n"
-                       "IPageStart 1\n" +
-                           before + "@1 = 0\n:spin\n" + command +
+                       "IPageStart 1\nWait 1\n" +
+                           before + "@1 = 0\n:spin\n" + command + (wait ? "\nWait 1" : "") +
                            "\n@1 = @1 + 1\n@2 = (@1 * 13) % 760\nCPos 1, @2, 100\nJump \"spin\"\n");
     const auto gsx = testkit::builtProgram("gsx").string();
-    const std::string act = how == "close" ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
-                                           : "xdotool windowfocus --sync $win key alt+F4";
-    const std::string script =
-        "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
-        "' SDL_AUDIODRIVER=dummy '" + gsx + "' '" + game.path().string() +
-        "' >/dev/null 2>&1 & pid=$!\n"
-        "geo=$('" XWIN_PATH
-        "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
-        "win=${geo%% *}\n"
-        // Redrawing: the window's picture changes twice within ten seconds.
-        "a=$('" XWIN_PATH
-        "' hash $win); n=0; t1=\n"
-        "for i in $(seq 100); do sleep 0.1; b=$('" XWIN_PATH
-        "' hash $win)\n"
-        "  [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; }\n"
-        "  [ $n -eq 1 ] && [ -z \"$t1\" ] && t1=$(date +%s%N)\n"
-        "  [ $n -ge 2 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
-        "done\n"
-        "t0=$(date +%s%N)\n" +
-        act +
-        "\nfor i in $(seq 250); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done\n"
-        "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
-        "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\nexit 0\n";
-    const auto r = testkit::run(script, 60);
+    const std::string act = how == "close"  ? "'" XWIN_PATH "' close $win; sleep 0.2; '" XWIN_PATH "' close $win"
+                            : how == "term" ? "kill -TERM $pid"
+                                            : "xdotool windowfocus --sync $win key alt+F4";
+    const std::string waitFor =
+        box ?
+            // The box of a game not answering: its caption bar shows in the window.
+            "for i in $(seq 160); do n=$('" XWIN_PATH
+            "' count $win 2E4A72); [ \"${n:-0}\" -gt 0 ] && { echo box; break; }; sleep 0.25; done\n"
+            :
+            // Redrawing: the window's picture changes twice within thirty seconds.
+            "a=$('" XWIN_PATH
+            "' hash $win); n=0; t1=\n"
+            "for i in $(seq 300); do sleep 0.1; b=$('" XWIN_PATH
+            "' hash $win)\n"
+            "  [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; }\n"
+            "  [ $n -eq 1 ] && [ -z \"$t1\" ] && t1=$(date +%s%N)\n"
+            "  [ $n -ge 2 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
+            "done\n"
+            "n=$('" XWIN_PATH "' count $win 2E4A72); [ \"${n:-0}\" -gt 0 ] && echo box\n";
+    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
+                               "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null '" + gsx + "' '" +
+                               game.path().string() +
+                               "' >/dev/null 2>&1 & pid=$!\n"
+                               "geo=$('" XWIN_PATH
+                               "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
+                               "win=${geo%% *}\n" +
+                               waitFor + "t0=$(date +%s%N)\n" + act +
+                               "\nfor i in $(seq 500); do kill -0 $pid 2>/dev/null || break; sleep 0.01; done\n"
+                               "t1=$(date +%s%N)\necho \"ms $(( (t1 - t0) / 1000000 ))\"\n"
+                               "kill -0 $pid 2>/dev/null && echo left\n"
+                               "kill -9 $pid 2>/dev/null; wait $pid; echo \"exit $?\"\nexit 0\n";
+    const auto r = testkit::run(script, 90);
     EndRun e;
     e.output = r.output;
     if (r.status != 0) return e;
@@ -257,81 +269,98 @@ EndRun endByCloseBoxOrAltF4(const std::string& command, const std::string& pictu
         if (word == "ms") in >> e.ms;
         if (word == "exit") in >> e.exitStatus;
         if (word == "redrawn") e.redrawn = true;
+        if (word == "box") e.box = true;
+        if (word == "left") e.left = true;
         if (word == "pass") in >> e.passMs;
     }
     return e;
 }
 
-// A script that never waits, each turn running `command`: in a real window it goes on
-// redrawing (the window's picture keeps changing), and the close box (the close menu, then
-// quit) or Alt+F4 ends it soon after the first press. On an idle machine it ends within a
-// second, about what the same game takes when it waits a frame each turn; under the load of a
-// parallel build the end of either takes longer, so the busy one is measured beside the
-// waiting one and may take at most two seconds and two of its own passes more (a loop that
-// held the window had not ended after five, and with no redraw it never ends at all).
-void endsWithinASecondOfTheCloseBoxOrAltF4(const std::string& command, const std::string& picture = "",
-                                           const std::string& before = "", const std::string& sound = "") {
-    for (const std::string how : {"close", "alt+F4"}) {
-        SCOPED_TRACE(how);
-        const EndRun waiting = endByCloseBoxOrAltF4("Wait 1", picture, how, before, sound);
-        const EndRun busy = endByCloseBoxOrAltF4(command, picture, how, before, sound);
-        ASSERT_GE(waiting.ms, 0) << waiting.output;
-        EXPECT_EQ(waiting.exitStatus, 0) << waiting.output;
-        EXPECT_TRUE(busy.redrawn) << busy.output;
-        EXPECT_GE(busy.ms, 0) << busy.output;
-        std::printf("%s: ended %d ms after the first press (a pass %d ms), %d ms waiting a frame each turn\n",
-                    how.c_str(), busy.ms, busy.passMs, waiting.ms);
-        // The close box takes the loop two passes (the menu, then quit), each one turn of
-        // `command` at least, which a loaded machine slows as much as it slows the command.
-        EXPECT_LT(busy.ms, 2000 + waiting.ms + 2 * busy.passMs)
-            << busy.output << "\nwaiting a frame each turn: " << waiting.ms << " ms";
-        EXPECT_EQ(busy.exitStatus, 0) << busy.output;
-    }
+// A mono 16-bit WAV of this many seconds of silence.
+std::string silentWav(int seconds) {
+    const uint32_t rate = 22050, bytes = uint32_t(seconds) * rate * 2;
+    std::string w = "RIFF";
+    auto le32 = [&](uint32_t v) { w += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [&](uint16_t v) { w += {char(v), char(v >> 8)}; };
+    le32(36 + bytes);
+    w += "WAVEfmt ";
+    le32(16), le16(1), le16(1), le32(rate), le32(rate * 2), le16(2), le16(16);
+    w += "data";
+    le32(bytes);
+    w.append(bytes, '\0');
+    return w;
 }
 
-// Each turn slow: it asks after a save that is not there.
-TEST(Window, AScriptThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
-    endsWithinASecondOfTheCloseBoxOrAltF4("IFileChk 0, 100");
-}
+const std::string kMosaic =
+    "SMake 5, 800, 600\nSFillR 5, 0, 0, -1, -1, 0xFF336699\nSMake 6, 800, 600\n"
+    "CMake 5, 5, 0, 0, 800, 600, 0, 0, 0, 5\nCExtDraw 5, 20\nCExtPrm 5, 0, 5, 0\nCExtPrm 5, 3, 1, 0\n"
+    "CExtPrm 5, 4, 1, 0\nCExtPrm 5, 9, 1, 0\nCExtPrm 5, 10, 1, 0\nCExtPrm 5, 11, 1, 0\nCExtPrm 5, 12, 1, 0\n"
+    "CShow 5, 1\n";
 
-// Each turn costly: a picture loaded, or a slot saved (written and flushed to the disk).
-TEST(Window, AScriptOfCostlyCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
-    for (const std::string command : {"LoadPic 2, \"pic\"", "ISave 3"}) {
-        SCOPED_TRACE(command);
-        endsWithinASecondOfTheCloseBoxOrAltF4(command, testpics::busyPng800x600());
-    }
-}
-
-// Each turn one command that is slow in itself: a character drawn with a mosaic of one-pixel
-// cells, a parameter map or a displacement grid built, a ten-minute Ogg decoded to be played.
-TEST(Window, AScriptOfSlowCommandsThatNeverWaitsEndsWithinASecondOfTheCloseBoxOrAltF4) {
+// A script that never waits, of each heavy kind: its pass never ends, and the window, served
+// apart from it, answers all the same: after five seconds it shows the box of a game not
+// answering, and the close box, Alt+F4 or a stop signal then ends the game within a second,
+// with no process left.
+TEST(Window, ANeverWaitingLoopIsShownNotAnsweringAndEndsWithinASecondOfTheCloseBoxAltF4OrSigterm) {
     if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
     if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
     std::string error;
     const std::string longOgg = testkit::toneOgg(600, &error);
     ASSERT_FALSE(longOgg.empty()) << error;
-    const std::string mosaic =
-        "SMake 5, 800, 600\nSFillR 5, 0, 0, -1, -1, 0xFF336699\nSMake 6, 800, 600\n"
-        "CMake 5, 5, 0, 0, 800, 600, 0, 0, 0, 5\nCExtDraw 5, 20\nCExtPrm 5, 0, 5, 0\nCExtPrm 5, 3, 1, 0\n"
-        "CExtPrm 5, 4, 1, 0\nCExtPrm 5, 9, 1, 0\nCExtPrm 5, 10, 1, 0\nCExtPrm 5, 11, 1, 0\nCExtPrm 5, 12, 1, 0\n"
-        "CShow 5, 1\n";
+    const std::vector<std::pair<std::string, std::string>> files = {{"Graph/pic.png", testpics::busyPng800x600()},
+                                                                    {"Sound/long.ogg", longOgg}};
     const struct {
         const char* command;
         std::string before;
     } loops[] = {
-        {"Write 6, 5", mosaic},
+        {"IFileChk 0, 100", ""},
+        {"LoadPic 2, \"pic\"", ""},
+        {"ISave 3", ""},
+        {"Write 6, 5", kMosaic},
         {"PrmMapCtrl 0, 7, 8, 8, 8, 1", ""},
         {"PDiv16Auto 8, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0", "PDiv16Alloc 8, 2048, 2048\n"},
         {"PcmPlay 2, \"long\", -1, -1, 100, 100", ""},
     };
     for (const auto& l : loops) {
-        SCOPED_TRACE(l.command);
-        endsWithinASecondOfTheCloseBoxOrAltF4(l.command, "", l.before, longOgg);
+        for (const std::string how : {"close", "alt+F4", "term"}) {
+            SCOPED_TRACE(std::string(l.command) + ", " + how);
+            const EndRun e = endGame(l.command, how, false, true, files, l.before);
+            EXPECT_TRUE(e.box) << e.output;
+            ASSERT_GE(e.ms, 0) << e.output;
+            std::printf("%s, %s: ended %d ms after the press\n", l.command, how.c_str(), e.ms);
+            EXPECT_LT(e.ms, 1000) << e.output;
+            EXPECT_FALSE(e.left) << e.output;
+            EXPECT_EQ(e.exitStatus, 0) << e.output;
+        }
+    }
+}
+
+// One slow command, then a frame's wait, each turn: a ten-minute Ogg or WAV loaded, a
+// full-screen parameter map built. Each pass ends, however long it took: the window redraws
+// (a command slower than five seconds brings up the box of a game not answering meanwhile),
+// and the close box (the close menu, then quit), Alt+F4 and a stop signal end the game within
+// a second and two of its passes.
+TEST(Window, ASlowCommandThenAWaitKeepsTheWindowAnsweringAndEndsWithinASecond) {
+    if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
+    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    std::string error;
+    const std::string longOgg = testkit::toneOgg(600, &error);
+    ASSERT_FALSE(longOgg.empty()) << error;
+    const std::vector<std::pair<std::string, std::string>> files = {{"Sound/long.ogg", longOgg},
+                                                                    {"Sound/longw.wav", silentWav(600)}};
+    for (const char* command : {"PcmLoad 2, \"long\"", "PcmLoad 2, \"longw\"", "PrmMapCtrl 0, 7, 8, 8, 8, 1"}) {
+        for (const std::string how : {"close", "alt+F4", "term"}) {
+            SCOPED_TRACE(std::string(command) + ", " + how);
+            const EndRun e = endGame(command, how, true, false, files);
+            EXPECT_TRUE(e.redrawn) << e.output;
+            ASSERT_GE(e.ms, 0) << e.output;
+            std::printf("%s, %s: ended %d ms after the press (a pass %d ms)\n", command, how.c_str(), e.ms, e.passMs);
+            EXPECT_LT(e.ms, 1000 + 2 * e.passMs) << e.output;
+            EXPECT_FALSE(e.left) << e.output;
+            EXPECT_EQ(e.exitStatus, 0) << e.output;
+        }
     }
 }
 

@@ -276,35 +276,31 @@ TEST_F(Runner, ConnectFromACharacterTaskMovesTheMainTask) {
     EXPECT_EQ(var(32), 1);  // the main task runs next.gks
 }
 
-TEST_F(Runner, APassThatNeverWaitsStopsAtItsBudgetAndGoesOnNextFrame) {
+TEST_F(Runner, APassThatNeverWaitsMeetsTheBoundAtTheFirstJumpPastItsWork) {
     SCRbindHandler("CAnime", stubCAnime);
-    // Each turn is four commands (+ = ; Jump: the jump leaves before its own ;); a pass ends
-    // at the first jump once the budget has run, never in the middle of a statement. A label
-    // looked up by its name (CAnime's, each jump's first) counts as kLabelLookup commands, and
-    // CAnime, run by its handler, as kCommand more.
+    // Each turn is four commands (+ = ; Jump: the jump leaves before its own ;); the run ends
+    // at the first jump once the bound's work has run, never in the middle of a statement. A
+    // label looked up by its name (CAnime's, each jump's first) counts as kLabelLookup
+    // commands, and CAnime, run by its handler, as kCommand more.
     source("_system.gks", main(std::string("CAnime 3 \"spin2\"\n@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n") +
                                ":spin2\n@2 = @2 + 1\nJump \"spin2\"\n"));
     constexpr int32_t kBudget = 10000;
     constexpr int32_t kLookup = int32_t(work::kLabelLookup);
-    gScrPassBudget = kBudget;
+    gScrRunawayBound = kBudget;
     EXPECT_EQ(frames(1), 1);
-    EXPECT_FALSE(ended);
-    EXPECT_TRUE(gScrPassCut);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(gScrRunaway.met);
     constexpr int32_t kBefore = 4 + int32_t(work::kCommand) + 2 * kLookup;  // commands and look-ups
     EXPECT_EQ(var(1), (kBudget - kBefore) / 4);
-    // The budget is the frame's: the character task, started after it has gone, runs one
-    // chunk of its own and stops at its next jump.
-    EXPECT_EQ(var(2), (kScrClockEvery - kLookup) / 4);
-    EXPECT_EQ(gTaskCount, 1);
-    frames(1);
-    EXPECT_EQ(var(1), (kBudget - kBefore) / 4 + kBudget / 4);  // went on where it stopped
-    EXPECT_EQ(var(2), (kScrClockEvery - kLookup) / 4 + kScrClockEvery / 4);
+    // The bound is the frame's: the character task never ran.
+    EXPECT_EQ(var(2), 0);
     EXPECT_EQ(gArgStack.depth, 0);
+    gScrRunawayBound = 0;
 }
 
 void wrappedIf(ArgCursor& c) { CmdIf(c); }
 
-TEST_F(Runner, TheBudgetCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughHandlers) {
+TEST_F(Runner, TheBoundCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughHandlers) {
     // Five commands a turn (+ = ; > If); the first If resolves its label, the later ones jump
     // on their own, unless If is bound to a stand-in.
     source("_system.gks", main("@1 = 0\n:spin\n@1 = @1 + 1\nIf @1 > 0 \"spin\"\n"));
@@ -314,20 +310,20 @@ TEST_F(Runner, TheBudgetCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughH
         if (wrapped) SCRbindHandler(kScrIf, wrappedIf);
         loaded = false;
         gVarTable.fill(0);
-        gScrPassBudget = 1000;
+        gScrRunawayBound = 1000;
         frames(1);
         // 2 commands and the first If's look-up of its label, then the turns up to the jump
         EXPECT_EQ(var(1), (1000 - 2 - work::kLabelLookup) / 5) << wrapped;
-        frames(1);
-        EXPECT_EQ(var(1), (1000 - 2 - work::kLabelLookup) / 5 + 200) << wrapped;
+        EXPECT_TRUE(gScrRunaway.met) << wrapped;
         EXPECT_EQ(gArgStack.depth, 0) << wrapped;
     }
+    gScrRunawayBound = 0;
 }
 
 TEST_F(Runner, ALongButFinitePassIsNotCut) {
     source("_system.gks", main(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 100000 \"loop\"\n") + kIdle));
     EXPECT_EQ(frames(1), 1);
-    EXPECT_FALSE(gScrPassCut);
+    EXPECT_FALSE(gScrRunaway.met);
     EXPECT_EQ(var(1), 100000);
 }
 
@@ -341,8 +337,9 @@ public:
     int readings = 0;
 };
 
-TEST_F(Runner, OnAClockThatRunsByItselfAPassThatNeverWaitsIsCutByTime) {
-    source("_system.gks", main("@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n"));
+TEST_F(Runner, OnAClockThatRunsByItselfThePassIsNeverCutAndTheClockNeverRead) {
+    source("_system.gks",
+           main("@1 = 0\n:spin\n@1 = @1 + 1\nDebugS 1\nIf @1 < 2000000 \"spin\"\n@2 = 1\n" + std::string(kIdle)));
     auto ticking = std::make_unique<TickingClock>();
     TickingClock& clock = *ticking;
     std::unique_ptr<host::Clock> own = std::exchange(hh->clock, std::move(ticking));
@@ -351,39 +348,30 @@ TEST_F(Runner, OnAClockThatRunsByItselfAPassThatNeverWaitsIsCutByTime) {
         std::unique_ptr<host::Clock>& c;
         ~Restore() { h->clock = std::move(c); }
     } restore{hh, own};
-    // The frame's first reading starts its time; then one reading every 4096 commands, at the
-    // jump where they have run out: every 1024 turns of four commands (the two commands before
-    // the loop make the first chunk's jump come two late, the jump's look-up of its label
-    // kLabelLookup / 4 turns early). The jump's first run, by its handler while its label is
-    // looked up, reads the clock once more, as every handler's does: one chunk fewer.
-    const int32_t early = int32_t(work::kLabelLookup) / 4;
+    // Two million turns with a command run by its handler each: work past forty frames' cut of
+    // old, in one pass, the clock never looked at.
     EXPECT_EQ(frames(1), 1);
-    EXPECT_TRUE(gScrPassCut);
-    EXPECT_EQ(clock.readings, 1 + kScrPassTimeMsDefault);
-    EXPECT_EQ(var(1), (kScrPassTimeMsDefault - 1) * 1024 - early);
-    frames(1);
-    EXPECT_EQ(clock.readings, 2 + 2 * kScrPassTimeMsDefault);
-    EXPECT_EQ(var(1), (2 * kScrPassTimeMsDefault - 1) * 1024 - early);  // went on where it stopped
-    EXPECT_EQ(gArgStack.depth, 0);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(var(1), 2000000);
+    EXPECT_EQ(var(2), 1);
+    EXPECT_EQ(clock.readings, 0);
 }
 
 // A command that does the work of a thousand plain ones (as a file look-up does).
 void costlyCommand(ArgCursor&) { work::charge(1000); }
 
-TEST_F(Runner, WhatACommandChargesCountsAgainstTheBudgetWithItsCount) {
+TEST_F(Runner, WhatACommandChargesCountsAgainstTheBoundWithItsCount) {
     SCRbindHandler("DebugS", costlyCommand);
     // Six commands a turn (DebugS ; + = ; Jump), DebugS's call and its charge.
     source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\n@1 = @1 + 1\nJump \"spin\"\n"));
     constexpr int32_t kBudget = 100000;
     constexpr int32_t kTurn = 6 + int32_t(work::kCommand) + 1000;
-    gScrPassBudget = kBudget;
+    gScrRunawayBound = kBudget;
     EXPECT_EQ(frames(1), 1);
-    EXPECT_TRUE(gScrPassCut);
+    EXPECT_TRUE(gScrRunaway.met);
     EXPECT_GE(var(1), kBudget / kTurn - 1);
     EXPECT_LE(var(1), kBudget / kTurn + 1);
-    frames(1);
-    EXPECT_GE(var(1), 2 * (kBudget / kTurn) - 1);
-    EXPECT_LE(var(1), 2 * (kBudget / kTurn) + 2);
+    gScrRunawayBound = 0;
 }
 
 // A command that charges as much as one may.
@@ -392,19 +380,21 @@ void hugeCommand(ArgCursor&) { work::charge(int64_t(1) << 40); }
 TEST_F(Runner, CostlyCommandsInARowNeverWrapTheCount) {
     SCRbindHandler("DebugS", hugeCommand);
     source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\nDebugS 2\nDebugS 3\nDebugS 4\n@1 = @1 + 1\nJump \"spin\"\n"));
+    gScrRunawayBound = kScrRunawayBoundDefault;
     EXPECT_EQ(frames(1), 1);
-    EXPECT_TRUE(gScrPassCut);
-    EXPECT_EQ(var(1), 1);  // cut at the first jump
-    frames(1);
-    EXPECT_EQ(var(1), 2);
+    EXPECT_TRUE(gScrRunaway.met);
+    // Ended at a jump: each turn's count is held at 2^30 below its chunk, never wrapping.
+    EXPECT_GE(var(1), int32_t(kScrRunawayBoundDefault / (int64_t(1) << 31)));
+    EXPECT_LE(var(1), int32_t(kScrRunawayBoundDefault / (int64_t(1) << 30) + 1));
+    gScrRunawayBound = 0;
 }
 
 // A command as costly as reading a save file.
 void veryCostlyCommand(ArgCursor&) { work::charge(100000); }
 
-TEST_F(Runner, OnAClockThatRunsByItselfTheClockIsReadAfterEveryCostlyCommand) {
+TEST_F(Runner, OnAClockThatRunsByItselfCostlyCommandsReadNoClock) {
     SCRbindHandler("DebugS", veryCostlyCommand);
-    source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\n@1 = @1 + 1\nJump \"spin\"\n"));
+    source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\n@1 = @1 + 1\nIf @1 < 1000 \"spin\"\n" + std::string(kIdle)));
     auto ticking = std::make_unique<TickingClock>();
     TickingClock& clock = *ticking;
     std::unique_ptr<host::Clock> own = std::exchange(hh->clock, std::move(ticking));
@@ -413,12 +403,10 @@ TEST_F(Runner, OnAClockThatRunsByItselfTheClockIsReadAfterEveryCostlyCommand) {
         std::unique_ptr<host::Clock>& c;
         ~Restore() { h->clock = std::move(c); }
     } restore{hh, own};
-    // Each turn's charge passes a chunk: the clock is read at every jump, a millisecond each,
-    // so the pass ends after as many turns as it has milliseconds.
+    // A thousand turns of a save file's work each, two frames' cut of old: one pass, no reading.
     EXPECT_EQ(frames(1), 1);
-    EXPECT_TRUE(gScrPassCut);
-    EXPECT_EQ(clock.readings, 1 + kScrPassTimeMsDefault);
-    EXPECT_EQ(var(1), kScrPassTimeMsDefault);
+    EXPECT_EQ(var(1), 1000);
+    EXPECT_EQ(clock.readings, 0);
 }
 
 int gRepeats = 0;
@@ -442,27 +430,83 @@ TEST_F(Runner, RepeatedStatementsRunAgainAtOnceAndNeverUnderflow) {
     EXPECT_EQ(var(2), 1);
 }
 
+// A pass that never waits is never cut when there is a bound: it runs on until its work, over
+// all the frame's tasks, meets the bound; the task stops with an abort (the run ends), naming
+// the file, line and statement it looped on, and a second run stops at the same turn.
+TEST_F(Runner, APassThatNeverWaitsRunsOnToTheBoundAndNamesTheStatementItLoopsOn) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int line;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"a jump", "@1 = 0\n:spin\n@1 = @1 + 1\nJump \"spin\"\n", 5, "Jump \"spin\""},
+        {"an If", "@1 = 0\n:spin\n@1 = @1 + 1\nIf @1 > 0 \"spin\"\n", 5, "If @1 > 0 \"spin\""},
+        {"a command run by its handler", "@1 = 0\n:spin\n@1 = @1 + 1\nMdlLoad 1, 2\nJump \"spin\"\n", 6,
+         "Jump \"spin\""},
+        {"a character's task", std::string("CAnime 3 \"spin\"\n") + kIdle + ":spin\n@1 = @1 + 1\nJump \"spin\"\n", 8,
+         "Jump \"spin\""},
+    };
+    constexpr int64_t kBound = 3 * 1000 * 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(c.body);
+        int32_t turns = -1;
+        for (int run = 0; run < 2; ++run) {
+            SCRvmExit();
+            SCRvmInit();
+            SCRbindHandler("CAnime", stubCAnime);
+            loaded = false;
+            gVarTable.fill(0);
+            gScrRunawayBound = kBound;
+            EXPECT_EQ(frames(1), 1);
+            EXPECT_TRUE(ended);
+            EXPECT_TRUE(gScrRunaway.met);
+            EXPECT_GE(gScrRunaway.work, kBound);
+            EXPECT_LT(gScrRunaway.work, kBound + 2 * int64_t(work::kCommand) + 64);
+            EXPECT_EQ(gScrRunaway.where, name + ":" + std::to_string(c.line));
+            EXPECT_EQ(gScrRunaway.statement, c.statement);
+            // The loop ran on through the whole bound in its one pass.
+            EXPECT_GT(var(1), int32_t(kBound / (8 + 2 * int64_t(work::kCommand))));
+            if (run == 1) {
+                EXPECT_EQ(var(1), turns);
+            }
+            turns = var(1);
+        }
+    }
+    gScrRunawayBound = 0;
+}
+
+// Without a bound (a window) the same loops run on: a long but finite pass ends by itself.
+TEST_F(Runner, WithoutABoundALongPassRunsToItsEnd) {
+    script(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 3000000 \"loop\"\n@2 = 1\n") + kIdle);
+    EXPECT_EQ(frames(1), 1);
+    EXPECT_FALSE(gScrRunaway.met);
+    EXPECT_EQ(var(1), 3000000);
+    EXPECT_EQ(var(2), 1);
+}
+
 int gForever = 0;
 void stubRepeatForever(ArgCursor&) {
     ++gForever;
     gVmFlags |= kVmRepeat;
 }
 
-TEST_F(Runner, AStatementThatRepeatsForeverIsCutLikeAWait) {
+TEST_F(Runner, AStatementThatRepeatsForeverMeetsTheBoundAtARepeat) {
     gForever = 0;
     SCRbindHandler("DebugS", stubRepeatForever);
     source("_system.gks", main("@1 = 5\nDebugS @1\n"));
-    gScrPassBudget = 1000;
-    // Each run of DebugS counts its command and its call; = and ; ran first. The pass is cut
-    // at the repeat that uses up the budget.
+    gScrRunawayBound = 1000;
+    // Each run of DebugS counts its command and its call; = and ; ran first. The run ends at
+    // the repeat that uses up the bound, naming the statement.
     constexpr int32_t kEach = 1 + int32_t(work::kCommand);
     EXPECT_EQ(frames(1), 1);
-    EXPECT_FALSE(ended);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(gForever, (998 + kEach - 1) / kEach);
-    frames(1);
-    // the same statement again, its operand pushed again
-    EXPECT_EQ(gForever, (998 + kEach - 1) / kEach + (1000 + kEach - 1) / kEach);
+    EXPECT_EQ(gScrRunaway.statement, "DebugS @1");
     EXPECT_EQ(var(1), 5);
+    gScrRunawayBound = 0;
 }
 
 void stubAdd(ArgCursor& c) {
@@ -581,7 +625,7 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
 // Whole statements of numbers, variables and operators, blocks of them and Ifs between
 // labels run without the stack; wrapping every operator sends them through the handlers.
 // Variables, stack, where the task stands, its module name and where a pass is cut must
-// come out the same, for every budget of commands.
+// come out the same, for every bound of work.
 TEST_F(Runner, WholeStatementsRunExactlyAsTheirHandlers) {
     std::vector<int32_t> ops1, ops2;
     for (const auto& b : kScriptHandlerBindings)
@@ -683,13 +727,14 @@ TEST_F(Runner, WholeStatementsRunExactlyAsTheirHandlers) {
             Result r;
             r.fused = SCRslot(s)->decoded.fused.size();
             m->pc = 1;
-            gScrPassBudget = budget;
+            gScrRunawayBound = budget;
             r.cut = 0;
             for (int pass = 0; pass < 3 && m->pc != 0; ++pass) {
-                if (SCRrunTasks()) break;
-                r.cut = r.cut * 2 + gScrPassCut;
+                const bool over = SCRrunTasks();
+                r.cut = r.cut * 2 + gScrRunaway.met;
+                if (over) break;
             }
-            gScrPassBudget = kScrPassBudgetDefault;
+            gScrRunawayBound = 0;
             r.vars.assign(gVarTable.begin(), gVarTable.begin() + 24);
             for (int32_t i = 0; i < gArgStack.depth; ++i) {
                 r.stack.push_back(gArgStack.e[size_t(i)].code);

@@ -40,7 +40,9 @@ std::optional<int32_t> boxEscapeAnswer(Buttons buttons) {
 int32_t boxCloseAnswer(Buttons buttons) { return boxEscapeAnswer(buttons).value_or(0); }
 
 MessageBox::MessageBox(BoxContent content, Fonts* fonts)
-    : content_(std::move(content)), font_(fonts, kTextHeight), list_(boxButtons(content_.buttons)) {
+    : content_(std::move(content)),
+      font_(fonts, kTextHeight),
+      list_(content_.own.empty() ? boxButtons(content_.buttons) : content_.own) {
     // A text that ends in line breaks (the engine's own messages do) has no empty last lines.
     while (!content_.text.empty() && (content_.text.back() == u'\n' || content_.text.back() == u'\r'))
         content_.text.pop_back();

@@ -40,6 +40,9 @@ struct BoxContent {
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
     int32_t defaultButton = 0;  // position; one beyond the buttons means the first
+    // Buttons of the box's own in place of the style's (the style still says what Escape and
+    // closing answer).
+    std::vector<BoxButton> own{};
 };
 
 class MessageBox {

@@ -1,9 +1,9 @@
-// A script that never waits is cut by the work its commands do, not by their count alone: ten
-// headless frames of a loop of costly commands (file checks, picture loads, calls into another
-// module) run about as long as ten of a plain jump loop, and each stops at the same command on
-// every run.
+// A script that never waits is never cut: its pass runs until its counted work reaches the
+// runaway bound, which then ends the run. The work is counted by what the commands do, not by
+// their count alone: a never-waiting loop of costly commands (file checks, picture loads, calls
+// into another module, tables, effects, fonts, sounds, movies) meets a bound of ten frames' work
+// after about as much processor time as a plain jump loop, at the same command on every run.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cctype>
 #include <cstdint>
@@ -14,38 +14,35 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/main_loop.h"
 #include "platform/system/work_meter.h"
 #include "script/runner.h"
+#include "script/variables.h"
 #include "../graphics/picture_files.h"
 #include "testkit/build_kind.h"
+#include "testkit/fresh_game.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-// The processor time of the children waited for so far.
-double childCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 constexpr int kFrames = 10;
+constexpr int64_t kBound = kFrames * kScrFrameWork;
 
-// Ten headless frames of the game played twice: the loop's turns (variable 2000) in each, and
-// the processor time of the first.
+// The game played twice in this process with a bound of ten frames' work: the loop's turns
+// (variable 2000) in each, and the processor time of the first.
 struct TenFrames {
     int64_t turns = 0, again = 0;
     double cpu = 0;
 };
-TenFrames playTenFrames(const testkit::Game& g) {
+TenFrames playToTheBound(const testkit::Game& g) {
     TenFrames t;
-    const double cpu0 = childCpuSeconds();
-    const auto r = g.play({.frames = kFrames, .timeoutSeconds = 300});
-    t.cpu = childCpuSeconds() - cpu0;
-    EXPECT_EQ(r.status, 0) << r.output;
-    t.turns = r.vars[2000];
-    t.again = g.play({.frames = kFrames, .timeoutSeconds = 300}).vars[2000];
+    const testkit::HereRun r = testkit::playHere(g.dir.path(), 1000, kBound);
+    EXPECT_EQ(r.code, kExitRunaway);
+    t.cpu = r.cpuMs / 1000.0;
+    t.turns = SCRgetVar(2000);
+    EXPECT_EQ(testkit::playHere(g.dir.path(), 1000, kBound).code, kExitRunaway);
+    t.again = SCRgetVar(2000);
     return t;
 }
 
@@ -56,7 +53,7 @@ struct Loop {
     int64_t work;  // the least work one turn does, in plain commands
 };
 
-TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJumpLoop) {
+TEST(PassBound, CostlyNeverWaitingLoopsMeetTheBoundAboutAsSoonAsAPlainJumpLoop) {
     const Loop loops[] = {
         {"jump", "", "", 4},
         {"IFileChk of an empty slot", "", "IFileChk 0, 100", work::kFileOpen},
@@ -74,11 +71,11 @@ TEST(PassCut, TenHeadlessFramesOfCostlyNeverWaitingLoopsTakeAboutThoseOfAPlainJu
         g.file("Graph/pic.png", pic);
         g.file("pong.gks", ":back\nReturn\n");
         g.source(std::string(":start\n") + l.before + ":spin\n@2000 = @2000 + 1\n" + l.command + "\nJump \"spin\"\n");
-        const TenFrames t = playTenFrames(g);
-        // Every frame's pass is cut, and by the work done: no more turns than the budget pays for.
+        const TenFrames t = playToTheBound(g);
+        // The one pass ran on, and was ended by the work done: no more turns than the bound pays for.
         EXPECT_GT(t.turns, kFrames - 1);
-        EXPECT_LE(t.turns, kFrames * (kScrPassBudgetDefault / l.work + 1));
-        // Cut at the same command on every run (the saved slot's date is the clock's).
+        EXPECT_LE(t.turns, kBound / l.work + 1);
+        // Ended at the same command on every run (the saved slot's date is the clock's).
         EXPECT_EQ(t.again, t.turns);
         if (l.work == 4) jumpCpu = t.cpu;
         else EXPECT_LT(t.cpu, 4 * jumpCpu + 1.0) << "jump loop " << jumpCpu << " s";
@@ -93,9 +90,10 @@ struct HeavyLoop {
 };
 
 // The heaviest arguments of commands whose work is a table built, an effect drawn, a filter
-// run, a font rebuilt, a sound decoded or a movie opened: ten headless frames of each, in the
-// main task and in a character's task while the main task waits a frame a turn, cost at most
-// four times what ten of the plain jump loop cost, and stop at the same command on a second run.
+// run, a font rebuilt, a sound decoded or a movie opened: a never-waiting loop of each, in the
+// main task and in a character's task while the main task waits a frame a turn, meets the bound
+// of ten frames' work at most four times as late as the plain jump loop, and at the same
+// command on a second run.
 // One case a loop and a task, each beside its own jump loop, so that no case runs long on a
 // loaded machine.
 constexpr size_t kHeavyLoops = 10;
@@ -131,9 +129,9 @@ const HeavyLoop* heavyLoops(size_t& count) {
     return loops;
 }
 
-class HeavyPassCut : public ::testing::TestWithParam<std::tuple<size_t, bool>> {};
+class HeavyPassBound : public ::testing::TestWithParam<std::tuple<size_t, bool>> {};
 
-TEST_P(HeavyPassCut, TenHeadlessFramesOfANeverWaitingLoopTakeAboutThoseOfAPlainJumpLoop) {
+TEST_P(HeavyPassBound, ANeverWaitingLoopMeetsTheBoundAboutAsSoonAsAPlainJumpLoop) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // A sanitizer slows each kind of work by its own factor, so costs are compared on the plain build.
     GTEST_SKIP() << "costs are compared on the plain build";
@@ -170,8 +168,9 @@ TEST_P(HeavyPassCut, TenHeadlessFramesOfANeverWaitingLoopTakeAboutThoseOfAPlainJ
                          ":idle\nWait 1\nJump \"idle\"\n"
                        : "") +
                  loop);
-        const TenFrames t = playTenFrames(g);
-        EXPECT_GT(t.turns, kFrames - 2);
+        const TenFrames t = playToTheBound(g);
+        // A turn may do more than a frame's work: the bound then comes after fewer turns.
+        EXPECT_GT(t.turns, 1);
         EXPECT_EQ(t.again, t.turns);
         std::printf("%-24s %s: %lld turns in %.2f s\n", l->name, side ? "side" : "main", (long long)t.turns, t.cpu);
         if (l == &jump) jumpCpu = t.cpu;
@@ -179,7 +178,7 @@ TEST_P(HeavyPassCut, TenHeadlessFramesOfANeverWaitingLoopTakeAboutThoseOfAPlainJ
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLoopInEachTask, HeavyPassCut,
+INSTANTIATE_TEST_SUITE_P(EachLoopInEachTask, HeavyPassBound,
                          ::testing::Combine(::testing::Range<size_t>(0, kHeavyLoops), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<size_t, bool>>& p) {
                              size_t count = 0;
