@@ -1,5 +1,6 @@
 #include "host/apart/not_answering.h"
 
+#include "common/i18n.h"
 #include "host/ui/canvas.h"
 #include "host/ui/text.h"
 
@@ -10,15 +11,17 @@ NotAnsweringBox::~NotAnsweringBox() = default;
 
 void NotAnsweringBox::show(const std::string& where) {
     if (!fonts_) fonts_ = makeFreeTypeFonts();
-    std::string text = "The game is not answering: a script has run on without waiting.";
-    if (!where.empty()) text += "\n\nIt is at " + where;
-    text += "\n\nWait for it, or end the game?";
-    ui::BoxContent content{ui::fromUtf8(text),
-                           u"Not answering",
-                           Buttons::RetryCancel,
-                           Icon::Warning,
-                           0,
-                           {{AnswerRetry, u"Wait"}, {AnswerAbort, u"End the game"}}};
+    std::string text = gsx::tr("The game is not answering: a script has run on without waiting.");
+    if (!where.empty()) text += "\n\n" + gsx::trFill("It is at %s", {where});
+    text += "\n\n";
+    text += gsx::tr("Wait for it, or end the game?");
+    ui::BoxContent content{
+        ui::fromUtf8(text),
+        ui::fromUtf8(gsx::tr("Not answering")),
+        Buttons::RetryCancel,
+        Icon::Warning,
+        0,
+        {{AnswerRetry, ui::fromUtf8(gsx::tr("Wait")), 'W'}, {AnswerAbort, ui::fromUtf8(gsx::tr("End the game")), 'E'}}};
     text_ = content.text;
     box_ = std::make_unique<ui::MessageBox>(std::move(content), fonts_.get());
     laidW_ = laidH_ = 0;
