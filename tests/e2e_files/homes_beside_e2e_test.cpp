@@ -3,6 +3,8 @@
 // writer has ended (a start killed mid-write) goes at the next start, and a start alone in the
 // home removes every one.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +105,9 @@ TEST(E2eHomesBeside, AHeadlessStartBesideAWindowedGameRemovesNothingOfItsWrites)
     ::kill(-game, SIGKILL);
     int status = 0;
     ::waitpid(game, &status, 0);
+    // The shell is reaped at once; the game under it, and the home's lock it holds, may take
+    // a moment longer to go.
+    ASSERT_TRUE(waitFor([&] { return ::kill(-game, 0) != 0 && errno == ESRCH; }, 60)) << "the game stays";
     const std::string said = testkit::readFile(out);
     EXPECT_EQ(said.find("could not be saved"), std::string::npos) << said;
     EXPECT_EQ(said.find("not written"), std::string::npos) << said;

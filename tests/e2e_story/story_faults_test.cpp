@@ -109,7 +109,7 @@ TEST(StoryFaults, TheSettingsReadTheDisplayModeTheRuntimeKeeps) {
     const auto full = playIn(out, in, 100, false);
     ASSERT_EQ(full.status, 0) << full.output;
     ASSERT_EQ(full.vars[398], 1) << "full screen was not set";
-    const auto back = playIn(out, "10 key down 0x1C alt\n11 key up 0x1C alt\n" + toSettings, 60, false);
+    const auto back = playIn(out, "6 key down 0x1C alt\n7 key up 0x1C alt\n" + toSettings, 60, false);
     ASSERT_EQ(back.status, 0) << back.output;
     EXPECT_EQ(back.vars[383], 1) << "the settings did not open";
     EXPECT_EQ(back.vars[398], 0) << "the settings still say full screen";
