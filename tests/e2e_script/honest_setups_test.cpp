@@ -10,22 +10,13 @@
 #include "../graphics/picture_files.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
+#include "../sound/wav_files.h"
 
 namespace {
 
 // A mono 16-bit WAV of this many seconds of a low hum.
 std::string humWav(int seconds) {
-    const uint32_t rate = 44100, bytes = uint32_t(seconds) * rate * 2;
-    std::string w = "RIFF";
-    auto le32 = [&](uint32_t v) { w += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto le16 = [&](uint16_t v) { w += {char(v), char(v >> 8)}; };
-    le32(36 + bytes);
-    w += "WAVEfmt ";
-    le32(16), le16(1), le16(1), le32(rate), le32(rate * 2), le16(2), le16(16);
-    w += "data";
-    le32(bytes);
-    for (uint32_t i = 0; i < bytes / 2; ++i) le16(uint16_t((i % 200) * 40));
-    return w;
+    return testwavs::monoWav(seconds, 44100, [](uint32_t i) { return (i % 200) * 40; });
 }
 
 // `body` run `times` times in a loop of the main task, with @500 the turn.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../graphics/picture_files.h"
+#include "../sound/wav_files.h"
 #include "testkit/build_kind.h"
 #include "testkit/game_run.h"
 
@@ -278,17 +279,7 @@ EndRun endGame(const std::string& command, const std::string& how, bool wait, bo
 
 // A mono 16-bit WAV of this many seconds of silence.
 std::string silentWav(int seconds) {
-    const uint32_t rate = 22050, bytes = uint32_t(seconds) * rate * 2;
-    std::string w = "RIFF";
-    auto le32 = [&](uint32_t v) { w += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto le16 = [&](uint16_t v) { w += {char(v), char(v >> 8)}; };
-    le32(36 + bytes);
-    w += "WAVEfmt ";
-    le32(16), le16(1), le16(1), le32(rate), le32(rate * 2), le16(2), le16(16);
-    w += "data";
-    le32(bytes);
-    w.append(bytes, '\0');
-    return w;
+    return testwavs::monoWav(seconds, 22050, [](uint32_t) { return 0; });
 }
 
 const std::string kMosaic =
