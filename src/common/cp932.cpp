@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -223,7 +224,24 @@ namespace {
 const std::string& localeCharset() {
     static const std::string charset = [] {
         std::string cs;
-        if (locale_t l = newlocale(LC_CTYPE_MASK, "", locale_t(0))) {
+        // A program that took the environment's locale at start reads its own; one that set
+        // none asks for the environment's (newlocale keeps a little memory each time LOCPATH
+        // is set, so it is asked only where it must be).
+        const auto plain = [](const char* name) {
+            return !name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+        };
+        const char* named = nullptr;
+        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"})
+            if (const char* v = std::getenv(var); v && *v) {
+                named = v;
+                break;
+            }
+        const char* taken = setlocale(LC_CTYPE, nullptr);
+        if (!plain(taken)) {
+            cs = nl_langinfo(CODESET);
+        } else if (plain(named)) {
+            cs = "ASCII";
+        } else if (locale_t l = newlocale(LC_CTYPE_MASK, "", locale_t(0))) {
             cs = nl_langinfo_l(CODESET, l);
             freelocale(l);
         }
