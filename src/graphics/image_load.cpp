@@ -43,12 +43,21 @@ struct Finished {
     std::string resolved;  // the name the rebuild log looks the picture up under
 };
 
+// A queued picture that was not made, said by the main thread, which can name the script line
+// that asked for it.
+struct Failure {
+    std::string name, why;
+    ScrAsker asker;
+};
+
 struct Loader {
     std::mutex mu;
     std::condition_variable cv;
     std::array<LoaderEntry, kSurfCount> queue{};
     std::array<uint64_t, kSurfCount> queuedGen{};
+    std::array<ScrAsker, kSurfCount> queuedAsker{};
     std::vector<Finished> finished;
+    std::vector<Failure> failures;
     std::thread thread;
     bool stop = false;
     // On a virtual clock the thread works only while the frame's collection waits for it
@@ -72,11 +81,28 @@ Loader gLoader;
 // older generation is stale and is not put into the slot.
 std::array<uint64_t, kSurfCount> gSlotGen{};
 
+// The line of a picture that was asked for and not made: its name first, then why and, when a
+// script asked, the line that asked.
+void reportFailed(const std::string& name, const std::string& why, const ScrAsker& asker = gScrAsker) {
+    if (!SYSdebugShown()) return;
+    const ScrAsker running = gScrAsker;
+    gScrAsker = asker;
+    const std::string where = SCRaskedAt();
+    gScrAsker = running;
+    std::string line = "DXGLloadSurf:Surface Load Error:[" + name + "]";
+    if (!why.empty()) line += " " + why;
+    if (!where.empty()) line += ", asked at " + where;
+    SYSdebugOut("%s\n", line.c_str());
+}
+
 // A picture found and not read: the line says why, where the file layer knows.
-void reportUnread(const char* name, const std::string& resolved) {
+std::string unreadWhy(const std::string& resolved) {
     const std::string& why = FPKlastFailure();
-    if (why.empty()) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
-    else SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s] cannot read %s: %s\n", name, resolved.c_str(), why.c_str());
+    return why.empty() ? std::string() : "cannot read " + resolved + ": " + why;
+}
+
+std::string undecodedWhy(const std::string& resolved, const char* why) {
+    return "cannot decode " + resolved + (why ? std::string(": ") + why : std::string());
 }
 
 bool readWithRetries(const std::string& resolved, std::vector<uint8_t>& bytes) {
@@ -121,13 +147,20 @@ void loaderBody() {
         const LoaderEntry e = gLoader.queue[size_t(n)];
         const uint64_t gen = gLoader.queuedGen[size_t(n)];
         std::memset(&gLoader.queue[size_t(n)], 0, sizeof(LoaderEntry));
+        const ScrAsker asker = gLoader.queuedAsker[size_t(n)];
         lk.unlock();
 
         Finished f{n, gen, nullptr, DXGLnormaliseKind(e.flags), false, {}};
         std::vector<uint8_t> bytes;
         bool keep = false;
-        if (DXGLresolvePicture(e.name, f.resolved) && readWithRetries(f.resolved, bytes)) {
-            const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec);
+        std::string why;
+        if (!DXGLresolvePicture(e.name, f.resolved)) {
+            why = "not found";
+        } else if (!readWithRetries(f.resolved, bytes)) {
+            why = unreadWhy(f.resolved);
+        } else {
+            const char* decodeWhy = nullptr;
+            const int32_t kind = DXGLdecodePicture(bytes, f.flags, f.rec, &decodeWhy);
             // Headers that do not read drop the request; a surface that cannot be made
             // empties the slot; a picture refused leaves a record without pixels and one
             // whose decode failed its blank surface, both marked as failed, so that a script
@@ -142,11 +175,12 @@ void loaderBody() {
                 if (f.decoded) DXGLsetRecName(*f.rec, e.name);
                 else f.rec->flags |= kSurfLoadFailed;
             }
-            if (keep && !f.decoded) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
+            if (!f.decoded) why = undecodedWhy(f.resolved, decodeWhy);
         }
-        if (!keep) SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", e.name);
+        const bool failed = !keep || !f.decoded;
 
         lk.lock();
+        if (failed) gLoader.failures.push_back({std::string(e.name), std::move(why), asker});
         if (keep) gLoader.finished.push_back(std::move(f));
         --gLoaderPending;
         --gLoaderAllowance;
@@ -178,28 +212,51 @@ bool DXGLpictureFitsMemory(int32_t width, int32_t height) {
     return int64_t(width) * int64_t(height) <= std::max<int64_t>(gCacheBudget, kPictureBytesFloor) / 4;
 }
 
-int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out) {
+int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out,
+                          const char** why) {
     out.reset();
+    const char* unused = nullptr;
+    const char*& reason = why ? *why : unused;
+    reason = nullptr;
     int32_t w = 0, h = 0;
     const bool png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
     // A PNG whose header does not read is damaged; it is never taken for a BMP.
-    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return kPictureUnreadable;
+    if (!png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
+        reason = "a damaged PNG picture (its header does not read)";
+        return kPictureUnreadable;
+    }
     BmpInfo bmp;
-    if (!png && !DXGLbmpInfo(bytes, bmp)) return kPictureUnreadable;
+    if (!png && !DXGLbmpInfo(bytes, bmp)) {
+        reason = "not a PNG or BMP picture the loader reads";
+        return kPictureUnreadable;
+    }
     if (!png) {
         w = bmp.width;
         h = bmp.height;
     }
-    if (w <= 0 || h <= 0) return kPictureUnreadable;
+    if (w <= 0 || h <= 0) {
+        reason = "a picture of no size";
+        return kPictureUnreadable;
+    }
     // A header may declare any size: one the file cannot fill, or one past what the cache
     // may ever hold, is refused before its memory is taken.
-    if (png && !DXGLpngFitsData(bytes)) return kPictureRefused;
-    if (!DXGLpictureFitsMemory(w, h)) return kPictureRefused;
+    if (png && !DXGLpngFitsData(bytes)) {
+        reason = "a PNG picture cut short (its data cannot fill the size its header gives)";
+        return kPictureRefused;
+    }
+    if (!DXGLpictureFitsMemory(w, h)) {
+        reason = "a picture too large for the memory pictures may take";
+        return kPictureRefused;
+    }
     out = DXGLcreateSurfRec(w, h, flags);
-    if (!out) return kPictureMade;
+    if (!out) {
+        reason = "no surface of its size could be made";
+        return kPictureMade;
+    }
     uint8_t* px = DXGLlockRec(out.get(), 1);
     if (!px) {
         out.reset();
+        reason = "no surface of its size could be made";
         return kPictureRefused;
     }
     work::chargePixels(work::kDecodePerPixel * int64_t(w) * h);
@@ -208,6 +265,7 @@ int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::u
     } else if (!DXGLpngDecode(px, out->bytesPerPixel, out->pitch, bytes, w, h)) {
         // The surface stays, blank: rows decoded before the damage are not the picture.
         std::memset(px, 0, size_t(out->byteSize));
+        reason = "a damaged PNG picture (its pixels do not decode)";
         return kPictureFailed;
     }
     return kPictureMade;
@@ -231,10 +289,13 @@ int32_t DXGLpauseLoader(int32_t on) {
 
 int32_t DXGLloaderCollect() {
     std::vector<Finished> done;
+    std::vector<Failure> failures;
     {
         std::lock_guard lk(gLoader.mu);
         done.swap(gLoader.finished);
+        failures.swap(gLoader.failures);
     }
+    for (const Failure& f : failures) reportFailed(f.name, f.why, f.asker);
     int32_t count = 0;
     for (auto& f : done) {
         if (f.generation != gSlotGen[size_t(f.n)]) continue;  // the slot changed since
@@ -302,6 +363,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
             gsx::copyText(e.name, name);
             e.flags = flags;
             gLoader.queuedGen[size_t(n)] = gSlotGen[size_t(n)];
+            gLoader.queuedAsker[size_t(n)] = gScrAsker;
             startThread();
         }
         gLoader.cv.notify_all();
@@ -325,14 +387,15 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     }
     std::vector<uint8_t> bytes;
     if (!readWithRetries(resolved, bytes)) {
-        reportUnread(name, resolved);
+        reportFailed(name, unreadWhy(resolved));
         return 0;
     }
     std::unique_ptr<SurfRec> rec;
-    const int32_t kind = DXGLdecodePicture(bytes, kindFlags, rec);
+    const char* why = nullptr;
+    const int32_t kind = DXGLdecodePicture(bytes, kindFlags, rec, &why);
     if (kind == kPictureMade && !rec) DXGLfreeSurf(n);  // as creating the surface would have
     if (!rec) {
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        reportFailed(name, undecodedWhy(resolved, why));
         return 0;
     }
     DXGLlogResetCount(n);
@@ -342,7 +405,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     DXGLlogResetCount(n);
     if (kind == kPictureFailed) {
         // The slot keeps the new surface, blank, as a picture that never arrived.
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+        reportFailed(name, undecodedWhy(resolved, why));
         return 0;
     }
     DXGLsetSurfName(n, resolved.c_str());
@@ -368,11 +431,12 @@ std::unique_ptr<SurfRec> DXGLloadPicture(const char* name, uint32_t flags, int32
     }
     std::vector<uint8_t> bytes;
     if (!readWithRetries(resolved, bytes)) {
-        reportUnread(name, resolved);
+        reportFailed(name, unreadWhy(resolved));
         return nullptr;
     }
-    if (DXGLdecodePicture(bytes, kindFlags, rec) != kPictureMade || !rec) {
-        SYSdebugOut("DXGLloadSurf:Surface Load Error:[%s]\n", name);
+    const char* why = nullptr;
+    if (DXGLdecodePicture(bytes, kindFlags, rec, &why) != kPictureMade || !rec) {
+        reportFailed(name, undecodedWhy(resolved, why));
         return nullptr;
     }
     DXGLsetRecName(*rec, resolved.c_str());
@@ -398,7 +462,9 @@ void DXGLresetLoader() {
     std::lock_guard lk(gLoader.mu);
     for (auto& e : gLoader.queue) std::memset(&e, 0, sizeof e);
     gLoader.queuedGen.fill(0);
+    gLoader.queuedAsker.fill(ScrAsker{});
     gLoader.finished.clear();
+    gLoader.failures.clear();
     gSlotGen.fill(0);
     gLoaderPending = 0;
     gLoaderAllowance = 0;

@@ -55,8 +55,10 @@ constexpr int32_t kPictureMade = 1;        // the pixels are in, or (no record) 
 constexpr int32_t kPictureRefused = 2;     // a size the data cannot fill or memory may not hold; nothing made
 constexpr int32_t kPictureFailed = 3;      // a PNG whose decode failed: a blank surface of its size
 // Decodes picture bytes into a fresh record of the given kind. A BMP of a depth without a
-// converter is made blank.
-int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out);
+// converter is made blank. When it makes no picture, *why (when given) says what is wrong with
+// the bytes, for an author.
+int32_t DXGLdecodePicture(std::span<const uint8_t> bytes, uint32_t flags, std::unique_ptr<SurfRec>& out,
+                          const char** why = nullptr);
 // Whether a picture of this size may have a surface: its bytes within what the cache may
 // hold, or a floor that any picture may take.
 bool DXGLpictureFitsMemory(int32_t width, int32_t height);

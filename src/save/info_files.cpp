@@ -1,5 +1,6 @@
 #include "save/info_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -120,7 +121,8 @@ int32_t SAVfindInfoFile(uint32_t mask, const int32_t (&c)[8], int32_t n) {
     return -1;
 }
 
-int32_t SAVinfoFileKeyForPath(const char* path) {
+int32_t SAVinfoFileKeyForPath(const char* path, char (&found)[32]) {
+    found[0] = 0;
     if (!path) return 0;
     const std::string_view base = gsx::withoutExtension(path);
     for (size_t i = 0; i < size_t(kInfoFiles); ++i) {
@@ -133,7 +135,10 @@ int32_t SAVinfoFileKeyForPath(const char* path) {
             auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch; };
             same = lower(name[k]) == lower(base[k]);
         }
-        if (same) return gIFileKeys[i];
+        if (!same) continue;
+        std::copy_n(name, nameLen, found);
+        found[std::min(nameLen, sizeof found - 1)] = 0;
+        return gIFileKeys[i];
     }
     return 0;
 }

@@ -21,7 +21,8 @@ int32_t SAVcountInfoFiles(uint32_t mask, const int32_t (&c)[8]);
 // Table index of the n-th matching entry (n from 0), -1 when there are not that many.
 int32_t SAVfindInfoFile(uint32_t mask, const int32_t (&c)[8], int32_t n);
 // The key of the first used entry whose name agrees with path in its first n characters
-// (n: path's length without its extension), or 0.
-int32_t SAVinfoFileKeyForPath(const char* path);
+// (n: path's length without its extension), or 0; that entry's name goes into name (empty
+// when none).
+int32_t SAVinfoFileKeyForPath(const char* path, char (&name)[32]);
 void SAVinfoFilesInit();
 void SAVbindInfoFileCommands();

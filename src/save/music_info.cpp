@@ -51,7 +51,7 @@ int32_t SAVsetMusicInfo(std::string_view name, int32_t ch, int32_t ls, int32_t l
     gsx::copyText(gMusic.path, p);
     gMusic.format = kind;
     gMusic.records[size_t(kind)] = {ch, ls, le, left, right};
-    const int32_t key = SAVinfoFileKeyForPath(p);
+    const int32_t key = SAVinfoFileKeyForPath(p, gMusic.fileName);
     if (key != 0) {
         gMusic.fileKey = key;
         gMusic.kind = kind;
@@ -67,6 +67,7 @@ void SAVclearMusicInfo() {
     gMusic.fileKey = 0;
     gMusic.kind = 0;
     std::fill(std::begin(gMusic.params), std::end(gMusic.params), 0);
+    gMusic.fileName[0] = 0;
 }
 
 void SAVbindMusicInfoCommands() {

@@ -28,6 +28,10 @@ inline constexpr size_t kEvtQueues = 157240, kEvtCounts = 157560, kEvtCategories
 inline constexpr size_t kEvtMap = 159180, kEvtMapCount = 161996;
 inline constexpr size_t kThumbSource = 162000, kThumb = 162004, kThumbReserved = 184504;
 inline constexpr size_t kSize = 207004;
+// The music's info-file entry, kept at the end of the reserved bytes after the thumbnail
+// (zero in snapshots that keep none): the key it was recorded by, then the entry's name. A
+// load plays the music by this name, which the running game need not have registered.
+inline constexpr size_t kMusicEntryKey = kSize - 36, kMusicEntryName = kSize - 32, kMusicEntryBytes = 36;
 // A stored character keeps its task's call-stack slot + 1 in the reserved word at this offset
 // of its record: 0 when it ran no task, and in saves written before the slots were kept.
 inline constexpr size_t kCharStackSlot = 236;
@@ -47,6 +51,7 @@ static_assert(kAutoSteps == kAutoLinks + 160 && kEvtQueues == kAutoSteps + 1360 
 static_assert(kEvtCategories == kEvtCounts + 20 && kEvtDays == kEvtCategories + 1280 && kEvtMap == kEvtDays + 320);
 static_assert(kEvtMapCount == kEvtMap + 64 * 44 && kThumbSource == kEvtMapCount + 4 && kThumb == kThumbSource + 4);
 static_assert(kThumbReserved == kThumb + 22500 && kSize == kThumbReserved + 22500);
+static_assert(kMusicEntryKey >= kThumbReserved && kMusicEntryName + 32 == kSize);
 }  // namespace snap
 
 struct SaveSnapshot {

@@ -555,7 +555,31 @@ void restoreState(const Reader& r, const Plan& plan, const std::vector<Restarted
     gSaveHooks.readEvtBlock(r.at(snap::kEvtQueues));
     gThumbSource = r.word(snap::kThumbSource);
     std::memcpy(gThumbA.data(), r.at(snap::kThumb), kThumbBytes);
+    // The reserved bytes clear the slot-thumbnail display; the music's entry is no picture.
     std::memcpy(gThumbB.data(), r.at(snap::kThumbReserved), kThumbBytes);
+    std::fill_n(gThumbB.data() + (snap::kMusicEntryKey - snap::kThumbReserved), snap::kMusicEntryBytes, uint8_t(0));
+}
+
+// The recorded music, by the name of the entry it was recorded by when the save keeps one
+// (the running game may have registered other entries, or none, under its key), else by the
+// key's entry. The record stays the saved one, so that the next save keeps this music too.
+void restartMusic(const Reader& r) {
+    const int32_t key = r.word(snap::kMusicKey);
+    if (key == 0) return;
+    const auto* saved = reinterpret_cast<const char*>(r.at(snap::kMusicEntryName));
+    const std::string_view kept = boundedName(saved, 32);
+    const bool byName = r.word(snap::kMusicEntryKey) == key && kept.size() < 32 && safeName(kept);
+    const char* entry = byName ? nullptr : SAVinfoFileName(key);
+    const std::string name = byName ? std::string(kept) : std::string(entry ? entry : "");
+    if (name.empty()) return;
+    int32_t p[5];
+    for (size_t i = 0; i < 5; ++i) p[i] = r.word(snap::kMusicParams + 4 * i);
+    const int32_t kind = SNDplayMusic(name, p[0], p[1], p[2], p[3], p[4]);
+    if (kind == 0 || !byName) return;
+    gMusic.fileKey = key;
+    gMusic.kind = kind;
+    std::copy(p, p + 5, gMusic.params);
+    gsx::copyText(gMusic.fileName, name.c_str());
 }
 
 // The looping sound that variables 40-49 describe.
@@ -664,11 +688,7 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     forgetFreedReplayTask();
     CHIPfree(0);
 
-    if (const char* music = SAVinfoFileName(r.word(snap::kMusicKey))) {
-        int32_t p[5];
-        for (size_t i = 0; i < 5; ++i) p[i] = r.word(snap::kMusicParams + 4 * i);
-        SNDplayMusic(music, p[0], p[1], p[2], p[3], p[4]);
-    }
+    restartMusic(r);
     rebuildSurfaces(r);
     std::vector<RestartedTask> restarted;
     if (!restoreCharacters(r, *plan, restarted)) return 0;

@@ -87,6 +87,10 @@ void writeMusic() {
     put(snap::kMusicKey, gMusic.fileKey);
     put(snap::kMusicKind, gMusic.kind);
     for (size_t i = 0; i < 5; ++i) put(snap::kMusicParams + 4 * i, gMusic.params[i]);
+    std::fill_n(at(snap::kMusicEntryKey), snap::kMusicEntryBytes, uint8_t(0));
+    if (gMusic.fileKey == 0 || gMusic.fileName[0] == 0) return;
+    put(snap::kMusicEntryKey, gMusic.fileKey);
+    std::memcpy(at(snap::kMusicEntryName), gMusic.fileName, strnlen(gMusic.fileName, 31));
 }
 
 void writeRebuildLog() {

@@ -41,6 +41,7 @@ int32_t SNDstopMusic(int32_t) {
     gMusic.fileKey = 0;
     gMusic.kind = 0;
     std::fill(std::begin(gMusic.params), std::end(gMusic.params), 0);
+    gMusic.fileName[0] = 0;
     return stopped;
 }
 
@@ -119,7 +120,7 @@ int32_t musicCore(Core core, std::string_view name, int32_t ch, int32_t ls, int3
     SndPlayRecord& rec = gMusic.records[size_t(t)];
     if (core == Core::Load) rec.channel = ch;
     else rec = {ch, ls, le, left, right};
-    const int32_t key = gSoundHooks.musicFileKey(p);
+    const int32_t key = gSoundHooks.musicFileKey(p, gMusic.fileName);
     if (key != 0) {
         gMusic.fileKey = key;
         gMusic.kind = t;
@@ -131,6 +132,7 @@ int32_t musicCore(Core core, std::string_view name, int32_t ch, int32_t ls, int3
     } else {
         gMusic.fileKey = gMusic.kind = 0;
         std::fill(std::begin(gMusic.params), std::end(gMusic.params), 0);
+        gMusic.fileName[0] = 0;
     }
     return t;
 }

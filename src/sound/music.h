@@ -13,6 +13,9 @@ struct MusicState {
     int32_t fileKey;
     int32_t kind;
     int32_t params[5];
+    // The name of the info-file entry the record was found by: a save keeps it, so that a
+    // load plays this music even where the running game registered other entries.
+    char fileName[32];
 };
 
 extern MusicState gMusic;

@@ -2,7 +2,11 @@
 
 namespace {
 constexpr SoundHooks kDefaultHooks = {
-    .musicFileKey = [](const char*) { return int32_t(0); },
+    .musicFileKey =
+        [](const char*, char (&name)[32]) {
+            name[0] = 0;
+            return int32_t(0);
+        },
 };
 }  // namespace
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 struct SoundHooks {
-    // The info-file key whose name the music path (without its extension) begins, or 0.
-    int32_t (*musicFileKey)(const char* path);
+    // The info-file key whose name the music path (without its extension) begins, or 0; the
+    // name of the entry found goes into name (empty when none).
+    int32_t (*musicFileKey)(const char* path, char (&name)[32]);
 };
 extern SoundHooks gSoundHooks;
 SoundHooks SNDdefaultHooks();

@@ -37,6 +37,14 @@ void hide(CharRec& c) { c.shown = 0, c.changed = 1; }
 void lightOn(uint32_t& st) { st = (st | kMenuLitNow) & ~kMenuUnlit; }
 void lightOff(uint32_t& st) { st = (st | kMenuUnlit) & ~kMenuLitNow; }
 
+// The input frame whose press or release ended a run of either set; -1 none. A tap shows its
+// press and its release in one frame, so a run begun again in that frame (a script that goes
+// straight back to its menu) would take the same tap again: it takes no edges until the next.
+int64_t gEdgesTakenFrame = -1;
+
+bool edgesTaken() { return gEdgesTakenFrame == int64_t(gInput.frame); }
+void takeEdges() { gEdgesTakenFrame = int64_t(gInput.frame); }
+
 bool suppressed() { return (gCursorHide & 0xFF0000FFu) != 0 || gMsgHidden != 0; }
 
 int32_t partnerCount(const CharMenuTables& t) { return std::clamp(t.count, 0, kMenuPartners); }
@@ -196,19 +204,23 @@ bool MNUcharMenuFrame(CharMenuSet& s, int32_t n, int32_t var, uint32_t flags, in
     const int32_t hovered = pointerTest(s, n, flags, maskA, maskB, quiet);
     if (quiet) return true;
 
-    const KeyStatusWords& in = gInput.words;
+    const KeyStatusWords none{};
+    const KeyStatusWords& in = edgesTaken() ? none : gInput.words;
     if (takesDecide(s, in.pressed)) s.pressItem = hovered;
     if (takesDecide(s, in.released)) {
         if (hovered != kNoItem && hovered == s.pressItem && selectable(t, hovered)) {
+            takeEdges();
             decide(s, n, var, hovered, flags);
             return false;
         }
         if ((flags & kFlagStrayCancel) && s.pressItem >= 0) {
+            takeEdges();
             cancel(s, var, flags & kFlagStrayCancelSound);
             return false;
         }
     }
     if ((in.released & kCancelButton) && (flags & kFlagCancelKey)) {
+        takeEdges();
         cancel(s, var, flags & kFlagCancelKeySound);
         return false;
     }
@@ -331,6 +343,7 @@ void MNUbindCharMenuCommands() {
 }
 
 void MNUcharMenusInit() {
+    gEdgesTakenFrame = -1;
     gMenuSet = CharMenuSet{};
     gSMenuSet = CharMenuSet{.isMenu = false};
 }

@@ -268,9 +268,11 @@ void redraw() {
     for (int32_t i = 0; i < kTextFields; ++i) {
         const TextEntryField& f = gTextFields[size_t(i)];
         if (f.layout[0] <= 0) continue;
-        const CharRec* r = SCRcharAt(f.layout[0]);
+        CharRec* r = SCRcharAt(f.layout[0]);
         if (!r) continue;
         const int32_t surface = r->sourceSurface;
+        // The character shows the field: a new drawing of it is shown at once.
+        r->changed = 1;
         DXGLfillRect(surface, nullptr, 0xFF00FF00u);
         int32_t column = 0, line = 0;
         printSegment(f, surface, 7, f.text, textLen(f.text), column, line);

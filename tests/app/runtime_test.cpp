@@ -52,14 +52,30 @@ TEST(Runtime, GameFolderPathOfAnyLength) {
     EXPECT_TRUE(std::filesystem::exists(vars));
 }
 
+// A bad line, and a line of an earlier pass than a line before it (it would reach the game
+// late), are refused with their line number.
 TEST(Runtime, BadInputScriptIsRefusedWithItsLine) {
     testkit::TempDir game;
     writeMainScript(game.path());
-    testkit::writeFile(game / "in.txt", "# comment\n3 key down 0x1C\n5 jump\n");
-    const auto r =
-        testkit::run(gsx() + " '" + game.path().string() + "' --headless --input '" + (game / "in.txt").string() + "'");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("line 3"), std::string::npos) << r.output;
+    const struct {
+        std::string text, says;
+    } cases[] = {
+        {"# comment\n3 key down 0x1C\n5 jump\n", "line 3: bad event"},
+        {"3 key down 0x1C\n5 key up 0x1C\n# comment\n4 key down 0x39\n", "line 4: pass 4 after a line of pass 5"},
+        {"2 mouse 10 10\n2 button left down\n7 advance 5\n6 dialog ok\n", "line 4: pass 6 after a line of pass 7"},
+    };
+    for (const auto& c : cases) {
+        testkit::writeFile(game / "in.txt", c.text);
+        const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 9 --input '" +
+                                    (game / "in.txt").string() + "' 2>&1");
+        EXPECT_EQ(r.status, 2) << c.text << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.text << r.output;
+    }
+    // Lines in pass order, several of one pass among them, are taken.
+    testkit::writeFile(game / "in.txt", "2 key down 0x1C\n2 key up 0x1C\n5 key down 0x39\n5 key up 0x39\n");
+    const auto r = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 9 --input '" +
+                                (game / "in.txt").string() + "' 2>&1");
+    EXPECT_EQ(r.status, 0) << r.output;
 }
 
 TEST(Runtime, SecondInstanceExitsAtOnceAndACrashDoesNotBlockTheNext) {

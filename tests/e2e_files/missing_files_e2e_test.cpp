@@ -100,6 +100,42 @@ TEST(E2eMissingFiles, AMissingFileOrLabelIsNamedWithTheLineThatAskedForIt) {
     }
 }
 
+// A picture that is there and cannot be decoded (a text file named .png, a damaged PNG) is
+// named with what is wrong with it and the script line that asked, whether loaded at once or
+// by the loader thread.
+TEST(E2eMissingFiles, AnUndecodablePictureIsNamedWithWhyAndTheLineThatAskedForIt) {
+    const std::string png = testpics::png24(8, 8, [](int32_t x, int32_t) { return uint32_t(x) * 0x102030u; });
+    std::string badPixels = png;
+    const size_t idat = badPixels.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    badPixels[idat + 6] = char(badPixels[idat + 6] ^ 0x55);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    } pictures[] = {
+        {"a text file", "just some words, not a picture\n", "not a PNG or BMP picture the loader reads"},
+        {"a damaged header", png.substr(0, 8) + std::string(40, 'x'),
+         "a damaged PNG picture (its header does not read)"},
+        {"damaged pixels", badPixels, "a damaged PNG picture (its pixels do not decode)"},
+    };
+    for (const auto& p : pictures) {
+        for (const std::string load : {"LoadPic 1, \"bad\"", "LoadPic 1, \"bad\", 0x10000\nSAsyncCtrl 1, -1"}) {
+            SCOPED_TRACE(std::string(p.what) + ": " + load);
+            testkit::Game g;
+            completeGame(g, ":start\nSMake 5, 8, 8\n" + load + "\n@1 = 1\n" + kIdle);
+            testkit::writeFile(g.dir / "Graph" / "bad.png", p.bytes);
+            const testkit::GameRun r = g.play({.frames = 4, .prefix = "GSX_DEBUG_OUT=1 "});
+            ASSERT_EQ(r.status, 0) << r.output;
+            const std::string want =
+                std::string("DXGLloadSurf:Surface Load Error:[bad] cannot decode Graph\\bad.PNG: ") + p.why +
+                ", asked at _system.gks:3\n";
+            EXPECT_EQ(countOf(r.output, want), 1u) << r.output;
+            EXPECT_EQ(countOf(r.output, "Surface Load Error"), 1u) << r.output;
+        }
+    }
+}
+
 // Shipped compiled, without its source, the script names its module and the label that asked.
 TEST(E2eMissingFiles, AScriptWithoutItsSourceNamesTheLabelThatAsked) {
     testkit::Game g;

@@ -76,6 +76,37 @@ TEST(E2eMenus, TwoOptionsChosenByMouseKeysAndController) {
     }
 }
 
+// A script that goes straight back to its menu after a decision: a tap between two frames (a
+// click, Return, a controller button), which shows its press and its release in one frame, is
+// taken once; a second tap later is taken again. Variable 103 counts the decisions.
+TEST(E2eMenus, ATapBetweenFramesDecidesOnce) {
+    const std::string script = menuScript("", "Menu 2, 100, 0x2, 2\n@103 = @103 + 1\nJump \"loop\"");
+    const struct {
+        const char* what;
+        std::string tap;
+    } taps[] = {
+        {"click", "button left down\n{} button left up"},
+        {"Return", "key down 0x1C\n{} key up 0x1C"},
+        {"controller button 1", "joy 0 button 0 down\n{} joy 0 button 0 up"},
+    };
+    for (const auto& t : taps) {
+        auto at = [&](int pass) {
+            std::string line = std::to_string(pass) + " " + t.tap + "\n";
+            line.replace(line.find("{}"), 2, std::to_string(pass));
+            return line;
+        };
+        for (const bool twice : {false, true}) {
+            SCOPED_TRACE(std::string(t.what) + (twice ? ", twice" : ""));
+            const MenuRun r =
+                play(script, "1 joy 0 plug\n2 mouse 150 170\n" + at(10) + (twice ? at(16) : std::string()), 24);
+            ASSERT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(r.vars[100], 1);
+            EXPECT_EQ(r.vars[103], twice ? 2 : 1);
+            EXPECT_EQ(occurrences(r.audio, "SEok"), twice ? 2 : 1);
+        }
+    }
+}
+
 TEST(E2eMenus, TheOptionUnderThePointerShowsItsFrameAndTheSoundsPlayOnce) {
     // Hover over item 1 for several frames, then over item 0, and stay.
     const MenuRun r = play(menuScript("", kMenu), "2 mouse 150 170\n8 mouse 150 110\n", 14);

@@ -369,4 +369,50 @@ TEST(TextEntryRun, EndKeysFollowTheKeysMask) {
     }
 }
 
+
+// The field is drawn as it is edited, the script doing nothing but the editing step: a
+// composition shows at the caret and changes the picture at each step, and the committed text
+// stays in the field once the composition is gone.
+TEST(TextEntryRun, TheFieldShowsEachEditingStepWithoutTheScriptsHelp) {
+    // Field 0 draws into surface 50, shown by character 50 at (100, 100) on a white page.
+    const std::string s =
+        ":start\nSMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFFFFFFFF\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, 0\n"
+        "CShow 1, 1\nSMake 50, 400, 48\nCMake 50, 50, 0, 0, 400, 48, 100, 100, 0, 10\nCCKey 50, 0xFF00FF00\n"
+        "CShow 50, 1\nIMMCtrl -1, 0x11, 1\n"
+        "IMMCtrl -1, 0x80, 0, 50, 200, 20, 24, 10, 40, 20, 24, 0, 0, 0, 0, 0\nIMMCtrl -1, 0x91, 0\n"
+        ":loop\nIMMCtrl 300, 0x92, 0x10, 301, 302\nIMMCtrl -1, 0x94, 400, 0\nWait 1\nJump \"loop\"\n";
+    const std::string ka = "\xE3\x81\x8B", na = "\xE3\x81\xAA";  // か, な
+    const std::string input =
+        "3 compose 1 0 " + ka + "\n4 compose 2 0 " + ka + na + "\n5 compose 0 0\n5 text " + ka + na + "\n";
+    std::vector<testkit::Frame> frames;
+    std::string text;
+    for (int pass = 2; pass <= 7; ++pass) {
+        testkit::TempDir dir;
+        testkit::writeFile(dir / "_system.gks", s);
+        const GameRun r = testkit::play(
+            dir.path(),
+            {.frames = pass,
+             .input = input,
+             .frame = true,
+             .prefix = "FONTCONFIG_FILE=" + (testkit::sourceDir() / "tests/data/fonts/ipa.conf").string() + " ",
+             .scratch = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.frame);
+        frames.push_back(r.frame);
+        text = varText(r, 400);
+    }
+    // Ink in the field: pixels that are not the white page.
+    auto ink = [](const testkit::Frame& f) {
+        return f.countIf([](uint32_t c) { return c != 0xFFFFFF; }, 100, 100, 500, 148);
+    };
+    EXPECT_EQ(ink(frames[0]), 0) << "an empty field before typing";
+    EXPECT_GT(ink(frames[1]), 20) << "the composition of one character";
+    EXPECT_GT(ink(frames[2]), ink(frames[1])) << "the composition of two";
+    EXPECT_GT(frames[2].differences(frames[1]), 0);
+    EXPECT_GT(ink(frames[3]), 20) << "the committed text";
+    EXPECT_EQ(frames[4].differences(frames[3]), 0) << "kept";
+    EXPECT_EQ(frames[5].differences(frames[3]), 0) << "kept";
+    EXPECT_EQ(text, "\x82\xA9\x82\xC8");  // かな in CP932
+}
+
 }  // namespace

@@ -77,9 +77,13 @@ TEST_F(InfoFiles, TableFullAndUnsafeNames) {
 
 TEST_F(InfoFiles, KeyForPathMatchesPrefixWithoutExtension) {
     run("IFileSet 6, \"sound\\\\BGM01x\"\nIFileSet 7, \"Sound\\\\bgm02\"\n");
-    EXPECT_EQ(SAVinfoFileKeyForPath("Sound\\bgm01.ogg"), 7);
-    EXPECT_EQ(SAVinfoFileKeyForPath("Sound\\bgm02.WAV"), 8);
-    EXPECT_EQ(SAVinfoFileKeyForPath("Sound\\bgm03.ogg"), 0);
+    char name[32] = "old";
+    EXPECT_EQ(SAVinfoFileKeyForPath("Sound\\bgm01.ogg", name), 7);
+    EXPECT_STREQ(name, "sound\\BGM01x");  // the entry found, as registered
+    EXPECT_EQ(SAVinfoFileKeyForPath("Sound\\bgm02.WAV", name), 8);
+    EXPECT_STREQ(name, "Sound\\bgm02");
+    EXPECT_EQ(SAVinfoFileKeyForPath("Sound\\bgm03.ogg", name), 0);
+    EXPECT_STREQ(name, "");
 }
 
 TEST_F(SaveSets, PositionsAreReused) {

@@ -8,6 +8,7 @@
 
 #include "../graphics/picture_files.h"
 #include "common/le.h"
+#include "common/path.h"
 #include "compositor/ext_prm.h"
 #include "graphics/auto_display.h"
 #include "graphics/chips.h"
@@ -332,6 +333,44 @@ TEST_F(Restore, TheSavedMusicPlaysAgain) {
     EXPECT_EQ(gMusic.path, path);
     EXPECT_EQ(gMusic.format, format);
     EXPECT_EQ(gMusic.params[3], 90);
+    // The save keeps the entry's name: a running game that registered another file under the
+    // key, or nothing, still gets the saved music, and its record, for the next save. A save
+    // without the name (or with a name no game could register) plays the key's entry.
+    testkit::writeFile(game / "Sound" / "other.wav", wav);
+    struct Case {
+        const char* what;
+        const char* entry;  // the running game's entry of key 10; none when empty
+        const char* saved;  // the name in the save; nullptr: as written
+        const char* plays;  // the music's path, without its extension; empty: none
+    } cases[] = {
+        {"the same entry", "Sound\\bgm", nullptr, "Sound\\bgm"},
+        {"another entry under the key", "Sound\\other", nullptr, "Sound\\bgm"},
+        {"no entry", "", nullptr, "Sound\\bgm"},
+        {"a save without the name", "Sound\\other", "", "Sound\\other"},
+        {"a save without the name, no entry", "", "", ""},
+        {"a name leaving the game", "Sound\\other", "..\\..\\bgm", "Sound\\other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveSnapshot saved = *s;
+        if (c.saved) {
+            // A save written before the name was kept holds zeros there, the key included.
+            std::fill_n(&saved.bytes[c.saved[0] ? snap::kMusicEntryName : snap::kMusicEntryKey],
+                        c.saved[0] ? 32 : snap::kMusicEntryBytes, uint8_t(0));
+            std::memcpy(&saved.bytes[snap::kMusicEntryName], c.saved, std::strlen(c.saved));
+        }
+        gIFileKeys[9] = c.entry[0] ? 10 : 0;
+        std::strcpy(gIFileNames[9].data(), c.entry);
+        SNDstopMusic(0);
+        ASSERT_EQ(SAVrestoreSnapshot(saved), 1);
+        EXPECT_EQ(std::string(gsx::withoutExtension(gMusic.path)), c.plays);
+        EXPECT_EQ(gMusic.fileKey, c.plays[0] ? 10 : 0);
+        EXPECT_EQ(gMusic.params[3], c.plays[0] ? 90 : 0);
+        pageStart();
+        EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kMusicKey]), c.plays[0] ? 10 : 0) << "the next save";
+        // The thumbnail display is cleared, whatever the save keeps after it.
+        EXPECT_TRUE(std::all_of(gThumbB.begin(), gThumbB.end(), [](uint8_t b) { return b == 0; }));
+    }
     SNDinitMusic();
     DSLstreamExit();
     DSLrelease();

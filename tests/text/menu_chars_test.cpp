@@ -77,6 +77,7 @@ constexpr uint32_t kDec = 0x10;
 TEST_F(Menus, FramesOfARun) {
     const Case cases[] = {
         {"press and release on item 1", {{10, 45, kDec}, {10, 45, 0, kDec}}, 0, 1},
+        {"a tap on item 1: press and release in one frame", {{10, 45, kDec, kDec}}, 0, 1},
         {"press on 1, release on 2", {{10, 45, kDec}, {10, 85, 0, kDec}}, 0, -5},
         {"the same with 0x40 cancels", {{10, 45, kDec}, {10, 85, 0, kDec}}, 0x40, -1},
         {"a release without a press", {{10, 45, 0, kDec}}, 0x40, -5},
@@ -103,6 +104,7 @@ TEST_F(Menus, FramesOfARun) {
         bool running = true;
         for (const Frame& f : k.frames) {
             ASSERT_TRUE(running) << k.what;
+            ++gInput.frame;
             gInput.mouseX = f.x, gInput.mouseY = f.y;
             gInput.words = KeyStatusWords{f.pressed, f.released, 0, f.repeat, 0};
             running = MNUcharMenuFrame(gMenuSet, k.count, 100, k.flags, 5, -1);
@@ -115,6 +117,46 @@ TEST_F(Menus, FramesOfARun) {
             EXPECT_EQ(hh_->capture->warpY(), k.warpY) << k.what;  // (x + m, y + m), m = min(100, 20) / 4
             EXPECT_EQ(hh_->capture->warpX(), 5) << k.what;
         }
+        TearDown();
+    }
+}
+
+// A tap shows its press and its release in one frame. A script that goes straight back to a
+// menu (either set) after its decision or cancel runs it again in that frame: the tap is taken
+// once, and the next tap is taken again.
+TEST_F(Menus, OneTapTakesOneAction) {
+    const struct {
+        const char* what;
+        CharMenuSet* again;
+        uint32_t flags, released;
+        int32_t result;
+    } cases[] = {
+        {"a decision, then Menu", &gMenuSet, 0, kDec, 1},
+        {"a decision, then SMenu", &gSMenuSet, 0, kDec, 1},
+        {"a stray cancel, then Menu", &gMenuSet, 0x40, kDec, -1},
+        {"the cancel button, then Menu", &gMenuSet, 0x4, 0x20, -1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        for (int32_t i = 0; i < 2; ++i) {
+            gSMenuSet.tables.chars[i] = 10 + i, gSMenuSet.tables.ids[i] = 1;
+            gSMenuSet.tables.states[i] = kMenuPresent;
+        }
+        ++gInput.frame;
+        gInput.mouseX = 10, gInput.mouseY = k.flags == 0x40 ? 500 : 45;  // a stray press is over nothing
+        gInput.words = KeyStatusWords{kDec, k.released, kDec, 0, 0};
+        gVarTable[100] = -5;
+        EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 2, 100, k.flags, 5, -1));
+        EXPECT_EQ(gVarTable[100], k.result);
+        // Again in the same frame: the tap is not taken a second time, however often.
+        gVarTable[100] = -5;
+        for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(MNUcharMenuFrame(*k.again, 2, 100, k.flags, 5, -1));
+        EXPECT_EQ(gVarTable[100], -5);
+        // The next frame's tap is.
+        ++gInput.frame;
+        EXPECT_FALSE(MNUcharMenuFrame(*k.again, 2, 100, k.flags, 5, -1));
+        EXPECT_EQ(gVarTable[100], k.result);
         TearDown();
     }
 }

@@ -219,7 +219,8 @@ std::unique_ptr<HeadlessHost> makeHeadlessHost();
 inline constexpr int64_t kMaxAdvanceMs = 3600000;
 
 // Reads a scripted-input file into the host: one event per line, "PASS WHAT ARGS...";
-// '#' starts a comment. Returns false with a message on the first bad line.
+// '#' starts a comment; the lines go in the order of their passes. Returns false with a
+// message on the first bad line (one of an earlier pass than the line before it is bad).
 bool loadInputScript(HeadlessHost& h, const std::string& path, std::string& error);
 bool parseInputScript(HeadlessHost& h, std::string_view text, std::string& error);
 

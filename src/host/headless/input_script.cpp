@@ -58,14 +58,20 @@ bool downUp(const std::string& w, int32_t& v) {
     return true;
 }
 
-// One line: PASS WHAT ARGS. Returns an empty string on success, else the problem.
-std::string parseLine(HeadlessHost& h, const std::string& line) {
+// One line: PASS WHAT ARGS. Returns an empty string on success, else the problem. `last` is
+// the pass of the latest line so far: the events are handed over in the order of the lines,
+// so a line for an earlier pass would come late, at the pass of the line before it.
+std::string parseLine(HeadlessHost& h, const std::string& line, int64_t& last) {
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string t; in >> t;) w.push_back(t);
     if (w.empty()) return {};
     int64_t pass;
     if (!toInt(w[0], pass) || pass < 0) return "bad pass number '" + w[0] + "'";
+    if (pass < last)
+        return "pass " + std::to_string(pass) + " after a line of pass " + std::to_string(last) +
+               " (lines go in the order of their passes)";
+    last = pass;
     if (w.size() < 2) return "missing event";
     const std::string& what = w[1];
     auto num = [&](size_t i, int64_t& v) { return i < w.size() && toInt(w[i], v); };
@@ -160,10 +166,11 @@ bool parseInputScript(HeadlessHost& h, std::string_view text, std::string& error
     std::istringstream in{std::string(text)};
     std::string line;
     int n = 0;
+    int64_t last = 0;
     while (std::getline(in, line)) {
         ++n;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::string problem = parseLine(h, line);
+        std::string problem = parseLine(h, line, last);
         if (!problem.empty()) {
             error = "line " + std::to_string(n) + ": " + problem;
             return false;

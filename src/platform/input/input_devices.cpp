@@ -38,9 +38,8 @@ struct Devices {
     bool created = false;
     bool background = false;  // released by the window's deactivation: the devices give nothing
     std::array<uint8_t, 256> keyHeld{}, keyDown{}, keyUp{};
-    std::array<uint8_t, 256> keyReleaseDue{};  // tapped keys held by the last poll, released by the next
     std::array<uint8_t, kKeyCodeCount> asyncPressed{};
-    uint32_t buttonsHeld = 0, buttonsSincePoll = 0, buttonsAccumulator = 0;
+    uint32_t buttonsHeld = 0, buttonsDown = 0, buttonsUp = 0, buttonsAccumulator = 0;
     int32_t x = 400, y = 300;
     bool inside = true;
     int32_t reportedX = 400, reportedY = 300;
@@ -74,7 +73,6 @@ void clearControllerCodes() {
 
 void releaseAll() {
     gDev.keyHeld.fill(0);
-    gDev.keyReleaseDue.fill(0);
     gDev.buttonsHeld = 0;
     for (Pad& p : gDev.pads) {
         p.axis = {32768, 32768, 32768, 32768};
@@ -185,10 +183,11 @@ void INPhandleEvent(const host::Event& e) {
             if (gDev.background) return;
             if (e.value) {
                 gDev.buttonsHeld |= bit;
-                gDev.buttonsSincePoll |= bit;
+                gDev.buttonsDown |= bit;
                 gDev.asyncPressed[size_t(kKeyMouse1 + e.button)] = 1;
             } else {
                 gDev.buttonsHeld &= ~bit;
+                gDev.buttonsUp |= bit;
             }
             return;
         }
@@ -237,17 +236,13 @@ void INPhandleEvent(const host::Event& e) {
 
 void INPpollDevices() {
     auto& k = gInput.keys;
-    // 1. Keyboard: the state now, and the edges of every event since the last poll. A key
-    // pressed and let go since the last poll is held for this frame and released in the next,
-    // as a quick click is: a frame that saw both edges at once would take the press and the
-    // release of one tap together.
+    // 1. Keyboard: the state now, and the edges of every event since the last poll, so a key
+    // pressed and let go since the last poll shows both edges in this frame.
     if (!gDev.background) {
         for (size_t c = 1; c < 256; ++c) {
-            const bool tapped = gDev.keyDown[c] && !gDev.keyHeld[c];
-            k.held[c] = tapped ? 0x80 : gDev.keyHeld[c];
+            k.held[c] = gDev.keyHeld[c];
             k.down[c] |= gDev.keyDown[c];
-            if (!tapped) k.up[c] |= gDev.keyUp[c] | ((gDev.keyReleaseDue[c] && !k.held[c]) ? 0x80 : 0);
-            gDev.keyReleaseDue[c] = tapped ? 1 : 0;
+            k.up[c] |= gDev.keyUp[c];
         }
     }
     gDev.keyDown.fill(0);
@@ -273,12 +268,17 @@ void INPpollDevices() {
     gWheelDelta = 0;
     for (int32_t c = kKeyWheel4Neg; c <= kKeyWheelDown; ++c) edge(c);
 
-    // 4. Mouse buttons: held now or pressed since the last poll, so a click between two
-    // frames is seen for one frame.
-    if (!gDev.background) gDev.buttonsAccumulator |= gDev.buttonsHeld | gDev.buttonsSincePoll;
-    gDev.buttonsSincePoll = 0;
-    for (int32_t b = 0; b < 5; ++b)
-        if (gDev.buttonsAccumulator & (1u << b)) k.held[size_t(kKeyMouse1 + b)] = 0x80;
+    // 4. Mouse buttons: held now, and, as the keys, the edges of every press and release since
+    // the last poll, so a click between two frames shows both edges in this frame.
+    if (!gDev.background) gDev.buttonsAccumulator |= gDev.buttonsHeld;
+    for (int32_t b = 0; b < 5; ++b) {
+        const size_t c = size_t(kKeyMouse1 + b);
+        if (gDev.buttonsAccumulator & (1u << b)) k.held[c] = 0x80;
+        if (gDev.background) continue;
+        if (gDev.buttonsDown & (1u << b)) k.down[c] = 0x80;
+        if (gDev.buttonsUp & (1u << b)) k.up[c] = 0x80;
+    }
+    gDev.buttonsDown = gDev.buttonsUp = 0;
     for (int32_t c = kKeyMouse1; c < kKeyMouse1 + 0x10; ++c) edge(c);
 
     // 5. Controllers 1 and 2; further controllers have no key codes.

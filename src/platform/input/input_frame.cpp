@@ -132,6 +132,7 @@ void INPinputInit() {
 
 void INPupdateFrame() {
     InputState& s = gInput;
+    ++s.frame;
     s.prevWords = s.words;
     s.prevMouse = s.mouse;
     s.prevRaw = s.raw;

@@ -59,6 +59,9 @@ struct InputState {
     int32_t slowCount1 = 62, slowCount2 = 20;
     int32_t pulseCount1 = 41, pulseCount2 = 6;
     PointerRecord cursor;  // the frame's pointer record
+    // Counts the input frames (1 is the first), so that a reader can tell whether edges it
+    // took were this frame's.
+    uint64_t frame = 0;
 };
 
 extern InputState gInput;

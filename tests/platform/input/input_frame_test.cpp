@@ -38,30 +38,56 @@ TEST_F(Input, EdgesAndHeldStatesOverFrames) {
     }
 }
 
-// As a quick click: a key pressed and released before one frame is held in that frame and
-// released in the next, so no frame sees the press and the release together.
-TEST_F(Input, KeyTappedBetweenTwoFramesIsHeldForOneFrameAndReleasedInTheNext) {
-    frame();
-    script("2 key down 0x39\n2 key up 0x39\n");  // Space, pressed and released before frame 2
-    struct Want {
-        uint8_t down, up, held;
-        uint32_t pressed, released, heldWord;
+// A tap between two frames (its press and its release before the same frame) shows both
+// edges in that frame and nothing in the next, for a key, a controller button and a click
+// alike; a second key of the same buttons held meanwhile stays held.
+TEST_F(Input, ATapBetweenTwoFramesShowsBothEdgesInTheNext) {
+    struct Case {
+        const char* what;
+        std::string down, up;
+        int code;
+        uint32_t word, mouse;
     };
-    const Want want[] = {
-        {0x80, 0, 0x80, 0x110, 0, 0x110},  // frame 2: pressed and held
-        {0, 0x80, 0, 0, 0x110, 0},         // frame 3: released
-        {0, 0, 0, 0, 0, 0},
+    const Case taps[] = {
+        {"Space", "key down 0x39", "key up 0x39", 0x39, 0x110, 0},
+        {"controller button 1", "joy 0 button 0 down", "joy 0 button 0 up", 0x130, 0x110, 0},
+        {"left click", "button left down", "button left up", kKeyMouse1, 0x10110, 1},
     };
-    for (const Want& w : want) {
-        frame();
-        SCOPED_TRACE(n);
-        EXPECT_EQ(gInput.keys.down[0x39], w.down);
-        EXPECT_EQ(gInput.keys.up[0x39], w.up);
-        EXPECT_EQ(gInput.keys.held[0x39], w.held);
-        EXPECT_EQ(gInput.words.pressed, w.pressed);
-        EXPECT_EQ(gInput.words.released, w.released);
-        EXPECT_EQ(gInput.words.held, w.heldWord);
+    constexpr uint32_t kZ = 0x110;  // Z: the same buttons as Space
+    for (const Case& t : taps) {
+        for (const bool withZ : {false, true}) {
+            SCOPED_TRACE(std::string(t.what) + (withZ ? " with Z held" : ""));
+            SetUp();
+            script("1 joy 0 plug\n" + std::string(withZ ? "1 key down 0x2C\n" : "") + "2 " + t.down + "\n2 " + t.up +
+                   "\n" + (withZ ? "4 key up 0x2C\n" : ""));
+            const uint32_t z = withZ ? kZ : 0;
+            struct Want {
+                uint8_t down, up, held;
+                uint32_t pressed, released, heldWord, mousePressed, mouseReleased, mouseDown;
+            };
+            const Want want[] = {
+                {0, 0, 0, z, 0, z, 0, 0, 0},                                             // frame 1
+                {0x80, 0x80, 0, t.word, t.word, t.word | z, t.mouse, t.mouse, t.mouse},  // frame 2: the tap
+                {0, 0, 0, 0, 0, z, 0, 0, 0},                                             // frame 3: nothing more of it
+            };
+            for (const Want& w : want) {
+                frame();
+                SCOPED_TRACE(n);
+                EXPECT_EQ(gInput.keys.down[size_t(t.code)], w.down);
+                EXPECT_EQ(gInput.keys.up[size_t(t.code)], w.up);
+                EXPECT_EQ(gInput.keys.held[size_t(t.code)], w.held);
+                EXPECT_EQ(gInput.words.pressed, w.pressed);
+                EXPECT_EQ(gInput.words.released, w.released);
+                EXPECT_EQ(gInput.words.held, w.heldWord);
+                EXPECT_EQ(gInput.mouse.pressed, w.mousePressed);
+                EXPECT_EQ(gInput.mouse.released, w.mouseReleased);
+                EXPECT_EQ(gInput.mouse.down, w.mouseDown);
+            }
+            TearDown();
+            n = 0;
+        }
     }
+    SetUp();
 }
 
 TEST_F(Input, AutoRepeatOfTheKeyboardIsNotAPress) {
@@ -243,16 +269,6 @@ TEST_F(Input, WheelHoldsItsCodeForOneFrame) {
     EXPECT_EQ(gInput.keys.held[kKeyWheelDown], 0);
     EXPECT_EQ(gInput.keys.up[kKeyWheelDown], 0x80);
     EXPECT_EQ(gInput.words.released, 0x80000000u);
-}
-
-TEST_F(Input, QuickClickBetweenFramesIsSeen) {
-    script("2 button left down\n2 button left up\n");
-    frame();
-    frame();
-    EXPECT_EQ(gInput.mouse.pressed, 1u);
-    EXPECT_EQ(gInput.keys.down[kKeyMouse1], 0x80);
-    frame();
-    EXPECT_EQ(gInput.mouse.released, 1u);
 }
 
 TEST_F(Input, ControllerEdgesThresholdsAndTheFirstTwoOnly) {
