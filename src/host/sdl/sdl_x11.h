@@ -38,6 +38,10 @@ public:
     // window's state property then, which a manager reads when it first maps a window.
     void askFullScreenWhileUnmapped(SDL_Window* window, bool on) const;
 
+    // The desktop's density for its programs: Xft.dpi in the X resource database of the
+    // window's display; 0 when it says none.
+    double resourceDpi(SDL_Window* window) const;
+
 private:
     X11Desktop() = default;
 };
