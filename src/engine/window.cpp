@@ -163,6 +163,7 @@ void SYSshowWindow() {
     // frame's size only then.
     const bool centre = gCentredUnframed;
     gCentredUnframed = false;
+    SYSfitWindowSize();
     SYSplaceWindow(centre ? 1 : 0);
 }
 

@@ -82,6 +82,15 @@ void SYSsizeWindow() {
     if (w != gScreenWidth || h != gScreenHeight) host::display().setClientSize(w, h);
 }
 
+void SYSfitWindowSize() {
+    if (gFullScreen || host::display().maximised()) return;
+    int32_t w = 0, h = 0;
+    host::display().clientSize(w, h);
+    int32_t fw = w, fh = h;
+    fit(fw, fh);
+    if (fw < w || fh < h) host::display().setClientSize(std::min(fw, w), std::min(fh, h));
+}
+
 void SYSsetWindowMultiple(int32_t n) {
     if (gFullScreen || gModeSwitchPending || n < 1) return;
     int32_t rw, rh;

@@ -11,6 +11,8 @@ inline constexpr const char* kWindowSizeFile = "gsxwindow.dat";
 
 // Sizes the window just made (in a window; nothing in full screen).
 void SYSsizeWindow();
+// Once shown, with the frame known: a window larger than the work area holds is made to fit it.
+void SYSfitWindowSize();
 // Sizes the window to n times the page (Alt+1, Alt+2, Alt+3), or the largest multiple below n
 // that fits the work area; a maximised window is restored first. Nothing in full screen.
 void SYSsetWindowMultiple(int32_t n);
