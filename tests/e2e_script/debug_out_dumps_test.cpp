@@ -86,11 +86,14 @@ std::vector<Dumps> expectSameDumpsWithAndWithoutDebugOutput(const fs::path& game
     return off;
 }
 
-TEST(DebugOutput, ALoopAskingForMissingFilesStopsWhereItDoesWithoutIt) {
+// A pass is never cut: each frame's pass asks for missing files two thousand times, and the
+// debug output naming each does not change what the game does. (Where a never-waiting loop
+// ends the run, with the debug output on or off, LongRun and E2eScript check.)
+TEST(DebugOutput, ALoopAskingForMissingFilesGoesAsItDoesWithoutIt) {
     testkit::TempDir src;
     testkit::writeFile(src / "_system.gks",
                        ":start\n:l\n@1 = @1 + 1\nLoadPic 27, \"nothere\"\n"
-                       "PcmPlay 3, \"SEnone\", -1, -1, 100, 100\nJump \"l\"\n");
+                       "PcmPlay 3, \"SEnone\", -1, -1, 100, 100\nIf @1 % 2000 != 0 \"l\"\nWait 1\nJump \"l\"\n");
     const std::vector<Dumps> off = expectSameDumpsWithAndWithoutDebugOutput(src.path(), 3, "");
     // Nor does what the game ships: a module is counted as read whether compiled first or not.
     for (const Dumps& d : off) EXPECT_EQ(d.vars[1], off[0].vars[1]);

@@ -248,3 +248,27 @@ TEST_F(GlobalSave, HugeCountsCopyOnlyWhatLiesInsideBothTables) {
     EXPECT_EQ(SAVgetGlobalValue(1), var(4999));
     EXPECT_EQ(SAVgetGlobalValue(2), 12);
 }
+
+// An abrupt end writes what the last whole frame left waiting, and nothing made after it (in
+// the middle of the pass that was cut off).
+TEST_F(GlobalSave, AnAbruptEndWritesOnlyWhatTheLastWholeFrameLeftWaiting) {
+    run("ISaveGbl\nISaveGbl\n");
+    SAVmarkPageRead(100);
+    SAVflushReadMarks();
+    SAVmarkPageRead(101);  // waits: a mark right after a write
+    SAVtakeWaiting();      // the frame ends
+    SAVmarkPageRead(102);  // the next pass, which never ends
+    SAVwriteWaiting();
+    SAVglobalInit();
+    ASSERT_EQ(SAVreadGlobal(), 1);
+    EXPECT_EQ(SAVisPageRead(100), 1);
+    EXPECT_EQ(SAVisPageRead(101), 1);
+    EXPECT_EQ(SAVisPageRead(102), 0);
+    // Nothing waiting at a frame's end: the end writes nothing.
+    run("ISaveGbl\nISaveGbl\n");
+    SAVflushReadMarks();
+    std::filesystem::remove(file());
+    SAVtakeWaiting();
+    SAVwriteWaiting();
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}

@@ -22,6 +22,13 @@ namespace {
 // How long the window's thread sleeps between looks at the desktop's events when nothing wakes it.
 constexpr auto kTurn = std::chrono::milliseconds(4);
 
+// A stop signal, or Alt+F4 (as a key or as the close a desktop makes of it).
+bool endsTheGame(const Event& e) {
+    constexpr int32_t kKeyF4 = 0x3E;
+    return e.type == EventType::Destroy || (e.type == EventType::KeyDown && e.key == kKeyF4 && (e.value & ModAlt)) ||
+           (e.type == EventType::CloseRequest && (e.value & ModAlt));
+}
+
 // Copies the rectangles (all of it when none) of one page-sized picture into another.
 void copyRects(std::vector<uint8_t>& to, const std::vector<uint8_t>& from, int32_t w, int32_t h,
                const std::vector<Rect>& rects) {
@@ -128,12 +135,16 @@ public:
     // An event for the game, from the window's thread, or the game's own.
     void toGame(const Event& e) {
         std::lock_guard lock(m_);
-        gameEvents_.push_back(e);
+        gameEvents_.push_back({e, ++pushed_});
+        // A request to end the game (a stop signal, Alt+F4), put back by a box of the game's
+        // too: the game must read this one.
+        if (endsTheGame(e)) endSeq_ = pushed_;
     }
     bool gamePoll(Event& out) {
         std::lock_guard lock(m_);
         if (gameEvents_.empty()) return false;
-        out = std::move(gameEvents_.front());
+        out = std::move(gameEvents_.front().e);
+        taken_ = gameEvents_.front().seq;
         gameEvents_.pop_front();
         return true;
     }
@@ -161,7 +172,12 @@ private:
     std::condition_variable cv_;
     bool ended_ = false;
     std::deque<std::function<void()>> calls_;
-    std::deque<Event> gameEvents_;
+    struct Queued {
+        Event e;
+        uint64_t seq;
+    };
+    std::deque<Queued> gameEvents_;
+    uint64_t pushed_ = 0, taken_ = 0, endSeq_ = 0;
     ApartHooks hooks_;
     // The hand-over: the last frame as shown, the part of it changed since the window took one.
     std::vector<uint8_t> frame_;
@@ -176,7 +192,7 @@ private:
 
     std::atomic<bool> passRunning_{false};
     std::atomic<double> passStart_{0};
-    double stopAskedAt_ = -1;  // a stop signal handed to the game, not taken yet
+    double endAskedAt_ = -1;  // when a request to end the game was first handed to it
     NotAnsweringBox box_;
     std::atomic<bool> boxShown_{false};
 };
@@ -248,15 +264,23 @@ void Server::route(const Event& e) {
         return;
     }
     if (e.type == EventType::Expose) display_.refresh();
-    if (e.type == EventType::Destroy && stopAskedAt_ < 0) stopAskedAt_ = clock_.nowMs();
+    if (endsTheGame(e) && endAskedAt_ < 0) endAskedAt_ = clock_.nowMs();
     toGame(e);
 }
 
 void Server::watch() {
     const bool running = passRunning_.load(std::memory_order_acquire);
     const double now = clock_.nowMs();
-    // A stop signal the game does not take soon, being inside a pass, ends it at once.
-    if (stopAskedAt_ >= 0 && running && now - stopAskedAt_ >= kStopGraceMs) endNow();
+    // A request to end the game that the game does not read soon (a pass runs on, or a box of
+    // its own is asked again and again) ends it at once.
+    if (endAskedAt_ >= 0 && now - endAskedAt_ >= kStopGraceMs) {
+        bool unread = false;
+        {
+            std::lock_guard lock(m_);
+            unread = taken_ < endSeq_;
+        }
+        if (unread) endNow();
+    }
     if (box_.up() && !running) {
         box_.hide();
         boxShown_.store(false, std::memory_order_release);

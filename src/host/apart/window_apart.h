@@ -11,8 +11,8 @@
 // A pass that runs on for more than kNotAnsweringMs without its game thread coming back is
 // shown as a game not answering: a box of the window's own over the last frame, saying where
 // the pass is, with a button to wait and one to end the game. While it is up the close box,
-// Alt+F4 and a stop signal end the game at once (endNow), and so does a stop signal the game
-// has not taken within kStopGraceMs.
+// Alt+F4 and a stop signal end the game at once (endNow), and so does a stop signal or Alt+F4
+// the game has not read within kStopGraceMs.
 #include <cstdint>
 #include <functional>
 #include <memory>
