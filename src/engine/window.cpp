@@ -8,6 +8,7 @@
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
 #include "engine/main_loop.h"
+#include "engine/window_size.h"
 #include "graphics/display_reset.h"
 #include "graphics/frame_services.h"
 #include "graphics/rebuild_log.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr int32_t kKeyReturn = 0x1C;
 constexpr int32_t kKeyF4 = 0x3E;
+constexpr int32_t kKey1 = 0x02, kKey3 = 0x04;  // the digit keys 1 to 3 in a row
 
 void postQuit() {
     if (!gQuitPosted) gQuitCode = kExitNormal;
@@ -60,6 +62,7 @@ void shutdownBlock() {
         SYSswitchToWindow();
         SAVsetGlobalFlag(kGlobalFlagFullScreen);  // the next start is full screen again
     }
+    SYSkeepWindowSize();
     gCursorHandle = 0;
     SAVflushReadMarks();
     SYSgameEnd();
@@ -124,10 +127,11 @@ void switchByKey() {
 }
 
 void outerSize(int32_t& w, int32_t& h) {
-    int32_t l, t, r, b;
+    int32_t l, t, r, b, cw, ch;
     host::display().frameBorders(l, t, r, b);
-    w = gScreenWidth + l + r;
-    h = gScreenHeight + t + b;
+    host::display().clientSize(cw, ch);
+    w = cw + l + r;
+    h = ch + t + b;
 }
 
 void centred(int32_t& x, int32_t& y) {
@@ -159,6 +163,7 @@ int32_t SYScreateWindow() {
     // A box up takes Alt+Return for the same switch.
     host::dialogs().setDisplaySwitch(switchByKey);
     host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
+    SYSsizeWindow();
     SYSplaceWindow(0);
     SYSsetWindowStyle(gFullScreen);
     return 1;
@@ -170,10 +175,12 @@ void SYSshowWindow() {
     // frame's size only then.
     const bool centre = gCentredUnframed;
     gCentredUnframed = false;
+    SYSfitWindowSize();
     SYSplaceWindow(centre ? 1 : 0);
 }
 
-// The desktop draws the frame: a window with a caption, a close box and no sizing, or none
+// The desktop draws the frame: a window with a caption, a close box, sizing edges and a
+// maximise button, or none
 // over the whole desktop in full screen; nothing to change here.
 int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
 
@@ -325,11 +332,8 @@ void SYSwindowProc(const host::Event& e) {
         }
         case EventType::Moved:
             if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
-                // Only the game's own window size is remembered; a desktop may move the
-                // window while it has another size for a moment.
-                int32_t w = 0, h = 0;
-                host::display().clientSize(w, h);
-                if (w != gScreenWidth || h != gScreenHeight) break;
+                // A maximised window's corner is the desktop's, not a place to come back to.
+                if (host::display().maximised()) break;
                 int32_t x, y;
                 host::display().windowPosition(x, y);
                 SYSsaveWindowPos(x, y);
@@ -355,6 +359,10 @@ void SYSwindowProc(const host::Event& e) {
             if ((e.value & host::ModAlt) && e.key == kKeyReturn) {
                 if (e.button) break;  // held down: one switch per press
                 switchByKey();
+            } else if ((e.value & host::ModAlt) && e.key >= kKey1 && e.key <= kKey3) {
+                if (e.button) break;
+                SYSsetWindowMultiple(e.key - kKey1 + 1);
+                INPresetKeySts(3);
             } else if ((e.value & host::ModAlt) && e.key == kKeyF4) {
                 SCRsetVar(kVarGameEnd, 1);  // the game ends at the next logic frame
             }

@@ -53,6 +53,15 @@ public:
     virtual void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const = 0;
     // The client area's size on the desktop now (the window's, in full screen the screen's).
     virtual void clientSize(int32_t& width, int32_t& height) const = 0;
+    // The player may size the window; the page is scaled into it as in full screen. Sets the
+    // client area's size in a window (a maximised window is restored first); nothing in full
+    // screen.
+    virtual void setClientSize(int32_t /*width*/, int32_t /*height*/) {}
+    // Whether the desktop has the window maximised.
+    virtual bool maximised() const { return false; }
+    // The whole multiple of the window's points to a page pixel that the desktop's density asks
+    // for: 2 on a screen of twice the ordinary density, 1 on an ordinary one or when none is told.
+    virtual int32_t desktopScale() const { return 1; }
 
     // The pointer over the client area. createCursor copies an image (B, G, R, A, top row
     // first, width * 4 bytes a row) and returns its id (> 0), or 0 when the desktop refuses

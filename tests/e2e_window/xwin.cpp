@@ -6,6 +6,8 @@
 // xwin other ID RRGGBB      prints "N LEFT TOP RIGHT BOTTOM": how many pixels the window shows
 //                           in a colour other than RRGGBB, and the rectangle around them
 // xwin count ID RRGGBB      prints how many pixels the window shows in that colour
+// xwin maximise ID          asks the window manager to maximise the window, as its title
+//                           bar's maximise button or a task bar does (_NET_WM_STATE)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -145,6 +147,20 @@ int main(int argc, char** argv) {
         XCloseDisplay(d);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "maximise") {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = Window(std::strtoul(argv[2], nullptr, 0));
+        e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;  // add
+        e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 2;  // asked by a pager, as a task bar asks
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+        XCloseDisplay(d);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "hash") {
         const Window w = Window(std::strtoul(argv[2], nullptr, 10));
         XWindowAttributes a;
@@ -192,7 +208,7 @@ int main(int argc, char** argv) {
     }
     std::fputs(
         "usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other|count ID RRGGBB\n"
-        "       xwin pixel ID X Y | xwin drop ID PATH\n",
+        "       xwin pixel ID X Y | xwin drop ID PATH | xwin maximise ID\n",
         stderr);
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "platform/input/input_fixture.h"
 #include "engine/frame_driver.h"
 #include "engine/ex_menus.h"
+#include "engine/window_size.h"
 #include "platform/system/environment.h"
 #include "testkit/game_run.h"
 
@@ -164,14 +165,83 @@ TEST_F(Window, MovingTheWindowRemembersWhereItWent) {
     hh->capture->setWindowPosition(0, 0);
     SYSwindowProc(moved);
     EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
-    gFullScreen = 0;  // nor while the client area has another size
-    hh->capture->setClientSize(1024, 768);
+    gFullScreen = 0;  // nor while the desktop has it maximised
+    hh->capture->setMaximised(true);
     hh->capture->setWindowPosition(40, 50);
     SYSwindowProc(moved);
     EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
-    hh->capture->setClientSize(800, 600);
+    hh->capture->setMaximised(false);
     SYSwindowProc(moved);
     EXPECT_EQ(SAVgetGlobalValue(11), 40 + 0x10000);
+    hh->capture->setClientSize(1024, 768);  // a window the player sized is remembered where it went
+    hh->capture->setWindowPosition(60, 70);
+    SYSwindowProc(moved);
+    EXPECT_EQ(SAVgetGlobalValue(11), 60 + 0x10000);
+}
+
+// The first window is the largest whole multiple of the page that the desktop's density asks
+// for and the work area holds with room to spare; never smaller than the page.
+TEST_F(Window, TheFirstWindowTakesTheDensitysWholeMultiple) {
+    struct Case {
+        int scale, workW, workH;
+        int w, h;
+    };
+    const Case cases[] = {
+        {1, 1920, 1040, 800, 600}, {2, 1920, 1040, 800, 600},   {2, 1664, 1264, 1600, 1200},
+        {2, 1663, 1264, 800, 600}, {3, 3840, 2100, 2400, 1800}, {3, 2560, 1400, 1600, 1200},
+        {0, 3840, 2100, 800, 600}, {9, 7680, 4320, 5600, 4200}, {2, 640, 480, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " on " << c.workW << "x" << c.workH);
+        hh->capture->create(800, 600, false);
+        hh->capture->setDesktopScale(c.scale);
+        hh->capture->setWorkArea({0, 0, c.workW, c.workH});
+        SYSsizeWindow();
+        int32_t w, h;
+        hh->capture->clientSize(w, h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+}
+
+// Alt+1, Alt+2 and Alt+3 size the window to that many times the page, or the largest multiple
+// the work area holds; a maximised window is restored to it; full screen keeps its size.
+TEST_F(Window, AltAndADigitSizesTheWindowToAWholeMultiple) {
+    hh->capture->setWorkArea({0, 0, 2560, 1600});
+    struct Step {
+        int key;
+        bool maximised, full;
+        int w, h;
+    };
+    const Step steps[] = {
+        {0x03, false, false, 1600, 1200}, {0x04, false, false, 1600, 1200}, {0x02, true, false, 800, 600},
+        {0x03, true, false, 1600, 1200},  {0x02, false, true, 1920, 1080},  {0x05, false, false, 1600, 1200},
+    };
+    int pass = 1;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        hh->capture->setMaximised(s.maximised);
+        gFullScreen = s.full;
+        hh->capture->setFullScreen(s.full);
+        script(std::to_string(pass) + " key down 0x" + std::to_string(s.key) + " alt\n" + std::to_string(pass) +
+               " key up 0x" + std::to_string(s.key) + " alt\n");
+        while (n < pass) frame();
+        ++pass;
+        int32_t w, h;
+        hh->capture->clientSize(w, h);
+        EXPECT_EQ(w, s.w);
+        EXPECT_EQ(h, s.h);
+        if (!s.full) {
+            EXPECT_FALSE(hh->capture->maximised());
+        }
+        gFullScreen = 0;
+        hh->capture->setFullScreen(false);
+    }
+    // The window grown by Alt+3 is pulled back onto the work area, its frame and all.
+    int32_t x, y;
+    hh->capture->windowPosition(x, y);
+    EXPECT_LE(x + 1604, 2560);
+    EXPECT_LE(y + 1226, 1600);
 }
 
 TEST_F(Window, AltReturnSwitchesToFullScreenAndBack) {

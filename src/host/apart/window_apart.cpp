@@ -385,6 +385,15 @@ public:
     void clientSize(int32_t& w, int32_t& h) const override {
         server_.call([&] { real_.clientSize(w, h); }, true);
     }
+    void setClientSize(int32_t w, int32_t h) override {
+        server_.call([this, w, h] { real_.setClientSize(w, h); }, false);
+    }
+    bool maximised() const override {
+        return ask([this] { return real_.maximised(); });
+    }
+    int32_t desktopScale() const override {
+        return ask([this] { return real_.desktopScale(); });
+    }
     int32_t createCursor(const uint8_t* bgra, int32_t w, int32_t h, int32_t hotX, int32_t hotY) override {
         return ask([&] { return real_.createCursor(bgra, w, h, hotX, hotY); });
     }

@@ -72,11 +72,17 @@ public:
         w = full_ ? 1920 : clientW_;
         h = full_ ? 1080 : clientH_;
     }
-    // A client area of another size, as a desktop may make for a moment (tests).
-    void setClientSize(int32_t w, int32_t h) {
+    void setClientSize(int32_t w, int32_t h) override {
+        if (full_) return;
         clientW_ = w;
         clientH_ = h;
+        maximised_ = false;
     }
+    bool maximised() const override { return maximised_; }
+    int32_t desktopScale() const override { return scale_; }
+    // What the desktop does: maximises the window, or reports a density (tests).
+    void setMaximised(bool on) { maximised_ = on; }
+    void setDesktopScale(int32_t scale) { scale_ = scale; }
     int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
     void destroyCursor(int32_t id) override;
     void setCursor(int32_t id) override {
@@ -127,6 +133,8 @@ private:
     bool created_ = false, visible_ = false, full_ = false;
     int32_t posX_ = 0, posY_ = 0;
     int32_t clientW_ = 800, clientH_ = 600;
+    bool maximised_ = false;
+    int32_t scale_ = 1;
     int32_t presents_ = 0, vblankWaits_ = 0;
     std::string title_;
 };

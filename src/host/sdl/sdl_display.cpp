@@ -10,6 +10,7 @@
 #include "common/cp932.h"
 #include "common/i18n.h"
 #include "host/sdl/sdl_parts.h"
+#include "host/sdl/sdl_present.h"
 #include "host/sdl/sdl_x11.h"
 #include "window_icon.h"
 
@@ -73,11 +74,15 @@ bool SdlDisplay::create(int32_t width, int32_t height, bool fullScreen) {
     destroy();
     width_ = width;
     height_ = height;
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    // The player may size and maximise the window; the page is scaled into it as in full screen.
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
     setIcon();
+    // Never smaller than the page: below it text of 16 pixels would no longer be read.
+    SDL_SetWindowMinimumSize(window_, width, height);
+    windowedW_ = windowedH_ = 0;
     // SDL starts text input with the window; the input method's open status starts it here.
     SDL_StopTextInput();
     std::string tried;
@@ -214,13 +219,16 @@ void SdlDisplay::repaint(std::span<const Rect> dirty) {
 
 bool SdlDisplay::setFullScreen(bool on) {
     if (!window_) return false;
+    const bool wasFull = fullScreen();
+    if (on && !wasFull) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     // Off the screen (another workspace, minimised) the window is still the desktop's to change.
     if (x11_) x11_->askFullScreenWhileUnmapped(window_, on);
     // SDL scales the page to the screen whether or not the desktop took the request.
     if (SDL_Rect screen; on && x11_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0)
         x11_->coverIfLeft(window_, screen);
-    if (!on) SDL_SetWindowSize(window_, width_, height_);
+    // Back in a window at the size the player had it at.
+    if (!on) SDL_SetWindowSize(window_, windowedW_ > 0 ? windowedW_ : width_, windowedH_ > 0 ? windowedH_ : height_);
     repaint();
     return true;
 }
@@ -241,6 +249,35 @@ void SdlDisplay::windowPosition(int32_t& x, int32_t& y) const {
 void SdlDisplay::clientSize(int32_t& w, int32_t& h) const {
     w = h = 0;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
+}
+
+void SdlDisplay::setClientSize(int32_t w, int32_t h) {
+    if (!window_ || fullScreen() || w <= 0 || h <= 0) return;
+    if (maximised()) SDL_RestoreWindow(window_);
+    SDL_SetWindowSize(window_, w, h);
+    repaint();
+}
+
+bool SdlDisplay::maximised() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED); }
+
+// What the desktop says of its density, first that which it says for its programs: GDK_SCALE,
+// then Xft.dpi; the screen's physical size where it says nothing. On Wayland the compositor
+// scales the window's points by the output's scale itself.
+int32_t SdlDisplay::desktopScale() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "wayland") == 0) return 1;
+    if (const char* g = std::getenv("GDK_SCALE"); g && *g) {
+        char* end = nullptr;
+        const long n = std::strtol(g, &end, 10);
+        if (end && *end == 0 && n >= 1 && n <= 8) return int32_t(n);
+    }
+    double dpi = x11_ ? x11_->resourceDpi(window_) : 0;
+    if (dpi <= 0) {
+        float d = 0;
+        const int idx = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+        if (SDL_GetDisplayDPI(idx < 0 ? 0 : idx, &d, nullptr, nullptr) == 0) dpi = d;
+    }
+    return scaleForDpi(dpi);
 }
 
 void SdlDisplay::setWindowPosition(int32_t x, int32_t y) {

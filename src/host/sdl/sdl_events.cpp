@@ -72,7 +72,9 @@ bool SdlEvents::translate(const SDL_Event& e, Event& out) {
                     out.type = EventType::Activate;
                     out.value = 0;
                     return true;
-                case SDL_WINDOWEVENT_EXPOSED: out.type = EventType::Expose; return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                // A window the player sized, or the desktop maximised: the page drawn again to fit.
+                case SDL_WINDOWEVENT_SIZE_CHANGED: out.type = EventType::Expose; return true;
                 case SDL_WINDOWEVENT_MOVED: out.type = EventType::Moved; return true;
                 case SDL_WINDOWEVENT_ENTER:
                     leftWindow_ = 0;

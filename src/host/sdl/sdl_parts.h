@@ -57,6 +57,9 @@ public:
     Rect workArea() const override;
     void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const override;
     void clientSize(int32_t& width, int32_t& height) const override;
+    void setClientSize(int32_t width, int32_t height) override;
+    bool maximised() const override;
+    int32_t desktopScale() const override;
     int32_t createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) override;
     void destroyCursor(int32_t id) override;
     void setCursor(int32_t id) override;
@@ -82,8 +85,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    bool showAsked_ = false;    // shown by the game (the desktop may still hold it off the screen)
-    bool textureStale_ = true;  // the texture does not hold screen_ (new, or last shown with a movie)
+    bool showAsked_ = false;                 // shown by the game (the desktop may still hold it off the screen)
+    bool textureStale_ = true;               // the texture does not hold screen_ (new, or last shown with a movie)
+    int32_t windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen (0: the page's)
     std::map<int32_t, SDL_Cursor*> cursors_;
     int32_t nextCursor_ = 1;
 };

@@ -18,6 +18,12 @@ SDL_Rect fitPage(int32_t pageW, int32_t pageH, int32_t areaW, int32_t areaH) {
     return r;
 }
 
+int32_t scaleForDpi(double dpi) {
+    // A quarter over a step takes it: 168 dots an inch (1.75) is 2, 144 (1.5) stays 1.
+    if (!(dpi > 0) || dpi > 1000) return 1;
+    return std::clamp(int32_t(dpi / 96 + 0.25), 1, 8);
+}
+
 void drawPage(SDL_Renderer* renderer, SDL_Texture* page, int32_t pageW, int32_t pageH) {
     SDL_SetTextureScaleMode(page, SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 // X last: its macros (None, Bool, Status) would break headers included after it.
@@ -225,6 +226,31 @@ void X11Desktop::coverIfLeft(SDL_Window* window, const SDL_Rect& screen) const {
     if (corner(x, y) && (x != screen.x || y != screen.y))
         XMoveWindow(d, w, screen.x - (x - screen.x), screen.y - (y - screen.y));
     XFlush(d);
+}
+
+}  // namespace host
+
+namespace host {
+
+double X11Desktop::resourceDpi(SDL_Window* window) const {
+    ::Display* d = nullptr;
+    ::Window w = 0;
+    if (!x11Window(window, d, w)) return 0;
+    // The database as the server held it when the connection opened: lines "NAME:\tVALUE".
+    const char* db = XResourceManagerString(d);
+    if (!db) return 0;
+    constexpr char kName[] = "Xft.dpi:";
+    for (const char* line = db; *line;) {
+        const char* end = std::strchr(line, '\n');
+        if (std::strncmp(line, kName, sizeof kName - 1) == 0) {
+            char* after = nullptr;
+            const double v = std::strtod(line + sizeof kName - 1, &after);
+            return after != line + sizeof kName - 1 && v > 0 ? v : 0;
+        }
+        if (!end) break;
+        line = end + 1;
+    }
+    return 0;
 }
 
 }  // namespace host

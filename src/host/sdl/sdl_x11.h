@@ -48,6 +48,10 @@ public:
     // screen area given itself, so that the page SDL scales to that size is seen whole.
     void coverIfLeft(SDL_Window* window, const SDL_Rect& screen) const;
 
+    // The desktop's density for its programs: Xft.dpi in the X resource database of the
+    // window's display; 0 when it says none.
+    double resourceDpi(SDL_Window* window) const;
+
 private:
     X11Desktop() = default;
 };
