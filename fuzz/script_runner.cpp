@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SCRresetHandlers();
     gEngineRunning = 1;
     SCRvmInit();
-    gScrPassBudget = 20000;
+    gScrRunawayBound = 20000;  // a loop that never waits ends its pass soon
     const int32_t s = SCRassignSlot(0, "fuzz.gks");
     SCRsetSlotImage(*SCRslot(s), std::move(img));
     CharRec* m = SCRcharAt(kMainTask);

@@ -6,7 +6,7 @@
 
 namespace host {
 
-NotAnsweringBox::NotAnsweringBox(Clock& clock) : clock_(clock) {}
+NotAnsweringBox::NotAnsweringBox(Clock&) {}
 NotAnsweringBox::~NotAnsweringBox() = default;
 
 void NotAnsweringBox::show(const std::string& where) {

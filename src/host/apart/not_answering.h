@@ -32,7 +32,6 @@ public:
     const std::u16string& text() const { return text_; }
 
 private:
-    Clock& clock_;
     std::unique_ptr<Fonts> fonts_;  // its own: the game's thread draws with the game's
     std::unique_ptr<ui::MessageBox> box_;
     ui::NavReader reader_;

@@ -50,8 +50,8 @@ void copyRects(std::vector<uint8_t>& to, const std::vector<uint8_t>& from, int32
 
 class Server final : public ApartWindow {
 public:
-    Server(Display& display, Events& events, TextInput* textInput, Clock& clock)
-        : display_(display), events_(events), textInput_(textInput), clock_(clock), box_(clock) {}
+    Server(Display& display, Events& events, TextInput*, Clock& clock)
+        : display_(display), events_(events), clock_(clock), box_(clock) {}
 
     void setHooks(ApartHooks hooks) override {
         std::lock_guard lock(m_);
@@ -163,7 +163,6 @@ private:
 
     Display& display_;
     Events& events_;
-    TextInput* textInput_;
     Clock& clock_;
     const std::thread::id windowThread_ = std::this_thread::get_id();
     std::atomic<bool> serving_{true};
