@@ -40,22 +40,6 @@ std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& bo
            body + "\n";
 }
 
-// Reads the lines "WORD numbers..." of the output into a table of the words.
-std::vector<std::vector<int>> lines(const std::string& out, const std::string& word) {
-    std::vector<std::vector<int>> all;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::string w;
-        if (!(l >> w) || w != word) continue;
-        std::vector<int> v;
-        for (int n; l >> n;) v.push_back(n);
-        all.push_back(v);
-    }
-    return all;
-}
-
 // A red page behind everything.
 const std::string kRedPage =
     ":start\nSMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\nCMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\n"
@@ -105,7 +89,8 @@ TEST(Placement, ABoxIsDrawnInTheWindowAndLeavesThePageUnderItAlone) {
         ASSERT_EQ(r.status, 0) << r.output;
         for (const char* fault : {"nopage", "nobox", "boxstayed"})
             EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
-        const auto up = lines(r.output, "up"), moved = lines(r.output, "moved"), after = lines(r.output, "after");
+        const auto up = testkit::wordLines(r.output, "up"), moved = testkit::wordLines(r.output, "moved"),
+                   after = testkit::wordLines(r.output, "after");
         ASSERT_EQ(up.size(), 3u) << r.output;
         ASSERT_EQ(moved.size(), 3u) << r.output;
         ASSERT_EQ(after.size(), 3u) << r.output;
@@ -229,7 +214,8 @@ TEST(Placement, AHeadlessRunLeavesTheStoredPositionAlone) {
                            ":start\nILoadGbl\nIGblFlgSet 5\nIGblValGet 20, 11, 2\n:idle\nWait 1\nJump \"idle\"\n");
         const auto r = testkit::run(onScreen(game, wm, headlessThenWindowed(game)), 90);
         ASSERT_EQ(r.status, 0) << r.output;
-        const auto vars = lines(r.output, "vars"), win = lines(r.output, "win"), frame = lines(r.output, "frame");
+        const auto vars = testkit::wordLines(r.output, "vars"), win = testkit::wordLines(r.output, "win"),
+                   frame = testkit::wordLines(r.output, "frame");
         ASSERT_EQ(vars.size(), 1u) << r.output;
         ASSERT_EQ(win.size(), 1u) << r.output;
         ASSERT_EQ(frame.size(), 1u) << r.output;
@@ -255,7 +241,7 @@ TEST(Placement, APositionRememberedOnALargerScreenOpensTheWindowOnASmallerOne) {
                            ":idle\nWait 1\nJump \"idle\"\n");
         const auto r = testkit::run(onScreen(game, wm, headlessThenWindowed(game)), 90);
         ASSERT_EQ(r.status, 0) << r.output;
-        const auto win = lines(r.output, "win"), frame = lines(r.output, "frame");
+        const auto win = testkit::wordLines(r.output, "win"), frame = testkit::wordLines(r.output, "frame");
         ASSERT_EQ(win.size(), 1u) << r.output;
         ASSERT_EQ(frame.size(), 1u) << r.output;
         const auto &w = win[0], &f = frame[0];
@@ -311,7 +297,7 @@ TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("noframe"), std::string::npos) << r.output;
-    const auto moved = lines(r.output, "moved"), wins = lines(r.output, "win");
+    const auto moved = testkit::wordLines(r.output, "moved"), wins = testkit::wordLines(r.output, "win");
     ASSERT_EQ(moved.size(), 1u) << r.output;
     ASSERT_EQ(moved[0].size(), 8u) << r.output;
     // The player's move took: the client near 200,100, inside a frame with a title bar.
@@ -320,7 +306,7 @@ TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
     EXPECT_GT(moved[0][1] - moved[0][5], 10) << "a title bar above the window\n" << r.output;
     ASSERT_EQ(wins.size(), 3u) << r.output;
     for (size_t i = 0; i < wins.size(); ++i) EXPECT_EQ(wins[i], moved[0]) << "start " << i + 2 << "\n" << r.output;
-    EXPECT_EQ(lines(r.output, "exit").size(), 4u) << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "exit").size(), 4u) << r.output;
 }
 
 // Alt+Return on every desktop: bare, under twm (neither takes a full-screen request) and
@@ -354,8 +340,8 @@ TEST(Placement, FullScreenCoversTheScreenOnEveryDesktop) {
         const auto r = testkit::run(onScreen(game, openbox, body), 120);
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
-        EXPECT_EQ(lines(r.output, "geo"), (std::vector<std::vector<int>>{{0, 0, 1024, 768}})) << r.output;
-        EXPECT_EQ(lines(r.output, "red"), (std::vector<std::vector<int>>{{786432}})) << r.output;
+        EXPECT_EQ(testkit::wordLines(r.output, "geo"), (std::vector<std::vector<int>>{{0, 0, 1024, 768}})) << r.output;
+        EXPECT_EQ(testkit::wordLines(r.output, "red"), (std::vector<std::vector<int>>{{786432}})) << r.output;
     }
 }
 

@@ -105,21 +105,6 @@ std::string startManager(const std::string& wm, const std::string& dir) {
     return "";
 }
 
-std::vector<std::vector<int>> lines(const std::string& out, const std::string& word) {
-    std::vector<std::vector<int>> all;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::string w;
-        if (!(l >> w) || w != word) continue;
-        std::vector<int> v;
-        for (int n; l >> n;) v.push_back(n);
-        all.push_back(v);
-    }
-    return all;
-}
-
 // The rectangle (left, top, right, bottom) where two pictures of one size differ; empty when
 // they do not.
 std::vector<int> changed(const testkit::Frame& a, const testkit::Frame& b) {
@@ -234,7 +219,7 @@ TEST(Sizing, TheWindowSizedByTheDesktopShowsThePageScaledAndCentred) {
         EXPECT_NEAR(b2[2] - b2[0], 2 * (b1[2] - b1[0]), 3);
         EXPECT_NEAR(b2[3] - b2[1], 2 * (b1[3] - b1[1]), 3);
         if (desk.maximises) {
-            const auto max = lines(r.output, "max");
+            const auto max = testkit::wordLines(r.output, "max");
             ASSERT_EQ(max.size(), 1u) << r.output;
             ASSERT_EQ(max[0].size(), 2u) << r.output;
             const int mw = max[0][0], mh = max[0][1];
@@ -284,8 +269,8 @@ TEST(Sizing, AHighDensityDesktopOpensTheWindowAtTwice) {
         const auto r = testkit::run(body, 120);
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
-        EXPECT_EQ(lines(r.output, "plain"), (std::vector<std::vector<int>>{{800, 600}})) << r.output;
-        EXPECT_EQ(lines(r.output, "192"), (std::vector<std::vector<int>>{{1600, 1200}})) << r.output;
+        EXPECT_EQ(testkit::wordLines(r.output, "plain"), (std::vector<std::vector<int>>{{800, 600}})) << r.output;
+        EXPECT_EQ(testkit::wordLines(r.output, "192"), (std::vector<std::vector<int>>{{1600, 1200}})) << r.output;
     }
 }
 
@@ -316,8 +301,8 @@ TEST(Sizing, TheSizeComesBackAtTheNextStartFittedToASmallerScreen) {
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("notsized"), std::string::npos) << r.output;
-        EXPECT_EQ(lines(r.output, "back"), (std::vector<std::vector<int>>{{1200, 900}})) << r.output;
-        const auto small = lines(r.output, "small");
+        EXPECT_EQ(testkit::wordLines(r.output, "back"), (std::vector<std::vector<int>>{{1200, 900}})) << r.output;
+        const auto small = testkit::wordLines(r.output, "small");
         ASSERT_EQ(small.size(), 1u) << r.output;
         ASSERT_EQ(small[0].size(), 4u) << r.output;
         const int w = small[0][0], h = small[0][1], x = small[0][2], y = small[0][3];
@@ -330,7 +315,7 @@ TEST(Sizing, TheSizeComesBackAtTheNextStartFittedToASmallerScreen) {
         EXPECT_GE(y, 0);
         EXPECT_LE(x + w, 1024);
         EXPECT_LE(y + h, 768);
-        EXPECT_EQ(lines(r.output, "exit").size(), 3u) << r.output;
+        EXPECT_EQ(testkit::wordLines(r.output, "exit").size(), 3u) << r.output;
     }
 }
 

@@ -144,4 +144,19 @@ void pinFonts(const std::string& name) {
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
 }
 
+std::vector<std::vector<int>> wordLines(const std::string& out, const std::string& word) {
+    std::vector<std::vector<int>> all;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string w;
+        if (!(l >> w) || w != word) continue;
+        std::vector<int> v;
+        for (int n; l >> n;) v.push_back(n);
+        all.push_back(v);
+    }
+    return all;
+}
+
 }  // namespace testkit

@@ -72,4 +72,7 @@ std::string toneOgg(int seconds, std::string* error = nullptr);
 // (demo/refresh.cmake), keeping the saves that plays left there.
 RunResult rebuildDemo(const std::filesystem::path& folder, const std::string& game = "tour");
 
+// The lines "WORD numbers..." of a program's output, the numbers of each.
+std::vector<std::vector<int>> wordLines(const std::string& out, const std::string& word);
+
 }  // namespace testkit
