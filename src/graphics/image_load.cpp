@@ -18,6 +18,7 @@
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 #include "host/host.h"
+#include "platform/files/file_asks.h"
 #include "platform/files/files.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
@@ -357,6 +358,7 @@ LoaderEntry DXGLloaderEntry(int32_t n) {
 
 int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheIncrement) {
     if (!DXGLinRange(n) || !name) return 0;
+    FPKasked(FileAsk::Picture, name);
     DXGLloaderCollect();
     std::string resolved;
     if (!DXGLresolvePicture(name, resolved)) {

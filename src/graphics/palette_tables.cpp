@@ -7,6 +7,7 @@
 #include "common/index_range.h"
 #include "common/le.h"
 #include "common/number_text.h"
+#include "platform/files/file_asks.h"
 #include "script/data_table_pool.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
@@ -45,6 +46,7 @@ uint8_t* TBLloadPal(int32_t n, std::string_view file, int32_t& entries) {
     entries = 0;
     if (!TBLslot(n)) return nullptr;
     uint32_t size = 0;
+    FPKasked(FileAsk::Palette, file);
     uint8_t* bytes = loadResolved(file, "Graph", size);
     // Only an empty or missing file fails; a shorter one than an entry gives no entries.
     if (!bytes || size == 0) {
@@ -150,6 +152,7 @@ uint8_t* TBLloadLTbl(int32_t n, std::string_view file, int32_t& rows) {
     rows = 0;
     if (!TBLslot(n)) return nullptr;
     uint32_t size = 0;
+    FPKasked(FileAsk::LineTable, file);
     uint8_t* bytes = loadResolved(file, "Dat", size);
     if (!bytes) {
         SYSdebugMissing("Line Table Load Error", file, SCRaskedAt);

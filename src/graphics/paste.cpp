@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_asks.h"
 #include "script/char_table.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
@@ -100,6 +101,9 @@ int32_t DXGLpasteSurf(int32_t n, int32_t x, int32_t y, const char* name, uint32_
 int32_t DXGLpasteMasked(int32_t n, int32_t mask, int32_t x, int32_t y, const char* name, const char* maskName,
                         uint32_t flags, int32_t cacheIncrement) {
     if (n < 0 || n >= 1000 || mask < 0 || mask >= 1000) return 0;
+    // Both pictures are the game's to hold, whether or not the surfaces are there to take them.
+    FPKasked(FileAsk::Picture, name ? name : "");
+    FPKasked(FileAsk::Picture, maskName ? maskName : "");
     if (!DXGLisSurfValid(n) || !DXGLisSurfValid(mask)) return 0;
     std::string resolved, maskResolved;
     auto pic = DXGLloadPicture(name, kPartFlags, cacheIncrement, resolved);

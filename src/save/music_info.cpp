@@ -1,3 +1,4 @@
+#include "platform/files/file_asks.h"
 #include "save/music_info.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ bool isCurrent(int32_t kind, const char* path) { return gMusic.format == kind &&
 
 int32_t SAVsetMusicInfo(std::string_view name, int32_t ch, int32_t ls, int32_t le, int32_t left, int32_t right) {
     if (name.empty()) return 0;
+    FPKasked(FileAsk::Music, name);
     const int32_t level = gSndFormatLevels.music;
     char p[260];
     int32_t kind = SNDresolveSound(name, level, p);

@@ -147,6 +147,15 @@ ArgCursor& SCRgetStr(ArgCursor& c, char* out, size_t cap) {
     return c;
 }
 
+void SCRprobeNext(const ArgCursor& c, char kind) {
+    if (gScrFetchProbe) probe(c, kind);
+}
+
+int32_t SCRargSub(ArgCursor& c, int32_t preset) {
+    if (gScrFetchProbe && c.next < c.count) gScrFetchProbe->selector = c.next;
+    return SCRargInt(c, preset);
+}
+
 std::string SCRargStr(ArgCursor& c, size_t cap) {
     std::string buf(cap ? cap : 1, '\0');
     SCRgetStr(c, buf.data(), buf.size());

@@ -52,6 +52,7 @@ void SCRassignToken(const ScrToken& target, int32_t v);
 struct ScrFetchProbe {
     std::string kinds;
     std::vector<std::pair<int32_t, std::string>> texts;  // position, text as fetched
+    int32_t selector = -1;                               // the argument read as the sub-command, if one was
 };
 extern ScrFetchProbe* gScrFetchProbe;
 // While probing: marks the one argument fetched with the text name as kind ('l' a label of
@@ -104,6 +105,12 @@ inline int32_t SCRargInt(ArgCursor& c, int32_t preset = 0) {
     SCRgetInt(c, preset);
     return preset;
 }
+// While probing: the next argument, which the handler reads only in a state no probe reaches
+// (a key down, a loop running), is of this kind.
+void SCRprobeNext(const ArgCursor& c, char kind);
+// SCRargInt of the argument that picks the command's sub-command: what the other arguments
+// are read as depends on it (the probe of argument kinds reads each sub-command's apart).
+int32_t SCRargSub(ArgCursor& c, int32_t preset = 0);
 // The next argument as text of at most cap - 1 bytes ("" when there is none).
 std::string SCRargStr(ArgCursor& c, size_t cap = 260);
 // SCRargInt on the stack given (the compiler folding constants: never probed). A place past

@@ -124,6 +124,7 @@ void CmdOn(ArgCursor& c) {
 void CmdLoop(ArgCursor& c) {
     const int32_t count = SCRargInt(c);
     const std::string label = SCRargStr(c);
+    SCRprobeName(label, 'l');  // looked up only while a task runs the loop
     if (!gCurTask) return;
     CharRec& t = *gCurTask;
     if (count < 0) {

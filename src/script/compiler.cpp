@@ -148,7 +148,11 @@ void Compiler::error(const char* fmt, bool withLine) {
 // A text literal where the handler reads a number is dropped for the argument's preset:
 // the command then acts on something else, silently. Told to the command-use sink too.
 void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
-    const std::string_view kinds = SCRargKinds(index);
+    // A sub-command written out reads its own kinds; a computed one any sub-command's.
+    const int32_t selector = SCRargSelector(index);
+    std::string_view kinds = SCRargKinds(index);
+    if (selector >= 0 && selector < n && SCRtag(operands_.e[size_t(first + selector)]) == kTagInt)
+        kinds = SCRargKindsOf(index, operands_.e[size_t(first + selector)].value);
     for (int32_t i = 0; i < n && size_t(i) < kinds.size(); ++i) {
         const ScrToken& a = operands_.e[size_t(first + i)];
         if (SCRtag(a) != kTagString || kinds[size_t(i)] != 'n') continue;

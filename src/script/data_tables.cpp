@@ -1,3 +1,4 @@
+#include "platform/files/file_asks.h"
 #include "script/data_tables.h"
 
 #include <algorithm>
@@ -291,6 +292,7 @@ uint8_t* TBLalloc(int32_t n, int32_t id, int32_t recordBytes, std::span<const in
 
 uint8_t* TBLloadText(int32_t n, std::string_view file, int32_t id, std::string_view format, std::span<int32_t> dims) {
     if (!TBLslot(n) || dims.empty()) return nullptr;
+    FPKasked(FileAsk::DataTable, file);
     std::string path;
     uint32_t flags = 0;
     uint32_t size = 0;

@@ -19,6 +19,7 @@ void CmdKeyJump(ArgCursor& c) {
     const int32_t kind = SCRargInt(c);
     // The label argument is next: the jump command takes it from here.
     if (INPkeyJumpDue(mask, kind)) CmdJump(c);
+    else SCRprobeNext(c, 'l');
 }
 
 void CmdKeyStsGet(ArgCursor& c) {
@@ -75,7 +76,7 @@ void CmdMouseReset(ArgCursor&) {
 void CmdCurCtrl(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     SCRargInt(c);  // not used
-    const int32_t sub = SCRargInt(c);
+    const int32_t sub = SCRargSub(c);
     if (sub == 0x101) {
         char file[260] = {};
         SCRgetStr(c, file);

@@ -173,7 +173,7 @@ void CmdRegCalc(ArgCursor& c) {
 }
 
 void CmdFreeDBCtrl(ArgCursor& c) {
-    const int32_t resultVar = SCRargInt(c, -1), table = SCRargInt(c, -1), sub = SCRargInt(c, -1);
+    const int32_t resultVar = SCRargInt(c, -1), table = SCRargInt(c, -1), sub = SCRargSub(c, -1);
     int32_t result = -1;
     auto product = [](const std::vector<int32_t>& d) {
         int64_t p = 1;

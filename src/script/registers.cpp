@@ -1,3 +1,4 @@
+#include "platform/files/file_asks.h"
 #include "script/registers.h"
 
 #include <algorithm>
@@ -177,6 +178,7 @@ int32_t SCRloadDataFile(int32_t dest, int32_t maxBytes, std::string_view file, u
     std::string path;
     uint32_t flags = 0, size = 0;
     uint8_t* bytes = nullptr;
+    FPKasked(FileAsk::DataTable, file);
     if (FPKresolvePath(path, &flags, file, "Dat")) bytes = FPKload(path, 1, 1, 0, &size);
     if (!bytes) {
         SYSdebugOut("Data Load Error:[%s]\n", std::string(file).c_str());

@@ -33,7 +33,7 @@ void setVarFromSlot(int32_t slot, int32_t var, int32_t MovieSlot::*field) {
 }  // namespace
 
 void CmdMovieS(ArgCursor& c) {
-    const int32_t sub = SCRargInt(c), slot = SCRargInt(c);
+    const int32_t sub = SCRargSub(c), slot = SCRargInt(c);
     char file[260] = {};
     SCRgetStr(c, file);
     // A missing width or height is the video's own, missing flags show the window.

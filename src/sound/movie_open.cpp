@@ -1,5 +1,6 @@
 // Opening a movie by name: resolved in the "Movie" kind; one inside an archive is copied to
 // a temporary file first, since the decoder reads only real files.
+#include "platform/files/file_asks.h"
 #include "sound/movie_open.h"
 
 #include <fcntl.h>
@@ -82,6 +83,7 @@ std::string looseHostPath(const std::string& resolved) {
 bool resolveMovie(const char* name, int32_t flags, std::string& resolved, std::string& file, bool& tempCopy) {
     uint32_t where = 0;
     tempCopy = false;
+    FPKasked(FileAsk::Movie, name ? name : "");
     if (!FPKresolvePath(resolved, &where, name ? name : "", "Movie", kResolveStandard)) {
         SYSdebugMissing("Movie Load Error", name ? name : "", SCRaskedAt);
         return false;

@@ -1,5 +1,6 @@
 // The music cores: one current piece, Ogg stream, WAV buffer, or a MID or DA piece that is
 // only recorded (no player for those), falling from one to the next when a step fails.
+#include "platform/files/file_asks.h"
 #include "sound/music.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ bool isCurrent(int32_t t, const char* path) {
 
 int32_t musicCore(Core core, std::string_view name, int32_t ch, int32_t ls, int32_t le, int32_t left, int32_t right) {
     if (core == Core::Play && name.empty()) return 0;
+    FPKasked(FileAsk::Music, name);
     const int32_t level = gSndFormatLevels.music;
     char p[260];
     int32_t t = SNDresolveSound(name, level, p);

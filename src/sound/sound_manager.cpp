@@ -1,3 +1,4 @@
+#include "platform/files/file_asks.h"
 #include "sound/sound_manager.h"
 
 #include <algorithm>
@@ -234,6 +235,7 @@ struct PcmRequest {
 // it is nowhere.
 int32_t startPcm(std::string_view name, int32_t ch, const PcmRequest& q) {
     if (!validCh(ch)) return 0;
+    FPKasked(FileAsk::Sound, name);
     const SoundClass k = classOf(name);
     Resolved found;
     const bool recalled = q.how == PcmStart::PlayLoaded && recallName(ch, name, k.level, found);

@@ -48,7 +48,7 @@ void clearTables() {
 
 void CmdFontCtrl(ArgCursor& c) {
     SCRargInt(c, 0);
-    const int32_t sub = SCRargInt(c, 0);
+    const int32_t sub = SCRargSub(c, 0);
     if (SCRreplayGuarded()) return;
     if (sub >= 0x200 && sub <= 0x2FF) {
         TXTglyphCtrl(sub, c);

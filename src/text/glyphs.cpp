@@ -1,3 +1,4 @@
+#include "platform/files/file_asks.h"
 #include "text/glyphs.h"
 
 #include <cstring>
@@ -110,6 +111,8 @@ void TXTglyphCtrl(int32_t sub, ArgCursor& c) {
             const int32_t surface = SCRargInt(c, 0);
             const std::string file = SCRargStr(c, gGlyphPicFile.size());
             gGlyphPicSurface = surface;
+            // Asked for now, loaded when a glyph is first drawn.
+            FPKasked(FileAsk::Picture, file);
             gGlyphPicFile.fill(0);
             std::memcpy(gGlyphPicFile.data(), file.data(), file.size());
             if (picSlot()) {

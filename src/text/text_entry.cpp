@@ -322,7 +322,7 @@ int32_t INPeditText(int32_t keyMask, int32_t* outX, int32_t* outY) {
 }
 
 void CmdIMMCtrl(ArgCursor& c) {
-    const int32_t resultVar = SCRargInt(c, -1), sub = SCRargInt(c, -1);
+    const int32_t resultVar = SCRargInt(c, -1), sub = SCRargSub(c, -1);
     if (SCRreplayGuarded()) return;
     int32_t result = 0;
     int32_t* words[] = {&gImeRequests.enable,         &gImeRequests.open,         &gImeRequests.textEntry,

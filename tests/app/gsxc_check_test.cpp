@@ -38,8 +38,14 @@ TEST(GsxcCheck, AStringWhereANumberBelongsIsWarnedOf) {
         {"LoadPic 1, \"bg\"", ""},
         {"RegSetStr 100, 0, \"text\"", ""},
         {"FontCtrl 0, 0x112, 0, \"IPA\"", ""},
-        // A field's preset text.
+        // A field's preset text; a text where that sub-command or another reads a number.
         {"IMMCtrl -1, 0x90, 0, \"\x96\xbc\x96\xb3\x82\xb5\"", ""},
+        {"IMMCtrl -1, 0x90, \"0\", \"name\"", "IMMCtrl: argument 3 is a string where a number belongs"},
+        {"IMMCtrl -1, 0x80, 0, \"12\", 20, 0, 8, 16, 16, 16, 0, 0, 0, 0, 0",
+         "IMMCtrl: argument 4 is a string where a number belongs"},
+        {"IMMCtrl -1, 0x81, 0, 7, \"0\", 0, -1, -1, 0", "IMMCtrl: argument 5 is a string where a number belongs"},
+        {"IMMCtrl -1, 0x11, \"1\"", "IMMCtrl: argument 3 is a string where a number belongs"},
+        {"IMMCtrl -1, 0x92, 0x10, \"x\", 101", "IMMCtrl: argument 4 is a string where a number belongs"},
     };
     for (const Case& c : cases) {
         testkit::TempDir d;

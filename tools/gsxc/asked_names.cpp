@@ -1,52 +1,30 @@
 #include "asked_names.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string_view>
 
 #include "common/path.h"
+#include "platform/files/file_asks.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
 
 namespace {
 
-struct NameArg {
-    std::string_view command;
-    int32_t arg;  // the name's argument; for labels in another script, the script's
-    AskKind kind;
-    int32_t whenArg = -1;  // asked only when this argument is the literal whenValue
-    int32_t whenValue = 0;
-    // The handler turns '/' and ':' into '\\' before it asks for the file.
-    bool separators = false;
-};
-
-// The loaders' own arguments (see each command's handler); labels and scripts come from the
-// command table's argument kinds.
-constexpr NameArg kNameArgs[] = {
-    {"LoadPic", 1, AskKind::Picture, -1, 0, true},
-    {"LoadPicAdd", 3, AskKind::Picture, -1, 0, true},
-    {"LoadPicAddA", 4, AskKind::Picture, -1, 0, true},
-    {"LoadPicAddA", 5, AskKind::Picture, -1, 0, true},
-    {"PcmPlay", 1, AskKind::Sound},
-    {"PcmLoad", 1, AskKind::Sound},
-    {"PcmLPlay", 1, AskKind::Sound},
-    {"MLoad", 1, AskKind::Music},
-    {"MLPlay", 1, AskKind::Music},
-    {"MPlay", 1, AskKind::Music},
-    {"IMPlay", 1, AskKind::Music},
-    {"MovieS", 2, AskKind::Movie, 0, 0},
-    {"MovieS", 2, AskKind::Movie, 0, 16},
-    {"FreeDBCtrl", 3, AskKind::DataTable, 2, 1},
-    {"PalLoad", 1, AskKind::Palette},
-    {"LTblLoad", 1, AskKind::LineTable},
-    // The cursor's and the picture glyphs' pictures, loaded when the sub-command sets them.
-    {"CurCtrl", 2, AskKind::Picture, 1, 0x101},
-    {"FontCtrl", 3, AskKind::Picture, 1, 0x200},
-    // Labels looked up only in states no probe of the handler reaches: a key down, a count
-    // run out.
-    {"KeyJump", 2, AskKind::Label},
-    {"Loop", 1, AskKind::Label},
-};
+// The file a letter of the argument kinds names.
+bool fileKind(char k, AskKind& out) {
+    switch (FileAsk(SCRplainFileKind(k))) {
+        case FileAsk::Picture: out = AskKind::Picture; return true;
+        case FileAsk::Sound: out = AskKind::Sound; return true;
+        case FileAsk::Music: out = AskKind::Music; return true;
+        case FileAsk::Movie: out = AskKind::Movie; return true;
+        case FileAsk::DataTable: out = AskKind::DataTable; return true;
+        case FileAsk::Palette: out = AskKind::Palette; return true;
+        case FileAsk::LineTable: out = AskKind::LineTable; return true;
+    }
+    return false;
+}
 
 bool literalText(const ScrCommandUse& u, int32_t i, std::string& out) {
     if (i < 0 || size_t(i) >= u.args.size() || u.args[size_t(i)].tag != kTagString) return false;
@@ -82,25 +60,15 @@ const char* askKindName(AskKind k) {
 std::vector<Asked> askedNames(const ScrCommandUse& use) {
     std::vector<Asked> out;
     const std::string_view cmd = gScrCommands[size_t(use.index)].name;
-    for (const NameArg& a : kNameArgs) {
-        if (a.command != cmd) continue;
-        int32_t v = 0;
-        if (a.whenArg >= 0 && (!literalInt(use, a.whenArg, v) || v != a.whenValue)) continue;
-        std::string name;
-        int32_t number = 0;
-        if (a.kind != AskKind::Label && literalInt(use, a.arg, number)) {
-            out.push_back({a.kind, std::to_string(number), "", false, std::string(cmd), true, a.arg, {}});
-            continue;
-        }
-        if (!literalText(use, a.arg, name) || name.empty()) continue;
-        std::string asked = name;
-        if (a.separators) STRpathSeparators(asked.data());
-        out.push_back({a.kind, asked, "", false, std::string(cmd), false, a.arg, name});
-    }
-    // Labels and scripts as the handlers look them up: a label of this script, a script, a
-    // label of the script named before it. A command of any number of arguments repeats its
-    // last kind.
-    const std::string_view kinds = SCRargKinds(use.index);
+    // Files, labels and scripts as the handlers ask for them: a file of a kind, a label of this
+    // script, a script, a label of the script named before it; for a command with
+    // sub-commands, as the sub-command written reads them (none when it is computed). A
+    // command of any number of arguments repeats its last kind.
+    const int32_t selector = SCRargSelector(use.index);
+    int32_t sub = 0;
+    const std::string_view kinds = selector < 0                     ? SCRargKinds(use.index)
+                                   : literalInt(use, selector, sub) ? SCRargKindsOf(use.index, sub)
+                                                                    : SCRargKindsOf(use.index, INT32_MIN);
     const bool repeats = gScrCommands[size_t(use.index)].most == 999 && !kinds.empty();
     std::string module;
     for (size_t i = 0; i < use.args.size(); ++i) {
@@ -108,6 +76,17 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
         std::string name;
         const bool literal = literalText(use, int32_t(i), name) && !name.empty();
         int32_t number = 0;
+        if (AskKind file; fileKind(k, file)) {
+            if (literalInt(use, int32_t(i), number)) {
+                out.push_back({file, std::to_string(number), "", false, std::string(cmd), true, int32_t(i), {}});
+            } else if (literal) {
+                // Asked for as the handler turns it: '/' and ':' read as '\\' for a capital.
+                std::string asked = name;
+                if (k != SCRplainFileKind(k)) STRpathSeparators(asked.data());
+                out.push_back({file, asked, "", false, std::string(cmd), false, int32_t(i), name});
+            }
+            continue;
+        }
         if ((k == 'm' || k == 'l' || k == 'L') && literalInt(use, int32_t(i), number)) {
             const AskKind kind = k == 'm' ? AskKind::Script : AskKind::Label;
             out.push_back({kind, std::to_string(number), "", false, std::string(cmd), true, int32_t(i), {}});
