@@ -24,6 +24,7 @@
 #include "sound/shared_state.h"
 #include "sound/sound_manager.h"
 #include "text/escapes.h"
+#include "text/face_voice_names.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
@@ -186,8 +187,8 @@ void fillPlate(const TextWindow& w, int32_t k, int64_t s) {
 bool placeFace(TextWindow& w, int32_t k, int32_t f, int32_t p) {
     FaceBlock& b = w.face;
     if (b.picture[k] != f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "face%02d.FBX", f);
+        const std::string picture = TXTfacePicture(f);
+        const char* name = picture.c_str();
         // Said as the author names the file: the picture may be of any kind the loader reads.
         if (std::string resolved; SYSdebugShown() && !SYSmissingIsQuiet() && !DXGLresolvePicture(name, resolved)) {
             const std::string where = SCRaskedAt();
@@ -323,9 +324,7 @@ void CmdVoice(ArgCursor& c) {
         SNDstopChannel(ch);
         return;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "%02d_%05d", sp, number);
-    SNDplayPcm(name, ch, -1, -1, volume, volume);
+    SNDplayPcm(TXTvoiceName(sp, number), ch, -1, -1, volume, volume);
     recordVoice(slot, sp, number, volume);
 }
 

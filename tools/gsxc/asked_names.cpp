@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <string_view>
 
 #include "common/path.h"
 #include "platform/files/file_asks.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
+#include "text/face_voice_names.h"
 
 namespace {
 
@@ -121,14 +121,9 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
     }
     // The escapes name their files by number.
     int32_t a = 0, b = 0;
-    char buf[32];
-    if (cmd == "\\Face(" && literalInt(use, 0, a) && a >= 0) {
-        std::snprintf(buf, sizeof buf, "face%02d.FBX", int(a));
-        out.push_back({AskKind::Face, buf, "", false, "\\Face(", false, 0, {}});
-    }
-    if (cmd == "\\Voice(" && literalInt(use, 1, a) && literalInt(use, 2, b) && a >= 0) {
-        std::snprintf(buf, sizeof buf, "%02d_%05d", int(a), int(b));
-        out.push_back({AskKind::Voice, buf, "", false, "\\Voice(", false, 1, {}});
-    }
+    if (cmd == "\\Face(" && literalInt(use, 0, a) && a >= 0)
+        out.push_back({AskKind::Face, TXTfacePicture(a), "", false, "\\Face(", false, 0, {}});
+    if (cmd == "\\Voice(" && literalInt(use, 1, a) && literalInt(use, 2, b) && a >= 0)
+        out.push_back({AskKind::Voice, TXTvoiceName(a, b), "", false, "\\Voice(", false, 1, {}});
     return out;
 }
