@@ -95,8 +95,12 @@ void SCRprobeName(std::string_view name, char kind) {
 }
 
 ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out) {
+    const int32_t at = c.next;
     if (gScrFetchProbe) probe(c, 'n');
-    if (const ScrToken* a = nextArg(c)) out = SCRtokenIntSlow(*a, out);
+    if (const ScrToken* a = nextArg(c)) {
+        out = SCRtokenIntSlow(*a, out);
+        if (gScrFetchProbe) gScrFetchProbe->ints.push_back({at, out});
+    }
     return c;
 }
 

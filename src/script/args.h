@@ -53,10 +53,13 @@ struct ScrFetchProbe {
     std::string kinds;
     std::vector<std::pair<int32_t, std::string>> texts;  // position, text as fetched
     int32_t selector = -1;                               // the argument read as the sub-command, if one was
+    std::vector<std::pair<int32_t, int32_t>> ints;       // position, number as fetched
+    std::vector<int32_t> made;                           // the characters made
 };
 extern ScrFetchProbe* gScrFetchProbe;
 // While probing: marks the one argument fetched with the text name as kind ('l' a label of
 // the running script, 'm' a script, 'L' a label of the script its 'm' argument names).
+// A character made is placed by the number it was fetched as ('k').
 void SCRprobeName(std::string_view name, char kind);
 
 // Each fetch takes the cursor's next argument. With no argument left the output keeps its

@@ -3,6 +3,8 @@
 #include "common/cp932.h"
 #include "platform/system/work_meter.h"
 #include "script/char_table.h"
+#include "script/args.h"
+#include "script/args.h"
 #include "script/call_stack.h"
 #include "script/runner.h"
 
@@ -18,6 +20,7 @@ uint64_t SCRcharFreeCount() { return gCharFrees; }
 
 CharRec* SCRcharAlloc(int32_t n) {
     if (n < 0 || n >= kCharCount) return nullptr;
+    if (gScrFetchProbe) gScrFetchProbe->made.push_back(n);
     SCRcharFree(n);
     gCharTable[size_t(n)] = std::make_unique<CharRec>();  // the defaults
     return gCharTable[size_t(n)].get();

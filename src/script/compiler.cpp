@@ -155,7 +155,7 @@ void Compiler::checkArguments(int32_t index, int32_t first, int32_t n) {
         kinds = SCRargKindsOf(index, operands_.e[size_t(first + selector)].value);
     for (int32_t i = 0; i < n && size_t(i) < kinds.size(); ++i) {
         const ScrToken& a = operands_.e[size_t(first + i)];
-        if (SCRtag(a) != kTagString || kinds[size_t(i)] != 'n') continue;
+        if (SCRtag(a) != kTagString || (kinds[size_t(i)] != 'n' && kinds[size_t(i)] != 'k')) continue;
         const std::string m = gsx::cp932ToUtf8(entry(index).name) + ": argument " + std::to_string(i + 1) +
                               " is a string where a number belongs; the command reads its preset instead";
         warning(m.c_str());

@@ -79,7 +79,8 @@ TEST(GsxcLint, EachSlipIsReportedOnceAtItsLine) {
     for (const Case& c : cases) {
         Game g;
         g.file("Script/_system.gks", ":start\n" + std::string(c.line) + "\nGameEnd 0\n:keys\nWait 1\n");
-        g.file("Script/util.gks", ":idle\nWait 1\n");
+        // The character the tasks run on is made in the other script.
+        g.file("Script/util.gks", ":idle\nWait 1\nCMake 90, 0, 0, 0, 8, 8, 0, 0, 0, 0\n");
         g.file("Graph/sky.pal", "\x40\x80\xFF\x00");
         const auto r = g.check();
         EXPECT_EQ(r.status, c.status) << c.line << "\n" << r.output;
@@ -243,7 +244,8 @@ TEST(GsxcLint, AScriptShippedOnlyCompiledIsChecked) {
         g.file("Script/_system.gks",
                ":start\nLoadPic 1, \"nosuchpic\"\n:later\nWait 1\nJump \"nolabel\"\nExtCall \"util\", \"nolabel2\"\n"
                "CAnime 90, \"later\"\n@6000 = 1\n:LATER\nWait 1\n");
-        g.file("Script/util.gks", ":idle\nWait 1\n");
+        // The character the tasks run on is made in the other script.
+        g.file("Script/util.gks", ":idle\nWait 1\nCMake 90, 0, 0, 0, 8, 8, 0, 0, 0, 0\n");
         for (const char* s : {"_system", "util"}) {
             const auto c = testkit::run(gsxc() + " " + q(g.dir / "Script" / (std::string(s) + ".gks")));
             ASSERT_EQ(c.status, 0) << c.output;
@@ -388,7 +390,8 @@ TEST(GsxcLint, WellFormedBlocksPagesAndTasksAreNotReported) {
         ":start\nIPageStart 1\nIf @1 > 0 \"skip\"\nCall \"layout\"\n{2\nHi.\n}\n:skip\nIPageEnd 2\nGameEnd 0\n"
         ":layout\nWait 1\nReturn\n",
         ":start\nSwitch @1\nCase 1\nIPageStart 1\nIPageEnd 2\nBreak 0\nCase 2\nWait 1\nEndSwitch\nGameEnd 0\n",
-        ":start\nCAnime 10, \"spin\"\nCAnime 11, \"once\"\nGameEnd 0\n:spin\nWait 1\nJump \"spin\"\n"
+        ":start\nCMake 10, 0, 0, 0, 8, 8, 0, 0, 0, 0\nCMake 11, 0, 0, 0, 8, 8, 0, 0, 0, 0\nCAnime 10, \"spin\"\nCAnime 11, "
+        "\"once\"\nGameEnd 0\n:spin\nWait 1\nJump \"spin\"\n"
         ":once\nWait 1\nCAStop -1\n",
     };
     for (const char* text : scripts) {

@@ -109,8 +109,11 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             g.labels[me].push_back(label);
             l.push_back(":" + label);
             l.push_back("LoadPic 1, \"" + std::string(pick(2) ? "bg" : "room") + "\"");
-            // The pictures the engine draws the cursor and the picture glyphs with.
+            // The pictures the engine draws the cursor and the picture glyphs with, and the
+            // characters whose tasks the scripts start.
             if (m == 0 && b == 0) {
+                // (890 as the bundled game makes it: the slips start tasks on it.)
+                for (int c : {90, 91, 890}) l.push_back("CMake " + std::to_string(c) + ", 0, 0, 0, 8, 8, 0, 0, 0, 0");
                 l.push_back("CurCtrl 0, 0x101, \"bg\"");
                 l.push_back("FontCtrl 0, 0x200, 45, \"room\"");
             }
@@ -190,19 +193,19 @@ std::vector<Slip> slips() {
         {"missing face", {"{2", "\\Face(47, 0)Hi.", "}"}, 1, ": missing face \"face47\"", 1},
         {"missing label", {"Jump \"FILE\""}, 0, ": missing label \"FILE\" (Jump)", 1},
         {"missing call label", {"Call \"FILE\""}, 0, ": missing label \"FILE\" (Call)", 1},
-        {"missing task label", {"CAnime 92, \"FILE\""}, 0, ": missing label \"FILE\" (CAnime)", 1},
+        {"missing task label", {"CAnime 890, \"FILE\""}, 0, ": missing label \"FILE\" (CAnime)", 1},
         {"missing label of another script",
          {"ExtCall \"OTHER\", \"FILE\""},
          0,
          ": missing label \"FILE\" (ExtCall)",
          1},
         {"missing task label of another script",
-         {"CExtAnime 93, \"OTHER\", \"FILE\""},
+         {"CExtAnime 890, \"OTHER\", \"FILE\""},
          0,
          ": missing label \"FILE\" (CExtAnime)",
          1},
         {"missing script", {"ExtJump \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (ExtJump)", 1},
-        {"missing task script", {"CExtAnime 93, \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (CExtAnime)", 1},
+        {"missing task script", {"CExtAnime 890, \"FILE\", \"go\""}, 0, ": missing script \"FILE\" (CExtAnime)", 1},
         {"label defined twice", {":LABEL"}, 0, ": warning: label \"LABEL\" is defined again", 0},
         {"page started twice",
          {"IPageStart PAGE", "IPageEnd 2"},
@@ -278,7 +281,7 @@ std::vector<Slip> slips() {
          false,
          true},
         {"return in a character task",
-         {"CAnime 94, \"FILE\"", "Jump \"FILEj\"", ":FILE", "Wait 1", "Return", ":FILEj"},
+         {"CAnime 890, \"FILE\"", "Jump \"FILEj\"", ":FILE", "Wait 1", "Return", ":FILEj"},
          4,
          ": warning: Return in the character task CAnime starts at",
          0,
@@ -346,6 +349,11 @@ std::vector<Slip> slips() {
          {"{2", "\\Name(9, 1)x.", "}"},
          1,
          ": warning: \\Name(: name 9 is outside 0 to 7",
+         0},
+        {"task of a character never made",
+         {"CAnime 95, \"FILE\"", "Jump \"FILEj\"", ":FILE", "Wait 1", "Jump \"FILE\"", ":FILEj"},
+         0,
+         ": warning: CAnime: character 95 is never made, so its task never runs",
          0},
         {"missing cursor picture", {"CurCtrl 0, 0x101, \"FILE\""}, 0, ": missing picture \"FILE\" (CurCtrl)", 1},
         {"missing glyph picture", {"FontCtrl 0, 0x200, 45, \"FILE\""}, 0, ": missing picture \"FILE\" (FontCtrl)", 1},

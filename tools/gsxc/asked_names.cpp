@@ -57,6 +57,14 @@ const char* askKindName(AskKind k) {
     return "file";
 }
 
+std::string_view argKindsOf(const ScrCommandUse& use) {
+    const int32_t selector = SCRargSelector(use.index);
+    int32_t sub = 0;
+    return selector < 0                     ? SCRargKinds(use.index)
+           : literalInt(use, selector, sub) ? SCRargKindsOf(use.index, sub)
+                                            : SCRargKindsOf(use.index, INT32_MIN);
+}
+
 std::vector<Asked> askedNames(const ScrCommandUse& use) {
     std::vector<Asked> out;
     const std::string_view cmd = gScrCommands[size_t(use.index)].name;
@@ -64,11 +72,7 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
     // script, a script, a label of the script named before it; for a command with
     // sub-commands, as the sub-command written reads them (none when it is computed). A
     // command of any number of arguments repeats its last kind.
-    const int32_t selector = SCRargSelector(use.index);
-    int32_t sub = 0;
-    const std::string_view kinds = selector < 0                     ? SCRargKinds(use.index)
-                                   : literalInt(use, selector, sub) ? SCRargKindsOf(use.index, sub)
-                                                                    : SCRargKindsOf(use.index, INT32_MIN);
+    const std::string_view kinds = argKindsOf(use);
     const bool repeats = gScrCommands[size_t(use.index)].most == 999 && !kinds.empty();
     std::string module;
     for (size_t i = 0; i < use.args.size(); ++i) {

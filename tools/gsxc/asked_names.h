@@ -3,6 +3,7 @@
 // sounds, music, voices, faces, movies, tables, palettes, scripts and labels a game must hold.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/compiler.h"
@@ -24,6 +25,9 @@ struct Asked {
     const std::string& shown() const { return written.empty() ? name : written; }
 };
 
+// How the use's handler reads its arguments (script/command_args.h), for the sub-command it
+// is given when that is written out.
+std::string_view argKindsOf(const ScrCommandUse& use);
 // What the use asks for; names computed at run time are not known and not listed.
 std::vector<Asked> askedNames(const ScrCommandUse& use);
 // "picture", "sound", ...

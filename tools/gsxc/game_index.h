@@ -55,6 +55,15 @@ public:
     void quickLabels(bool on) { quick_ = on; }
     // The pages the game's scripts start so far, by number: where each was first started.
     std::map<int32_t, std::string> pages;
+    // The characters the game's commands make, and whether one makes a computed one.
+    std::set<int32_t> charsMade;
+    bool charsComputed = false;
+    // A task started on a character by number, as its report would be printed.
+    struct TaskStart {
+        int32_t character;
+        std::string command, shown, at;
+    };
+    std::vector<TaskStart> taskStarts;
     // The pictures, the sounds and music, and the voice lines asked for, by name.
     std::set<std::string> media[3];
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game

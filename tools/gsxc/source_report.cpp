@@ -16,6 +16,7 @@
 #include "flow_check.h"
 #include "range_check.h"
 #include "text_check.h"
+#include "script/char_table.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
@@ -312,6 +313,23 @@ void SourceReport::print() {
     said_.clear();
 }
 
+void SourceReport::noteCharacters(const ScrCommandUse& u) {
+    if (!game_) return;
+    const std::string_view kinds = argKindsOf(u);
+    for (size_t i = 0; i < u.args.size() && i < kinds.size(); ++i) {
+        if (kinds[i] != 'k') continue;
+        if (u.args[i].tag == kTagInt) game_->charsMade.insert(u.args[i].value);
+        else game_->charsComputed = true;
+    }
+    const std::string name = gScrCommands[size_t(u.index)].name;
+    if ((name != "CAnime" && name != "CExtAnime") || u.args.empty() || u.args[0].tag != kTagInt) return;
+    // The main task's record is the engine's own.
+    const int32_t n = u.args[0].value;
+    if (n < 0 || n >= kMainTask) return;
+    game_->taskStarts.push_back(
+        {n, name, gsx::utf8ToLocale(shown_), where_.empty() ? std::to_string(u.line) : gsx::cp932ToLocale(where_)});
+}
+
 // A page's number keys its read mark and its place in the backlog: two statements starting
 // the same page share them, and the later page shows as read once the first is.
 void SourceReport::notePage(const ScrCommandUse& u) {
@@ -340,6 +358,7 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
         const ScrCommandUse& u = uses[i];
         where_ = i < wheres.size() ? wheres[i] : std::string();
         notePage(u);
+        noteCharacters(u);
         if (u.index == SCRcmd("ISelStart")) ++choices;
         for (const Asked& a : askedNames(u)) {
             if (game_ && !a.numeric) {
@@ -435,6 +454,19 @@ int checkGame(const std::string& folder) {
         missing += r.missing;
         refused += r.refused;
         asked += r.asked;
+    }
+    // A task started on a character no command of the game makes never runs. A character
+    // made by a computed number may be any: said so, where the game makes one.
+    std::fflush(stderr);
+    for (const GameIndex::TaskStart& t : game.taskStarts) {
+        if (game.charsMade.contains(t.character)) continue;
+        ++warnings;
+        const std::string n = std::to_string(t.character);
+        std::fprintf(stderr,
+                     "%s:%s: warning: %s: character %s is never made, so its task never runs: make it first "
+                     "(CMake %s, ...)%s\n",
+                     t.shown.c_str(), t.at.c_str(), t.command.c_str(), n.c_str(), n.c_str(),
+                     game.charsComputed ? ", unless a CMake of a computed number makes it" : "");
     }
     for (const Shadowed& s : game.shadowed()) {
         ++warnings;

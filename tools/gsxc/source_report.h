@@ -49,6 +49,8 @@ private:
                    const std::vector<std::string>* wheres = nullptr);
     void print();
     void notePage(const ScrCommandUse& u);
+    // The characters the use makes, and a task it starts on one by number.
+    void noteCharacters(const ScrCommandUse& u);
     // From the place of labels[start] on (a line, or an instruction of a compiled script).
     void checkStartReturns(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, size_t start,
                            const std::vector<std::string>& wheres = {});
