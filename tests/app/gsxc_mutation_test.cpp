@@ -112,6 +112,11 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             // The pictures the engine draws the cursor and the picture glyphs with, and the
             // characters whose tasks the scripts start.
             if (m == 0 && b == 0) {
+                // The face box's character, the voice channel and the speaker's voice switch.
+                for (const char* v :
+                     {"CMake 17, 35, 0, 0, 64, 64, 0, 0, 0, 0", "SEKWaitSet 1, 0, 5, 6, 7, 8", "IGblFlgSet 1",
+                      "VoiceChrSet 1, 1, 0x80, -1, -1, -1, -1, \"A\", \"\", \"\", \"\", \"\", \"\", \"\", \"\""})
+                    l.push_back(v);
                 // (890 as the bundled game makes it: the slips start tasks on it.)
                 for (int c : {90, 91, 890}) l.push_back("CMake " + std::to_string(c) + ", 0, 0, 0, 8, 8, 0, 0, 0, 0");
                 l.push_back("CurCtrl 0, 0x101, \"bg\"");
@@ -125,7 +130,11 @@ MadeGame makeGame(const fs::path& dir, uint32_t seed) {
             l.push_back("@" + std::to_string(1000 + pick(100)) + " = " + std::to_string(pick(50)));
             l.push_back("IPageStart " + std::to_string(page++));
             l.push_back("{2");
-            l.push_back("\\Face(1, 0)\\Voice(0, 1, " + std::to_string(1 + pick(2)) + ", 100)Some words here.");
+            // The face box laid out and the speaker's voice on, as the bundled story does it.
+            l.push_back(
+                "\\FaceInit(1, 35, 17, 64, 64, 5, 0, 0, 100, 18, 1, -100, -1, -1, -1, 32, 1, -100, -1, -1, -1, "
+                "-1, 0xC0, 0, 72, 96, 24, 1, 24, 10, 20, 20, 20, -1)\\Face(1, 0)\\Voice(0, 1, " +
+                std::to_string(1 + pick(2)) + ", 100)Some words here.");
             l.push_back("}");
             l.push_back("IPageEnd 2");
             if (b > 0) l.push_back("CAnime 90, \"" + me + "_task\"");
@@ -573,9 +582,9 @@ TEST(GsxcMutation, EverySlipIsCaughtOnceAtItsLineAndNoValidGameIsReported) {
 
 namespace {
 
-// The places and names of the pictures, sounds and music a report names: from the check's
-// "Script/NAME.gks:LINE: missing KIND "NAME"" lines, or the runtime's "...Load Error:[NAME]
-// not found, asked at NAME.gks:LINE". Separators as '/'.
+// The places and names of the pictures, sounds, music, faces and voices a report names: from
+// the check's "Script/NAME.gks:LINE: missing KIND "NAME"" lines, or the runtime's "...Load
+// Error:[NAME] not found..., asked at NAME.gks:LINE". Separators as '/'.
 std::set<std::string> askedIn(const std::string& output, bool runtime) {
     std::set<std::string> out;
     for (std::string l : linesOf(output)) {
@@ -583,16 +592,18 @@ std::set<std::string> askedIn(const std::string& output, bool runtime) {
             if (c == '\\') c = '/';
         std::string where, name;
         if (runtime) {
-            const size_t open = l.find("Load Error:["), close = l.find("] not found, asked at ");
-            if (open == std::string::npos || close == std::string::npos) continue;
+            const size_t open = l.find("Load Error:["), close = l.find("] not found"), at = l.rfind(", asked at ");
+            if (open == std::string::npos || close == std::string::npos || at == std::string::npos || close < open)
+                continue;
             name = l.substr(open + 12, close - open - 12);
-            where = l.substr(close + 22);
+            where = l.substr(at + 11);
         } else {
             const size_t colon = l.find(": missing ");
             if (l.rfind("Script/", 0) != 0 || colon == std::string::npos) continue;
             const size_t kind = colon + 10;
-            const bool media = l.compare(kind, 8, "picture ") == 0 || l.compare(kind, 6, "sound ") == 0 ||
-                               l.compare(kind, 6, "music ") == 0;
+            bool media = false;
+            for (const char* k : {"picture ", "sound ", "music ", "face ", "voice "})
+                media = media || l.compare(kind, std::strlen(k), k) == 0;
             if (!media) continue;
             const size_t q1 = l.find('"', kind), q2 = l.find('"', q1 + 1);
             name = l.substr(q1 + 1, q2 - q1 - 1);
@@ -603,38 +614,66 @@ std::set<std::string> askedIn(const std::string& output, bool runtime) {
     return out;
 }
 
+// Takes a game's pictures and sounds away; what the check then says is missing, and what the
+// runtime, played headless with a key pressed for each page, says it did not find.
+struct BothAsked {
+    std::set<std::string> checked, asked;
+    std::string shown;
+};
+BothAsked bothAsk(const fs::path& game, int frames) {
+    std::string keys;
+    for (int f = 5; f < frames; f += 8)
+        keys += std::to_string(f) + " key down 0x1C\n" + std::to_string(f + 2) + " key up 0x1C\n";
+    for (const char* gone : {"Graph", "Sound", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk"}) fs::remove_all(game / gone);
+    BothAsked b;
+    const auto check = testkit::run(gsxc() + " --check " + q(game));
+    b.checked = askedIn(check.output, false);
+    const testkit::GameRun played =
+        testkit::play(game, {.frames = frames, .input = keys, .vars = false, .prefix = "GSX_DEBUG_OUT=1 "});
+    b.asked = askedIn(played.output, true);
+    for (const std::string& s : b.checked) b.shown += "  check: " + s + "\n";
+    for (const std::string& s : b.asked) b.shown += "  runtime: " + s + "\n";
+    b.shown += played.output;
+    return b;
+}
+
 }  // namespace
 
 // The check and the runtime ask for the same files: a generated game with its pictures and
 // sounds taken away, checked, and played headless down every label of its story (a key
-// pressed for each page); every picture, sound and music the check says is missing, with its
-// script and line, is one the runtime looked for there, and no other. (Faces and voices are
-// left out: the runtime looks for them silently.)
+// pressed for each page); every picture, sound, music, face and voice the check says is
+// missing, with its script and line, is one the runtime looked for there, and no other.
 TEST(GsxcMutation, TheCheckAndTheRuntimeAskForTheSameFiles) {
-    std::string keys;
-    for (int f = 5; f < 1500; f += 8)
-        keys += std::to_string(f) + " key down 0x1C\n" + std::to_string(f + 2) + " key up 0x1C\n";
     int games = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         if (seed % 4 >= 2) continue;  // the games whose scripts are all sources: the runtime names lines
         SCOPED_TRACE("game " + std::to_string(seed));
         testkit::TempDir d;
         makeGame(d.path(), seed);
-        const fs::path game = d / "game";
-        for (const char* gone : {"Graph", "Sound", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk"}) fs::remove_all(game / gone);
-        const auto check = testkit::run(gsxc() + " --check " + q(game));
-        const std::set<std::string> checked = askedIn(check.output, false);
-        const testkit::GameRun played =
-            testkit::play(game, {.frames = 1500, .input = keys, .vars = false, .prefix = "GSX_DEBUG_OUT=1 "});
-        const std::set<std::string> asked = askedIn(played.output, true);
-        EXPECT_FALSE(checked.empty()) << check.output;
-        std::string both;
-        for (const std::string& s : checked) both += "  check: " + s + "\n";
-        for (const std::string& s : asked) both += "  runtime: " + s + "\n";
-        EXPECT_EQ(checked, asked) << both << played.output;
+        const BothAsked b = bothAsk(d / "game", 1500);
+        EXPECT_FALSE(b.checked.empty()) << b.shown;
+        EXPECT_EQ(b.checked, b.asked) << b.shown;
+        for (const char* kind : {" face01", " 01_0000"})
+            EXPECT_TRUE(std::any_of(b.asked.begin(), b.asked.end(),
+                                    [&](const std::string& s) { return s.find(kind) != std::string::npos; }))
+                << kind << "\n"
+                << b.shown;
         ++games;
     }
     EXPECT_EQ(games, 6);
+}
+
+// The bundled games, played down their first way (a key for each page, the first choice of
+// each menu), ask for a part of what the check lists: every file the runtime looked for, at
+// its script and line, is one the check names there.
+TEST(GsxcMutation, TheBundledGamesAskForNothingTheCheckDoesNotName) {
+    for (const char* name : {"story", "tour"}) {
+        SCOPED_TRACE(name);
+        testkit::TempDir d;
+        const BothAsked b = bothAsk(testkit::demoCopy(d, name), 3000);
+        EXPECT_GE(b.asked.size(), 5u) << b.shown;
+        for (const std::string& s : b.asked) EXPECT_TRUE(b.checked.contains(s)) << s << "\n" << b.shown;
+    }
 }
 
 // Many more valid games, of every layout (loose, packed, shipped compiled), get no report.
