@@ -26,9 +26,11 @@ namespace {
 constexpr int32_t kNoItem = 255;
 constexpr uint32_t kDecideButtons = 0x10 | 0x4000 | 0x8000, kDecideKey = 0x10, kCancelButton = 0x20;
 constexpr uint32_t kPrevButtons = 0x1 | 0x4 | 0x40000000, kNextButtons = 0x2 | 0x8 | 0x80000000;
-constexpr uint32_t kFlagMoveSound = 0x1, kFlagOkSound = 0x2, kFlagCancelKey = 0x4, kFlagCancelKeySound = 0x8;
+constexpr uint32_t kFlagMoveSound = kMenuMoveSound.flags, kFlagOkSound = kMenuOkSound.flags, kFlagCancelKey = 0x4,
+                   kFlagCancelKeySound = 0x8;
 constexpr uint32_t kFlagRectCancel = 0x10, kFlagRectCancelSound = 0x20, kFlagStrayCancel = 0x40,
                    kFlagStrayCancelSound = 0x80, kFlagPoll = 0x8000;
+static_assert(kMenuCancelSound.flags == (kFlagCancelKeySound | kFlagRectCancelSound | kFlagStrayCancelSound));
 
 void play(const char* name, int32_t ch) { SNDplayLoadedPcm(name, ch, -1, -1, 100, 100); }
 
@@ -117,7 +119,7 @@ int32_t pointerTest(CharMenuSet& s, int32_t n, uint32_t flags, int32_t maskA, in
             hovered = i;
             st |= kMenuHovered;
             if (!(st & kMenuForcedOff) && !c->shown) {
-                if (flags & kFlagMoveSound) play("SEcmove", 31);
+                if (flags & kFlagMoveSound) play(kMenuMoveSound.name, kMenuMoveSound.channel);
                 lightOn(st);
                 show(*c);
             }
@@ -163,7 +165,7 @@ void movement(const CharMenuTables& t, int32_t n, int32_t hovered) {
 }
 
 void cancel(CharMenuSet& s, int32_t var, bool withSound) {
-    if (withSound) play("SEcancel", 29);
+    if (withSound) play(kMenuCancelSound.name, kMenuCancelSound.channel);
     SCRsetVar(var, -1);
     s.partnersMarked = 0;
     s.pressItem = -1;
@@ -173,7 +175,7 @@ void cancel(CharMenuSet& s, int32_t var, bool withSound) {
 void decide(CharMenuSet& s, int32_t n, int32_t var, int32_t item, uint32_t flags) {
     CharMenuTables& t = s.tables;
     SCRsetVar(var, item);
-    if (flags & kFlagOkSound) play("SEok", 30);
+    if (flags & kFlagOkSound) play(kMenuOkSound.name, kMenuOkSound.channel);
     for (int32_t i = 0; i < n; ++i) {
         if (!t.ids[i]) continue;
         lightOff(t.states[i]);

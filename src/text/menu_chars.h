@@ -22,6 +22,16 @@ static_assert(offsetof(CharMenuTables, ids) == 128 && offsetof(CharMenuTables, p
 static_assert(offsetof(CharMenuTables, count) == 384 && offsetof(CharMenuTables, states) == 388);
 static_assert(offsetof(CharMenuTables, rect) == 516);
 
+// The engine's own sounds a character menu plays, each with the bits of the menu's flags that
+// ask for it: the move, the decision and the cancels.
+struct CharMenuSound {
+    uint32_t flags;
+    const char* name;
+    int32_t channel;
+};
+inline constexpr CharMenuSound kMenuMoveSound{0x1, "SEcmove", 31}, kMenuOkSound{0x2, "SEok", 30},
+    kMenuCancelSound{0x8 | 0x20 | 0x80, "SEcancel", 29};
+
 // Item state bits.
 inline constexpr uint32_t kMenuPresent = 0x80000000, kMenuDisabled = 0x40000000;
 inline constexpr uint32_t kMenuForcedOn = 0x08000000, kMenuForcedOff = 0x04000000;

@@ -9,6 +9,7 @@
 #include "script/command_args.h"
 #include "script/command_table.h"
 #include "text/face_voice_names.h"
+#include "text/menu_chars.h"
 
 namespace {
 
@@ -118,10 +119,9 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
     // are there, played by the menu): the move, the decision and the cancels.
     int32_t flags = 0;
     if ((cmd == "Menu" || cmd == "SMenu") && literalInt(use, 2, flags)) {
-        const std::pair<uint32_t, const char*> sounds[] = {{0x1, "SEcmove"}, {0x2, "SEok"}, {0xA8, "SEcancel"}};
-        for (const auto& [bits, name] : sounds)
-            if (uint32_t(flags) & bits)
-                out.push_back({AskKind::Sound, name, "", false, std::string(cmd), false, 2, {}, true});
+        for (const CharMenuSound& s : {kMenuMoveSound, kMenuOkSound, kMenuCancelSound})
+            if (uint32_t(flags) & s.flags)
+                out.push_back({AskKind::Sound, s.name, "", false, std::string(cmd), false, 2, {}, true});
     }
     // The escapes name their files by number.
     int32_t a = 0, b = 0;
