@@ -2,8 +2,9 @@
 # The story's spoken lines, said by statistical (HMM) speech synthesis: each line of LINES is a
 # file name (speaker and number, as the voice escape names them: 01_00001) and the words. Aki
 # (speaker 01) is festival's HTS voice cmu_us_slt_arctic_hts; Ren (02) and a third speaker (03)
-# are flite's clustergen voices rms and awb, male. 22.05 kHz mono WAV, peaking at -3 dB, each
-# ending in a short fade so that no line stops on a step. Each line is checked to be spoken
+# are flite's clustergen voices rms and awb, male. 22.05 kHz mono WAV, evened by a light
+# compressor (2:1 above -36 dB) so that the lines stand about 10 dB above the music, peaking at
+# -3 dB, each ending in a short fade so that no line stops on a step. Each line is checked to be spoken
 # whole: every word of the text gave at least one word that has sounds (the synthesizers skip
 # what they cannot read) and the sound lasts to the end of its last phone; otherwise the script stops with the line. The synthesizers and
 # sox -R are deterministic, so the same tools give the same files.
@@ -51,7 +52,8 @@ EOF
   length=$("$sox" --i -D "$work/said.wav")
   awk -v l="$length" -v e="$end" 'BEGIN { exit !(e > 0 && l + 0.01 >= e) }' ||
     fail "the sound stops at $length s, its last phone at $end s"
-  "$sox" -R "$work/said.wav" -b 16 "$work/$name.wav" channels 1 rate 22050 highpass 50 reverse \
+  "$sox" -R "$work/said.wav" -b 16 "$work/$name.wav" channels 1 rate 22050 highpass 50 \
+    compand 0.001,0.08 -70,-70,-36,-36,0,-18 0 -70 0.003 reverse \
     silence 1 0.02 0.5% fade q 0.04 reverse pad 0 0.05 gain -n -3
   mv "$work/$name.wav" "$out/$name.wav"
 done <"$lines"
