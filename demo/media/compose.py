@@ -123,18 +123,22 @@ class Tune:
         return notes
 
     def bass(self, program, pattern, first=0, last=None, volume=100, pan=64, velocity=80):
-        """pattern: R (the bass note), 3, 5 or 8 (above it) with their beats, through each chord."""
+        """pattern: R (the bass note), 8 (its octave), 3 or 5 (the chord's third or fifth above
+        it) with their beats, through each chord."""
         notes = self.track(program, volume, pan)
         steps = [(w.split(":")[0], float(w.split(":")[1])) for w in pattern.split()]
         for c in self.bar_chords(first, last or self.bars):
-            root = 36 + (c.bass - 36) % 12
-            third = [t for t in c.tones if t != c.root]
+            low = 36 + (c.bass - 36) % 12
             at, k = c.start, 0
             while at < c.start + c.length - 1e-9:
                 what, beats = steps[k % len(steps)]
                 beats = min(beats, c.start + c.length - at)
-                up = {"R": 0, "8": 12, "5": 7, "3": (third[0] - c.root) % 12 if third else 7}[what]
-                notes.append((at, beats * 0.9, root + up, velocity + (6 if k == 0 else 0)))
+                if what in "R8":
+                    pitch = low + (12 if what == "8" else 0)
+                else:  # the chord's third or fifth, above the bass note
+                    tone = c.tones[1] if what == "3" and len(c.tones) > 2 else (c.root + 7) % 12
+                    pitch = low + (tone - c.bass) % 12
+                notes.append((at, beats * 0.9, pitch, velocity + (6 if k == 0 else 0)))
                 at += beats
                 k += 1
         return notes
@@ -238,7 +242,7 @@ def title():
              "F C/E Dm Bb F/A Bb Gm7,C7 F")
     a = ("A4:1.5 C5:0.5 F5:1 E5:1 | D5:1.5 C5:0.5 C5:2 | D5:1 F5:1 A5:1 G5:1 | F5:3 D5:1 |"
          "C5:1.5 A4:0.5 C5:1 F5:1 | G5:1.5 F5:0.5 D5:2 |")
-    b = ("F5:1 G5:1 A5:1.5 Bb5:0.5 | A5:2 G5:2 | E5:1 G5:1 C6:1.5 A5:0.5 | A5:3 F5:1 |"
+    b = ("D5:1 F5:1 Bb5:1.5 A5:0.5 | G5:2 E5:1 G5:1 | E5:1 G5:1 C6:1.5 A5:0.5 | A5:3 F5:1 |"
          "G5:1 Bb5:1 A5:1 G5:1 | G5:1.5 F5:0.5 E5:2 | F5:1 A5:1 D6:1.5 C6:0.5 | C6:2 Bb5:1 G5:1 |")
     t.melody(PIANO, a + "Bb4:1 D5:1 F5:1 E5:1 | G5:2 E5:1 C5:1 |", 0, volume=110)
     t.melody(FLUTE, b, 8, volume=90)
@@ -274,7 +278,7 @@ def river():
     t = Tune("bgm_river", 100, 4,
              ("Am F C G Am F Dm E "
               "F G Em Am Dm Am F E ") * 2)
-    a = ("E5:3 C5:0.5 D5:0.5 | E5:2 A4:2 | G5:2 E5:1 D5:1 | D5:4 |"
+    a = ("E5:3 C5:0.5 D5:0.5 | C5:2 A4:2 | G5:2 E5:1 D5:1 | D5:4 |"
          "E5:2 A5:1.5 G5:0.5 | F5:2 E5:1 C5:1 | D5:2 F5:1 E5:1 | B4:3 r:1 |")
     b = ("C5:1 F5:1 A5:2 | B5:1.5 A5:0.5 G5:2 | G5:1 E5:1 B4:2 | C5:1 E5:1 A5:2 |"
          "A5:1.5 G5:0.5 F5:1 D5:1 | E5:2 C5:2 | D5:1 C5:1 A4:1 C5:1 | B4:2 G#4:2 |")
@@ -312,8 +316,8 @@ def street():
 def festival():
     # A pentatonic dance over drums: the koto's tune, then the flute's, over taiko and a drone.
     t = Tune("bgm_festival", 120, 4,
-             ("D D G D Em G A D "
-              "G D Em G Em D G,A D ") * 2 + "D D G D Em G A D")
+             ("D Em G Em Asus4 G Em D "
+              "G Em,D G Em Em G,D Em,Asus4 D ") * 2 + "D Em G Em Asus4 G Em D")
     a = ("D5:1 E5:1 G5:1 A5:1 | B5:1.5 A5:0.5 G5:1 E5:1 | G5:1 A5:1 B5:1 D6:1 | B5:2 A5:2 |"
          "A5:1 B5:0.5 A5:0.5 G5:1 E5:1 | D5:1 E5:1 G5:2 | E5:1 D5:1 B4:1 D5:1 | D5:3 r:1 |")
     b = ("B5:1 D6:1 E6:1 D6:1 | B5:2 A5:2 | G5:1 A5:1 B5:1 A5:1 | G5:2 E5:2 |"
@@ -350,7 +354,7 @@ def night():
 def hill():
     # Wide and hopeful, the hill above the town: the horn in G over strings and harp.
     t = Tune("bgm_hill", 75, 4,
-             "G D/F# Em C G D C D Em C G D Em C Am7 D G D/F# Em C G/B,C D C D")
+             "G D/F# Em C G D C D Em C G D Em C Am7 D G D/F# Em C G/B D C D")
     a = ("D5:1.5 B4:0.5 D5:1 G5:1 | F#5:2 A5:1 F#5:1 | G5:1.5 F#5:0.5 E5:1 B4:1 | C5:3 E5:1 |"
          "D5:1 G5:1 B5:1.5 A5:0.5 | A5:2 F#5:2 | G5:1 E5:1 C5:1 E5:1 | D5:3 r:1 |")
     b = ("B4:1 E5:1 G5:2 | G5:1 A5:1 G5:1 E5:1 | D5:1.5 G5:0.5 B5:2 | A5:3 F#5:1 |"
@@ -372,7 +376,7 @@ def ending():
     t.melody(STRINGS, "A4:1.5 C5:0.5 F5:1 E5:1 | D5:1.5 C5:0.5 C5:2 | D5:1 F5:1 A5:1 G5:1 |"
                       "F5:3 D5:1 | C5:1.5 A4:0.5 C5:1 F5:1 | G5:1.5 F5:0.5 D5:2 |"
                       "Bb4:1 D5:1 F5:1 E5:1 | G5:2 E5:1 C5:1 |", 0, velocity=84)
-    t.melody(FLUTE, "F5:1 G5:1 A5:1.5 Bb5:0.5 | A5:2 G5:2 | E5:1 G5:1 C6:1.5 A5:0.5 |"
+    t.melody(FLUTE, "D5:1 F5:1 Bb5:1.5 A5:0.5 | G5:2 E5:1 G5:1 | E5:1 G5:1 C6:1.5 A5:0.5 |"
                     "A5:3 F5:1 | G5:1 Bb5:1 A5:1 G5:1 | G5:1.5 F5:0.5 E5:2 |"
                     "F5:1 A5:1 D6:1.5 C6:0.5 | C6:2 Bb5:1 G5:1 |", 8, velocity=80, volume=90)
     t.melody(PIANO, "F5:2 D5:2 | E5:2 G5:2 | A5:2 F5:2 | G5:2 E5:2 |", 16, velocity=80)

@@ -4,7 +4,8 @@
 # (speaker 01) is festival's HTS voice cmu_us_slt_arctic_hts; Ren (02) and a third speaker (03)
 # are flite's clustergen voices rms and awb, male. 22.05 kHz mono WAV, evened by a light
 # compressor (2:1 above -36 dB) so that the lines stand about 10 dB above the music, peaking at
-# -3 dB, each ending in a short fade so that no line stops on a step. Each line is checked to be spoken
+# -3 dB, each ending in a short fade so that no line stops on a step. Both speak a little slower
+# than they would (HTS speed 0.92, flite's durations by 1.08): the calm of a summer evening. Each line is checked to be spoken
 # whole: every word of the text gave at least one word that has sounds (the synthesizers skip
 # what they cannot read) and the sound lasts to the end of its last phone; otherwise the script stops with the line. The synthesizers and
 # sox -R are deterministic, so the same tools give the same files.
@@ -22,6 +23,9 @@ fail() {
 }
 while IFS="$tab" read -r name words; do
   [ -n "$name" ] || continue
+  # Typographic quotes, dashes and the ellipsis said as their plain forms.
+  words=$(printf '%s' "$words" | sed -e "s/\xe2\x80[\x98\x99]/'/g; s/\xe2\x80[\x9c\x9d]/\"/g" \
+    -e 's/\xe2\x80\xa6/... /g; s/\xe2\x80[\x93\x94]/, /g')
   # The words that should be heard: the tokens that are not punctuation alone.
   want=$(printf '%s\n' "$words" | tr -s ' ' '\n' | grep -c "[^[:punct:]]" || true)
   case $name in
@@ -30,6 +34,7 @@ while IFS="$tab" read -r name words; do
       quoted=$(printf '%s' "$words" | sed 's/[\\"]/\\&/g')
       cat >"$work/say.scm" <<EOF
 (voice_cmu_us_slt_arctic_hts)
+(set! hts_engine_params (append hts_engine_params '(("-r" 0.92))))
 (set! utt (SynthText "$quoted"))
 (utt.save.wave utt "$work/said.wav" 'riff)
 (set! said 0)
@@ -42,8 +47,8 @@ EOF
       ;;
     02_* | 03_*)
       case $name in 02_*) voice=rms ;; *) voice=awb ;; esac
-      got=$("$flite" -voice "$voice" -pr Word -t "$words" none | tr ' ' '\n' | grep -c '[a-z0-9]' || true)
-      end=$("$flite" -voice "$voice" -psdur -t "$words" -o "$work/said.wav" | tr ' ' '\n' |
+      got=$("$flite" -voice "$voice" --setf duration_stretch=1.08 -pr Word -t "$words" none | tr ' ' '\n' | grep -c '[a-z0-9]' || true)
+      end=$("$flite" -voice "$voice" --setf duration_stretch=1.08 -psdur -t "$words" -o "$work/said.wav" | tr ' ' '\n' |
         sed -n 's/.*:\([0-9.]*\)$/\1/p' | tail -n 1)
       ;;
     *) fail "speaker ${name%%_*} has no voice" ;;
