@@ -244,11 +244,11 @@ def title():
          "C5:1.5 A4:0.5 C5:1 F5:1 | G5:1.5 F5:0.5 D5:2 |")
     b = ("D5:1 F5:1 Bb5:1.5 A5:0.5 | G5:2 E5:1 G5:1 | E5:1 G5:1 C6:1.5 A5:0.5 | A5:3 F5:1 |"
          "G5:1 Bb5:1 A5:1 G5:1 | G5:1.5 F5:0.5 E5:2 | F5:1 A5:1 D6:1.5 C6:0.5 | C6:2 Bb5:1 G5:1 |")
-    t.melody(PIANO, a + "Bb4:1 D5:1 F5:1 E5:1 | G5:2 E5:1 C5:1 |", 0, volume=110)
-    t.melody(FLUTE, b, 8, volume=90)
-    t.melody(PIANO, a + "Bb4:1 D5:1 G5:1 E5:1 | F5:3 r:1", 16, volume=110)
+    t.melody(PIANO, a + "Bb4:1 D5:1 F5:1 E5:1 | G5:2 E5:1 C5:1 |", 0, volume=127, velocity=100)
+    t.melody(FLUTE, b, 8, volume=70)
+    t.melody(PIANO, a + "Bb4:1 D5:1 G5:1 E5:1 | F5:3 r:1", 16, volume=127, velocity=100)
     t.melody(STRINGS, a + "Bb4:1 D5:1 G5:1 E5:1 | F5:3 r:1", 16, volume=60, shift=-12)
-    t.arpeggio(HARP, 53, "0 1 2 3 4 3 2 1", 0.5, volume=80, pan=40)
+    t.arpeggio(HARP, 53, "0 1 2 3 4 3 2 1", 0.5, volume=70, pan=40)
     t.pad(STRINGS, 53, 4, volume=70, pan=88)
     t.bass(CELLO, "R:2 5:2", 0, volume=55)
     return t
@@ -266,7 +266,7 @@ def station():
     t.melody(CLARINET, a + b + "D5:2 B4:1 G4:1 |", 0, velocity=88)
     t.melody(VIBES, a + b + "D5:2 F5:1 G5:1 |", 16, velocity=100, volume=127)
     t.melody(FLUTE, b + "D5:2 F5:1 G5:1 |", 24, velocity=70, volume=60, shift=12)
-    t.arpeggio(NYLON, 48, "0 2 1 2 0 2 1 2", 0.5, volume=90, pan=44, hold=1.6)
+    t.arpeggio(NYLON, 48, "0 2 1 2 0 2 1 2", 0.5, volume=75, pan=44, hold=1.6)
     t.bass(ACOUSTIC_BASS, "R:1 3:1 5:1 3:1", volume=60)
     t.pad(SLOW_STRINGS, 55, 8, volume=55, pan=90)
     t.drums({SHAKER: "..o...o...o...o."}, 8, volume=60)
@@ -322,10 +322,10 @@ def festival():
          "A5:1 B5:0.5 A5:0.5 G5:1 E5:1 | D5:1 E5:1 G5:2 | E5:1 D5:1 B4:1 D5:1 | D5:3 r:1 |")
     b = ("B5:1 D6:1 E6:1 D6:1 | B5:2 A5:2 | G5:1 A5:1 B5:1 A5:1 | G5:2 E5:2 |"
          "E5:1 G5:1 A5:1 B5:1 | D6:1.5 B5:0.5 A5:2 | G5:1 E5:1 D5:1 E5:1 | D5:3 r:1 |")
-    t.melody(KOTO, a + b, 0, velocity=100)
+    t.melody(KOTO, a + b, 0, velocity=100, volume=127)
     t.melody(FLUTE, a + b, 16, velocity=84, volume=95)
-    t.melody(SHAMISEN, a, 32, velocity=92, volume=95)
-    t.melody(FLUTE, a, 32, velocity=70, volume=70, shift=12)
+    t.melody(SHAMISEN, a, 32, velocity=110, volume=127)
+    t.melody(FLUTE, a, 32, velocity=70, volume=60, shift=12)
     t.arpeggio(KOTO, 50, "0 2 1 2", 1, volume=60, pan=36)
     t.bass(CONTRABASS, "R:2 5:2", volume=66)
     t.melody(TAIKO, ("D2:1 r:1 D2:0.5 D2:0.5 r:1 |" * 3 + "D2:0.5 D2:0.5 D2:1 D2:1 D2:1 |") * 10,
@@ -345,7 +345,7 @@ def night():
                     "F5:2 E5:1 D5:1 | D5:2 B4:2 | C5:1 A4:1 E5:2 | E5:2 G#4:2 |", 0, velocity=76)
     t.arpeggio(PIANO, 45, "0 1 2 1", 1, volume=70, velocity=46, hold=1.8)
     t.melody(CELESTA, "r:4 |" * 8 + "C6:2 r:2 | B5:2 r:2 | G5:2 r:2 | E6:2 r:2 |"
-                      "A5:2 r:2 | G5:2 r:2 | E6:2 r:2 | B5:2 r:2 |", 0, volume=55, velocity=60)
+                      "A5:2 r:2 | G5:2 r:2 | E6:2 r:2 | B5:2 r:2 |", 0, volume=100, velocity=64)
     t.pad(SLOW_STRINGS, 52, volume=62, pan=80, velocity=48)
     t.bass(CONTRABASS, "R:4", volume=47, velocity=64)
     return t
@@ -379,7 +379,7 @@ def ending():
     t.melody(FLUTE, "D5:1 F5:1 Bb5:1.5 A5:0.5 | G5:2 E5:1 G5:1 | E5:1 G5:1 C6:1.5 A5:0.5 |"
                     "A5:3 F5:1 | G5:1 Bb5:1 A5:1 G5:1 | G5:1.5 F5:0.5 E5:2 |"
                     "F5:1 A5:1 D6:1.5 C6:0.5 | C6:2 Bb5:1 G5:1 |", 8, velocity=80, volume=90)
-    t.melody(PIANO, "F5:2 D5:2 | E5:2 G5:2 | A5:2 F5:2 | G5:2 E5:2 |", 16, velocity=80)
+    t.melody(PIANO, "F5:2 D5:2 | E5:2 G5:2 | A5:2 F5:2 | G5:2 E5:2 |", 16, volume=127, velocity=100)
     t.arpeggio(PIANO, 41, "0 2 4 2", 1, volume=75, velocity=52, hold=1.5)
     t.pad(SLOW_STRINGS, 53, 8, volume=70, pan=88)
     t.bass(CELLO, "R:4", volume=56)

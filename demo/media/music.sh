@@ -3,10 +3,11 @@
 # ending theme), rendered through a General MIDI soundfont by fluidsynth, given a room by sox's
 # reverb and made Ogg Vorbis, 44.1 kHz stereo, peaking at -14 dB: music under the voice.
 # Each tune is rendered three times through and the middle one kept, so its start holds the
-# tails of its own end and it loops without a seam; the script checks that the second and third
-# starts differ by less than -60 dB and stops otherwise. fluidsynth renders with its own reverb and chorus off
-# (their modulation would make the times through differ), sox -R seeds its dither and the Ogg
-# serial is fixed, so the same tools give the same files.
+# tails of its own end and it loops without a seam; the script checks that the second and
+# third starts differ by less than -60 dB, and that the tune sounds, and stops otherwise.
+# fluidsynth renders with its own reverb and chorus off (their modulation would make the times
+# through differ), sox -R seeds its dither and the Ogg serial is fixed, so the same tools give
+# the same files.
 #   sh music.sh PYTHON FLUIDSYNTH SOUNDFONT SOX OGGENC OUTDIR
 set -eu
 python=$1 fluidsynth=$2 font=$3 sox=$4 oggenc=$5 out=$6

@@ -2,13 +2,14 @@
 # The story's spoken lines, said by statistical (HMM) speech synthesis: each line of LINES is a
 # file name (speaker and number, as the voice escape names them: 01_00001) and the words. Aki
 # (speaker 01) is festival's HTS voice cmu_us_slt_arctic_hts; Ren (02) and a third speaker (03)
-# are flite's clustergen voices rms and awb, male. 22.05 kHz mono WAV, evened by a light
-# compressor (2:1 above -36 dB) so that the lines stand about 10 dB above the music, peaking at
-# -3 dB, each ending in a short fade so that no line stops on a step. Both speak a little slower
-# than they would (HTS speed 0.92, flite's durations by 1.08): the calm of a summer evening. Each line is checked to be spoken
-# whole: every word of the text gave at least one word that has sounds (the synthesizers skip
-# what they cannot read) and the sound lasts to the end of its last phone; otherwise the script stops with the line. The synthesizers and
-# sox -R are deterministic, so the same tools give the same files.
+# are flite's clustergen voices rms and awb, male. Both speak a little slower than they would
+# (HTS speed 0.92, flite's durations by 1.08): the calm of a summer evening. 22.05 kHz mono WAV,
+# evened by a light compressor (2:1 above -36 dB) so that the lines stand about 10 dB above the
+# music, peaking at -3 dB, each ending in a short fade so that no line stops on a step.
+# Each line is checked to be spoken whole: every word of the text gave at least one word that
+# has sounds (the synthesizers skip what they cannot read) and the sound lasts to the end of
+# its last phone; otherwise the script stops with the line. The synthesizers and sox -R are
+# deterministic, so the same tools give the same files.
 #   sh voices.sh FESTIVAL FLITE SOX LINES OUTDIR
 set -eu
 export LC_ALL=C
@@ -47,8 +48,9 @@ EOF
       ;;
     02_* | 03_*)
       case $name in 02_*) voice=rms ;; *) voice=awb ;; esac
-      got=$("$flite" -voice "$voice" --setf duration_stretch=1.08 -pr Word -t "$words" none | tr ' ' '\n' | grep -c '[a-z0-9]' || true)
-      end=$("$flite" -voice "$voice" --setf duration_stretch=1.08 -psdur -t "$words" -o "$work/said.wav" | tr ' ' '\n' |
+      say() { "$flite" -voice "$voice" --setf duration_stretch=1.08 "$@"; }
+      got=$(say -pr Word -t "$words" none | tr ' ' '\n' | grep -c '[a-z0-9]' || true)
+      end=$(say -psdur -t "$words" -o "$work/said.wav" | tr ' ' '\n' |
         sed -n 's/.*:\([0-9.]*\)$/\1/p' | tail -n 1)
       ;;
     *) fail "speaker ${name%%_*} has no voice" ;;
