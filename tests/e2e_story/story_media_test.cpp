@@ -117,4 +117,39 @@ TEST(StoryMedia, TheVoicesStandAboveTheMusic) {
     EXPECT_GE(voices / lines - music, 10.0) << "the lines stand less than 10 dB above the music";
 }
 
+// The voices' script stops, naming the line, on one the synthesizers cannot say whole (a word
+// they skip, a speaker without a voice), and says the others, typographic punctuation and all.
+TEST(StoryMedia, AVoiceLineNotSpokenWholeStopsTheScript) {
+    struct Case {
+        const char* line;
+        const char* fault;  // empty: the line is said
+    } cases[] = {
+        {"01_00001\tThe \xe5\xa4\x8f festival.", "01_00001 is not spoken whole: 2 words said of 3"},
+        {"02_00001\tThe \xe5\xa4\x8f festival.", "02_00001 is not spoken whole: 2 words said of 3"},
+        {"04_00001\tGood evening.", "04_00001 is not spoken whole: speaker 04 has no voice"},
+        {"01_00002\tWon\xe2\x80\x99t you come\xe2\x80\xa6 \xe2\x80\x9cnow\xe2\x80\x9d\xe2\x80\x94please", ""},
+        {"02_00002\tWell... \"Light it,\" he said \\ twice.", ""},
+        {"03_00001\tThe beacon is ready, Mr. Sato's 9 lanterns too.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testkit::TempDir dir;
+        testkit::writeFile(dir / "lines.txt", std::string(c.line) + "\n");
+        const testkit::RunResult r =
+            testkit::run("sh '" + (testkit::sourceDir() / "demo/media/voices.sh").string() + "' festival flite sox '" +
+                         (dir / "lines.txt").string() + "' '" + (dir / "out").string() + "'");
+        const std::string name = std::string(c.line).substr(0, 8);
+        if (*c.fault) {
+            EXPECT_NE(r.status, 0);
+            EXPECT_NE(r.output.find(c.fault), std::string::npos) << r.output;
+            EXPECT_FALSE(fs::exists(dir / "out" / (name + ".wav")));
+        } else {
+            ASSERT_EQ(r.status, 0) << r.output;
+            const testkit::WavPcm16 w = testkit::wavPcm16(testkit::readFile(dir / "out" / (name + ".wav")));
+            EXPECT_EQ(w.rate, 22050);
+            EXPECT_GT(w.samples.size(), size_t(22050)) << "shorter than a second";
+        }
+    }
+}
+
 }  // namespace
