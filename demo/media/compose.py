@@ -12,6 +12,7 @@ gives a loop whose start has the tails of its own end in it. Each loop lasts a w
 second and third times through are rendered alike.
 """
 
+import math
 import os
 import sys
 
@@ -83,11 +84,17 @@ class Tune:
                 length = beats / len(parts)
                 self.chords.append(Chord(symbol, bar * beats + k * length, length))
         self.bars = len(bars)
+        assert self.bars % 4 == 0, name  # whole four-bar phrases
         self.length = self.bars * beats  # beats
         samples = self.length * 60 * RATE / tempo
         assert samples == int(samples) and int(samples) % BLOCK == 0, (name, samples)
         self.samples = int(samples)
         self.tracks = []  # (program, volume, pan, notes: (beat, length, pitch, velocity))
+
+    def arch(self, beat):
+        """A phrase's rise and fall over four bars, in steps of velocity: -4 to +6."""
+        phrase = 4 * self.beats
+        return round(10 * math.sin(math.pi * (beat % phrase) / phrase)) - 4
 
     def track(self, program, volume=100, pan=64):
         notes = []
@@ -108,7 +115,8 @@ class Tune:
                 beats = float(beats)
                 if name != "r":
                     accent = 8 if (at % self.beats) == 0 else 0
-                    notes.append((at, beats * 0.96, note(name) + shift, velocity + accent))
+                    notes.append((at, beats * 0.96, note(name) + shift,
+                                  velocity + accent + self.arch(at)))
                 at += beats
             if bar.strip():
                 assert abs(at - start - self.beats) < 1e-9, (self.name, bar)
@@ -200,6 +208,7 @@ def smf(tune, times=3):
             (0, 0, bytes([0xFF, 0x58, 4, tune.beats, 2, 24, 8]))]
     tracks = [track_bytes(head)]
     channel = 0
+    phrase = 4 * tune.beats
     for program, volume, pan, notes in tune.tracks:
         if program is None:
             ch = 9
@@ -212,6 +221,12 @@ def smf(tune, times=3):
               (0, 0, bytes([0xB0 | ch, 91, 0])), (0, 0, bytes([0xB0 | ch, 93, 0]))]
         if program is not None:
             ev.append((0, 0, bytes([0xC0 | ch, program])))
+        # Expression swells with the phrase by about 2 dB, a step a beat; the tune's length is
+        # whole phrases, so the swell too ends where it begins.
+        for t in range(times if ch != 9 else 0):
+            for beat in range(tune.length):
+                swell = 112 + round(12 * math.sin(math.pi * (beat % phrase) / phrase))
+                ev.append((t * loop + tick(beat), 0, bytes([0xB0 | ch, 11, swell])))
         for t in range(times):
             for beat, length, pitch, velocity in notes:
                 on = t * loop + tick(beat)
