@@ -44,8 +44,8 @@ std::string returnsEvery(int from, int step, int to) {
 }
 
 const Game kStory{"story",  keyPress(5, kReturn) + keyPress(30, kReturn),
-                  40,       keyPress(5, kReturn) + returnsEvery(20, 12, 340),
-                  348,      0xF8F2EA,
+                  40,       keyPress(5, kReturn) + returnsEvery(20, 12, 548),
+                  556,      0xF8F2EA,
                   0xF0D8A8, 0xB8CC90};
 const Game kTour{"tour",   keyPress(2, kReturn) + keyPress(15, kReturn) + keyPress(40, kReturn),
                  50,       keyPress(2, kReturn) + keyPress(15, kReturn) + returnsEvery(25, 10, 140),

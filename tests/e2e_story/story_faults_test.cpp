@@ -137,19 +137,20 @@ TEST(StoryFaults, AutoModeStopsForAKeyOrAClick) {
         const char* how;
         std::string input;
         int pass;
-        int32_t most;  // pages shown at most by then
+        int32_t least, most;  // pages shown by then: the input's page, and no more
     } cases[] = {
-        {"Down and Return at the choice", keyPress(4300, kDown) + keyPress(4320, kReturn), 5200, 14},
+        {"Down and Return at the choice", keyPress(7200, kDown) + keyPress(7220, kReturn), 8400, 23, 23},
         {"a save by the mouse",
          testkit::pointer(98, 154, 29) + click(100) + testkit::pointer(108, 595, 310) + click(112) +
              testkit::pointer(120, 400, 300),
-         1500, 2},
+         1500, 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         const auto r = playStory(on + c.input, c.pass);
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.vars[1002], 1) << "the story ended";
+        EXPECT_GE(r.vars[1000], c.least) << "auto mode did not reach the input's page";
         EXPECT_LE(r.vars[1000], c.most) << "auto mode went on";
     }
 }
