@@ -22,8 +22,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tour", "media"))
-from map_pictures import Canvas, lighter, pin_shape, portrait  # noqa: E402
+from map_pictures import Canvas  # noqa: E402
 
+import story_map  # noqa: E402
 import story_people  # noqa: E402
 import story_places  # noqa: E402
 
@@ -154,43 +155,6 @@ def river(night=False):
     return c
 
 
-def shrine():
-    c = Canvas(800, 600, (0, 0, 0))
-    vgradient(c, 0, 0, 800, 400, (0x0C, 0x10, 0x2C), (0x3C, 0x2C, 0x50))
-    rnd = Rand(11)
-    for i in range(16):
-        x = i * 54 + rnd.next(20)
-        c.ellipse(x, 300, 60, 110 + rnd.next(40), (0x10, 0x1C, 0x1C))
-    vgradient(c, 0, 400, 800, 600, (0x4C, 0x40, 0x3C), (0x2C, 0x24, 0x24))
-    c.polygon([(330, 400), (470, 400), (620, 600), (180, 600)], (0x8C, 0x84, 0x78))
-    for y in range(410, 600, 26):
-        c.rect(0, y, 800, y + 1, (0x3C, 0x34, 0x30))
-    # The red gate.
-    red, dark = (0xD0, 0x30, 0x24), (0x30, 0x1C, 0x1C)
-    c.rect(300, 170, 322, 420, red)
-    c.rect(478, 170, 500, 420, red)
-    c.polygon([(250, 150), (550, 150), (566, 132), (234, 132)], dark)
-    c.rect(250, 150, 550, 168, red)
-    c.rect(280, 200, 520, 214, red)
-    c.rect(392, 168, 408, 200, red)
-    # Stalls on both sides under striped awnings.
-    for (l, r) in ((10, 240), (560, 790)):
-        c.rect(l, 330, r, 470, (0x6C, 0x50, 0x3C))
-        c.rect(l + 10, 360, r - 10, 440, (0xFF, 0xE4, 0xA8))
-        for i, x in enumerate(range(l, r, 23)):
-            c.rect(x, 300, min(x + 23, r), 336, (0xE8, 0x4C, 0x40) if i % 2 else (0xF4, 0xF0, 0xE6))
-        glow(c, (l + r) // 2, 400, 120, (0xFF, 0xC8, 0x70), 0.3)
-    # The string of lanterns across the sky.
-    for i in range(13):
-        x = 30 + i * 62
-        y = 70 + round(30 * math.sin(i / 12 * math.pi))
-        glow(c, x, y, 34, (0xFF, 0xA0, 0x40), 0.45)
-        c.ellipse(x, y, 14, 18, (0xF4, 0x5C, 0x30))
-        c.ellipse(x, y, 8, 14, (0xFF, 0xC8, 0x70))
-    c.polygon([(0, 60), (800, 60), (800, 62), (0, 62)], (0x20, 0x18, 0x18))
-    return c
-
-
 def hill():
     c = Canvas(800, 600, (0, 0, 0))
     vgradient(c, 0, 0, 800, 420, (0x06, 0x0A, 0x20), (0x22, 0x2C, 0x58))
@@ -271,86 +235,15 @@ def buttons():
     return c
 
 
-# The town map: where its three places lie on the hit map (left, top, right, bottom). The map
-# screen adds the hit map character's colour key (0xFFFFFF) to each pixel, so a district's
-# colour is one past the code it stands for: red 0x40 is Aki's code 3 (divisor 16), green
-# 0x60 Ren's code 5, blue 0x80 Mr. Sato's code 7.
-STATION_AREA = (40, 80, 340, 260)   # Aki
-RIVER_AREA = (200, 300, 460, 470)   # Ren
-HILL_AREA = (500, 330, 780, 580)    # Mr. Sato
-AKI_PIN, REN_PIN, SATO_PIN = (0xD0, 0x40, 0x58), (0x38, 0x60, 0xB0), (0x8C, 0x6C, 0x3C)
-
-
-def town_map():
-    c = Canvas(800, 600, (0xB8, 0xCC, 0x90))
-    # The railway along the top, the station beside it.
-    c.rect(0, 54, 800, 70, (0x90, 0x88, 0x80))
-    for x in range(0, 800, 12):
-        c.rect(x, 56, x + 6, 68, (0x70, 0x58, 0x40))
-    c.rect(120, 76, 260, 120, (0x8C, 0x5C, 0x44))
-    c.rect(110, 70, 270, 80, (0x5C, 0x3C, 0x30))
-    # The river from the hills in the north-east down to the south-west.
-    pts = [(800, 120), (800, 190)]
-    for i in range(21):
-        x = 800 - i * 40
-        y = 190 + i * 14 + round(30 * math.sin(i / 3))
-        pts.append((x, y))
-    back = [(x, y - 70) for (x, y) in reversed(pts[2:])]
-    c.polygon(pts[2:] + back, (0x6C, 0xA8, 0xD8))
-    # The path along its near bank, a road from the station to the shrine and the hill.
-    for i in range(20):
-        x = 800 - i * 40
-        y = 196 + i * 14 + round(30 * math.sin(i / 3))
-        c.rect(x - 20, y, x + 20, y + 8, (0xE6, 0xDC, 0xC4))
-    c.rect(186, 120, 198, 600, (0xE6, 0xDC, 0xC4))
-    c.rect(186, 226, 800, 238, (0xE6, 0xDC, 0xC4))
-    # The shrine's red gate among trees, houses along the road.
-    for (x, y) in ((600, 140), (640, 160), (700, 130), (560, 180), (740, 170)):
-        c.ellipse(x, y, 26, 22, (0x4C, 0x88, 0x48))
-    c.rect(620, 176, 628, 214, (0xD0, 0x30, 0x24))
-    c.rect(652, 176, 660, 214, (0xD0, 0x30, 0x24))
-    c.rect(612, 170, 668, 178, (0xD0, 0x30, 0x24))
-    for x in range(230, 560, 46):
-        c.rect(x, 246, x + 30, 270, (0xD8, 0xC0, 0xA0))
-        c.polygon([(x - 4, 246), (x + 15, 234), (x + 34, 246)], (0x9C, 0x50, 0x40))
-    # The hill: rings rising to the beacon at its top.
-    for i, r in enumerate((150, 115, 80, 45)):
-        c.ellipse(640, 470, r * 1.2, r * 0.8, mix((0x88, 0xA8, 0x68), (0x5C, 0x78, 0x44), i / 3))
-    c.rect(632, 446, 648, 466, (0x80, 0x7C, 0x78))
-    c.ellipse(640, 442, 6, 8, (0xFF, 0x90, 0x30))
-    return c
-
-
-def map_hits():
-    c = Canvas(800, 600, (0, 0, 0))
-    for (l, t, r, b), colour in [(STATION_AREA, (0x40, 0x00, 0x00)), (RIVER_AREA, (0x00, 0x60, 0x00)),
-                                 (HILL_AREA, (0x00, 0x00, 0x80))]:
-        c.rect(l, t, r, b, colour)
-    return c
-
-
-def map_pins():
-    # 40 x 40 cells: the station's, lit, the river's, lit, the pointed one, the hill's, lit.
-    c = Canvas(280, 40, (0xFF, 0xFF, 0xFF))
-    colours = [AKI_PIN, lighter(AKI_PIN), REN_PIN, lighter(REN_PIN), (0xF0, 0xB8, 0x20), SATO_PIN, lighter(SATO_PIN)]
-    for i, colour in enumerate(colours):
-        pin_shape(c, 40 * i, colour, (0xFF, 0xFF, 0xFF))
-    return c
-
-
 def main():
     out = sys.argv[1]
     pictures = {
-        "bg_station": station, "bg_river": river, "bg_lanterns": lambda: river(True), "bg_shrine": shrine,
+        "bg_station": station, "bg_river": river, "bg_lanterns": lambda: river(True),
         "bg_hill": hill, "aki": lambda: story_people.standing("aki"), "ren": lambda: story_people.standing("ren"),
-        "face01": lambda: story_people.faces("aki"), "face02": lambda: story_people.faces("ren"), "ui_buttons": buttons, "map": town_map, "maphit": map_hits,
-        "mapmark": map_pins, "mppos004": lambda: portrait(AKI_PIN, (0x7A, 0x48, 0x2C), True),
-        "mppos009": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
-        "mppos012": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
-        # The map's empty portrait, shown while the pointer is on no one.
-        "mppos999": lambda: Sprite(4, 4),
+        "face01": lambda: story_people.faces("aki"), "face02": lambda: story_people.faces("ren"), "ui_buttons": buttons,
     }
     pictures.update(story_places.PICTURES)
+    pictures.update(story_map.PICTURES)
     only = sys.argv[2:]
     for name, make in pictures.items():
         if not only or name in only:

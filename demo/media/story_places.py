@@ -270,5 +270,67 @@ def end_bridge():
     return surface
 
 
-PICTURES = {"bg_street": street, "bg_bridge": bridge, "end_river": end_river, "end_hill": end_hill,
+def shrine():
+    """The shrine's festival: the red gate among dark trees, stalls under striped awnings, a
+    string of lanterns, and the crowd between them."""
+    surface, ctx = canvas()
+    g = cairo.LinearGradient(0, 0, 0, 400)
+    g.add_color_stop_rgb(0, 0x0C / 255, 0x10 / 255, 0x2C / 255)
+    g.add_color_stop_rgb(1, 0x3C / 255, 0x2C / 255, 0x50 / 255)
+    ctx.rectangle(0, 0, W, 400)
+    ctx.set_source(g)
+    ctx.fill()
+    rnd = Rand(11)
+    for i in range(16):
+        oval(ctx, i * 54 + rnd.next(20), 300, 60, 110 + rnd.next(40), (0x10, 0x1C, 0x1C), line=None)
+    g = cairo.LinearGradient(0, 400, 0, H)
+    g.add_color_stop_rgb(0, 0x4C / 255, 0x40 / 255, 0x3C / 255)
+    g.add_color_stop_rgb(1, 0x2C / 255, 0x24 / 255, 0x24 / 255)
+    ctx.rectangle(0, 400, W, H - 400)
+    ctx.set_source(g)
+    ctx.fill()
+    shape(ctx, [(330, 400), (470, 400), (620, 600), (180, 600)], (0x8C, 0x84, 0x78), line=None)
+    for y in range(410, 600, 26):
+        stroke(ctx, [(0, y), (800, y)], (0x3C, 0x34, 0x30), 1)
+    # The red gate.
+    red, dark = (0xD0, 0x30, 0x24), (0x30, 0x1C, 0x1C)
+    for x in (300, 478):
+        shape(ctx, [(x, 170), (x + 22, 170), (x + 24, 420), (x - 2, 420)], red, line=dark, width=2)
+    shape(ctx, [(234, 132), (566, 132), (550, 150), (250, 150)], dark, line=None)
+    shape(ctx, [(250, 150), (550, 150), (550, 168), (250, 168)], red, line=dark, width=2)
+    shape(ctx, [(280, 200), (520, 200), (520, 214), (280, 214)], red, line=dark, width=2)
+    shape(ctx, [(392, 168), (408, 168), (408, 200), (392, 200)], red, line=None)
+    # Stalls on both sides under striped awnings, lit from inside.
+    for (l, r) in ((10, 240), (560, 790)):
+        shape(ctx, [(l, 330), (r, 330), (r, 470), (l, 470)], (0x6C, 0x50, 0x3C), line=None)
+        shape(ctx, [(l + 10, 360), (r - 10, 360), (r - 10, 440), (l + 10, 440)], (0xFF, 0xE4, 0xA8), line=None)
+        for i, x in enumerate(range(l, r, 23)):
+            shape(ctx, [(x, 300), (min(x + 23, r), 300), (min(x + 23, r), 336), (x, 336)],
+                  (0xE8, 0x4C, 0x40) if i % 2 else (0xF4, 0xF0, 0xE6), line=None)
+        glow(ctx, (l + r) / 2, 400, 120, GLOW, 0.3)
+    # The goldfish tank in the left stall, candy apples in the right.
+    shape(ctx, [(40, 410), (200, 410), (200, 440), (40, 440)], (0x5C, 0x9C, 0xC8), line=(0x30, 0x40, 0x50), width=1.5)
+    for x in range(56, 196, 22):
+        oval(ctx, x, 424, 5, 3, (0xF0, 0x70, 0x20), line=None)
+    for x in range(590, 770, 20):
+        stroke(ctx, [(x, 404), (x, 392)], (0xE8, 0xD8, 0xB0), 1.5)
+        oval(ctx, x, 408, 7, 7, (0xD0, 0x20, 0x28), line=None)
+    # The crowd on the paving: families, a child with a paper fish, someone with a fan.
+    for (x, y, sc, c, lit) in ((110, 440, 1.5, (0x6C, 0x4C, 0x88), False), (190, 450, 1.4, (0x30, 0x5C, 0x7C), True),
+                               (350, 390, 0.8, (0xA0, 0x44, 0x50), False), (400, 392, 0.75, (0x4C, 0x70, 0x5C), True),
+                               (450, 388, 0.8, (0x88, 0x60, 0x3C), False), (620, 446, 1.45, (0xC0, 0x70, 0x90), True),
+                               (700, 452, 1.5, (0x44, 0x54, 0x80), False), (560, 420, 1.0, (0x7C, 0x5C, 0x9C), False)):
+        walker(ctx, x, y, sc, c, lit)
+    # The string of lanterns across the sky.
+    stroke(ctx, [(0, 61), (800, 61)], (0x20, 0x18, 0x18), 2)
+    for i in range(13):
+        x = 30 + i * 62
+        y = 70 + 30 * math.sin(i / 12 * math.pi)
+        glow(ctx, x, y, 34, (0xFF, 0xA0, 0x40), 0.45)
+        oval(ctx, x, y, 14, 18, (0xF4, 0x5C, 0x30), line=None)
+        oval(ctx, x, y, 8, 14, (0xFF, 0xC8, 0x70), line=None)
+    return surface
+
+
+PICTURES = {"bg_shrine": shrine, "bg_street": street, "bg_bridge": bridge, "end_river": end_river, "end_hill": end_hill,
             "end_bridge": end_bridge}

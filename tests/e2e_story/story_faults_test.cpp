@@ -239,4 +239,18 @@ TEST(StoryFaults, TheMapFindsEveryPicture) {
     }
 }
 
+// The map has a pin for each of the story's six places, the shrine among them: the keys go
+// round them in turn, and Return on the n-th chooses the n-th place (variable 320).
+TEST(StoryFaults, TheMapHasAPinForEachPlace) {
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        std::string in = keyPress(5, kReturn) + keyPress(40, "0x2E");
+        for (int k = 0; k < n; ++k) in += keyPress(70 + 6 * k, kRight);
+        const auto r = playStory(in + keyPress(110, kReturn), 130);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.vars[341], 1) << "the map did not open";
+        EXPECT_EQ(r.vars[320], n - 1) << "the keys did not reach the place";
+    }
+}
+
 }  // namespace
