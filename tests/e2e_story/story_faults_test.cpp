@@ -253,4 +253,27 @@ TEST(StoryFaults, TheMapHasAPinForEachPlace) {
     }
 }
 
+// Saved at the first choice, then Continue on the next start: back at the choice its first
+// option is lit, as on the title, and the first Down moves from it to the second, which
+// Return takes.
+TEST(StoryFaults, ContinueAtTheChoiceLightsTheFirstOption) {
+    testkit::TempDir out;
+    testkit::demoCopy(out, "story");
+    const auto saved = playIn(out, returnsTo(548) + keyPress(560, "0x1F") + keyPress(570, kReturn), 600, false);
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    ASSERT_EQ(saved.vars[1000], 22) << "not at the choice";
+    const std::string back = keyPress(10, kDown) + keyPress(20, kReturn) + keyPress(60, kReturn);
+    const auto barLit = [](const testkit::GameRun& r, int32_t y) { return r.count(0xF0D8A8, 124, y, 424, y + 30); };
+    const auto lit = playIn(out, back, 85);
+    ASSERT_EQ(lit.status, 0) << lit.output;
+    ASSERT_EQ(lit.vars[1000], 22) << "Continue did not bring back the choice";
+    EXPECT_GT(barLit(lit, 513), 3000) << "the first option is not lit";
+    EXPECT_EQ(barLit(lit, 545), 0);
+    const auto moved = playIn(out, back + keyPress(90, kDown), 100);
+    EXPECT_EQ(barLit(moved, 513), 0);
+    EXPECT_GT(barLit(moved, 545), 3000) << "Down did not move to the second option";
+    const auto taken = playIn(out, back + keyPress(90, kDown) + keyPress(100, kReturn), 120, false);
+    EXPECT_EQ(taken.vars[1004], 2);
+}
+
 }  // namespace
