@@ -4,17 +4,16 @@
 bg_shrine.png the shrine's festival at night, bg_hill.png the hill above the town,
 bg_lanterns.png the river at night with its floating lanterns, bg_street.png the old shopping
 street and bg_bridge.png the bridge that night; end_river.png, end_hill.png and end_bridge.png
-the three endings' pictures), the standing pictures of Aki
-and Ren (aki.png, ren.png: three expressions side by side, calm, smiling and surprised, 220 x
-530 each), their faces for the message window (face01.png Aki, face02.png Ren: the same three
-expressions, 64 x 64 cells) and the buttons of the story's row (ui_buttons.png: seven plain
-buttons above, the same lit below, 84 x 30 each; the script prints their words), and the town
-map (map.png, its hit map maphit.png, the pins mapmark.png, the portraits of the three met
-there: mppos004.png Aki, mppos009.png Ren by the river, mppos012.png Ren on the hill, and
-mppos999.png, the empty one).
-The people (story_people.py) and the night's new places, the old shopping street, the bridge and
-the three endings' pictures (story_places.py), are vector art drawn through cairo (Debian's
-python3-cairo). The pictures are checked in; run it again after a change:
+the three endings' pictures), the standing pictures of Aki and Ren (aki.png, ren.png: three
+expressions side by side, calm, smiling and surprised, 220 x 530 each), their faces for the
+message window (face01.png Aki, face02.png Ren: the same three expressions, 64 x 64 cells),
+the buttons of the story's row (ui_buttons.png: seven plain buttons above, the same lit below,
+84 x 30 each; the script prints their words), and the town map with its pins and portraits
+(story_map.py).
+Everything but the buttons is vector art drawn through cairo (Debian's python3-cairo): the
+people (story_people.py), the night's places and the endings (story_places.py), the map, and
+the places painted here through the same calls (story_canvas.py). The pictures are checked
+in; run it again after a change:
     python3 demo/media/story_pictures.py demo/game/Graph
 The standard library and cairo only: the same script gives the same files."""
 import math
@@ -25,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from map_pictures import Canvas  # noqa: E402
 
 import story_map  # noqa: E402
+from story_canvas import VectorCanvas  # noqa: E402
 import story_people  # noqa: E402
 import story_places  # noqa: E402
 
@@ -62,7 +62,7 @@ def hills(c, pts, colour):
 
 
 def station():
-    c = Canvas(800, 600, (0, 0, 0))
+    c = VectorCanvas(800, 600, (0, 0, 0))
     vgradient(c, 0, 0, 800, 420, (0x34, 0x3C, 0x6C), (0xF2, 0xA8, 0x70))
     c.ellipse(560, 330, 46, 46, (0xFF, 0xE2, 0xA0))
     glow(c, 560, 330, 150, (0xFF, 0xC8, 0x80), 0.35)
@@ -102,7 +102,7 @@ def station():
 
 
 def river(night=False):
-    c = Canvas(800, 600, (0, 0, 0))
+    c = VectorCanvas(800, 600, (0, 0, 0))
     if night:
         vgradient(c, 0, 0, 800, 330, (0x08, 0x0C, 0x24), (0x24, 0x26, 0x4C))
     else:
@@ -156,7 +156,7 @@ def river(night=False):
 
 
 def hill():
-    c = Canvas(800, 600, (0, 0, 0))
+    c = VectorCanvas(800, 600, (0, 0, 0))
     vgradient(c, 0, 0, 800, 420, (0x06, 0x0A, 0x20), (0x22, 0x2C, 0x58))
     rnd = Rand(23)
     for _ in range(220):
@@ -238,7 +238,7 @@ def buttons():
 def main():
     out = sys.argv[1]
     pictures = {
-        "bg_station": station, "bg_river": river, "bg_lanterns": lambda: river(True),
+        "bg_station": station, "bg_river": river, "bg_lanterns": lambda: story_places.people_by_the_river(river(True)),
         "bg_hill": hill, "aki": lambda: story_people.standing("aki"), "ren": lambda: story_people.standing("ren"),
         "face01": lambda: story_people.faces("aki"), "face02": lambda: story_people.faces("ren"), "ui_buttons": buttons,
     }

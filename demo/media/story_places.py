@@ -332,5 +332,17 @@ def shrine():
     return surface
 
 
+def people_by_the_river(canvas):
+    """Over the river at night as the canvas draws it: people on the far bank letting their
+    lanterns go, and a lantern just set down at the water."""
+    surface, ctx = canvas.surface, canvas.ctx
+    for (x, y, sc, c, lit) in ((70, 282, 0.55, (0x6C, 0x4C, 0x88), True), (110, 286, 0.5, (0xA0, 0x44, 0x50), False),
+                               (150, 284, 0.55, (0x30, 0x5C, 0x7C), True), (200, 284, 0.5, (0x88, 0x60, 0x3C), True),
+                               (240, 282, 0.55, (0x4C, 0x70, 0x5C), False)):
+        walker(ctx, x, y, sc, c, lit)
+        floating(ctx, x + 4, 340, 0.5)
+    return surface
+
+
 PICTURES = {"bg_shrine": shrine, "bg_street": street, "bg_bridge": bridge, "end_river": end_river, "end_hill": end_hill,
             "end_bridge": end_bridge}
