@@ -229,7 +229,7 @@ def end_river():
     # let her lantern go.
     shape(ctx, [(0, 470), (300, 450), (800, 500), (800, 600), (0, 600)], (0x1C, 0x2A, 0x20), line=None)
     floating(ctx, 330, 470, 1.2)
-    place_person(ctx, "aki", 1, 160, 250, 0.62, SHADE)
+    place_person(ctx, "aki", 1, 170, 170, 0.6, SHADE)
     glow(ctx, 330, 460, 120, GLOW, 0.25)
     return surface
 
@@ -255,7 +255,7 @@ def end_hill():
     for (dx, h, c) in ((-22, 60, (0xE8, 0x50, 0x20)), (0, 90, (0xFF, 0x90, 0x30)), (18, 66, (0xF0, 0x60, 0x20)),
                        (4, 50, (0xFF, 0xE0, 0x80))):
         shape(ctx, [(560 + dx - 20, 470), (560 + dx, 470 - h), (560 + dx + 20, 470)], c, line=None)
-    place_person(ctx, "ren", 1, 250, 230, 0.66, ((0x60, 0x30, 0x10), 0.18))
+    place_person(ctx, "ren", 1, 260, 150, 0.62, ((0x60, 0x30, 0x10), 0.18))
     return surface
 
 
@@ -265,8 +265,8 @@ def end_bridge():
     # The three small lights let go together, under the bridge.
     for (x, y) in ((360, 540), (400, 548), (440, 540)):
         floating(ctx, x, y, 1.1)
-    place_person(ctx, "aki", 1, 240, 170, 0.5, SHADE)
-    place_person(ctx, "ren", 1, 450, 170, 0.5, SHADE)
+    place_person(ctx, "aki", 1, 250, 120, 0.48, SHADE)
+    place_person(ctx, "ren", 1, 440, 120, 0.48, SHADE)
     return surface
 
 
