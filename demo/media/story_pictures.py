@@ -2,23 +2,31 @@
 """Writes the story's pictures into the Graph folder given: the backgrounds of its scenes
 (bg_station.png the country station at dusk, bg_river.png the river path in the evening,
 bg_shrine.png the shrine's festival at night, bg_hill.png the hill above the town,
-bg_lanterns.png the river at night with its floating lanterns), the standing pictures of Aki
-and Ren (aki.png, ren.png: three expressions side by side, calm, smiling and surprised, 220 x
-530 each), their faces for the message window (face01.png Aki, face02.png Ren: the same three
-expressions, 64 x 64 cells) and the buttons of the story's row (ui_buttons.png: seven plain
-buttons above, the same lit below, 84 x 30 each; the script prints their words), and the town
-map (map.png, its hit map maphit.png, the pins mapmark.png, the portraits of the three met
-there: mppos004.png Aki, mppos009.png Ren by the river, mppos012.png Ren on the hill, and
-mppos999.png, the empty one).
-The pictures are checked in; run it again after a change:
+bg_lanterns.png the river at night with its floating lanterns, bg_street.png the old shopping
+street and bg_bridge.png the bridge that night; end_river.png, end_hill.png and end_bridge.png
+the three endings' pictures), the standing pictures of Aki and Ren (aki.png, ren.png: three
+expressions side by side, calm, smiling and surprised, 220 x 530 each), their faces for the
+message window (face01.png Aki, face02.png Ren: the same three expressions, 64 x 64 cells),
+the buttons of the story's row (ui_buttons.png: seven plain buttons above, the same lit below,
+84 x 30 each; the script prints their words), and the town map with its pins and portraits
+(story_map.py).
+Everything but the buttons is vector art drawn through cairo (Debian's python3-cairo): the
+people (story_people.py), the night's places and the endings (story_places.py), the map, and
+the places painted here through the same calls (story_canvas.py). The pictures are checked
+in; run it again after a change:
     python3 demo/media/story_pictures.py demo/game/Graph
-Only the standard library: the same script gives the same files."""
+The standard library and cairo only: the same script gives the same files."""
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tour", "media"))
-from map_pictures import Canvas, lighter, pin_shape, portrait  # noqa: E402
+from map_pictures import Canvas  # noqa: E402
+
+import story_map  # noqa: E402
+from story_canvas import VectorCanvas  # noqa: E402
+import story_people  # noqa: E402
+import story_places  # noqa: E402
 
 
 def mix(a, b, k):
@@ -54,7 +62,7 @@ def hills(c, pts, colour):
 
 
 def station():
-    c = Canvas(800, 600, (0, 0, 0))
+    c = VectorCanvas(800, 600, (0, 0, 0))
     vgradient(c, 0, 0, 800, 420, (0x34, 0x3C, 0x6C), (0xF2, 0xA8, 0x70))
     c.ellipse(560, 330, 46, 46, (0xFF, 0xE2, 0xA0))
     glow(c, 560, 330, 150, (0xFF, 0xC8, 0x80), 0.35)
@@ -94,7 +102,7 @@ def station():
 
 
 def river(night=False):
-    c = Canvas(800, 600, (0, 0, 0))
+    c = VectorCanvas(800, 600, (0, 0, 0))
     if night:
         vgradient(c, 0, 0, 800, 330, (0x08, 0x0C, 0x24), (0x24, 0x26, 0x4C))
     else:
@@ -147,45 +155,8 @@ def river(night=False):
     return c
 
 
-def shrine():
-    c = Canvas(800, 600, (0, 0, 0))
-    vgradient(c, 0, 0, 800, 400, (0x0C, 0x10, 0x2C), (0x3C, 0x2C, 0x50))
-    rnd = Rand(11)
-    for i in range(16):
-        x = i * 54 + rnd.next(20)
-        c.ellipse(x, 300, 60, 110 + rnd.next(40), (0x10, 0x1C, 0x1C))
-    vgradient(c, 0, 400, 800, 600, (0x4C, 0x40, 0x3C), (0x2C, 0x24, 0x24))
-    c.polygon([(330, 400), (470, 400), (620, 600), (180, 600)], (0x8C, 0x84, 0x78))
-    for y in range(410, 600, 26):
-        c.rect(0, y, 800, y + 1, (0x3C, 0x34, 0x30))
-    # The red gate.
-    red, dark = (0xD0, 0x30, 0x24), (0x30, 0x1C, 0x1C)
-    c.rect(300, 170, 322, 420, red)
-    c.rect(478, 170, 500, 420, red)
-    c.polygon([(250, 150), (550, 150), (566, 132), (234, 132)], dark)
-    c.rect(250, 150, 550, 168, red)
-    c.rect(280, 200, 520, 214, red)
-    c.rect(392, 168, 408, 200, red)
-    # Stalls on both sides under striped awnings.
-    for (l, r) in ((10, 240), (560, 790)):
-        c.rect(l, 330, r, 470, (0x6C, 0x50, 0x3C))
-        c.rect(l + 10, 360, r - 10, 440, (0xFF, 0xE4, 0xA8))
-        for i, x in enumerate(range(l, r, 23)):
-            c.rect(x, 300, min(x + 23, r), 336, (0xE8, 0x4C, 0x40) if i % 2 else (0xF4, 0xF0, 0xE6))
-        glow(c, (l + r) // 2, 400, 120, (0xFF, 0xC8, 0x70), 0.3)
-    # The string of lanterns across the sky.
-    for i in range(13):
-        x = 30 + i * 62
-        y = 70 + round(30 * math.sin(i / 12 * math.pi))
-        glow(c, x, y, 34, (0xFF, 0xA0, 0x40), 0.45)
-        c.ellipse(x, y, 14, 18, (0xF4, 0x5C, 0x30))
-        c.ellipse(x, y, 8, 14, (0xFF, 0xC8, 0x70))
-    c.polygon([(0, 60), (800, 60), (800, 62), (0, 62)], (0x20, 0x18, 0x18))
-    return c
-
-
 def hill():
-    c = Canvas(800, 600, (0, 0, 0))
+    c = VectorCanvas(800, 600, (0, 0, 0))
     vgradient(c, 0, 0, 800, 420, (0x06, 0x0A, 0x20), (0x22, 0x2C, 0x58))
     rnd = Rand(23)
     for _ in range(220):
@@ -230,132 +201,10 @@ class Sprite(Canvas):
             p[3] = round(255 * out)
 
 
-SKIN = (0xFF, 0xE2, 0xCC)
-LINE = (0x3C, 0x28, 0x24)
-
-
-class Figure:
-    """One character drawn through a scale and an offset, so that the standing picture and the
-    face come from the same drawing."""
-
-    def __init__(self, c, ox, oy, s):
-        self.c, self.ox, self.oy, self.s = c, ox, oy, s
-
-    def p(self, x, y):
-        return (self.ox + x * self.s, self.oy + y * self.s)
-
-    def ellipse(self, cx, cy, rx, ry, col, outline=True):
-        x, y = self.p(cx, cy)
-        if outline:
-            self.c.ellipse(x, y, rx * self.s + 1.5, ry * self.s + 1.5, LINE)
-        self.c.ellipse(x, y, rx * self.s, ry * self.s, col)
-
-    def poly(self, pts, col):
-        self.c.polygon([self.p(x, y) for (x, y) in pts], col)
-
-    def arc(self, cx, cy, r, a0, a1, width, col):
-        # A stroke along a circle's arc from angle a0 to a1 (degrees, 0 to the right, up < 0).
-        x0, y0 = self.p(cx, cy)
-        rr, w = r * self.s, max(1.0, width * self.s)
-        for y in range(int(y0 - rr - w) - 1, int(y0 + rr + w) + 2):
-            for x in range(int(x0 - rr - w) - 1, int(x0 + rr + w) + 2):
-                n = 0
-                for sy in range(4):
-                    for sx in range(4):
-                        dx, dy = x + (sx + 0.5) / 4 - x0, y + (sy + 0.5) / 4 - y0
-                        d = math.hypot(dx, dy)
-                        a = math.degrees(math.atan2(dy, dx))
-                        n += abs(d - rr) <= w / 2 and a0 <= a <= a1
-                if n:
-                    self.c.put(x, y, col, n / 16)
-
-
-def draw_person(f, who, expr):
-    aki = who == "aki"
-    hair = (0x7A, 0x48, 0x2C) if aki else (0x2C, 0x30, 0x48)
-    if aki:
-        # Long hair behind, a pink summer kimono with a red sash.
-        f.poly([(52, 110), (168, 110), (186, 300), (34, 300)], LINE)
-        f.poly([(55, 112), (165, 112), (182, 296), (38, 296)], hair)
-        f.poly([(60, 220), (160, 220), (202, 530), (18, 530)], LINE)
-        f.poly([(62, 222), (158, 222), (199, 530), (21, 530)], (0xF4, 0xB4, 0xC4))
-        f.poly([(110, 222), (130, 222), (98, 320), (84, 318)], (0xFF, 0xF0, 0xF0))
-        f.poly([(48, 300), (172, 300), (176, 332), (44, 332)], (0xC8, 0x30, 0x3C))
-        for (x, y) in ((70, 360), (140, 380), (100, 400), (60, 250), (150, 260), (56, 470), (160, 500), (110, 450)):
-            f.ellipse(x, y, 7, 7, (0xFF, 0xE8, 0xF0), outline=False)
-    else:
-        # Short hair, a white shirt under a blue festival coat.
-        # The coat, then the trousers below it down to the picture's foot.
-        f.poly([(70, 400), (150, 400), (156, 530), (64, 530)], LINE)
-        f.poly([(72, 400), (148, 400), (153, 530), (67, 530)], (0x3A, 0x3E, 0x54))
-        f.poly([(108, 430), (112, 430), (112, 530), (108, 530)], (0x2A, 0x2C, 0x3C))
-        f.poly([(58, 220), (162, 220), (178, 440), (42, 440)], LINE)
-        f.poly([(60, 222), (160, 222), (175, 440), (45, 440)], (0xF4, 0xF4, 0xF0))
-        f.poly([(60, 222), (96, 222), (92, 440), (45, 440)], (0x34, 0x5C, 0x9C))
-        f.poly([(124, 222), (160, 222), (175, 440), (128, 440)], (0x34, 0x5C, 0x9C))
-        f.poly([(47, 330), (173, 330), (175, 350), (45, 350)], (0x24, 0x34, 0x5C))
-    f.poly([(98, 170), (122, 170), (124, 226), (96, 226)], SKIN)
-    f.ellipse(110, 120, 54, 62, SKIN)
-    # The fringe over the brow.
-    f.ellipse(110, 80, 58, 32, hair)
-    f.poly([(54, 92), (70, 140), (84, 96)], hair)
-    f.poly([(166, 92), (150, 140), (136, 96)], hair)
-    f.poly([(84, 96), (100, 126), (112, 98), (126, 124), (140, 96)], hair)
-    if aki:
-        f.ellipse(160, 76, 16, 12, (0xD8, 0x28, 0x34))
-        f.ellipse(178, 66, 12, 9, (0xD8, 0x28, 0x34))
-    eye = (0x4C, 0x2C, 0x24) if aki else (0x24, 0x2C, 0x4C)
-    if expr == 1:
-        # Smiling: the eyes closed in arcs, the mouth open.
-        for x in (88, 132):
-            f.arc(x, 136, 10, -170, -10, 3.5, eye)
-        f.ellipse(110, 160, 10, 7, (0xB8, 0x40, 0x40), outline=False)
-        f.ellipse(110, 163, 6, 3, (0xF0, 0x90, 0x90), outline=False)
-    else:
-        big = 1.3 if expr == 2 else 1.0
-        for x in (88, 132):
-            f.ellipse(x, 132, 8 * big, 11 * big, eye, outline=False)
-            f.ellipse(x + 2, 128, 2.5, 3.5, (0xFF, 0xFF, 0xFF), outline=False)
-        if expr == 2:
-            for x in (88, 132):
-                f.arc(x, 124, 11, -150, -30, 2.5, hair)
-            f.ellipse(110, 162, 5, 6, (0x9C, 0x38, 0x38), outline=False)
-        else:
-            f.arc(110, 150, 12, 30, 150, 2.5, (0x9C, 0x38, 0x38))
-    f.ellipse(76, 150, 9, 5, (0xFF, 0xB0, 0xB0), outline=False)
-    f.ellipse(144, 150, 9, 5, (0xFF, 0xB0, 0xB0), outline=False)
-
-
 def blit(dst, src, dx, dy):
     for y in range(src.h):
         for x in range(src.w):
             dst.px[(dy + y) * dst.w + dx + x] = list(src.px[y * src.w + x])
-
-
-# The standing pictures stand at y 70 and reach the screen's foot (600), so that no cut shows
-# while the message panel is hidden.
-FIGURE_H = 530
-
-
-def stand(who):
-    sheet = Sprite(660, FIGURE_H)
-    for e in range(3):
-        cell = Sprite(220, FIGURE_H)
-        draw_person(Figure(cell, 0, 0, 1.0), who, e)
-        blit(sheet, cell, 220 * e, 0)
-    return sheet
-
-
-def faces(who):
-    # Five columns of 64 x 64, as the message window's face layout reads them.
-    sheet = Sprite(320, 64)
-    for e in range(3):
-        cell = Sprite(64, 64)
-        # Aki a little to the left, so that her ribbon stays inside the cell.
-        shift = 4 if who == "aki" else 0
-        draw_person(Figure(cell, 32 - shift - 110 * 0.42, 34 - 120 * 0.42, 0.42), who, e)
-        blit(sheet, cell, 64 * e, 0)
-    return sheet
 
 
 def buttons():
@@ -386,89 +235,24 @@ def buttons():
     return c
 
 
-# The town map: where its three places lie on the hit map (left, top, right, bottom). The map
-# screen adds the hit map character's colour key (0xFFFFFF) to each pixel, so a district's
-# colour is one past the code it stands for: red 0x40 is Aki's code 3 (divisor 16), green
-# 0x60 Ren's code 5, blue 0x80 Mr. Sato's code 7.
-STATION_AREA = (40, 80, 340, 260)   # Aki
-RIVER_AREA = (200, 300, 460, 470)   # Ren
-HILL_AREA = (500, 330, 780, 580)    # Mr. Sato
-AKI_PIN, REN_PIN, SATO_PIN = (0xD0, 0x40, 0x58), (0x38, 0x60, 0xB0), (0x8C, 0x6C, 0x3C)
-
-
-def town_map():
-    c = Canvas(800, 600, (0xB8, 0xCC, 0x90))
-    # The railway along the top, the station beside it.
-    c.rect(0, 54, 800, 70, (0x90, 0x88, 0x80))
-    for x in range(0, 800, 12):
-        c.rect(x, 56, x + 6, 68, (0x70, 0x58, 0x40))
-    c.rect(120, 76, 260, 120, (0x8C, 0x5C, 0x44))
-    c.rect(110, 70, 270, 80, (0x5C, 0x3C, 0x30))
-    # The river from the hills in the north-east down to the south-west.
-    pts = [(800, 120), (800, 190)]
-    for i in range(21):
-        x = 800 - i * 40
-        y = 190 + i * 14 + round(30 * math.sin(i / 3))
-        pts.append((x, y))
-    back = [(x, y - 70) for (x, y) in reversed(pts[2:])]
-    c.polygon(pts[2:] + back, (0x6C, 0xA8, 0xD8))
-    # The path along its near bank, a road from the station to the shrine and the hill.
-    for i in range(20):
-        x = 800 - i * 40
-        y = 196 + i * 14 + round(30 * math.sin(i / 3))
-        c.rect(x - 20, y, x + 20, y + 8, (0xE6, 0xDC, 0xC4))
-    c.rect(186, 120, 198, 600, (0xE6, 0xDC, 0xC4))
-    c.rect(186, 226, 800, 238, (0xE6, 0xDC, 0xC4))
-    # The shrine's red gate among trees, houses along the road.
-    for (x, y) in ((600, 140), (640, 160), (700, 130), (560, 180), (740, 170)):
-        c.ellipse(x, y, 26, 22, (0x4C, 0x88, 0x48))
-    c.rect(620, 176, 628, 214, (0xD0, 0x30, 0x24))
-    c.rect(652, 176, 660, 214, (0xD0, 0x30, 0x24))
-    c.rect(612, 170, 668, 178, (0xD0, 0x30, 0x24))
-    for x in range(230, 560, 46):
-        c.rect(x, 246, x + 30, 270, (0xD8, 0xC0, 0xA0))
-        c.polygon([(x - 4, 246), (x + 15, 234), (x + 34, 246)], (0x9C, 0x50, 0x40))
-    # The hill: rings rising to the beacon at its top.
-    for i, r in enumerate((150, 115, 80, 45)):
-        c.ellipse(640, 470, r * 1.2, r * 0.8, mix((0x88, 0xA8, 0x68), (0x5C, 0x78, 0x44), i / 3))
-    c.rect(632, 446, 648, 466, (0x80, 0x7C, 0x78))
-    c.ellipse(640, 442, 6, 8, (0xFF, 0x90, 0x30))
-    return c
-
-
-def map_hits():
-    c = Canvas(800, 600, (0, 0, 0))
-    for (l, t, r, b), colour in [(STATION_AREA, (0x40, 0x00, 0x00)), (RIVER_AREA, (0x00, 0x60, 0x00)),
-                                 (HILL_AREA, (0x00, 0x00, 0x80))]:
-        c.rect(l, t, r, b, colour)
-    return c
-
-
-def map_pins():
-    # 40 x 40 cells: the station's, lit, the river's, lit, the pointed one, the hill's, lit.
-    c = Canvas(280, 40, (0xFF, 0xFF, 0xFF))
-    colours = [AKI_PIN, lighter(AKI_PIN), REN_PIN, lighter(REN_PIN), (0xF0, 0xB8, 0x20), SATO_PIN, lighter(SATO_PIN)]
-    for i, colour in enumerate(colours):
-        pin_shape(c, 40 * i, colour, (0xFF, 0xFF, 0xFF))
-    return c
-
-
 def main():
     out = sys.argv[1]
     pictures = {
-        "bg_station": station, "bg_river": river, "bg_lanterns": lambda: river(True), "bg_shrine": shrine,
-        "bg_hill": hill, "aki": lambda: stand("aki"), "ren": lambda: stand("ren"), "face01": lambda: faces("aki"),
-        "face02": lambda: faces("ren"), "ui_buttons": buttons, "map": town_map, "maphit": map_hits,
-        "mapmark": map_pins, "mppos004": lambda: portrait(AKI_PIN, (0x7A, 0x48, 0x2C), True),
-        "mppos009": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
-        "mppos012": lambda: portrait(REN_PIN, (0x2C, 0x30, 0x48), False),
-        # The map's empty portrait, shown while the pointer is on no one.
-        "mppos999": lambda: Sprite(4, 4),
+        "bg_station": station, "bg_river": river, "bg_lanterns": lambda: story_places.people_by_the_river(river(True)),
+        "bg_hill": hill, "aki": lambda: story_people.standing("aki"), "ren": lambda: story_people.standing("ren"),
+        "face01": lambda: story_people.faces("aki"), "face02": lambda: story_people.faces("ren"), "ui_buttons": buttons,
     }
+    pictures.update(story_places.PICTURES)
+    pictures.update(story_map.PICTURES)
     only = sys.argv[2:]
     for name, make in pictures.items():
         if not only or name in only:
-            make().write(os.path.join(out, name + ".png"))
+            picture = make()
+            path = os.path.join(out, name + ".png")
+            if hasattr(picture, "write_to_png"):
+                picture.write_to_png(path)
+            else:
+                picture.write(path)
 
 
 if __name__ == "__main__":

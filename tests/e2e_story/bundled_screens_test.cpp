@@ -44,8 +44,8 @@ std::string returnsEvery(int from, int step, int to) {
 }
 
 const Game kStory{"story",  keyPress(5, kReturn) + keyPress(30, kReturn),
-                  40,       keyPress(5, kReturn) + returnsEvery(20, 12, 340),
-                  348,      0xF8F2EA,
+                  40,       keyPress(5, kReturn) + returnsEvery(20, 12, 548),
+                  556,      0xF8F2EA,
                   0xF0D8A8, 0xB8CC90};
 const Game kTour{"tour",   keyPress(2, kReturn) + keyPress(15, kReturn) + keyPress(40, kReturn),
                  50,       keyPress(2, kReturn) + keyPress(15, kReturn) + returnsEvery(25, 10, 140),
@@ -152,8 +152,8 @@ TEST(BundledScreens, TheBacklogEndsAtTheBottomOfItsBoxWithCleanButtons) {
 }
 
 // The story's backlog on page 6 shows its spoken lines whole: Aki's "Tonight is the lantern
-// festival. You will come, won't you?" (58 characters of 10 pixels from x 110) reaches past
-// x 680, where a window of the entries narrower than the speakers' own cut it off at 640.
+// festival. You will come, won't you? The" (62 characters of 9 pixels from x 110) reaches
+// past x 655, where a window of the entries narrower than the speakers' own cut it off at 640.
 TEST(BundledScreens, TheBacklogShowsASpokenLineWhole) {
     std::string in = keyPress(5, kReturn) + returnsEvery(20, 12, 140) + keyPress(160, "0xC9");
     testkit::TempDir out;
@@ -168,7 +168,7 @@ TEST(BundledScreens, TheBacklogShowsASpokenLineWhole) {
             if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) right = std::max(right, x);
         }
     ASSERT_GT(right, 0) << "no entry there";
-    EXPECT_GE(right, 680) << "the line is cut";
+    EXPECT_GE(right, 655) << "the line is cut";
 }
 
 // The middle of the ink in a box: halfway between the leftmost and the rightmost pixel in

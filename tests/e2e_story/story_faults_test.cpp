@@ -137,19 +137,20 @@ TEST(StoryFaults, AutoModeStopsForAKeyOrAClick) {
         const char* how;
         std::string input;
         int pass;
-        int32_t most;  // pages shown at most by then
+        int32_t least, most;  // pages shown by then: the input's page, and no more
     } cases[] = {
-        {"Down and Return at the choice", keyPress(4300, kDown) + keyPress(4320, kReturn), 5200, 14},
+        {"Down and Return at the choice", keyPress(7200, kDown) + keyPress(7220, kReturn), 8400, 23, 23},
         {"a save by the mouse",
          testkit::pointer(98, 154, 29) + click(100) + testkit::pointer(108, 595, 310) + click(112) +
              testkit::pointer(120, 400, 300),
-         1500, 2},
+         1500, 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         const auto r = playStory(on + c.input, c.pass);
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.vars[1002], 1) << "the story ended";
+        EXPECT_GE(r.vars[1000], c.least) << "auto mode did not reach the input's page";
         EXPECT_LE(r.vars[1000], c.most) << "auto mode went on";
     }
 }
@@ -236,6 +237,43 @@ TEST(StoryFaults, TheMapFindsEveryPicture) {
         EXPECT_EQ(r.vars[341], 1) << "the map did not open";
         EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
     }
+}
+
+// The map has a pin for each of the story's six places, the shrine among them: the keys go
+// round them in turn, and Return on the n-th chooses the n-th place (variable 320).
+TEST(StoryFaults, TheMapHasAPinForEachPlace) {
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        std::string in = keyPress(5, kReturn) + keyPress(40, "0x2E");
+        for (int k = 0; k < n; ++k) in += keyPress(70 + 6 * k, kRight);
+        const auto r = playStory(in + keyPress(110, kReturn), 130);
+        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.vars[341], 1) << "the map did not open";
+        EXPECT_EQ(r.vars[320], n - 1) << "the keys did not reach the place";
+    }
+}
+
+// Saved at the first choice, then Continue on the next start: back at the choice its first
+// option is lit, as on the title, and the first Down moves from it to the second, which
+// Return takes.
+TEST(StoryFaults, ContinueAtTheChoiceLightsTheFirstOption) {
+    testkit::TempDir out;
+    testkit::demoCopy(out, "story");
+    const auto saved = playIn(out, returnsTo(548) + keyPress(560, "0x1F") + keyPress(570, kReturn), 600, false);
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    ASSERT_EQ(saved.vars[1000], 22) << "not at the choice";
+    const std::string back = keyPress(10, kDown) + keyPress(20, kReturn) + keyPress(60, kReturn);
+    const auto barLit = [](const testkit::GameRun& r, int32_t y) { return r.count(0xF0D8A8, 124, y, 424, y + 30); };
+    const auto lit = playIn(out, back, 85);
+    ASSERT_EQ(lit.status, 0) << lit.output;
+    ASSERT_EQ(lit.vars[1000], 22) << "Continue did not bring back the choice";
+    EXPECT_GT(barLit(lit, 513), 3000) << "the first option is not lit";
+    EXPECT_EQ(barLit(lit, 545), 0);
+    const auto moved = playIn(out, back + keyPress(90, kDown), 100);
+    EXPECT_EQ(barLit(moved, 513), 0);
+    EXPECT_GT(barLit(moved, 545), 3000) << "Down did not move to the second option";
+    const auto taken = playIn(out, back + keyPress(90, kDown) + keyPress(100, kReturn), 120, false);
+    EXPECT_EQ(taken.vars[1004], 2);
 }
 
 }  // namespace

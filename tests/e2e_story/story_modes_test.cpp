@@ -21,13 +21,15 @@ testkit::GameRun playStory(const std::string& input, int pass) {
 }
 
 // A first play through to the river's ending, past the credits and back to the title, then
-// New game: every page up to the choice has been read.
+// New game (at pass 836): every page up to the first choice has been read.
 std::string readOnceThenNewGame() {
     std::string in = testkit::keyPress(5, kReturn);
-    for (int p = 20; p <= 340; p += 12) in += testkit::keyPress(p, kReturn);
-    in += testkit::keyPress(350, "0xD0") + testkit::keyPress(360, kReturn);
-    for (int p = 375; p <= 462; p += 12) in += testkit::keyPress(p, kReturn);
-    return in + testkit::keyPress(474, kReturn);
+    for (int p = 20; p <= 548; p += 12) in += testkit::keyPress(p, kReturn);
+    in += testkit::keyPress(558, "0xD0") + testkit::keyPress(568, kReturn);
+    for (int p = 583; p <= 704; p += 12) in += testkit::keyPress(p, kReturn);
+    in += testkit::keyPress(716, "0xD0") + testkit::keyPress(726, kReturn);
+    for (int p = 741; p <= 824; p += 12) in += testkit::keyPress(p, kReturn);
+    return in + testkit::keyPress(836, kReturn);
 }
 
 TEST(StoryModes, AutoTurnsThePagesByItself) {
@@ -65,7 +67,7 @@ TEST(StoryModes, TheRunningModeShowsItsSign) {
     } cases[] = {
         {"nothing", toPage1, 60, false, false},
         {"D", toPage1 + testkit::keyPress(30, "0x20"), 60, true, false},
-        {"Ctrl held, second play", readOnceThenNewGame() + "492 key down 0x1D\n", 512, false, true},
+        {"Ctrl held, second play", readOnceThenNewGame() + "854 key down 0x1D\n", 874, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -91,15 +93,15 @@ TEST(StoryModes, SkipRunsThroughReadPagesAndStopsAtANewOne) {
         {"the Skip button, first play",
          testkit::keyPress(5, kReturn) + testkit::pointer(20, 522, 29) + testkit::click(25), 300, 2},
         // On a second play it runs up to the choice, the first thing not passed by itself.
-        {"the Skip button, second play", second + testkit::pointer(482, 522, 29) + testkit::click(492), 572, 13},
-        {"Ctrl held, second play", second + "492 key down 0x1D\n", 572, 13},
+        {"the Skip button, second play", second + testkit::pointer(844, 522, 29) + testkit::click(854), 1000, 22},
+        {"Ctrl held, second play", second + "854 key down 0x1D\n", 1000, 22},
         // Ctrl let go at the choice, the hill taken (never read before): the skip stops on its
         // first page instead of running on to the ending and the title.
         {"Ctrl let go at the choice, second play",
-         second + "492 key down 0x1D\n572 key up 0x1D\n" + testkit::keyPress(582, "0xD0") +
-             testkit::keyPress(588, "0xD0") + testkit::keyPress(602, kReturn),
-         652, 14},
-        {"no skip, second play", second, 572, 1},
+         second + "854 key down 0x1D\n1000 key up 0x1D\n" + testkit::keyPress(1010, "0xD0") +
+             testkit::keyPress(1016, "0xD0") + testkit::keyPress(1030, kReturn),
+         1080, 23},
+        {"no skip, second play", second, 1000, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

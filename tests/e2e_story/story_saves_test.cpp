@@ -139,11 +139,11 @@ TEST(StorySaves, TheLoadScreenShowsTheSlots) {
 // four variables holds.
 TEST(StorySaves, ALongPlaceNameShowsWhole) {
     std::string in = keyPress(5, kReturn);
-    for (int p = 20; p <= 340; p += 12) in += keyPress(p, kReturn);
-    in += keyPress(350, "0xD0") + keyPress(360, kReturn) + keyPress(375, kReturn) + keyPress(387, kReturn);
-    in += keyPress(400, "0x1F") + keyPress(406, kReturn) + keyPress(420, "0x1E");
+    for (int p = 20; p <= 548; p += 12) in += keyPress(p, kReturn);
+    in += keyPress(558, "0xD0") + keyPress(568, kReturn) + keyPress(583, kReturn) + keyPress(595, kReturn);
+    in += keyPress(608, "0x1F") + keyPress(614, kReturn) + keyPress(628, "0x1E");
     testkit::TempDir out;
-    const auto r = playStory(in, 430, out);
+    const auto r = playStory(in, 638, out);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[370], 2) << "the load screen is not open";
     int32_t left = 800, right = -1;  // the place's line in slot 1 (box at 20, 84)

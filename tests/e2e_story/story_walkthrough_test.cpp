@@ -24,22 +24,32 @@ using testkit::keys::kDown;
 using testkit::keys::kReturn;
 
 // Return takes New game, lit on the title; then Return every 12 passes (the rest of a page,
-// then the next); Down lights the first option at the choice and Return takes it.
-std::string keyboardRun(int until = 470) {
+// then the next); at each of the two choices Down lights the first option (a second Down the
+// second option) and Return takes it.
+std::string keyboardRun(int first, int second, int until = 824) {
+    const auto choose = [](int at, int option) {
+        return testkit::keyPress(at, kDown) + (option == 2 ? testkit::keyPress(at + 6, kDown) : "") +
+               testkit::keyPress(at + 14, kReturn);
+    };
     std::string in = testkit::keyPress(5, kReturn);
-    for (int p = 20; p <= 340; p += 12) in += testkit::keyPress(p, kReturn);
-    in += testkit::keyPress(350, kDown) + testkit::keyPress(360, kReturn);
-    for (int p = 375; p <= until; p += 12) in += testkit::keyPress(p, kReturn);
+    for (int p = 20; p <= 548; p += 12) in += testkit::keyPress(p, kReturn);
+    in += choose(554, first);
+    for (int p = 583; p <= 704; p += 12) in += testkit::keyPress(p, kReturn);
+    in += choose(712, second);
+    for (int p = 741; p <= until; p += 12) in += testkit::keyPress(p, kReturn);
     return in;
 }
 
-// A click on New game; then clicks on the scene every 12 passes; at the choice the pointer
-// goes to the second option and a click takes it.
-std::string mouseRun() {
+// A click on New game; then clicks on the scene every 12 passes; at each choice the pointer
+// goes to the option (1 or 2) and a click takes it.
+std::string mouseRun(int first, int second, int until = 800) {
+    const auto option = [](int n) { return 528 + 32 * (n - 1); };
     std::string in = testkit::pointer(3, 400, 350) + testkit::click(5) + testkit::pointer(10, 400, 300);
-    for (int p = 20; p <= 340; p += 12) in += testkit::click(p);
-    in += testkit::pointer(348, 300, 560) + testkit::click(360) + testkit::pointer(365, 400, 300);
-    for (int p = 375; p <= 450; p += 12) in += testkit::click(p);
+    for (int p = 20; p <= 548; p += 12) in += testkit::click(p);
+    in += testkit::pointer(556, 300, option(first)) + testkit::click(568) + testkit::pointer(573, 400, 300);
+    for (int p = 583; p <= 704; p += 12) in += testkit::click(p);
+    in += testkit::pointer(714, 300, option(second)) + testkit::click(726) + testkit::pointer(731, 400, 300);
+    for (int p = 741; p <= until; p += 12) in += testkit::click(p);
     return in;
 }
 
@@ -72,57 +82,73 @@ void playSteps(const std::string& input, std::initializer_list<Step> steps) {
 }
 
 TEST(StoryWalkthrough, WithTheKeyboardToTheRiver) {
-    playSteps(keyboardRun(), {
-                                 {4, "k01_title", 0, 0, 0},
-                                 {50, "k02_station_aki", 2, 0, 1, 12, 1},
-                                 {130, "k03_river_path", 5, 0, 1, 7, 2},
-                                 {200, "k04_river_ren", 7, 0, 1, 12, 2},
-                                 {345, "k05_shrine_choice", 13, 0, 1, 12, 3},
-                                 {356, "k06_first_option_lit", 13, 0, 1, 12, 3},
-                                 {400, "k07_lanterns", 15, 0, 1, 12, 5},
-                                 {445, "k08_ending_river", 16, 1, 1, 7, 5},
-                                 {470, "k09_title_one_ending_seen", 16, 1, 0},
-                             });
+    playSteps(keyboardRun(1, 1), {
+                                     {4, "k01_title", 0, 0, 0},
+                                     {50, "k02_station_aki", 2, 0, 1, 12, 1},
+                                     {130, "k03_river_path", 5, 0, 1, 7, 2},
+                                     {200, "k04_river_ren", 7, 0, 1, 12, 2},
+                                     {280, "k12_street", 11, 0, 1, 12, 6},
+                                     {553, "k05_shrine_choice", 22, 0, 1, 12, 3},
+                                     {564, "k06_first_option_lit", 22, 0, 1, 12, 3},
+                                     {640, "k07_lanterns", 25, 0, 1, 7, 5},
+                                     {712, "k13_second_choice", 28, 0, 1, 12, 5},
+                                     {799, "k08_ending_river", 31, 1, 1, 7, 8},
+                                     {840, "k09_title_one_ending_seen", 31, 1, 0},
+                                 });
 }
 
 TEST(StoryWalkthrough, WithTheMouseToTheHill) {
-    playSteps(mouseRun(), {
-                              {352, "m01_shrine_choice", 13, 0, 1, 12, 3},
-                              {400, "m02_hill_ren", 15, 0, 1, 12, 4},
-                              {445, "m03_ending_hill", 16, 2, 1, 7, 4},
-                          });
+    playSteps(mouseRun(2, 1), {
+                                  {563, "m01_shrine_choice", 22, 0, 1, 12, 3},
+                                  {640, "m02_hill_ren", 25, 0, 1, 7, 4},
+                                  {805, "m03_ending_hill", 31, 2, 1, 7, 9},
+                              });
 }
 
-// Every page of both ways asks for nothing the story lacks: no missing file, no script error.
+// The third ending, the three together on the bridge, from either side: the keyboard by way of
+// the hill, the mouse by way of the river.
+TEST(StoryWalkthrough, ToTheBridgeFromTheHillAndFromTheRiver) {
+    playSteps(keyboardRun(2, 2, 860), {
+                                          {760, "b01_bridge_from_the_hill", 29, 0, 1, 7, 7},
+                                          {870, "b02_ending_bridge", 33, 3, 1, 7, 10},
+                                      });
+    playSteps(mouseRun(1, 2, 860), {
+                                       {760, "b03_bridge_from_the_river", 29, 0, 1, 7, 7},
+                                       {870, "b02_ending_bridge", 33, 3, 1, 7, 10},
+                                   });
+}
+
+// Every page of every way asks for nothing the story lacks: no missing file, no script error.
 TEST(StoryWalkthrough, AsksForNothingItLacks) {
-    testkit::expectNothingMissing("story", {keyboardRun(), mouseRun()}, 470);
+    testkit::expectNothingMissing(
+        "story", {keyboardRun(1, 1), keyboardRun(2, 2, 900), mouseRun(2, 1), mouseRun(2, 2, 900)}, 900);
 }
 
 // After the ending, "The End" and the credits cover the screen until a key or click, or ten
 // seconds, and then the title shows.
 TEST(StoryWalkthrough, TheCreditsFollowTheEnding) {
-    const std::string in = keyboardRun(450);
+    const std::string in = keyboardRun(1, 1, 812);
     testkit::TempDir shown, gone;
-    const auto credits = playTo(in, 480, shown);
+    const auto credits = playTo(in, 840, shown);
     ASSERT_EQ(credits.status, 0) << credits.output;
-    testkit::expectProgress(credits, 16, 1, 1, 7);
+    testkit::expectProgress(credits, 31, 1, 1, 7);
     EXPECT_GT(credits.count(0x141A2C, 0, 60, 800, 600), 300000) << "the credits do not cover the screen";
     testkit::expectGolden(credits.frame, credits.png, kGoldens / "k11_credits.png");
-    const auto title = playTo(in, 1100, gone);
+    const auto title = playTo(in, 1500, gone);
     ASSERT_EQ(title.status, 0) << title.output;
-    testkit::expectProgress(title, 16, 1, 0, 0);
+    testkit::expectProgress(title, 31, 1, 0, 0);
 }
 
 // The choice is remembered across plays: a second play after the river's ending shows its
 // option in red (the text colour of a choice taken before) and the other one in dark ink.
 TEST(StoryWalkthrough, TheChoiceTakenBeforeShowsInRed) {
-    std::string in = keyboardRun(462);
-    for (int p = 474; p <= 800; p += 12) in += testkit::keyPress(p, kReturn);
+    std::string in = keyboardRun(1, 1);
+    for (int p = 836; p <= 1380; p += 12) in += testkit::keyPress(p, kReturn);
     testkit::TempDir out;
-    const auto r = playTo(in, 800, out);
+    const auto r = playTo(in, 1390, out);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.vars[1002], 1);
-    ASSERT_EQ(r.vars[1000], 13) << "the second play is not at the choice";
+    ASSERT_EQ(r.vars[1000], 22) << "the second play is not at the choice";
     ASSERT_EQ(r.vars[1001], 1);
     const auto reddish = [&](int32_t y0, int32_t y1) {
         int32_t n = 0;
