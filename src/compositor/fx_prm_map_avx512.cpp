@@ -12,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
+
 #include "compositor/fx_prm_map_fast.h"
 
 namespace fx {
@@ -29,8 +31,9 @@ Wide widen(const PrmLanes& l) {
     Wide w;
     uint32_t up = 0, down = 0;
     for (int k = 0; k < 3; ++k) {
-        up |= uint32_t(l.offs[k] < 0 ? 0 : l.offs[k] > 255 ? 255 : l.offs[k]) << (8 * k);
-        down |= uint32_t(l.offs[k] > 0 ? 0 : l.offs[k] < -255 ? 255 : -l.offs[k]) << (8 * k);
+        const int32_t o = l.offs[k];
+        up |= uint32_t(std::clamp(o, 0, 255)) << (8 * k);
+        down |= uint32_t(std::clamp(-o, 0, 255)) << (8 * k);
         w.cut[k] = _mm512_set1_epi32(8 * k + l.shiftR[k]);
         w.at[k] = _mm512_set1_epi32(l.shiftL[k]);
         w.keep[k] = _mm512_set1_epi32(0xFF >> l.shiftR[k]);
