@@ -6,6 +6,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #else
@@ -110,33 +111,52 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
     const __m512i odds = _mm512_add_epi32(evens, one);
     const __m512i ty = _mm512_set1_epi32(ty0);
     const __m512i rowAt = _mm512_mullo_epi32(ty, w.stride);
-    for (int32_t i = 0; i < n; i += 16) {
-        const __mmask16 in = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
-        const __m512i mv = _mm512_maskz_loadu_epi32(in, m + int64_t(i) * 4);
+    // Each block's entries are looked up a block ahead, while the one before is composed.
+    struct Looked {
+        __mmask16 in, live;
+        __m512i head, move;  // the entry's first and second words (one word when packed)
+    };
+    const auto look = [&](int32_t i) {
+        Looked k;
+        k.in = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+        const __m512i mv = _mm512_maskz_loadu_epi32(k.in, m + int64_t(i) * 4);
         // The index: each colour lane offset and held to 0-255 (one of up and down is 0 in
         // each lane), cut to its bits and put in place.
         const __m512i held = _mm512_subs_epu8(_mm512_adds_epu8(mv, w.up), w.down);
         __m512i index = z;
-        for (int k = 0; k < 3; ++k)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
             index = _mm512_or_si512(
-                index, _mm512_sllv_epi32(_mm512_and_si512(_mm512_srlv_epi32(held, w.cut[k]), w.keep[k]), w.at[k]));
-        __mmask16 live = _mm512_mask_cmpgt_epi32_mask(in, w.entries, index);
-        if (!live) continue;
+                index, _mm512_sllv_epi32(_mm512_and_si512(_mm512_srlv_epi32(held, w.cut[j]), w.keep[j]), w.at[j]));
         // Only entries inside the table are read: as one word each where they were packed.
-        __m512i head, dx, dy;
+        k.live = _mm512_mask_cmpgt_epi32_mask(k.in, w.entries, index);
         if constexpr (Packed) {
-            head = _mm512_mask_i32gather_epi32(z, live, index, l.packed, 4);
+            k.head = k.move = _mm512_mask_i32gather_epi32(z, k.live, index, l.packed, 4);
+        } else {
+            const __m512i g0 =
+                _mm512_mask_i32gather_epi64(z, __mmask8(k.live), _mm512_castsi512_si256(index), l.table, 8);
+            const __m512i g1 =
+                _mm512_mask_i32gather_epi64(z, __mmask8(k.live >> 8), _mm512_extracti64x4_epi64(index, 1), l.table, 8);
+            k.head = _mm512_permutex2var_epi32(g0, evens, g1);
+            k.move = _mm512_permutex2var_epi32(g0, odds, g1);
+        }
+        return k;
+    };
+    Looked next = look(0);
+    for (int32_t i = 0; i < n; i += 16) {
+        const Looked cur = next;
+        if (n - i > 16) next = look(i + 16);
+        const __mmask16 in = cur.in;
+        __mmask16 live = cur.live;
+        if (!live) continue;
+        const __m512i head = cur.head;
+        __m512i dx, dy;
+        if constexpr (Packed) {
             dx = _mm512_srai_epi32(_mm512_slli_epi32(head, 20), 20);
             dy = _mm512_srai_epi32(_mm512_slli_epi32(head, 8), 20);
         } else {
-            const __m512i g0 =
-                _mm512_mask_i32gather_epi64(z, __mmask8(live), _mm512_castsi512_si256(index), l.table, 8);
-            const __m512i g1 =
-                _mm512_mask_i32gather_epi64(z, __mmask8(live >> 8), _mm512_extracti64x4_epi64(index, 1), l.table, 8);
-            head = _mm512_permutex2var_epi32(g0, evens, g1);
-            const __m512i move = _mm512_permutex2var_epi32(g0, odds, g1);
-            dx = _mm512_srai_epi32(_mm512_slli_epi32(move, 16), 16);
-            dy = _mm512_srai_epi32(move, 16);
+            dx = _mm512_srai_epi32(_mm512_slli_epi32(cur.move, 16), 16);
+            dy = _mm512_srai_epi32(cur.move, 16);
         }
         const __m512i e = _mm512_srli_epi32(head, 24);
         const __m512i tx = _mm512_add_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(tx0 + i)), dx);
@@ -174,21 +194,24 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
         const Share h = share<M>(sv, q);
         // Bit k of a lane's conflict set when lane k < the lane has the same target.
         const __m512i earlier = _mm512_and_si512(_mm512_maskz_conflict_epi32(live, off), _mm512_set1_epi32(live));
-        const __m512i d = _mm512_mask_i32gather_epi32(z, live, off, l.dst, 4);
+        __mmask16 left = _mm512_test_epi32_mask(earlier, earlier);
+        // Only the first lane on each target reads it.
+        const __m512i d = _mm512_mask_i32gather_epi32(z, __mmask16(live & ~left), off, l.dst, 4);
         __m512i out = blend<M>(h, d);
         // A target met twice composes onto the last earlier lane's result, in registers, round
         // after round for the lanes whose earlier ones are all done; the scatter writes lanes
         // in order, so the last of them stays. The first round always, without a branch: most
         // blocks need none or one.
-        const __m512i last = _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(earlier));
-        __mmask16 left = _mm512_test_epi32_mask(earlier, earlier);
+        const __m512i prev = _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(earlier));
+        // Only the last lane on each target writes it.
+        const __mmask16 last = __mmask16(live & ~uint32_t(_mm512_reduce_or_epi32(earlier)));
         do {
             const __mmask16 ready =
                 __mmask16(left & ~_mm512_test_epi32_mask(earlier, _mm512_set1_epi32(int32_t(left))));
-            out = _mm512_mask_mov_epi32(out, ready, blend<M>(h, _mm512_permutexvar_epi32(last, out)));
+            out = _mm512_mask_mov_epi32(out, ready, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
             left = __mmask16(left & ~ready);
         } while (left);
-        _mm512_mask_i32scatter_epi32(l.dst, live, off, out, 4);
+        _mm512_mask_i32scatter_epi32(l.dst, last, off, out, 4);
     }
 }
 
