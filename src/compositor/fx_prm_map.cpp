@@ -65,6 +65,7 @@ struct PrmPass {
     int64_t sl, st, i0, i1, j0, j1, dl, dt, cl, ct, cr, cb;
     int64_t reach;              // the largest |dx| or |dy| of any entry, or -1 when not worked out
     const fx::PrmLanes* lanes;  // set when the lookups go eight at a time
+    bool wide;                  // and whole rows sixteen at a time
     uint32_t lut[3][256];
 };
 
@@ -152,6 +153,12 @@ struct PrmRows {
             _mm_setr_epi16(int16_t(b.add[0]), int16_t(b.add[1]), int16_t(b.add[2]), int16_t(b.add[3]), 0, 0, 0, 0);
         for (int64_t j = p.j0; j < p.j1; ++j) {
             const int64_t ty0 = p.dt + j;
+            if (p.wide) {
+                fx::prmRowAvx512(*p.lanes, M, p.mp + (p.st + j) * p.mapPitch + (p.sl + p.i0) * 4,
+                                 p.sp + (p.st + j) * p.srcPitch + (p.sl + p.i0) * 4, int32_t(p.dl + p.i0), int32_t(ty0),
+                                 int32_t(p.i1 - p.i0));
+                continue;
+            }
             if (p.lanes) {
                 // Eight lookups at a time, the targets then composed one after another.
                 const uint8_t* srow = p.sp + (p.st + j) * p.srcPitch + p.sl * 4;
@@ -183,6 +190,12 @@ struct PrmRows {
     }
 };
 constexpr auto kPrmRows = fx::loops<PrmRows>();
+
+// The sixteen-lane rows also need the conflict test.
+bool wideUsable() {
+    static const bool usable = (__builtin_cpu_init(), __builtin_cpu_supports("avx512cd"));
+    return usable;
+}
 
 }  // namespace
 
@@ -218,8 +231,9 @@ int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     const int64_t j1 =
         std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
     if (i1 <= i0 || j1 <= j0) return 1;
-    PrmPass pass{sp, mp, table,         dp,           src->pitch, map->pitch, dst->pitch, entries, sl, st,      i0, i1,
-                 j0, j1, dstRect->left, dstRect->top, cl,         ct,         cr,         cb,      -1, nullptr, {}};
+    PrmPass pass{sp, mp, table, dp, src->pitch, map->pitch, dst->pitch,    entries,
+                 sl, st, i0,    i1, j0,         j1,         dstRect->left, dstRect->top,
+                 cl, ct, cr,    cb, -1,         nullptr,    false,         {}};
     // A small table's reach lets most of the picture go without a bounds test per pixel.
     if (entries <= 4096) {
         pass.reach = 0;
@@ -236,6 +250,7 @@ int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     // The packed lookups work in 32-bit lanes and read ahead of the writes: only where every
     // position fits and no surface read is the one written.
     fx::PrmLanes lanes{};
+    uint32_t packed[4096];
     constexpr int64_t kLaneRange = int64_t(1) << 29;
     if (blt::currentIsa() >= blt::Isa::Avx2 && dp != sp && dp != mp && std::abs(int64_t(dstRect->left)) < kLaneRange &&
         std::abs(int64_t(dstRect->top)) < kLaneRange && i1 < kLaneRange && j1 < kLaneRange) {
@@ -248,6 +263,20 @@ int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
         lanes.constWeight = b.constWeight, lanes.tone = b.tone, lanes.a1 = b.a + 1;
         for (int32_t k = 0; k < 4; ++k) lanes.f[k] = int16_t(b.f[k]), lanes.add[k] = int16_t(b.add[k]);
         pass.lanes = &lanes;
+        // Sixteen at a time where every target's place in the destination fits an int32.
+        lanes.dst = dp, lanes.stride = int32_t(dst->pitch / 4);
+        pass.wide = blt::currentIsa() >= blt::Isa::Avx512 && wideUsable() && dst->pitch % 4 == 0 &&
+                    cb * (dst->pitch / 4) <= INT32_MAX;
+        // A small table whose moves fit twelve bits each, packed into one word an entry.
+        if (pass.wide && pass.reach >= 0 && pass.reach < 2048) {
+            for (int64_t n = 0; n < entries; ++n) {
+                int16_t dxy[2];
+                std::memcpy(dxy, table + n * 8 + 4, 4);
+                packed[n] =
+                    uint32_t(table[n * 8 + 3]) << 24 | (uint32_t(dxy[1]) & 0xFFF) << 12 | (uint32_t(dxy[0]) & 0xFFF);
+            }
+            lanes.packed = packed;
+        }
     }
     kPrmRows[size_t(fx::loopIndex(b, colourKey))](b, colourKey, pass);
     return 1;

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter map's lookups eight pixels at a time with AVX2: for each pixel its target,
 // its toned source and its weight, bit for bit the scalar steps; the caller composes the
-// targets in scan order.
+// targets in scan order. With AVX-512 whole rows sixteen pixels at a time, targets composed
+// together where they differ.
 #include <cstdint>
 
 namespace fx {
@@ -17,6 +18,13 @@ struct PrmLanes {
     bool keyed, constWeight, tone;
     int32_t a1;  // alpha + 1
     int16_t f[4], add[4];
+    // For the sixteen-lane rows: the destination and its pitch in pixels, every target's
+    // place in it (row * stride + column) within int32.
+    uint8_t* dst;
+    int32_t stride;
+    // When set, each entry as one word: move x in bits 0-11 and y in 12-23 (both signed),
+    // alpha in 24-31.
+    const uint32_t* packed;
 };
 
 // Eight pixels: target column and row, toned source, q = (w + 1) >> 1; bit k of live set
@@ -31,5 +39,11 @@ struct PrmBlock {
 
 // Map and source pixels at m and s; tx0 the first pixel's column before its move, ty0 its row.
 void prmBlockAvx2(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, int32_t ty0, PrmBlock& out);
+
+// Pixels [0, n) of one row with AVX-512 (F, BW, CD), composed in blend mode 0-3: map and
+// source pixels at m and s, tx0 the first pixel's column before its move, ty0 its row.
+// Targets met twice in a block are composed in scan order; bit for bit the scalar steps.
+void prmRowAvx512(const PrmLanes& l, int32_t mode, const uint8_t* m, const uint8_t* s, int32_t tx0, int32_t ty0,
+                  int32_t n);
 
 }  // namespace fx

@@ -176,8 +176,6 @@ void FxPrmMap::matchReference(const RECT& dr, const RECT& sr, const RECT& clip, 
 TEST_F(FxPrmMap, MatchesTheReference) {
     fxt::Rng r(18);
     for (int32_t n = 0; n < 600; ++n) {
-        // The first half on SSE2, the second on AVX2 (where the processor has it).
-        blt::useIsa(n < 300 ? blt::Isa::Sse2 : blt::Isa::Avx2);
         std::vector<Entry> es(size_t(r.in(0, 70)));
         for (auto& e : es) e = {uint8_t(r.in(0, 3) ? r.in(0, 255) : 0), int16_t(r.in(-5, 5)), int16_t(r.in(-5, 5))};
         table(9, es);
@@ -196,7 +194,9 @@ TEST_F(FxPrmMap, MatchesTheReference) {
         const RECT dr{r.in(-5, 10), r.in(-5, 10), 0, 0};
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
         const RECT clip{r.in(-2, 5), r.in(-2, 5), r.in(3, 14), r.in(3, 14)};
-        ASSERT_NO_FATAL_FAILURE(matchReference(dr, sr, clip, p, es, key, add, n));
+        // On every instruction set the processor has.
+        fxt::forEachIsa([&](blt::Isa) { matchReference(dr, sr, clip, p, es, key, add, n); });
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 
@@ -205,7 +205,6 @@ TEST_F(FxPrmMap, LargePicturesMatchTheReference) {
     // to ones whose targets can, with small tables and tables too big to survey.
     fxt::Rng r(181);
     for (int32_t n = 0; n < 400; ++n) {
-        blt::useIsa(n < 200 ? blt::Isa::Sse2 : blt::Isa::Avx2);
         std::vector<Entry> es(size_t(r.in(0, 3) ? r.in(1, 70) : r.in(4097, 5000)));
         const int32_t reach = r.in(0, 9);
         for (auto& e : es)
@@ -226,7 +225,47 @@ TEST_F(FxPrmMap, LargePicturesMatchTheReference) {
         const RECT sr{r.in(-4, 4), r.in(-4, 4), r.in(w - 4, w + 4), r.in(h - 4, h + 4)};
         const RECT clip{r.in(1, 12), r.in(1, 8), r.in(w - 12, w - 1), r.in(h - 8, h - 1)};
         const uint32_t key = randomKey(r, 3);
-        ASSERT_NO_FATAL_FAILURE(matchReference(dr, sr, clip, p, es, key, add, n));
+        fxt::forEachIsa([&](blt::Isa) { matchReference(dr, sr, clip, p, es, key, add, n); });
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+TEST_F(FxPrmMap, TargetsMetTwiceComposeInScanOrder) {
+    // Runs of neighbours moved onto one target (up to sixteen in a row), onto each other's
+    // targets, or apart, each run starting anywhere in a block of the wide paths.
+    fxt::Rng r(183);
+    for (int32_t n = 0; n < 150; ++n) {
+        const int32_t run = r.in(2, 16), w = r.in(17, 70), h = r.in(1, 6);
+        std::vector<Entry> es(16);
+        for (int32_t k = 0; k < 16; ++k) {
+            const int32_t style = r.in(0, 2);
+            const int16_t dx = int16_t(style == 0   ? -(k % run)
+                                       : style == 1 ? -2 * (k % run) + r.in(0, 3)
+                                                    : r.in(-3, 3));
+            es[size_t(k)] = {uint8_t(r.in(0, 4) ? r.in(1, 255) : 0), dx, int16_t(r.in(0, 3) ? 0 : r.in(-1, 1))};
+        }
+        table(9, es);
+        for (int s = 1; s <= 3; ++s) {
+            fxt::createSurf(s, w, h);
+            fxt::fillRandom(r, s);
+        }
+        // The map's blue picks entry (x + phase) % 16.
+        const int32_t phase = r.in(0, 15);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                fxt::setPx(3, x, y, (px(3, x, y) & 0xFFFFFF00u) | uint32_t((x + phase) % 16) << 4);
+        ch_.alpha = r.in(0, 255);
+        ch_.tone = r.in(0, 1) ? 255 : r.in(0, 255);
+        ch_.alphaMode = r.in(0, 3);
+        ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
+        const int32_t add[4] = {r.in(-9, 9), r.in(-9, 9), r.in(-9, 9), 0};
+        const int32_t p[8] = {3, 9, 4, 0, 0, 0, 0, 0};
+        const RECT dr{r.in(0, 20), 0, 0, 0};
+        const RECT sr{r.in(0, 3), 0, w, h};
+        const RECT clip{0, 0, w, h};
+        const uint32_t key = r.in(0, 3) ? 0xFFFFFFu : px(1, 5, 0);
+        fxt::forEachIsa([&](blt::Isa) { matchReference(dr, sr, clip, p, es, key, add, n); });
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 
@@ -234,7 +273,7 @@ TEST_F(FxPrmMap, OntoItsOwnSurfaceReadsWhatItWrote) {
     // The source is the destination: each pixel is read after the moves before it landed.
     fxt::Rng r(182);
     for (int32_t n = 0; n < 200; ++n) {
-        blt::useIsa(n < 100 ? blt::Isa::Sse2 : blt::Isa::Avx2);
+        blt::useIsa(blt::Isa(n * 3 / 200));
         std::vector<Entry> es(size_t(r.in(1, 40)));
         for (auto& e : es) e = {uint8_t(r.in(0, 255)), int16_t(r.in(0, 4)), int16_t(r.in(0, 1))};
         table(9, es);

@@ -64,6 +64,32 @@ TEST(Fbx, HandWorkedVectors) {
     for (const auto& c : cases) EXPECT_EQ(decode(c.img), c.out) << c.what;
 }
 
+// Every short back reference's distance and length, with and without output left after it,
+// against the byte-by-byte copy: the wide copies must repeat what was just written.
+TEST(Fbx, ShortBackReferencesRepeatWhatWasJustWritten) {
+    for (uint32_t dist = 1; dist <= 40; ++dist)
+        for (uint32_t len = 4; len <= 35; ++len)
+            for (uint32_t slack : {0u, 2u, 7u, 15u, 16u, 20u, 40u}) {
+                std::string want;
+                for (int k = 0; k < 40; ++k) want += char('a' + k % 26 + (k / 26) * 6);
+                for (uint32_t k = 0; k < len; ++k) want += want[want.size() - dist];
+                // A literal of 40, the reference, a literal of slack bytes, two end markers.
+                const uint32_t w = (dist - 1) << 5 | (len - 4);
+                std::vector<uint8_t> body = {uint8_t(slack ? 0xD9 : 0xF9), 38};
+                body.insert(body.end(), want.begin(), want.end() - len);
+                body.push_back(uint8_t(w >> 8)), body.push_back(uint8_t(w));
+                if (slack) {
+                    body.push_back(uint8_t(slack - 2));
+                    for (uint32_t k = 0; k < slack; ++k)
+                        want += char('0' + k % 10), body.push_back(uint8_t('0' + k % 10));
+                    body.insert(body.end(), {0xC0, 0x03, 0xC0});
+                } else {
+                    body.insert(body.end(), {0xC0, 0xC0});
+                }
+                ASSERT_EQ(decode(image(uint32_t(want.size()), body)), want) << dist << " " << len << " " << slack;
+            }
+}
+
 TEST(Fbx, HeaderChecks) {
     EXPECT_EQ(FPKfbxSize(image(36, {})), 36u);
     EXPECT_EQ(FPKfbxSize(image(36, {}, 2)), 0u);
