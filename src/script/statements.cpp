@@ -64,14 +64,18 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s, std::vector<int32_t
     std::vector<int32_t> named;
     size_t next = 0;
     int32_t start = 0;
+    // The shape is the hash until a text names a label, and only then kept apart.
     uint64_t h = kBasis, shape = kBasis;
+    bool apart = false;
     auto first = int32_t(named.size());
     bool page = false;
     const auto close = [&](int32_t end) {
-        if (end > start) out.push_back({h, shape, start, end - start, first, int32_t(named.size()) - first, page});
+        if (end > start)
+            out.push_back({h, apart ? shape : h, start, end - start, first, int32_t(named.size()) - first, page});
         else named.resize(size_t(first));
         start = end;
-        h = shape = kBasis;
+        h = kBasis;
+        apart = false;
         first = int32_t(named.size());
         page = false;
     };
@@ -88,20 +92,23 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s, std::vector<int32_t
         }
         if (size_t(i) == t.size()) break;
         const ScrToken& k = t[size_t(i)];
+        if (!apart) shape = h;
         h = tokenHead(h, k);
-        shape = tokenHead(shape, k);
+        if (apart) shape = tokenHead(shape, k);
         if (!isCommand(k) && SCRtag(k) == kTagString) {
             const std::string_view text = s.text(k.value);
-            h = textHash(h, text);
             if (const int32_t target = labelNamed(s, text); target >= 0) {
+                if (!apart) shape = tokenHead(shape, k);
+                apart = true;
                 shape = mixWord(shape, kNamedLabel);
                 named.push_back(target);
-            } else {
+            } else if (apart) {
                 shape = textHash(shape, text);
             }
+            h = textHash(h, text);
         } else if (!isCommand(k)) {
             h = mixWord(h, uint32_t(k.value));
-            shape = mixWord(shape, uint32_t(k.value));
+            if (apart) shape = mixWord(shape, uint32_t(k.value));
         }
         page = page || isSpecial(k, kSpPageStart);
         if (endsStatement(k)) close(i + 1);
