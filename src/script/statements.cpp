@@ -80,6 +80,11 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s, std::vector<int32_t
         page = false;
     };
     std::vector<std::pair<int32_t, int32_t>> labelAt;  // target, the first label statement there
+    const auto listed = [&](int32_t target) {
+        const auto at = std::lower_bound(labels.begin(), labels.end(), target,
+                                         [](const ScrLabel& l, int32_t x) { return l.target < x; });
+        return at != labels.end() && at->target == target;
+    };
     for (int32_t i = 0; size_t(i) <= t.size(); ++i) {
         if (next < labels.size() && labels[next].target == i) {
             close(i);
@@ -97,7 +102,7 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s, std::vector<int32_t
         if (apart) shape = tokenHead(shape, k);
         if (!isCommand(k) && SCRtag(k) == kTagString) {
             const std::string_view text = s.text(k.value);
-            if (const int32_t target = labelNamed(s, text); target >= 0) {
+            if (const int32_t target = labelNamed(s, text); target >= 0 && listed(target)) {
                 if (!apart) shape = tokenHead(shape, k);
                 apart = true;
                 shape = mixWord(shape, kNamedLabel);
