@@ -70,8 +70,7 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s, std::vector<int32_t
     auto first = int32_t(named.size());
     bool page = false;
     const auto close = [&](int32_t end) {
-        if (end > start)
-            out.push_back({h, apart ? shape : h, start, end - start, first, int32_t(named.size()) - first, page});
+        if (end > start) out.push_back({h, apart ? shape : h, start, end - start, first, page});
         else named.resize(size_t(first));
         start = end;
         h = kBasis;
@@ -92,7 +91,7 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s, std::vector<int32_t
             for (; next < labels.size() && labels[next].target == i; ++next) {
                 const std::string_view name = s.text(labels[next].nameOffset);
                 out.push_back({mix(SCRlabelShape(), name.data(), name.size()), SCRlabelShape(), i, 0,
-                               int32_t(named.size()), 0, false});
+                               int32_t(named.size()), false});
             }
         }
         if (size_t(i) == t.size()) break;

@@ -17,9 +17,9 @@ struct ScrStatement {
     uint64_t shape;
     int32_t start;     // its first instruction
     int32_t length;    // its instructions; 0 for a label
-    int32_t firstRef;  // its labels named, in the list of them: at firstRef, refCount of them
-    int32_t refCount;
-    bool opensPage;  // it holds an IPageStart
+    int32_t firstRef;  // its labels named, in the list of them: from here up to the next
+                       // statement's firstRef (the last's: up to the list's end)
+    bool opensPage;    // it holds an IPageStart
 };
 
 // With refs, the labels each statement names, in order, as the index of the first label
