@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,18 +151,26 @@ struct Games {
         char a[] = "/tmp/gsx-bench-load-a-XXXXXX", b[] = "/tmp/gsx-bench-load-b-XXXXXX";
         unchanged = mkdtemp(a);
         edited = mkdtemp(b);
+        // The games' homes, where their saves go, beside them rather than the player's.
+        setenv("XDG_DATA_HOME", (unchanged / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (unchanged / "cache").c_str(), 1);
         modules();
         std::ofstream(unchanged / "_system.gks") << game(false);
         start(unchanged);
         if (!SCRloadMainScript("_system.gks")) return;
-        for (int f = 0; f < 100 && !std::filesystem::exists(unchanged / "Save" / "ZN4P_s01.dat"); ++f) SCRrunTasks();
-        SCRvmExit();
         namespace fs = std::filesystem;
-        fs::copy(unchanged / "Save", edited / "Save", fs::copy_options::recursive);
+        const fs::path saves = FPKsaveRoot();
+        if (saves.empty()) return;
+        const fs::path slot = saves / "Save" / "ZN4P_s01.dat";
+        for (int f = 0; f < 100 && !fs::exists(slot); ++f) SCRrunTasks();
+        SCRvmExit();
         std::ofstream(edited / "_system.gks") << game(true);
-        // Each compiled once, outside the timing.
+        // Each compiled once, outside the timing; the edited game's home gets the same saves.
         start(edited);
-        ok = fs::exists(unchanged / "Save" / "ZN4P_s01.dat") && SCRloadMainScript("_system.gks");
+        std::error_code ec;
+        fs::copy(saves / "Save", fs::path(FPKsaveRoot()) / "Save",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        ok = !ec && fs::exists(slot) && SCRloadMainScript("_system.gks");
         SCRvmExit();
     }
     ~Games() {

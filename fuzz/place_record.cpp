@@ -51,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bytes[(data[at] | size_t(data[at + 1]) << 8) % bytes.size()] = data[at + 2];
     }
     PlaceRecord r;
-    // The image the bytes name: a 128-bit id in a record of version 2, else a fingerprint.
+    // The image the bytes name: a 128-bit id in a record of version 2 or later, else a fingerprint.
     const auto word = [&](size_t at) {
         return uint64_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24);
     };
     PlaceImage image;
-    if (bytes.size() >= kPlaceRecordHead && bytes[4] == 2)
+    if (bytes.size() >= kPlaceRecordHead && bytes[4] >= 2)
         image = {{word(16) | word(20) << 32, word(24) | word(28) << 32}, true};
     else if (bytes.size() >= 12) image = {{word(8), 0}, false};
     if (!SAVdecodeRecord(bytes, image, r)) return 0;

@@ -278,7 +278,9 @@ void runCrossFade(StepRun& r) {
         c->alpha = d < 1 ? 0 : narrow((d - t) * 255 / d);
         c->changed = 1;
     }
-    if (!r.hold() && t >= d && r.has(kAdbBegun)) {
+    // A step finished early (a key, a skip, the script) ends its fade too, at its last
+    // picture: left on, the copy would stay part-way over the screen with the overlay hidden.
+    if (!r.hold() && (t >= d || r.has(kAdbFinished)) && r.has(kAdbBegun)) {
         endFade();
         r.clear(kAdbBegun);
     }

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr uint8_t kMagic[4] = {'G', 'S', 'X', 'R'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr uint32_t kOpensPage = 0x80000000u;
 constexpr size_t kPruneFloor = 32;
 
@@ -41,8 +41,36 @@ std::shared_ptr<const PlaceRecord> kept(const PlaceImage& image) {
     return nullptr;
 }
 
-uint32_t recordSum(const uint8_t* entries, size_t count) {
-    return gsx::fnv1a32(gsx::kFnv32Basis, entries, count * kPlaceRecordEntry);
+uint32_t recordSum(const uint8_t* bytes, size_t size) { return gsx::fnv1a32(gsx::kFnv32Basis, bytes, size); }
+
+// The labels named after a record's statements (from `at` to the end of b): false when they
+// are not whole, in order and naming label statements.
+bool decodeNamed(std::span<const uint8_t> b, size_t at, PlaceRecord& r) {
+    const size_t n = r.hashes.size();
+    r.shapes.resize(n);
+    for (size_t i = 0; i < n; ++i) r.shapes[i] = r.lengths[i] == 0 ? SCRlabelShape() : r.hashes[i];
+    r.refStart.assign(n + 1, 0);
+    r.refs.clear();
+    if (b.size() - at < 4) return false;
+    const uint32_t namers = gsx::readLE32(&b[at]);
+    at += 4;
+    size_t from = 0;  // the first statement not yet passed
+    for (uint32_t k = 0; k < namers; ++k) {
+        if (b.size() - at < kPlaceRecordNamer) return false;
+        const uint32_t i = gsx::readLE32(&b[at]), count = gsx::readLE32(&b[at + 4]);
+        if (i < from || i >= n || r.lengths[i] == 0 || count == 0 || (b.size() - at - kPlaceRecordNamer) / 4 < count)
+            return false;
+        for (; from <= i; ++from) r.refStart[from] = int32_t(r.refs.size());
+        r.shapes[i] = uint64_t(gsx::readLE32(&b[at + 8])) | uint64_t(gsx::readLE32(&b[at + 12])) << 32;
+        at += kPlaceRecordNamer;
+        for (uint32_t j = 0; j < count; ++j, at += 4) {
+            const uint32_t label = gsx::readLE32(&b[at]);
+            if (label >= n || r.lengths[label] != 0) return false;
+            r.refs.push_back(int32_t(label));
+        }
+    }
+    for (; from <= n; ++from) r.refStart[from] = int32_t(r.refs.size());
+    return at == b.size();
 }
 
 std::string hexTag(const PlaceImage& image) {
@@ -119,15 +147,20 @@ std::shared_ptr<const PlaceRecord> SAVrecordOfSlot(const ScriptSlot& s) {
     if (auto r = kept(image)) return r;
     auto r = std::make_shared<PlaceRecord>();
     r->image = image;
-    const std::vector<ScrStatement> st = SCRstatements(s);
+    const std::vector<ScrStatement> st = SCRstatements(s, &r->refs);
     r->hashes.reserve(st.size());
     r->lengths.reserve(st.size());
     r->pages.reserve(st.size());
+    r->shapes.reserve(st.size());
+    r->refStart.reserve(st.size() + 1);
     for (const ScrStatement& e : st) {
         r->hashes.push_back(e.hash);
         r->lengths.push_back(e.length);
         r->pages.push_back(e.opensPage ? 1 : 0);
+        r->shapes.push_back(e.shape);
+        r->refStart.push_back(e.firstRef);
     }
+    r->refStart.push_back(int32_t(r->refs.size()));
     gKept.push_back(r);
     return r;
 }
@@ -136,7 +169,11 @@ std::string SAVrecordFileName(const PlaceImage& image) { return SAVplaceRecordNa
 
 std::vector<uint8_t> SAVencodeRecord(const PlaceRecord& r) {
     const size_t n = r.hashes.size();
-    std::vector<uint8_t> b(kPlaceRecordHead + n * kPlaceRecordEntry, 0);
+    const bool named = r.shapes.size() == n && r.refStart.size() == n + 1;
+    size_t namers = 0;
+    for (size_t i = 0; named && i < n; ++i) namers += r.refStart[i + 1] > r.refStart[i] ? 1 : 0;
+    std::vector<uint8_t> b(
+        kPlaceRecordHead + n * kPlaceRecordEntry + 4 + namers * kPlaceRecordNamer + (named ? r.refs.size() * 4 : 0), 0);
     std::memcpy(b.data(), kMagic, 4);
     gsx::writeLE32(&b[4], kVersion);
     gsx::writeLE32(&b[8], uint32_t(n));
@@ -151,7 +188,20 @@ std::vector<uint8_t> SAVencodeRecord(const PlaceRecord& r) {
         const bool page = i < r.pages.size() && r.pages[i];
         gsx::writeLE32(e + 8, uint32_t(r.lengths[i]) | (page ? kOpensPage : 0));
     }
-    gsx::writeLE32(&b[12], recordSum(&b[kPlaceRecordHead], n));
+    size_t at = kPlaceRecordHead + n * kPlaceRecordEntry;
+    gsx::writeLE32(&b[at], uint32_t(namers));
+    at += 4;
+    for (size_t i = 0; i < n && namers > 0; ++i) {
+        const auto from = size_t(r.refStart[i]), to = size_t(r.refStart[i + 1]);
+        if (to <= from) continue;
+        gsx::writeLE32(&b[at], uint32_t(i));
+        gsx::writeLE32(&b[at + 4], uint32_t(to - from));
+        gsx::writeLE32(&b[at + 8], uint32_t(r.shapes[i]));
+        gsx::writeLE32(&b[at + 12], uint32_t(r.shapes[i] >> 32));
+        at += kPlaceRecordNamer;
+        for (size_t j = from; j < to; ++j, at += 4) gsx::writeLE32(&b[at], uint32_t(r.refs[j]));
+    }
+    gsx::writeLE32(&b[12], recordSum(&b[kPlaceRecordHead], b.size() - kPlaceRecordHead));
     return b;
 }
 
@@ -165,7 +215,7 @@ bool SAVdecodeRecord(std::span<const uint8_t> b, const PlaceImage& image, PlaceR
         head = kPlaceRecordHeadV1;
         n = gsx::readLE32(&b[12]);
         sum = gsx::readLE32(&b[16]);
-    } else if (version == kVersion && image.wide && b.size() >= kPlaceRecordHead) {
+    } else if ((version == 2 || version == kVersion) && image.wide && b.size() >= kPlaceRecordHead) {
         const uint64_t lo = gsx::readLE32(&b[16]) | uint64_t(gsx::readLE32(&b[20])) << 32;
         const uint64_t hi = gsx::readLE32(&b[24]) | uint64_t(gsx::readLE32(&b[28])) << 32;
         if (lo != image.id.lo || hi != image.id.hi) return false;
@@ -175,8 +225,10 @@ bool SAVdecodeRecord(std::span<const uint8_t> b, const PlaceImage& image, PlaceR
     } else {
         return false;
     }
-    if (n != (b.size() - head) / kPlaceRecordEntry || b.size() != head + n * kPlaceRecordEntry) return false;
-    if (sum != recordSum(&b[head], n)) return false;
+    // Version 3 goes on after the statements with the labels they name.
+    if (n > (b.size() - head) / kPlaceRecordEntry) return false;
+    if (version != kVersion && b.size() != head + n * kPlaceRecordEntry) return false;
+    if (sum != recordSum(&b[head], b.size() - head)) return false;
     out.image = image;
     out.hashes.resize(n);
     out.lengths.resize(n);
@@ -192,7 +244,10 @@ bool SAVdecodeRecord(std::span<const uint8_t> b, const PlaceImage& image, PlaceR
         if (length > uint32_t(INT32_MAX)) return false;
         out.lengths[i] = int32_t(length);
     }
-    return true;
+    out.shapes.clear();
+    out.refStart.clear();
+    out.refs.clear();
+    return version != kVersion || decodeNamed(b, head + n * kPlaceRecordEntry, out);
 }
 
 std::shared_ptr<const PlaceRecord> SAVfindRecord(const PlaceImage& image) {

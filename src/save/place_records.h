@@ -1,16 +1,18 @@
 #pragma once
 // What a load after an edit aligns: for each compiled module image a save refers to, the
-// sequence of its statements as they were (a hash and a length each, labels of length 0, and
-// which open a page). One file per image beside the slot saves, named by the image's 128-bit
-// id, written (atomically) before any slot save that refers to it, written again by such a
-// save when it is not whole, and removed only by a scan that read every slot save, the quick
-// saves and the current page and found none referring to it. Records are kept in memory too
-// for as long as the current page or a quick save refers to them. Its size grows with the
-// module's statements only.
+// sequence of its statements as they were (a hash and a length each, labels of length 0,
+// which open a page, and the labels each names with its shape). One file per image beside the slot saves, named by the
+// image's 128-bit id, written (atomically) before any slot save that refers to it, written again by such a save when it
+// is not whole, and removed only by a scan that read every slot save, the quick saves and the current page and found
+// none referring to it. Records are kept in memory too for as long as the current page or a quick save refers to them.
+// Its size grows with the module's statements only.
 //
-// The file: "GSXR", u32 version 2, u32 statement count, u32 FNV-1a of the entries, the 16-byte
-// image id (low 64 bits first); then per statement u64 hash and u32 length (instructions),
-// bit 31 of the length set where the statement opens a page. Version 1, named by a 32-bit
+// The file: "GSXR", u32 version 3, u32 statement count, u32 FNV-1a of all that follows the
+// head, the 16-byte image id (low 64 bits first); then per statement u64 hash and u32 length
+// (instructions), bit 31 of the length set where the statement opens a page; then u32 the
+// count of statements that name labels and for each, in order, u32 its index, u32 the labels
+// it names, u64 its shape and a u32 label statement per label named. Version 2 ended after the
+// statements (its sum over them) and keeps no labels named. Version 1, named by a 32-bit
 // fingerprint, had a 24-byte head ("GSXR", 1, fingerprint, count, sum, 0) and no page bits.
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +40,15 @@ struct PlaceRecord {
     std::vector<uint64_t> hashes;
     std::vector<int32_t> lengths;
     std::vector<uint8_t> pages;  // 1 where the statement opens a page; empty when not known
+    // Each statement's shape and the label statements it names (refs[refStart[i]] on up to
+    // refStart[i + 1]); all empty when not known.
+    std::vector<uint64_t> shapes;
+    std::vector<int32_t> refStart;
+    std::vector<int32_t> refs;
 };
 
 inline constexpr size_t kPlaceRecordHead = 32, kPlaceRecordHeadV1 = 24, kPlaceRecordEntry = 12;
+inline constexpr size_t kPlaceRecordNamer = 16;  // a statement naming labels, before the labels
 
 PlaceImage SAVimageOfSlot(const ScriptSlot& s);
 // The record of a loaded module's image as it is (kept in memory per image).

@@ -83,6 +83,8 @@ struct Alignment {
     gsx::Fnv128 now;
     std::vector<uint64_t> wasHashes;  // the record aligned, kept to tell it from another of its image
     std::vector<int32_t> wasLengths;
+    std::vector<uint64_t> wasShapes;
+    std::vector<int32_t> wasRefs;
     std::vector<int32_t> match;
     std::vector<int32_t> wasStart;  // each saved statement's first instruction
     std::vector<int32_t> wasPages;  // pages opened up to and with each saved statement
@@ -106,13 +108,15 @@ std::vector<int32_t> nextWithInstructions(const std::vector<int32_t>& lengths) {
 const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
     for (auto it = gAligned.begin(); it != gAligned.end(); ++it)
         if (it->was == was.image && it->now == now.imageId && it->wasHashes == was.hashes &&
-            it->wasLengths == was.lengths) {
+            it->wasLengths == was.lengths && it->wasShapes == was.shapes && it->wasRefs == was.refs) {
             gAligned.splice(gAligned.begin(), gAligned, it);
             return gAligned.front();
         }
-    Alignment a{was.image, now.imageId, was.hashes, was.lengths, {}, {}, {}, {}, {}, {}, SCRstatements(now)};
-    std::vector<uint64_t> nowHashes;
-    std::vector<int32_t> nowLengths;
+    std::vector<int32_t> nowRefs;
+    Alignment a{was.image, now.imageId, was.hashes, was.lengths, was.shapes, was.refs, {}, {}, {}, {}, {}, {}, {}};
+    a.nowStatements = SCRstatements(now, &nowRefs);
+    std::vector<uint64_t> nowHashes, nowShapes;
+    std::vector<int32_t> nowLengths, nowRefStart;
     nowHashes.reserve(a.nowStatements.size());
     nowLengths.reserve(a.nowStatements.size());
     int32_t pages = 0;
@@ -123,6 +127,17 @@ const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
         a.nowPages.push_back(pages);
     }
     a.match = SAValignStatements(was.hashes, nowHashes);
+    // A record that keeps the labels its statements name carries them through labels renamed.
+    if (!was.shapes.empty()) {
+        nowShapes.reserve(a.nowStatements.size());
+        for (const ScrStatement& s : a.nowStatements) {
+            nowShapes.push_back(s.shape);
+            nowRefStart.push_back(s.firstRef);
+        }
+        nowRefStart.push_back(int32_t(nowRefs.size()));
+        SAVmatchRenamed({was.shapes, was.lengths, was.refStart, was.refs},
+                        {nowShapes, nowLengths, nowRefStart, nowRefs}, a.match);
+    }
     a.wasStart.resize(was.lengths.size());
     int64_t at = 0;
     pages = 0;

@@ -119,3 +119,48 @@ std::vector<int32_t> SAValignStatements(std::span<const uint64_t> a, std::span<c
     matchMoved(a, b, match);
     return match;
 }
+
+void SAVmatchRenamed(const NamedStatements& a, const NamedStatements& b, std::vector<int32_t>& match) {
+    const size_t n = match.size(), m = b.shapes.size();
+    if (a.shapes.size() != n || a.lengths.size() != n || a.refStart.size() != n + 1 || b.lengths.size() != m ||
+        b.refStart.size() != m + 1)
+        return;
+    bool lost = false;
+    for (size_t i = 0; i < n && !lost; ++i) lost = a.lengths[i] == 0 && match[i] < 0;
+    if (!lost) return;
+    std::vector<bool> taken(m, false);
+    for (const int32_t j : match)
+        if (j >= 0 && size_t(j) < m) taken[size_t(j)] = true;
+    std::vector<Anchor> met;
+    for (size_t i = 0; i < n;) {
+        if (match[i] >= 0) {
+            ++i;
+            continue;
+        }
+        const size_t a0 = i;
+        while (i < n && match[i] < 0) ++i;
+        const int64_t before = a0 > 0 ? match[a0 - 1] : -1, after = i < n ? match[i] : int64_t(m);
+        if (after - before < 2) continue;
+        const auto b0 = size_t(before + 1), b1 = size_t(after);
+        if (std::any_of(taken.begin() + int64_t(b0), taken.begin() + int64_t(b1), [](bool t) { return t; })) continue;
+        const std::vector<int32_t> sub =
+            SAValignStatements(a.shapes.subspan(a0, i - a0), b.shapes.subspan(b0, b1 - b0));
+        for (size_t k = 0; k < sub.size(); ++k)
+            if (sub[k] >= 0) met.push_back({a0 + k, b0 + size_t(sub[k])});
+    }
+    // Labels first: what the statements name is told by them.
+    for (const Anchor& p : met)
+        if (a.lengths[p.a] == 0 && b.lengths[p.b] == 0) match[p.a] = int32_t(p.b);
+    const auto names = [](const NamedStatements& s, size_t i) {
+        const auto from = size_t(s.refStart[i]), to = size_t(s.refStart[i + 1]);
+        return to >= from && to <= s.refs.size() ? s.refs.subspan(from, to - from) : std::span<const int32_t>{};
+    };
+    for (const Anchor& p : met) {
+        if (a.lengths[p.a] == 0 || b.lengths[p.b] == 0) continue;
+        const std::span<const int32_t> was = names(a, p.a), now = names(b, p.b);
+        bool same = was.size() == now.size() && !was.empty();
+        for (size_t k = 0; k < was.size() && same; ++k)
+            same = was[k] >= 0 && size_t(was[k]) < n && match[size_t(was[k])] >= 0 && match[size_t(was[k])] == now[k];
+        if (same) match[p.a] = int32_t(p.b);
+    }
+}

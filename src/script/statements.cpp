@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "script/command_table.h"
 #include "script/slots.h"
@@ -27,20 +28,30 @@ bool isSpecial(const ScrToken& t, int32_t which) { return isCommand(t) && t.code
 // A statement ends at its statement end, or at the close of a message block that has none.
 bool endsStatement(const ScrToken& t) { return isSpecial(t, kSpStatementEnd) || isSpecial(t, kSpCloseMsg); }
 
-uint64_t tokenHash(const ScriptSlot& s, uint64_t h, const ScrToken& t) {
-    h = mixWord(h, uint32_t(t.kind) | uint32_t(t.count) << 8 | uint32_t(uint16_t(t.code)) << 16);
-    if (isCommand(t)) return h;
-    if (SCRtag(t) == kTagString) {
-        const std::string_view text = s.text(t.value);
-        h = mixWord(h, uint32_t(text.size()));
-        return mix(h, text.data(), text.size());
-    }
-    return mixWord(h, uint32_t(t.value));
+uint64_t tokenHead(uint64_t h, const ScrToken& t) {
+    return mixWord(h, uint32_t(t.kind) | uint32_t(t.count) << 8 | uint32_t(uint16_t(t.code)) << 16);
 }
+
+uint64_t textHash(uint64_t h, std::string_view text) {
+    h = mixWord(h, uint32_t(text.size()));
+    return mix(h, text.data(), text.size());
+}
+
+// Where the whole text names a label of the module, its target; else -1.
+int32_t labelNamed(const ScriptSlot& s, std::string_view text) {
+    if (text.empty() || s.labelHash.entries.empty() || SCRidentLength(text) != text.size()) return -1;
+    const int32_t target = SCRhashLookup(s, text);
+    return target >= 0 ? target : -1;
+}
+
+// What a label's name gives the shape in its place.
+constexpr uint32_t kNamedLabel = 0x4C424C3Au;
 
 }  // namespace
 
-std::vector<ScrStatement> SCRstatements(const ScriptSlot& s) {
+uint64_t SCRlabelShape() { return mix(kBasis, ":", 1); }
+
+std::vector<ScrStatement> SCRstatements(const ScriptSlot& s, std::vector<int32_t>* refs) {
     const auto& t = s.image.tokens;
     std::vector<ScrLabel> labels;
     for (const ScrLabel& l : s.image.labels)
@@ -49,31 +60,71 @@ std::vector<ScrStatement> SCRstatements(const ScriptSlot& s) {
                      [](const ScrLabel& a, const ScrLabel& b) { return a.target < b.target; });
     std::vector<ScrStatement> out;
     out.reserve(t.size() / 3 + labels.size() + 1);
+    // The targets each statement's texts name, made label statements once all are listed.
+    std::vector<int32_t> named;
     size_t next = 0;
     int32_t start = 0;
-    uint64_t h = kBasis;
+    // The shape is the hash until a text names a label, and only then kept apart.
+    uint64_t h = kBasis, shape = kBasis;
+    bool apart = false;
+    auto first = int32_t(named.size());
     bool page = false;
     const auto close = [&](int32_t end) {
-        if (end > start) out.push_back({h, start, end - start, page});
+        if (end > start) out.push_back({h, apart ? shape : h, start, end - start, first, page});
+        else named.resize(size_t(first));
         start = end;
         h = kBasis;
+        apart = false;
+        first = int32_t(named.size());
         page = false;
+    };
+    std::vector<std::pair<int32_t, int32_t>> labelAt;  // target, the first label statement there
+    const auto listed = [&](int32_t target) {
+        const auto at = std::lower_bound(labels.begin(), labels.end(), target,
+                                         [](const ScrLabel& l, int32_t x) { return l.target < x; });
+        return at != labels.end() && at->target == target;
     };
     for (int32_t i = 0; size_t(i) <= t.size(); ++i) {
         if (next < labels.size() && labels[next].target == i) {
             close(i);
+            labelAt.emplace_back(i, int32_t(out.size()));
             for (; next < labels.size() && labels[next].target == i; ++next) {
                 const std::string_view name = s.text(labels[next].nameOffset);
-                uint64_t lh = mix(kBasis, ":", 1);
-                out.push_back({mix(lh, name.data(), name.size()), i, 0, false});
+                out.push_back({mix(SCRlabelShape(), name.data(), name.size()), SCRlabelShape(), i, 0,
+                               int32_t(named.size()), false});
             }
         }
         if (size_t(i) == t.size()) break;
-        h = tokenHash(s, h, t[size_t(i)]);
-        page = page || isSpecial(t[size_t(i)], kSpPageStart);
-        if (endsStatement(t[size_t(i)])) close(i + 1);
+        const ScrToken& k = t[size_t(i)];
+        if (!apart) shape = h;
+        h = tokenHead(h, k);
+        if (apart) shape = tokenHead(shape, k);
+        if (!isCommand(k) && SCRtag(k) == kTagString) {
+            const std::string_view text = s.text(k.value);
+            if (const int32_t target = labelNamed(s, text); target >= 0 && listed(target)) {
+                if (!apart) shape = tokenHead(shape, k);
+                apart = true;
+                shape = mixWord(shape, kNamedLabel);
+                named.push_back(target);
+            } else if (apart) {
+                shape = textHash(shape, text);
+            }
+            h = textHash(h, text);
+        } else if (!isCommand(k)) {
+            h = mixWord(h, uint32_t(k.value));
+            if (apart) shape = mixWord(shape, uint32_t(k.value));
+        }
+        page = page || isSpecial(k, kSpPageStart);
+        if (endsStatement(k)) close(i + 1);
     }
     close(int32_t(t.size()));
+    if (refs) {
+        refs->resize(named.size());
+        for (size_t r = 0; r < named.size(); ++r) {
+            const auto at = std::lower_bound(labelAt.begin(), labelAt.end(), std::pair{named[r], INT32_MIN});
+            (*refs)[r] = at != labelAt.end() && at->first == named[r] ? at->second : -1;
+        }
+    }
     return out;
 }
 

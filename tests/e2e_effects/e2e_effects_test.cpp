@@ -325,3 +325,51 @@ TEST(E2eEffectsGolden, ParticlePresetsAfterSixtyFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cross-fade of 20 frames from the background alone to the background with a box on it,
+// its step's flags given, then `then` (after the fade begins); the frame after `frames` passes.
+testkit::GameRun crossFade(const std::string& flags, const std::string& then, int frames, const std::string& input) {
+    testkit::Game g;
+    fs::copy(kData / "Graph", g.dir / "Graph", fs::copy_options::recursive);
+    fs::copy(kData / "Dat", g.dir / "Dat", fs::copy_options::recursive);
+    g.file("_system.gks", ":start\n" + kScene +
+                              "Wait 70\nScrSnap 0, 1001\n"
+                              "CMake 1, 3, 0, 0, 48, 48, 300, 200, 0, 10\nCReduct 1, 524288\nCShow 1, 1\n"
+                              "AutoDBCtrl 0, 0x100, 0, 0, 100\nAutoDBCtrl 0, 0x200, 7, 0x1020, " +
+                              flags + "\nAutoDBCtrl 0, 0x300, 20, 0, 7\n" + then + kIdle);
+    testkit::GameRun r = g.play({.frames = frames, .input = input, .vars = false, .frame = true});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(r.frame) << r.output;
+    return r;
+}
+
+// A key in the middle of a cross-fade whose step finishes on a key ends the fade at its last
+// picture, as does the script finishing the step; without that flag the key changes nothing.
+TEST(E2eEffects, ACrossFadeFinishedEarlyEndsAtItsLastPicture) {
+    const std::string key = "14 key down 0x1C\n15 key up 0x1C\n";
+    const testkit::GameRun last = crossFade("0", "", 40, ""), mid = crossFade("0", "", 24, "");
+    ASSERT_TRUE(last.frame && mid.frame);
+    EXPECT_GT(mid.frame.differences(last.frame), 1000);  // at frame 24 the fade is still on
+    struct Case {
+        const char* what;
+        std::string flags, then, input;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"finishing on a key, a key", "0x1000000", "", key, true},
+        {"finishing on a key and landing, a key", "0x11000000", "", key, true},
+        {"finishing on a key, no key", "0x1000000", "", "", false},
+        {"not finishing on a key, a key", "0", "", key, false},
+        {"the script finishing the step", "0", "Wait 5\nAutoDBCtrl 0, 0x341, -1, 0\n", "", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const testkit::GameRun r = crossFade(k.flags, k.then, 24, k.input);
+        if (!r.frame) continue;
+        EXPECT_EQ(r.frame.differences(k.ended ? last.frame : mid.frame), 0);
+    }
+}
+
+}  // namespace

@@ -181,6 +181,7 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
                                  mark(1) + "Jump \"idle\"\n";
     const std::string reserved = "ReserveJump 2, -1, \"\", \"p5\"\nWaitR 1\n" + mark(1) + "Jump \"idle\"\n";
     const std::string other = ":other\nCall \"p5\"\n" + mark(6) + "Return\n";
+    const std::string pulse = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"pulse\"\n";  // the task's loop renamed
     const Case cases[] = {
         {"a call of the label added above, in an untaken branch", false, call + kRoutine,
          "If2 @10 > 0\nCall \"p5\"\n" + mark(9) + "GameEnd 0\nEndIf\n" + call + kRoutine, "", "", 1},
@@ -246,7 +247,15 @@ TEST(E2eAlignedLoad, EveryPlaceIsFoundByAligningTheStatementsAsSavedWithThemAsTh
          "Call \"p5\"\n:after\n" + mark(1) + "Jump \"idle\"\n" + kRoutine,
          "Call \"p5\"\n:later\n" + mark(1) + "Jump \"idle\"\n" + kRoutine, "", "", 1},
         {"the label the saved call names renamed, and the call with it", false, call + kRoutine,
-         "Call \"q5\"\n" + mark(1) + "Jump \"idle\"\n:q5\n" + page(1) + "Return\n", "", "", -1},
+         "Call \"q5\"\n" + mark(1) + "Jump \"idle\"\n:q5\n" + page(1) + "Return\n", "", "", 1},
+        {"the label renamed, the saved call naming another label", false, call + kRoutine + ":q5\n@2201 = 77\nReturn\n",
+         "Call \"q5\"\n" + mark(1) + "Jump \"idle\"\n:p6\n" + page(1) + "Return\n:q5\n@2201 = 77\nReturn\n", "", "",
+         -1},
+        {"the label a task's next jump names renamed, and the jump with it", false, kTask + onePage + beat,
+         pulse + onePage + ":pulse\n@2400 = @2400 + 1\nWait 1\nJump \"pulse\"\n", "", "", 1},
+        {"the label a task's next jump names renamed, the jump naming another", false, kTask + onePage + beat,
+         pulse + onePage + ":pulse\n@2400 = @2400 + 1\nWait 1\nJump \"other\"\n:other\n@2401 = 1\nJump \"pulse\"\n", "",
+         "", -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

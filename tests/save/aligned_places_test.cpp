@@ -4,8 +4,9 @@
 // only where the edit kept its statement and, right after it, the statement it runs next (for
 // a return, the statement after the call), and left it inside the saved page or outside it as
 // it was. The plain edits (lines put in, copied, removed, changed) are always placed where
-// they may be; pages renumbered, blocks moved and labels renamed never resume wrongly, and
-// the share refused where a resume was possible is printed.
+// they may be; pages renumbered, blocks moved and labels renamed (alone, or with the calls and
+// jumps that name them) never resume wrongly, and the share refused where a resume was
+// possible is printed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,13 +44,15 @@ enum class Kind { Fixed, Plain, Call, Wait, Label, Page };
 struct Line {
     std::string text;
     Kind kind;
-    int origin;     // its index in the module as saved; -1 added or changed by the edit
+    int origin;     // its index in the module as saved; -1 added or changed by the edit (a
+                    // label renamed with every text naming it changes none of them)
     int page = -1;  // a page's number
 };
 
 // A module whose every line compiles to one statement or one label, most of them unique.
 struct Module {
     std::vector<Line> lines;
+    std::vector<std::pair<std::string, std::string>> renames;  // labels renamed with what names them, in turn
     std::string text() const {
         std::string s;
         for (size_t i = 1; i < lines.size(); ++i) s += lines[i].text + "\n";  // the fixture writes :start
@@ -58,6 +61,20 @@ struct Module {
 };
 
 bool isLabel(const Line& l) { return !l.text.empty() && l.text[0] == ':'; }
+
+// A line's text with label `from` named `to`: the label itself, and each text naming it.
+std::string renamed(std::string text, const std::string& from, const std::string& to) {
+    if (text == ":" + from) return ":" + to;
+    const std::string quoted = "\"" + from + "\"";
+    for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + to.size() + 2))
+        text.replace(at, quoted.size(), "\"" + to + "\"");
+    return text;
+}
+// A saved line's text as the renames of the edit left it.
+std::string renamed(std::string text, const Module& now) {
+    for (const auto& [from, to] : now.renames) text = renamed(text, from, to);
+    return text;
+}
 
 // The line after line i that runs (no label), or the count.
 int nextRun(const Module& m, int i) {
@@ -115,7 +132,7 @@ protected:
     void edit(Module& m, bool more) {
         const int first = 5, last = int(m.lines.size()) - 5;  // [first, last)
         const int at = first + pick(last - first);
-        switch (pick(more ? 7 : 4)) {
+        switch (pick(more ? 8 : 4)) {
             case 0: {  // fresh lines put in
                 const int n = 1 + pick(3);
                 for (int i = 0; i < n; ++i) m.lines.insert(m.lines.begin() + at, freshLine());
@@ -178,6 +195,15 @@ protected:
                 m.lines.insert(m.lines.begin() + to, block.begin(), block.end());
                 break;
             }
+            case 6: {  // a label that calls and jumps name renamed, and they with it: all they run kept
+                const std::string from = pick(2) == 0 ? "w" : "r";
+                for (const auto& r : m.renames)
+                    if (r.first == from) return;  // only once
+                const std::string to = from + std::to_string(++fresh);
+                for (Line& l : m.lines) l.text = renamed(l.text, from, to);
+                m.renames.emplace_back(from, to);
+                break;
+            }
             default: {  // the labels of the body renamed
                 for (int i = first; i < last; ++i)
                     if (m.lines[size_t(i)].kind == Kind::Label) {
@@ -212,7 +238,7 @@ std::vector<Span> spans(const ScriptSlot& s) {
 // drawn again: no alignment could tell them apart.
 bool textTells(const Module& was, const Module& now, int origin) {
     if (size_t(origin) >= was.lines.size()) return true;
-    const std::string& text = was.lines[size_t(origin)].text;
+    const std::string text = renamed(was.lines[size_t(origin)].text, now);
     int at = -1, alike = 0;
     for (size_t i = 0; i < now.lines.size(); ++i) {
         if (now.lines[i].origin == origin) at = int(i);
@@ -551,6 +577,111 @@ TEST_F(AlignedPlaces, ImagesWithEqual32BitFingerprintsAreToldApart) {
     ASSERT_EQ(SAVrestoreSnapshot(*saved), 1);
     EXPECT_EQ(SCRcharAt(20)->pc, after[10].start + 1);
     EXPECT_EQ(SCRcharAt(kMainTask)->pc, after[7].start + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A record's bytes as versions before the labels named were kept laid them out.
+std::vector<uint8_t> olderRecord(const PlaceRecord& r, uint32_t version) {
+    const size_t n = r.hashes.size(), head = version == 1 ? kPlaceRecordHeadV1 : kPlaceRecordHead;
+    std::vector<uint8_t> b(head + n * kPlaceRecordEntry, 0);
+    std::memcpy(b.data(), "GSXR", 4);
+    gsx::writeLE32(&b[4], version);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* e = &b[head + i * kPlaceRecordEntry];
+        gsx::writeLE32(e, uint32_t(r.hashes[i]));
+        gsx::writeLE32(e + 4, uint32_t(r.hashes[i] >> 32));
+        gsx::writeLE32(e + 8, uint32_t(r.lengths[i]) | (version > 1 && r.pages[i] ? 0x80000000u : 0));
+    }
+    const uint32_t sum = gsx::fnv1a32(gsx::kFnv32Basis, &b[head], n * kPlaceRecordEntry);
+    if (version == 1) {
+        gsx::writeLE32(&b[8], uint32_t(r.image.id.lo));
+        gsx::writeLE32(&b[12], uint32_t(n));
+        gsx::writeLE32(&b[16], sum);
+    } else {
+        gsx::writeLE32(&b[8], uint32_t(n));
+        gsx::writeLE32(&b[12], sum);
+        for (int w = 0; w < 4; ++w)
+            gsx::writeLE32(&b[16 + 4 * size_t(w)], uint32_t((w < 2 ? r.image.id.lo : r.image.id.hi) >> (32 * (w % 2))));
+    }
+    return b;
+}
+
+// The records of each version are read; only those of the newest keep the labels each
+// statement names, so only they carry a place through a label renamed with what names it.
+// A record of the newest version that is not whole is not read.
+TEST_F(AlignedPlaces, RecordsOfEveryVersionAreReadAndOnlyWholeOnes) {
+    const std::string head = "IChrSet 20\nCMake 20, 0, 0, 0, 1, 1, 0, 0\nCAnime 20, \"w\"\nWait 100\n";
+    script(head + "@1 = 1\n:w\nWait 1\nJump \"w\"\n");
+    ASSERT_EQ(frames(1), 1);
+    const ScriptSlot* s = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(s, nullptr);
+    const auto kept = SAVrecordOfSlot(*s);
+    const std::vector<Span> before = spans(*s);
+    // :start, IChrSet, CMake, CAnime, Wait 100, @1, :w, Wait 1, Jump.
+    ASSERT_EQ(before.size(), 9u);
+    const int32_t atWait = (before[7].end - 1) * 8;  // the task after its wait, the jump next
+    const std::vector<uint8_t> newest = SAVencodeRecord(*kept);
+    PlaceRecord r;
+    ASSERT_TRUE(SAVdecodeRecord(newest, kept->image, r));
+    EXPECT_EQ(r.hashes, kept->hashes);
+    EXPECT_EQ(r.shapes, kept->shapes);
+    EXPECT_EQ(r.refStart, kept->refStart);
+    EXPECT_EQ(r.refs, kept->refs);
+    ASSERT_FALSE(r.refs.empty());  // the CAnime and the jump name :w
+    PlaceRecord v2, v1;
+    ASSERT_TRUE(SAVdecodeRecord(olderRecord(*kept, 2), kept->image, v2));
+    EXPECT_TRUE(v2.shapes.empty());
+    const PlaceImage narrow{{s->fingerprint, 0}, false};
+    PlaceRecord keptNarrow = *kept;
+    keptNarrow.image = narrow;
+    ASSERT_TRUE(SAVdecodeRecord(olderRecord(keptNarrow, 1), narrow, v1));
+    EXPECT_TRUE(v1.shapes.empty() && v1.pages.empty());
+
+    // Damaged forms of the newest: cut short, a byte more, a label named that is no label,
+    // statements that name labels out of order.
+    std::vector<std::vector<uint8_t>> damaged = {{newest.begin(), newest.end() - 1}, newest};
+    damaged[1].push_back(0);
+    const auto resum = [](std::vector<uint8_t>& b) {
+        gsx::writeLE32(&b[12], gsx::fnv1a32(gsx::kFnv32Basis, &b[kPlaceRecordHead], b.size() - kPlaceRecordHead));
+    };
+    resum(damaged[1]);
+    const size_t namers = kPlaceRecordHead + kept->hashes.size() * kPlaceRecordEntry;
+    ASSERT_EQ(gsx::readLE32(&newest[namers]), 2u);
+    damaged.push_back(newest);
+    gsx::writeLE32(&damaged.back()[namers + 4 + kPlaceRecordNamer], 1);  // the CAnime names the IChrSet
+    resum(damaged.back());
+    damaged.push_back(newest);
+    gsx::writeLE32(&damaged.back()[namers + 4], 8);  // the first namer after the second
+    resum(damaged.back());
+    for (size_t d = 0; d < damaged.size(); ++d) {
+        PlaceRecord out;
+        EXPECT_FALSE(SAVdecodeRecord(damaged[d], kept->image, out)) << "damaged form " << d;
+    }
+
+    // Edited: a line put in, and :w renamed with all that names it.
+    SCRfreeSlot(SCRfindLoadedScript(-1, name));
+    std::string edited = head + "@1 = 1\n@2 = 2\n:beat\nWait 1\nJump \"beat\"\n";
+    edited.replace(edited.find("\"w\""), 3, "\"beat\"");
+    testkit::writeFile(game / name, ":start\n" + edited);
+    const ScriptSlot* t = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(t, nullptr);
+    std::vector<Span> after = spans(*t);
+    ASSERT_EQ(after.size(), 10u);
+    EXPECT_EQ(SAVmapOffset(r, *t, atWait), (after[8].end - 1) * 8);
+    EXPECT_EQ(SAVmapOffset(v2, *t, atWait), -1);
+    EXPECT_EQ(SAVmapOffset(v1, *t, atWait), -1);
+    // The records of older versions still carry what an edit kept under its own names.
+    SAVplacesInit();
+    SCRfreeSlot(SCRfindLoadedScript(-1, name));
+    testkit::writeFile(game / name, ":start\n" + head + "@1 = 1\n@2 = 2\n:w\nWait 1\nJump \"w\"\n");
+    t = SCRslot(SCRloadScript(-1, name));
+    ASSERT_NE(t, nullptr);
+    after = spans(*t);
+    ASSERT_EQ(after.size(), 10u);
+    for (const PlaceRecord* rec : {&r, &v2, &v1}) EXPECT_EQ(SAVmapOffset(*rec, *t, atWait), (after[8].end - 1) * 8);
 }
 
 }  // namespace
