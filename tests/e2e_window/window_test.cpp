@@ -12,6 +12,7 @@
 
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
+#include "desktop_script.h"
 #include "testkit/build_kind.h"
 #include "testkit/game_run.h"
 
@@ -157,6 +158,12 @@ bool haveTools() {
     return testkit::run("command -v xdotool >/dev/null && command -v xwininfo >/dev/null", 10).status == 0;
 }
 
+bool haveDesktop() {
+    return testkit::run("command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null",
+                        10)
+               .status == 0;
+}
+
 // Runs the game on the X display with `actions` (a shell fragment that may use $win, the
 // game's window, and the waits below) and returns its variables. Each wait gives up after
 // about 20 s and then fails:
@@ -215,8 +222,9 @@ struct EndRun {
 // window by the close box (pressed twice 0.2 s apart: the presses may reach the game in one
 // pass or in two, and either way the second quits), by Alt+F4 or by a stop signal (SIGTERM):
 // how long the end took from the first press. With `box` set the end waits for the box of a
-// game not answering first. Sounds play through SDL's disk driver, so that they are decoded
-// as on a machine with a sound device.
+// game not answering first. Each game runs on a desktop of its own (Xvfb and openbox), as a
+// player's would, and its sounds play through the machine's sound device, or where it has none
+// through SDL's disk driver, so that they are decoded as they would be there.
 EndRun endGame(const std::string& command, const std::string& how, bool wait, bool box,
                const std::vector<std::pair<std::string, std::string>>& files = {}, const std::string& before = "") {
     testkit::TempDir game;
@@ -248,9 +256,16 @@ EndRun endGame(const std::string& command, const std::string& how, bool wait, bo
             "  [ $n -ge 2 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
             "done\n"
             "n=$('" XWIN_PATH "' count $win 2E4A72); [ \"${n:-0}\" -gt 0 ] && echo box\n";
-    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
-                               "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null '" + gsx + "' '" +
-                               game.path().string() +
+    const std::string dir = game.path().string();
+    const std::string script = desktopStartFunction(dir) +
+                               "[ -e /dev/snd ] || pactl info >/dev/null 2>&1 || "
+                               "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null\n"
+                               "mkdir -p '" +
+                               dir + "/xdg'\nexport XDG_RUNTIME_DIR='" + dir +
+                               "/xdg'\nunset WAYLAND_DISPLAY\ndesktop 1280x1024 || exit 1\n"
+                               "mkdir -p '" +
+                               (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() + "' '" + gsx +
+                               "' '" + game.path().string() +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
@@ -294,8 +309,7 @@ const std::string kMosaic =
 // with no process left.
 TEST(Window, ANeverWaitingLoopIsShownNotAnsweringAndEndsWithinASecondOfTheCloseBoxAltF4OrSigterm) {
     if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    if (!haveTools() || !haveDesktop()) GTEST_SKIP() << "needs xdotool, xwininfo, Xvfb and openbox";
     std::string error;
     const std::string longOgg = testkit::toneOgg(600, &error);
     ASSERT_FALSE(longOgg.empty()) << error;
@@ -334,8 +348,7 @@ TEST(Window, ANeverWaitingLoopIsShownNotAnsweringAndEndsWithinASecondOfTheCloseB
 // a second and two of its passes.
 TEST(Window, ASlowCommandThenAWaitKeepsTheWindowAnsweringAndEndsWithinASecond) {
     if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    if (!haveTools() || !haveDesktop()) GTEST_SKIP() << "needs xdotool, xwininfo, Xvfb and openbox";
     std::string error;
     const std::string longOgg = testkit::toneOgg(600, &error);
     ASSERT_FALSE(longOgg.empty()) << error;
