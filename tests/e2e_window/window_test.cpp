@@ -246,14 +246,15 @@ EndRun endGame(const std::string& command, const std::string& how, bool wait, bo
             "for i in $(seq 160); do n=$('" XWIN_PATH
             "' count $win 2E4A72); [ \"${n:-0}\" -gt 0 ] && { echo box; break; }; sleep 0.25; done\n"
             :
-            // Redrawing: the window's picture changes twice within thirty seconds.
+            // Redrawing: the window's picture changes four times within forty seconds; a pass is
+            // the time between the last two, past the long one of the start's settling.
             "a=$('" XWIN_PATH
             "' hash $win); n=0; t1=\n"
-            "for i in $(seq 300); do sleep 0.1; b=$('" XWIN_PATH
+            "for i in $(seq 400); do sleep 0.1; b=$('" XWIN_PATH
             "' hash $win)\n"
             "  [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; }\n"
-            "  [ $n -eq 1 ] && [ -z \"$t1\" ] && t1=$(date +%s%N)\n"
-            "  [ $n -ge 2 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
+            "  [ $n -eq 3 ] && [ -z \"$t1\" ] && t1=$(date +%s%N)\n"
+            "  [ $n -ge 4 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
             "done\n"
             "n=$('" XWIN_PATH "' count $win 2E4A72); [ \"${n:-0}\" -gt 0 ] && echo box\n";
     const std::string dir = game.path().string();
@@ -344,8 +345,8 @@ TEST(Window, ANeverWaitingLoopIsShownNotAnsweringAndEndsWithinASecondOfTheCloseB
 // One slow command, then a frame's wait, each turn: a ten-minute Ogg or WAV loaded, a
 // full-screen parameter map built. Each pass ends, however long it took: the window redraws
 // (a command slower than five seconds brings up the box of a game not answering meanwhile),
-// and the close box (the close menu, then quit), Alt+F4 and a stop signal end the game within
-// a second and two of its passes.
+// the close box (the close menu, then quit) ends the game within a second and two of its
+// passes, and Alt+F4 and a stop signal within a second.
 TEST(Window, ASlowCommandThenAWaitKeepsTheWindowAnsweringAndEndsWithinASecond) {
     if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
     if (!haveTools() || !haveDesktop()) GTEST_SKIP() << "needs xdotool, xwininfo, Xvfb and openbox";
@@ -361,7 +362,9 @@ TEST(Window, ASlowCommandThenAWaitKeepsTheWindowAnsweringAndEndsWithinASecond) {
             EXPECT_TRUE(e.redrawn) << e.output;
             ASSERT_GE(e.ms, 0) << e.output;
             std::printf("%s, %s: ended %d ms after the press (a pass %d ms)\n", command, how.c_str(), e.ms, e.passMs);
-            EXPECT_LT(e.ms, 1000 + 2 * e.passMs) << e.output;
+            // The close box opens the game's close menu, which the game reads in its passes;
+            // Alt+F4 and a stop signal the game has not read within half a second end it at once.
+            EXPECT_LT(e.ms, how == "close" ? 1000 + 2 * e.passMs : 1000) << e.output;
             EXPECT_FALSE(e.left) << e.output;
             EXPECT_EQ(e.exitStatus, 0) << e.output;
         }
