@@ -493,6 +493,7 @@ void SCRrunnerInit() {
 
 int32_t SCRvmInit() {
     gScriptHooks.bindHandlers();
+    gScriptHooks.handlersBound();
     SCRrunnerInit();
     CharRec* m = SCRcharAlloc(kMainTask);
     if (m) m->pc = 0;

@@ -5,6 +5,7 @@
 namespace {
 constexpr ScriptHooks kDefaultHooks = {
     .bindHandlers = [] {},
+    .handlersBound = [] {},
     .performLoad =
         [] {
             gScriptRequests &= ~kRequestSlotLoad;

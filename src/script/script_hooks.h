@@ -8,6 +8,8 @@
 struct ScriptHooks {
     // Binds every room's command handlers (SCRvmInit runs it).
     void (*bindHandlers)();
+    // Runs once they are bound. Nothing in the game: a test's program wraps them here.
+    void (*handlersBound)();
     // Performs a pending slot load (bit 0x1000000 of gScriptRequests), clearing that bit; 1
     // when the page snapshot was restored.
     int32_t (*performLoad)();

@@ -12,6 +12,7 @@
 
 #include "../graphics/picture_files.h"
 #include "../sound/wav_files.h"
+#include "desktop_script.h"
 #include "testkit/build_kind.h"
 #include "testkit/game_run.h"
 
@@ -157,6 +158,12 @@ bool haveTools() {
     return testkit::run("command -v xdotool >/dev/null && command -v xwininfo >/dev/null", 10).status == 0;
 }
 
+bool haveDesktop() {
+    return testkit::run("command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null",
+                        10)
+               .status == 0;
+}
+
 // Runs the game on the X display with `actions` (a shell fragment that may use $win, the
 // game's window, and the waits below) and returns its variables. Each wait gives up after
 // about 20 s and then fails:
@@ -215,8 +222,9 @@ struct EndRun {
 // window by the close box (pressed twice 0.2 s apart: the presses may reach the game in one
 // pass or in two, and either way the second quits), by Alt+F4 or by a stop signal (SIGTERM):
 // how long the end took from the first press. With `box` set the end waits for the box of a
-// game not answering first. Sounds play through SDL's disk driver, so that they are decoded
-// as on a machine with a sound device.
+// game not answering first. Each game runs on a desktop of its own (Xvfb and openbox), as a
+// player's would, and its sounds play through the machine's sound device, or where it has none
+// through SDL's disk driver, so that they are decoded as they would be there.
 EndRun endGame(const std::string& command, const std::string& how, bool wait, bool box,
                const std::vector<std::pair<std::string, std::string>>& files = {}, const std::string& before = "") {
     testkit::TempDir game;
@@ -238,19 +246,27 @@ EndRun endGame(const std::string& command, const std::string& how, bool wait, bo
             "for i in $(seq 160); do n=$('" XWIN_PATH
             "' count $win 2E4A72); [ \"${n:-0}\" -gt 0 ] && { echo box; break; }; sleep 0.25; done\n"
             :
-            // Redrawing: the window's picture changes twice within thirty seconds.
+            // Redrawing: the window's picture changes four times within forty seconds; a pass is
+            // the time between the last two, past the long one of the start's settling.
             "a=$('" XWIN_PATH
             "' hash $win); n=0; t1=\n"
-            "for i in $(seq 300); do sleep 0.1; b=$('" XWIN_PATH
+            "for i in $(seq 400); do sleep 0.1; b=$('" XWIN_PATH
             "' hash $win)\n"
             "  [ -n \"$b\" ] && [ \"$b\" != \"$a\" ] && { n=$((n + 1)); a=$b; }\n"
-            "  [ $n -eq 1 ] && [ -z \"$t1\" ] && t1=$(date +%s%N)\n"
-            "  [ $n -ge 2 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
+            "  [ $n -eq 3 ] && [ -z \"$t1\" ] && t1=$(date +%s%N)\n"
+            "  [ $n -ge 4 ] && { echo \"pass $(( ($(date +%s%N) - t1) / 1000000 ))\"; echo redrawn; break; }\n"
             "done\n"
             "n=$('" XWIN_PATH "' count $win 2E4A72); [ \"${n:-0}\" -gt 0 ] && echo box\n";
-    const std::string script = "mkdir -p '" + (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() +
-                               "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null '" + gsx + "' '" +
-                               game.path().string() +
+    const std::string dir = game.path().string();
+    const std::string script = desktopStartFunction(dir) +
+                               "[ -e /dev/snd ] || pactl info >/dev/null 2>&1 || "
+                               "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null\n"
+                               "mkdir -p '" +
+                               dir + "/xdg'\nexport XDG_RUNTIME_DIR='" + dir +
+                               "/xdg'\nunset WAYLAND_DISPLAY\ndesktop 1280x1024 || exit 1\n"
+                               "mkdir -p '" +
+                               (game / "run").string() + "'; GSX_LOCK_DIR='" + (game / "run").string() + "' '" + gsx +
+                               "' '" + game.path().string() +
                                "' >/dev/null 2>&1 & pid=$!\n"
                                "geo=$('" XWIN_PATH
                                "' wait gsx 20) || { kill $pid; echo nowindow; exit 1; }\n"
@@ -294,8 +310,7 @@ const std::string kMosaic =
 // with no process left.
 TEST(Window, ANeverWaitingLoopIsShownNotAnsweringAndEndsWithinASecondOfTheCloseBoxAltF4OrSigterm) {
     if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    if (!haveTools() || !haveDesktop()) GTEST_SKIP() << "needs xdotool, xwininfo, Xvfb and openbox";
     std::string error;
     const std::string longOgg = testkit::toneOgg(600, &error);
     ASSERT_FALSE(longOgg.empty()) << error;
@@ -330,12 +345,11 @@ TEST(Window, ANeverWaitingLoopIsShownNotAnsweringAndEndsWithinASecondOfTheCloseB
 // One slow command, then a frame's wait, each turn: a ten-minute Ogg or WAV loaded, a
 // full-screen parameter map built. Each pass ends, however long it took: the window redraws
 // (a command slower than five seconds brings up the box of a game not answering meanwhile),
-// and the close box (the close menu, then quit), Alt+F4 and a stop signal end the game within
-// a second and two of its passes.
+// the close box (the close menu, then quit) ends the game within a second and two of its
+// passes, and Alt+F4 and a stop signal within a second.
 TEST(Window, ASlowCommandThenAWaitKeepsTheWindowAnsweringAndEndsWithinASecond) {
     if (testkit::kCountedBuild) GTEST_SKIP() << testkit::kCountedBuildSkip;
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test run starts Xvfb)";
-    if (!haveTools()) GTEST_SKIP() << "needs xdotool and xwininfo";
+    if (!haveTools() || !haveDesktop()) GTEST_SKIP() << "needs xdotool, xwininfo, Xvfb and openbox";
     std::string error;
     const std::string longOgg = testkit::toneOgg(600, &error);
     ASSERT_FALSE(longOgg.empty()) << error;
@@ -348,7 +362,9 @@ TEST(Window, ASlowCommandThenAWaitKeepsTheWindowAnsweringAndEndsWithinASecond) {
             EXPECT_TRUE(e.redrawn) << e.output;
             ASSERT_GE(e.ms, 0) << e.output;
             std::printf("%s, %s: ended %d ms after the press (a pass %d ms)\n", command, how.c_str(), e.ms, e.passMs);
-            EXPECT_LT(e.ms, 1000 + 2 * e.passMs) << e.output;
+            // The close box opens the game's close menu, which the game reads in its passes;
+            // Alt+F4 and a stop signal the game has not read within half a second end it at once.
+            EXPECT_LT(e.ms, how == "close" ? 1000 + 2 * e.passMs : 1000) << e.output;
             EXPECT_FALSE(e.left) << e.output;
             EXPECT_EQ(e.exitStatus, 0) << e.output;
         }

@@ -30,7 +30,7 @@ std::string playCommand(const fs::path& game, const PlayOptions& o) {
         fs::create_directories(s / "run");
         cmd += "GSX_LOCK_DIR=" + quoted(s / "run") + " ";
     }
-    cmd += quoted(builtProgram("gsx")) + " " + quoted(game);
+    cmd += quoted(builtProgram(o.program)) + " " + quoted(game);
     if (o.headless) cmd += " --headless";
     if (o.frames > 0) cmd += " --frames " + std::to_string(o.frames);
     if (!o.input.empty()) cmd += " --input " + quoted(s / kInputFile);

@@ -21,7 +21,8 @@ struct PlayOptions {
     std::string extra{};              // more arguments, quoted by the caller
     std::filesystem::path scratch{};  // where the input and the dumps go; the game folder when empty
     int timeoutSeconds = 60;
-    bool headless = true;  // --headless; without it the game opens its window
+    bool headless = true;         // --headless; without it the game opens its window
+    std::string program = "gsx";  // or gsx_slowed, its handlers slowed as on a slower machine
 };
 
 struct GameRun {
