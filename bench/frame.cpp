@@ -77,10 +77,14 @@ struct Scene {
     }
 };
 
-void frame() {
+// ahead: as the frame's driver draws, the last bands going to the screen as they are composed;
+// else the present copies the page after the passes.
+void frame(bool ahead = true) {
     DXGLbuildDrawList();
     DXGLsortDrawList();
+    gPresentAhead = ahead ? 1 : 0;
     const int32_t base = DXGLdrawBaseLayers();
+    gPresentAhead = 0;
     gPresentRectCount = 0;
     const int32_t layers = DXGLdrawLayers(base ? 0x80000000u : 0u);
     DXGLclearDirty();
@@ -164,12 +168,12 @@ void BM_PageMemcpyCold(benchmark::State& st) {
 }
 
 // Full redraws of a scene, one a benchmark iteration.
-void redrawFrames(benchmark::State& st) {
+void redrawFrames(benchmark::State& st, bool ahead = true) {
     double total = 0;
     for (auto _ : st) {
         const auto t0 = std::chrono::steady_clock::now();
         gRedrawAll = 1;
-        frame();
+        frame(ahead);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     report(st, total);
@@ -178,6 +182,13 @@ void redrawFrames(benchmark::State& st) {
 void BM_FullFrame(benchmark::State& st) {
     Scene scene;
     redrawFrames(st);
+    reportBound(st, 0);
+}
+
+// The same with the present copying the page after the passes rather than band by band.
+void BM_FullFramePresentedAfter(benchmark::State& st) {
+    Scene scene;
+    redrawFrames(st, false);
     reportBound(st, 0);
 }
 
@@ -211,6 +222,7 @@ void BM_SmallCharacterMoves(benchmark::State& st) {
 BENCHMARK(BM_PageMemcpy)->UseRealTime();
 BENCHMARK(BM_PageMemcpyCold)->UseRealTime();
 BENCHMARK(BM_FullFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFramePresentedAfter)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeavyFrame)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallCharacterMoves)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

@@ -9,9 +9,16 @@ void halfRowT(const uint8_t* s0, const uint8_t* s1, uint8_t* d, int64_t n, uint3
     const R opaque = V::set32(0xFF000000u), k = V::set32(key), z = V::zero();
     int64_t i = 0;
     for (; i + V::N <= n; i += V::N) {
+        const R a0 = V::load(s0 + 8 * i), a1 = V::load(s0 + 8 * i + 4 * V::N);
+        const R b0 = V::load(s1 + 8 * i), b1 = V::load(s1 + 8 * i + 4 * V::N);
+        if constexpr (KEY) {
+            // Blocks of keys alone leave the destination as it is: text is mostly such blocks.
+            auto isKey = [&](R s) { return V::cmpeq32(V::or_(s, opaque), k); };
+            if (V::allSet(V::and_(V::and_(isKey(a0), isKey(a1)), V::and_(isKey(b0), isKey(b1))))) continue;
+        }
         R e0, o0, e1, o1;
-        V::evenOdd(V::load(s0 + 8 * i), V::load(s0 + 8 * i + 4 * V::N), e0, o0);
-        V::evenOdd(V::load(s1 + 8 * i), V::load(s1 + 8 * i + 4 * V::N), e1, o1);
+        V::evenOdd(a0, a1, e0, o0);
+        V::evenOdd(b0, b1, e1, o1);
         e0 = V::or_(e0, opaque), o0 = V::or_(o0, opaque), e1 = V::or_(e1, opaque), o1 = V::or_(o1, opaque);
         const R dv = V::load(d + 4 * i);
         if constexpr (KEY) {

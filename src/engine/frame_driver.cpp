@@ -7,6 +7,7 @@
 #include "engine/main_loop.h"
 #include "engine/window.h"
 #include "graphics/frame_services.h"
+#include "graphics/present.h"
 #include "host/host.h"
 #include "platform/input/cursor.h"
 #include "platform/system/frame_pacer.h"
@@ -199,7 +200,10 @@ int32_t SYSrunFrames(int32_t frames) {
     DXGLsortDrawList();
     if (MOVpollEvents()) gRedrawAll = 1;
     DXGLpaintBackMarks();
+    // A base pass is always presented: its last bands go to the screen as they are composed.
+    gPresentAhead = 1;
     const int32_t baseRedrawn = DXGLdrawBaseLayers();
+    gPresentAhead = 0;
     gPresentRectCount = 0;
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
     const int32_t cursorDrew = DXGLdrawCursor((baseRedrawn ? 0x80000000u : 0u) | (layersDrew ? 1u : 0u));

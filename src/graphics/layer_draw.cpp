@@ -12,6 +12,7 @@
 #include "compositor/ext_prm.h"
 #include "script/char_table.h"
 #include "graphics/draw_list.h"
+#include "graphics/present.h"
 #include "graphics/movie_lock.h"
 #include "graphics/surface.h"
 #include "platform/system/work_meter.h"
@@ -198,9 +199,22 @@ bool bandSafe(const LayerDraw& d) {
 // A band of a page that several layers pass over while it stays in a core's own cache.
 constexpr int64_t kCachedBandBytes = 128 * 1024;
 
+template <class Band>
+void drawBands(const SurfRec* t, int64_t pixels, Band& band) {
+    if (pixels < gsx::kBandMinPixels || gsx::bandThreads() <= 1) {
+        // On the caller alone: bands small enough to stay in the core's own cache while every
+        // layer passes over them, so the page crosses memory once rather than once a layer.
+        const int32_t rows = std::max<int32_t>(8, int32_t(kCachedBandBytes / std::max<int64_t>(t->pitch, 1)));
+        for (int32_t y0 = 0; y0 < t->height; y0 += rows) band(y0, std::min(t->height, y0 + rows));
+        return;
+    }
+    gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) { band(y0, y1); });
+}
+
 // Layers in list order onto one target, each band of rows taking every layer in turn, so a band
 // of the page stays in the cache while its layers are composed.
-void drawRun(const std::vector<LayerDraw>& run) {
+// The last run of the base pass hands each band to the present once composed (ahead).
+void drawRun(const std::vector<LayerDraw>& run, bool last = false) {
     if (run.empty()) return;
     int64_t pixels = 0;
     for (const LayerDraw& d : run)
@@ -223,14 +237,15 @@ void drawRun(const std::vector<LayerDraw>& run) {
     // Locked here, once, so that no band changes a record another band reads.
     DXGLlockRec(t, 1);
     for (const LayerDraw& d : run) DXGLlockRec(DXGLsurf(d.srcN), 1);
-    if (pixels < gsx::kBandMinPixels || gsx::bandThreads() <= 1) {
-        // On the caller alone: bands small enough to stay in the core's own cache while every
-        // layer passes over them, so the page crosses memory once rather than once a layer.
-        const int32_t rows = std::max<int32_t>(8, int32_t(kCachedBandBytes / std::max<int64_t>(t->pitch, 1)));
-        for (int32_t y0 = 0; y0 < t->height; y0 += rows) band(y0, std::min(t->height, y0 + rows));
+    if (last && DXGLpresentAheadBegin(run.front().target)) {
+        auto composed = [&](int32_t y0, int32_t y1) {
+            band(y0, y1);
+            DXGLpresentRowsAhead(y0, y1);
+        };
+        drawBands(t, pixels, composed);
         return;
     }
-    gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) { band(y0, y1); });
+    drawBands(t, pixels, band);
 }
 
 }  // namespace
@@ -247,6 +262,8 @@ void DXGLdrawLayerKinds(uint32_t mask) {
     // Kept from pass to pass: a frame allocates nothing for its run.
     static std::vector<LayerDraw> run;
     run.clear();
+    const bool base = mask == 1;
+    if (base) DXGLpresentAheadBegin(-1);
     for (int32_t i = 0; i < gDrawListCount; ++i) {
         const int32_t n = gDrawList[size_t(i)];
         const CharRec* c = charAt(n);
@@ -266,5 +283,5 @@ void DXGLdrawLayerKinds(uint32_t mask) {
         if (bandSafe(d)) run.push_back(d);
         else runLayer(d, d.clip);
     }
-    drawRun(run);
+    drawRun(run, base);
 }

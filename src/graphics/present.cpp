@@ -1,6 +1,8 @@
 #include "graphics/present.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "graphics/draw_list.h"
 #include "graphics/surface.h"
@@ -11,8 +13,13 @@ host::Rect gPresentRects[16];
 int32_t gPresentRectCount = 0;
 int32_t gPresentFailed = 0;
 int32_t gScreenShakeX = 0, gScreenShakeY = 0;
+int32_t gPresentAhead = 0;
 
 namespace {
+
+// The page whose rows went ahead, and how many of them did.
+host::PageView gAheadPage{};
+std::atomic<int32_t> gAheadRows{0};
 
 RECT unite(const RECT& a, const RECT& b) {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -53,7 +60,26 @@ void DXGLsetScreenShake(int32_t x, int32_t y) {
     gRedrawAll = 1;
 }
 
+bool DXGLpresentAheadBegin(int32_t target) {
+    gAheadRows.store(0, std::memory_order_relaxed);
+    gAheadPage = {};
+    if (!gPresentAhead || gNoDraw || gScreenShakeX != 0 || gScreenShakeY != 0) return false;
+    if (target != kBackPageSurf + (gBackPage & 1) || !DXGLisSurfValid(target)) return false;
+    if (!host::installed() || !host::current().display || !host::display().isOpen()) return false;
+    const SurfRec* pg = DXGLsurf(target);
+    if (!pg->pixels) return false;
+    gAheadPage = {pg->pixels, pg->width, pg->height, pg->pitch};
+    return true;
+}
+
+void DXGLpresentRowsAhead(int32_t y0, int32_t y1) {
+    if (gAheadPage.pixels && host::display().copyRowsAhead(gAheadPage, y0, y1))
+        gAheadRows.fetch_add(y1 - y0, std::memory_order_relaxed);
+}
+
 int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
+    const host::PageView ahead = std::exchange(gAheadPage, {});
+    const int32_t aheadRows = gAheadRows.exchange(0, std::memory_order_relaxed);
     if (gNoDraw) return 0;
     const int32_t pageN = kBackPageSurf + (page & 1);
     if (!DXGLisSurfValid(kPrimarySurf) || !DXGLisSurfValid(pageN)) return fail();
@@ -63,6 +89,16 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
     SurfRec* pg = DXGLsurf(pageN);
     const int32_t W = pg->width, H = pg->height;
     const int32_t sx = std::clamp(gScreenShakeX, -W, W), sy = std::clamp(gScreenShakeY, -H, H);
+
+    // Every row of this page is on the screen copy already: what was drawn after it went there
+    // goes now, and the whole page is shown.
+    if (ahead.pixels == pg->pixels && aheadRows == H && ahead.width == W && ahead.pitch == pg->pitch && sx == 0 &&
+        sy == 0) {
+        if (gWaitVBlank) host::display().waitVBlank();
+        const std::span<const RECT> again(gPresentRects, size_t(std::clamp(gPresentRectCount, 0, 16)));
+        if (!host::display().presentAfterAhead(ahead, again)) return fail();
+        return 1;
+    }
 
     const bool bounded = rects && count > 0;
     RECT U{}, screenU{};

@@ -41,6 +41,16 @@ public:
     // False when the screen was lost (the caller resets the display).
     virtual bool present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) = 0;
     virtual void waitVBlank() = 0;
+    // The present folded into drawing: rows [y0, y1) of a page, final for the next present,
+    // copied into the screen copy now, while they are in the cache, from whichever thread drew
+    // them (never two calls of one frame on the same rows). False when the display does not
+    // take rows ahead. Once every row went ahead, presentAfterAhead shows the page whole after
+    // copying the rectangles drawn since their rows went (again); the screen is otherwise
+    // unchanged until then. Unshifted only.
+    virtual bool copyRowsAhead(const PageView& /*page*/, int32_t /*y0*/, int32_t /*y1*/) { return false; }
+    virtual bool presentAfterAhead(const PageView& page, std::span<const Rect> /*again*/) {
+        return present(page, {}, 0, 0);
+    }
     virtual bool setFullScreen(bool on) = 0;
     virtual bool fullScreen() const = 0;
     // Outer window position on the desktop (the frame's top-left corner).

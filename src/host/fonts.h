@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/types.h"
+
 namespace host {
 
 // One installed face as the enumeration reports it: scalable TrueType or OpenType, Japanese
@@ -47,11 +49,13 @@ struct FontMetrics {
     int32_t maxCharWidth = 0;  // the face's widest advance, scaled
 };
 
-// A 32-bit surface to draw into; pixels outside width x height are never touched.
+// A 32-bit surface to draw into; pixels outside width x height are never touched. When ink is
+// given, it grows to hold every pixel written (an empty one is taken as holding none).
 struct FontTarget {
     uint8_t* pixels = nullptr;
     int32_t width = 0, height = 0;
     int32_t pitch = 0;  // bytes per row
+    Rect* ink = nullptr;
 };
 
 struct TextPaint {

@@ -98,6 +98,16 @@ struct InkRows {
     }
 };
 
+void grow(Rect* r, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (!r) return;
+    if (r->empty()) {
+        *r = {int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)};
+        return;
+    }
+    r->left = std::min(r->left, int32_t(x0)), r->top = std::min(r->top, int32_t(y0));
+    r->right = std::max(r->right, int32_t(x1)), r->bottom = std::max(r->bottom, int32_t(y1));
+}
+
 // The glyph's runs, each clipped to the target and written with one copy from a row of the
 // colour, so no pixel is tested or placed on its own. A free function: the checks on the
 // font set's own type stay out of the pixel loops.
@@ -113,6 +123,7 @@ int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int
             const size_t n = size_t(x1 - x0);
             std::memcpy(at(x0, y0), InkRows::row(rows.paper, rows.paperColour, p.background, n), n * 4);
             for (int64_t py = y0 + 1; py < y1; ++py) std::memcpy(at(x0, py), at(x0, y0), n * 4);
+            grow(t.ink, x0, y0, x1, y1);
         }
     }
     const int64_t ox = int64_t(x) + g.left, oy = int64_t(y) + m.ascent - g.top;
@@ -122,6 +133,7 @@ int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int
     const uint8_t* ink =
         reinterpret_cast<const uint8_t*>(InkRows::row(rows.ink, rows.inkColour, p.colour, size_t(c1 - c0)));
     const bool inside = r0 == 0 && r1 == g.rows && c0 == 0 && c1 == g.width;
+    if (!g.runs.empty()) grow(t.ink, ox + c0, oy + r0, ox + c1, oy + r1);
     for (const GlyphRun& run : g.runs) {
         int64_t b = run.begin, e = run.end;
         if (!inside) {

@@ -41,6 +41,15 @@ void copyPageToScreen(std::vector<uint8_t>& screen, int32_t width, int32_t heigh
     }
 }
 
+bool CopyingDisplay::copyRowsAhead(const PageView& page, int32_t y0, int32_t y1) {
+    if (screen_.empty() || !page.pixels || page.width != width_ || page.height != height_) return false;
+    y0 = std::max(y0, 0), y1 = std::min(y1, height_);
+    const size_t row = size_t(width_) * 4;
+    for (int32_t y = y0; y < y1; ++y)
+        std::memcpy(screen_.data() + size_t(y) * row, page.pixels + size_t(y) * size_t(page.pitch), row);
+    return true;
+}
+
 const std::vector<uint8_t>& ShownScreen::compose(const std::vector<uint8_t>& screen, int32_t width, int32_t height) {
     composed_ = overlay_ && overlay_->active() && !screen.empty();
     if (!composed_) return screen;

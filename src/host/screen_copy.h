@@ -40,8 +40,14 @@ public:
     }
     void setOverlay(ScreenOverlay* o) override { shown_.setOverlay(o); }
     ScreenOverlay* overlay() const override { return shown_.overlay(); }
+    // Into the screen copy, for a page of the screen's size.
+    bool copyRowsAhead(const PageView& page, int32_t y0, int32_t y1) override;
 
 protected:
+    // The rectangles drawn after their rows went ahead, copied into the screen copy.
+    void copyAgain(const PageView& page, std::span<const Rect> again) {
+        if (!again.empty()) copyPageToScreen(screen_, width_, height_, page, again, 0, 0);
+    }
     std::vector<uint8_t> screen_;  // the presented page, kept between presents
     ShownScreen shown_;            // and with the overlay over it
     int32_t width_ = 0, height_ = 0;

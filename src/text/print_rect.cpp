@@ -45,18 +45,30 @@ void forEachLine(std::basic_string_view<Ch> text, F&& f) {
 }
 
 // The work surface kept from one print to the next of the same size: making a fresh one for
-// each print (a cleared store) was most of a short print's cost. Kept only while small.
+// each print (a cleared store) was most of a short print's cost. Kept only while small, and
+// with it the box of the ink the last print left: everything outside it is still the key.
 constexpr int64_t kKeptWorkArea = int64_t(1) << 20;
 std::unique_ptr<SurfRec> gKeptWork;
+RECT gKeptInk{};
+
+RECT clipTo(const RECT& r, int32_t w, int32_t h) {
+    const RECT c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
+    return c.empty() ? RECT{} : c;
+}
 
 bool reusable(const SurfRec* r, int32_t w, int32_t h) {
     return r && r->width == w && r->height == h && r->flags == kSurfDib && r->bytesPerPixel == 4 && r->pitch == w * 4 &&
            r->pixels && !r->locked && !r->cells && r->colourKey == 0xFFFFFF && r->modeWord == 0 && r->name[0] == 0;
 }
 
-std::unique_ptr<SurfRec> takeWork(int32_t w, int32_t h) {
-    if (!reusable(gKeptWork.get(), w, h)) return DXGLcreateSurfRec(w, h, kSurfDib);
+// The surface as the key alone, and the box of what was left on it to clear.
+std::unique_ptr<SurfRec> takeWork(int32_t w, int32_t h, RECT& dirty) {
+    if (!reusable(gKeptWork.get(), w, h)) {
+        dirty = {0, 0, w, h};
+        return DXGLcreateSurfRec(w, h, kSurfDib);
+    }
     work::chargePixels(int64_t(w) * h);  // priced as the fresh surface it stands for
+    dirty = gKeptInk;
     return std::move(gKeptWork);
 }
 
@@ -72,8 +84,10 @@ public:
           defaultCode_(gDefaultTextCode),
           msgRect_(gMsgRect) {}
     ~Borrowed() {
-        if (gSurfTable[0] && int64_t(gSurfTable[0]->width) * gSurfTable[0]->height <= kKeptWorkArea)
+        if (gSurfTable[0] && int64_t(gSurfTable[0]->width) * gSurfTable[0]->height <= kKeptWorkArea) {
+            gKeptInk = clipTo(gTextInk, gSurfTable[0]->width, gSurfTable[0]->height);
             gKeptWork = std::move(gSurfTable[0]);
+        }
         gMsgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
         gCharTable[size_t(ch_)] = std::move(rec_);
         gSurfTable[0] = std::move(surf0_);
@@ -110,9 +124,11 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     TextWindow w{};
     gCurWindow = &w;
 
-    gSurfTable[0] = takeWork(sw, sh);
+    RECT dirty{};
+    gSurfTable[0] = takeWork(sw, sh, dirty);
     if (!gSurfTable[0]) return;
-    DXGLfillRect(0, nullptr, kWorkKey);
+    if (!dirty.empty()) DXGLfillRect(0, &dirty, kWorkKey);
+    gTextInk = {};
 
     gCharTable[size_t(chNo)] = std::make_unique<CharRec>();
     CharRec& c = *gCharTable[size_t(chNo)];
@@ -159,7 +175,15 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
             c.srcW = wrapMul(s, std::max(e.right, 0));
             c.srcH = wrapMul(s, std::max(e.bottom, 0));
         }
-        if (c.srcW > 0 && c.srcH > 0) DXGLdrawLayer(b.target, chNo, nullptr);
+        // Only the ink is composed: the key around it leaves the target as it is. Its box starts
+        // on a block of the half-size effect and ends within the blocks of the whole area.
+        const RECT area = clipTo(gTextInk, c.srcW - c.srcW % s, c.srcH - c.srcH % s);
+        if (area.empty()) return;
+        const int32_t l = area.left - area.left % s, t = area.top - area.top % s;
+        c.srcX = l, c.srcY = t;
+        c.srcW = area.right + area.right % s - l, c.srcH = area.bottom + area.bottom % s - t;
+        c.x = wrapAdd(c.x, l / s), c.y = wrapAdd(c.y, t / s);
+        DXGLdrawLayer(b.target, chNo, nullptr);
     } else {
         const RECT src{wrapMul(s, e.left), wrapMul(s, e.top), wrapMul(s, e.right), wrapMul(s, e.bottom)};
         const int32_t x0 = wrapMul(s, b.dstX), y0 = wrapMul(s, b.dstY);

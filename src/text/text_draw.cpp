@@ -10,6 +10,7 @@
 #include "compositor/blt.h"
 #include "common/char_record.h"
 #include "script/char_table.h"
+#include "graphics/draw_list.h"
 #include "graphics/surface.h"
 #include "host/host.h"
 #include "script/runner.h"
@@ -23,6 +24,7 @@ using gsx::wrapMul;
 
 TextExtents gMsgRect{};
 TextExtents gTextExtents{};
+RECT gTextInk{};
 
 namespace {
 
@@ -112,6 +114,16 @@ std::u16string markOfW(const TextWindow& w) {
     return m;
 }
 
+void growInk(const RECT& r) {
+    if (r.empty()) return;
+    if (gTextInk.empty()) {
+        gTextInk = r;
+        return;
+    }
+    gTextInk = {std::min(gTextInk.left, r.left), std::min(gTextInk.top, r.top), std::max(gTextInk.right, r.right),
+                std::max(gTextInk.bottom, r.bottom)};
+}
+
 // Text goes in with alpha byte 0, as the colour of a device context is written.
 uint32_t ink(int32_t index) { return TXTpaletteColour(index) & 0xFFFFFFu; }
 
@@ -128,7 +140,7 @@ struct Drawer {
         SurfRec* r = ch ? DXGLsurf(surface) : nullptr;
         uint8_t* p = r ? DXGLlockRec(r, 1) : nullptr;
         if (!p) return {};
-        return {p, r->width, r->height, r->pitch};
+        return {p, r->width, r->height, r->pitch, &gTextInk};
     }
     int32_t draw(int32_t f, std::string_view t, int32_t x, int32_t y, const host::TextPaint& p) const {
         const host::FontTarget tg = target();
@@ -156,8 +168,11 @@ struct Drawer {
                 draw(markFont, Text(mark), mx, wrapAdd(y, -MH), {ink(markColour), bg, ink(w.rubyStyle.background)});
             }
             if (u.glyph >= 0) {
-                if (ch)
+                if (ch) {
+                    gLastDrawnRect = {};
                     TXTdrawGlyph(surface, x, y, u.glyph, slot, size, shadowPass ? 1 : 0, s == 2 ? 1 : 0, ink(colour));
+                    growInk(gLastDrawnRect);
+                }
             } else {
                 const bool bg = paintBg && st.background != -1;
                 draw(font, text.substr(u.drawPos, u.drawLen), x, y, {ink(colour), bg, ink(st.background)});
@@ -275,4 +290,5 @@ int32_t TXTisReplayTarget() {
 void TXTdrawInit() {
     gMsgRect = {};
     gTextExtents = {};
+    gTextInk = {};
 }

@@ -15,6 +15,10 @@ struct TextExtents {
 };
 extern TextExtents gMsgRect;
 extern TextExtents gTextExtents;
+// The box of every pixel the drawing wrote, in pixels of the surface drawn into, shadows,
+// marks and the ink of glyphs wider than their cells included; empty when nothing was
+// written. It only grows: whoever reads it empties it first.
+extern RECT gTextInk;
 
 struct RingOffset {
     int32_t dx, dy;

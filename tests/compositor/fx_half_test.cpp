@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "compositor/blt.h"
@@ -110,7 +111,8 @@ TEST_F(FxHalf, TextQualityCopiesTheTopLeftQuarter) {
 }
 
 TEST_F(FxHalf, EveryInstructionSetMatchesTheBlockFormula) {
-    // Wide rows with many key pixels (and keys that can never match), against BLThalfPixel.
+    // Wide rows with many key pixels (and keys that can never match), against BLThalfPixel; in
+    // some rounds nearly all or all of them keys, as text leaves them.
     fxt::Rng r(17);
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 300; ++round) {
@@ -120,9 +122,10 @@ TEST_F(FxHalf, EveryInstructionSetMatchesTheBlockFormula) {
             fxt::fillRandom(r, 1);
             const uint32_t keys[4] = {0xFFFFFF, 0xFF00FF00u, 0x0000FF00u, 0xFF000000u | r.bits()};
             const uint32_t key = keys[r.in(0, 3)];
+            const int32_t keyed = std::array{5, 15, 16}[size_t(r.in(0, 2))];  // of 16
             for (int32_t y = 0; y < sh; ++y)
                 for (int32_t x = 0; x < sw; ++x)
-                    if (r.in(0, 2) == 0) setPx(1, x, y, (key & 0xFFFFFF) | (r.bits() & 0xFF000000u));
+                    if (r.in(0, 15) < keyed) setPx(1, x, y, (key & 0xFFFFFF) | (r.bits() & 0xFF000000u));
             fxt::createSurf(2, r.in(1, 50), r.in(1, 6));
             fxt::fillRandom(r, 2);
             fxt::copySurface(2, 4);

@@ -277,3 +277,42 @@ TEST_F(FontsTest, EachDrawWritesItsOwnColourWhateverTheDrawBefore) {
         EXPECT_EQ(t.count(7) + covered, 160 * 90);
     }
 }
+
+// The ink box given with a target holds every pixel a draw wrote and no more than the written
+// pixels' box (a glyph's own blank rows and columns aside), clipped, bold, italic and opaque.
+TEST_F(FontsTest, TheInkBoxHoldsEveryPixelWritten) {
+    struct Case {
+        int32_t weight, italic, x, y;
+        bool opaque;
+        const char* text;
+    };
+    for (const Case c : {Case{400, 0, 4, 3, false, "Wg@"}, Case{700, 1, 4, 3, false, "Wjf"},
+                         Case{400, 0, -5, -6, false, "WW"}, Case{400, 0, 30, 12, false, "\x96\xBC"},
+                         Case{400, 0, 2, 2, true, "a b"}, Case{400, 0, 50, 2, false, "   "}}) {
+        Surface s(40, 24, 0);
+        const int32_t f = make(kGothic, 20, 10, c.weight, c.italic);
+        ASSERT_NE(f, 0);
+        host::FontTarget t = s.target();
+        host::Rect ink{7, 7, 7, 7};  // empty: taken as holding nothing
+        t.ink = &ink;
+        fonts->drawA(f, c.text, t, c.x, c.y, {0xFF123456u, c.opaque, 0xFF654321u});
+        host::Rect written{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t y = 0; y < s.h; ++y)
+            for (int32_t x = 0; x < s.w; ++x)
+                if (s.at(x, y) != 0)
+                    written = {std::min(written.left, x), std::min(written.top, y), std::max(written.right, x + 1),
+                               std::max(written.bottom, y + 1)};
+        if (written.left == INT32_MAX) {
+            EXPECT_TRUE(ink.empty()) << c.text;
+            continue;
+        }
+        EXPECT_LE(ink.left, written.left) << c.text;
+        EXPECT_LE(ink.top, written.top) << c.text;
+        EXPECT_GE(ink.right, written.right) << c.text;
+        EXPECT_GE(ink.bottom, written.bottom) << c.text;
+        EXPECT_GE(ink.left, 0) << c.text;
+        EXPECT_GE(ink.top, 0) << c.text;
+        EXPECT_LE(ink.right, s.w) << c.text;
+        EXPECT_LE(ink.bottom, s.h) << c.text;
+    }
+}

@@ -154,10 +154,31 @@ TEST(WindowApart, FramesCrossWholeAndInOrderInputInItsAndTheWindowIsUsedOnlyByIt
             a.window->passBegins();
             const uint32_t v = uint32_t(f);
             for (size_t i = 0; i < page.size(); i += 4) std::memcpy(page.data() + i, &v, 4);
-            // Half the frames change in two rectangles that cover the page, half all at once.
+            // A third of the frames change in two rectangles that cover the page, a third all at
+            // once, and a third go ahead in bands from threads of their own, one part of the page
+            // drawn again after its rows went.
             const host::Rect halves[] = {{0, 0, kW, kH / 2}, {0, kH / 2, kW, kH}};
-            if (f % 2) d.present({page.data(), kW, kH, kW * 4}, {}, 0, 0);
-            else d.present({page.data(), kW, kH, kW * 4}, halves, 0, 0);
+            const host::PageView view{page.data(), kW, kH, kW * 4};
+            if (f % 3 == 1) {
+                d.present(view, {}, 0, 0);
+            } else if (f % 3 == 2) {
+                d.present(view, halves, 0, 0);
+            } else {
+                const host::Rect again{5, 7, 20, 30};
+                const uint32_t wrong = 0xDEADu;
+                for (int32_t ry = again.top; ry < again.bottom; ++ry)
+                    for (int32_t rx = again.left; rx < again.right; ++rx)
+                        std::memcpy(page.data() + (size_t(ry) * kW + size_t(rx)) * 4, &wrong, 4);
+                std::thread upper([&] { d.copyRowsAhead(view, 0, kH / 3); });
+                std::thread lower([&] { d.copyRowsAhead(view, kH / 3, kH); });
+                upper.join();
+                lower.join();
+                std::this_thread::yield();  // the window's thread may look meanwhile
+                for (int32_t ry = again.top; ry < again.bottom; ++ry)
+                    for (int32_t rx = again.left; rx < again.right; ++rx)
+                        std::memcpy(page.data() + (size_t(ry) * kW + size_t(rx)) * 4, &v, 4);
+                d.presentAfterAhead(view, {&again, 1});
+            }
             host::Event e;
             while (a.game->events->poll(e))
                 if (e.type == host::EventType::KeyDown) keys.push_back(e.key);

@@ -204,8 +204,9 @@ TEST_F(Print, WideTextDrawsAsItsEightBitTwin) {
 
 }  // namespace
 
-// The work surface outlives a print: nothing of an earlier, larger print (its shadow rings and
-// the ink past its extents included) shows in a later one, in any mode of the printers.
+// The work surface outlives a print: nothing of an earlier print shows in a later one, in any
+// mode of the printers: not a larger print, its shadow rings (left of its pen too), nor the ink
+// of glyphs drawn past their cells and so past the print's extents.
 TEST_F(Print, NothingOfTheLastPrintShowsInTheNext) {
     auto snapshot = [] {
         std::vector<uint32_t> px;
@@ -217,20 +218,31 @@ TEST_F(Print, NothingOfTheLastPrintShowsInTheNext) {
         int32_t compose, dbl;
         bool wide;
     };
+    struct Earlier {
+        int32_t x, cellW;
+        const char* a;
+        const char16_t* w;
+    };
     for (const Mode m : {Mode{1, 0, false}, Mode{0, 0, false}, Mode{1, 1, false}, Mode{0, 1, false}, Mode{1, 0, true},
                          Mode{1, 1, true}}) {
-        TxtPrintBox b = box(m.compose, m.dbl);
-        b.ringFirst = 0, b.ringLast = 12, b.shadowColour = 2;
-        auto print = [&](const char* a, const char16_t* w) {
-            if (m.wide) TXTprintRectW(b, w);
-            else TXTprintf(b, a, {});
-        };
-        clear();
-        print("i", u"i");
-        const std::vector<uint32_t> alone = snapshot();
-        print("WWWWWWWW\nWWWW@@@@", u"WWWWWWWW\nWWWW@@@@");
-        clear();
-        print("i", u"i");
-        EXPECT_TRUE(snapshot() == alone) << "compose " << m.compose << ", dbl " << m.dbl << ", wide " << m.wide;
+        for (const Earlier e :
+             {Earlier{0, 20, "WWWWWWWW\nWWWW@@@@", u"WWWWWWWW\nWWWW@@@@"}, Earlier{8, 4, "WWWWWWWW", u"WWWWWWWW"}}) {
+            auto print = [&](const TxtPrintBox& b, const char* a, const char16_t* w) {
+                if (m.wide) TXTprintRectW(b, w);
+                else TXTprintf(b, a, {});
+            };
+            TxtPrintBox later = box(m.compose, m.dbl);
+            TxtPrintBox earlier = later;
+            earlier.x = e.x, earlier.cellW = e.cellW;
+            earlier.ringFirst = 0, earlier.ringLast = 12, earlier.shadowColour = 2;
+            clear();
+            print(later, "iiii", u"iiii");
+            const std::vector<uint32_t> alone = snapshot();
+            print(earlier, e.a, e.w);
+            clear();
+            print(later, "iiii", u"iiii");
+            EXPECT_TRUE(snapshot() == alone)
+                << "compose " << m.compose << ", dbl " << m.dbl << ", wide " << m.wide << ", after " << e.a;
+        }
     }
 }

@@ -356,6 +356,14 @@ public:
         handOver(shiftX || shiftY ? std::span<const Rect>() : rects);
         return true;
     }
+    // The rows go into the game's screen copy; the window's thread sees them only in the
+    // whole frame handed over here, after every band.
+    bool presentAfterAhead(const PageView& page, std::span<const Rect> again) override {
+        if (!open_ || !page.pixels) return false;
+        copyAgain(page, again);
+        handOver({});
+        return true;
+    }
     void waitVBlank() override {}
     bool setFullScreen(bool on) override {
         bool ok = false;

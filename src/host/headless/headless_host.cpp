@@ -27,6 +27,14 @@ bool CaptureDisplay::present(const PageView& page, std::span<const Rect> rects, 
     return true;
 }
 
+bool CaptureDisplay::presentAfterAhead(const PageView& page, std::span<const Rect> again) {
+    if (!created_ || !page.pixels) return false;
+    ++presents_;
+    copyAgain(page, again);
+    shown_.compose(screen_, width_, height_);
+    return true;
+}
+
 int32_t CaptureDisplay::createCursor(const uint8_t* bgra, int32_t width, int32_t height, int32_t hotX, int32_t hotY) {
     if (!bgra || width <= 0 || height <= 0 || width > 256 || height > 256) return 0;
     CursorShape s{width, height, hotX, hotY, std::vector<uint8_t>(bgra, bgra + size_t(width) * size_t(height) * 4)};

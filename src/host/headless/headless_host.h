@@ -45,6 +45,7 @@ public:
     bool visible() const override { return visible_; }
     void setTitle(std::string_view utf8) override { title_ = utf8; }
     bool present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) override;
+    bool presentAfterAhead(const PageView& page, std::span<const Rect> again) override;
     void waitVBlank() override { ++vblankWaits_; }
     bool setFullScreen(bool on) override {
         full_ = on;

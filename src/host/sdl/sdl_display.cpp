@@ -197,6 +197,13 @@ bool SdlDisplay::present(const PageView& page, std::span<const Rect> rects, int3
     return true;
 }
 
+bool SdlDisplay::presentAfterAhead(const PageView& page, std::span<const Rect> again) {
+    if (!window_ || !page.pixels) return false;
+    copyAgain(page, again);
+    repaint();
+    return true;
+}
+
 void SdlDisplay::repaint(std::span<const Rect> dirty) {
     if (!renderer_) return;
     const std::vector<uint8_t>& shown = shown_.compose(screen_, width_, height_);

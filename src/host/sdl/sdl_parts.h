@@ -48,6 +48,7 @@ public:
     bool visible() const override;
     void setTitle(std::string_view utf8) override;
     bool present(const PageView& page, std::span<const Rect> rects, int32_t shiftX, int32_t shiftY) override;
+    bool presentAfterAhead(const PageView& page, std::span<const Rect> again) override;
     void waitVBlank() override {}
     bool setFullScreen(bool on) override;
     bool fullScreen() const override;

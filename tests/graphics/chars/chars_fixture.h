@@ -79,10 +79,14 @@ protected:
                          uint32_t(alpha) << 24 | uint32_t(seed) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t(x & 0xFF));
     }
     // One drawn frame as the frame driver runs it, then the present.
-    static void frame() {
+    // As the frame's driver draws one; ahead: the base pass's last bands go to the screen as
+    // they are composed.
+    static void frame(bool ahead = true) {
         DXGLbuildDrawList();
         DXGLsortDrawList();
+        gPresentAhead = ahead ? 1 : 0;
         const int32_t base = DXGLdrawBaseLayers();
+        gPresentAhead = 0;
         gPresentRectCount = 0;
         const int32_t layers = DXGLdrawLayers(base ? 0x80000000u : 0u);
         DXGLclearDirty();

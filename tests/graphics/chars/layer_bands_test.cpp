@@ -138,6 +138,60 @@ TEST_F(LayerBands, ARedrawInBandsIsTheSameBitsAsLayerByLayer) {
     }
 }
 
+TEST_F(LayerBands, BandsHandedToTheScreenAsComposedShowWhatThePresentAfterThemShows) {
+    // An overlay drawn after the bands went (its rows again), a held shake (nothing goes
+    // ahead), and a base pass no present follows (the screen keeps the frame before).
+    struct Case {
+        int32_t threads, shakeX, shakeY;
+    };
+    for (uint32_t seed = 1; seed <= 6; ++seed)
+        for (const Case c : {Case{1, 0, 0}, Case{4, 0, 0}, Case{1, 3, -2}, Case{4, -5, 0}}) {
+            auto draw = [&](bool ahead) {
+                gsx::setBandThreads(c.threads);
+                scene(seed);
+                CharRec& over = sprite(30, 4, DXGLsurf(4)->width, DXGLsurf(4)->height, 100 + int32_t(seed) * 37, 260);
+                over.layerKind = 2;
+                DXGLsetScreenShake(c.shakeX, c.shakeY);
+                // A screen unlike the frame, so that a row not shown again would tell.
+                std::vector<uint8_t> blank(size_t(800) * 600 * 4, uint8_t(seed * 11));
+                host::display().present({blank.data(), 800, 600, 800 * 4}, {}, 0, 0);
+                gRedrawAll = 1;
+                frame(ahead);
+                return screen();
+            };
+            const std::vector<uint8_t> after = draw(false), ahead = draw(true);
+            size_t first = 0;
+            while (first < after.size() && after[first] == ahead[first]) ++first;
+            EXPECT_EQ(first, after.size()) << "seed " << seed << ", " << c.threads << " threads, shake " << c.shakeX
+                                           << ": first difference at byte " << first;
+            if (c.shakeX == 0 && c.shakeY == 0) {
+                EXPECT_TRUE(ahead == page()) << "seed " << seed;
+            }
+            DXGLsetScreenShake(0, 0);
+        }
+    // The base pass of a saved page's picture is presented by no one: the screen stays. Armed
+    // as the frame's driver arms it, the same pass puts every row of the page on the screen.
+    for (const bool armed : {false, true}) {
+        const std::vector<uint8_t> shown = screen();
+        DXGLdrawListInit();
+        for (auto& ch : gCharTable) ch.reset();
+        pattern(1, 800, 600, uint8_t(armed ? 5 : 6));
+        pattern(2, 800, 600, 9, 0x80);
+        sprite(0, 1, 800, 600, 0, 0).orderKey = -1;
+        sprite(1, 2, 800, 600, 0, 0).drawFlags = 0x10001;
+        gRedrawAll = 1;
+        DXGLbuildDrawList();
+        DXGLsortDrawList();
+        gPresentAhead = armed ? 1 : 0;
+        ASSERT_EQ(DXGLdrawBaseLayers(), 1);
+        gPresentAhead = 0;
+        EXPECT_FALSE(page() == shown);
+        EXPECT_EQ(screen() == shown, !armed);
+        EXPECT_EQ(screen() == page(), armed);
+        gRedrawAll = 0;
+    }
+}
+
 }  // namespace
 
 TEST_F(LayerBands, UnderOneCpuAHeavyRedrawRunsItsBandsOnTheCaller) {
