@@ -139,7 +139,7 @@ TEST(StoryFaults, AutoModeStopsForAKeyOrAClick) {
         int pass;
         int32_t least, most;  // pages shown by then: the input's page, and no more
     } cases[] = {
-        {"Down and Return at the choice", keyPress(7200, kDown) + keyPress(7220, kReturn), 8400, 23, 23},
+        {"Down and Return at the choice", keyPress(9600, kDown) + keyPress(9620, kReturn), 10800, 23, 23},
         {"a save by the mouse",
          testkit::pointer(98, 154, 29) + click(100) + testkit::pointer(108, 595, 310) + click(112) +
              testkit::pointer(120, 400, 300),
