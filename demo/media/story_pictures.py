@@ -10,9 +10,9 @@ message window (face01.png Aki, face02.png Ren: the same three expressions, 64 x
 the buttons of the story's row (ui_buttons.png: seven plain buttons above, the same lit below,
 84 x 30 each; the script prints their words), and the town map with its pins and portraits
 (story_map.py).
-Everything but the buttons is vector art drawn through cairo (Debian's python3-cairo): the
-people (story_people.py), the night's places and the endings (story_places.py), the map, and
-the places painted here through the same calls (story_canvas.py). The pictures are checked
+All of it is vector art drawn through cairo (Debian's python3-cairo): the people
+(story_people.py), the night's places and the endings (story_places.py), the map, the buttons,
+and the places painted here through the same calls (story_canvas.py). The pictures are checked
 in; run it again after a change:
     python3 demo/media/story_pictures.py demo/game/Graph
 The standard library and cairo only: the same script gives the same files."""
@@ -20,13 +20,12 @@ import math
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tour", "media"))
-from map_pictures import Canvas  # noqa: E402
+import cairo
 
-import story_map  # noqa: E402
-from story_canvas import VectorCanvas  # noqa: E402
-import story_people  # noqa: E402
-import story_places  # noqa: E402
+import story_map
+from story_canvas import VectorCanvas
+import story_people
+import story_places
 
 
 def mix(a, b, k):
@@ -183,56 +182,41 @@ def hill():
     return c
 
 
-class Sprite(Canvas):
-    """A picture with a transparent ground: a shape covering a pixel in part lays its colour
-    over what is there by that share, and the pixel's opacity grows by it."""
-
-    def __init__(self, w, h):
-        super().__init__(w, h, (0, 0, 0, 0))
-
-    def put(self, x, y, c, a=1.0):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            p = self.px[y * self.w + x]
-            under = p[3] / 255 * (1 - a)
-            out = a + under
-            if out > 0:
-                for i in range(3):
-                    p[i] = round((c[i] * a + p[i] * under) / out)
-            p[3] = round(255 * out)
-
-
-def blit(dst, src, dx, dy):
-    for y in range(src.h):
-        for x in range(src.w):
-            dst.px[(dy + y) * dst.w + dx + x] = list(src.px[y * src.w + x])
+def rounded(ctx, l, t, r, b, radius):
+    ctx.new_sub_path()
+    ctx.arc(r - radius, t + radius, radius, -math.pi / 2, 0)
+    ctx.arc(r - radius, b - radius, radius, 0, math.pi / 2)
+    ctx.arc(l + radius, b - radius, radius, math.pi / 2, math.pi)
+    ctx.arc(l + radius, t + radius, radius, math.pi, 3 * math.pi / 2)
+    ctx.close_path()
 
 
 def buttons():
-    # Rounded buttons with a soft top light: plain (top row) and lit (bottom row).
-    c = Sprite(588, 60)
-    for row, (top, bottom, rim) in enumerate((((0x4C, 0x5C, 0x84, 255), (0x2C, 0x38, 0x58, 255), (0xC8, 0xD4, 0xF0, 255)),
-                                              ((0xF4, 0xC8, 0x70, 255), (0xD0, 0x8C, 0x38, 255), (0xFF, 0xF4, 0xD8, 255)))):
+    # Rounded buttons with a soft top light: plain (top row) and lit (bottom row), each in its
+    # 84 x 30 cell on a transparent ground.
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 588, 60)
+    ctx = cairo.Context(surface)
+    for row, (top, bottom, rim) in enumerate((((0x4C, 0x5C, 0x84), (0x2C, 0x38, 0x58), (0xC8, 0xD4, 0xF0)),
+                                              ((0xF4, 0xC8, 0x70), (0xD0, 0x8C, 0x38), (0xFF, 0xF4, 0xD8)))):
         for i in range(7):
             l, t = i * 84, row * 30
-            cell = Sprite(84, 30)
-            for y in range(30):
-                for x in range(84):
-                    # Distance outside a rounded rectangle of radius 10, 4 x 4 samples.
-                    n_in = n_rim = 0
-                    for sy in range(4):
-                        for sx in range(4):
-                            px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
-                            qx = max(12 - px, 0, px - 72)
-                            qy = max(12 - py, 0, py - 18)
-                            d = math.hypot(qx, qy)
-                            n_in += d <= 10
-                            n_rim += 8.5 <= d <= 10
-                    if n_in:
-                        col = rim if n_rim * 2 > n_in else mix(top, bottom, y / 29)
-                        p = cell.px[y * 84 + x]
-                        p[:] = list(col[:3]) + [round(255 * n_in / 16)]
-            blit(c, cell, l, t)
-    return c
+            body = cairo.LinearGradient(0, t + 2, 0, t + 28)
+            body.add_color_stop_rgb(0, *(v / 255 for v in top))
+            body.add_color_stop_rgb(1, *(v / 255 for v in bottom))
+            rounded(ctx, l + 2, t + 2, l + 82, t + 28, 10)
+            ctx.set_source(body)
+            ctx.fill()
+            light = cairo.LinearGradient(0, t + 4, 0, t + 15)
+            light.add_color_stop_rgba(0, 1, 1, 1, 0.28)
+            light.add_color_stop_rgba(1, 1, 1, 1, 0.0)
+            rounded(ctx, l + 5, t + 4, l + 79, t + 15, 6)
+            ctx.set_source(light)
+            ctx.fill()
+            rounded(ctx, l + 2.75, t + 2.75, l + 81.25, t + 27.25, 9.25)
+            ctx.set_source_rgb(*(v / 255 for v in rim))
+            ctx.set_line_width(1.5)
+            ctx.stroke()
+    return surface
 
 
 def main():
