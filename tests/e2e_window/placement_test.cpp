@@ -391,40 +391,45 @@ INSTANTIATE_TEST_SUITE_P(Placement, ComesBack,
                          testing::Values("bare", "openbox", "fluxbox", "icewm", "twm", "i3float", "xfwm4"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
-// Alt+Return on every desktop: bare, under twm (neither takes a full-screen request) and
-// under openbox (which does), the window covers the 1024x768 screen and the red page is drawn
-// scaled over all of it (4:3, so no bars), not as if for a screen the window does not fill.
-TEST(Placement, FullScreenCoversTheScreenOnEveryDesktop) {
-    for (const char* desktop : {"bare", "twm", "openbox"}) {
-        SCOPED_TRACE(desktop);
-        const bool openbox = std::string(desktop) == "openbox", twm = std::string(desktop) == "twm";
-        if (!haveTools(openbox) || (twm && testkit::run("command -v twm >/dev/null", 10).status != 0))
-            GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, twm and openbox";
-        testkit::TempDir game;
-        testkit::writeFile(game / "_system.gks", kRedPage + ":idle\nWait 1\nJump \"idle\"\n");
-        testkit::writeFile(game / "twmrc",
-                           "UsePPosition \"on\"\nRandomPlacement\nDecorateTransients\nNoGrabServer\nTitleFont "
-                           "\"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-                           "IconManagerFont \"fixed\"\n");
-        const std::string body =
-            std::string(twm ? "twm -f twmrc >/dev/null 2>&1 & wm=$!\n" : "") +
-            testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-            " >/dev/null 2>&1 & pid=$!\n"
-            "win=$(findwin big) || { echo nowindow; exit 0; }\n"
-            "for i in $(seq 50); do xdotool windowfocus --sync $win 2>/dev/null && break; sleep 0.1; done\n"
-            "xdotool key alt+Return\n"
-            "for i in $(seq 100); do [ \"$(geo $win)\" = \"0 0 1024 768\" ] && break; sleep 0.1; done\n"
-            "echo \"geo $(geo $win)\"\n"
-            "for i in $(seq 100); do n=$('" XWIN_PATH
-            "' count $win FF0000); [ \"${n:-0}\" = 786432 ] && break; sleep 0.1; done\n"
-            "echo \"red $n\"\n"
-            "kill $pid; wait $pid\n";
-        const auto r = testkit::run(onScreen(game, openbox, body), 120);
-        ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
-        EXPECT_EQ(testkit::wordLines(r.output, "geo"), (std::vector<std::vector<int>>{{0, 0, 1024, 768}})) << r.output;
-        EXPECT_EQ(testkit::wordLines(r.output, "red"), (std::vector<std::vector<int>>{{786432}})) << r.output;
-    }
+// Alt+Return on every desktop: bare, under twm (neither takes a full-screen request) and under
+// each window manager at hand that does (i3 tiling), the window covers the 1024x768 screen and
+// the red page is drawn scaled over all of it (4:3, so no bars), not as if for a screen the
+// window does not fill.
+class FullScreenOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(FullScreenOn, FullScreenCoversTheScreen) {
+    const std::string desk = GetParam();
+    const bool bare = desk == "bare";
+    if (!haveTools(false) || (!bare && testkit::run("command -v " + desk + " >/dev/null", 10).status != 0))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and " << desk;
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", kRedPage + ":idle\nWait 1\nJump \"idle\"\n");
+    const std::string d = game.path().string();
+    const std::string body =
+        managerStartFunction(d, XWIN_PATH) + (bare ? "" : "manager " + desk + " || exit 0\n") +
+        testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+        " >/dev/null 2>&1 & pid=$!\n"
+        // The game's window by its name: i3 gives it a size of its own at once.
+        "win=; for i in $(seq 80); do win=$(xdotool search --onlyvisible --name '^gsx$' 2>/dev/null | head -1); "
+        "[ -n \"$win\" ] && break; sleep 0.25; done\n"
+        "[ -n \"$win\" ] || { echo nowindow; exit 0; }\n"
+        "for i in $(seq 50); do timeout 10 xdotool windowfocus --sync $win 2>/dev/null && break; sleep 0.1; done\n"
+        "xdotool key alt+Return\n"
+        "for i in $(seq 100); do [ \"$(geo $win)\" = \"0 0 1024 768\" ] && break; sleep 0.1; done\n"
+        "echo \"geo $(geo $win)\"\n"
+        "for i in $(seq 100); do n=$('" XWIN_PATH
+        "' count $win FF0000); [ \"${n:-0}\" = 786432 ] && break; sleep 0.1; done\n"
+        "echo \"red $n\"\n"
+        "kill $pid; wait $pid\n";
+    const auto r = testkit::run(onScreen(game, false, body), 120);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* fault : {"nowindow", "nomanager"}) EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "geo"), (std::vector<std::vector<int>>{{0, 0, 1024, 768}})) << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "red"), (std::vector<std::vector<int>>{{786432}})) << r.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Placement, FullScreenOn,
+                         testing::Values("bare", "twm", "openbox", "fluxbox", "icewm", "i3", "xfwm4"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
