@@ -93,12 +93,13 @@ std::string functions(const std::string& dir) {
 
 // Starts the desktop named on the screen `desktop` started bare: a window manager (desktop_script.h),
 // or weston with Xwayland (the game runs on X11 through Xwayland, DISPLAY its display from then
-// on, weston's own pid in $wm).
+// on, weston's own pid in $wm). Weston places X windows itself and takes no move request, so its
+// output is large enough for the centred window to grow to 1600 x 1200 where it stands.
 std::string startDesktop(const std::string& name, const std::string& dir) {
     if (name == "bare") return "";
     if (name != "xwayland") return managerStartFunction(dir, XWIN_PATH) + "manager " + name + " || exit 1\n";
     return "export XDG_RUNTIME_DIR='" + dir + "/xdg'; mkdir -p \"$XDG_RUNTIME_DIR\"; chmod 700 \"$XDG_RUNTIME_DIR\"\n" +
-           "weston --backend=x11-backend.so --socket=gsx-xw --width=1920 --height=1440 --xwayland --idle-time=0 "
+           "weston --backend=x11-backend.so --socket=gsx-xw --width=2560 --height=1900 --xwayland --idle-time=0 "
            "--log='" +
            dir +
            "/weston.log' >/dev/null 2>&1 & wm=$!\n"
@@ -157,7 +158,8 @@ TEST_P(SizedBy, TheWindowSizedByTheDesktopShowsThePageScaledAndCentred) {
         return std::to_string(toWindow(px, f.x, f.w, 800)) + " " + std::to_string(toWindow(py, f.y, f.h, 600));
     };
     std::string body =
-        "cd '" + d + "' || exit 1\n" + functions(d) + "desktop 1920x1440 bare || exit 1\n" +
+        "cd '" + d + "' || exit 1\n" + functions(d) + "desktop " +
+        std::string(name == "xwayland" ? "2600x2000" : "1920x1440") + " bare || exit 1\n" +
         startDesktop(name == "i3" ? "i3float" : name, d) +
         testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
         " >/dev/null 2>&1 & pid=$!\n"
@@ -214,10 +216,10 @@ TEST_P(SizedBy, TheWindowSizedByTheDesktopShowsThePageScaledAndCentred) {
                bigF = testkit::readFrame(game / "big.png"), bigBox = testkit::readFrame(game / "bigbox.png"),
                oddF = testkit::readFrame(game / "odd.png");
     ASSERT_TRUE(one && oneBox && bigF && bigBox && oddF) << r.output;
-    ASSERT_EQ(bigF.width, 1600);
-    ASSERT_EQ(bigF.height, 1200);
-    ASSERT_EQ(oddF.width, 1001);
-    ASSERT_EQ(oddF.height, 657);
+    ASSERT_EQ(bigF.width, 1600) << r.output;
+    ASSERT_EQ(bigF.height, 1200) << r.output;
+    ASSERT_EQ(oddF.width, 1001) << r.output;
+    ASSERT_EQ(oddF.height, 657) << r.output;
     // The goldens are the desktop's pictures alike: the page as the window draws it.
     if (!std::getenv("GSX_UPDATE_GOLDEN") || name == "bare") {
         testkit::expectGolden(bigF, testkit::readFile(game / "big.png"), kGoldens / "sized_1600x1200.png",
@@ -285,6 +287,112 @@ TEST_P(SizedBy, TheWindowSizedByTheDesktopShowsThePageScaledAndCentred) {
 
 INSTANTIATE_TEST_SUITE_P(Sizing, SizedBy, testing::ValuesIn(kDesktops),
                          [](const testing::TestParamInfo<Desktop>& i) { return std::string(i.param.name); });
+
+// On Wayland alone (weston on its x11 backend, on a private Xvfb; no DISPLAY for the game)
+// nothing outside the compositor drives a window's frame, so the desktop that sizes the window
+// is weston's kiosk shell, which gives it its whole output: 800 x 600, 1600 x 1200 and the odd
+// 1001 x 657. What the output shows is the game's window: a click at the target's scaled place
+// reaches it, the page is scaled and centred as on the X desktops (the same goldens), and the box
+// is centred and scaled with the page.
+TEST(Sizing, OnWaylandAloneTheWindowTheDesktopSizesShowsThePageScaledAndCentred) {
+    if (!have("Xvfb xdotool xwininfo xprop import weston"))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, import, weston";
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", kGame);
+    const std::string d = game.path().string();
+    struct Output {
+        int w, h;
+    };
+    const Output outputs[] = {{800, 600}, {1600, 1200}, {1001, 657}};
+    std::string body = "cd '" + d + "' || exit 1\n" + functions(d) + "desktop 1920x1440 bare || exit 1\n" +
+                       "export XDG_RUNTIME_DIR='" + d +
+                       "/xdg'; mkdir -p \"$XDG_RUNTIME_DIR\"; chmod 700 \"$XDG_RUNTIME_DIR\"\n";
+    for (const Output& o : outputs) {
+        const Fit f = fitted(o.w, o.h);
+        auto at = [&](int px, int py) {
+            return std::to_string(toWindow(px, f.x, f.w, 800)) + " " + std::to_string(toWindow(py, f.y, f.h, 600));
+        };
+        const std::string size = std::to_string(o.w) + " " + std::to_string(o.h),
+                          tag = std::to_string(o.w) + "x" + std::to_string(o.h);
+        body +=
+            "weston --backend=x11-backend.so --shell=kiosk-shell.so --socket=gsx-wl --width=" + std::to_string(o.w) +
+            " --height=" + std::to_string(o.h) +
+            " --idle-time=0 >/dev/null 2>&1 & wm=$!\n"
+            "for i in $(seq 300); do [ -S \"$XDG_RUNTIME_DIR/gsx-wl\" ] && break; sleep 0.1; done\n"
+            "win=; for i in $(seq 100); do win=$(xwininfo -root -tree | awk '/\"Weston Compositor/ {print $1; "
+            "exit}'); [ -n \"$win\" ] && break; sleep 0.1; done\n"
+            "[ -n \"$win\" ] || { echo nooutput; exit 1; }\n"
+            "win=$((win))\n"
+            "( unset DISPLAY; WAYLAND_DISPLAY=gsx-wl " +
+            testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+            " >/dev/null 2>&1 ) & pid=$!\n"
+            "key() { timeout 10 xdotool windowfocus --sync $win; xdotool key $1; }\n"
+            // S pressed until the box covers X, Y (three times at most): the compositor may hand
+            // the keyboard to the window a moment after it shows it.
+            "boxup() { for n in 1 2 3; do key s; for i in $(seq 30); do [ \"$(colour $1 $2)\" != 204080 ] && "
+            "return 0; sleep 0.1; done; done; echo \"noshow $1 $2 not 204080\"; return 1; }\n"
+            "sized " +
+            size + "; shows " + at(50, 50) + " ff0000; shows " + at(750, 550) +
+            " 00ff00\n"
+            // Clicked until the click reaches the game, three times at most: the compositor may
+            // take the first to give the pointer to the window.
+            "for n in 1 2 3; do xdotool mousemove --window $win " +
+            at(611, 461) + "; xdotool mousemove --window $win " + at(610, 460) +
+            " click 1\n  for i in $(seq 20); do [ \"$(colour " + at(50, 50) +
+            ")\" = ffff00 ] && break 2; sleep 0.1; done; done\n"
+            "shows " +
+            at(50, 50) + " ffff00 && echo \"hit " + std::to_string(o.w) + "\"\nsettled; snap page" + tag + "\nboxup " +
+            at(400, 300) + "; settled; snap box" + tag + "\nkey Return; shows " + at(400, 300) + " 204080\n";
+        body +=
+            "key d; ended $pid; wait $pid; echo \"exit $?\"\n"
+            "kill $wm; wait $wm; wm=\n"
+            "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/gsx-wl\" ] || break; sleep 0.1; done\n";
+    }
+    const auto r = testkit::run(body, 240);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* fault : {"nooutput", "notsized", "noshow"})
+        EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "hit"), (std::vector<std::vector<int>>{{800}, {1600}, {1001}}))
+        << "the click at the target's scaled place\n"
+        << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "exit"), (std::vector<std::vector<int>>{{0}, {0}, {0}})) << r.output;
+    const auto one = testkit::readFrame(game / "page800x600.png"), oneBox = testkit::readFrame(game / "box800x600.png");
+    ASSERT_TRUE(one && oneBox) << r.output;
+    const auto b1 = changed(one, oneBox);
+    ASSERT_EQ(b1.size(), 4u);
+    EXPECT_NEAR(b1[0] + b1[2], 800, 1);
+    EXPECT_NEAR(b1[1] + b1[3], 600, 1);
+    for (const Output& o : outputs) {
+        const std::string tag = std::to_string(o.w) + "x" + std::to_string(o.h);
+        SCOPED_TRACE(tag);
+        const auto page = testkit::readFrame(game / ("page" + tag + ".png")),
+                   boxed = testkit::readFrame(game / ("box" + tag + ".png"));
+        ASSERT_TRUE(page && boxed) << r.output;
+        ASSERT_EQ(page.width, o.w);
+        ASSERT_EQ(page.height, o.h);
+        // The page's squares where the X desktops' goldens have them (the renderer there may
+        // smooth their edges otherwise), the yellow one the click showed over the red.
+        const Fit f = fitted(o.w, o.h);
+        auto at = [&](int px, int py) { return page.pixel(toWindow(px, f.x, f.w, 800), toWindow(py, f.y, f.h, 600)); };
+        EXPECT_EQ(at(50, 50), 0xFFFF00u);
+        EXPECT_EQ(at(750, 550), 0x00FF00u);
+        EXPECT_EQ(at(400, 300), 0x204080u);
+        EXPECT_EQ(at(610, 460), 0xFFFFFFu);
+        EXPECT_EQ(at(5, 595), 0x204080u);
+        EXPECT_EQ(at(795, 5), 0x204080u);
+        if (f.x > 0) {
+            EXPECT_EQ(page.pixel(f.x - 1, o.h / 2), 0u);
+            EXPECT_EQ(page.pixel(f.x + f.w, o.h / 2), 0u);
+            EXPECT_LE(std::abs(o.w - (f.x + f.w) - f.x), 1);
+        }
+        const auto b = changed(page, boxed);
+        ASSERT_EQ(b.size(), 4u);
+        EXPECT_NEAR(b[0] + b[2], o.w, 2);
+        EXPECT_NEAR(b[1] + b[3], o.h, 2);
+        EXPECT_NEAR(b[2] - b[0], (b1[2] - b1[0]) * f.w / 800.0, 3);
+        EXPECT_NEAR(b[3] - b[1], (b1[3] - b1[1]) * f.h / 600.0, 3);
+    }
+}
 
 // Sets the X resources as xrdb does (the root window's RESOURCE_MANAGER), through xrdb where it
 // is installed. A bare server forgets them when its last client goes, as at a session's end: a
