@@ -202,12 +202,19 @@ int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
         return 1;
     }
     // The saved values come from the global save: the position is worked out in 64 bits. A
-    // window that would reach past any edge of the work area, its frame included (a position
-    // remembered on a larger or another screen), is moved just inside it, or centred on an axis
-    // along which it is larger than the work area.
+    // window wholly on the screen, its frame included, stays where the player left it, over a
+    // task bar too (the desktop let it go there). One that would reach past any edge of the
+    // screen (a position remembered on a larger or another screen) is moved just inside the
+    // work area, or centred on an axis along which it is larger than the work area.
     int64_t px = int64_t(sx) - 0x10000, py = int64_t(sy) - 0x10000;
     int32_t w, h;
     outerSize(w, h);
+    const host::Rect sc = host::display().screenArea();
+    if (px >= sc.left && py >= sc.top && px + w <= sc.right && py + h <= sc.bottom) {
+        x = int32_t(px);
+        y = int32_t(py);
+        return 1;
+    }
     const host::Rect wa = host::display().workArea();
     auto fit = [](int64_t p, int64_t size, int64_t lo, int64_t hi) {
         if (size > hi - lo) return lo + (hi - lo - size) / 2;

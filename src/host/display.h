@@ -59,6 +59,12 @@ public:
     virtual void desktopSize(int32_t& width, int32_t& height) const = 0;
     // The desktop without task bars and docks, in desktop coordinates.
     virtual Rect workArea() const = 0;
+    // The whole screen the window is on, task bars and docks included, in desktop coordinates.
+    virtual Rect screenArea() const {
+        int32_t w, h;
+        desktopSize(w, h);
+        return Rect{0, 0, w, h};
+    }
     // The window frame's thickness on each side (0 where the desktop draws none).
     virtual void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const = 0;
     // The client area's size on the desktop now (the window's, in full screen the screen's).

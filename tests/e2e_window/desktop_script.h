@@ -58,3 +58,48 @@ inline std::string boxWatchFunctions(const std::string& xwin) {
            "boxgone() { for i in $(seq 80); do set -- $(other); [ \"${1:-1}\" -eq 0 ] && return 0; sleep 0.1; done; "
            "return 1; }\n";
 }
+
+// Defines `manager NAME` for a screen that `desktop` started bare: starts the window manager
+// NAME there (openbox, fluxbox, icewm, twm, xfwm4, i3, or i3float: i3 with every window
+// floating), its settings and any home it writes in the folder scratch, and sets $wm. Ready once
+// some client redirects the root's children (xwin, the tool at xwin, looks) and, for all but
+// twm, the manager names itself and says what it supports. xfwm4 reads its settings over a
+// session bus of its own, and its compositor is off so that a window's own pixels are read.
+// Prints "nomanager NAME" and fails when the manager ended or was not ready within 30 s.
+inline std::string managerStartFunction(const std::string& scratch, const std::string& xwin) {
+    const std::string home = "'" + scratch + "/wmhome'";
+    return "manager() {\n"
+           "  mkdir -p " +
+           home +
+           "\n"
+           "  case $1 in\n"
+           "    openbox) openbox --sm-disable >/dev/null 2>&1 & wm=$! ;;\n"
+           "    fluxbox) HOME=" +
+           home +
+           " fluxbox >/dev/null 2>&1 & wm=$! ;;\n"
+           "    icewm) HOME=" +
+           home +
+           " icewm >/dev/null 2>&1 & wm=$! ;;\n"
+           "    twm) printf 'UsePPosition \"on\"\\nRandomPlacement\\nDecorateTransients\\nNoGrabServer\\n"
+           "TitleFont \"fixed\"\\nResizeFont \"fixed\"\\nMenuFont \"fixed\"\\nIconFont \"fixed\"\\n"
+           "IconManagerFont \"fixed\"\\n' >" +
+           home + "/twmrc\n      twm -f " + home +
+           "/twmrc >/dev/null 2>&1 & wm=$! ;;\n"
+           "    xfwm4) HOME=" +
+           home +
+           " dbus-run-session -- xfwm4 --compositor=off >/dev/null 2>&1 & wm=$! ;;\n"
+           "    i3|i3float) printf '# i3 config file (v4)\\n' >" +
+           home + "/i3config\n      [ $1 = i3float ] && printf 'for_window [class=\".*\"] floating enable\\n' >>" +
+           home + "/i3config\n      i3 -c " + home +
+           "/i3config >/dev/null 2>&1 & wm=$! ;;\n"
+           "    *) echo \"nomanager $1\"; return 1 ;;\n"
+           "  esac\n"
+           "  for i in $(seq 300); do kill -0 $wm 2>/dev/null || break\n"
+           "    '" +
+           xwin +
+           "' managed && { [ $1 = twm ] || { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' "
+           "&& xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }; } && return 0; sleep 0.1\n"
+           "  done\n"
+           "  echo \"nomanager $1\"; return 1\n"
+           "}\n";
+}

@@ -309,40 +309,127 @@ TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
     EXPECT_EQ(testkit::wordLines(r.output, "exit").size(), 4u) << r.output;
 }
 
-// Alt+Return on every desktop: bare, under twm (neither takes a full-screen request) and
-// under openbox (which does), the window covers the 1024x768 screen and the red page is drawn
-// scaled over all of it (4:3, so no bars), not as if for a screen the window does not fill.
-TEST(Placement, FullScreenCoversTheScreenOnEveryDesktop) {
-    for (const char* desktop : {"bare", "twm", "openbox"}) {
-        SCOPED_TRACE(desktop);
-        const bool openbox = std::string(desktop) == "openbox", twm = std::string(desktop) == "twm";
-        if (!haveTools(openbox) || (twm && testkit::run("command -v twm >/dev/null", 10).status != 0))
-            GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, twm and openbox";
-        testkit::TempDir game;
-        testkit::writeFile(game / "_system.gks", kRedPage + ":idle\nWait 1\nJump \"idle\"\n");
-        testkit::writeFile(game / "twmrc",
-                           "UsePPosition \"on\"\nRandomPlacement\nDecorateTransients\nNoGrabServer\nTitleFont "
-                           "\"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-                           "IconManagerFont \"fixed\"\n");
-        const std::string body =
-            std::string(twm ? "twm -f twmrc >/dev/null 2>&1 & wm=$!\n" : "") +
-            testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-            " >/dev/null 2>&1 & pid=$!\n"
-            "win=$(findwin big) || { echo nowindow; exit 0; }\n"
-            "for i in $(seq 50); do xdotool windowfocus --sync $win 2>/dev/null && break; sleep 0.1; done\n"
-            "xdotool key alt+Return\n"
-            "for i in $(seq 100); do [ \"$(geo $win)\" = \"0 0 1024 768\" ] && break; sleep 0.1; done\n"
-            "echo \"geo $(geo $win)\"\n"
-            "for i in $(seq 100); do n=$('" XWIN_PATH
-            "' count $win FF0000); [ \"${n:-0}\" = 786432 ] && break; sleep 0.1; done\n"
-            "echo \"red $n\"\n"
-            "kill $pid; wait $pid\n";
-        const auto r = testkit::run(onScreen(game, openbox, body), 120);
-        ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output.find("nowindow"), std::string::npos) << r.output;
-        EXPECT_EQ(testkit::wordLines(r.output, "geo"), (std::vector<std::vector<int>>{{0, 0, 1024, 768}})) << r.output;
-        EXPECT_EQ(testkit::wordLines(r.output, "red"), (std::vector<std::vector<int>>{{786432}})) << r.output;
+// The window moved by the player comes back where it was at each of the next two starts (the
+// first ended by the game, the next by a stop signal: both keep the position), its frame
+// included, on each desktop: bare, and under each window manager at hand (i3 with its windows
+// floating; tiled it places them itself). It is moved low, its frame's bottom edge 4 px above
+// the screen's: over the panel where the desktop has one (fluxbox's toolbar, icewm's task bar),
+// yet wholly on the screen.
+class ComesBack : public testing::TestWithParam<const char*> {};
+
+TEST_P(ComesBack, TheMovedWindowComesBackWhereItWasMoved) {
+    const std::string desk = GetParam(), program = desk == "i3float" ? "i3" : desk;
+    const bool bare = desk == "bare";
+    if (!haveTools(false) || (!bare && testkit::run("command -v " + program + " >/dev/null", 10).status != 0))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and " << program;
+    testkit::TempDir game;
+    testkit::writeFile(
+        game / "_system.gks",
+        ":start\nILoadGbl\n:idle\nKeyJump 0x2000, 0, \"done\"\nWait 1\nJump \"idle\"\n:done\nGameEnd 0\n");
+    const std::string d = game.path().string();
+    const std::string body =
+        managerStartFunction(d, XWIN_PATH) + (bare ? "" : "manager " + desk + " || exit 0\n") +
+        // The frame: the window's ancestor just below the root (the window itself when bare).
+        R"(frame() { w=$1
+  while info=$(xwininfo -children -id $w 2>/dev/null) && ! echo "$info" | grep -q 'Parent window id: .*(the root'; do
+    w=$(echo "$info" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'); [ -n "$w" ] || break; done
+  echo $w; }
+)"
+        // Where the window and its frame are once they have stayed put for a second.
+        "settled() { last=; same=0; for i in $(seq 150); do now=\"$(geo $1) $(geo $2)\"; "
+        "if [ \"$now\" = \"$last\" ]; then same=$((same + 1)); [ $same -ge 5 ] && break; else same=0; fi; "
+        "last=$now; sleep 0.2; done; echo \"$now\"; }\n"
+        // Waits for the window and frame to be at $1 (up to 20 s).
+        "at() { for i in $(seq 100); do [ \"$(geo $win) $(geo $fr)\" = \"$1\" ] && return 0; sleep 0.2; done; "
+        "return 1; }\n"
+        "for n in 0 1 2; do\n  " +
+        testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+        " >/dev/null 2>&1 & pid=$!\n"
+        "  win=$(findwin big) || { echo nowindow; break; }\n"
+        "  fr=$(frame $win)\n"
+        "  settled $win $fr >/dev/null\n"
+        "  if [ $n = 0 ]; then\n"
+        // Moved, then moved on by what the frame's bottom edge missed (desktops differ in
+        // what they take a move request for).
+        "    req=100; xdotool windowmove --sync $win 111 $req\n"
+        "    for k in 1 2 3; do set -- $(settled $win $fr); miss=$((764 - $6 - $8)); [ $miss = 0 ] && break\n"
+        "      req=$((req + miss)); xdotool windowmove --sync $win 111 $req; done\n"
+        "    moved=$(settled $win $fr); echo \"moved $moved\"\n"
+        "    echo \"workarea $(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d , | cut -d' ' "
+        "-f1-4)\"\n"
+        "    if [ -n \"$wm\" ]; then xdotool windowactivate --sync $win 2>/dev/null || xdotool windowfocus --sync "
+        "$win; else xdotool windowfocus --sync $win; fi\n"
+        "    xdotool key d; ended $pid || kill $pid\n"
+        "  else at \"$moved\"; echo \"win $(settled $win $fr)\"; kill $pid; fi\n"
+        "  wait $pid; echo \"exit $?\"\n"
+        "done\n";
+    const auto r = testkit::run(onScreen(game, false, body), 180);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* fault : {"nowindow", "nomanager"}) EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+    const auto moved = testkit::wordLines(r.output, "moved"), wins = testkit::wordLines(r.output, "win"),
+               area = testkit::wordLines(r.output, "workarea");
+    ASSERT_EQ(moved.size(), 1u) << r.output;
+    ASSERT_EQ(moved[0].size(), 8u) << r.output;
+    const auto& m = moved[0];
+    // The player's move took: the frame's bottom edge just above the screen's; icewm lets a
+    // frame reach over its task bar by the frame's own bottom edge alone.
+    EXPECT_GE(m[4], 0) << r.output;
+    EXPECT_LE(m[4] + m[6], 1024) << r.output;
+    if (desk == "icewm") EXPECT_LE(m[5] + m[7], 764) << r.output;
+    else EXPECT_EQ(m[5] + m[7], 764) << r.output;
+    if (desk == "fluxbox" || desk == "icewm") {
+        ASSERT_EQ(area.size(), 1u) << r.output;
+        ASSERT_EQ(area[0].size(), 4u) << r.output;
+        EXPECT_LT(area[0][1] + area[0][3], m[5] + m[7]) << "the frame over the panel\n" << r.output;
     }
+    ASSERT_EQ(wins.size(), 2u) << r.output;
+    for (size_t i = 0; i < wins.size(); ++i) EXPECT_EQ(wins[i], m) << "start " << i + 2 << "\n" << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "exit"), (std::vector<std::vector<int>>{{0}, {0}, {0}})) << r.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Placement, ComesBack,
+                         testing::Values("bare", "openbox", "fluxbox", "icewm", "twm", "i3float", "xfwm4"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// Alt+Return on every desktop: bare, under twm (neither takes a full-screen request) and under
+// each window manager at hand that does (i3 tiling), the window covers the 1024x768 screen and
+// the red page is drawn scaled over all of it (4:3, so no bars), not as if for a screen the
+// window does not fill.
+class FullScreenOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(FullScreenOn, FullScreenCoversTheScreen) {
+    const std::string desk = GetParam();
+    const bool bare = desk == "bare";
+    if (!haveTools(false) || (!bare && testkit::run("command -v " + desk + " >/dev/null", 10).status != 0))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and " << desk;
+    testkit::TempDir game;
+    testkit::writeFile(game / "_system.gks", kRedPage + ":idle\nWait 1\nJump \"idle\"\n");
+    const std::string d = game.path().string();
+    const std::string body =
+        managerStartFunction(d, XWIN_PATH) + (bare ? "" : "manager " + desk + " || exit 0\n") +
+        testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
+        " >/dev/null 2>&1 & pid=$!\n"
+        // The game's window by its name: i3 gives it a size of its own at once.
+        "win=; for i in $(seq 80); do win=$(xdotool search --onlyvisible --name '^gsx$' 2>/dev/null | head -1); "
+        "[ -n \"$win\" ] && break; sleep 0.25; done\n"
+        "[ -n \"$win\" ] || { echo nowindow; exit 0; }\n"
+        "for i in $(seq 50); do timeout 10 xdotool windowfocus --sync $win 2>/dev/null && break; sleep 0.1; done\n"
+        "xdotool key alt+Return\n"
+        "for i in $(seq 100); do [ \"$(geo $win)\" = \"0 0 1024 768\" ] && break; sleep 0.1; done\n"
+        "echo \"geo $(geo $win)\"\n"
+        "for i in $(seq 100); do n=$('" XWIN_PATH
+        "' count $win FF0000); [ \"${n:-0}\" = 786432 ] && break; sleep 0.1; done\n"
+        "echo \"red $n\"\n"
+        "kill $pid; wait $pid\n";
+    const auto r = testkit::run(onScreen(game, false, body), 120);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* fault : {"nowindow", "nomanager"}) EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "geo"), (std::vector<std::vector<int>>{{0, 0, 1024, 768}})) << r.output;
+    EXPECT_EQ(testkit::wordLines(r.output, "red"), (std::vector<std::vector<int>>{{786432}})) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, FullScreenOn,
+                         testing::Values("bare", "twm", "openbox", "fluxbox", "icewm", "i3", "xfwm4"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace

@@ -8,6 +8,9 @@
 // xwin count ID RRGGBB      prints how many pixels the window shows in that colour
 // xwin maximise ID          asks the window manager to maximise the window, as its title
 //                           bar's maximise button or a task bar does (_NET_WM_STATE)
+// xwin managed              succeeds when a window manager runs: some client redirects the
+//                           root's children (a look at the root's event masks, which takes
+//                           nothing from a manager that starts meanwhile)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -161,6 +164,11 @@ int main(int argc, char** argv) {
         XCloseDisplay(d);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "managed") {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, DefaultRootWindow(d), &a) && (a.all_event_masks & SubstructureRedirectMask) ? 0
+                                                                                                                   : 1;
+    }
     if (argc == 3 && std::string(argv[1]) == "hash") {
         const Window w = Window(std::strtoul(argv[2], nullptr, 10));
         XWindowAttributes a;
@@ -208,7 +216,7 @@ int main(int argc, char** argv) {
     }
     std::fputs(
         "usage: xwin wait TITLE SECONDS | xwin close ID | xwin hash ID | xwin other|count ID RRGGBB\n"
-        "       xwin pixel ID X Y | xwin drop ID PATH | xwin maximise ID\n",
+        "       xwin pixel ID X Y | xwin drop ID PATH | xwin maximise ID | xwin managed\n",
         stderr);
     return 2;
 }

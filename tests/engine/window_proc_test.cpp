@@ -54,14 +54,16 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
         int wx, wy;  // placed
     };
     const Case cases[] = {
-        {100, 200, 100, 200},              // inside: kept
-        {-300, 50, 0, 50},                 // partly off the left edge, middle still on it
-        {1200, 50, 1920 - kOuterW, 50},    // partly off the right edge
-        {100, 500, 100, 1040 - kOuterH},   // partly below the work area
-        {-500, 50, 0, 50},                 // middle off the left edge
-        {1600, 50, 1920 - kOuterW, 50},    // middle off the right edge
-        {100, -20, 100, 0},                // caption above the top
-        {100, 1030, 100, 1040 - kOuterH},  // caption below the work area (the task bar)
+        {100, 200, 100, 200},                    // inside: kept
+        {100, 440, 100, 440},                    // over the task bar, wholly on the screen: kept
+        {0, 1080 - kOuterH, 0, 1080 - kOuterH},  // in the screen's corner, over the task bar
+        {-300, 50, 0, 50},                       // partly off the left edge, middle still on it
+        {1200, 50, 1920 - kOuterW, 50},          // partly off the right edge
+        {100, 500, 100, 1040 - kOuterH},         // partly below the work area
+        {-500, 50, 0, 50},                       // middle off the left edge
+        {1600, 50, 1920 - kOuterW, 50},          // middle off the right edge
+        {100, -20, 100, 0},                      // caption above the top
+        {100, 1030, 100, 1040 - kOuterH},        // caption below the work area (the task bar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -76,8 +78,8 @@ TEST_F(Window, RememberedPositionIsPulledBackOntoTheWorkArea) {
     }
 }
 
-// A work area smaller than the window: centred on it along each axis where it is larger, kept
-// inside it along the others.
+// A screen, and so a work area, smaller than the window: centred on the work area along each
+// axis where it is larger, kept inside it along the others.
 TEST_F(Window, ARememberedPositionOnASmallerWorkAreaCentresTheWindow) {
     struct Case {
         host::Rect area;
@@ -91,6 +93,7 @@ TEST_F(Window, ARememberedPositionOnASmallerWorkAreaCentresTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area.right);
         hh->capture->setWorkArea(c.area);
+        hh->capture->setScreenArea(c.area);
         SYSsaveWindowPos(c.x, c.y);
         SYSplaceWindow(0);
         int32_t px, py;

@@ -386,6 +386,9 @@ public:
     Rect workArea() const override {
         return ask([this] { return real_.workArea(); });
     }
+    Rect screenArea() const override {
+        return ask([this] { return real_.screenArea(); });
+    }
     void frameBorders(int32_t& l, int32_t& t, int32_t& r, int32_t& b) const override {
         server_.call([&] { real_.frameBorders(l, t, r, b); }, true);
     }

@@ -65,6 +65,7 @@ public:
         height = 1080;
     }
     Rect workArea() const override { return workArea_; }
+    Rect screenArea() const override { return screenArea_; }
     void frameBorders(int32_t& l, int32_t& t, int32_t& r, int32_t& b) const override {
         l = r = b = 2;
         t = 24;
@@ -110,6 +111,7 @@ public:
     const std::string& title() const { return title_; }
     bool created() const { return created_; }
     void setWorkArea(const Rect& r) { workArea_ = r; }
+    void setScreenArea(const Rect& r) { screenArea_ = r; }
 
     // The pointer: the cursor shown (kCursorHidden, kCursorArrow or an id) and the images made.
     struct CursorShape {
@@ -130,6 +132,7 @@ private:
     int32_t cursor_ = kCursorArrow, cursorSets_ = 0;
     int32_t warpX_ = 0, warpY_ = 0, warps_ = 0;
     Rect workArea_{0, 0, 1920, 1040};
+    Rect screenArea_{0, 0, 1920, 1080};
     int32_t refreshes_ = 0;
     bool created_ = false, visible_ = false, full_ = false;
     int32_t posX_ = 0, posY_ = 0;

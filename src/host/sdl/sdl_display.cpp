@@ -331,6 +331,17 @@ Rect SdlDisplay::workArea() const {
     return Rect{u.x, u.y, u.x + u.w, u.y + u.h};
 }
 
+Rect SdlDisplay::screenArea() const {
+    SDL_Rect s;
+    const int idx = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetDisplayBounds(idx < 0 ? 0 : idx, &s) != 0) {
+        int32_t w, h;
+        desktopSize(w, h);
+        return Rect{0, 0, w, h};
+    }
+    return Rect{s.x, s.y, s.x + s.w, s.y + s.h};
+}
+
 void SdlDisplay::frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
     left = top = right = bottom = 0;
     if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;

@@ -56,6 +56,7 @@ public:
     void setWindowPosition(int32_t x, int32_t y) override;
     void desktopSize(int32_t& width, int32_t& height) const override;
     Rect workArea() const override;
+    Rect screenArea() const override;
     void frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const override;
     void clientSize(int32_t& width, int32_t& height) const override;
     void setClientSize(int32_t width, int32_t height) override;
