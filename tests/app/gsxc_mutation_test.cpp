@@ -199,7 +199,15 @@ std::vector<Slip> slips() {
         {"missing sound", {"PcmPlay 2, \"FILE\", -1, -1, 100, 100"}, 0, ": missing sound \"FILE\" (PcmPlay)", 1},
         {"missing music", {"MPlay 3, \"FILE\", 0, -1, 100, 100"}, 0, ": missing music \"FILE\" (MPlay)", 1},
         {"missing voice", {"{2", "\\Voice(0, 7, 777, 100)Hi.", "}"}, 1, ": missing voice \"07_00777\"", 1},
-        {"missing face", {"{2", "\\Face(47, 0)Hi.", "}"}, 1, ": missing face \"face47\"", 1},
+        // (In a box laid out for faces: the bundled tour has none.)
+        {"missing face",
+         {"{2",
+          "\\FaceInit(1, 35, 17, 64, 64, 5, 0, 0, 100, 18, 1, -100, -1, -1, -1, 32, 1, -100, -1, -1, -1, -1, 0xC0, 0, "
+          "72, 96, 24, 1, 24, 10, 20, 20, 20, -1)\\Face(47, 0)Hi.",
+          "}"},
+         1,
+         ": missing face \"face47\"",
+         1},
         {"missing label", {"Jump \"FILE\""}, 0, ": missing label \"FILE\" (Jump)", 1},
         {"missing call label", {"Call \"FILE\""}, 0, ": missing label \"FILE\" (Call)", 1},
         {"missing task label", {"CAnime 890, \"FILE\""}, 0, ": missing label \"FILE\" (CAnime)", 1},
