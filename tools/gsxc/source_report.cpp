@@ -22,6 +22,7 @@
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/variables.h"
+#include "simulation/evt_map.h"
 #include "text/face_voice_names.h"
 
 void SourceReport::say(int32_t line, const std::string& message) { said_.push_back({line, message, where_}); }
@@ -410,10 +411,15 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                                            where_.empty() ? std::to_string(u.line) : gsx::cp932ToLocale(where_)});
             } else if (a.optional) {
                 // The engine plays its own sounds only when the game holds them: told, not counted.
-                if (check_ && game_ && !game_->holds(a.kind, a.name))
-                    say(u.line, "note: " + a.command + "'s flags play the engine's system sound " + q +
-                                    ", which the game does not hold (no " + GameIndex::lookedFor(a.kind, a.name) +
-                                    "): the menu is silent there; add the file, or clear the flag");
+                if (check_ && game_ && !game_->holds(a.kind, a.name)) {
+                    const bool map = a.command == "EvtCtrl";
+                    say(u.line, "note: " +
+                                    (map ? "EvtCtrl " + std::to_string(kMapPointSub) + ", the map pointed at, plays"
+                                         : a.command + "'s flags play") +
+                                    " the engine's system sound " + q + ", which the game does not hold (no " +
+                                    GameIndex::lookedFor(a.kind, a.name) + "): the " + (map ? "map" : "menu") +
+                                    " is silent there; add the file" + (map ? "" : ", or clear the flag"));
+                }
             } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
                 // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
