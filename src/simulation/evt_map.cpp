@@ -433,7 +433,7 @@ MapChoice SLGpointMap(int32_t mode) {
                     portraitAtoB();
                 }
                 a->subState = kOpening, a->counter = 0, a->event = e.event, a->actor = e.actor;
-                SNDplayLoadedPcm("SEcmove", 31, -1, -1, 100, 100);
+                SNDplayLoadedPcm(kMapPointSound, kMapPointChannel, -1, -1, 100, 100);
             }
         } else {
             e.row = 0;
@@ -469,7 +469,7 @@ void SLGevtMapSub(int32_t sub, ArgCursor& c) {
             if (stateVar >= 0) SLGsetVar(stateVar, int32_t(next));
             break;
         }
-        case 242: {
+        case kMapPointSub: {
             const int32_t modeVar = SCRargInt(c, -1);
             int32_t out[5];
             for (int32_t& v : out) v = SCRargInt(c, -1);

@@ -9,6 +9,13 @@
 // The map state word of sub-command 241: phase in the high 16 bits, counter in the low 16.
 inline constexpr uint32_t SLGmapState(uint32_t phase, uint32_t counter) { return phase << 16 | (counter & 0xFFFF); }
 
+// The engine's own sound the map plays when a marker pointed at opens its portrait (the
+// character menus' move sound), and its channel.
+inline constexpr const char* kMapPointSound = "SEcmove";
+inline constexpr int32_t kMapPointChannel = 31;
+// The sub-command of EvtCtrl that points at the map, and so may play it.
+inline constexpr int32_t kMapPointSub = 242;
+
 // Start delays of the marker reveal (frames), one per entry; not saved.
 extern std::array<int32_t, kEvtMapEntryMax> gEvtMarkerDelay;
 

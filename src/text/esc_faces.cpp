@@ -157,7 +157,7 @@ void CmdNameGet(ArgCursor& c) {
 }
 
 void CmdFaceInit(ArgCursor& c) {
-    const int32_t pair = SCRargInt(c, 0) != 0 ? 1 : 0;
+    const int32_t pair = TXTfaceInitPair(SCRargInt(c, 0));
     std::array<int32_t, 33> a{};
     for (int32_t& x : a) x = SCRargInt(c, 0);
     TXTbeginCommand();
@@ -215,7 +215,7 @@ bool placeFace(TextWindow& w, int32_t k, int32_t f, int32_t p) {
 
 bool faceUsable(const TextWindow& w, int32_t k) {
     const FaceBlock& b = w.face;
-    return b.surface[k] >= 0 && b.character[k] >= 0 && SCRcharAt(b.character[k]) && b.columns[k] > 0 &&
+    return TXTfaceBoxShows(b.surface[k], b.character[k], b.columns[k]) && SCRcharAt(b.character[k]) &&
            !(TXTpageKindFlags(gPageKind) & kNoFacesKind);
 }
 
@@ -246,11 +246,11 @@ void CmdFace(ArgCursor& c) {
     TXTbeginCommand();
     TextWindow& w = *gCurWindow;
     const int64_t s = TXTdrawScale();
-    int32_t k = f != 0 ? 1 : 0;
+    int32_t k = TXTfacePair(f);
     if (!TXTreplayed()) {
         bool placed = false;
         for (;;) {
-            k = f != 0 ? 1 : 0;
+            k = TXTfacePair(f);
             if (gPageTextState != 0) fillPlate(w, k, s);
             if (!faceUsable(w, k)) break;
             if (placeFace(w, k, f, p)) {

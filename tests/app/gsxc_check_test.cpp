@@ -164,7 +164,9 @@ const std::string kAsksForEverything =
     "Connect \"third\"\n"
     "Call \"here\"\n"
     "{2\n"
-    "\\Face(3, 0)\\Voice(0, 1, 2, 100)Hello.\n"
+    // The face box laid out, so that the face is looked for.
+    "\\FaceInit(1, 35, 17, 64, 64, 5, 0, 0, 100, 18, 1, -100, -1, -1, -1, 32, 1, -100, -1, -1, -1, -1, 0xC0, 0, 72, "
+    "96, 24, 1, 24, 10, 20, 20, 20, -1)\\Face(3, 0)\\Voice(0, 1, 2, 100)Hello.\n"
     "}\n"
     ":here\nReturn\n";
 
@@ -270,6 +272,52 @@ TEST(GsxcCheck, ACheckReadsTheArchivesAndWantsAStartScript) {
     r = testkit::run(gsxc() + " --check " + q(game));
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("missing script \"_system\": the game starts there"), std::string::npos) << r.output;
+}
+
+// A face picture is looked for only where the face box it shows in is laid out somewhere in the
+// game: pair 1 for every face but face 0, with a surface, a character and columns. Face 3 is
+// missing in every game; the start script's line 4 shows it.
+TEST(GsxcCheck, AFaceIsLookedForOnlyWhereItsBoxIsLaidOut) {
+    // \FaceInit( of PAIR with COLUMNS columns.
+    const auto box = [](int pair, int columns) {
+        return "\\FaceInit(" + std::to_string(pair) + ", 35, 17, 64, 64, " + std::to_string(columns) +
+               ", 0, 0, 100, 18, 1, -100, -1, -1, -1, 32, 1, -100, -1, -1, -1, -1, 0xC0, 0, 72, 96, 24, 1, 24, 10, "
+               "20, 20, 20, -1)";
+    };
+    struct Case {
+        const char* what;
+        std::string before;   // on line 3, in the start script's message block
+        std::string other;    // the other script's message, when it lays out a box
+        const char* face;     // the \Face( of line 4
+        const char* missing;  // the face reported, or null
+    } cases[] = {
+        {"no face box", "", "", "\\Face(3, 0)", nullptr},
+        {"a face box", box(1, 5), "", "\\Face(3, 0)", "face03"},
+        {"only face 0's box", box(0, 5), "", "\\Face(3, 0)", nullptr},
+        {"a face box of no columns", box(1, 0), "", "\\Face(3, 0)", nullptr},
+        {"a face box laid out in another script", "", box(1, 5), "\\Face(3, 0)", "face03"},
+        {"face 0 in its box", box(0, 5), "", "\\Face(0, 3)", "face00"},
+        {"face 0 without its box", box(1, 5), "", "\\Face(0, 3)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir d;
+        const fs::path game = d / "game";
+        testkit::writeFile(game / "Script" / "_system.gks", ":start\n{2\n" + c.before + "Hi.\n" + std::string(c.face) +
+                                                                "Hello.\n}\nExtCall \"other\", \"go\"\nGameEnd 0\n");
+        testkit::writeFile(game / "Script" / "other.gks", ":go\n{2\n" + c.other + "Hm.\n}\nReturn\n");
+        const auto r = testkit::run(gsxc() + " --check " + q(game));
+        if (!c.missing) {
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(countOf(r.output, "missing "), 0u) << r.output;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(countOf(r.output, "missing "), 1u) << r.output;
+        EXPECT_EQ(countOf(r.output, "Script/_system.gks:4: missing face \"" + std::string(c.missing) + "\" (\\Face()"),
+                  1u)
+            << r.output;
+    }
 }
 
 }  // namespace

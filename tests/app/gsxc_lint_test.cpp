@@ -437,19 +437,21 @@ TEST(GsxcLint, AMissingFileHeldUnderAnotherPrefixSaysHowToPackIt) {
     EXPECT_NE(r.output.find("make the archive again with --prefix 'Graph\\'"), std::string::npos) << r.output;
 }
 
-// A character menu whose flags ask for the system sounds plays them when the game holds them:
-// each one it lacks is noted once, at the menu (the engine's own files are optional, so the
-// game still checks clean); held, none.
+// A character menu whose flags ask for the system sounds plays them when the game holds them,
+// and so does the map, pointed at: each one it lacks is noted once, at the menu or the map's
+// pointing (the engine's own files are optional, so the game still checks clean); held, none.
 TEST(GsxcLint, TheSystemSoundsAMenuAsksForAreLookedFor) {
     for (const bool held : {false, true}) {
         Game g;
-        g.file("Script/_system.gks", ":start\nMenu 2, 345, 0x808F, 36\nSMenu 2, 410, 0x01, 42\nGameEnd 0\n");
+        g.file("Script/_system.gks",
+               ":start\nMenu 2, 345, 0x808F, 36\nSMenu 2, 410, 0x01, 42\n"
+               "EvtCtrl 242, 301, 310, 311, 312, 313, 314\nGameEnd 0\n");
         if (held)
             for (const char* s : {"SEcmove", "SEok", "SEcancel"})
                 g.file(std::string("Sound/") + s + ".wav", testwavs::silentWav(64));
         const auto r = g.check();
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(countOf(r.output, ": note: "), held ? 0u : 4u) << r.output;
+        EXPECT_EQ(countOf(r.output, ": note: "), held ? 0u : 5u) << r.output;
         EXPECT_NE(r.output.find("0 warnings, nothing missing"), std::string::npos) << r.output;
         if (!held) {
             for (const char* s : {"SEcmove", "SEok", "SEcancel"})
@@ -460,6 +462,10 @@ TEST(GsxcLint, TheSystemSoundsAMenuAsksForAreLookedFor) {
                     << r.output;
             EXPECT_NE(r.output.find("Script/_system.gks:3: note: SMenu's flags play the engine's system sound "
                                     "\"SEcmove\""),
+                      std::string::npos)
+                << r.output;
+            EXPECT_NE(r.output.find("Script/_system.gks:4: note: EvtCtrl 242, the map pointed at, plays the engine's "
+                                    "system sound \"SEcmove\""),
                       std::string::npos)
                 << r.output;
         }

@@ -24,6 +24,7 @@
 #include "platform/files/fbx.h"
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
+#include "testkit/walkthroughs.h"
 
 namespace {
 
@@ -199,7 +200,15 @@ std::vector<Slip> slips() {
         {"missing sound", {"PcmPlay 2, \"FILE\", -1, -1, 100, 100"}, 0, ": missing sound \"FILE\" (PcmPlay)", 1},
         {"missing music", {"MPlay 3, \"FILE\", 0, -1, 100, 100"}, 0, ": missing music \"FILE\" (MPlay)", 1},
         {"missing voice", {"{2", "\\Voice(0, 7, 777, 100)Hi.", "}"}, 1, ": missing voice \"07_00777\"", 1},
-        {"missing face", {"{2", "\\Face(47, 0)Hi.", "}"}, 1, ": missing face \"face47\"", 1},
+        // (In a box laid out for faces: the bundled tour has none.)
+        {"missing face",
+         {"{2",
+          "\\FaceInit(1, 35, 17, 64, 64, 5, 0, 0, 100, 18, 1, -100, -1, -1, -1, 32, 1, -100, -1, -1, -1, -1, 0xC0, 0, "
+          "72, 96, 24, 1, 24, 10, 20, 20, 20, -1)\\Face(47, 0)Hi.",
+          "}"},
+         1,
+         ": missing face \"face47\"",
+         1},
         {"missing label", {"Jump \"FILE\""}, 0, ": missing label \"FILE\" (Jump)", 1},
         {"missing call label", {"Call \"FILE\""}, 0, ": missing label \"FILE\" (Call)", 1},
         {"missing task label", {"CAnime 890, \"FILE\""}, 0, ": missing label \"FILE\" (CAnime)", 1},
@@ -598,6 +607,13 @@ std::set<std::string> askedIn(const std::string& output, bool runtime) {
             name = l.substr(open + 12, close - open - 12);
             where = l.substr(at + 11);
         } else {
+            // The engine's own sounds a menu plays are told as notes.
+            const size_t note = l.find(": note: "), sys = l.find("system sound \"");
+            if (l.rfind("Script/", 0) == 0 && note != std::string::npos && sys != std::string::npos) {
+                const size_t q2 = l.find('"', sys + 14);
+                out.insert(l.substr(7, note - 7) + " " + l.substr(sys + 14, q2 - sys - 14));
+                continue;
+            }
             const size_t colon = l.find(": missing ");
             if (l.rfind("Script/", 0) != 0 || colon == std::string::npos) continue;
             const size_t kind = colon + 10;
@@ -685,5 +701,119 @@ TEST(GsxcMutation, ThirtyTwoMoreValidGamesGetNoReport) {
         const auto r = testkit::run(gsxc() + " --check " + q(d / "game"));
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(reportsOf(r.output).empty()) << r.output;
+    }
+}
+
+namespace {
+
+// A play of a bundled game through its walkthrough's input, and the last ending it must
+// reach (variable 1001; 0 for none).
+struct Walk {
+    const char* what;
+    std::string input;
+    int frames;
+    int32_t ending;
+};
+
+// A name the check lists that no walkthrough reaches, and why.
+struct Unreached {
+    const char* name;
+    const char* why;
+};
+
+}  // namespace
+
+// The bundled games played through their walkthroughs (the story to each of its three endings,
+// through a save and a load and to the map's pins; the tour through its backlog, map, saves
+// and both branches) with their pictures and sounds
+// taken away: every file the runtime looked for, at its script and line, is one the check
+// names there, and every name the check lists is one some play looked for, but for those
+// listed here that no walkthrough reaches.
+TEST(GsxcMutation, TheBundledGamesPlayedThroughAskForWhatTheCheckNames) {
+    const std::set<std::string> kSteers = {"ui_buttons", "demo_buttons", "demo_optmask", "maphit", "mapmask"};
+    const char* const kNoCancel = "the menus' cancel sound: no walkthrough backs out of a menu";
+    const char* const kGuarded = "played only where FileExist finds it: taken away, the story plays another tune";
+    const char* const kPin = "a map pin's portrait, named at run time by its place's number";
+    struct Bundled {
+        const char* name;
+        std::vector<Walk> walks;
+        std::vector<Unreached> unreached;
+        // Names the runtime looks for where the check cannot name them, and why.
+        std::vector<Unreached> runtimeOnly;
+    } games[] = {
+        {"story",
+         {{"the keyboard to the river", testkit::story::keyboardRun(1, 1), 900, 1},
+          {"the keyboard by the hill to the bridge", testkit::story::keyboardRun(2, 2, 900), 900, 3},
+          {"the mouse to the hill", testkit::story::mouseRun(2, 1), 900, 2},
+          {"the mouse by the river to the bridge", testkit::story::mouseRun(1, 2, 900), 900, 3},
+          {"a save and a load by the keys", testkit::story::slotsByKeys(), 260, 0},
+          {"a save and a load by the mouse", testkit::story::slotsByMouse(), 260, 0},
+          {"the map to its last pin", testkit::story::mapPin(6), 130, 0}},
+         {{"SEcancel", kNoCancel},
+          {"SEcmove", "the settings' move sound (settings.gks): no walkthrough moves along the settings"},
+          {"bgm_street", kGuarded},
+          {"bgm_hill", kGuarded},
+          {"bgm_title", kGuarded},
+          {"bgm_ending", kGuarded}},
+         {
+             {"mppos004", kPin},
+             {"mppos009", kPin},
+             {"mppos012", kPin},
+             {"mppos014", kPin},
+             {"mppos015", kPin},
+             {"mppos016", kPin},
+             {"mppos999", kPin},
+         }},
+        {"tour",
+         {{"the keyboard", testkit::tour::keyboardRun(), 430, 0}, {"the mouse", testkit::tour::mouseRun(), 430, 0}},
+         {{"SEcancel", kNoCancel}},
+         {{"mppos004", kPin},
+          {"mppos999", kPin},
+          {"demo_ball", "a picture glyph missing at its FontCtrl is looked for again at each line that draws it"}}},
+    };
+    for (const Bundled& b : games) {
+        SCOPED_TRACE(b.name);
+        testkit::TempDir d;
+        const fs::path game = testkit::demoCopy(d, b.name);
+        // The pictures that steer a play (the buttons and the hit masks of the menus and the
+        // map) stay, and so are compared by neither side; every other picture and sound goes.
+        fs::remove_all(game / "Sound");
+        for (const auto& e : fs::directory_iterator(game / "Graph")) {
+            const std::string stem = e.path().stem().string();
+            if (!kSteers.contains(stem)) fs::remove(e.path());
+        }
+        const auto check = testkit::run(gsxc() + " --check " + q(game));
+        const std::set<std::string> checked = askedIn(check.output, false);
+        std::set<std::string> asked;
+        std::string shown;
+        for (const Walk& w : b.walks) {
+            SCOPED_TRACE(w.what);
+            // A copy of its own for each play, where its saves start afresh.
+            testkit::TempDir p;
+            const fs::path played = p / "game";
+            fs::copy(game, played, fs::copy_options::recursive);
+            const testkit::GameRun r = testkit::play(
+                played, {.frames = w.frames, .input = w.input, .prefix = "GSX_DEBUG_OUT=1 ", .scratch = p.path()});
+            EXPECT_EQ(r.status, 0) << r.output;
+            if (w.ending) {
+                EXPECT_EQ(r.vars[1001], w.ending) << "the play did not reach its ending\n" << r.output;
+            }
+            const std::set<std::string> here = askedIn(r.output, true);
+            asked.insert(here.begin(), here.end());
+            shown += std::string("  play ") + w.what + ": " + std::to_string(here.size()) + " names\n";
+        }
+        for (const std::string& s : checked) shown += "  check: " + s + "\n";
+        for (const std::string& s : asked) shown += "  runtime: " + s + "\n";
+        EXPECT_GE(asked.size(), 5u) << shown;
+        std::set<std::string> runtimeOnly;
+        for (const Unreached& u : b.runtimeOnly) runtimeOnly.insert(u.name);
+        for (const std::string& s : asked)
+            EXPECT_TRUE(checked.contains(s) || runtimeOnly.contains(s.substr(s.find(' ') + 1))) << s << "\n" << shown;
+        // What the check lists and no play looked for, by name, is the documented remainder.
+        std::set<std::string> unreached, documented;
+        for (const std::string& s : checked)
+            if (!asked.contains(s)) unreached.insert(s.substr(s.find(' ') + 1));
+        for (const Unreached& u : b.unreached) documented.insert(u.name);
+        EXPECT_EQ(unreached, documented) << shown;
     }
 }

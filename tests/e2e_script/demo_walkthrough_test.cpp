@@ -13,6 +13,7 @@
 #include "testkit/game_run.h"
 #include "testkit/keys.h"
 #include "testkit/played_input.h"
+#include "testkit/walkthroughs.h"
 
 namespace fs = std::filesystem;
 
@@ -27,40 +28,8 @@ std::string mouse(int pass, int x, int y) { return testkit::pointer(pass, x, y);
 using testkit::keys::kDown;
 using testkit::keys::kReturn;
 
-// Return skips the movie and Return takes Start, where the pointer starts; two presses a
-// page (the rest of the text, then the page end); S on page 3, Page Up and X open and close
-// the backlog on page 4, A on page 5 loads page 3 back; on to the choice, Down and Return
-// take "Yes"; the garden, the ending, the title, and a second play up to the choice.
-std::string keyboardRun() {
-    std::string in = key(2, kReturn) + key(15, kReturn);
-    for (int p : {25, 35, 45, 55, 65}) in += key(p, kReturn);
-    in += key(70, "0x1F") + key(75, kReturn) + key(85, kReturn) + key(90, "0xC9") + key(105, "0x2D");
-    in += key(115, kReturn) + key(125, kReturn) + key(140, "0x1E");
-    for (int p : {160, 170, 180, 190, 200, 210, 220}) in += key(p, kReturn);
-    in += key(230, kDown) + key(240, kReturn);
-    for (int p : {250, 260, 270, 280}) in += key(p, kReturn);
-    in += key(305, kReturn);
-    for (int p = 315; p < 420; p += 10) in += key(p, kReturn);
-    return in;
-}
-
-// A click skips the movie and one on Start starts; S on page 2, a right click hides the
-// window and a click shows it; C opens the map on page 3, pointing at Aki's pin in the garden
-// opens her portrait and a click chooses her, the page of her place names it and a click goes back; the wheel opens the
-// backlog on page 4 and a right click closes it; the pointer on "No" (right of its text) and a click take it; the room,
-// the ending, the title, and Continue loads page 2 back.
-std::string mouseRun() {
-    std::string in = mouse(2, 400, 300) + click(2) + mouse(10, 400, 350) + click(15) + mouse(20, 400, 300);
-    for (int p : {25, 35, 45}) in += click(p);
-    in += key(48, "0x1F") + click(50, "right") + click(60) + click(65) + click(75);
-    in += key(80, "0x2E") + mouse(90, 602, 430) + click(115) + mouse(120, 400, 300) + click(135) + click(160);
-    in += "170 wheel 120\n" + click(185, "right");
-    for (int p : {195, 205, 215, 225, 235}) in += click(p);
-    in += mouse(245, 400, 560) + click(255) + mouse(260, 400, 300);
-    for (int p : {270, 280, 290, 300}) in += click(p);
-    in += mouse(310, 400, 400) + click(315);
-    return in;
-}
+using testkit::tour::keyboardRun;
+using testkit::tour::mouseRun;
 
 enum class Look {
     Whole,   // the whole frame against the golden

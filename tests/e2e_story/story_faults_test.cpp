@@ -14,6 +14,7 @@
 #include "testkit/game_run.h"
 #include "testkit/keys.h"
 #include "testkit/played_input.h"
+#include "testkit/walkthroughs.h"
 
 namespace fs = std::filesystem;
 using testkit::click;
@@ -245,9 +246,7 @@ TEST(StoryFaults, TheMapFindsEveryPicture) {
 TEST(StoryFaults, TheMapHasAPinForEachPlace) {
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE(n);
-        std::string in = keyPress(5, kReturn) + keyPress(40, "0x2E");
-        for (int k = 0; k < n; ++k) in += keyPress(70 + 6 * k, kRight);
-        const auto r = playStory(in + keyPress(110, kReturn), 130);
+        const auto r = playStory(testkit::story::mapPin(n), 130);
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_EQ(r.vars[341], 1) << "the map did not open";
         EXPECT_EQ(r.vars[320], n - 1) << "the keys did not reach the place";

@@ -13,6 +13,7 @@
 #include "testkit/game_run.h"
 #include "testkit/keys.h"
 #include "testkit/played_input.h"
+#include "testkit/walkthroughs.h"
 
 namespace fs = std::filesystem;
 using testkit::click;
@@ -23,25 +24,8 @@ namespace {
 
 using testkit::keys::kReturn;
 
-// Keys: up to page 6 (by the river, Ren's first line); S, Right and Down go to slot 4 and
-// Return saves; three pages on; A, Right, Down and Return load slot 4.
-std::string byKeys(bool load = true) {
-    std::string in = keyPress(5, kReturn);
-    for (int p = 20; p <= 140; p += 12) in += keyPress(p, kReturn);
-    in += keyPress(150, "0x1F") + keyPress(156, "0xCD") + keyPress(160, "0xD0") + keyPress(165, kReturn);
-    for (int p : {180, 192, 204}) in += keyPress(p, kReturn);
-    if (load) in += keyPress(220, "0x1E") + keyPress(226, "0xCD") + keyPress(230, "0xD0") + keyPress(235, kReturn);
-    return in;
-}
-
-// The mouse: the Save button, a click on slot 4; three pages on; the Load button, slot 4.
-std::string byMouse() {
-    std::string in = pointer(3, 400, 350) + click(5) + pointer(10, 400, 300);
-    for (int p = 20; p <= 140; p += 12) in += click(p);
-    in += pointer(148, 154, 29) + click(150) + pointer(158, 595, 310) + click(162) + pointer(170, 400, 300);
-    for (int p : {180, 192, 204}) in += click(p);
-    return in + pointer(215, 246, 29) + click(220) + pointer(228, 595, 310) + click(232);
-}
+using testkit::story::slotsByKeys;
+using testkit::story::slotsByMouse;
 
 testkit::GameRun playStory(const std::string& input, int pass, testkit::TempDir& out) {
     testkit::demoCopy(out, "story");
@@ -82,7 +66,7 @@ TEST(StorySaves, ASaveIntoSlot4AndALoadFromItBringBackThePage) {
         const char* how;
         std::string input;
         int last;
-    } cases[] = {{"keys", byKeys(), 149}, {"mouse", byMouse(), 151}};
+    } cases[] = {{"keys", slotsByKeys(), 149}, {"mouse", slotsByMouse(), 151}};
     for (const auto& [how, input, last] : cases) {
         SCOPED_TRACE(how);
         testkit::TempDir before, after, saved, covered;
@@ -121,7 +105,7 @@ TEST(StorySaves, ASaveIntoSlot4AndALoadFromItBringBackThePage) {
 // keyboard run, but for the saved time (it is the clock's).
 TEST(StorySaves, TheLoadScreenShowsTheSlots) {
     testkit::TempDir out;
-    const auto r = playStory(byKeys(), 226, out);
+    const auto r = playStory(slotsByKeys(), 226, out);
     ASSERT_EQ(r.status, 0) << r.output;
     int32_t ink = 0;  // the page and the place in slot 4
     for (int32_t y = 280; y < 336; ++y)

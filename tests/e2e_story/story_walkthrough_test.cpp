@@ -13,6 +13,7 @@
 #include "testkit/game_run.h"
 #include "testkit/keys.h"
 #include "testkit/played_input.h"
+#include "testkit/walkthroughs.h"
 
 namespace fs = std::filesystem;
 
@@ -23,35 +24,8 @@ const fs::path kGoldens = testkit::sourceDir() / "tests" / "data" / "story";
 using testkit::keys::kDown;
 using testkit::keys::kReturn;
 
-// Return takes New game, lit on the title; then Return every 12 passes (the rest of a page,
-// then the next); at each of the two choices Down lights the first option (a second Down the
-// second option) and Return takes it.
-std::string keyboardRun(int first, int second, int until = 824) {
-    const auto choose = [](int at, int option) {
-        return testkit::keyPress(at, kDown) + (option == 2 ? testkit::keyPress(at + 6, kDown) : "") +
-               testkit::keyPress(at + 14, kReturn);
-    };
-    std::string in = testkit::keyPress(5, kReturn);
-    for (int p = 20; p <= 548; p += 12) in += testkit::keyPress(p, kReturn);
-    in += choose(554, first);
-    for (int p = 583; p <= 704; p += 12) in += testkit::keyPress(p, kReturn);
-    in += choose(712, second);
-    for (int p = 741; p <= until; p += 12) in += testkit::keyPress(p, kReturn);
-    return in;
-}
-
-// A click on New game; then clicks on the scene every 12 passes; at each choice the pointer
-// goes to the option (1 or 2) and a click takes it.
-std::string mouseRun(int first, int second, int until = 800) {
-    const auto option = [](int n) { return 528 + 32 * (n - 1); };
-    std::string in = testkit::pointer(3, 400, 350) + testkit::click(5) + testkit::pointer(10, 400, 300);
-    for (int p = 20; p <= 548; p += 12) in += testkit::click(p);
-    in += testkit::pointer(556, 300, option(first)) + testkit::click(568) + testkit::pointer(573, 400, 300);
-    for (int p = 583; p <= 704; p += 12) in += testkit::click(p);
-    in += testkit::pointer(714, 300, option(second)) + testkit::click(726) + testkit::pointer(731, 400, 300);
-    for (int p = 741; p <= until; p += 12) in += testkit::click(p);
-    return in;
-}
+using testkit::story::keyboardRun;
+using testkit::story::mouseRun;
 
 struct Step {
     int pass;

@@ -8,6 +8,7 @@
 #include "platform/files/file_asks.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
+#include "simulation/evt_map.h"
 #include "text/face_voice_names.h"
 #include "text/menu_chars.h"
 
@@ -123,6 +124,9 @@ std::vector<Asked> askedNames(const ScrCommandUse& use) {
             if (uint32_t(flags) & s.flags)
                 out.push_back({AskKind::Sound, s.name, "", false, std::string(cmd), false, 2, {}, true});
     }
+    // The map, pointed at, plays the engine's own move sound.
+    if (int32_t sub = 0; cmd == "EvtCtrl" && literalInt(use, 0, sub) && sub == kMapPointSub)
+        out.push_back({AskKind::Sound, kMapPointSound, "", false, std::string(cmd), false, 0, {}, true});
     // The escapes name their files by number.
     int32_t a = 0, b = 0;
     if (cmd == "\\Face(" && literalInt(use, 0, a) && a >= 0)

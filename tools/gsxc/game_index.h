@@ -64,6 +64,15 @@ public:
         std::string command, shown, at;
     };
     std::vector<TaskStart> taskStarts;
+    // The face boxes (pairs 0 and 1) some \FaceInit( of the game lays out to show faces; a
+    // face's picture is looked for only where its box is.
+    bool faceBoxes[2] = {false, false};
+    // A face picture asked for, told once the whole game is read, as its report would be printed.
+    struct FaceAsk {
+        int32_t pair;
+        std::string name, shown, at;
+    };
+    std::vector<FaceAsk> faceAsks;
     // The pictures, the sounds and music, and the voice lines asked for, by name.
     std::set<std::string> media[3];
     // The labels (folded to lower case) of the script a jump to file reaches; none when the game

@@ -22,6 +22,8 @@
 #include "script/compiled_image.h"
 #include "script/compiler.h"
 #include "script/variables.h"
+#include "simulation/evt_map.h"
+#include "text/face_voice_names.h"
 
 void SourceReport::say(int32_t line, const std::string& message) { said_.push_back({line, message, where_}); }
 
@@ -330,6 +332,19 @@ void SourceReport::noteCharacters(const ScrCommandUse& u) {
         {n, name, gsx::utf8ToLocale(shown_), where_.empty() ? std::to_string(u.line) : gsx::cp932ToLocale(where_)});
 }
 
+void SourceReport::noteFaceBox(const ScrCommandUse& u) {
+    if (!game_ || std::string_view(gScrCommands[size_t(u.index)].name) != "\\FaceInit(") return;
+    // A computed value may be any: the box may show faces.
+    const auto valueOr = [&](int32_t i, int32_t computed) {
+        return size_t(i) < u.args.size() && u.args[size_t(i)].tag == kTagInt ? u.args[size_t(i)].value : computed;
+    };
+    if (!TXTfaceBoxShows(valueOr(kFaceInitSurfaceArg, 0), valueOr(kFaceInitCharacterArg, 0),
+                         valueOr(kFaceInitColumnsArg, 1)))
+        return;
+    if (!u.args.empty() && u.args[0].tag == kTagInt) game_->faceBoxes[size_t(TXTfaceInitPair(u.args[0].value))] = true;
+    else game_->faceBoxes[0] = game_->faceBoxes[1] = true;
+}
+
 // A page's number keys its read mark and its place in the backlog: two statements starting
 // the same page share them, and the later page shows as read once the first is.
 void SourceReport::notePage(const ScrCommandUse& u) {
@@ -359,6 +374,7 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
         where_ = i < wheres.size() ? wheres[i] : std::string();
         notePage(u);
         noteCharacters(u);
+        noteFaceBox(u);
         if (u.index == SCRcmd("ISelStart")) ++choices;
         for (const Asked& a : askedNames(u)) {
             if (game_ && !a.numeric) {
@@ -389,12 +405,21 @@ void SourceReport::checkUses(const std::vector<ScrCommandUse>& uses, const ScrIm
                     lack(u.line, "label " + q + " (" + a.command + "): script \"" + a.module + "\" has no such label");
             } else if (where_.empty() && changedNames_.count(u.line)) {
                 continue;  // told with the name's own slip
+            } else if (a.kind == AskKind::Face && check_ && game_) {
+                // Told once the game shows whether the box the face shows in is laid out.
+                game_->faceAsks.push_back({TXTfacePair(u.args[0].value), a.name, gsx::utf8ToLocale(shown_),
+                                           where_.empty() ? std::to_string(u.line) : gsx::cp932ToLocale(where_)});
             } else if (a.optional) {
                 // The engine plays its own sounds only when the game holds them: told, not counted.
-                if (check_ && game_ && !game_->holds(a.kind, a.name))
-                    say(u.line, "note: " + a.command + "'s flags play the engine's system sound " + q +
-                                    ", which the game does not hold (no " + GameIndex::lookedFor(a.kind, a.name) +
-                                    "): the menu is silent there; add the file, or clear the flag");
+                if (check_ && game_ && !game_->holds(a.kind, a.name)) {
+                    const bool map = a.command == "EvtCtrl";
+                    say(u.line, "note: " +
+                                    (map ? "EvtCtrl " + std::to_string(kMapPointSub) + ", the map pointed at, plays"
+                                         : a.command + "'s flags play") +
+                                    " the engine's system sound " + q + ", which the game does not hold (no " +
+                                    GameIndex::lookedFor(a.kind, a.name) + "): the " + (map ? "map" : "menu") +
+                                    " is silent there; add the file" + (map ? "" : ", or clear the flag"));
+                }
             } else if ((check_ || a.kind == AskKind::Script) && game_ && !game_->holds(a.kind, a.name)) {
                 // A script is looked for whenever the game is known; the other files with --check.
                 lack(u.line, std::string(askKindName(a.kind)) + " " + q + " (" + a.command + "): the game has no " +
@@ -467,6 +492,22 @@ int checkGame(const std::string& folder) {
                      "(CMake %s, ...)%s\n",
                      t.shown.c_str(), t.at.c_str(), t.command.c_str(), n.c_str(), n.c_str(),
                      game.charsComputed ? ", unless a CMake of a computed number makes it" : "");
+    }
+    // A face is looked for only where some \FaceInit( lays out the box it shows in.
+    for (const GameIndex::FaceAsk& f : game.faceAsks) {
+        if (!game.faceBoxes[size_t(f.pair)]) continue;
+        const std::string q = "\"" + std::string(gsx::withoutExtension(f.name)) + "\"";
+        if (!game.holds(AskKind::Face, f.name)) {
+            ++missing;
+            const std::string says = "missing face " + q + " (\\Face(): the game has no " +
+                                     GameIndex::lookedFor(AskKind::Face, f.name) +
+                                     game.heldElsewhere(AskKind::Face, f.name);
+            std::fprintf(stderr, "%s:%s: %s\n", f.shown.c_str(), f.at.c_str(), gsx::cp932ToLocale(says).c_str());
+        } else if (const std::string why = game.unusable(AskKind::Face, f.name); !why.empty()) {
+            ++refused;
+            const std::string says = "face " + q + " (\\Face() cannot be played or shown: " + why;
+            std::fprintf(stderr, "%s:%s: %s\n", f.shown.c_str(), f.at.c_str(), gsx::cp932ToLocale(says).c_str());
+        }
     }
     for (const Shadowed& s : game.shadowed()) {
         ++warnings;

@@ -51,6 +51,8 @@ private:
     void notePage(const ScrCommandUse& u);
     // The characters the use makes, and a task it starts on one by number.
     void noteCharacters(const ScrCommandUse& u);
+    // The face box a \FaceInit( lays out to show faces.
+    void noteFaceBox(const ScrCommandUse& u);
     // From the place of labels[start] on (a line, or an instruction of a compiled script).
     void checkStartReturns(const std::vector<ScrCommandUse>& uses, const PlacedLabels& labels, size_t start,
                            const std::vector<std::string>& wheres = {});
