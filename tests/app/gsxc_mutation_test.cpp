@@ -732,7 +732,6 @@ struct Unreached {
 TEST(GsxcMutation, TheBundledGamesPlayedThroughAskForWhatTheCheckNames) {
     const std::set<std::string> kSteers = {"ui_buttons", "demo_buttons", "demo_optmask", "maphit", "mapmask"};
     const char* const kNoCancel = "the menus' cancel sound: no walkthrough backs out of a menu";
-    const char* const kGuarded = "played only where FileExist finds it: taken away, the story plays another tune";
     const char* const kPin = "a map pin's portrait, named at run time by its place's number";
     struct Bundled {
         const char* name;
@@ -750,11 +749,7 @@ TEST(GsxcMutation, TheBundledGamesPlayedThroughAskForWhatTheCheckNames) {
           {"a save and a load by the mouse", testkit::story::slotsByMouse(), 260, 0},
           {"the map to its last pin", testkit::story::mapPin(6), 130, 0}},
          {{"SEcancel", kNoCancel},
-          {"SEcmove", "the settings' move sound (settings.gks): no walkthrough moves along the settings"},
-          {"bgm_street", kGuarded},
-          {"bgm_hill", kGuarded},
-          {"bgm_title", kGuarded},
-          {"bgm_ending", kGuarded}},
+          {"SEcmove", "the settings' move sound (settings.gks): no walkthrough moves along the settings"}},
          {
              {"mppos004", kPin},
              {"mppos009", kPin},
