@@ -203,15 +203,14 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
         // in order, so the last of them stays. The first round always, without a branch: most
         // blocks need none or one.
         const __m512i prev = _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(earlier));
-        // Only the last lane on each target writes it.
-        const __mmask16 last = __mmask16(live & ~uint32_t(_mm512_reduce_or_epi32(earlier)));
         do {
             const __mmask16 ready =
                 __mmask16(left & ~_mm512_test_epi32_mask(earlier, _mm512_set1_epi32(int32_t(left))));
             out = _mm512_mask_mov_epi32(out, ready, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
             left = __mmask16(left & ~ready);
         } while (left);
-        _mm512_mask_i32scatter_epi32(l.dst, last, off, out, 4);
+        // Lanes on one target are written in order: the last one's result stays.
+        _mm512_mask_i32scatter_epi32(l.dst, live, off, out, 4);
     }
 }
 
