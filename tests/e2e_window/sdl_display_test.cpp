@@ -235,6 +235,27 @@ TEST_P(SdlDisplayOn, FullScreenFillsTheScaledPageExactlyAndThePointerMapsBack) {
     }
 }
 
+// A request the display refuses (one about a window the desktop has just taken down) is
+// reported and survived: ended there, the process would tear its host down from the window's
+// thread under the game's, which still runs.
+TEST(SdlDisplayRefused, ARefusedRequestDoesNotEndTheProcess) {
+    PrivateDesktop desktop;
+    std::string why;
+    if (!desktop.start(why)) GTEST_SKIP() << why;
+    EXPECT_EXIT(
+        {
+            std::string error;
+            auto h = host::makeSdlHost(error);
+            if (!h) std::_Exit(2);
+            Display* d = XOpenDisplay(nullptr);
+            if (!d) std::_Exit(3);
+            XMapWindow(d, 0x1ffffff0);  // no such window
+            XSync(d, False);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SdlDisplayOn, ::testing::Values("1280x720", "2560x1440", "1024x768"),
                          [](const auto& p) { return std::string(p.param); });
 

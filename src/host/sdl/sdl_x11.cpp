@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,18 @@ int lostConnection(::Display*) {
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line, sizeof line - 1);
     if (gLeave) gLeave();
     _exit(1);
+}
+
+// Runs where the X server refused a request: most often one about a window the desktop took
+// down between the request and its answer. Xlib's own handler would exit() the process from
+// the window's thread while the game's thread still runs, tearing the host down under it; the
+// error is reported and the request taken as failed.
+int refusedRequest(::Display* d, XErrorEvent* e) {
+    char text[128] = {};
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "gsx: the display refused a request (%s; request %d, resource 0x%lx)\n", text,
+                 int(e->request_code), static_cast<unsigned long>(e->resourceid));
+    return 0;
 }
 
 // The window manager has the window: it keeps WM_STATE on every window it manages, shown or
@@ -137,6 +150,7 @@ std::unique_ptr<X11Desktop> X11Desktop::open(void (*leave)()) {
     if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
     gLeave = leave;
     XSetIOErrorHandler(lostConnection);
+    XSetErrorHandler(refusedRequest);
     // A write to the dead connection would raise SIGPIPE and end the process before Xlib sees
     // the error: ignored, the write fails and the handler above ends the game as it should.
     struct sigaction now {};

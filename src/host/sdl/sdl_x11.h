@@ -20,6 +20,8 @@ public:
     // to the X server ends the process at once: a line on standard error, then `leave` (which
     // must touch no display and may end the process with a status of its own), then status 1.
     // Xlib's own handler would run exit(), whose destructors wait on the dead connection for ever.
+    // A request the server refuses is reported on standard error and taken as failed: Xlib's
+    // own handler would end the process from the window's thread while the game's runs on.
     static std::unique_ptr<X11Desktop> open(void (*leave)());
 
     // The frame around the window (left, top, right, bottom): as the desktop reports it
