@@ -14,8 +14,9 @@
 // ends is ended with it.
 inline std::string desktopStartFunction(const std::string& scratch) {
     const std::string dnum = "'" + scratch + "/dnum'";
-    return "trap 'kill $wm $xvfb 2>/dev/null' EXIT\n"
+    return "trap 'kill $wm $bus $xvfb 2>/dev/null' EXIT\n"
            "desktop() {\n"
+           "  desk_args=\"$*\"\n"
            "  for try in 1 2 3 4 5; do\n"
            "    rm -f " +
            dnum + "; exec 9>" + dnum +
@@ -64,11 +65,15 @@ inline std::string boxWatchFunctions(const std::string& xwin) {
 // floating), its settings and any home it writes in the folder scratch, and sets $wm. Ready once
 // some client redirects the root's children (xwin, the tool at xwin, looks) and, for all but
 // twm, the manager names itself and says what it supports. xfwm4 reads its settings over a
-// session bus of its own, and its compositor is off so that a window's own pixels are read.
-// Prints "nomanager NAME" and fails when the manager ended or was not ready within 30 s.
+// session bus of its own ($bus, ended with the script, and with it the settings daemon it
+// starts), and its compositor is off so that a window's own pixels are read.
+// A manager that ends at once or is not ready within 30 s most likely met another one: a
+// neighbour's server that raced this one for its display number (see `desktop`), so the desktop
+// is started again and the manager with it. Prints "nomanager NAME" and fails after five tries.
 inline std::string managerStartFunction(const std::string& scratch, const std::string& xwin) {
     const std::string home = "'" + scratch + "/wmhome'";
     return "manager() {\n"
+           "  for mtry in 1 2 3 4 5; do\n"
            "  mkdir -p " +
            home +
            "\n"
@@ -85,9 +90,11 @@ inline std::string managerStartFunction(const std::string& scratch, const std::s
            "IconManagerFont \"fixed\"\\n' >" +
            home + "/twmrc\n      twm -f " + home +
            "/twmrc >/dev/null 2>&1 & wm=$! ;;\n"
-           "    xfwm4) HOME=" +
+           "    xfwm4) [ -n \"$bus\" ] || eval \"$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | "
+           "{ read -r a; read -r p; echo \"bus=$p; export DBUS_SESSION_BUS_ADDRESS='$a'\"; })\"\n"
+           "      HOME=" +
            home +
-           " dbus-run-session -- xfwm4 --compositor=off >/dev/null 2>&1 & wm=$! ;;\n"
+           " NO_AT_BRIDGE=1 xfwm4 --compositor=off >/dev/null 2>&1 & wm=$! ;;\n"
            "    i3|i3float) printf '# i3 config file (v4)\\n' >" +
            home + "/i3config\n      [ $1 = i3float ] && printf 'for_window [class=\".*\"] floating enable\\n' >>" +
            home + "/i3config\n      i3 -c " + home +
@@ -99,6 +106,10 @@ inline std::string managerStartFunction(const std::string& scratch, const std::s
            xwin +
            "' managed && { [ $1 = twm ] || { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' "
            "&& xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }; } && return 0; sleep 0.1\n"
+           "  done\n"
+           "  kill $wm 2>/dev/null; wait $wm 2>/dev/null; wm=\n"
+           "  [ -n \"$desk_args\" ] || break\n"
+           "  kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; desktop $desk_args || break\n"
            "  done\n"
            "  echo \"nomanager $1\"; return 1\n"
            "}\n";

@@ -398,7 +398,7 @@ TEST(Sizing, OnWaylandAloneTheWindowTheDesktopSizesShowsThePageScaledAndCentred)
 // is installed. A bare server forgets them when its last client goes, as at a session's end: a
 // client stays connected, as the session's own do.
 const std::string kDpi192 =
-    "xprop -root -spy >/dev/null 2>&1 & keep=$!; trap 'kill $keep $wm $xvfb 2>/dev/null' EXIT\n"
+    "xprop -root -spy >/dev/null 2>&1 & keep=$!; trap 'kill $keep $wm $bus $xvfb 2>/dev/null' EXIT\n"
     "if command -v xrdb >/dev/null; then printf 'Xft.dpi:\\t192\\n' | xrdb -nocpp -merge; "
     "else xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER \"$(printf 'Xft.dpi:\\t192\\n')\"; fi\n";
 
