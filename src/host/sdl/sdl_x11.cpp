@@ -1,5 +1,8 @@
 #include "host/sdl/sdl_x11.h"
 
+#include "common/cp932.h"
+#include "common/i18n.h"
+
 #include <SDL_syswm.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // X last: its macros (None, Bool, Status) would break headers included after it.
 #include <X11/Xatom.h>
@@ -35,8 +39,11 @@ int lostConnection(::Display*) {
 int refusedRequest(::Display* d, XErrorEvent* e) {
     char text[128] = {};
     XGetErrorText(d, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "gsx: the display refused a request (%s; request %d, resource 0x%lx)\n", text,
-                 int(e->request_code), static_cast<unsigned long>(e->resourceid));
+    char resource[24];
+    std::snprintf(resource, sizeof resource, "0x%lx", static_cast<unsigned long>(e->resourceid));
+    const std::string line = gsx::trFill("gsx: the display refused a request (%s; request %s, resource %s)\n",
+                                         {text, std::to_string(int(e->request_code)), resource});
+    std::fputs(gsx::utf8ToLocale(line).c_str(), stderr);
     return 0;
 }
 
