@@ -76,7 +76,7 @@ TEST(Fbx, ShortBackReferencesRepeatWhatWasJustWritten) {
                 // A literal of 40, the reference, a literal of slack bytes, two end markers.
                 const uint32_t w = (dist - 1) << 5 | (len - 4);
                 std::vector<uint8_t> body = {uint8_t(slack ? 0xD9 : 0xF9), 38};
-                body.insert(body.end(), want.begin(), want.end() - len);
+                for (size_t k = 0; k + len < want.size(); ++k) body.push_back(uint8_t(want[k]));
                 body.push_back(uint8_t(w >> 8)), body.push_back(uint8_t(w));
                 if (slack) {
                     body.push_back(uint8_t(slack - 2));
