@@ -320,27 +320,22 @@ void SdlDisplay::correctLanding(int32_t x, int32_t y, int32_t askedX, int32_t as
     SDL_SetWindowPosition(window_, askedX - (fx - x), askedY - (fy - y));
 }
 
-Rect SdlDisplay::workArea() const {
-    SDL_Rect u;
+// The bounds SDL gives for the window's display (its first when the window is not there), or the
+// desktop's size where SDL cannot tell.
+Rect SdlDisplay::displayRect(int (*bounds)(int, SDL_Rect*)) const {
+    SDL_Rect r;
     const int idx = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-    if (SDL_GetDisplayUsableBounds(idx < 0 ? 0 : idx, &u) != 0) {
+    if (bounds(idx < 0 ? 0 : idx, &r) != 0) {
         int32_t w, h;
         desktopSize(w, h);
         return Rect{0, 0, w, h};
     }
-    return Rect{u.x, u.y, u.x + u.w, u.y + u.h};
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
-Rect SdlDisplay::screenArea() const {
-    SDL_Rect s;
-    const int idx = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-    if (SDL_GetDisplayBounds(idx < 0 ? 0 : idx, &s) != 0) {
-        int32_t w, h;
-        desktopSize(w, h);
-        return Rect{0, 0, w, h};
-    }
-    return Rect{s.x, s.y, s.x + s.w, s.y + s.h};
-}
+Rect SdlDisplay::workArea() const { return displayRect(SDL_GetDisplayUsableBounds); }
+
+Rect SdlDisplay::screenArea() const { return displayRect(SDL_GetDisplayBounds); }
 
 void SdlDisplay::frameBorders(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
     left = top = right = bottom = 0;

@@ -78,6 +78,7 @@ public:
 
 private:
     void setIcon();
+    Rect displayRect(int (*bounds)(int, SDL_Rect*)) const;
     // dirty: the parts of the screen copy changed since the last repaint; none for all of it.
     void repaint(std::span<const Rect> dirty = {});
     // After a move asked for the frame's corner at x, y (SDL asked for askedX, askedY; the
