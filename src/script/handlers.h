@@ -7,30 +7,6 @@
 
 // Statement end, operators and built-in functions (operators.cpp).
 void OpStatementEnd(ArgCursor& c);
-void OpIdentity(ArgCursor& c);
-void OpNot(ArgCursor& c);
-void OpLogNot(ArgCursor& c);
-void OpNeg(ArgCursor& c);
-void OpGlobalRef(ArgCursor& c);
-void OpLocalRef(ArgCursor& c);
-void OpMul(ArgCursor& c);
-void OpDiv(ArgCursor& c);
-void OpMod(ArgCursor& c);
-void OpAdd(ArgCursor& c);
-void OpSub(ArgCursor& c);
-void OpShl(ArgCursor& c);
-void OpShr(ArgCursor& c);
-void OpLe(ArgCursor& c);
-void OpLt(ArgCursor& c);
-void OpGe(ArgCursor& c);
-void OpGt(ArgCursor& c);
-void OpEq(ArgCursor& c);
-void OpNe(ArgCursor& c);
-void OpAnd(ArgCursor& c);
-void OpXor(ArgCursor& c);
-void OpOr(ArgCursor& c);
-void OpLogAnd(ArgCursor& c);
-void OpLogOr(ArgCursor& c);
 void OpAssign(ArgCursor& c);
 void FnMouseX(ArgCursor& c);
 void FnMouseY(ArgCursor& c);
@@ -41,13 +17,11 @@ void FnRandom2(ArgCursor& c);
 void FnAINBOX(ArgCursor& c);
 void FnFileFlag(ArgCursor& c);
 void FnPADALL(ArgCursor& c);
-void FnBitMask(ArgCursor& c);
-void FnSinMul(ArgCursor& c);
-void FnCosMul(ArgCursor& c);
-void FnAng(ArgCursor& c);
-void FnDist(ArgCursor& c);
-void FnSqrt(ArgCursor& c);
-void FnBitSHR(ArgCursor& c);
+// The pure operators and functions (operator_table.inc).
+#define GSX_UNARY(handler, formula) void handler(ArgCursor& c);
+#define GSX_BINARY(handler, formula) void handler(ArgCursor& c);
+#define GSX_REF(handler, tag) void handler(ArgCursor& c);
+#include "script/operator_table.inc"
 
 // Labels, jumps, calls and call stacks (flow.cpp); the waits and the simple conditional.
 void CmdConnect(ArgCursor& c);

@@ -31,6 +31,11 @@ void binary(ArgCursor& c, F f) {
     SCRpushInt(f(a, b));
 }
 
+template <uint16_t Tag>
+void reference(ArgCursor& c) {
+    SCRpushArg(SCRmakeOperand(Tag, SCRargInt(c)));
+}
+
 // A double to an integer through 64 bits, truncated; NaN and values past 64 bits give 0.
 int32_t truncDouble(double v) {
     if (!(v > -9.2e18 && v < 9.2e18)) return 0;
@@ -69,31 +74,14 @@ void referenceOn(ScrArgStack& s, ArgCursor& c) {
 
 void OpStatementEnd(ArgCursor&) { gArgs->depth = 0; }
 
-void OpIdentity(ArgCursor& c) { unary(c, scr::opIdentity); }
-void OpNot(ArgCursor& c) { unary(c, scr::opNot); }
-void OpLogNot(ArgCursor& c) { unary(c, scr::opLogNot); }
-void OpNeg(ArgCursor& c) { unary(c, gsx::wrapNeg); }
-void OpGlobalRef(ArgCursor& c) { SCRpushGlobalRef(SCRargInt(c)); }
-void OpLocalRef(ArgCursor& c) { SCRpushLocalRef(SCRargInt(c)); }
-
-void OpMul(ArgCursor& c) { binary(c, gsx::wrapMul); }
-void OpDiv(ArgCursor& c) { binary(c, gsx::safeDiv); }
-void OpMod(ArgCursor& c) { binary(c, gsx::safeRem); }
-void OpAdd(ArgCursor& c) { binary(c, gsx::wrapAdd); }
-void OpSub(ArgCursor& c) { binary(c, gsx::wrapSub); }
-void OpShl(ArgCursor& c) { binary(c, gsx::shl32); }
-void OpShr(ArgCursor& c) { binary(c, gsx::sar32); }
-void OpLe(ArgCursor& c) { binary(c, scr::opLe); }
-void OpLt(ArgCursor& c) { binary(c, scr::opLt); }
-void OpGe(ArgCursor& c) { binary(c, scr::opGe); }
-void OpGt(ArgCursor& c) { binary(c, scr::opGt); }
-void OpEq(ArgCursor& c) { binary(c, scr::opEq); }
-void OpNe(ArgCursor& c) { binary(c, scr::opNe); }
-void OpAnd(ArgCursor& c) { binary(c, scr::opAnd); }
-void OpXor(ArgCursor& c) { binary(c, scr::opXor); }
-void OpOr(ArgCursor& c) { binary(c, scr::opOr); }
-void OpLogAnd(ArgCursor& c) { binary(c, scr::opLogAnd); }
-void OpLogOr(ArgCursor& c) { binary(c, scr::opLogOr); }
+// The pure operators and functions, from their table.
+#define GSX_UNARY(handler, formula) \
+    void handler(ArgCursor& c) { unary(c, formula); }
+#define GSX_BINARY(handler, formula) \
+    void handler(ArgCursor& c) { binary(c, formula); }
+#define GSX_REF(handler, tag) \
+    void handler(ArgCursor& c) { reference<tag>(c); }
+#include "script/operator_table.inc"
 
 void OpAssign(ArgCursor& c) {
     ScrToken target{0, 0, int16_t(kTagRuntime), 0};
@@ -121,14 +109,6 @@ void FnAINBOX(ArgCursor& c) {
 
 void FnFileFlag(ArgCursor&) { SCRpushInt(0); }
 void FnPADALL(ArgCursor&) { SCRpushInt(int32_t(SCRinputView().padAll)); }
-void FnBitMask(ArgCursor& c) { binary(c, bitMask); }
-void FnSinMul(ArgCursor& c) { binary(c, sinMul); }
-void FnCosMul(ArgCursor& c) { binary(c, cosMul); }
-void FnAng(ArgCursor& c) { binary(c, angle); }
-void FnDist(ArgCursor& c) { binary(c, distance); }
-void FnSqrt(ArgCursor& c) { unary(c, squareRoot); }
-void FnBitSHR(ArgCursor& c) { binary(c, gsx::shr32); }
-
 namespace {
 
 struct FoldForm {
@@ -138,37 +118,10 @@ struct FoldForm {
 
 // Each pure handler beside its fold form; what is not here the compiler leaves to run time.
 constexpr FoldForm kFoldForms[] = {
-    {OpIdentity, unaryOn<scr::opIdentity>},
-    {OpNot, unaryOn<scr::opNot>},
-    {OpLogNot, unaryOn<scr::opLogNot>},
-    {OpNeg, unaryOn<gsx::wrapNeg>},
-    {OpGlobalRef, referenceOn<kTagGlobal>},
-    {OpLocalRef, referenceOn<kTagLocal>},
-    {OpMul, binaryOn<gsx::wrapMul>},
-    {OpDiv, binaryOn<gsx::safeDiv>},
-    {OpMod, binaryOn<gsx::safeRem>},
-    {OpAdd, binaryOn<gsx::wrapAdd>},
-    {OpSub, binaryOn<gsx::wrapSub>},
-    {OpShl, binaryOn<gsx::shl32>},
-    {OpShr, binaryOn<gsx::sar32>},
-    {OpLe, binaryOn<scr::opLe>},
-    {OpLt, binaryOn<scr::opLt>},
-    {OpGe, binaryOn<scr::opGe>},
-    {OpGt, binaryOn<scr::opGt>},
-    {OpEq, binaryOn<scr::opEq>},
-    {OpNe, binaryOn<scr::opNe>},
-    {OpAnd, binaryOn<scr::opAnd>},
-    {OpXor, binaryOn<scr::opXor>},
-    {OpOr, binaryOn<scr::opOr>},
-    {OpLogAnd, binaryOn<scr::opLogAnd>},
-    {OpLogOr, binaryOn<scr::opLogOr>},
-    {FnBitMask, binaryOn<bitMask>},
-    {FnSinMul, binaryOn<sinMul>},
-    {FnCosMul, binaryOn<cosMul>},
-    {FnAng, binaryOn<angle>},
-    {FnDist, binaryOn<distance>},
-    {FnSqrt, unaryOn<squareRoot>},
-    {FnBitSHR, binaryOn<gsx::shr32>},
+#define GSX_UNARY(handler, formula) {handler, unaryOn<formula>},
+#define GSX_BINARY(handler, formula) {handler, binaryOn<formula>},
+#define GSX_REF(handler, tag) {handler, referenceOn<tag>},
+#include "script/operator_table.inc"
 };
 
 constexpr ScrFoldFn foldOf(ScrHandler h) {
