@@ -113,3 +113,10 @@ inline constexpr ScrHandlerBinding kScriptHandlerBindings[] = {
     {kScrWaitR, CmdWaitR},
     {kScrIf, CmdIf},
 };
+
+// Whether the script engine binds h to any command.
+constexpr bool SCRboundToACommand(ScrHandler h) {
+    for (const auto& b : kScriptHandlerBindings)
+        if (b.fn == h) return true;
+    return false;
+}

@@ -109,6 +109,7 @@ void FnAINBOX(ArgCursor& c) {
 
 void FnFileFlag(ArgCursor&) { SCRpushInt(0); }
 void FnPADALL(ArgCursor&) { SCRpushInt(int32_t(SCRinputView().padAll)); }
+
 namespace {
 
 struct FoldForm {
@@ -123,6 +124,12 @@ constexpr FoldForm kFoldForms[] = {
 #define GSX_REF(handler, tag) {handler, referenceOn<tag>},
 #include "script/operator_table.inc"
 };
+
+// A pure handler no command is bound to would be neither run nor folded.
+#define GSX_UNARY(handler, formula) static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
+#define GSX_BINARY(handler, formula) static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
+#define GSX_REF(handler, tag) static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
+#include "script/operator_table.inc"
 
 constexpr ScrFoldFn foldOf(ScrHandler h) {
     for (const FoldForm& f : kFoldForms)
