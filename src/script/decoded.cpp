@@ -13,13 +13,27 @@ void notAnOperator(ArgCursor&) {}
 
 }  // namespace
 
-const ScrHandler kScrFastHandlers[kFastOpCount] = {
-    notAnOperator, OpStatementEnd, OpIdentity, OpNot, OpLogNot, OpNeg,   OpGlobalRef, OpLocalRef, OpMul, OpDiv,
-    OpMod,         OpAdd,          OpSub,      OpShl, OpShr,    OpLe,    OpLt,        OpGe,       OpGt,  OpEq,
-    OpNe,          OpAnd,          OpXor,      OpOr,  OpLogAnd, OpLogOr, OpAssign,    CmdJump,    CmdIf,
+constexpr ScrHandler kScrFastHandlers[kFastOpCount] = {
+    notAnOperator,
+#define GSX_FAST(name, handler, arity, number) handler,
+#include "script/operator_table.inc"
 };
 
 namespace {
+
+// Each kind's handler at its own place, every handler once (a command's kind is found by its
+// handler) and bound to a command: a kind whose handler no command has would never run.
+constexpr int32_t kindsOf(ScrHandler h) {
+    int32_t n = 0;
+    for (const ScrHandler f : kScrFastHandlers) n += f == h;
+    return n;
+}
+#define GSX_FAST(name, handler, arity, number)                                                      \
+    static_assert(kScrFastHandlers[kFast##name] == handler, "kFast" #name " stands for " #handler); \
+    static_assert(kindsOf(handler) == 1, #handler " stands for one fast kind only");                \
+    static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
+#include "script/operator_table.inc"
+static_assert(!SCRboundToACommand(notAnOperator));
 
 // The fast operator of each entry, from the script engine's own binding.
 std::array<uint8_t, kScrCommandCount> fastKinds() {
@@ -70,8 +84,7 @@ void SCRdecode(const ScrImage& img, ScrDecoded& decoded) {
                                          img.tokens[size_t(i) + 1].code == kScrStatementEnd &&
                                          img.tokens[size_t(i) + 1].count == 0;
                     if (endNext && kind != kFastStatementEnd) o.fast |= kFastEndsStatement;
-                    const bool numberResult =
-                        kind >= kFastIdentity && kind <= kFastLogOr && kind != kFastGlobalRef && kind != kFastLocalRef;
+                    const bool numberResult = SCRfastNumberResult(kind);
                     const bool assignNext =
                         i + 1 < n && img.tokens[size_t(i) + 1].code == kScrOpAssign &&
                         int8_t(uint8_t(img.tokens[size_t(i) + 1].count + uint8_t(gScrCommands[kScrOpAssign].left))) ==

@@ -10,37 +10,12 @@
 #include "script/operator_formulas.h"
 
 // Operators the interpreter runs in its own loop while the command's handler is the one
-// the script engine binds for it (a room or a test that binds another still gets called).
+// the script engine binds for it (a room or a test that binds another still gets called):
+// kFast<name> for each fast one in operator_table.inc, in its order.
 enum ScrFastOp : uint8_t {
     kFastNone = 0,
-    kFastStatementEnd,  // no argument
-    kFastIdentity,      // one argument
-    kFastNot,
-    kFastLogNot,
-    kFastNeg,
-    kFastGlobalRef,
-    kFastLocalRef,
-    kFastMul,  // two arguments
-    kFastDiv,
-    kFastMod,
-    kFastAdd,
-    kFastSub,
-    kFastShl,
-    kFastShr,
-    kFastLe,
-    kFastLt,
-    kFastGe,
-    kFastGt,
-    kFastEq,
-    kFastNe,
-    kFastAnd,
-    kFastXor,
-    kFastOr,
-    kFastLogAnd,
-    kFastLogOr,
-    kFastAssign,
-    kFastJump,  // a label already resolved at this site: the jump without its handler
-    kFastIf,
+#define GSX_FAST(name, handler, arity, number) kFast##name,
+#include "script/operator_table.inc"
     kFastOpCount,
 };
 // In ScrOp::fast beside the operator: the next instruction is a statement end.
@@ -61,12 +36,19 @@ struct ScrOp {
 };
 static_assert(sizeof(ScrOp) == 8);
 
-// Arguments each fast operator takes.
-constexpr int32_t SCRfastArity(uint8_t kind) {
-    if (kind == kFastStatementEnd) return 0;
-    if (kind == kFastJump || kind < kFastMul) return 1;
-    return 2;
-}
+// What each fast operator takes and gives.
+struct ScrFastShape {
+    int8_t arity;  // arguments
+    bool number;   // its result is a number
+};
+inline constexpr ScrFastShape kScrFastShapes[kFastOpCount] = {
+    {0, false},
+#define GSX_FAST(name, handler, arity, number) {arity, number},
+#include "script/operator_table.inc"
+};
+constexpr int32_t SCRfastArity(uint8_t kind) { return kind < kFastOpCount ? kScrFastShapes[kind].arity : 0; }
+// Whether an operator's result is a number (a step of a fused statement may run it).
+constexpr bool SCRfastNumberResult(uint8_t kind) { return kind < kFastOpCount && kScrFastShapes[kind].number; }
 
 // The handler each fast operator stands for.
 extern const ScrHandler kScrFastHandlers[kFastOpCount];

@@ -26,10 +26,6 @@ struct Entry {
     bool second;
 };
 
-bool numberResult(uint8_t kind) {
-    return kind >= kFastIdentity && kind <= kFastLogOr && kind != kFastGlobalRef && kind != kFastLocalRef;
-}
-
 // A step as it is built: its result may go to two places, a variable and a result read on.
 struct BuildStep {
     uint8_t kind;
@@ -115,7 +111,7 @@ bool Fuser::at(int32_t i, ScrFusedStatement& f) {
             f.end = j + 2;
             break;
         }
-        if (!numberResult(kind) && kind != kFastAssign) return false;
+        if (!SCRfastNumberResult(kind) && kind != kFastAssign) return false;
         const size_t arity = size_t(SCRfastArity(kind));
         if (st_.size() < arity) return false;  // it would take entries from before the statement
         const Entry a = st_[st_.size() - arity], b = st_.back();
