@@ -114,28 +114,16 @@ uint32_t SCRownFastKinds();
     for (const ScrStep* e = s + n; s < e; ++s) {
         const int32_t a = *s->a, b = *s->b;
         switch (s->kind) {
-            case kFastIdentity: r = a; break;
-            case kFastNot: r = scr::opNot(a); break;
-            case kFastLogNot: r = scr::opLogNot(a); break;
-            case kFastNeg: r = gsx::wrapNeg(a); break;
-            case kFastMul: r = gsx::wrapMul(a, b); break;
-            case kFastDiv: r = gsx::safeDiv(a, b); break;
-            case kFastMod: r = gsx::safeRem(a, b); break;
-            case kFastAdd: r = gsx::wrapAdd(a, b); break;
-            case kFastSub: r = gsx::wrapSub(a, b); break;
-            case kFastShl: r = gsx::shl32(a, b); break;
-            case kFastShr: r = gsx::sar32(a, b); break;
-            case kFastLe: r = scr::opLe(a, b); break;
-            case kFastLt: r = scr::opLt(a, b); break;
-            case kFastGe: r = scr::opGe(a, b); break;
-            case kFastGt: r = scr::opGt(a, b); break;
-            case kFastEq: r = scr::opEq(a, b); break;
-            case kFastNe: r = scr::opNe(a, b); break;
-            case kFastAnd: r = scr::opAnd(a, b); break;
-            case kFastXor: r = scr::opXor(a, b); break;
-            case kFastOr: r = scr::opOr(a, b); break;
-            case kFastLogAnd: r = scr::opLogAnd(a, b); break;
-            default: r = scr::opLogOr(a, b); break;
+#define GSX_FAST_UNARY(name, handler, formula) \
+    case kFast##name:                          \
+        r = formula(a);                        \
+        break;
+#define GSX_FAST_BINARY(name, handler, formula) \
+    case kFast##name:                           \
+        r = formula(a, b);                      \
+        break;
+#include "script/operator_table.inc"
+            default: r = 0; break;  // never: a step is one of the above (r set on every path stays in a register)
         }
         *s->dst = r;
     }

@@ -267,40 +267,27 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                     d -= op.count;
                     const auto in = [&](int32_t i) { return SCRtokenInt(st[d + i], 0); };
                     const auto out = [&](int32_t v) { st[d++] = ScrToken{kTokInt, 0, int16_t(kTagInt), v}; };
-                    switch (kind) {
+                    // Every kind has its case: the pure operators from their table, the others
+                    // by hand below (a kind without one does not compile).
+                    switch (ScrFastOp(kind)) {
+                        case kFastNone:
+                        case kFastOpCount: break;
                         case kFastStatementEnd: d = 0; break;
-                        case kFastIdentity: out(in(0)); break;
-                        case kFastNot: out(scr::opNot(in(0))); break;
-                        case kFastLogNot: out(scr::opLogNot(in(0))); break;
-                        case kFastNeg: out(gsx::wrapNeg(in(0))); break;
-                        case kFastGlobalRef: {
-                            const int32_t i = in(0);
-                            st[d++] = SCRmakeOperand(kTagGlobal, i);
-                            break;
-                        }
-                        case kFastLocalRef: {
-                            const int32_t i = in(0);
-                            st[d++] = SCRmakeOperand(kTagLocal, i);
-                            break;
-                        }
-                        case kFastMul: out(gsx::wrapMul(in(0), in(1))); break;
-                        case kFastDiv: out(gsx::safeDiv(in(0), in(1))); break;
-                        case kFastMod: out(gsx::safeRem(in(0), in(1))); break;
-                        case kFastAdd: out(gsx::wrapAdd(in(0), in(1))); break;
-                        case kFastSub: out(gsx::wrapSub(in(0), in(1))); break;
-                        case kFastShl: out(gsx::shl32(in(0), in(1))); break;
-                        case kFastShr: out(gsx::sar32(in(0), in(1))); break;
-                        case kFastLe: out(scr::opLe(in(0), in(1))); break;
-                        case kFastLt: out(scr::opLt(in(0), in(1))); break;
-                        case kFastGe: out(scr::opGe(in(0), in(1))); break;
-                        case kFastGt: out(scr::opGt(in(0), in(1))); break;
-                        case kFastEq: out(scr::opEq(in(0), in(1))); break;
-                        case kFastNe: out(scr::opNe(in(0), in(1))); break;
-                        case kFastAnd: out(scr::opAnd(in(0), in(1))); break;
-                        case kFastXor: out(scr::opXor(in(0), in(1))); break;
-                        case kFastOr: out(scr::opOr(in(0), in(1))); break;
-                        case kFastLogAnd: out(scr::opLogAnd(in(0), in(1))); break;
-                        case kFastLogOr: out(scr::opLogOr(in(0), in(1))); break;
+#define GSX_FAST_UNARY(name, handler, formula) \
+    case kFast##name:                          \
+        out(formula(in(0)));                   \
+        break;
+#define GSX_FAST_BINARY(name, handler, formula) \
+    case kFast##name:                           \
+        out(formula(in(0), in(1)));             \
+        break;
+#define GSX_FAST_REF(name, handler, tag)  \
+    case kFast##name: {                   \
+        const int32_t i = in(0);          \
+        st[d++] = SCRmakeOperand(tag, i); \
+        break;                            \
+    }
+#include "script/operator_table.inc"
                         case kFastAssign: {
                             const ScrToken target = st[d];
                             const int32_t v = in(1);
@@ -325,7 +312,6 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                             if (jumpCuts(site->target, at)) return ip;
                             continue;
                         }
-                        default: break;
                     }
                     ip = at + 1;
                     // "If a < b "label"": the If right after the operator and its label runs with
