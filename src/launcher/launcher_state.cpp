@@ -27,9 +27,6 @@ enum : int32_t {
     kKeyInsert = 0xD2,
     kKeyDelete = 0xD3,
 };
-// A controller's stick counts as pushed past a quarter of its travel from the centre.
-constexpr int32_t kStickLow = 16384, kStickHigh = 49152;
-
 int32_t count(Screen s) { return s == Screen::List ? int32_t(ListButton::Count) : int32_t(BrowserButton::Count); }
 
 }  // namespace
@@ -250,7 +247,7 @@ Outcome LauncherState::handle(const host::Event& e) {
         case EventType::JoyAxis: {
             if (e.button > 1 || e.device < 0 || e.device >= host::kMaxControllers) return Outcome::Nothing;
             int32_t& was = stickSide_[size_t(e.device * 2 + e.button)];
-            const int32_t side = e.value < kStickLow ? -1 : e.value > kStickHigh ? 1 : 0;
+            const int32_t side = e.value < host::kStickLow ? -1 : e.value > host::kStickHigh ? 1 : 0;
             const bool pushed = side != 0 && side != was;
             was = side;
             if (!pushed) return Outcome::Nothing;

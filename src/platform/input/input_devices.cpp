@@ -29,9 +29,11 @@ struct Pad {
     std::vector<PadEvent> events;
 };
 
+// Each controller's axes start at the host's thresholds (INPsetJoyThresholds changes them).
+constexpr uint16_t kLow = uint16_t(host::kStickLow), kHigh = uint16_t(host::kStickHigh);
 struct Thresholds {
-    std::array<uint16_t, 4> low{kJoyLowThreshold, kJoyLowThreshold, kJoyLowThreshold, kJoyLowThreshold};
-    std::array<uint16_t, 4> high{kJoyHighThreshold, kJoyHighThreshold, kJoyHighThreshold, kJoyHighThreshold};
+    std::array<uint16_t, 4> low{kLow, kLow, kLow, kLow};
+    std::array<uint16_t, 4> high{kHigh, kHigh, kHigh, kHigh};
 };
 
 struct Devices {
