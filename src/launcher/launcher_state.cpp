@@ -3,30 +3,12 @@
 #include <algorithm>
 
 #include "common/i18n.h"
+#include "host/key_codes.h"
 #include "launcher/folder_browser.h"
 
 namespace launcher {
 namespace {
 
-// Engine key codes (PC scan codes, 0x80 added for the extended keys).
-enum : int32_t {
-    kKeyEscape = 0x01,
-    kKeyBackspace = 0x0E,
-    kKeyTab = 0x0F,
-    kKeyReturn = 0x1C,
-    kKeySpace = 0x39,
-    kKeyPadEnter = 0x9C,
-    kKeyHome = 0xC7,
-    kKeyUp = 0xC8,
-    kKeyPageUp = 0xC9,
-    kKeyLeft = 0xCB,
-    kKeyRight = 0xCD,
-    kKeyEnd = 0xCF,
-    kKeyDown = 0xD0,
-    kKeyPageDown = 0xD1,
-    kKeyInsert = 0xD2,
-    kKeyDelete = 0xD3,
-};
 int32_t count(Screen s) { return s == Screen::List ? int32_t(ListButton::Count) : int32_t(BrowserButton::Count); }
 
 }  // namespace
@@ -262,30 +244,32 @@ Outcome LauncherState::handle(const host::Event& e) {
     if (screen_ == Screen::Browser && !composing_.empty()) return Outcome::Nothing;
     const bool shift = (e.value & host::ModShift) != 0;
     switch (e.key) {
-        case kKeyUp: return moveRow(-1);
-        case kKeyDown: return moveRow(1);
-        case kKeyPageUp: return moveRow(screen_ == Screen::List ? -layout::kListRows : -layout::kBrowserRows);
-        case kKeyPageDown: return moveRow(screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows);
-        case kKeyLeft: button = (button + buttonCount() - 1) % buttonCount(); return Outcome::Redraw;
-        case kKeyRight: button = (button + 1) % buttonCount(); return Outcome::Redraw;
-        case kKeyTab: button = (button + (shift ? buttonCount() - 1 : 1)) % buttonCount(); return Outcome::Redraw;
-        case kKeyReturn:
-        case kKeyPadEnter:
-        case kKeySpace:
-            if (e.key == kKeySpace && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
+        case host::kKeyUp: return moveRow(-1);
+        case host::kKeyDown: return moveRow(1);
+        case host::kKeyPageUp: return moveRow(screen_ == Screen::List ? -layout::kListRows : -layout::kBrowserRows);
+        case host::kKeyPageDown: return moveRow(screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows);
+        case host::kKeyLeft: button = (button + buttonCount() - 1) % buttonCount(); return Outcome::Redraw;
+        case host::kKeyRight: button = (button + 1) % buttonCount(); return Outcome::Redraw;
+        case host::kKeyTab: button = (button + (shift ? buttonCount() - 1 : 1)) % buttonCount(); return Outcome::Redraw;
+        case host::kKeyReturn:
+        case host::kKeyPadEnter:
+        case host::kKeySpace:
+            if (e.key == host::kKeySpace && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
             return press(button);
-        case kKeyEscape: return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
-        case kKeyInsert: return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
-        case kKeyDelete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
-        case kKeyBackspace:
+        case host::kKeyEscape:
+            return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
+        case host::kKeyInsert:
+            return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
+        case host::kKeyDelete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
+        case host::kKeyBackspace:
             if (screen_ != Screen::Browser) return Outcome::Nothing;
             if (typed_.empty()) return pressBrowser(BrowserButton::Parent);
             // One whole UTF-8 character goes: its continuation bytes, then the byte it starts with.
             while (typed_.size() > 1 && (uint8_t(typed_.back()) & 0xC0) == 0x80) typed_.pop_back();
             typed_.pop_back();
             return Outcome::Redraw;
-        case kKeyHome: return moveRow(-rows());
-        case kKeyEnd: return moveRow(rows());
+        case host::kKeyHome: return moveRow(-rows());
+        case host::kKeyEnd: return moveRow(rows());
         default: return Outcome::Nothing;
     }
 }

@@ -10,7 +10,7 @@ char keyLetter(int32_t key) {
     static constexpr struct {
         int32_t first;
         const char* letters;
-    } kRows[] = {{0x10, "QWERTYUIOP"}, {0x1E, "ASDFGHJKL"}, {0x2C, "ZXCVBNM"}};
+    } kRows[] = {{kKeyQ, "QWERTYUIOP"}, {kKeyA, "ASDFGHJKL"}, {kKeyZ, "ZXCVBNM"}};
     for (const auto& r : kRows) {
         const int32_t n = int32_t(std::char_traits<char>::length(r.letters));
         if (key >= r.first && key < r.first + n) return r.letters[key - r.first];
