@@ -189,26 +189,26 @@ Outcome LauncherState::pointer(const host::Event& e) {
     const host::ui::NavInput in = nav_.read(e);
     if (in.nav != Nav::PointerMove && in.nav != Nav::PointerDown && in.nav != Nav::PointerUp) return Outcome::Nothing;
     pointer_ = {Nav::PointerMove, in.x, in.y};
-    host::ui::FocusRow& row = buttons();
-    const int32_t lit = row.lit();
-    row.pointer(in);  // lights the button under the pointer; a press focuses it
-    const Outcome out = row.lit() != lit ? Outcome::Redraw : Outcome::Nothing;
+    host::ui::FocusRow& b = buttons();
+    const int32_t lit = b.lit();
+    b.pointer(in);  // lights the button under the pointer; a press focuses it
+    const Outcome out = b.lit() != lit ? Outcome::Redraw : Outcome::Nothing;
     if (in.nav != Nav::PointerDown) return out;
     // A button acts when it is pressed, as a row does.
-    if (row.lit() >= 0) return press(row.lit());
+    if (b.lit() >= 0) return press(b.lit());
     // A click on a row selects it; a click on the selected row plays it or opens it.
     const int32_t x = in.x, y = in.y;
     const int32_t top = screen_ == Screen::List ? kListTop : kBrowserTop;
     const int32_t h = screen_ == Screen::List ? kRowHeight : kBrowserRowHeight;
     const int32_t shown = screen_ == Screen::List ? kListRows : kBrowserRows;
     if (x < kMargin || x >= 800 - kMargin || y < top || y >= top + shown * h) return out;
-    const int32_t row0 = firstShown() + (y - top) / h;
-    if (row0 >= rows()) return out;
-    if (row0 == selected()) {
+    const int32_t row = firstShown() + (y - top) / h;
+    if (row >= rows()) return out;
+    if (row == selected()) {
         if (screen_ == Screen::List) return pressList(ListButton::Play);
         return pressBrowser(BrowserButton::Open);
     }
-    moveRow(row0 - selected());
+    moveRow(row - selected());
     return Outcome::Redraw;
 }
 

@@ -2,6 +2,7 @@
 // repeats, the filters, the pointer rule, the wheel and the controllers.
 #include <vector>
 
+#include "host/key_codes.h"
 #include "input_fixture.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/key_map.h"
@@ -10,7 +11,7 @@ namespace {
 
 using Input = InputTest;
 
-constexpr int kReturn = 0x1C;
+constexpr int kReturn = host::kKeyReturn;  // "0x1C" in the scripts
 
 TEST_F(Input, EdgesAndHeldStatesOverFrames) {
     script("1 key down 0x1C\n4 key up 0x1C\n");
