@@ -13,6 +13,7 @@
 #include "graphics/frame_services.h"
 #include "graphics/rebuild_log.h"
 #include "host/host.h"
+#include "host/key_codes.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
 #include "platform/input/cursor.h"
@@ -43,10 +44,6 @@ char gSavedCursorPath[260] = {};
 int32_t gSavedMouseX = 0, gSavedMouseY = 0;
 
 namespace {
-
-constexpr int32_t kKeyReturn = 0x1C;
-constexpr int32_t kKeyF4 = 0x3E;
-constexpr int32_t kKey1 = 0x02, kKey3 = 0x04;  // the digit keys 1 to 3 in a row
 
 void postQuit() {
     if (!gQuitPosted) gQuitCode = kExitNormal;
@@ -363,14 +360,14 @@ void SYSwindowProc(const host::Event& e) {
         case EventType::KeyDown:
             // The keyboard device sees every key, the system keys included.
             INPhandleEvent(e);
-            if ((e.value & host::ModAlt) && e.key == kKeyReturn) {
+            if ((e.value & host::ModAlt) && e.key == host::kKeyReturn) {
                 if (e.button) break;  // held down: one switch per press
                 switchByKey();
-            } else if ((e.value & host::ModAlt) && e.key >= kKey1 && e.key <= kKey3) {
+            } else if ((e.value & host::ModAlt) && e.key >= host::kKey1 && e.key <= host::kKey3) {
                 if (e.button) break;
-                SYSsetWindowMultiple(e.key - kKey1 + 1);
+                SYSsetWindowMultiple(e.key - host::kKey1 + 1);
                 INPresetKeySts(3);
-            } else if ((e.value & host::ModAlt) && e.key == kKeyF4) {
+            } else if ((e.value & host::ModAlt) && e.key == host::kKeyF4) {
                 SCRsetVar(kVarGameEnd, 1);  // the game ends at the next logic frame
             }
             break;

@@ -35,6 +35,10 @@ enum class EventType : uint8_t {
 // Up to this many game controllers are reported; later ones are ignored.
 constexpr int32_t kMaxControllers = 16;
 
+// A stick's axis counts as pushed below the low threshold or above the high one: a quarter of
+// its travel from either end. At exactly a threshold it is not pushed.
+constexpr int32_t kStickLow = 16384, kStickHigh = 49152;
+
 constexpr int32_t ModShift = 1, ModCtrl = 2, ModAlt = 4;
 
 struct Event {

@@ -12,12 +12,14 @@ using host::Rect;
 using namespace host::ui;
 namespace ui = host::ui;
 
-constexpr uint32_t kBackground = 0xFF1E2A44;  // behind the panel, as the icon's evening sky
+// The launcher's own look beside the toolkit's colours: the sky behind the panel, the list's
+// rows, the words said in passing and in refusal, a folder's mark (a game's is the toolkit's green).
+constexpr uint32_t kBackground = 0xFF1E2A44;  // as the icon's evening sky
 constexpr uint32_t kRowSelected = 0xFFCCDAF0;
 constexpr uint32_t kRowLine = 0xFFD0D0D0;
 constexpr uint32_t kDim = 0xFF606060;
 constexpr uint32_t kMissing = 0xFFB02020;
-constexpr uint32_t kGameMark = 0xFF2A8C5A;
+constexpr uint32_t kFolderMark = 0xFFC89B3C;
 constexpr int32_t kScrollWidth = 8, kStatusLine = 18;
 
 // Which part of a text too wide is kept: the end for a path (its last folders tell most), both
@@ -109,13 +111,13 @@ Rect LauncherPainter::draw(const LauncherState& s, const Canvas& page) const {
             const Rect row{left, kBrowserTop + r * kBrowserRowHeight, right, kBrowserTop + (r + 1) * kBrowserRowHeight};
             if (i == s.selected()) fillRect(page, row, kRowSelected);
             // A folder's mark: a tab and a body; a game's is green with GAME beside it.
-            const uint32_t mark = e.isGame ? kGameMark : 0xFFC89B3C;
+            const uint32_t mark = e.isGame ? colour::kQuestion : kFolderMark;
             fillRect(page, {row.left + 6, row.top + 7, row.left + 14, row.top + 10}, mark);
             fillRect(page, {row.left + 6, row.top + 10, row.left + 26, row.top + 22}, mark);
             const std::u16string name = fromUtf8(e.parent ? gsx::tr(".. (the folder above)") : e.name.c_str());
             f.text.draw(page, row.left + 34, row.top + 4, fit(f.text, name, row.width() - 120, Keep::Ends),
                         colour::kText);
-            if (e.isGame) f.small.draw(page, row.right - 60, row.top + 6, fromUtf8(gsx::tr("GAME")), kGameMark);
+            if (e.isGame) f.small.draw(page, row.right - 60, row.top + 6, fromUtf8(gsx::tr("GAME")), colour::kQuestion);
         }
         if (entries.size() <= 1)
             f.small.draw(page, left + 8, kBrowserTop + int32_t(entries.size()) * kBrowserRowHeight + 6,

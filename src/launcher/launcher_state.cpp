@@ -3,39 +3,31 @@
 #include <algorithm>
 
 #include "common/i18n.h"
+#include "host/key_codes.h"
 #include "launcher/folder_browser.h"
 
 namespace launcher {
 namespace {
 
-// Engine key codes (PC scan codes, 0x80 added for the extended keys).
-enum : int32_t {
-    kKeyEscape = 0x01,
-    kKeyBackspace = 0x0E,
-    kKeyTab = 0x0F,
-    kKeyReturn = 0x1C,
-    kKeySpace = 0x39,
-    kKeyPadEnter = 0x9C,
-    kKeyHome = 0xC7,
-    kKeyUp = 0xC8,
-    kKeyPageUp = 0xC9,
-    kKeyLeft = 0xCB,
-    kKeyRight = 0xCD,
-    kKeyEnd = 0xCF,
-    kKeyDown = 0xD0,
-    kKeyPageDown = 0xD1,
-    kKeyInsert = 0xD2,
-    kKeyDelete = 0xD3,
-};
-// A controller's stick counts as pushed past a quarter of its travel from the centre.
-constexpr int32_t kStickLow = 16384, kStickHigh = 49152;
-
 int32_t count(Screen s) { return s == Screen::List ? int32_t(ListButton::Count) : int32_t(BrowserButton::Count); }
+
+std::vector<host::Rect> buttonRects(Screen s) {
+    std::vector<host::Rect> r;
+    for (int32_t i = 0; i < count(s); ++i) r.push_back(LauncherState::buttonRect(s, i));
+    return r;
+}
 
 }  // namespace
 
 LauncherState::LauncherState(GameList& list, std::string browseFrom) : list_(list), browseFrom_(std::move(browseFrom)) {
-    if (list_.games().empty()) listButton_ = int32_t(ListButton::Add);
+    listButtons_.setItems(buttonRects(Screen::List),
+                          int32_t(list_.games().empty() ? ListButton::Add : ListButton::Play));
+    browserButtons_.setItems(buttonRects(Screen::Browser), int32_t(BrowserButton::Open));
+}
+
+void LauncherState::show(Screen s) {
+    screen_ = s;
+    buttons().pointer(pointer_);
 }
 
 bool LauncherState::edited() const { return !typed_.empty() && typed_ != shownPath(browser_.folder()); }
@@ -103,10 +95,10 @@ Outcome LauncherState::addFolder(const std::string& folder) {
     const auto& g = list_.games();
     for (size_t i = 0; i < g.size(); ++i)
         if (g[i].path == p) listRow_ = int32_t(i);
-    screen_ = Screen::List;
+    show(Screen::List);
     composing_ = {};
     moveRow(0);
-    listButton_ = int32_t(ListButton::Play);
+    listButtons_.focus(int32_t(ListButton::Play));
     say(list_.saved() ? gsx::trFill("Added %s.", {g[size_t(listRow_)].title})
                       : gsx::tr("Added, but the list could not be kept."),
         !list_.saved());
@@ -116,9 +108,9 @@ Outcome LauncherState::addFolder(const std::string& folder) {
 void LauncherState::openBrowser() {
     std::string why;
     if (browser_.folder().empty() && !browser_.open(browseFrom_, why)) browser_.home(why);
-    screen_ = Screen::Browser;
+    show(Screen::Browser);
     browserRow_ = browserTop_ = 0;
-    browserButton_ = int32_t(BrowserButton::Open);
+    browserButtons_.focus(int32_t(BrowserButton::Open));
     typed_ = shownPath(browser_.folder());
     say(gsx::tr("Choose the folder of a game; the ones marked GAME hold one."), false);
 }
@@ -179,7 +171,7 @@ Outcome LauncherState::pressBrowser(BrowserButton b) {
             if (e.empty() || e[size_t(browserRow_)].parent) return addFolder(browser_.folder());
             return addFolder(e[size_t(browserRow_)].path);
         case BrowserButton::Cancel:
-            screen_ = Screen::List;
+            show(Screen::List);
             composing_ = {};
             say("", false);
             return Outcome::Redraw;
@@ -193,22 +185,19 @@ Outcome LauncherState::press(int32_t button) {
 
 Outcome LauncherState::pointer(const host::Event& e) {
     using namespace layout;
-    // A button event is taken where the pointer last moved to.
-    if (e.type == host::EventType::MouseMove) pointerX_ = e.x, pointerY_ = e.y;
-    const int32_t x = pointerX_, y = pointerY_;
-    int32_t hit = -1;
-    for (int32_t i = 0; i < buttonCount(); ++i) {
-        const host::Rect r = buttonRect(screen_, i);
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) hit = i;
-    }
-    Outcome out = Outcome::Nothing;
-    if (hit != lit_) lit_ = hit, out = Outcome::Redraw;
-    if (e.type != host::EventType::MouseButton || e.button != 0 || !e.value) return out;
-    if (hit >= 0) {
-        (screen_ == Screen::List ? listButton_ : browserButton_) = hit;
-        return press(hit);
-    }
+    using host::ui::Nav;
+    const host::ui::NavInput in = nav_.read(e);
+    if (in.nav != Nav::PointerMove && in.nav != Nav::PointerDown && in.nav != Nav::PointerUp) return Outcome::Nothing;
+    pointer_ = {Nav::PointerMove, in.x, in.y};
+    host::ui::FocusRow& b = buttons();
+    const int32_t lit = b.lit();
+    b.pointer(in);  // lights the button under the pointer; a press focuses it
+    const Outcome out = b.lit() != lit ? Outcome::Redraw : Outcome::Nothing;
+    if (in.nav != Nav::PointerDown) return out;
+    // A button acts when it is pressed, as a row does.
+    if (b.lit() >= 0) return press(b.lit());
     // A click on a row selects it; a click on the selected row plays it or opens it.
+    const int32_t x = in.x, y = in.y;
     const int32_t top = screen_ == Screen::List ? kListTop : kBrowserTop;
     const int32_t h = screen_ == Screen::List ? kRowHeight : kBrowserRowHeight;
     const int32_t shown = screen_ == Screen::List ? kListRows : kBrowserRows;
@@ -223,9 +212,29 @@ Outcome LauncherState::pointer(const host::Event& e) {
     return Outcome::Redraw;
 }
 
+// A controller: its first button presses the focused button, its second cancels the browser;
+// the stick's X moves the focus along the buttons, its Y the selected row.
+Outcome LauncherState::controller(const host::Event& e) {
+    using host::ui::Nav;
+    if (e.type == host::EventType::JoyAxis && (e.device < 0 || e.device >= host::kMaxControllers))
+        return Outcome::Nothing;
+    const Nav nav = nav_.read(e).nav;
+    switch (nav) {
+        case Nav::Activate: return press(buttons().focused());
+        case Nav::Cancel: return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
+        case Nav::Prev:
+        case Nav::Next: {
+            const int32_t by = nav == Nav::Prev ? -1 : 1;
+            if (e.button == 1) return moveRow(by);
+            buttons().moveFocus(by);
+            return Outcome::Redraw;
+        }
+        default: return Outcome::Nothing;
+    }
+}
+
 Outcome LauncherState::handle(const host::Event& e) {
     using host::EventType;
-    int32_t& button = screen_ == Screen::List ? listButton_ : browserButton_;
     switch (e.type) {
         case EventType::CloseRequest:
         case EventType::Destroy: return Outcome::Quit;
@@ -243,21 +252,7 @@ Outcome LauncherState::handle(const host::Event& e) {
             composing_ = {e.text, e.value, e.button};
             return Outcome::Redraw;
         case EventType::JoyButton:
-            if (!e.value) return Outcome::Nothing;
-            if (e.button == 0) return press(button);
-            if (e.button == 1 && screen_ == Screen::Browser) return pressBrowser(BrowserButton::Cancel);
-            return Outcome::Nothing;
-        case EventType::JoyAxis: {
-            if (e.button > 1 || e.device < 0 || e.device >= host::kMaxControllers) return Outcome::Nothing;
-            int32_t& was = stickSide_[size_t(e.device * 2 + e.button)];
-            const int32_t side = e.value < kStickLow ? -1 : e.value > kStickHigh ? 1 : 0;
-            const bool pushed = side != 0 && side != was;
-            was = side;
-            if (!pushed) return Outcome::Nothing;
-            if (e.button == 1) return moveRow(side);
-            button = (button + side + buttonCount()) % buttonCount();
-            return Outcome::Redraw;
-        }
+        case EventType::JoyAxis: return controller(e);
         case EventType::KeyDown: break;
         default: return Outcome::Nothing;
     }
@@ -265,30 +260,32 @@ Outcome LauncherState::handle(const host::Event& e) {
     if (screen_ == Screen::Browser && !composing_.empty()) return Outcome::Nothing;
     const bool shift = (e.value & host::ModShift) != 0;
     switch (e.key) {
-        case kKeyUp: return moveRow(-1);
-        case kKeyDown: return moveRow(1);
-        case kKeyPageUp: return moveRow(screen_ == Screen::List ? -layout::kListRows : -layout::kBrowserRows);
-        case kKeyPageDown: return moveRow(screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows);
-        case kKeyLeft: button = (button + buttonCount() - 1) % buttonCount(); return Outcome::Redraw;
-        case kKeyRight: button = (button + 1) % buttonCount(); return Outcome::Redraw;
-        case kKeyTab: button = (button + (shift ? buttonCount() - 1 : 1)) % buttonCount(); return Outcome::Redraw;
-        case kKeyReturn:
-        case kKeyPadEnter:
-        case kKeySpace:
-            if (e.key == kKeySpace && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
-            return press(button);
-        case kKeyEscape: return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
-        case kKeyInsert: return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
-        case kKeyDelete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
-        case kKeyBackspace:
+        case host::kKeyUp: return moveRow(-1);
+        case host::kKeyDown: return moveRow(1);
+        case host::kKeyPageUp: return moveRow(screen_ == Screen::List ? -layout::kListRows : -layout::kBrowserRows);
+        case host::kKeyPageDown: return moveRow(screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows);
+        case host::kKeyLeft: buttons().moveFocus(-1); return Outcome::Redraw;
+        case host::kKeyRight: buttons().moveFocus(1); return Outcome::Redraw;
+        case host::kKeyTab: buttons().moveFocus(shift ? -1 : 1); return Outcome::Redraw;
+        case host::kKeyReturn:
+        case host::kKeyPadEnter:
+        case host::kKeySpace:
+            if (e.key == host::kKeySpace && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
+            return press(buttons().focused());
+        case host::kKeyEscape:
+            return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
+        case host::kKeyInsert:
+            return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
+        case host::kKeyDelete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
+        case host::kKeyBackspace:
             if (screen_ != Screen::Browser) return Outcome::Nothing;
             if (typed_.empty()) return pressBrowser(BrowserButton::Parent);
             // One whole UTF-8 character goes: its continuation bytes, then the byte it starts with.
             while (typed_.size() > 1 && (uint8_t(typed_.back()) & 0xC0) == 0x80) typed_.pop_back();
             typed_.pop_back();
             return Outcome::Redraw;
-        case kKeyHome: return moveRow(-rows());
-        case kKeyEnd: return moveRow(rows());
+        case host::kKeyHome: return moveRow(-rows());
+        case host::kKeyEnd: return moveRow(rows());
         default: return Outcome::Nothing;
     }
 }

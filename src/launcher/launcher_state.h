@@ -2,13 +2,14 @@
 // What the launcher shows and how the player's input moves it: the list of games with its
 // buttons (Play, Add a game, Remove, Quit), and the folder browser Add opens (the folders of
 // one folder, the path typed in, Open, Parent, Home, Add folder, Cancel). Keyboard,
-// pointer and controller go through one set of moves; the drawing reads the state only.
+// pointer and controller go through one set of moves; the drawing reads the state only. The
+// buttons are the toolkit's row of items, read as its other screens read them.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "host/events.h"
 #include "host/types.h"
+#include "host/ui/navigation.h"
 #include "host/ui/text_field.h"
 #include "launcher/folder_browser.h"
 #include "launcher/game_list.h"
@@ -49,7 +50,7 @@ public:
     const FolderBrowser& browser() const { return browser_; }
     int32_t selected() const { return screen_ == Screen::List ? listRow_ : browserRow_; }
     int32_t firstShown() const { return screen_ == Screen::List ? listTop_ : browserTop_; }
-    int32_t focusedButton() const { return screen_ == Screen::List ? listButton_ : browserButton_; }
+    int32_t focusedButton() const { return buttons().focused(); }
     int32_t buttonCount() const;
     const std::string& typed() const { return typed_; }
     // What the input method composes into the typed path now (empty when nothing).
@@ -59,7 +60,7 @@ public:
     const std::string& statusPath() const { return statusPath_; }
     bool statusIsError() const { return statusError_; }
     // The button under the pointer now, or -1; the rectangle of button i.
-    int32_t litButton() const { return lit_; }
+    int32_t litButton() const { return buttons().lit(); }
     static host::Rect buttonRect(Screen s, int32_t i);
     static const char* buttonLabel(Screen s, int32_t i);
 
@@ -69,6 +70,11 @@ private:
     Outcome pressBrowser(BrowserButton b);
     Outcome moveRow(int32_t by);
     Outcome pointer(const host::Event& e);
+    Outcome controller(const host::Event& e);
+    // Shows a screen, its button under the pointer lit.
+    void show(Screen s);
+    host::ui::FocusRow& buttons() { return screen_ == Screen::List ? listButtons_ : browserButtons_; }
+    const host::ui::FocusRow& buttons() const { return screen_ == Screen::List ? listButtons_ : browserButtons_; }
     void say(std::string text, bool error, std::string path = {});
     void openBrowser();
     void afterBrowse(bool ok, const std::string& reason);
@@ -79,14 +85,14 @@ private:
     FolderBrowser browser_;
     std::string browseFrom_;
     Screen screen_ = Screen::List;
-    int32_t listRow_ = 0, listTop_ = 0, listButton_ = 0;
-    int32_t browserRow_ = 0, browserTop_ = 0, browserButton_ = 0;
-    int32_t lit_ = -1;
-    int32_t pointerX_ = -1, pointerY_ = -1;
+    int32_t listRow_ = 0, listTop_ = 0;
+    int32_t browserRow_ = 0, browserTop_ = 0;
+    host::ui::NavReader nav_;
+    host::ui::FocusRow listButtons_, browserButtons_;
+    host::ui::NavInput pointer_{host::ui::Nav::PointerMove, -1, -1};  // where the pointer last was
     std::string typed_, status_, statusPath_;
     host::ui::Composition composing_;
     bool statusError_ = false;
-    std::vector<int32_t> stickSide_ = std::vector<int32_t>(2 * host::kMaxControllers, 0);
 };
 
 }  // namespace launcher

@@ -6,7 +6,7 @@
 ScrInputView SCRinputView() {
     const auto& k = gInput.keys;
     // A mouse button's state byte: 0x80 while down or pressed in this frame.
-    const int32_t left = (k.held[kKeyMouse1] | k.down[kKeyMouse1]) & 0x80;
-    const int32_t right = (k.held[kKeyMouse1 + 1] | k.down[kKeyMouse1 + 1]) & 0x80;
+    const int32_t left = (k.held[host::kKeyMouse1] | k.down[host::kKeyMouse1]) & 0x80;
+    const int32_t right = (k.held[host::kKeyMouse1 + 1] | k.down[host::kKeyMouse1 + 1]) & 0x80;
     return ScrInputView{gInput.mouseX, gInput.mouseY, left, right, gInput.words.held};
 }

@@ -232,7 +232,7 @@ void hover(ButtonMenu& m, ButtonMenuItem& it, uint32_t prevState) {
 }
 
 bool mouseButtonHeld() {
-    for (int32_t k = kKeyMouse1; k <= kKeyMouse1 + 4; ++k)
+    for (int32_t k = host::kKeyMouse1; k <= host::kKeyMouse1 + 4; ++k)
         if (INPkeyHeld(k)) return true;
     return false;
 }

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
+#include "host/key_codes.h"
 #include "launcher/bundled.h"
 #include "launcher/folder_browser.h"
 #include "launcher/game_folder.h"
@@ -360,6 +362,63 @@ TEST(LauncherBrowser, TypedPathsAddFromTheFolderShownAndBackspaceTakesACharacter
     EXPECT_EQ(s.status(), "Added mygame.");
     ASSERT_EQ(list.games().size(), 1u);
     EXPECT_EQ(list.games()[0].path, (d / "games/mygame").string());
+}
+
+// The launcher on an empty list, and an event handed to it.
+struct Buttons : ::testing::Test {
+    TempDir d;
+    GameList list{(d / "games.list").string(), ""};
+    std::unique_ptr<launcher::LauncherState> s;
+    Buttons() {
+        fs::create_directories(d / "games");
+        list.load();
+        s = std::make_unique<launcher::LauncherState>(list, (d / "games").string());
+    }
+    void send(host::EventType type, int32_t key = 0, int32_t x = 0, int32_t y = 0, int32_t axis = 0,
+              int32_t value = 0) {
+        host::Event e;
+        e.type = type, e.key = key, e.x = x, e.y = y, e.button = axis, e.value = value;
+        s->handle(e);
+    }
+};
+
+// The button lit is the one under the pointer on the screen shown, also after a key changed
+// the screen under a pointer that did not move.
+TEST_F(Buttons, TheButtonUnderThePointerIsLitOnTheScreenShown) {
+    using launcher::BrowserButton;
+    using launcher::ListButton;
+    using launcher::Screen;
+    const host::Rect remove = launcher::LauncherState::buttonRect(Screen::List, int32_t(ListButton::Remove));
+    const host::Rect add = launcher::LauncherState::buttonRect(Screen::Browser, int32_t(BrowserButton::Add));
+    const int32_t x = remove.right - 5, y = (remove.top + remove.bottom) / 2;
+    ASSERT_TRUE(x >= add.left && x < add.right) << "a place over Remove and over Add folder";
+    send(host::EventType::MouseMove, 0, x, y);
+    EXPECT_EQ(s->litButton(), int32_t(ListButton::Remove));
+    send(host::EventType::KeyDown, host::kKeyInsert);
+    ASSERT_EQ(s->screen(), Screen::Browser);
+    EXPECT_EQ(s->litButton(), int32_t(BrowserButton::Add));
+    send(host::EventType::KeyDown, host::kKeyEscape);
+    ASSERT_EQ(s->screen(), Screen::List);
+    EXPECT_EQ(s->litButton(), int32_t(ListButton::Remove));
+}
+
+// A stick moves the focus along the buttons only when pushed past a threshold, once a push.
+TEST_F(Buttons, AStickMovesTheFocusOnlyPastItsThresholds) {
+    const struct {
+        int32_t value, focused;  // the focus starts on Add a game (1)
+    } cases[] = {{0, 0}, {16383, 0}, {16384, 1}, {32768, 1}, {49152, 1}, {49153, 2}, {65535, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        s = std::make_unique<launcher::LauncherState>(list, (d / "games").string());
+        ASSERT_EQ(s->focusedButton(), 1);
+        send(host::EventType::JoyAxis, 0, 0, 0, 0, c.value);
+        send(host::EventType::JoyAxis, 0, 0, 0, 0, c.value);  // held: no second move
+        EXPECT_EQ(s->focusedButton(), c.focused);
+        send(host::EventType::JoyAxis, 0, 0, 0, 0, 32768);
+        send(host::EventType::JoyAxis, 0, 0, 0, 0, c.value);  // pushed again
+        // Play's left wraps to Quit; Remove's right is Quit.
+        EXPECT_EQ(s->focusedButton(), c.focused == 1 ? 1 : int32_t(launcher::ListButton::Quit));
+    }
 }
 
 TEST(LauncherLaunch, GivesBackTheGamesExitStatus) {

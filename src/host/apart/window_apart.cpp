@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/apart/not_answering.h"
+#include "host/key_codes.h"
 #include "host/screen_copy.h"
 #include "host/ui/modal_dialogs.h"
 
@@ -24,7 +25,6 @@ constexpr auto kTurn = std::chrono::milliseconds(4);
 
 // A stop signal, or Alt+F4 (as a key or as the close a desktop makes of it).
 bool endsTheGame(const Event& e) {
-    constexpr int32_t kKeyF4 = 0x3E;
     return e.type == EventType::Destroy || (e.type == EventType::KeyDown && e.key == kKeyF4 && (e.value & ModAlt)) ||
            (e.type == EventType::CloseRequest && (e.value & ModAlt));
 }

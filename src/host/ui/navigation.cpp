@@ -10,7 +10,7 @@ char keyLetter(int32_t key) {
     static constexpr struct {
         int32_t first;
         const char* letters;
-    } kRows[] = {{0x10, "QWERTYUIOP"}, {0x1E, "ASDFGHJKL"}, {0x2C, "ZXCVBNM"}};
+    } kRows[] = {{kKeyQ, "QWERTYUIOP"}, {kKeyA, "ASDFGHJKL"}, {kKeyZ, "ZXCVBNM"}};
     for (const auto& r : kRows) {
         const int32_t n = int32_t(std::char_traits<char>::length(r.letters));
         if (key >= r.first && key < r.first + n) return r.letters[key - r.first];
@@ -52,7 +52,7 @@ NavInput NavReader::read(const Event& e) {
             break;
         case EventType::JoyAxis: {
             if (e.button > 1) break;
-            const int32_t side = e.value < 16384 ? -1 : e.value > 49151 ? 1 : 0;
+            const int32_t side = e.value < kStickLow ? -1 : e.value > kStickHigh ? 1 : 0;
             auto it = std::find_if(sticks_.begin(), sticks_.end(),
                                    [&](const Stick& s) { return s.device == e.device && s.axis == e.button; });
             if (it == sticks_.end()) it = sticks_.insert(sticks_.end(), Stick{e.device, e.button, 0});

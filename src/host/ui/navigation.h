@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/events.h"
+#include "host/key_codes.h"
 #include "host/types.h"
 
 namespace host::ui {
@@ -37,9 +38,6 @@ struct NavInput {
     char letter = 0;       // an upper-case letter typed, for Letter
 };
 
-// Engine key codes the screens react to.
-inline constexpr int32_t kKeyEscape = 0x01, kKeyTab = 0x0F, kKeyReturn = 0x1C, kKeySpace = 0x39, kKeyF4 = 0x3E,
-                         kKeyPadEnter = 0x9C, kKeyUp = 0xC8, kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyDown = 0xD0;
 // The letter a key code types (upper case), or 0.
 char keyLetter(int32_t key);
 

@@ -5,7 +5,6 @@
 namespace host::ui {
 namespace {
 
-constexpr uint32_t kInformation = 0xFF2A6FC9, kWarning = 0xFFE8B00C, kError = 0xFFC8281E, kQuestion = 0xFF2A8C5A;
 constexpr uint32_t kMark = 0xFFFFFFFF, kWarningMark = 0xFF202020;
 
 }  // namespace
@@ -44,17 +43,17 @@ void drawIcon(const Canvas& c, int32_t x, int32_t y, Icon icon) {
     switch (icon) {
         case Icon::None: return;
         case Icon::Information:
-            fillDisc(c, x + m, y + m, m, kInformation);
+            fillDisc(c, x + m, y + m, m, colour::kInformation);
             fillRect(c, {x + m - 2, y + 7, x + m + 2, y + 11}, kMark);   // the dot of the "i"
             fillRect(c, {x + m - 2, y + 13, x + m + 2, y + 25}, kMark);  // its stem
             return;
         case Icon::Warning:
-            fillTriangleUp(c, {x, y + 1, x + s, y + s - 1}, kWarning);
+            fillTriangleUp(c, {x, y + 1, x + s, y + s - 1}, colour::kWarning);
             fillRect(c, {x + m - 2, y + 10, x + m + 2, y + 21}, kWarningMark);
             fillRect(c, {x + m - 2, y + 24, x + m + 2, y + 28}, kWarningMark);
             return;
         case Icon::Error:
-            fillDisc(c, x + m, y + m, m, kError);
+            fillDisc(c, x + m, y + m, m, colour::kError);
             // A cross of two thick diagonals.
             for (int32_t i = 8; i < s - 8; ++i) {
                 fillRect(c, {x + i - 1, y + i - 1, x + i + 2, y + i + 2}, kMark);
@@ -62,7 +61,7 @@ void drawIcon(const Canvas& c, int32_t x, int32_t y, Icon icon) {
             }
             return;
         case Icon::Question:
-            fillDisc(c, x + m, y + m, m, kQuestion);
+            fillDisc(c, x + m, y + m, m, colour::kQuestion);
             // A "?" of blocks: the hook, the stem, the dot.
             fillRect(c, {x + 10, y + 7, x + 22, y + 10}, kMark);
             fillRect(c, {x + 19, y + 10, x + 22, y + 16}, kMark);

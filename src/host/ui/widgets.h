@@ -21,6 +21,8 @@ inline constexpr uint32_t kButton = 0xFFDCDCDC;
 inline constexpr uint32_t kButtonLit = 0xFFE8F0FC;
 inline constexpr uint32_t kButtonPressed = 0xFFB4C2D8;
 inline constexpr uint32_t kFocus = 0xFF2E6AC8;  // the focused button's ring
+// The icons' colours (their marks drawn over them in white or black).
+inline constexpr uint32_t kInformation = 0xFF2A6FC9, kWarning = 0xFFE8B00C, kError = 0xFFC8281E, kQuestion = 0xFF2A8C5A;
 }  // namespace colour
 
 enum class ButtonState : uint8_t { Normal, Lit, Pressed };

@@ -29,16 +29,18 @@ struct Pad {
     std::vector<PadEvent> events;
 };
 
+// Each controller's axes start at the host's thresholds (INPsetJoyThresholds changes them).
+constexpr uint16_t kLow = uint16_t(host::kStickLow), kHigh = uint16_t(host::kStickHigh);
 struct Thresholds {
-    std::array<uint16_t, 4> low{kJoyLowThreshold, kJoyLowThreshold, kJoyLowThreshold, kJoyLowThreshold};
-    std::array<uint16_t, 4> high{kJoyHighThreshold, kJoyHighThreshold, kJoyHighThreshold, kJoyHighThreshold};
+    std::array<uint16_t, 4> low{kLow, kLow, kLow, kLow};
+    std::array<uint16_t, 4> high{kHigh, kHigh, kHigh, kHigh};
 };
 
 struct Devices {
     bool created = false;
     bool background = false;  // released by the window's deactivation: the devices give nothing
     std::array<uint8_t, 256> keyHeld{}, keyDown{}, keyUp{};
-    std::array<uint8_t, kKeyCodeCount> asyncPressed{};
+    std::array<uint8_t, host::kKeyCodeCount> asyncPressed{};
     uint32_t buttonsHeld = 0, buttonsDown = 0, buttonsUp = 0, buttonsAccumulator = 0;
     int32_t x = 400, y = 300;
     bool inside = true;
@@ -68,7 +70,8 @@ void edge(int32_t code) {
 
 void clearControllerCodes() {
     auto& k = gInput.keys;
-    for (int32_t c = kKeyPad1; c < kKeyCodeCount; ++c) k.held[size_t(c)] = k.down[size_t(c)] = k.up[size_t(c)] = 0;
+    for (int32_t c = host::kKeyJoy1; c < host::kKeyCodeCount; ++c)
+        k.held[size_t(c)] = k.down[size_t(c)] = k.up[size_t(c)] = 0;
 }
 
 void releaseAll() {
@@ -83,7 +86,7 @@ void releaseAll() {
 
 void pollController(int32_t index) {
     const Pad& p = gDev.pads[size_t(index)];
-    const int32_t base = index == 0 ? kKeyPad1 : kKeyPad2;
+    const int32_t base = index == 0 ? host::kKeyJoy1 : host::kKeyJoy2;
     auto& k = gInput.keys;
     const Thresholds& t = gThresholds[size_t(index)];
     if (p.present && !gDev.background) {
@@ -184,7 +187,7 @@ void INPhandleEvent(const host::Event& e) {
             if (e.value) {
                 gDev.buttonsHeld |= bit;
                 gDev.buttonsDown |= bit;
-                gDev.asyncPressed[size_t(kKeyMouse1 + e.button)] = 1;
+                gDev.asyncPressed[size_t(host::kKeyMouse1 + e.button)] = 1;
             } else {
                 gDev.buttonsHeld &= ~bit;
                 gDev.buttonsUp |= bit;
@@ -263,23 +266,23 @@ void INPpollDevices() {
     }
 
     // 3. Wheel, from the window's accumulator.
-    if (gWheelDelta < 0) k.held[kKeyWheelDown] = 0x80;
-    if (gWheelDelta > 0) k.held[kKeyWheelUp] = 0x80;
+    if (gWheelDelta < 0) k.held[host::kKeyWheelDown] = 0x80;
+    if (gWheelDelta > 0) k.held[host::kKeyWheelUp] = 0x80;
     gWheelDelta = 0;
-    for (int32_t c = kKeyWheel4Neg; c <= kKeyWheelDown; ++c) edge(c);
+    for (int32_t c = host::kKeyWheel4Neg; c <= host::kKeyWheelDown; ++c) edge(c);
 
     // 4. Mouse buttons: held now, and, as the keys, the edges of every press and release since
     // the last poll, so a click between two frames shows both edges in this frame.
     if (!gDev.background) gDev.buttonsAccumulator |= gDev.buttonsHeld;
     for (int32_t b = 0; b < 5; ++b) {
-        const size_t c = size_t(kKeyMouse1 + b);
+        const size_t c = size_t(host::kKeyMouse1 + b);
         if (gDev.buttonsAccumulator & (1u << b)) k.held[c] = 0x80;
         if (gDev.background) continue;
         if (gDev.buttonsDown & (1u << b)) k.down[c] = 0x80;
         if (gDev.buttonsUp & (1u << b)) k.up[c] = 0x80;
     }
     gDev.buttonsDown = gDev.buttonsUp = 0;
-    for (int32_t c = kKeyMouse1; c < kKeyMouse1 + 0x10; ++c) edge(c);
+    for (int32_t c = host::kKeyMouse1; c < host::kKeyMouse1 + 0x10; ++c) edge(c);
 
     // 5. Controllers 1 and 2; further controllers have no key codes.
     if (gDev.padsRebuilt) clearControllerCodes();
@@ -309,10 +312,11 @@ void INPgetCursor(PointerRecord& r) {
 }
 
 int32_t INPasyncKeyState(int32_t code) {
-    if (code <= 0 || code >= kKeyCodeCount) return 0;
+    if (code <= 0 || code >= host::kKeyCodeCount) return 0;
     int32_t down = 0;
     if (code < 0x100) down = gDev.keyHeld[size_t(code)] != 0;
-    else if (code >= kKeyMouse1 && code < kKeyMouse1 + 5) down = (gDev.buttonsHeld >> (code - kKeyMouse1)) & 1;
+    else if (code >= host::kKeyMouse1 && code < host::kKeyMouse1 + 5)
+        down = (gDev.buttonsHeld >> (code - host::kKeyMouse1)) & 1;
     if (gDev.background) down = 0;
     const int32_t since = gDev.asyncPressed[size_t(code)];
     gDev.asyncPressed[size_t(code)] = 0;

@@ -13,7 +13,6 @@ struct Event;
 struct PointerRecord;
 
 inline constexpr int32_t kMaxJoysticks = 16;
-inline constexpr uint16_t kJoyLowThreshold = 16384, kJoyHighThreshold = 49152;
 
 // The frame's poll: keyboard, pointer, wheel, mouse buttons, controllers 1 and 2.
 void INPpollDevices();

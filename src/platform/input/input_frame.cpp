@@ -19,7 +19,6 @@ constexpr int32_t kFastFirst = 41, kFastNext = 6;
 constexpr int32_t kSlowFirst = 62, kSlowNext = 20;
 constexpr int32_t kPulseFirst = 41, kPulseNext = 6;
 
-constexpr int32_t kLShift = 0x2A, kRShift = 0x36, kQ = 0x10, kLCtrl = 0x1D, kRCtrl = 0x9D, kW = 0x11;
 
 // One repeat: a pulse at each change of the held mask, then after `first` frames and
 // every `next` frames while the mask stays.
@@ -65,8 +64,10 @@ void movePointerByKeys() {
     InputState& s = gInput;
     const auto& held = s.keys.held;
     int32_t step = 12;
-    if ((s.words.held & 0x4000) || held[kLShift] || held[kRShift] || held[kQ]) step = 4;
-    if ((s.words.held & 0x8000) || held[kLCtrl] || held[kRCtrl] || held[kW]) step = 36;
+    if ((s.words.held & 0x4000) || held[host::kKeyLeftShift] || held[host::kKeyRightShift] || held[host::kKeyQ])
+        step = 4;
+    if ((s.words.held & 0x8000) || held[host::kKeyLeftCtrl] || held[host::kKeyRightCtrl] || held[host::kKeyW])
+        step = 36;
     int32_t x = s.mouseX, y = s.mouseY;
     const uint32_t f = s.words.fastRepeat;
     // Held inside the desktop; in full screen the page is the desktop.
@@ -151,7 +152,7 @@ void INPupdateFrame() {
     // Mouse buttons.
     MouseButtonWords m;
     for (int32_t b = 0; b < 5; ++b) {
-        const size_t c = size_t(kKeyMouse1 + b);
+        const size_t c = size_t(host::kKeyMouse1 + b);
         if (s.keys.down[c]) m.pressed |= 1u << b;
         if (s.keys.up[c]) m.released |= 1u << b;
         if (s.keys.down[c] || s.keys.held[c]) m.down |= 1u << b;

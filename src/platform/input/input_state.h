@@ -6,23 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// Key codes, one space for all devices.
-inline constexpr int32_t kKeyCodeCount = 0x160;  // 352
-inline constexpr int32_t kKeyWheel4Neg = 0x104, kKeyWheel4Pos = 0x105;
-inline constexpr int32_t kKeyWheelUp = 0x106, kKeyWheelDown = 0x107;
-inline constexpr int32_t kKeyMouse1 = 0x110;       // 0x110..0x114: left, right, middle, extra 1, extra 2
-inline constexpr int32_t kKeyPad1 = 0x120;         // controller 1: 0x120..0x127 directions
-inline constexpr int32_t kKeyPad1Buttons = 0x130;  // controller 1 buttons 1..16
-inline constexpr int32_t kKeyPad2 = 0x140;
-inline constexpr int32_t kKeyPad2Buttons = 0x150;
-// The direction codes after kKeyPad1 / kKeyPad2: X-, X+, Y-, Y+, R-, R+, Z-, Z+.
+#include "host/key_codes.h"
 
 // Each entry is 0x80 when set, else 0.
 struct KeyStateArrays {
-    std::array<uint8_t, kKeyCodeCount> down{};      // pressed during this frame
-    std::array<uint8_t, kKeyCodeCount> up{};        // released during this frame
-    std::array<uint8_t, kKeyCodeCount> held{};      // down now
-    std::array<uint8_t, kKeyCodeCount> prevHeld{};  // held at the previous frame
+    std::array<uint8_t, host::kKeyCodeCount> down{};      // pressed during this frame
+    std::array<uint8_t, host::kKeyCodeCount> up{};        // released during this frame
+    std::array<uint8_t, host::kKeyCodeCount> held{};      // down now
+    std::array<uint8_t, host::kKeyCodeCount> prevHeld{};  // held at the previous frame
 };
 
 // The five key-status words: bit b is virtual button b.
@@ -70,8 +61,8 @@ extern InputState gInput;
 inline int32_t INPmouseX() { return gInput.mouseX; }
 inline int32_t INPmouseY() { return gInput.mouseY; }
 inline bool INPkeyHeld(int32_t code) {
-    return code >= 0 && code < kKeyCodeCount && gInput.keys.held[std::size_t(code)] != 0;
+    return code >= 0 && code < host::kKeyCodeCount && gInput.keys.held[std::size_t(code)] != 0;
 }
 inline bool INPkeyPressed(int32_t code) {
-    return code >= 0 && code < kKeyCodeCount && gInput.keys.down[std::size_t(code)] != 0;
+    return code >= 0 && code < host::kKeyCodeCount && gInput.keys.down[std::size_t(code)] != 0;
 }

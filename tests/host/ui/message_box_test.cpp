@@ -244,6 +244,31 @@ TEST_F(Box, AnswersEachInput) {
     }
 }
 
+// A stick counts as pushed only below the low threshold or above the high one, as the game's
+// own input reads it: at exactly a threshold it stays where it is.
+TEST_F(Box, AStickIsPushedOnlyPastItsThresholds) {
+    using namespace host;
+    const struct {
+        Buttons buttons;
+        int32_t value;
+        int32_t answer;  // the focused button's after the push (or none), pressed
+    } cases[] = {
+        {Buttons::YesNoCancel, 0, AnswerYes},        {Buttons::YesNoCancel, 16382, AnswerYes},
+        {Buttons::YesNoCancel, 16383, AnswerYes},    {Buttons::YesNoCancel, 16384, AnswerNo},
+        {Buttons::YesNoCancel, 16385, AnswerNo},     {Buttons::YesNoCancel, 32768, AnswerNo},
+        {Buttons::YesNoCancel, 49151, AnswerNo},     {Buttons::YesNoCancel, 49152, AnswerNo},
+        {Buttons::YesNoCancel, 49153, AnswerCancel}, {Buttons::YesNoCancel, 65535, AnswerCancel},
+        {Buttons::OkCancel, 49152, AnswerOk},        {Buttons::OkCancel, 49153, AnswerCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value));
+        SetUp();
+        input("5 joy 0 axis 0 " + std::to_string(c.value) + "\n6 joy 0 button 0 down\n300 dialog retry\n");
+        const int32_t focused = c.buttons == Buttons::OkCancel ? 0 : 1;
+        EXPECT_EQ(hh->dialogs->messageBox("Probe", "Probe", c.buttons, Icon::None, focused), c.answer);
+    }
+}
+
 // Alt+Return while a box is up switches the display as it does without one: the box's
 // default button is not pressed, and Return alone still presses it afterwards.
 TEST_F(Box, AltReturnSwitchesTheDisplayAndPressesNothing) {

@@ -2,6 +2,7 @@
 // repeats, the filters, the pointer rule, the wheel and the controllers.
 #include <vector>
 
+#include "host/key_codes.h"
 #include "input_fixture.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/key_map.h"
@@ -10,7 +11,7 @@ namespace {
 
 using Input = InputTest;
 
-constexpr int kReturn = 0x1C;
+constexpr int kReturn = host::kKeyReturn;  // "0x1C" in the scripts
 
 TEST_F(Input, EdgesAndHeldStatesOverFrames) {
     script("1 key down 0x1C\n4 key up 0x1C\n");
@@ -51,7 +52,7 @@ TEST_F(Input, ATapBetweenTwoFramesShowsBothEdgesInTheNext) {
     const Case taps[] = {
         {"Space", "key down 0x39", "key up 0x39", 0x39, 0x110, 0},
         {"controller button 1", "joy 0 button 0 down", "joy 0 button 0 up", 0x130, 0x110, 0},
-        {"left click", "button left down", "button left up", kKeyMouse1, 0x10110, 1},
+        {"left click", "button left down", "button left up", host::kKeyMouse1, 0x10110, 1},
     };
     constexpr uint32_t kZ = 0x110;  // Z: the same buttons as Space
     for (const Case& t : taps) {
@@ -261,13 +262,13 @@ TEST_F(Input, WheelHoldsItsCodeForOneFrame) {
     script("2 wheel -120\n");
     frame();
     frame();
-    EXPECT_EQ(gInput.keys.held[kKeyWheelDown], 0x80);
-    EXPECT_EQ(gInput.keys.down[kKeyWheelDown], 0x80);
+    EXPECT_EQ(gInput.keys.held[host::kKeyWheelDown], 0x80);
+    EXPECT_EQ(gInput.keys.down[host::kKeyWheelDown], 0x80);
     EXPECT_EQ(gInput.words.pressed, 0x80000000u);
     EXPECT_EQ(gWheelDelta, 0);
     frame();
-    EXPECT_EQ(gInput.keys.held[kKeyWheelDown], 0);
-    EXPECT_EQ(gInput.keys.up[kKeyWheelDown], 0x80);
+    EXPECT_EQ(gInput.keys.held[host::kKeyWheelDown], 0);
+    EXPECT_EQ(gInput.keys.up[host::kKeyWheelDown], 0x80);
     EXPECT_EQ(gInput.words.released, 0x80000000u);
 }
 
