@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
 
 namespace {
 
@@ -265,16 +266,7 @@ int32_t expectGolden(const std::string& name, const std::string& script, int fra
     const auto r = g.play({.frames = frames, .vars = false, .frame = true});
     EXPECT_EQ(r.status, 0) << r.output;
     if (r.status != 0) return -1;
-    const fs::path golden = kData / (name + ".png");
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        testkit::writeFile(golden, r.png);
-        return 0;
-    }
-    const testkit::Frame& got = r.frame;
-    const testkit::Frame want = testkit::readFrame(golden);
-    EXPECT_TRUE(got && want) << name;
-    if (!got || !want || got.width != want.width || got.height != want.height) return -1;
-    const int32_t differ = got.differences(want);
+    const int32_t differ = testkit::goldenDifferences(r.frame, r.png, kData / (name + ".png"));
     if (exact) {
         EXPECT_EQ(differ, 0) << name;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
 
 namespace {
 
@@ -40,17 +41,7 @@ Played play(const std::string& body, int passes, const std::string& input = "") 
 void expectGolden(const Played& r, const std::string& name, const std::string& why = "") {
     const std::filesystem::path golden = testkit::sourceDir() / "tests" / "data" / "text" / (name + ".png");
     ASSERT_TRUE(r.frame) << name << " " << why << ": no frame";
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        testkit::writeFile(golden, r.png);
-        return;
-    }
-    const testkit::Frame want = testkit::readFrame(golden);
-    ASSERT_TRUE(want) << name << ": no golden";
-    ASSERT_EQ(r.frame.width, want.width);
-    ASSERT_EQ(r.frame.height, want.height);
-    int32_t firstX = -1, firstY = -1;
-    const int32_t differ = r.frame.differences(want, &firstX, &firstY);
-    EXPECT_EQ(differ, 0) << name << " " << why << ": first differing pixel at " << firstX << "," << firstY;
+    testkit::expectGolden(r.frame, r.png, golden, name + " " + why);
 }
 
 const std::string kSetUp =
