@@ -10,6 +10,7 @@
 
 #include "testkit/game_run.h"
 #include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Game : testkit::Game {
     }
 };
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 // A block of variables at 100 shaped as a character: x 400, y 300, z 100, scales 1.0, shown.
 const std::string kBlock =

@@ -16,6 +16,7 @@
 #include "save/global_save.h"
 #include "testkit/game_run.h"
 #include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Game : testkit::Game {
     }
 };
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 // A task counting logic frames into @60. The first pass catches up on the start-up time;
 // from logic frame 70 on every pass runs one logic frame.
 const std::string kTick = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"tick\"\n";

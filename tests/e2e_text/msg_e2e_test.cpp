@@ -13,6 +13,7 @@
 
 #include "testkit/game_run.h"
 #include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ const std::string kSetUp =
     "CMake 10, 10, 0, 0, 600, 100, 100, 400, 0, 10\nCShow 10, 1\n"
     "TSet 10, 24, 0, 0, 0, 1, 0, 0\n"
     ":hold\n@50 = @50 + 1\nWait 1\nIf @50 < 70 \"hold\"\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 // 20 units at 40 ms: the last in the 50th frame of the message.
 const std::string kMessage = "{10\nHello world, message\n}\n@100 = @50\n";
 

@@ -12,6 +12,7 @@
 
 #include "testkit/game_run.h"
 #include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const std::string kSetUp =
     "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF203040\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
     "SMake 30, 400, 120\nSFillR 30, 0, 0, -1, -1, 0xFFE0E0C0\n"
     "CMake 30, 30, 0, 0, 400, 120, 100, 100, 0, 10\nCShow 30, 1\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 TEST(E2ePrint, SPrintfComposesScriptValuesOntoAPanel) {
     testkit::pinFonts("ipa");
