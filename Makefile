@@ -1,6 +1,6 @@
 # The front door: `make` builds, `make run` plays the bundled story, `make tour` the tour of the
-# engine's features, `make test` runs every test.
-.PHONY: all build run tour test coverage clean install deb
+# engine's features, `make check` builds and runs the unit tests alone, `make test` runs every test.
+.PHONY: all build run tour check test coverage clean install deb
 PREFIX ?= /usr/local
 all: build
 build:
@@ -9,6 +9,8 @@ run:
 	@scripts/run
 tour:
 	@scripts/run tour
+check:
+	@scripts/check
 test:
 	@scripts/test
 # The plain tests on a build with gcov counters: build-coverage/coverage/ holds the report.

@@ -3,7 +3,8 @@
 // either or not known, '-' not read; a label or script looked up by its text ('l', 'm', 'L');
 // a file name asked of a loader, by the loader's letter (platform/files/file_asks.h; in
 // capitals when the handler reads '/' and ':' in it as '\'). Worked out by running every
-// handler over probe arguments (a test keeps command_args.inc in step with the handlers);
+// handler over probe arguments (the build's command_args target writes command_args.inc from
+// the handlers, and a test fails while it is stale);
 // the compiler warns of a text literal where a number is read, which the handler would drop
 // for its preset, and the author's check looks for the files named.
 #include <cstdint>

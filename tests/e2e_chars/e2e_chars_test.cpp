@@ -5,6 +5,7 @@
 #include <string>
 
 #include "golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using e2echars::expectGolden;
 const std::string kPictures =
     "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\nLoadPic 4 \"strip\"\n"
     "CMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 std::string ball(int n, int x, int y, int order = 0) {
     const std::string s = std::to_string(n);

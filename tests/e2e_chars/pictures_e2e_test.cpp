@@ -7,6 +7,7 @@
 
 #include "../graphics/picture_files.h"
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::string solid(int32_t w, int32_t h, uint32_t rgb) {
 // A red page behind everything, so that a blank (black) picture shows.
 const std::string kRedPage =
     "SMake 2, 800, 600\nSFillR 2, 0, 0, -1, -1, 0xFFFF0000\nCMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 // Slot 1 holds a 20 x 10 green picture; then `file` is loaded over it and shown at (100, 100).
 std::string loadOverGreen(const std::string& file) {

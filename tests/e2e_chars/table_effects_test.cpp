@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using e2echars::floatBits;
 const std::string kPictures =
     "LoadPic 1 \"bg\"\nLoadPic 2 \"ball\"\nLoadPic 3 \"box\"\nLoadPic 6 \"checker\"\nLoadPic 7 \"mask\"\n"
     "LoadPic 9 \"prmmap\"\nCMake 0, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 0, 1\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 // Colours and other 32-bit patterns as the script's signed integers.
 std::string num(int64_t v) { return std::to_string(int32_t(uint32_t(v))); }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ struct Game : testkit::Game {
     }
 };
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 // A block of variables at 100 shaped as a character: x 400, y 300, z 100, scales 1.0, shown.
 const std::string kBlock =
@@ -265,16 +267,7 @@ int32_t expectGolden(const std::string& name, const std::string& script, int fra
     const auto r = g.play({.frames = frames, .vars = false, .frame = true});
     EXPECT_EQ(r.status, 0) << r.output;
     if (r.status != 0) return -1;
-    const fs::path golden = kData / (name + ".png");
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        testkit::writeFile(golden, r.png);
-        return 0;
-    }
-    const testkit::Frame& got = r.frame;
-    const testkit::Frame want = testkit::readFrame(golden);
-    EXPECT_TRUE(got && want) << name;
-    if (!got || !want || got.width != want.width || got.height != want.height) return -1;
-    const int32_t differ = got.differences(want);
+    const int32_t differ = testkit::goldenDifferences(r.frame, r.png, kData / (name + ".png"));
     if (exact) {
         EXPECT_EQ(differ, 0) << name;
     }

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 testkit::GameRun play(const std::string& script, int frames, bool frame) {
     testkit::Game g;

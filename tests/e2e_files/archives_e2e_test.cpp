@@ -11,10 +11,11 @@
 #include "platform/files/fbx.h"
 #include "save/page_table.h"
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 // The little-endian words first, first + 1, ... as a data file.
 std::string words(int32_t first, int count) {

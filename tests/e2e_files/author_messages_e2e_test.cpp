@@ -7,10 +7,11 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 size_t countOf(const std::string& s, const std::string& what) {
     size_t n = 0;

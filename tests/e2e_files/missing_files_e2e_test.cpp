@@ -13,10 +13,11 @@
 #include "../sound/wav_files.h"
 #include "platform/files/archive_write.h"
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 // A mono 16-bit WAV of a few silent samples.
 std::string tinyWav() { return testwavs::silentWav(64); }

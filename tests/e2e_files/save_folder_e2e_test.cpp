@@ -14,12 +14,13 @@
 
 #include "common/cp932.h"
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 constexpr uid_t kNobody = 65534;
 
 // Reads slot 0's @10 into @2000 (-1 when there is no slot 0) and global flag 7 into @2001;

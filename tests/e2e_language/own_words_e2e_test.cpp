@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ testkit::GameRun playUnder(const testkit::Game& g, const std::string& locale) {
 }
 
 void golden(const testkit::GameRun& r, const std::string& name) {
-    const fs::path g = kGoldens / (name + ".png");
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        fs::create_directories(kGoldens);
-        testkit::writeFile(g, r.png);
-        return;
-    }
-    const testkit::Frame want = testkit::readFrame(g);
-    ASSERT_TRUE(r.frame && want) << name;
-    EXPECT_EQ(r.frame.differences(want), 0) << name << "\n" << r.output;
+    testkit::expectGolden(r.frame, r.png, kGoldens / (name + ".png"), name + "\n" + r.output);
 }
 
 struct Case {

@@ -8,6 +8,7 @@
 
 #include "common/cp932.h"
 #include "testkit/frame.h"
+#include "testkit/golden.h"
 #include "testkit/keys.h"
 #include "testkit/testkit.h"
 
@@ -72,15 +73,7 @@ struct Launcher : ::testing::Test {
     }
     // Compares the frame with its golden (GSX_UPDATE_GOLDEN=1 writes it instead).
     static void golden(const Run& r, const std::string& name) {
-        const fs::path g = kGoldens / (name + ".png");
-        if (std::getenv("GSX_UPDATE_GOLDEN")) {
-            fs::create_directories(kGoldens);
-            writeFile(g, r.png);
-            return;
-        }
-        const testkit::Frame want = testkit::readFrame(g);
-        ASSERT_TRUE(r.frame && want) << name;
-        EXPECT_EQ(r.frame.differences(want), 0) << name;
+        testkit::expectGolden(r.frame, r.png, kGoldens / (name + ".png"), name);
     }
     static std::string key(int pass, const char* code) {
         return std::to_string(pass) + " key down " + code + "\n" + std::to_string(pass) + " key up " + code + "\n";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
 
 namespace fs = std::filesystem;
 
@@ -89,18 +90,7 @@ MapRun play(int stage, int frames, const std::string& input) {
 void expectGolden(const std::string& name, const MapRun& got) {
     ASSERT_EQ(got.status, 0) << got.output;
     ASSERT_TRUE(got.frame);
-    const fs::path golden = kData / (name + ".png");
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        testkit::writeFile(golden, got.png);
-        return;
-    }
-    const testkit::Frame want = testkit::readFrame(golden);
-    ASSERT_TRUE(want) << name;
-    ASSERT_EQ(got.frame.width, want.width);
-    ASSERT_EQ(got.frame.height, want.height);
-    int32_t firstX = -1, firstY = -1;
-    const int32_t differ = got.frame.differences(want, &firstX, &firstY);
-    EXPECT_EQ(differ, 0) << name << ": first differing pixel at " << firstX << "," << firstY;
+    testkit::expectGolden(got.frame, got.png, kData / (name + ".png"), name);
 }
 
 // Pointer over Aki's marker (its base at 240, 240) from pass 2 on.

@@ -17,6 +17,7 @@
 #include "save/save_room.h"
 #include "save/slot_saves.h"
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Game : testkit::Game {
     }
 };
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 TEST(E2eSave, SlotVariablesAndDateComeBackInTheNextRun) {
     Game g;

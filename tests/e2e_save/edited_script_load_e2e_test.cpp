@@ -8,12 +8,13 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kIdle = ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n";
+using testkit::kCountedIdle;
 
 struct Case {
     const char* name;
@@ -45,7 +46,7 @@ struct Game : testkit::Game {
         s += "IFileChk 1, 2100\nIf @2101 > 0 \"load\"\n@20 = 5\nIPageStart 1\n@2202 = @2202 + 1\nWait 2\n";
         s += k.inStory ? "ExtCall \"" + story + "\", \"story\"\nJump \"idle\"\n" : page(1, "Jump \"idle\"\n");
         if (k.twice) s += page(2, "Jump \"idle\"\n");
-        source(s + kIdle + ":load\nILoad 1\nWait 1\n@2203 = 1\n" + kIdle);
+        source(s + kCountedIdle + ":load\nILoad 1\nWait 1\n@2203 = 1\n" + kCountedIdle);
         if (k.twoScripts) file("other.gks", ":o\n" + page(3, "Return\n"));
         fs::remove(dir / "story.gks");
         if (k.inStory) file(story + ".gks", ":story\n" + page(4, "Return\n"));

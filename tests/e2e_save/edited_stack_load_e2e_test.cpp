@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string lines(int n, const char* var) {
 // Page 5 counts its runs in 2202; it saves only in the first run, then waits and returns.
 const std::string kPage = "IPageStart 5\n@2202 = @2202 + 1\nIf @2101 > 0 \"on\"\nISave 1\n:on\nWait 1\n";
 // The main task's idle loop counts its passes; the task's loop its own.
-const std::string kIdle = ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n";
+using testkit::kCountedIdle;
 const std::string kBeat = ":beat\n@2400 = @2400 + 1\nWait 1\nJump \"beat\"\n";
 
 struct Game : testkit::Game {
@@ -54,7 +55,7 @@ struct Game : testkit::Game {
                 break;
             default: s += "Wait 2\n" + kPage; break;
         }
-        s += "@2201 = @2201 + 1\n" + kIdle + ":load\nILoad 1\nWait 1\n@2203 = 1\n" + kIdle;
+        s += "@2201 = @2201 + 1\n" + kCountedIdle + ":load\nILoad 1\nWait 1\n@2203 = 1\n" + kCountedIdle;
         if (k.way == Way::Call) s += ":p5\n" + kPage + "Return\n";
         if (task) s += kBeat;
         source(s);

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
-const std::string kIdle = ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n";
+using testkit::kCountedIdle;
 const std::string kHead = ":start\nIFileSet 0, \"_system.gks\"\nIPageInit\n";
 
 // A listed character draws from or onto a surface number the commands take as given; the
@@ -22,7 +23,7 @@ TEST(E2eLoadFreshPage, ASaveOfACharacterWithAnySurfaceNumberLoads) {
         testkit::Game g;
         g.source(kHead + "IChrSet 900\nIFileChk 1, 2100\nIf @2101 > 0 \"load\"\nSMake 6, 8, 8, 0\n" +
                  "CMake 900, 6, 0, 0, 8, 8, 0, 0\n" + surface + "\nWait 1\n@20 = 5\nIPageStart 5\n@21 = @21 + 1\n" +
-                 "If @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n:load\nILoad 1\nWait 1\n@2203 = 1\n" + kIdle);
+                 "If @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n:load\nILoad 1\nWait 1\n@2203 = 1\n" + kCountedIdle);
         auto r = g.play({.frames = 6});
         ASSERT_EQ(r.status, 0) << r.output;
         ASSERT_TRUE(std::filesystem::exists(g.home() / "Save" / "ZN4P_s01.dat"));
@@ -42,7 +43,7 @@ TEST(E2eLoadFreshPage, ALoadedPageCountsItsLoopAfresh) {
     testkit::Game g;
     g.source(kHead + "ISChrSet 950\nCMake 950, 0, 0, 0, 1, 1, 0, 0\nCAnime 950, \"menu\"\n" +
              "IPageStart 5\nIf @2250 > 0 \"body\"\nISave 1\n:body\n@2210 = @2210 + 1\nWait 1\nLoop 5, \"body\"\n" +
-             "@2220 = @2220 + 1\n" + kIdle +
+             "@2220 = @2220 + 1\n" + kCountedIdle +
              ":menu\nIf @2210 == 3 \"doload\"\nWait 1\nJump \"menu\"\n"
              ":doload\n@2250 = 1\nILoad 1\n:rest\nWait 1\nJump \"rest\"\n");
     const auto r = g.play({.frames = 40});
@@ -60,7 +61,7 @@ TEST(E2eLoadFreshPage, AJumpReservedBeforeALoadIsDroppedByIt) {
     g.source(kHead + "IPageStart 5\nIf @2250 > 0 \"loaded\"\n@2250 = 1\nISave 1\n" +
              "ReserveJump 1, -1, \"\", \"elsewhere\"\nILoad 1\nWait 5\n"
              ":loaded\nWaitR 1\n@2260 = @2260 + 1\n" +
-             kIdle + ":elsewhere\n@2270 = @2270 + 1\nJump \"idle\"\n");
+             kCountedIdle + ":elsewhere\n@2270 = @2270 + 1\nJump \"idle\"\n");
     const auto r = g.play({.frames = 12});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.vars[2250], 1);

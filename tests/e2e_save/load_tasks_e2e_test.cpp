@@ -10,13 +10,14 @@
 
 #include "save/slot_saves.h"
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The main task's idle loop counts its passes: a game that ended stops counting.
-const std::string kIdle = ":idle\n@2300 = @2300 + 1\nWait 1\nJump \"idle\"\n";
+using testkit::kCountedIdle;
 const std::string kHead =
     ":start\nIFileSet 0, \"_system.gks\"\nIFileSet 1, \"anim.gks\"\nIFileSet 2, \"sub.gks\"\nIPageInit\n";
 constexpr int kPasses = 12;
@@ -45,7 +46,7 @@ TEST(E2eLoadTasks, TheMainTaskResumesAtItsPageWhateverModuleATaskEnteredLast) {
         g.source(kHead + "IFileChk 1, 2100\nIf @2101 > 0 \"load\"\nCMake 900, 0, 0, 0, 1, 1, 0, 0\n" +
                  "CExtAnime 900, \"anim\", \"go\"\nWait 3\n" + pad + "@20 = 5\nIPageStart 5\n@21 = @21 + 1\n" +
                  "If @2101 > 0 \"resumed\"\nISave 1\nJump \"idle\"\n:resumed\n@2201 = @20 + 1000\nJump \"idle\"\n" +
-                 ":load\n@20 = 77\nILoad 1\n" + kIdle);
+                 ":load\n@20 = 77\nILoad 1\n" + kCountedIdle);
         auto r = g.run();
         ASSERT_EQ(r.vars[50], 1) << padding;  // the task's ExtCall ran before the page
         ASSERT_TRUE(g.saved()) << padding;
@@ -66,7 +67,7 @@ TEST(E2eLoadTasks, ARestoredTaskGetsTheCallStackItWasSavedWith) {
              "IChrSet 901\nIFileChk 1, 2100\nIf @2101 > 0 \"load\"\nCMake 800, 0, 0, 0, 1, 1, 0, 0\n"
              "CAnime 800, \"other\"\nCMake 901, 0, 0, 0, 1, 1, 0, 0\nCAnime 901, \"caller\"\nWait 3\n"
              "IPageStart 5\nIf @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n:load\nILoad 1\n" +
-             kIdle +
+             kCountedIdle +
              ":other\nWait 1\nJump \"other\"\n"
              ":caller\nCall \"inner\"\n@2201 = @2201 + 1\n:rest\nWait 1\nJump \"rest\"\n"
              ":inner\n@60 = @60 + 1\nWait 1\nIf @2101 == 0 \"inner\"\nReturn\n");
@@ -87,7 +88,7 @@ TEST(E2eLoadTasks, AKeptTaskKeepsItsLiveCallStackThroughALoad) {
         kHead +
         "ISChrSet 950\nIFileChk 1, 2100\nIf @2101 > 0 \"menu\"\nIPageStart 5\nIf @2101 > 0 \"idle\"\nISave 1\nJump \"idle\"\n"
         ":menu\nCMake 950, 0, 0, 0, 1, 1, 0, 0\nCAnime 950, \"open\"\n" +
-        kIdle +
+        kCountedIdle +
         ":open\n@2210 = @2210 + 1\nCall \"doload\"\n@2200 = @2200 + 1\nIf @2200 < 3 \"open\"\n"
         ":rest\nWait 1\nJump \"rest\"\n"
         ":doload\n@2211 = @2211 + 1\nILoad 1\nWait 1\nReturn\n");
@@ -183,7 +184,7 @@ TEST(E2eLoadTasks, ACallEveryFrameInACharacterTaskLeavesTheLoadItsSavedPage) {
                         std::string(lists) + "CMake 900, 0, 0, 0, 1, 1, 0, 0\n" +
                         (mainInStory ? "CAnime 900, \"watch\"\n" : "CExtAnime 900, \"anim\", \"watch\"\n") +
                         "Wait 2\n" + (mainInStory ? "ExtCall \"story\", \"story\"\n" : pages(k)) + "@2290 = @20\n" +
-                        kIdle;
+                        kCountedIdle;
                     if (mainInStory) {
                         g.source(sys + watch(k));
                         g.file("story.gks", ":story\n" + pages(k) + "Return\n");
@@ -220,7 +221,7 @@ TEST(E2eLoadTasks, ACallAfterLoadWithoutAScriptFindsTheMainTasksModule) {
             ":start\nIFileSet 0, \"_system.gks\"\nIFileSet 1, \"anim.gks\"\nIFileSet 2, \"story.gks\"\n"
             "IPageInit\nCMake 900, 0, 0, 0, 1, 1, 0, 0\n" +
             std::string(mainInStory ? "CAnime 900, \"watch\"\n" : "CExtAnime 900, \"anim\", \"watch\"\n") + "Wait 2\n" +
-            (mainInStory ? "ExtCall \"story\", \"story\"\n" : page) + kIdle;
+            (mainInStory ? "ExtCall \"story\", \"story\"\n" : page) + kCountedIdle;
         if (mainInStory) {
             g.source(sys + watch);
             g.file("story.gks", ":story\n" + page + "Return\n" + after);

@@ -15,6 +15,8 @@
 #include "common/le.h"
 #include "save/global_save.h"
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ struct Game : testkit::Game {
     }
 };
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 // A task counting logic frames into @60. The first pass catches up on the start-up time;
 // from logic frame 70 on every pass runs one logic frame.
 const std::string kTick = "CMake 900, 0, 0, 0, 1, 1, 0, 0\nCAnime 900, \"tick\"\n";
@@ -265,20 +267,8 @@ TEST(E2ePages, TheWaitMarkStandsWhereItsPlacementPutsIt) {
         EXPECT_EQ(x0, c.x);
         EXPECT_EQ(y0, c.y);
         if (!c.golden) continue;
-        const auto golden = testkit::sourceDir() / "tests" / "data" / "pages" / (std::string(c.golden) + ".png");
-        if (std::getenv("GSX_UPDATE_GOLDEN")) {
-            testkit::writeFile(golden, r.png);
-            continue;
-        }
-        Played want;
-        want.frame = testkit::decodeFrame(testkit::readFile(golden));
-        ASSERT_TRUE(want.frame) << "no golden";
-        ASSERT_EQ(want.frame.width, 800);
-        ASSERT_EQ(want.frame.height, 600);
-        int32_t differ = 0;
-        for (int32_t y = 0; y < 600; ++y)
-            for (int32_t x = 0; x < 800; ++x) differ += r.pixel(x, y) != want.pixel(x, y);
-        EXPECT_EQ(differ, 0);
+        testkit::expectGolden(r.frame, r.png,
+                              testkit::sourceDir() / "tests" / "data" / "pages" / (std::string(c.golden) + ".png"));
     }
 }
 

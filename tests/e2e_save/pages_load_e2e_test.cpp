@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct Game : testkit::Game {
     }
 };
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 TEST(E2ePageLoad, ALoadResumesAtTheSavedPageWithItsVariablesAndMusic) {
     Game g;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Game {
     }
 };
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 TEST(E2eScript, SourcesRunAndCountFrames) {
     Game g;

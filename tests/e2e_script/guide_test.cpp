@@ -20,6 +20,7 @@
 
 #include "common/cp932.h"
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -256,16 +257,8 @@ TEST(Guide, EverySnippetRunsAsWritten) {
         // The picture the section promises, as looked at when it was made.
         if (!r.golden.empty()) {
             ++pictures;
-            const fs::path golden = testkit::sourceDir() / "tests" / "data" / "guide" / (r.golden + ".png");
-            if (std::getenv("GSX_UPDATE_GOLDEN")) {
-                testkit::writeFile(golden, played.png);
-            } else {
-                const testkit::Frame want = testkit::readFrame(golden);
-                ASSERT_TRUE(want) << "no golden " << golden;
-                int32_t x = -1, y = -1;
-                EXPECT_EQ(played.frame.differences(want, &x, &y), 0)
-                    << r.golden << ": the first pixel that differs is at " << x << ", " << y;
-            }
+            testkit::expectGolden(played.frame, played.png,
+                                  testkit::sourceDir() / "tests" / "data" / "guide" / (r.golden + ".png"), r.golden);
         }
         // A section that plays music, a sound or a voice is heard, each of the tones it names.
         const testkit::WavPcm16 heard = testkit::wavPcm16(played.audio);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct Game : testkit::Game {
     }
 };
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 std::string textAt(const std::vector<int32_t>& v, size_t var) {
     std::string s;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ const std::string kSetUp =
     "TSet 10, 24, 0, 0, 0, 1, 0, 0\n"
     "VoiceChrSet 5, 0, 0x80, -1, -1, -1, -1, \"Aki\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"\n"
     ":hold\n@50 = @50 + 1\nWait 1\nIf @50 < 70 \"hold\"\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 // Pair 1: 64 x 64 cells in 4 columns, text origin (90, 20), name plate (0, 76) 84 x 24.
 // Pair 0: 32 x 32 cells in 8 columns on the same surface and character.
 const std::string kFaces =

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -40,17 +42,7 @@ Played play(const std::string& body, int passes, const std::string& input = "") 
 void expectGolden(const Played& r, const std::string& name, const std::string& why = "") {
     const std::filesystem::path golden = testkit::sourceDir() / "tests" / "data" / "text" / (name + ".png");
     ASSERT_TRUE(r.frame) << name << " " << why << ": no frame";
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        testkit::writeFile(golden, r.png);
-        return;
-    }
-    const testkit::Frame want = testkit::readFrame(golden);
-    ASSERT_TRUE(want) << name << ": no golden";
-    ASSERT_EQ(r.frame.width, want.width);
-    ASSERT_EQ(r.frame.height, want.height);
-    int32_t firstX = -1, firstY = -1;
-    const int32_t differ = r.frame.differences(want, &firstX, &firstY);
-    EXPECT_EQ(differ, 0) << name << " " << why << ": first differing pixel at " << firstX << "," << firstY;
+    testkit::expectGolden(r.frame, r.png, golden, name + " " + why);
 }
 
 const std::string kSetUp =
@@ -62,7 +54,7 @@ const std::string kSetUp =
     "CMake 10, 10, 0, 0, 600, 100, 100, 400, 0, 10\nCShow 10, 1\n"
     "TSet 10, 24, 0, 0, 0, 1, 0, 0\n"
     ":hold\n@50 = @50 + 1\nWait 1\nIf @50 < 70 \"hold\"\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 // 20 units at 40 ms: the last in the 50th frame of the message.
 const std::string kMessage = "{10\nHello world, message\n}\n@100 = @50\n";
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ const std::string kSetUp =
     "SMake 1, 800, 600\nSFillR 1, 0, 0, -1, -1, 0xFF203040\nCMake 1, 1, 0, 0, 800, 600, 0, 0, 0, -100\nCShow 1, 1\n"
     "SMake 30, 400, 120\nSFillR 30, 0, 0, -1, -1, 0xFFE0E0C0\n"
     "CMake 30, 30, 0, 0, 400, 120, 100, 100, 0, 10\nCShow 30, 1\n";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 TEST(E2ePrint, SPrintfComposesScriptValuesOntoAPanel) {
     testkit::pinFonts("ipa");
@@ -51,18 +53,7 @@ TEST(E2ePrint, SPrintfComposesScriptValuesOntoAPanel) {
         for (int32_t x = 100; x < 500; ++x) ink += f.pixel(x, y) == 0;
     EXPECT_GT(ink, 200);
 
-    const auto golden = testkit::sourceDir() / "tests" / "data" / "text" / "sprintf_frame.png";
-    if (std::getenv("GSX_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << f.png;
-    const std::string want = testkit::readFile(golden);
-    const testkit::Frame g = testkit::decodeFrame(want);
-    ASSERT_TRUE(g);
-    ASSERT_EQ(g.width, f.frame.width);
-    ASSERT_EQ(g.height, f.frame.height);
-    int32_t differ = 0;
-    for (int32_t y = 0; y < g.height; ++y)
-        differ += !std::equal(g.pixels.begin() + y * g.width, g.pixels.begin() + (y + 1) * g.width,
-                              f.frame.pixels.begin() + y * g.width);
-    EXPECT_EQ(differ, 0) << "rows differ";
+    testkit::expectGolden(f.frame, f.png, testkit::sourceDir() / "tests" / "data" / "text" / "sprintf_frame.png");
 }
 
 // A box far taller than the screen, as a credits roll uses, prints its first line.

@@ -221,11 +221,9 @@ TEST_P(SizedBy, TheWindowSizedByTheDesktopShowsThePageScaledAndCentred) {
     ASSERT_EQ(oddF.width, 1001) << r.output;
     ASSERT_EQ(oddF.height, 657) << r.output;
     // The goldens are the desktop's pictures alike: the page as the window draws it.
-    if (!std::getenv("GSX_UPDATE_GOLDEN") || name == "bare") {
-        testkit::expectGolden(bigF, testkit::readFile(game / "big.png"), kGoldens / "sized_1600x1200.png",
-                              {0, 0, 1600, 1200});
-        testkit::expectGolden(oddF, testkit::readFile(game / "odd.png"), kGoldens / "sized_1001x657.png",
-                              {0, 0, 1001, 657});
+    if (!testkit::updatingGoldens() || name == "bare") {
+        testkit::expectGolden(bigF, testkit::readFile(game / "big.png"), kGoldens / "sized_1600x1200.png");
+        testkit::expectGolden(oddF, testkit::readFile(game / "odd.png"), kGoldens / "sized_1001x657.png");
     }
     // Bars: black beside the odd size's page, none at 1600 x 1200.
     EXPECT_EQ(oddF.pixel(odd.x - 1, 300), 0u);

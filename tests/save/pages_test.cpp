@@ -12,6 +12,7 @@
 #include "save_fixture.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
+#include "testkit/idle_loop.h"
 #include "text/msg_commands.h"
 #include "text/msg_state.h"
 #include "text/palettes.h"
@@ -46,7 +47,7 @@ protected:
     }
 };
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 }  // namespace
 

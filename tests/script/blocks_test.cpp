@@ -4,12 +4,13 @@
 #include "save/progress_state.h"
 #include "platform/system/app_info.h"
 #include "platform/system/frame_pacer.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
 using Blocks = ScriptVm;
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 TEST_F(Blocks, IfElseNestedAndContinueLoops) {
     source(

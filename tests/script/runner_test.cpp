@@ -17,12 +17,13 @@
 #include "script/flow.h"
 #include "script/handlers.h"
 #include "script_fixture.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
 using Runner = ScriptVm;
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 // The main task starts at its module's first label.
 std::string main(const std::string& body) { return ":start\n" + body; }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "testkit/game_run.h"
 #include "testkit/testkit.h"
 
@@ -20,27 +18,6 @@ std::string click(int pass, const char* button) {
 
 std::string pointer(int pass, int x, int y) {
     return std::to_string(pass) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
-int32_t differences(const Frame& a, const Frame& b, Rect r, int32_t* fx, int32_t* fy) {
-    int32_t n = 0;
-    for (int32_t y = r.y0; y < r.y1; ++y)
-        for (int32_t x = r.x0; x < r.x1; ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0) *fx = x, *fy = y;
-    return n;
-}
-
-void expectGolden(const Frame& frame, const std::string& png, const std::filesystem::path& golden, Rect r) {
-    ASSERT_TRUE(frame) << "no frame for " << golden;
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        writeFile(golden, png);
-        return;
-    }
-    const Frame want = readFrame(golden);
-    ASSERT_TRUE(want) << "no golden " << golden;
-    int32_t fx = -1, fy = -1;
-    EXPECT_EQ(differences(frame, want, r, &fx, &fy), 0)
-        << golden.filename() << ": first differing pixel at " << fx << "," << fy;
 }
 
 void expectProgress(const GameRun& r, int32_t pages, int32_t ending, int32_t inStory, int32_t window) {

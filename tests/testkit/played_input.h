@@ -1,6 +1,6 @@
 #pragma once
 // Lines of scripted input (the runtime's --input) for the tests that play a game as a player
-// would, and the comparison of a dumped frame with its golden picture.
+// would, and the checks of what such a play shows.
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -8,6 +8,7 @@
 
 #include "testkit/frame.h"
 #include "testkit/game_run.h"
+#include "testkit/golden.h"
 
 namespace testkit {
 
@@ -17,19 +18,6 @@ std::string keyPress(int pass, const char* code);
 std::string click(int pass, const char* button = "left");
 // The pointer moved to (x, y) at PASS.
 std::string pointer(int pass, int x, int y);
-
-struct Rect {
-    int32_t x0, y0, x1, y1;
-};
-inline constexpr Rect kWholeFrame{0, 0, 800, 600};
-
-// The pixels of A and B that differ inside R; the first of them in *fx, *fy.
-int32_t differences(const Frame& a, const Frame& b, Rect r, int32_t* fx, int32_t* fy);
-
-// Checks the frame (its PNG as dumped) against GOLDEN inside R as a gtest expectation; under
-// GSX_UPDATE_GOLDEN the PNG becomes the golden instead (look at it before committing it).
-void expectGolden(const Frame& frame, const std::string& png, const std::filesystem::path& golden,
-                  Rect r = kWholeFrame);
 
 // The bundled games' progress as their README lists it: variables 1000 (the pages shown),
 // 1001 (the last ending), 1002 (1 in the story) and, in the story, 342 (the page's window).

@@ -9,6 +9,7 @@
 
 #include "graphics/image_load.h"
 #include "host/png_write.h"
+#include "testkit/frame.h"
 #include "text/text_fixture.h"
 
 namespace textfx {
@@ -155,17 +156,28 @@ inline std::vector<uint8_t> sceneRgb() {
     return out;
 }
 
-// The golden's pixels as RGB rows (empty when it cannot be read); GSX_UPDATE_GOLDEN=1 first
-// writes the back page's corner as the golden.
+// The same as a frame, to compare with the golden.
+inline testkit::Frame sceneFrame() {
+    testkit::Frame f;
+    f.width = kSceneW;
+    f.height = kSceneH;
+    const std::vector<uint8_t> rgb = sceneRgb();
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        f.pixels.push_back(0xFF000000u | uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    return f;
+}
+
+// Writes the back page's corner as the golden at P.
+inline void writeSceneGolden(const std::filesystem::path& p) {
+    host::CaptureDisplay d;
+    d.create(kSceneW, kSceneH, false);
+    SurfRec* r = DXGLsurf(kBackPageSurf);
+    d.present(host::PageView{DXGLlockRec(r, 1), r->width, r->height, r->pitch}, {}, 0, 0);
+    host::writeScreenPng(d, p.string());
+}
+
+// The golden's pixels as RGB rows (empty when it cannot be read).
 inline std::vector<uint8_t> goldenRgb() {
-    if (std::getenv("GSX_UPDATE_GOLDEN")) {
-        host::CaptureDisplay d;
-        d.create(kSceneW, kSceneH, false);
-        SurfRec* r = DXGLsurf(kBackPageSurf);
-        d.present(host::PageView{DXGLlockRec(r, 1), r->width, r->height, r->pitch}, {}, 0, 0);
-        std::filesystem::create_directories(sceneGolden().parent_path());
-        host::writeScreenPng(d, sceneGolden().string());
-    }
     const std::string bytes = testkit::readFile(sceneGolden());
     std::unique_ptr<SurfRec> g;
     std::vector<uint8_t> out;

@@ -11,10 +11,11 @@
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "testkit/idle_loop.h"
 
 namespace {
 
-const char* kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 class Tasks : public charsfx::Graphics {
 protected:

@@ -14,6 +14,7 @@
 #include "host/sdl/sdl_present.h"
 #include "host/ui/message_box.h"
 #include "testkit/frame.h"
+#include "testkit/golden.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -82,7 +83,6 @@ TEST_F(Box, EachStyleLooksAsItsGolden) {
          "goes on well past the width of the box so that it has to be wrapped at its spaces.",
          Buttons::Ok, Icon::Information, 0},
     };
-    const bool update = std::getenv("GSX_UPDATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -92,11 +92,8 @@ TEST_F(Box, EachStyleLooksAsItsGolden) {
                   host::ui::boxCloseAnswer(c.buttons));
         const testkit::Frame got = shown();
         const fs::path golden = testkit::sourceDir() / "tests" / "data" / "boxes" / (std::string(c.name) + ".png");
-        if (update) host::writeScreenPng(*hh->display, golden.string());
-        const testkit::Frame want = testkit::readFrame(golden);
-        ASSERT_TRUE(want) << golden;
-        int32_t fx = -1, fy = -1;
-        EXPECT_EQ(got.differences(want, &fx, &fy), 0) << "first at " << fx << "," << fy;
+        testkit::expectGolden(
+            got, [&](const fs::path& p) { host::writeScreenPng(*hh->display, p.string()); }, golden);
         // The page outside the box is as presented, and the box is centred on it.
         const auto* box = static_cast<const host::ui::DrawnDialogs*>(hh->dialogs.get())->current();
         ASSERT_NE(box, nullptr);
@@ -129,11 +126,8 @@ TEST_F(Box, InAScaledFullScreenPageLooksAsItsGolden) {
     ASSERT_TRUE(host::writePixelsPng(scaled, sw, sh, (dir / "shown.png").string()));
     const testkit::Frame got = testkit::readFrame(dir / "shown.png");
     const fs::path golden = testkit::sourceDir() / "tests" / "data" / "boxes" / "full_screen_1920x1080.png";
-    if (std::getenv("GSX_UPDATE_GOLDEN")) host::writePixelsPng(scaled, sw, sh, golden.string());
-    const testkit::Frame want = testkit::readFrame(golden);
-    ASSERT_TRUE(want) << golden;
-    int32_t fx = -1, fy = -1;
-    EXPECT_EQ(got.differences(want, &fx, &fy), 0) << "first at " << fx << "," << fy;
+    testkit::expectGolden(
+        got, [&](const fs::path& p) { host::writePixelsPng(scaled, sw, sh, p.string()); }, golden);
     // The page fills 1440x1080 between bars of 240: black bars, the page red but for the box.
     EXPECT_EQ(got.count(0, 0, 0, 240, 1080), 240 * 1080);
     EXPECT_EQ(got.count(0, 1680, 0, 1920, 1080), 240 * 1080);

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "movie_game.h"
+#include "testkit/idle_loop.h"
 
 namespace movietest {
 namespace {
 
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 // Largest channel difference between got and the part of want at (x, y) that lies on it.
 int32_t maxDiffClipped(const Picture& got, int32_t x, int32_t y, const Picture& want) {

@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "movie_game.h"
+#include "testkit/idle_loop.h"
 
 namespace movietest {
 namespace {
 
 const std::string kMpeg = "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg";
-const std::string kIdle = ":idle\nWait 1\nJump \"idle\"\n";
+using testkit::kIdle;
 
 class E2eMovies : public MovieGame {
 protected:
