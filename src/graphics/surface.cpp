@@ -133,12 +133,7 @@ int32_t DXGLclipRect(RECT* adjusted, RECT* rect, const RECT* bound) {
 namespace {
 int32_t copyThroughKernel(int32_t src, const RECT* srcRect, int32_t dst, const RECT* dstRect, uint32_t key,
                           const RECT* dstBounds, const RECT* srcBounds) {
-    gPlainCopyChar.drawFlags = 0x10003;
-    gPlainCopyChar.tone = 255;
-    gPlainCopyChar.alpha = 255;
-    gPlainCopyChar.alphaMode = 0;
-    gPlainCopyChar.toneColour = 0;
-    gCurDrawChar = &gPlainCopyChar;
+    CharRec plain = BLTplainCopyChar();
     int32_t toneAdd[4] = {0, 0, 0, 0};
     RECT sr = *srcRect, dr = *dstRect;
     if (const SurfRec* d = DXGLsurf(dst)) {
@@ -147,8 +142,11 @@ int32_t copyThroughKernel(int32_t src, const RECT* srcRect, int32_t dst, const R
         const int64_t h = std::clamp<int64_t>(int64_t(dr.bottom) - dr.top, 0, d->height);
         work::chargePixels(w * h);
     }
-    return gDrawModeTablePtr[key != 0xFFFFFF ? 1 : 0](dst, &dr, dstBounds, nullptr, src, &sr, srcBounds, nullptr, 0, 0,
-                                                      0, nullptr, toneAdd, 0, key);
+    BltCall call;
+    call.dstSurf = dst, call.dstRect = &dr, call.dstClip = dstBounds;
+    call.srcSurf = src, call.srcRect = &sr, call.srcBounds = srcBounds;
+    call.toneAdd = toneAdd, call.colourKey = key, call.chr = &plain;
+    return gDrawModeTablePtr[key != 0xFFFFFF ? 1 : 0](call);
 }
 }  // namespace
 

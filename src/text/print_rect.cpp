@@ -9,6 +9,7 @@
 #include "common/char_record.h"
 #include "compositor/blt.h"
 #include "graphics/draw_list.h"
+#include "graphics/shared_state.h"
 #include "graphics/surface.h"
 #include "platform/system/work_meter.h"
 #include "script/char_table.h"

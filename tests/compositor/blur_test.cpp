@@ -63,7 +63,7 @@ int32_t blurRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSu
     if (clip) cut(dl, dt, drr, db, sl, st, srr, sb, clip->left, clip->top, clip->right, clip->bottom);
     cut(dl, dt, drr, db, sl, st, srr, sb, 0, 0, dst->width, dst->height);
     if (drr <= dl || db <= dt || srr <= sl || sb <= st) return 1;
-    const CharRec* c = gCurDrawChar;
+    const CharRec* c = fxt::drawChar;
     int32_t alpha = std::clamp(c->alpha, 0, 255), tone = std::clamp(c->tone, 0, 255), blend = c->alphaMode;
     if (blend == 1 && alpha == 255) blend = 0;
     if (blend < 1 || blend > 3) blend = 0, alpha = 255;
@@ -103,11 +103,11 @@ protected:
     void SetUp() override { fxt::resetState(); }
     void TearDown() override {
         fxt::resetState();
-        gCurDrawChar = nullptr;
+        fxt::drawChar = nullptr;
     }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key = 0xFFFFFF,
                  int32_t dst = kDst, int32_t src = kSrc) {
-        return BLTfxBlur(dst, &dr, clip, nullptr, src, &sr, bounds, nullptr, 0, 0, 0, p, toneAdd, 0, key);
+        return BLTfxBlur(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, bounds, nullptr, 0, p, toneAdd, key));
     }
     int32_t p[18] = {};
     int32_t toneAdd[4] = {};
@@ -136,7 +136,7 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
         if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
         ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
         ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
-        gCurDrawChar = &ch;
+        fxt::drawChar = &ch;
         for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
         p[1] = strengths[r.in(0, 14)], p[2] = strengths[r.in(0, 14)];
         if (p[1] <= 0 && p[2] <= 0) p[r.in(1, 2)] = r.in(1, 2047);
@@ -165,7 +165,7 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
 }
 
 TEST_F(Blur, RunTable) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 4, 1);
     fxt::createSurf(kDst, 4, 1);
     p[1] = 10;
@@ -179,7 +179,7 @@ TEST_F(Blur, RunTable) {
 }
 
 TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     const int32_t modes[][2] = {{1500, 0}, {0, 1500}, {1500, 900}, {2047, 2047}, {5000, 1}, {1, 1}};
     for (const auto& m : modes) {
         p[1] = m[0], p[2] = m[1];
@@ -199,7 +199,7 @@ TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
 
 TEST_F(Blur, OneWayPassesSmearOneWay) {
     ch.drawFlags = 0x3;  // opaque copy of the smoothed pixels
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 41, 1);
     fxt::fillRect(kSrc, nullptr, 0xFF000000);
     setPx(kSrc, 20, 0, 0xFFFFFFFF);
@@ -219,7 +219,7 @@ TEST_F(Blur, OneWayPassesSmearOneWay) {
 
 TEST_F(Blur, Strengths) {
     fxt::Rng r(5);
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 64, 4);
     fxt::fillRandom(r, kSrc);
     // 5000 draws as 2047.
@@ -241,7 +241,7 @@ TEST_F(Blur, Strengths) {
 }
 
 TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 8, 2);
     fxt::fillRect(kSrc, nullptr, 0xFF123456);
     fxt::createSurf(kDst, 8, 2);
@@ -252,7 +252,7 @@ TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
 }
 
 TEST_F(Blur, Composition) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 8, 1);
     p[1] = 1000;
     const struct {
@@ -277,7 +277,7 @@ TEST_F(Blur, Composition) {
 }
 
 TEST_F(Blur, GeometryAndResults) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     ch.drawFlags = 0x3;
     p[1] = 1000;
     fxt::createSurf(kSrc, 8, 8);
