@@ -12,17 +12,16 @@
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
 #include "compositor/blt_fast.h"
+#include "compositor/compositor_state.h"
 #include "compositor/fx_blur_fast.h"
 #include "compositor/surface_record.h"
 
-std::array<int32_t, 2048> BlurRunTable{};
-int32_t gBlurRunReady = 0;
 
 void BLTfillBlurRunTable() {
-    BlurRunTable[0] = 0;
+    gCompositorState.blurRunTable[0] = 0;
     for (int32_t u = 1; u < 2048; ++u)
-        BlurRunTable[size_t(u)] = int32_t(std::trunc(std::log(2.0 / 3.0) / std::log(u / 2048.0))) / 2;
-    gBlurRunReady = 999999;
+        gCompositorState.blurRunTable[size_t(u)] = int32_t(std::trunc(std::log(2.0 / 3.0) / std::log(u / 2048.0))) / 2;
+    gCompositorState.blurRunReady = 999999;
 }
 
 namespace {
@@ -96,7 +95,7 @@ int32_t BLTfxBlur(const BltCall& call) {
         plain.colourKey = 0xFFFFFF;
         return BLTdraw(plain);
     }
-    if (!gBlurRunReady) BLTfillBlurRunTable();
+    if (!gCompositorState.blurRunReady) BLTfillBlurRunTable();
     if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
     SurfRec* src = DXGLsurf(call.srcSurf);
     SurfRec* dst = DXGLsurf(call.dstSurf);
@@ -137,8 +136,8 @@ int32_t BLTfxBlur(const BltCall& call) {
     const ComposeRow compose = kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
     const bool avx2 = blt::currentIsa() >= blt::Isa::Avx2;
     // Both ways: each pass reads its pre-run ahead of the column it stores.
-    const int64_t n = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p2, 0, 2047))], w - 1);
-    const int64_t m = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p3, 0, 2047))], w - 1);
+    const int64_t n = std::min<int64_t>(gCompositorState.blurRunTable[size_t(std::clamp(p2, 0, 2047))], w - 1);
+    const int64_t m = std::min<int64_t>(gCompositorState.blurRunTable[size_t(std::clamp(p3, 0, 2047))], w - 1);
     int32_t* lw = &ltr[0].v[0];
     int32_t* rw = &rtl[0].v[0];
     for (int64_t y = 0; y < D.b - D.t; ++y) {

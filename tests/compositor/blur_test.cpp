@@ -7,6 +7,7 @@
 
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
+#include "compositor/compositor_state.h"
 #include "compositor/fx_blur.h"
 #include "fx_support.h"
 
@@ -26,8 +27,8 @@ std::vector<int32_t> smoothRef(const std::vector<int32_t>& x, int32_t p2, int32_
     auto step = [](int32_t a, int32_t r, int32_t v) { return ((a * r) >> 11) + v * (2048 - a); };
     const int32_t a = std::min(p2, 2047), b = std::min(p3, 2047);
     const bool two = p2 > 0 && p3 > 0;
-    const int64_t n = two ? std::min<int64_t>(BlurRunTable[size_t(a)], W - 1) : 0;
-    const int64_t m = two ? std::min<int64_t>(BlurRunTable[size_t(b)], W - 1) : 0;
+    const int64_t n = two ? std::min<int64_t>(gCompositorState.blurRunTable[size_t(a)], W - 1) : 0;
+    const int64_t m = two ? std::min<int64_t>(gCompositorState.blurRunTable[size_t(b)], W - 1) : 0;
     if (p2 > 0) {
         int32_t r = x[0] * 2048;
         for (int64_t j = 0; j < W; ++j) ltr[size_t(j)] = r = step(a, r, x[size_t(std::min(j + n, W - 1))]);
@@ -170,12 +171,12 @@ TEST_F(Blur, RunTable) {
     fxt::createSurf(kDst, 4, 1);
     p[1] = 10;
     ASSERT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 4, 1}, nullptr), 1);
-    EXPECT_EQ(gBlurRunReady, 999999);
+    EXPECT_EQ(gCompositorState.blurRunReady, 999999);
     const struct {
         int32_t u, run;
     } cases[] = {{0, 0},    {1, 0},    {1672, 0},  {1673, 1},  {1800, 1},  {1900, 2},
                  {1950, 4}, {2000, 8}, {2020, 14}, {2040, 51}, {2047, 415}};
-    for (const auto& c : cases) EXPECT_EQ(BlurRunTable[size_t(c.u)], c.run) << c.u;
+    for (const auto& c : cases) EXPECT_EQ(gCompositorState.blurRunTable[size_t(c.u)], c.run) << c.u;
 }
 
 TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {

@@ -16,6 +16,7 @@
 #include "compositor/blt_call.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_fetch.h"
+#include "compositor/compositor_state.h"
 #include "compositor/ext_prm.h"
 #include "compositor/rect.h"
 #include "compositor/surface_record.h"
@@ -50,12 +51,12 @@ inline BltCall told(BltCall c, std::span<const uint8_t> table) {
 // slot it creates; 0 when n or the size is refused.
 inline int32_t createSurf(int32_t n, int32_t w, int32_t h) {
     if (!DXGLinRange(n)) return 0;
-    gSurfTable[size_t(n)] = DXGLcreateSurfRec(w, h, 0);
-    return gSurfTable[size_t(n)] ? 1 : 0;
+    gCompositorState.surfTable[size_t(n)] = DXGLcreateSurfRec(w, h, 0);
+    return gCompositorState.surfTable[size_t(n)] ? 1 : 0;
 }
 
 inline void freeSurf(int32_t n) {
-    if (DXGLinRange(n)) gSurfTable[size_t(n)].reset();
+    if (DXGLinRange(n)) gCompositorState.surfTable[size_t(n)].reset();
 }
 
 // Every pixel of rect (the whole surface when null), cut to the surface, set to colour; 0 for
@@ -74,10 +75,7 @@ inline int32_t fillRect(int32_t n, const RECT* rect, uint32_t colour) {
 }
 
 // The kernels' start state: no surfaces, no parameter blocks claimed.
-inline void resetState() {
-    for (auto& s : gSurfTable) s.reset();
-    BLTresetExtPrm();
-}
+inline void resetState() { BLTresetState(); }
 
 // The kernel of effect k among those that read no table, as the draw-mode table holds it; null
 // for any other number.
