@@ -29,8 +29,8 @@ void combine(const blt::Blend& b, uint32_t key, SurfRec& dst, int64_t dx, int64_
 
 int32_t BLTdrawRef(const BltCall& call) {
     if (!call.srcRect || !call.dstRect) return 0;
-    // Each pixel of the source rectangle lands at its own offset from call.dstRect's corner; it is
-    // drawn when it lies in call.srcBounds and lands in call.dstClip, and both lie in their surfaces.
+    // Each pixel of the source rectangle lands at its own offset from dstRect's corner; it is
+    // drawn when it lies in srcBounds and lands in dstClip, and both lie in their surfaces.
     const int64_t w = int64_t(call.srcRect->right) - call.srcRect->left,
                   h = int64_t(call.srcRect->bottom) - call.srcRect->top;
     const auto kept = [&](int64_t x, int64_t y) {

@@ -113,7 +113,7 @@ int32_t BLTfxLine(const BltCall& call) {
     SurfRec* dst = DXGLsurf(call.dstSurf);
     uint8_t* dp = DXGLlockRec(dst, 1);
     if (!dp || !call.dstClip || !call.fxParams) return 1;
-    // call.fxParams[0] is p1.
+    // fxParams[0] is p1.
     const int64_t p2 = call.fxParams[1], p3 = call.fxParams[2], p6 = call.fxParams[5], p7 = call.fxParams[6],
                   p8 = call.fxParams[7];
     const uint32_t colour = uint32_t(call.fxParams[0]);
@@ -241,7 +241,7 @@ int32_t BLTfxLine(const BltCall& call) {
 
 int32_t BLTfxPolylineWith(const BltCall& call) {
     const CharRec* c = call.chr;
-    // call.fxParams[0] is p1: the table, then the first record, the count, the turn.
+    // fxParams[0] is p1: the table, then the first record, the count, the turn.
     if (!call.fxParams || !c || call.fxParams[2] <= 0) return 1;
     const std::span<const uint8_t> t = call.table;
     if (!t.data()) return 1;

@@ -367,7 +367,7 @@ int32_t BLTfxMosaic(const BltCall& call) {
     const CharRec* c = call.chr;
     if (!c || !call.dstClip || !call.fxParams || !DXGLisSurfValid(call.dstSurf)) return 1;
     Mosaic m{};
-    // call.fxParams[0] is p1.
+    // fxParams[0] is p1.
     m.cw = call.fxParams[2], m.ch = call.fxParams[3], m.step[0] = call.fxParams[10], m.step[1] = call.fxParams[11];
     if (m.cw < 1 || m.ch < 1 || m.step[0] < 1 || m.step[1] < 1) return 1;
     m.dst = DXGLsurf(call.dstSurf);

@@ -29,7 +29,7 @@ Instance readInstance(const uint8_t* p) {
 int32_t BLTfxMultiWith(const BltCall& call) {
     CharRec* c = call.chr;
     if (!c || !DXGLisSurfValid(call.srcSurf) || !call.fxParams) return 0;
-    // call.fxParams[0] is p1: the table, then the first record and the count.
+    // fxParams[0] is p1: the table, then the first record and the count.
     const std::span<const uint8_t> t = call.table;
     if (!t.data() || call.fxParams[2] <= 0) return 1;
     // Only indexes inside the table are visited, so a huge count costs nothing.

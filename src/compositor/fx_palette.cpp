@@ -50,7 +50,7 @@ void trialTile(blt::Fetch f) {
 
 int32_t BLTfxPaletteWith(const BltCall& call) {
     if (!call.fxParams) return 1;
-    // call.fxParams[0] is p1: the table, then the count, mask, shift and bias.
+    // fxParams[0] is p1: the table, then the count, mask, shift and bias.
     const std::span<const uint8_t> t = call.table;
     if (!t.data()) return 1;
     // The usable entries never pass the table's own count.

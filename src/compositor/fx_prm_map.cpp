@@ -209,7 +209,7 @@ int32_t BLTfxPrmMapWith(const BltCall& call) {
     if (!sp || !dp || !mp) return 0;
     if (!call.srcRect || !call.dstRect || !call.dstClip || !call.fxParams) return 1;
     const blt::Blend b = blt::decode(call.chr, call.toneAdd);
-    // call.fxParams[0] is p1: the table, then the bit counts and the offsets.
+    // fxParams[0] is p1: the table, then the bit counts and the offsets.
     if (!call.table.data()) return 1;
     const uint8_t* table = call.table.data();
     const int64_t entries = int64_t(call.table.size()) / 8;
