@@ -82,9 +82,7 @@ struct Scene {
 void frame(bool ahead = true) {
     DXGLbuildDrawList();
     DXGLsortDrawList();
-    gPresentAhead = ahead ? 1 : 0;
-    const int32_t base = DXGLdrawBaseLayers();
-    gPresentAhead = 0;
+    const int32_t base = DXGLdrawBaseLayers(ahead);
     gPresentRectCount = 0;
     const int32_t layers = DXGLdrawLayers(base ? 0x80000000u : 0u);
     DXGLclearDirty();

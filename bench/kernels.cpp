@@ -59,6 +59,17 @@ void rate(benchmark::State& state, int64_t pixels) {
         benchmark::Counter(double(pixels) * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One kernel call of the benchmarks, drawing character c.
+BltCall callOf(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors, int32_t srcSurf,
+               const RECT* srcRect, const RECT* srcBounds, const int32_t* srcFactors, int32_t fxSurf,
+               const int32_t* fxParams, const int32_t* toneAdd, uint32_t colourKey, CharRec* c) {
+    BltCall call;
+    call.dstSurf = dstSurf, call.dstRect = dstRect, call.dstClip = dstClip, call.dstFactors = dstFactors;
+    call.srcSurf = srcSurf, call.srcRect = srcRect, call.srcBounds = srcBounds, call.srcFactors = srcFactors;
+    call.fxSurf = fxSurf, call.fxParams = fxParams, call.toneAdd = toneAdd, call.colourKey = colourKey, call.chr = c;
+    return call;
+}
+
 void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled, int32_t src = kSrc) {
     setUp();
     blt::useIsa(blt::Isa(state.range(0)));
@@ -66,12 +77,11 @@ void draw(benchmark::State& state, CharRec c, uint32_t key, bool scaled, int32_t
     int32_t toneAdd[4] = {};
     const RECT clip{0, 0, W, H}, full{0, 0, W, H};
     const RECT srcScaled{0, 0, W * 3 / 4, H * 3 / 4};  // enlarged by 4/3 onto the whole page
-    gCurDrawChar = &c;
     for (auto _ : state) {
         if (scaled)
-            BLTdrawScaled(kDst, &full, &clip, nullptr, src, &srcScaled, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
-                          key);
-        else BLTdraw(kDst, &full, &clip, nullptr, src, &full, &full, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
+            BLTdrawScaled(
+                callOf(kDst, &full, &clip, nullptr, src, &srcScaled, nullptr, nullptr, 0, nullptr, toneAdd, key, &c));
+        else BLTdraw(callOf(kDst, &full, &clip, nullptr, src, &full, &full, nullptr, 0, nullptr, toneAdd, key, &c));
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -161,9 +171,8 @@ void gridWarp(benchmark::State& state, CharRec c, int32_t from, bool plain = fal
     int32_t p[18] = {kGridTable, 0, 0, kGridCols, kGridRows, 0, 0};
     int32_t toneAdd[4] = {};
     const RECT dr{0, 0, W, H}, clip{0, 0, W, H};
-    gCurDrawChar = &c;
     for (auto _ : state) {
-        BLTfxPDiv16(kDst, &dr, &clip, nullptr, from, nullptr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        BLTfxPDiv16(callOf(kDst, &dr, &clip, nullptr, from, nullptr, nullptr, nullptr, 0, p, toneAdd, 0xFFFFFF, &c));
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -214,9 +223,8 @@ void BM_RasterCopy(benchmark::State& state) {
     int32_t p[18] = {kRasterTable, 0, 0, 0, 0, 0};
     int32_t toneAdd[4] = {};
     const RECT full{0, 0, W, H};
-    gCurDrawChar = &c;
     for (auto _ : state) {
-        BLTfxRaster(kDst, &full, &full, nullptr, kSrc, &full, &full, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        BLTfxRaster(callOf(kDst, &full, &full, nullptr, kSrc, &full, &full, nullptr, 0, p, toneAdd, 0xFFFFFF, &c));
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -229,9 +237,8 @@ void BM_BlurTwoWay2000(benchmark::State& state) {
     int32_t p[18] = {0, 2000, 2000};
     int32_t toneAdd[4] = {};
     const RECT full{0, 0, W, H};
-    gCurDrawChar = &c;
     for (auto _ : state) {
-        BLTfxBlur(kDst, &full, &full, nullptr, kSprite, &full, &full, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        BLTfxBlur(callOf(kDst, &full, &full, nullptr, kSprite, &full, &full, nullptr, 0, p, toneAdd, 0xFFFFFF, &c));
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -277,9 +284,8 @@ void BM_NumberTenCells(benchmark::State& state) {
     int32_t p[18] = {10, 0, 0, 0, -1, 80, 1234567890, -1, -1, -1, -1};
     int32_t toneAdd[4] = {};
     const RECT sr{0, 0, 80, H}, dr{W - 80, 0, W, H}, clip{0, 0, W, H};
-    gCurDrawChar = &c;
     for (auto _ : state) {
-        BLTfxNumber(kDst, &dr, &clip, nullptr, kCells, &sr, nullptr, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        BLTfxNumber(callOf(kDst, &dr, &clip, nullptr, kCells, &sr, nullptr, nullptr, 0, p, toneAdd, 0xFFFFFF, &c));
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -290,11 +296,11 @@ void BM_NumberCellsAsPlainDraws(benchmark::State& state) {
     int32_t toneAdd[4] = {};
     const RECT clip{0, 0, W, H};
     const int32_t digits[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
-    gCurDrawChar = &c;
     for (auto _ : state) {
         for (int32_t i = 0; i < 10; ++i) {
             const RECT sr{digits[i] * 80, 0, digits[i] * 80 + 80, H}, dr{i * 80, 0, i * 80 + 80, H};
-            BLTdraw(kDst, &dr, &clip, nullptr, kCells, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0, 0xFFFFFF);
+            BLTdraw(
+                callOf(kDst, &dr, &clip, nullptr, kCells, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF, &c));
         }
         benchmark::ClobberMemory();
     }
@@ -326,10 +332,9 @@ void fxCall(benchmark::State& state, BltKernel k, CharRec c, int32_t src, const 
     setUp();
     int32_t toneAdd[4] = {};
     const RECT full{0, 0, W, H};
-    gCurDrawChar = &c;
     for (auto _ : state) {
-        k(kDst, dstRect ? dstRect : &full, &full, nullptr, src, &full, &full, nullptr, fx, 0, 0, p, toneAdd, 0,
-          0xFFFFFF);
+        k(callOf(kDst, dstRect ? dstRect : &full, &full, nullptr, src, &full, &full, nullptr, fx, p, toneAdd, 0xFFFFFF,
+                 &c));
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);
@@ -432,9 +437,8 @@ void fxRun(benchmark::State& state, BltKernel k, CharRec c, int32_t src, const i
     setUp();
     int32_t toneAdd[4] = {};
     const RECT full{0, 0, W, H};
-    gCurDrawChar = &c;
     for (auto _ : state) {
-        k(kDst, &full, &full, dstFactors, src, &full, &full, srcFactors, fx, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        k(callOf(kDst, &full, &full, dstFactors, src, &full, &full, srcFactors, fx, p, toneAdd, 0xFFFFFF, &c));
         benchmark::ClobberMemory();
     }
     rate(state, pixels);
@@ -556,9 +560,8 @@ void BM_FxMulti(benchmark::State& state) {
     const int32_t p[18] = {kInstTable, 0, 16};
     int32_t toneAdd[4] = {};
     const RECT full{0, 0, W, H}, sr{0, 0, 200, 150};
-    gCurDrawChar = &c;
     for (auto _ : state) {
-        BLTfxMulti(kDst, &full, &full, nullptr, kSrc, &sr, &full, nullptr, 0, 0, 0, p, toneAdd, 0, 0xFFFFFF);
+        BLTfxMulti(callOf(kDst, &full, &full, nullptr, kSrc, &sr, &full, nullptr, 0, p, toneAdd, 0xFFFFFF, &c));
         benchmark::ClobberMemory();
     }
     rate(state, int64_t(W) * H);

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&v, &bits, 4);
     }
     ch.scaleX = f[0], ch.scaleY = f[1];
-    gCurDrawChar = r.u8() & 1 ? &ch : nullptr;
+    CharRec* const drawn = r.u8() & 1 ? &ch : nullptr;
     const RECT dr = rect(r), sr = rect(r), clip = rect(r), bounds = rect(r);
     int32_t params[19];
     for (auto& v : params) v = r.val();
@@ -89,9 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t fxSurf = int32_t(r.u8() % 5);
     params[0] = fxSurf;
     SYSseedRandom(1);
-    gDrawModeTable[size_t(kFxEntryBase + effect)](2, &dr, flags & 1 ? &clip : nullptr, df, flags & 4 ? 1 : 9, &sr,
-                                                  flags & 2 ? &bounds : nullptr, sf, fxSurf, 0, 0, params + 1, add, 0,
-                                                  key);
-    gCurDrawChar = nullptr;
+    BltCall call;
+    call.dstSurf = 2, call.dstRect = &dr, call.dstClip = flags & 1 ? &clip : nullptr, call.dstFactors = df;
+    call.srcSurf = flags & 4 ? 1 : 9, call.srcRect = &sr, call.srcBounds = flags & 2 ? &bounds : nullptr;
+    call.srcFactors = sf, call.fxSurf = fxSurf, call.fxParams = params + 1, call.toneAdd = add, call.colourKey = key;
+    call.chr = drawn;
+    gDrawModeTable[size_t(kFxEntryBase + effect)](call);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/le.h"
+#include "compositor/compositor_state.h"
 #include "compositor/ext_prm.h"
 #include "engine/hooks.h"
 #include "engine/window.h"
@@ -99,7 +100,7 @@ void freshEngine() {
     CHIPreset();
     ADBclearTables();
     SLGevtQueueInit();
-    BLTresetExtPrm();
+    BLTresetState();
     TXTwindowsInit();
     TXTmsgStateInit();
     SCRvmInit();

@@ -5,57 +5,42 @@
 #include <cstdint>
 
 #include "common/char_record.h"
-#include "compositor/fx_context.h"
+#include "compositor/blt_call.h"
 #include "compositor/rect.h"
-
-using BltKernel = int32_t (*)(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,
-                              int32_t srcSurf, const RECT* srcRect, const RECT* srcBounds, const int32_t* srcFactors,
-                              int32_t fxSurf, int32_t reserved1, int32_t reserved2, const int32_t* fxParams,
-                              const int32_t* toneAdd, int32_t reserved3, uint32_t colourKey);
-
-#define GSX_BLT_ARGS                                                                                              \
-    int32_t dstSurf, const RECT *dstRect, const RECT *dstClip, const int32_t *dstFactors, int32_t srcSurf,        \
-        const RECT *srcRect, const RECT *srcBounds, const int32_t *srcFactors, int32_t fxSurf, int32_t reserved1, \
-        int32_t reserved2, const int32_t *fxParams, const int32_t *toneAdd, int32_t reserved3, uint32_t colourKey
 
 constexpr int32_t kDrawModeEntries = 80;
 constexpr int32_t kFxEntryBase = 32;
 constexpr int32_t kFxCount = 48;
-// The character being drawn; set by the caller before each kernel call, on its own thread.
-extern thread_local CharRec* gCurDrawChar;
-// The settings record of the plain rectangle copies.
-extern CharRec gPlainCopyChar;
+// The settings of the plain rectangle copies: pixels copied unchanged, the colour key aside.
+CharRec BLTplainCopyChar();
 
-int32_t BLTdraw(GSX_BLT_ARGS);
-int32_t BLTdrawScaled(GSX_BLT_ARGS);
+int32_t BLTdraw(const BltCall& call);
+int32_t BLTdrawScaled(const BltCall& call);
 
 // Effect kernels built here: 17 half size, 23 blur, 29 number display.
-int32_t BLTfxHalf(GSX_BLT_ARGS);
-int32_t BLTfxBlur(GSX_BLT_ARGS);
-int32_t BLTfxNumber(GSX_BLT_ARGS);
+int32_t BLTfxHalf(const BltCall& call);
+int32_t BLTfxBlur(const BltCall& call);
+int32_t BLTfxNumber(const BltCall& call);
 // Effects 0 colour fill, 1 sine wave, 2 mask, 3 rotation, 34 mask band, 35 offset mask.
-int32_t BLTfxFill(GSX_BLT_ARGS);
-int32_t BLTfxWave(GSX_BLT_ARGS);
-int32_t BLTfxMask(GSX_BLT_ARGS);
-int32_t BLTfxRotate(GSX_BLT_ARGS);
-int32_t BLTfxMaskBand(GSX_BLT_ARGS);
-int32_t BLTfxMaskOffset(GSX_BLT_ARGS);
+int32_t BLTfxFill(const BltCall& call);
+int32_t BLTfxWave(const BltCall& call);
+int32_t BLTfxMask(const BltCall& call);
+int32_t BLTfxRotate(const BltCall& call);
+int32_t BLTfxMaskBand(const BltCall& call);
+int32_t BLTfxMaskOffset(const BltCall& call);
 // 6 line, 20 mosaic.
-int32_t BLTfxLine(GSX_BLT_ARGS);
-int32_t BLTfxMosaic(GSX_BLT_ARGS);
-// The effects that read a data table, told the table by the context: 7 polyline, 15 instances,
-// 18 parameter map, 19 palette, 21 grid warp, 22 raster table. The table's entries of these
-// effects (graphics/draw_mode_table.h) look the table up and call them.
-int32_t BLTfxPolylineWith(const BltFxContext& ctx, GSX_BLT_ARGS);
-int32_t BLTfxMultiWith(const BltFxContext& ctx, GSX_BLT_ARGS);
-int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS);
-int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS);
-int32_t BLTfxPDiv16With(const BltFxContext& ctx, GSX_BLT_ARGS);
-int32_t BLTfxRasterWith(const BltFxContext& ctx, GSX_BLT_ARGS);
+int32_t BLTfxLine(const BltCall& call);
+int32_t BLTfxMosaic(const BltCall& call);
+// The effects that read a data table, with the table's bytes in the call: 7 polyline,
+// 15 instances, 18 parameter map, 19 palette, 21 grid warp, 22 raster table. The table's
+// entries of these effects (graphics/draw_mode_table.h) look the table up and call them.
+int32_t BLTfxPolylineWith(const BltCall& call);
+int32_t BLTfxMultiWith(const BltCall& call);
+int32_t BLTfxPrmMapWith(const BltCall& call);
+int32_t BLTfxPaletteWith(const BltCall& call);
+int32_t BLTfxPDiv16With(const BltCall& call);
+int32_t BLTfxRasterWith(const BltCall& call);
 
-// The text-quality word: non-zero while text is drawn at normal size, so the half-size effect
-// copies instead of averaging. The text room's message-window commands set it.
-extern int32_t gTextQuality;
 // One pixel of the half-size effect: the 2x2 block (alpha forced to 255, key pixels left out)
 // averaged with the destination pixel standing in for the left-out ones.
 uint32_t BLThalfPixel(const uint32_t block[4], uint32_t dst, uint32_t colourKey);

@@ -28,15 +28,16 @@ void drawSequential(const blt::Blend& b, uint32_t key, const uint8_t* s, int64_t
 
 }  // namespace
 
-int32_t BLTdraw(GSX_BLT_ARGS) {
+int32_t BLTdraw(const BltCall& call) {
     blt::R64 S, D;
-    const int32_t early = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
+    const int32_t early =
+        blt::clipPlain(call.dstRect, call.dstClip, call.srcRect, call.srcBounds, call.dstSurf, call.srcSurf, S, D);
     if (early >= 0) return early;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     uint8_t* sp = src->pixels;
     uint8_t* dp = dst->pixels;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
     const uint8_t* s0 = sp + S.t * src->pitch + S.l * 4;
     uint8_t* d0 = dp + D.t * dst->pitch + D.l * 4;
     const int32_t w = int32_t(D.r - D.l), h = int32_t(D.b - D.t);
@@ -44,9 +45,9 @@ int32_t BLTdraw(GSX_BLT_ARGS) {
     // this call has already written, which neither the vector loops (they read ahead) nor a
     // row move (it reads the whole row first) would.
     if (sp == dp && S.t == D.t && D.l > S.l && D.l - S.l < w) {
-        drawSequential(b, colourKey, s0, src->pitch, d0, dst->pitch, w, h);
+        drawSequential(b, call.colourKey, s0, src->pitch, d0, dst->pitch, w, h);
         return 1;
     }
-    blt::drawRows()(b, colourKey, s0, src->pitch, d0, dst->pitch, w, h);
+    blt::drawRows()(b, call.colourKey, s0, src->pitch, d0, dst->pitch, w, h);
     return 1;
 }

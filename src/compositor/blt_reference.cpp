@@ -27,61 +27,64 @@ void combine(const blt::Blend& b, uint32_t key, SurfRec& dst, int64_t dx, int64_
 
 }  // namespace
 
-int32_t BLTdrawRef(GSX_BLT_ARGS) {
-    if (!srcRect || !dstRect) return 0;
+int32_t BLTdrawRef(const BltCall& call) {
+    if (!call.srcRect || !call.dstRect) return 0;
     // Each pixel of the source rectangle lands at its own offset from dstRect's corner; it is
     // drawn when it lies in srcBounds and lands in dstClip, and both lie in their surfaces.
-    const int64_t w = int64_t(srcRect->right) - srcRect->left, h = int64_t(srcRect->bottom) - srcRect->top;
+    const int64_t w = int64_t(call.srcRect->right) - call.srcRect->left,
+                  h = int64_t(call.srcRect->bottom) - call.srcRect->top;
     const auto kept = [&](int64_t x, int64_t y) {
-        return within(srcBounds, srcRect->left + x, srcRect->top + y) &&
-               within(dstClip, dstRect->left + x, dstRect->top + y);
+        return within(call.srcBounds, call.srcRect->left + x, call.srcRect->top + y) &&
+               within(call.dstClip, call.dstRect->left + x, call.dstRect->top + y);
     };
     // A draw the rectangles leave nothing of is done, whatever the slots hold.
     bool any = false;
     for (int64_t y = 0; y < h && !any; ++y)
         for (int64_t x = 0; x < w && !any; ++x) any = kept(x, y);
     if (!any) return 1;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     if (!DXGLlockRec(src, 1) || !DXGLlockRec(dst, 1)) return 0;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
     for (int64_t y = 0; y < h; ++y) {
         for (int64_t x = 0; x < w; ++x) {
-            const int64_t sx = srcRect->left + x, sy = srcRect->top + y, dx = dstRect->left + x, dy = dstRect->top + y;
+            const int64_t sx = call.srcRect->left + x, sy = call.srcRect->top + y, dx = call.dstRect->left + x,
+                          dy = call.dstRect->top + y;
             if (!kept(x, y) || !inside(*src, sx, sy) || !inside(*dst, dx, dy)) continue;
-            combine(b, colourKey, *dst, dx, dy, readPx(*src, sx, sy));
+            combine(b, call.colourKey, *dst, dx, dy, readPx(*src, sx, sy));
         }
     }
     return 1;
 }
 
-int32_t BLTdrawScaledRef(GSX_BLT_ARGS) {
-    if (!srcRect || !dstRect) return 0;
-    if (dstRect->right <= dstRect->left || dstRect->bottom <= dstRect->top) return 1;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+int32_t BLTdrawScaledRef(const BltCall& call) {
+    if (!call.srcRect || !call.dstRect) return 0;
+    if (call.dstRect->right <= call.dstRect->left || call.dstRect->bottom <= call.dstRect->top) return 1;
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     if (!DXGLlockRec(src, 1) || !DXGLlockRec(dst, 1)) return 0;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
-    const RECT clipR = dstClip ? *dstClip : RECT{0, 0, dst->width, dst->height};
-    const int64_t dw = int64_t(dstRect->right) - dstRect->left, dh = int64_t(dstRect->bottom) - dstRect->top;
-    const int32_t ax = int32_t((int64_t(srcRect->right) - srcRect->left) * 65536 / dw);
-    const int32_t ay = int32_t((int64_t(srcRect->bottom) - srcRect->top) * 65536 / dh);
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
+    const RECT clipR = call.dstClip ? *call.dstClip : RECT{0, 0, dst->width, dst->height};
+    const int64_t dw = int64_t(call.dstRect->right) - call.dstRect->left,
+                  dh = int64_t(call.dstRect->bottom) - call.dstRect->top;
+    const int32_t ax = int32_t((int64_t(call.srcRect->right) - call.srcRect->left) * 65536 / dw);
+    const int32_t ay = int32_t((int64_t(call.srcRect->bottom) - call.srcRect->top) * 65536 / dh);
     BltStep stepX, stepY;
     BLTmakeStep(&stepX, ax, 65536);
     BLTmakeStep(&stepY, ay, 65536);
     // Positions are walked in source pixels, exactly as the steppers move a pointer.
-    int64_t rowY = srcRect->top;
-    for (int64_t y = dstRect->top; y < dstRect->bottom; ++y) {
+    int64_t rowY = call.srcRect->top;
+    for (int64_t y = call.dstRect->top; y < call.dstRect->bottom; ++y) {
         if (y >= clipR.bottom) break;
         if (y >= clipR.top) {
-            int64_t colX = srcRect->left;
+            int64_t colX = call.srcRect->left;
             int32_t accX = 0;
-            for (int64_t x = dstRect->left; x < dstRect->right; ++x) {
+            for (int64_t x = call.dstRect->left; x < call.dstRect->right; ++x) {
                 if (x >= clipR.right) break;
                 if (x >= clipR.left && inside(*src, colX, rowY) && inside(*dst, x, y))
-                    combine(b, colourKey, *dst, x, y, readPx(*src, colX, rowY));
+                    combine(b, call.colourKey, *dst, x, y, readPx(*src, colX, rowY));
                 colX += stepX.whole;
                 accX += stepX.frac;
                 if (accX >= 65536) {

@@ -3,5 +3,5 @@
 // position checked. They stay as the reference the fast kernels are tested against.
 #include "compositor/blt.h"
 
-int32_t BLTdrawRef(GSX_BLT_ARGS);
-int32_t BLTdrawScaledRef(GSX_BLT_ARGS);
+int32_t BLTdrawRef(const BltCall& call);
+int32_t BLTdrawScaledRef(const BltCall& call);

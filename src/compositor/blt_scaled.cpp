@@ -64,28 +64,31 @@ thread_local Scratch tScratch;
 
 }  // namespace
 
-int32_t BLTdrawScaled(GSX_BLT_ARGS) {
-    if (!srcRect || !dstRect) return 0;
-    if (dstRect->right <= dstRect->left || dstRect->bottom <= dstRect->top) return 1;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+int32_t BLTdrawScaled(const BltCall& call) {
+    if (!call.srcRect || !call.dstRect) return 0;
+    if (call.dstRect->right <= call.dstRect->left || call.dstRect->bottom <= call.dstRect->top) return 1;
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     uint8_t* sp = DXGLlockRec(src, 1);
     uint8_t* dp = DXGLlockRec(dst, 1);
     if (!sp || !dp) return 0;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
     // The clip, kept inside the destination surface.
-    RECT c = dstClip ? *dstClip : RECT{0, 0, dst->width, dst->height};
+    RECT c = call.dstClip ? *call.dstClip : RECT{0, 0, dst->width, dst->height};
     c.left = std::max(c.left, 0);
     c.top = std::max(c.top, 0);
     c.right = std::min(c.right, dst->width);
     c.bottom = std::min(c.bottom, dst->height);
-    const int64_t dw = int64_t(dstRect->right) - dstRect->left, dh = int64_t(dstRect->bottom) - dstRect->top;
-    const int32_t ax = int32_t((int64_t(srcRect->right) - srcRect->left) * 65536 / dw);
-    const int32_t ay = int32_t((int64_t(srcRect->bottom) - srcRect->top) * 65536 / dh);
+    const int64_t dw = int64_t(call.dstRect->right) - call.dstRect->left,
+                  dh = int64_t(call.dstRect->bottom) - call.dstRect->top;
+    const int32_t ax = int32_t((int64_t(call.srcRect->right) - call.srcRect->left) * 65536 / dw);
+    const int32_t ay = int32_t((int64_t(call.srcRect->bottom) - call.srcRect->top) * 65536 / dh);
     Scratch& sc = tScratch;
-    const Axis cols = walk(dstRect->left, dstRect->right, c.left, c.right, srcRect->left, ax, src->width, sc.colPos);
-    const Axis rows = walk(dstRect->top, dstRect->bottom, c.top, c.bottom, srcRect->top, ay, src->height, sc.rowPos);
+    const Axis cols =
+        walk(call.dstRect->left, call.dstRect->right, c.left, c.right, call.srcRect->left, ax, src->width, sc.colPos);
+    const Axis rows =
+        walk(call.dstRect->top, call.dstRect->bottom, c.top, c.bottom, call.srcRect->top, ay, src->height, sc.rowPos);
     if (cols.count == 0 || rows.count == 0) return 1;
     const int32_t w = int32_t(cols.count), h = int32_t(rows.count);
     std::vector<int32_t>& colOff = sc.colOff;
@@ -94,14 +97,14 @@ int32_t BLTdrawScaled(GSX_BLT_ARGS) {
     std::vector<int64_t>& rowOff = sc.rowOff;
     rowOff.resize(rows.count);
     for (size_t j = 0; j < rows.count; ++j) rowOff[j] = sc.rowPos[rows.at + j] * src->pitch;
-    uint8_t* d0 = dp + (dstRect->top + rows.first) * int64_t(dst->pitch) + (dstRect->left + cols.first) * 4;
+    uint8_t* d0 = dp + (call.dstRect->top + rows.first) * int64_t(dst->pitch) + (call.dstRect->left + cols.first) * 4;
     if (sp == dp) {
         // One surface: pixel by pixel, so that pixels this call wrote are read back in order.
         for (int32_t y = 0; y < h; ++y) {
             for (int32_t x = 0; x < w; ++x) {
                 uint32_t sv, dv;
                 std::memcpy(&sv, sp + rowOff[size_t(y)] + colOff[size_t(x)], 4);
-                if (colourKey != 0xFFFFFF && sv == colourKey) continue;
+                if (call.colourKey != 0xFFFFFF && sv == call.colourKey) continue;
                 uint8_t* at = d0 + int64_t(y) * dst->pitch + x * 4;
                 std::memcpy(&dv, at, 4);
                 dv = blt::pixelStep(b, sv, dv);
@@ -110,6 +113,6 @@ int32_t BLTdrawScaled(GSX_BLT_ARGS) {
         }
         return 1;
     }
-    blt::scaledRows()(b, colourKey, sp, rowOff.data(), colOff.data(), d0, dst->pitch, w, h);
+    blt::scaledRows()(b, call.colourKey, sp, rowOff.data(), colOff.data(), d0, dst->pitch, w, h);
     return 1;
 }

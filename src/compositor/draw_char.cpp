@@ -1,8 +1,15 @@
-// The character a kernel call draws with, and the plain index its settings choose.
+// The settings of the plain copies, and the plain index a character's settings choose.
 #include "compositor/blt.h"
 
-thread_local CharRec* gCurDrawChar = nullptr;
-CharRec gPlainCopyChar;
+CharRec BLTplainCopyChar() {
+    CharRec c;
+    c.drawFlags = 0x10003;
+    c.tone = 255;
+    c.alpha = 255;
+    c.alphaMode = 0;
+    c.toneColour = 0;
+    return c;
+}
 
 int32_t BLTplainIndex(const CharRec& c) {
     const bool scaled = c.scaleX != 1.0f || c.scaleY != 1.0f;

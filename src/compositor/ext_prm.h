@@ -20,11 +20,7 @@ static_assert(offsetof(ExtPrmBlock, p) == 4);
 constexpr int32_t kExtPrmBlocks = 1501;
 // Character numbers 0 to 1,500 claim blocks by number (the character table's size).
 constexpr int32_t kExtPrmOwners = 1501;
-// Blocks 1 to 1,501; index 0 is unused (block number 0 means none).
-extern std::array<ExtPrmBlock, kExtPrmBlocks + 1> gExtPrmBlocks;
-// Whether each block is claimed: kept apart from owner, so that character 0 owns its block too.
-// Both tables are read by all; only the functions below claim and free blocks.
-extern std::array<bool, kExtPrmBlocks + 1> gExtPrmOwned;
+// The blocks themselves are the compositor's state (compositor_state.h).
 
 int32_t BLTallocExtPrm(int32_t key);
 int32_t BLTfreeExtPrm(int32_t n);
@@ -33,4 +29,3 @@ void BLTsweepExtPrm(std::span<const std::unique_ptr<CharRec>> chars);
 int32_t BLTopExtPrm(int32_t n, int32_t p, int32_t value, int32_t op);
 // The block's record, or null for 0 and numbers outside the pool.
 ExtPrmBlock* BLTextPrm(int32_t n);
-void BLTresetExtPrm();

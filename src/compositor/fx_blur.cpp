@@ -12,17 +12,16 @@
 #include "compositor/blt.h"
 #include "compositor/blt_clip.h"
 #include "compositor/blt_fast.h"
+#include "compositor/compositor_state.h"
 #include "compositor/fx_blur_fast.h"
 #include "compositor/surface_record.h"
 
-std::array<int32_t, 2048> BlurRunTable{};
-int32_t gBlurRunReady = 0;
 
 void BLTfillBlurRunTable() {
-    BlurRunTable[0] = 0;
+    gCompositorState.blurRunTable[0] = 0;
     for (int32_t u = 1; u < 2048; ++u)
-        BlurRunTable[size_t(u)] = int32_t(std::trunc(std::log(2.0 / 3.0) / std::log(u / 2048.0))) / 2;
-    gBlurRunReady = 999999;
+        gCompositorState.blurRunTable[size_t(u)] = int32_t(std::trunc(std::log(2.0 / 3.0) / std::log(u / 2048.0))) / 2;
+    gCompositorState.blurRunReady = 999999;
 }
 
 namespace {
@@ -89,26 +88,28 @@ constexpr auto kComposers = makeComposers(std::make_integer_sequence<int, 64>{})
 
 }  // namespace
 
-int32_t BLTfxBlur(GSX_BLT_ARGS) {
-    const int32_t p2 = fxParams ? fxParams[1] : 0, p3 = fxParams ? fxParams[2] : 0;
-    if (p2 <= 0 && p3 <= 0)
-        return BLTdraw(dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf,
-                       reserved1, reserved2, fxParams, toneAdd, reserved3, 0xFFFFFF);
-    (void)colourKey;
-    if (!gBlurRunReady) BLTfillBlurRunTable();
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
-    if (!srcRect || !dstRect) return 1;
+int32_t BLTfxBlur(const BltCall& call) {
+    const int32_t p2 = call.fxParams ? call.fxParams[1] : 0, p3 = call.fxParams ? call.fxParams[2] : 0;
+    if (p2 <= 0 && p3 <= 0) {
+        BltCall plain = call;
+        plain.colourKey = 0xFFFFFF;
+        return BLTdraw(plain);
+    }
+    if (!gCompositorState.blurRunReady) BLTfillBlurRunTable();
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
+    if (!call.srcRect || !call.dstRect) return 1;
     // The source at its own size from the destination's corner; a mirrored rectangle is empty.
-    blt::R64 S{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
-    blt::R64 D{dstRect->left, dstRect->top, dstRect->left + (S.r - S.l), dstRect->top + (S.b - S.t)};
+    blt::R64 S{call.srcRect->left, call.srcRect->top, call.srcRect->right, call.srcRect->bottom};
+    blt::R64 D{call.dstRect->left, call.dstRect->top, call.dstRect->left + (S.r - S.l),
+               call.dstRect->top + (S.b - S.t)};
     if (S.empty()) return 1;
     // Without bounds or a clip the surfaces stand in; reads and writes never leave them.
-    if (srcBounds) blt::clip(D, S, *srcBounds);
+    if (call.srcBounds) blt::clip(D, S, *call.srcBounds);
     blt::clip(D, S, 0, 0, src->width, src->height);
     if (S.empty()) return 1;
-    if (dstClip) blt::clip(S, D, *dstClip);
+    if (call.dstClip) blt::clip(S, D, *call.dstClip);
     blt::clip(S, D, 0, 0, dst->width, dst->height);
     if (D.empty() || S.empty()) return 1;
     const uint8_t* sp = DXGLlockRec(src, 1);
@@ -116,7 +117,7 @@ int32_t BLTfxBlur(GSX_BLT_ARGS) {
     if (!sp || !dp) return 1;
 
     BlurBlend k{};
-    const CharRec* c = gCurDrawChar;
+    const CharRec* c = call.chr;
     k.alpha = c ? std::clamp(c->alpha, 0, 255) : 255;
     const int32_t tone = c ? std::clamp(c->tone, 0, 255) : 255;
     k.m = c ? c->alphaMode : 0;
@@ -125,7 +126,7 @@ int32_t BLTfxBlur(GSX_BLT_ARGS) {
     if (k.m < 1 || k.m > 3) k.m = 0, k.alpha = 255;
     k.tone = tone < 255;
     k.tf = (tone + 1) >> 1;
-    for (int i = 0; i < 4; ++i) k.add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
+    for (int i = 0; i < 4; ++i) k.add[i] = call.toneAdd ? int16_t(uint16_t(call.toneAdd[i])) : 0;
 
     const int64_t w = D.r - D.l;
     std::unique_ptr<Px4[]> ltr(new (std::nothrow) Px4[size_t(w)]());
@@ -135,8 +136,8 @@ int32_t BLTfxBlur(GSX_BLT_ARGS) {
     const ComposeRow compose = kComposers[size_t((mode - 1) | (k.m << 2) | (k.tone ? 16 : 0) | (k.opaque ? 32 : 0))];
     const bool avx2 = blt::currentIsa() >= blt::Isa::Avx2;
     // Both ways: each pass reads its pre-run ahead of the column it stores.
-    const int64_t n = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p2, 0, 2047))], w - 1);
-    const int64_t m = std::min<int64_t>(BlurRunTable[size_t(std::clamp(p3, 0, 2047))], w - 1);
+    const int64_t n = std::min<int64_t>(gCompositorState.blurRunTable[size_t(std::clamp(p2, 0, 2047))], w - 1);
+    const int64_t m = std::min<int64_t>(gCompositorState.blurRunTable[size_t(std::clamp(p3, 0, 2047))], w - 1);
     int32_t* lw = &ltr[0].v[0];
     int32_t* rw = &rtl[0].v[0];
     for (int64_t y = 0; y < D.b - D.t; ++y) {

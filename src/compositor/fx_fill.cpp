@@ -53,25 +53,24 @@ int32_t fillColour(uint32_t colour, const blt::Blend& b, int32_t lanes[4]) {
 
 }  // namespace
 
-int32_t BLTfxFill(GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcSurf, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2,
-        (void)reserved3, (void)colourKey;
-    if (!dstRect || !srcRect || !fxParams) return 0;
-    blt::R64 S{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
-    blt::R64 D{dstRect->left, dstRect->top, dstRect->left + (S.r - S.l), dstRect->top + (S.b - S.t)};
-    if (dstClip) {
-        blt::clip(S, D, *dstClip);
+int32_t BLTfxFill(const BltCall& call) {
+    if (!call.dstRect || !call.srcRect || !call.fxParams) return 0;
+    blt::R64 S{call.srcRect->left, call.srcRect->top, call.srcRect->right, call.srcRect->bottom};
+    blt::R64 D{call.dstRect->left, call.dstRect->top, call.dstRect->left + (S.r - S.l),
+               call.dstRect->top + (S.b - S.t)};
+    if (call.dstClip) {
+        blt::clip(S, D, *call.dstClip);
         if (D.empty()) return 1;
     }
-    if (!DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* dst = DXGLsurf(dstSurf);
+    if (!DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     uint8_t* dp = DXGLlockRec(dst, 1);
     if (!dp) return 0;
     blt::clip(S, D, 0, 0, dst->width, dst->height);
     if (D.empty()) return 1;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
     int32_t c[4];
-    const int32_t w = fillColour(uint32_t(fxParams[0]), b, c);
+    const int32_t w = fillColour(uint32_t(call.fxParams[0]), b, c);
     uint8_t* d0 = dp + D.t * dst->pitch + D.l * 4;
     const int64_t cols = D.r - D.l, rows = D.b - D.t;
     int32_t cw[4];

@@ -1,6 +1,6 @@
 // Effect 17: the source at half size, each destination pixel the average of a 2x2 block in
 // which colour-key pixels are replaced by the destination pixel. Double-resolution text is
-// composed through it; while the text-quality word is set the text was drawn at normal size
+// composed through it; while the call's text quality is set the text was drawn at normal size
 // and the top-left quarter of the source is copied as it is.
 #include <algorithm>
 #include <cstring>
@@ -10,8 +10,6 @@
 #include "compositor/blt_fast.h"
 #include "compositor/fx_half_fast.h"
 #include "compositor/surface_record.h"
-
-int32_t gTextQuality = 0;
 
 namespace {
 
@@ -43,33 +41,35 @@ uint32_t BLThalfPixel(const uint32_t block[4], uint32_t dst, uint32_t colourKey)
     return out;
 }
 
-int32_t BLTfxHalf(GSX_BLT_ARGS) {
-    if (!srcRect || !dstRect) return 0;
-    const int32_t hw = int32_t((int64_t(srcRect->right) - srcRect->left) / 2);
-    const int32_t hh = int32_t((int64_t(srcRect->bottom) - srcRect->top) / 2);
-    const RECT half{dstRect->left, dstRect->top, int32_t(int64_t(dstRect->left) + hw),
-                    int32_t(int64_t(dstRect->top) + hh)};
-    if (gTextQuality != 0) {
-        const RECT quarter{srcRect->left, srcRect->top, int32_t(int64_t(srcRect->left) + hw),
-                           int32_t(int64_t(srcRect->top) + hh)};
-        return BLTdraw(dstSurf, &half, dstClip, dstFactors, srcSurf, &quarter, srcBounds, srcFactors, fxSurf, 0, 0,
-                       fxParams, toneAdd, 0, colourKey);
+int32_t BLTfxHalf(const BltCall& call) {
+    if (!call.srcRect || !call.dstRect) return 0;
+    const int32_t hw = int32_t((int64_t(call.srcRect->right) - call.srcRect->left) / 2);
+    const int32_t hh = int32_t((int64_t(call.srcRect->bottom) - call.srcRect->top) / 2);
+    const RECT half{call.dstRect->left, call.dstRect->top, int32_t(int64_t(call.dstRect->left) + hw),
+                    int32_t(int64_t(call.dstRect->top) + hh)};
+    if (call.textQuality != 0) {
+        const RECT quarter{call.srcRect->left, call.srcRect->top, int32_t(int64_t(call.srcRect->left) + hw),
+                           int32_t(int64_t(call.srcRect->top) + hh)};
+        BltCall copy = call;
+        copy.dstRect = &half, copy.srcRect = &quarter;
+        return BLTdraw(copy);
     }
     // D on the destination and A the same area relative to the source's corner, in halves.
     blt::R64 D{half.left, half.top, half.right, half.bottom};
     blt::R64 A{0, 0, hw, hh};
-    if (dstClip) blt::clip(A, D, *dstClip);
+    if (call.dstClip) blt::clip(A, D, *call.dstClip);
     if (D.empty() || A.empty()) return 1;
-    const int64_t sx = srcRect->left, sy = srcRect->top;
+    const int64_t sx = call.srcRect->left, sy = call.srcRect->top;
     auto keepBlocksIn = [&](int64_t bl, int64_t bt, int64_t br, int64_t bb) {
         // Block i reads columns sx + 2i and sx + 2i + 1: both must lie in [bl, br).
         blt::clip(D, A, floorDiv2(bl - sx + 1), floorDiv2(bt - sy + 1), floorDiv2(br - sx), floorDiv2(bb - sy));
     };
-    if (srcBounds) keepBlocksIn(srcBounds->left, srcBounds->top, srcBounds->right, srcBounds->bottom);
+    if (call.srcBounds)
+        keepBlocksIn(call.srcBounds->left, call.srcBounds->top, call.srcBounds->right, call.srcBounds->bottom);
     if (D.empty() || A.empty()) return 1;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf) || !src || !dst) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf) || !src || !dst) return 0;
     uint8_t* sp = DXGLlockRec(src, 1);
     uint8_t* dp = DXGLlockRec(dst, 1);
     if (!sp || !dp) return 0;
@@ -85,13 +85,13 @@ int32_t BLTfxHalf(GSX_BLT_ARGS) {
         const uint8_t* s1 = s0 + src->pitch;
         uint8_t* d = dp + (D.t + j) * dst->pitch + D.l * 4;
         if (!sequential) {
-            fx::halfRow(s0, s1, d, D.r - D.l, colourKey);
+            fx::halfRow(s0, s1, d, D.r - D.l, call.colourKey);
             continue;
         }
         for (int64_t i = 0; i < D.r - D.l; ++i, d += 4) {
             const int64_t col = 2 * i * 4;
             const uint32_t block[4] = {load(s0 + col), load(s0 + col + 4), load(s1 + col), load(s1 + col + 4)};
-            const uint32_t v = BLThalfPixel(block, load(d), colourKey);
+            const uint32_t v = BLThalfPixel(block, load(d), call.colourKey);
             std::memcpy(d, &v, 4);
         }
     }

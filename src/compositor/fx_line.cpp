@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "compositor/blt.h"
-#include "compositor/fx_context.h"
 #include "compositor/fx_line_shade.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
@@ -109,17 +108,16 @@ uint32_t BLTlinePixel(uint32_t colour, uint32_t d, int32_t c, int64_t k, int64_t
     return out;
 }
 
-int32_t BLTfxLine(GSX_BLT_ARGS) {
-    (void)dstRect, (void)srcSurf, (void)srcRect, (void)srcBounds, (void)fxSurf;
-    (void)reserved1, (void)reserved2, (void)reserved3, (void)colourKey;
-    if (!DXGLisSurfValid(dstSurf)) return 1;
-    SurfRec* dst = DXGLsurf(dstSurf);
+int32_t BLTfxLine(const BltCall& call) {
+    if (!DXGLisSurfValid(call.dstSurf)) return 1;
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     uint8_t* dp = DXGLlockRec(dst, 1);
-    if (!dp || !dstClip || !fxParams) return 1;
+    if (!dp || !call.dstClip || !call.fxParams) return 1;
     // fxParams[0] is p1.
-    const int64_t p2 = fxParams[1], p3 = fxParams[2], p6 = fxParams[5], p7 = fxParams[6], p8 = fxParams[7];
-    const uint32_t colour = uint32_t(fxParams[0]);
-    const int64_t dx = fxParams[3] - p2, dy = fxParams[4] - p3;
+    const int64_t p2 = call.fxParams[1], p3 = call.fxParams[2], p6 = call.fxParams[5], p7 = call.fxParams[6],
+                  p8 = call.fxParams[7];
+    const uint32_t colour = uint32_t(call.fxParams[0]);
+    const int64_t dx = call.fxParams[3] - p2, dy = call.fxParams[4] - p3;
     const int64_t l16 = int64_t(16.0 * std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
     if (p6 <= 0 || l16 <= 0 || l16 + 16 * (p7 + p8) <= 0) return 1;
 
@@ -171,19 +169,19 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
     const BltStep pixT = makeStep(ux * tl16 / (b1 - b0), 65536);
 
     int64_t kf;
-    const int64_t dFactor = dstFactors ? dstFactors[0] : 0;
-    if (const CharRec* c = gCurDrawChar) {
+    const int64_t dFactor = call.dstFactors ? call.dstFactors[0] : 0;
+    if (const CharRec* c = call.chr) {
         const int64_t base = c->alphaMode == 0 ? 255 : c->alphaMode == 3 ? -255 : c->alpha;
         kf = base * c->tone / 255;
     } else {
-        kf = dFactor == 255 ? (srcFactors ? srcFactors[0] : 0) : 255 - dFactor;
+        kf = dFactor == 255 ? (call.srcFactors ? call.srcFactors[0] : 0) : 255 - dFactor;
     }
     int32_t add[4];
-    for (int32_t i = 0; i < 4; ++i) add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
+    for (int32_t i = 0; i < 4; ++i) add[i] = call.toneAdd ? int16_t(uint16_t(call.toneAdd[i])) : 0;
 
-    const int64_t cl = std::max<int64_t>(dstClip->left, 0), ct = std::max<int64_t>(dstClip->top, 0);
-    const int64_t cr = std::min<int64_t>(dstClip->right, dst->width),
-                  cb = std::min<int64_t>(dstClip->bottom, dst->height);
+    const int64_t cl = std::max<int64_t>(call.dstClip->left, 0), ct = std::max<int64_t>(call.dstClip->top, 0);
+    const int64_t cr = std::min<int64_t>(call.dstClip->right, dst->width),
+                  cb = std::min<int64_t>(call.dstClip->bottom, dst->height);
     if (cr <= cl) return 1;
     fx::LineShade shade(colour, kf, dFactor, add);
     const bool runs = gFullRuns.load(std::memory_order_relaxed);
@@ -241,17 +239,16 @@ int32_t BLTfxLine(GSX_BLT_ARGS) {
     return 1;
 }
 
-int32_t BLTfxPolylineWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
-    (void)reserved1, (void)reserved2, (void)reserved3;
-    const CharRec* c = gCurDrawChar;
+int32_t BLTfxPolylineWith(const BltCall& call) {
+    const CharRec* c = call.chr;
     // fxParams[0] is p1: the table, then the first record, the count, the turn.
-    if (!fxParams || !c || fxParams[2] <= 0) return 1;
-    const std::span<const uint8_t> t = ctx.table;
+    if (!call.fxParams || !c || call.fxParams[2] <= 0) return 1;
+    const std::span<const uint8_t> t = call.table;
     if (!t.data()) return 1;
-    const int64_t cs = SYScos16(fxParams[3]), sn = SYSsin16(fxParams[3]);
+    const int64_t cs = SYScos16(call.fxParams[3]), sn = SYSsin16(call.fxParams[3]);
     const int64_t entries = int64_t(t.size()) / 24;
-    const int64_t first = std::max<int64_t>(fxParams[1], 0);
-    const int64_t end = std::min<int64_t>(int64_t(fxParams[1]) + fxParams[2], entries);
+    const int64_t first = std::max<int64_t>(call.fxParams[1], 0);
+    const int64_t end = std::min<int64_t>(int64_t(call.fxParams[1]) + call.fxParams[2], entries);
     bool havePrev = false;
     int32_t prevX = 0, prevY = 0;
     for (int64_t i = first; i < end; ++i) {
@@ -269,9 +266,11 @@ int32_t BLTfxPolylineWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
         const int32_t Y = sat32(((px * sn + py * cs) >> 16) + c->y);
         if (havePrev) {
             // The segment's p1 to p8: colour, the two points, width and extensions.
-            const int32_t p[18] = {fxParams[4], prevX, prevY, X, Y, fxParams[5], fxParams[6], fxParams[7]};
-            BLTfxLine(dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, 0, 0, p,
-                      toneAdd, 0, colourKey);
+            const int32_t p[18] = {call.fxParams[4], prevX,           prevY, X, Y, call.fxParams[5],
+                                   call.fxParams[6], call.fxParams[7]};
+            BltCall segment = call;
+            segment.fxParams = p;
+            BLTfxLine(segment);
             if (flags & 1) break;
         }
         havePrev = true;

@@ -60,32 +60,33 @@ uint32_t BLTmaskPixel(const blt::Blend& b, int32_t v, uint32_t s, uint32_t d) {
 
 namespace {
 
-int32_t drawMasked(int kind, GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcFactors, (void)reserved1, (void)reserved2, (void)reserved3;
-    if (!srcRect || !dstRect || !fxParams) return 0;
+int32_t drawMasked(int kind, const BltCall& call) {
+    if (!call.srcRect || !call.dstRect || !call.fxParams) return 0;
     // Clipping to the bounds and the clip decides before the slots are looked at.
-    blt::R64 S{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
-    blt::R64 D{dstRect->left, dstRect->top, dstRect->left + (S.r - S.l), dstRect->top + (S.b - S.t)};
-    if (srcBounds) {
-        blt::clip(D, S, *srcBounds);
+    blt::R64 S{call.srcRect->left, call.srcRect->top, call.srcRect->right, call.srcRect->bottom};
+    blt::R64 D{call.dstRect->left, call.dstRect->top, call.dstRect->left + (S.r - S.l),
+               call.dstRect->top + (S.b - S.t)};
+    if (call.srcBounds) {
+        blt::clip(D, S, *call.srcBounds);
         if (S.empty()) return 1;
     }
-    if (dstClip) {
-        blt::clip(S, D, *dstClip);
+    if (call.dstClip) {
+        blt::clip(S, D, *call.dstClip);
         if (D.empty()) return 1;
     }
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf) || !DXGLisSurfValid(fxSurf)) return 0;
-    const int32_t early = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf) || !DXGLisSurfValid(call.fxSurf)) return 0;
+    const int32_t early =
+        blt::clipPlain(call.dstRect, call.dstClip, call.srcRect, call.srcBounds, call.dstSurf, call.srcSurf, S, D);
     if (early >= 0) return early;
-    SurfRec* mask = DXGLsurf(fxSurf);
+    SurfRec* mask = DXGLsurf(call.fxSurf);
     const uint8_t* mp = DXGLlockRec(mask, 1);
     if (!mp) return 1;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     // Effect 35 anchors the mask at (p4, p5) under the source rectangle's corner.
-    const int64_t mx = kind == 35 ? int64_t(fxParams[4]) - srcRect->left : 0;
-    const int64_t my = kind == 35 ? int64_t(fxParams[5]) - srcRect->top : 0;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    const int64_t mx = kind == 35 ? int64_t(call.fxParams[4]) - call.srcRect->left : 0;
+    const int64_t my = kind == 35 ? int64_t(call.fxParams[5]) - call.srcRect->top : 0;
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
     const fx::MaskPass pass{src->pixels + S.t * src->pitch + S.l * 4,
                             src->pitch,
                             dst->pixels + D.t * dst->pitch + D.l * 4,
@@ -98,16 +99,16 @@ int32_t drawMasked(int kind, GSX_BLT_ARGS) {
                             S.t + my,
                             mask->width,
                             mask->height,
-                            low16(fxParams[0]),
-                            low16(fxParams[1]),
-                            low16(fxParams[2]),
-                            low16(fxParams[3]),
+                            low16(call.fxParams[0]),
+                            low16(call.fxParams[1]),
+                            low16(call.fxParams[2]),
+                            low16(call.fxParams[3]),
                             kind == 34,
-                            fxParams[4],
-                            fxParams[5],
-                            fxParams[6],
+                            call.fxParams[4],
+                            call.fxParams[5],
+                            call.fxParams[6],
                             src->pixels == dst->pixels || mp == dst->pixels};
-    fx::maskPass(b, colourKey, pass);
+    fx::maskPass(b, call.colourKey, pass);
     return 1;
 }
 
@@ -118,15 +119,6 @@ void fx::maskPass(const blt::Blend& b, uint32_t key, const MaskPass& p) {
     else maskPassSse2(b, key, p);
 }
 
-int32_t BLTfxMask(GSX_BLT_ARGS) {
-    return drawMasked(2, dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf,
-                      reserved1, reserved2, fxParams, toneAdd, reserved3, colourKey);
-}
-int32_t BLTfxMaskBand(GSX_BLT_ARGS) {
-    return drawMasked(34, dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf,
-                      reserved1, reserved2, fxParams, toneAdd, reserved3, colourKey);
-}
-int32_t BLTfxMaskOffset(GSX_BLT_ARGS) {
-    return drawMasked(35, dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf,
-                      reserved1, reserved2, fxParams, toneAdd, reserved3, colourKey);
-}
+int32_t BLTfxMask(const BltCall& call) { return drawMasked(2, call); }
+int32_t BLTfxMaskBand(const BltCall& call) { return drawMasked(34, call); }
+int32_t BLTfxMaskOffset(const BltCall& call) { return drawMasked(35, call); }

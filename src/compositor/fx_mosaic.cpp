@@ -363,41 +363,40 @@ struct Mosaic {
 
 }  // namespace
 
-int32_t BLTfxMosaic(GSX_BLT_ARGS) {
-    (void)dstRect, (void)dstFactors, (void)srcRect, (void)srcBounds, (void)srcFactors, (void)toneAdd;
-    (void)reserved1, (void)reserved2, (void)reserved3;
-    const CharRec* c = gCurDrawChar;
-    if (!c || !dstClip || !fxParams || !DXGLisSurfValid(dstSurf)) return 1;
+int32_t BLTfxMosaic(const BltCall& call) {
+    const CharRec* c = call.chr;
+    if (!c || !call.dstClip || !call.fxParams || !DXGLisSurfValid(call.dstSurf)) return 1;
     Mosaic m{};
     // fxParams[0] is p1.
-    m.cw = fxParams[2], m.ch = fxParams[3], m.step[0] = fxParams[10], m.step[1] = fxParams[11];
+    m.cw = call.fxParams[2], m.ch = call.fxParams[3], m.step[0] = call.fxParams[10], m.step[1] = call.fxParams[11];
     if (m.cw < 1 || m.ch < 1 || m.step[0] < 1 || m.step[1] < 1) return 1;
-    m.dst = DXGLsurf(dstSurf);
+    m.dst = DXGLsurf(call.dstSurf);
     m.dp = DXGLlockRec(m.dst, 1);
-    if (!DXGLisSurfValid(fxSurf)) return 1;
-    SurfRec* smp = DXGLsurf(fxSurf);
+    if (!DXGLisSurfValid(call.fxSurf)) return 1;
+    SurfRec* smp = DXGLsurf(call.fxSurf);
     m.smp = smp;
     m.sp = DXGLlockRec(smp, 1);
     if (!m.dp || !m.sp) return 1;
-    m.key = DXGLisSurfValid(srcSurf) ? DXGLsurf(srcSurf) : nullptr;
-    m.kp = m.key ? DXGLlockRec(DXGLsurf(srcSurf), 1) : nullptr;
+    m.key = DXGLisSurfValid(call.srcSurf) ? DXGLsurf(call.srcSurf) : nullptr;
+    m.kp = m.key ? DXGLlockRec(DXGLsurf(call.srcSurf), 1) : nullptr;
 
-    m.dstArea =
-        meet({dstClip->left, dstClip->top, dstClip->right, dstClip->bottom}, {0, 0, m.dst->width, m.dst->height});
+    m.dstArea = meet({call.dstClip->left, call.dstClip->top, call.dstClip->right, call.dstClip->bottom},
+                     {0, 0, m.dst->width, m.dst->height});
     m.sx0 = c->srcX, m.sy0 = c->srcY, m.sw = c->srcW, m.sh = c->srcH, m.cx = c->x, m.cy = c->y;
-    m.sampleDst = fxSurf == dstSurf;
+    m.sampleDst = call.fxSurf == call.dstSurf;
     m.sampleArea =
         m.sampleDst ? m.dstArea : meet({m.sx0, m.sy0, m.sx0 + m.sw, m.sy0 + m.sh}, {0, 0, m.smp->width, m.smp->height});
     if (m.sampleArea.empty()) return 1;
 
     m.hw = m.cw / 2, m.hh = m.ch / 2;
-    m.ox = phase(fxParams[0], m.cw, m.hw), m.oy = phase(fxParams[1], m.ch, m.hh);
+    m.ox = phase(call.fxParams[0], m.cw, m.hw), m.oy = phase(call.fxParams[1], m.ch, m.hh);
     m.cols = gridCount(m.sw, m.ox, m.hw, m.cw), m.rows = gridCount(m.sh, m.oy, m.hh, m.ch);
     if (m.cols == 0 || m.rows == 0) return 1;
-    m.p5 = fxParams[4];
-    m.skip = uint32_t(fxParams[5]);
-    m.offX = fxParams[6], m.offY = fxParams[7], m.sampleSize[0] = fxParams[8], m.sampleSize[1] = fxParams[9];
-    m.colourKey = colourKey;
+    m.p5 = call.fxParams[4];
+    m.skip = uint32_t(call.fxParams[5]);
+    m.offX = call.fxParams[6], m.offY = call.fxParams[7], m.sampleSize[0] = call.fxParams[8],
+    m.sampleSize[1] = call.fxParams[9];
+    m.colourKey = call.colourKey;
     if (m.sampleSize[0] > 0 && m.sampleSize[1] > 0) {
         m.across = (m.sampleSize[0] + m.step[0] - 1) / m.step[0];
         m.positions = m.across * ((m.sampleSize[1] + m.step[1] - 1) / m.step[1]);

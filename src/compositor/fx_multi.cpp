@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "compositor/blt.h"
-#include "compositor/fx_context.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
 
@@ -27,17 +26,16 @@ Instance readInstance(const uint8_t* p) {
 
 }  // namespace
 
-int32_t BLTfxMultiWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
-    (void)dstRect, (void)reserved1, (void)reserved2, (void)reserved3;
-    CharRec* c = gCurDrawChar;
-    if (!c || !DXGLisSurfValid(srcSurf) || !fxParams) return 0;
+int32_t BLTfxMultiWith(const BltCall& call) {
+    CharRec* c = call.chr;
+    if (!c || !DXGLisSurfValid(call.srcSurf) || !call.fxParams) return 0;
     // fxParams[0] is p1: the table, then the first record and the count.
-    const std::span<const uint8_t> t = ctx.table;
-    if (!t.data() || fxParams[2] <= 0) return 1;
+    const std::span<const uint8_t> t = call.table;
+    if (!t.data() || call.fxParams[2] <= 0) return 1;
     // Only indexes inside the table are visited, so a huge count costs nothing.
     const int64_t entries = int64_t(t.size()) / kInstanceBytes;
-    const int64_t first = std::max<int64_t>(fxParams[1], 0);
-    const int64_t end = std::min<int64_t>(int64_t(fxParams[1]) + fxParams[2], entries);
+    const int64_t first = std::max<int64_t>(call.fxParams[1], 0);
+    const int64_t end = std::min<int64_t>(int64_t(call.fxParams[1]) + call.fxParams[2], entries);
     const CharRec saved = *c;
     for (int64_t i = first; i < end; ++i) {
         const Instance e = readInstance(t.data() + i * kInstanceBytes);
@@ -54,20 +52,20 @@ int32_t BLTfxMultiWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
         c->scaleZ = e.sz;
         const double px = double(c->x) * double(c->ratio), py = double(c->y) * double(c->ratio);
         RECT r;
+        BltCall at = call;
+        at.dstRect = &r;
         if (c->scaleX == 1.0f && c->scaleY == 1.0f) {
             r.left = fx::truncSat(double(fx::truncSat(px)) - c->hotX);
             r.top = fx::truncSat(double(fx::truncSat(py)) - c->hotY);
             r.right = fx::truncSat(double(r.left) + c->srcW);
             r.bottom = fx::truncSat(double(r.top) + c->srcH);
-            BLTdraw(dstSurf, &r, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, 0, 0, fxParams,
-                    toneAdd, 0, colourKey);
+            BLTdraw(at);
         } else {
             r.left = fx::truncSat(px - double(c->hotX) * double(c->scaleX));
             r.top = fx::truncSat(py - double(c->hotY) * double(c->scaleY));
             r.right = fx::truncSat(double(r.left) + double(fx::truncSat(double(c->srcW) * double(c->scaleX))));
             r.bottom = fx::truncSat(double(r.top) + double(fx::truncSat(double(c->srcH) * double(c->scaleY))));
-            BLTdrawScaled(dstSurf, &r, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, 0, 0,
-                          fxParams, toneAdd, 0, colourKey);
+            BLTdrawScaled(at);
         }
     }
     *c = saved;

@@ -55,17 +55,17 @@ CellList numberCells(const int32_t* fx) {
 
 }  // namespace
 
-int32_t BLTfxNumber(GSX_BLT_ARGS) {
-    CharRec* c = gCurDrawChar;
+int32_t BLTfxNumber(const BltCall& call) {
+    CharRec* c = call.chr;
     if (!c) return 0;
-    if (!fxParams || !srcRect || !dstRect) return 1;
-    const CellList cells = numberCells(fxParams);
-    const int32_t n = int32_t(std::min<int64_t>({cells.count, fxParams[0], kMaxCells}));
+    if (!call.fxParams || !call.srcRect || !call.dstRect) return 1;
+    const CellList cells = numberCells(call.fxParams);
+    const int32_t n = int32_t(std::min<int64_t>({cells.count, call.fxParams[0], kMaxCells}));
     if (n <= 0) return 1;
-    const int32_t step = fxParams[5];
+    const int32_t step = call.fxParams[5];
     float o = 0.0f;
-    if (fxParams[3] == 1) o = float(-(double(n - 1) * step * 0.5));
-    else if (fxParams[3] != -1) o = float(double(1 - n) * step);
+    if (call.fxParams[3] == 1) o = float(-(double(n - 1) * step * 0.5));
+    else if (call.fxParams[3] != -1) o = float(double(1 - n) * step);
     const CharRec saved = *c;
     const int64_t w = saved.srcW;
     const bool plain = saved.scaleX == 1.0f && saved.scaleY == 1.0f;
@@ -76,12 +76,13 @@ int32_t BLTfxNumber(GSX_BLT_ARGS) {
         c->hotX = sat32(int64_t(saved.hotX) - io);
         o = float(double(o) + step);
         const int64_t sx = c->srcX, hx = c->hotX, x = c->x;
-        RECT sr = *srcRect, dr = *dstRect;
+        RECT sr = *call.srcRect, dr = *call.dstRect;
+        BltCall cell = call;
+        cell.dstRect = &dr, cell.srcRect = &sr;
         if (plain) {
             sr.left = int32_t(sx), sr.right = sat32(sx + w);
             dr.left = sat32(x - hx), dr.right = sat32(int64_t(dr.left) + w);
-            BLTdraw(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, srcBounds, srcFactors, fxSurf, reserved1,
-                    reserved2, fxParams, toneAdd, reserved3, colourKey);
+            BLTdraw(cell);
             continue;
         }
         if (s >= 0) {
@@ -93,8 +94,7 @@ int32_t BLTfxNumber(GSX_BLT_ARGS) {
             dr.left = sat32(double(x) + std::trunc(double(w - hx) * s) - 1);
             dr.right = sat32(double(dr.left) - std::trunc(double(w) * s));
         }
-        BLTdrawScaled(dstSurf, &dr, dstClip, dstFactors, srcSurf, &sr, srcBounds, srcFactors, fxSurf, reserved1,
-                      reserved2, fxParams, toneAdd, reserved3, colourKey);
+        BLTdrawScaled(cell);
     }
     *c = saved;
     return 1;

@@ -7,7 +7,6 @@
 #include "compositor/blt_clip.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_fetch.h"
-#include "compositor/fx_context.h"
 #include "compositor/fx_palette_fast.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
@@ -49,31 +48,31 @@ void trialTile(blt::Fetch f) {
 
 }  // namespace
 
-int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
-    (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
-    if (!fxParams) return 1;
+int32_t BLTfxPaletteWith(const BltCall& call) {
+    if (!call.fxParams) return 1;
     // fxParams[0] is p1: the table, then the count, mask, shift and bias.
-    const std::span<const uint8_t> t = ctx.table;
+    const std::span<const uint8_t> t = call.table;
     if (!t.data()) return 1;
     // The usable entries never pass the table's own count.
-    const int32_t count = int32_t(std::min<int64_t>(fxParams[1], int64_t(t.size()) / 4));
+    const int32_t count = int32_t(std::min<int64_t>(call.fxParams[1], int64_t(t.size()) / 4));
     if (count <= 0) return 1;
     blt::R64 S, D;
-    const int32_t go = blt::clipPlain(dstRect, dstClip, srcRect, srcBounds, dstSurf, srcSurf, S, D);
+    const int32_t go =
+        blt::clipPlain(call.dstRect, call.dstClip, call.srcRect, call.srcBounds, call.dstSurf, call.srcSurf, S, D);
     if (go >= 0) return go;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     fx::PaletteBlend pb;
     // A subtractive draw's factors are negative and stay so. Halved weights past -128 or 128
     // would overflow the 16-bit products, so they are held there.
     const auto weight = [](int32_t f) { return int32_t(std::clamp<int64_t>((int64_t(f) + 1) >> 1, -128, 128)); };
     for (int32_t i = 0; i < 4; ++i) {
-        pb.fs[i] = weight(srcFactors ? srcFactors[i] : 255);
-        pb.fd[i] = weight(dstFactors ? dstFactors[i] : 0);
-        pb.add[i] = toneAdd ? int16_t(uint16_t(toneAdd[i])) : 0;
+        pb.fs[i] = weight(call.srcFactors ? call.srcFactors[i] : 255);
+        pb.fd[i] = weight(call.dstFactors ? call.dstFactors[i] : 0);
+        pb.add[i] = call.toneAdd ? int16_t(uint16_t(call.toneAdd[i])) : 0;
     }
-    const uint32_t mask = uint32_t(fxParams[2]), shift = uint32_t(fxParams[3]);
-    const int32_t bias = fxParams[4];
+    const uint32_t mask = uint32_t(call.fxParams[2]), shift = uint32_t(call.fxParams[3]);
+    const int32_t bias = call.fxParams[4];
     const uint8_t* pal = t.data();
     // On one surface a row may read pixels the call has written: one pixel after another.
     if (src->pixels == dst->pixels) {
@@ -82,7 +81,7 @@ int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
             uint8_t* d = dst->pixels + (D.t + j) * dst->pitch + D.l * 4;
             for (int64_t i = 0; i < D.r - D.l; ++i, s += 4, d += 4) {
                 const uint32_t c = fx::load(pal + size_t(BLTpaletteIndex(fx::load(s), mask, shift, bias, count)) * 4);
-                if (c == colourKey) continue;
+                if (c == call.colourKey) continue;
                 fx::store(d, BLTpalettePixel(c, fx::load(d), pb.fs, pb.fd, pb.add));
             }
         }
@@ -102,7 +101,7 @@ int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
             bool keyed = false;
             for (int32_t i = 0; i < count; ++i) {
                 const uint32_t c = fx::load(pal + size_t(i) * 4);
-                keyed = keyed || c == colourKey;
+                keyed = keyed || c == call.colourKey;
                 blended[i] = BLTpalettePixel(c, 0, pb.fs, pb.fd, pb.add);
             }
             if (!keyed) {
@@ -115,8 +114,8 @@ int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
         }
         const auto draw = !avx2 ? &fx::paletteDrawSse2 : gather ? &fx::paletteDrawGatherAvx2 : &fx::paletteDrawAvx2;
         for (int64_t j = 0; j < D.b - D.t; ++j)
-            draw(pb, colourKey, src->pixels + (S.t + j) * src->pitch + S.l * 4, D.r - D.l, mask, shift, bias, count - 1,
-                 pal, dst->pixels + (D.t + j) * dst->pitch + D.l * 4);
+            draw(pb, call.colourKey, src->pixels + (S.t + j) * src->pitch + S.l * 4, D.r - D.l, mask, shift, bias,
+                 count - 1, pal, dst->pixels + (D.t + j) * dst->pitch + D.l * 4);
         return 1;
     }
     // Otherwise the colours are looked up a stretch at a time, then blended in lanes.
@@ -131,7 +130,7 @@ int32_t BLTfxPaletteWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
             for (int64_t i = 0; i < n; ++i)
                 colours[i] =
                     fx::load(pal + size_t(BLTpaletteIndex(fx::load(s + (i0 + i) * 4), mask, shift, bias, count)) * 4);
-            row(pb, colourKey, colours, d + i0 * 4, n);
+            row(pb, call.colourKey, colours, d + i0 * 4, n);
         }
     }
     return 1;

@@ -9,7 +9,6 @@
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_fetch.h"
-#include "compositor/fx_context.h"
 #include "compositor/grid_gather.h"
 #include "compositor/grid_pixel.h"
 #include "compositor/grid_step.h"
@@ -203,20 +202,18 @@ constexpr auto kLoops = makeLoops(std::make_integer_sequence<int, 32>{});
 
 }  // namespace
 
-int32_t BLTfxPDiv16With(const BltFxContext& ctx, GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcRect, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2,
-        (void)reserved3;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+int32_t BLTfxPDiv16With(const BltCall& call) {
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     const uint8_t* sp = DXGLlockRec(src, 1);
     uint8_t* dp = DXGLlockRec(dst, 1);
-    const CharRec* c = gCurDrawChar;
-    if (!sp || !dp || !c || !dstRect || !fxParams) return 1;
-    const int64_t p2 = fxParams[1], p3 = fxParams[2], p4 = fxParams[3], p5 = fxParams[4];
+    const CharRec* c = call.chr;
+    if (!sp || !dp || !c || !call.dstRect || !call.fxParams) return 1;
+    const int64_t p2 = call.fxParams[1], p3 = call.fxParams[2], p4 = call.fxParams[3], p5 = call.fxParams[4];
     if (p4 < 1 || p5 < 1 || p4 > kMaxCols - 1) return 1;
     // The grid: a header of two u16 and then its nodes, addressed by linear index only.
-    const std::span<const uint8_t> t = ctx.table;
+    const std::span<const uint8_t> t = call.table;
     if (!t.data() || t.size() < 4) return 1;
     uint16_t hdr[2];
     std::memcpy(hdr, t.data(), 4);
@@ -228,17 +225,17 @@ int32_t BLTfxPDiv16With(const BltFxContext& ctx, GSX_BLT_ARGS) {
     Job g{};
     g.nodes = t.data() + 4 + first * 4;
     g.nodeStride = gridW * 4;
-    g.baseX = int64_t(c->srcX) + fxParams[5];
-    g.baseY = int64_t(c->srcY) + fxParams[6];
+    g.baseX = int64_t(c->srcX) + call.fxParams[5];
+    g.baseY = int64_t(c->srcY) + call.fxParams[6];
     g.cols = p4 + 1;
     g.cellRows = p5;
-    g.x0 = dstRect->left;
-    g.y0 = dstRect->top;
+    g.x0 = call.dstRect->left;
+    g.y0 = call.dstRect->top;
     // Without a clip, or with one reaching past the surface, the surface bounds the writes.
     int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;
-    if (dstClip) {
-        cl = std::max<int64_t>(cl, dstClip->left), ct = std::max<int64_t>(ct, dstClip->top);
-        cr = std::min<int64_t>(cr, dstClip->right), cb = std::min<int64_t>(cb, dstClip->bottom);
+    if (call.dstClip) {
+        cl = std::max<int64_t>(cl, call.dstClip->left), ct = std::max<int64_t>(ct, call.dstClip->top);
+        cr = std::min<int64_t>(cr, call.dstClip->right), cb = std::min<int64_t>(cb, call.dstClip->bottom);
     }
     g.cl = cl, g.ct = ct;
     g.xEnd = std::min(g.x0 + 16 * p4, cr);
@@ -251,9 +248,9 @@ int32_t BLTfxPDiv16With(const BltFxContext& ctx, GSX_BLT_ARGS) {
     g.avx2 = blt::currentIsa() >= blt::Isa::Avx2;
     g.gather = g.avx2 && blt::fetchFor(blt::FetchUser::Warp, &trialTile) == blt::Fetch::Gather;
 
-    const blt::Blend b = blt::decode(c, toneAdd);
-    const bool key = colourKey != 0xFFFFFF;
+    const blt::Blend b = blt::decode(c, call.toneAdd);
+    const bool key = call.colourKey != 0xFFFFFF;
     const int index = (key ? 1 : 0) | (b.constWeight ? 2 : 0) | (b.m << 2) | (b.tone ? 16 : 0);
-    kLoops[size_t(index)](g, b, colourKey);
+    kLoops[size_t(index)](g, b, call.colourKey);
     return 1;
 }

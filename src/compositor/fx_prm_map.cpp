@@ -11,7 +11,6 @@
 #include "compositor/blend.h"
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
-#include "compositor/fx_context.h"
 #include "compositor/fx_loops.h"
 #include "compositor/fx_pixels.h"
 #include "compositor/fx_prm_map.h"
@@ -199,41 +198,41 @@ bool wideUsable() {
 
 }  // namespace
 
-int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcBounds, (void)srcFactors, (void)reserved1, (void)reserved2, (void)reserved3;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf) || !DXGLisSurfValid(fxSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
-    SurfRec* map = DXGLsurf(fxSurf);
+int32_t BLTfxPrmMapWith(const BltCall& call) {
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf) || !DXGLisSurfValid(call.fxSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
+    SurfRec* map = DXGLsurf(call.fxSurf);
     const uint8_t* sp = DXGLlockRec(src, 1);
     uint8_t* dp = DXGLlockRec(dst, 1);
     const uint8_t* mp = DXGLlockRec(map, 1);
     if (!sp || !dp || !mp) return 0;
-    if (!srcRect || !dstRect || !dstClip || !fxParams) return 1;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    if (!call.srcRect || !call.dstRect || !call.dstClip || !call.fxParams) return 1;
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
     // fxParams[0] is p1: the table, then the bit counts and the offsets.
-    if (!ctx.table.data()) return 1;
-    const uint8_t* table = ctx.table.data();
-    const int64_t entries = int64_t(ctx.table.size()) / 8;
-    const int32_t bits[3] = {std::clamp(fxParams[1], 0, 8), std::clamp(fxParams[2], 0, 8),
-                             std::clamp(fxParams[3], 0, 8)};
-    const int32_t offs[3] = {int16_t(uint16_t(fxParams[4])), int16_t(uint16_t(fxParams[5])),
-                             int16_t(uint16_t(fxParams[6]))};
+    if (!call.table.data()) return 1;
+    const uint8_t* table = call.table.data();
+    const int64_t entries = int64_t(call.table.size()) / 8;
+    const int32_t bits[3] = {std::clamp(call.fxParams[1], 0, 8), std::clamp(call.fxParams[2], 0, 8),
+                             std::clamp(call.fxParams[3], 0, 8)};
+    const int32_t offs[3] = {int16_t(uint16_t(call.fxParams[4])), int16_t(uint16_t(call.fxParams[5])),
+                             int16_t(uint16_t(call.fxParams[6]))};
     // Targets stay inside the clip and the destination surface.
-    const int64_t cl = std::max<int64_t>(dstClip->left, 0), ct = std::max<int64_t>(dstClip->top, 0);
-    const int64_t cr = std::min<int64_t>(dstClip->right, dst->width),
-                  cb = std::min<int64_t>(dstClip->bottom, dst->height);
+    const int64_t cl = std::max<int64_t>(call.dstClip->left, 0), ct = std::max<int64_t>(call.dstClip->top, 0);
+    const int64_t cr = std::min<int64_t>(call.dstClip->right, dst->width),
+                  cb = std::min<int64_t>(call.dstClip->bottom, dst->height);
     if (cr <= cl || cb <= ct) return 1;
     // Only positions inside both the source and the map surface draw anything.
-    const int64_t sl = srcRect->left, st = srcRect->top;
+    const int64_t sl = call.srcRect->left, st = call.srcRect->top;
     const int64_t i0 = std::max<int64_t>(0, -sl), j0 = std::max<int64_t>(0, -st);
-    const int64_t i1 = std::min<int64_t>(int64_t(srcRect->right) - sl, std::min<int64_t>(src->width, map->width) - sl);
+    const int64_t i1 =
+        std::min<int64_t>(int64_t(call.srcRect->right) - sl, std::min<int64_t>(src->width, map->width) - sl);
     const int64_t j1 =
-        std::min<int64_t>(int64_t(srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
+        std::min<int64_t>(int64_t(call.srcRect->bottom) - st, std::min<int64_t>(src->height, map->height) - st);
     if (i1 <= i0 || j1 <= j0) return 1;
-    PrmPass pass{sp, mp, table, dp, src->pitch, map->pitch, dst->pitch,    entries,
-                 sl, st, i0,    i1, j0,         j1,         dstRect->left, dstRect->top,
-                 cl, ct, cr,    cb, -1,         nullptr,    false,         {}};
+    PrmPass pass{sp, mp,      table, dp, src->pitch,         map->pitch,        dst->pitch, entries, sl, st,
+                 i0, i1,      j0,    j1, call.dstRect->left, call.dstRect->top, cl,         ct,      cr, cb,
+                 -1, nullptr, false, {}};
     // A small table's reach lets most of the picture go without a bounds test per pixel.
     if (entries <= 4096) {
         pass.reach = 0;
@@ -252,14 +251,15 @@ int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
     fx::PrmLanes lanes{};
     uint32_t packed[4096];
     constexpr int64_t kLaneRange = int64_t(1) << 29;
-    if (blt::currentIsa() >= blt::Isa::Avx2 && dp != sp && dp != mp && std::abs(int64_t(dstRect->left)) < kLaneRange &&
-        std::abs(int64_t(dstRect->top)) < kLaneRange && i1 < kLaneRange && j1 < kLaneRange) {
+    if (blt::currentIsa() >= blt::Isa::Avx2 && dp != sp && dp != mp &&
+        std::abs(int64_t(call.dstRect->left)) < kLaneRange && std::abs(int64_t(call.dstRect->top)) < kLaneRange &&
+        i1 < kLaneRange && j1 < kLaneRange) {
         lanes.table = table;
         lanes.entries = int32_t(std::min<int64_t>(entries, INT32_MAX));
         for (int32_t k = 0, at = 0; k < 3; at += bits[k], ++k)
             lanes.shiftR[k] = 8 - bits[k], lanes.shiftL[k] = at, lanes.offs[k] = offs[k];
         lanes.cl = int32_t(cl), lanes.ct = int32_t(ct), lanes.cr = int32_t(cr), lanes.cb = int32_t(cb);
-        lanes.key = colourKey, lanes.keyed = colourKey != 0xFFFFFFu;
+        lanes.key = call.colourKey, lanes.keyed = call.colourKey != 0xFFFFFFu;
         lanes.constWeight = b.constWeight, lanes.tone = b.tone, lanes.a1 = b.a + 1;
         for (int32_t k = 0; k < 4; ++k) lanes.f[k] = int16_t(b.f[k]), lanes.add[k] = int16_t(b.add[k]);
         pass.lanes = &lanes;
@@ -278,6 +278,6 @@ int32_t BLTfxPrmMapWith(const BltFxContext& ctx, GSX_BLT_ARGS) {
             lanes.packed = packed;
         }
     }
-    kPrmRows[size_t(fx::loopIndex(b, colourKey))](b, colourKey, pass);
+    kPrmRows[size_t(fx::loopIndex(b, call.colourKey))](b, call.colourKey, pass);
     return 1;
 }

@@ -154,29 +154,27 @@ struct Chain {
 
 }  // namespace
 
-int32_t BLTfxRotate(GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcBounds, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2,
-        (void)reserved3;
-    if (!dstRect || !srcRect || !fxParams) return 0;
-    const int64_t dl = dstRect->left, dt = dstRect->top;
-    const int64_t dw = int64_t(dstRect->right) - dl, dh = int64_t(dstRect->bottom) - dt;
+int32_t BLTfxRotate(const BltCall& call) {
+    if (!call.dstRect || !call.srcRect || !call.fxParams) return 0;
+    const int64_t dl = call.dstRect->left, dt = call.dstRect->top;
+    const int64_t dw = int64_t(call.dstRect->right) - dl, dh = int64_t(call.dstRect->bottom) - dt;
     if (dw == 0 || dh == 0) return 1;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     uint8_t* sp = DXGLlockRec(src, 1);
     uint8_t* dp = DXGLlockRec(dst, 1);
-    const int64_t sl = srcRect->left, st = srcRect->top, sr = srcRect->right, sb = srcRect->bottom;
+    const int64_t sl = call.srcRect->left, st = call.srcRect->top, sr = call.srcRect->right, sb = call.srcRect->bottom;
     const int64_t sw = sr - sl, sh = sb - st;
     // A mirrored or empty source lets no sample through; a mirrored destination covers nothing.
     if (!sp || !dp || sw <= 0 || sh <= 0 || dw < 0 || dh < 0) return 1;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
 
-    const int64_t c = SYScos16(fxParams[0]), s = SYSsin16(fxParams[0]);
+    const int64_t c = SYScos16(call.fxParams[0]), s = SYSsin16(call.fxParams[0]);
     // A centre this far off lies outside any surface: holding it there keeps the turn's products in 64 bits.
     constexpr int64_t kFar = int64_t(1) << 40;
-    const int64_t cx = std::clamp(int64_t(fxParams[1]) * dw / sw, -kFar, kFar);
-    const int64_t cy = std::clamp(int64_t(fxParams[2]) * dh / sh, -kFar, kFar);
+    const int64_t cx = std::clamp(int64_t(call.fxParams[1]) * dw / sw, -kFar, kFar);
+    const int64_t cy = std::clamp(int64_t(call.fxParams[2]) * dh / sh, -kFar, kFar);
     const auto turn = [&](int64_t ox, int64_t oy, int label) {
         return Corner{dl + cx + (ox * c - oy * s) / 65536, dt + cy + (ox * s + oy * c) / 65536, label};
     };
@@ -217,13 +215,13 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
     // A source rectangle beyond the surface leaves no sample area.
     if (row.sr <= row.sl || row.sb <= row.st) return 1;
     // A surface turned onto itself reads what the row wrote before, one pixel after another.
-    const auto scalar = kRows[size_t(fx::loopIndex(b, colourKey))];
+    const auto scalar = kRows[size_t(fx::loopIndex(b, call.colourKey))];
     const auto draw = src == dst ? scalar : &gatheredRow;
 
     int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;
-    if (dstClip) {
-        cl = std::max<int64_t>(cl, dstClip->left), ct = std::max<int64_t>(ct, dstClip->top);
-        cr = std::min<int64_t>(cr, dstClip->right), cb = std::min<int64_t>(cb, dstClip->bottom);
+    if (call.dstClip) {
+        cl = std::max<int64_t>(cl, call.dstClip->left), ct = std::max<int64_t>(ct, call.dstClip->top);
+        cr = std::min<int64_t>(cr, call.dstClip->right), cb = std::min<int64_t>(cb, call.dstClip->bottom);
     }
     int64_t y = v0.y;
     while (y < v3.y) {
@@ -251,7 +249,7 @@ int32_t BLTfxRotate(GSX_BLT_ARGS) {
                 Row r = row;
                 const int64_t skip = x0 - left.x;
                 const int64_t u = r.du.advance(left.u, skip), v = r.dv.advance(left.v, skip);
-                draw(r, b, colourKey, u, v, dp + y * dst->pitch + x0 * 4, x1 - x0);
+                draw(r, b, call.colourKey, u, v, dp + y * dst->pitch + x0 * 4, x1 - x0);
             }
         }
         if (y == L.y) {

@@ -38,30 +38,29 @@ int64_t displacement(uint32_t phase, int32_t amplitude) {
 
 }  // namespace
 
-int32_t BLTfxWave(GSX_BLT_ARGS) {
-    (void)dstFactors, (void)srcFactors, (void)fxSurf, (void)reserved1, (void)reserved2, (void)reserved3;
-    if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
-    SurfRec* src = DXGLsurf(srcSurf);
-    SurfRec* dst = DXGLsurf(dstSurf);
+int32_t BLTfxWave(const BltCall& call) {
+    if (!DXGLisSurfValid(call.srcSurf) || !DXGLisSurfValid(call.dstSurf)) return 0;
+    SurfRec* src = DXGLsurf(call.srcSurf);
+    SurfRec* dst = DXGLsurf(call.dstSurf);
     uint8_t* sp = DXGLlockRec(src, 1);
     uint8_t* dp = DXGLlockRec(dst, 1);
-    if (!sp || !dp || !srcRect || !dstRect || !fxParams) return 1;
-    const blt::Blend b = blt::decode(gCurDrawChar, toneAdd);
-    const auto row = kRows[size_t(fx::loopIndex(b, colourKey))];
-    const int64_t sl = srcRect->left, st = srcRect->top;
-    const int64_t w = int64_t(srcRect->right) - sl, h = int64_t(srcRect->bottom) - st;
-    const int64_t dl = dstRect->left, dt = dstRect->top;
-    const RECT bounds = srcBounds ? *srcBounds : *srcRect;
+    if (!sp || !dp || !call.srcRect || !call.dstRect || !call.fxParams) return 1;
+    const blt::Blend b = blt::decode(call.chr, call.toneAdd);
+    const auto row = kRows[size_t(fx::loopIndex(b, call.colourKey))];
+    const int64_t sl = call.srcRect->left, st = call.srcRect->top;
+    const int64_t w = int64_t(call.srcRect->right) - sl, h = int64_t(call.srcRect->bottom) - st;
+    const int64_t dl = call.dstRect->left, dt = call.dstRect->top;
+    const RECT bounds = call.srcBounds ? *call.srcBounds : *call.srcRect;
     if (w <= 0 || h <= 0 || bounds.bottom <= bounds.top) return 1;
     // The clip, and never past the destination surface.
     int64_t cl = 0, ct = 0, cr = dst->width, cb = dst->height;
-    if (dstClip) {
-        cl = std::max<int64_t>(cl, dstClip->left), ct = std::max<int64_t>(ct, dstClip->top);
-        cr = std::min<int64_t>(cr, dstClip->right), cb = std::min<int64_t>(cb, dstClip->bottom);
+    if (call.dstClip) {
+        cl = std::max<int64_t>(cl, call.dstClip->left), ct = std::max<int64_t>(ct, call.dstClip->top);
+        cr = std::min<int64_t>(cr, call.dstClip->right), cb = std::min<int64_t>(cb, call.dstClip->bottom);
     }
-    const int32_t ampX = fxParams[0], ampY = fxParams[3];
-    const uint32_t stepX = uint32_t(fxParams[2]), stepY = uint32_t(fxParams[5]);
-    uint32_t phaseX = uint32_t(fxParams[1]), phaseY = uint32_t(fxParams[4]);
+    const int32_t ampX = call.fxParams[0], ampY = call.fxParams[3];
+    const uint32_t stepX = uint32_t(call.fxParams[2]), stepY = uint32_t(call.fxParams[5]);
+    uint32_t phaseX = uint32_t(call.fxParams[1]), phaseY = uint32_t(call.fxParams[4]);
     // Rows above the clip only advance the phases: step past them in one go.
     int64_t j = 0;
     if (ct > dt) {
@@ -86,8 +85,8 @@ int32_t BLTfxWave(GSX_BLT_ARGS) {
         // A row written right of where it is read on the same surface row must see its own
         // earlier pixels, which the vector loops (they read ahead) would not.
         const uintptr_t gap = uintptr_t(d) - uintptr_t(s);
-        if (gap != 0 && gap < uintptr_t(x1 - x0) * 4) row(b, colourKey, s, d, x1 - x0);
-        else blt::drawRows()(b, colourKey, s, 0, d, 0, int32_t(x1 - x0), 1);
+        if (gap != 0 && gap < uintptr_t(x1 - x0) * 4) row(b, call.colourKey, s, d, x1 - x0);
+        else blt::drawRows()(b, call.colourKey, s, 0, d, 0, int32_t(x1 - x0), 1);
     }
     return 1;
 }

@@ -16,8 +16,6 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
-
 namespace {
 
 // Pictures are made on the loading threads too. The lock is never destroyed: records held by

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "compositor/compositor_state.h"
 #include "compositor/rect.h"
 
 // Kind bits of SurfRec::flags and of the load flags.
@@ -65,12 +66,10 @@ struct SurfRec {
     bool isDisplayKind() const { return (flags & (kSurfHeap | kSurfDib)) == 0; }
 };
 
-constexpr int32_t kSurfCount = 1008;
 constexpr int32_t kPrimarySurf = 1000, kBackPageSurf = 1001, kOtherPageSurf = 1002, kConvSurf = 1003;
-extern std::array<std::unique_ptr<SurfRec>, kSurfCount> gSurfTable;
 inline bool DXGLinRange(int32_t n) { return n >= 0 && n < kSurfCount; }
 // The record of slot n, or null for an empty slot or a number outside 0-1007.
-inline SurfRec* DXGLsurf(int32_t n) { return DXGLinRange(n) ? gSurfTable[size_t(n)].get() : nullptr; }
+inline SurfRec* DXGLsurf(int32_t n) { return DXGLinRange(n) ? gCompositorState.surfTable[size_t(n)].get() : nullptr; }
 // A record of width x height zeroed pixels of the kind flags ask (the memory kind when they name
 // none); null for a size whose bytes do not fit the record's 32-bit fields.
 std::unique_ptr<SurfRec> DXGLcreateSurfRec(int32_t width, int32_t height, uint32_t flags);

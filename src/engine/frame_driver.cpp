@@ -201,9 +201,7 @@ int32_t SYSrunFrames(int32_t frames) {
     if (MOVpollEvents()) gRedrawAll = 1;
     DXGLpaintBackMarks();
     // A base pass is always presented: its last bands go to the screen as they are composed.
-    gPresentAhead = 1;
-    const int32_t baseRedrawn = DXGLdrawBaseLayers();
-    gPresentAhead = 0;
+    const int32_t baseRedrawn = DXGLdrawBaseLayers(true);
     gPresentRectCount = 0;
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
     const int32_t cursorDrew = DXGLdrawCursor((baseRedrawn ? 0x80000000u : 0u) | (layersDrew ? 1u : 0u));

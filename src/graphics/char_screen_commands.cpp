@@ -9,6 +9,7 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/hit_test.h"
 #include "graphics/present.h"
+#include "graphics/shared_state.h"
 #include "graphics/surface.h"
 #include "platform/system/window_state.h"
 #include "script/builtin_input.h"

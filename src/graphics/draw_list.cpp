@@ -118,7 +118,7 @@ void DXGLsortDrawList() {
     }
 }
 
-int32_t DXGLdrawBaseLayers() {
+int32_t DXGLdrawBaseLayers(bool presentAhead) {
     if (gNoDraw || gDrawListCount - gOverlayCount <= 0) return 0;
     // Only the changed layers are drawn again, so the page must first lose the overlays drawn
     // on it last frame: else what the changed layers leave uncovered keeps them, and the
@@ -132,7 +132,7 @@ int32_t DXGLdrawBaseLayers() {
             if (l && l->layerKind == 2) DXGLdrawLayer(f->targetSurface, n, nullptr);
         }
     }
-    DXGLdrawLayerKinds(1);
+    DXGLdrawLayerKinds(1, presentAhead);
     return 1;
 }
 

@@ -30,9 +30,10 @@ int32_t CHRsetClip(int32_t n, const RECT& rect);
 
 void DXGLbuildDrawList();
 void DXGLsortDrawList();
-int32_t DXGLdrawBaseLayers();
+// presentAhead: a present follows this pass, so its last run may hand its bands to the screen.
+int32_t DXGLdrawBaseLayers(bool presentAhead);
 int32_t DXGLdrawLayers(uint32_t full);
-void DXGLdrawLayerKinds(uint32_t mask);
+void DXGLdrawLayerKinds(uint32_t mask, bool presentAhead = false);
 void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip);
 void DXGLclearDirty();
 

@@ -1,9 +1,10 @@
 // The draw-mode table, and the entries of the effects that read a data table.
 #include "graphics/draw_mode_table.h"
 
+#include <cpuid.h>
+
 #include "compositor/blt_fast.h"
 #include "compositor/ext_prm.h"
-#include "compositor/fx_context.h"
 #include "script/char_table.h"
 #include "script/data_table_pool.h"
 
@@ -11,11 +12,12 @@ static_assert(kExtPrmOwners == kCharCount, "blocks are claimed by character numb
 
 namespace {
 
-// The table that p1 names, as the kernels are told it.
-BltFxContext contextOf(const int32_t* fxParams) {
-    const DataTableSlot* t = fxParams ? TBLslot(fxParams[0]) : nullptr;
-    if (!t) return {};
-    return {std::span<const uint8_t>(t->data(), t->size)};
+// The call with the bytes of the table that p1 names.
+BltCall withTable(const BltCall& call) {
+    BltCall told = call;
+    const DataTableSlot* t = call.fxParams ? TBLslot(call.fxParams[0]) : nullptr;
+    told.table = t ? std::span<const uint8_t>(t->data(), t->size) : std::span<const uint8_t>{};
+    return told;
 }
 
 constexpr std::array<BltKernel, kDrawModeEntries> makeTable() {
@@ -47,8 +49,10 @@ const std::array<BltKernel, kDrawModeEntries> gDrawModeTable = makeTable();
 const BltKernel* gDrawModeTablePtr = gDrawModeTable.data();
 
 int32_t BLThasMmx() {
-    // Every processor this runs on has the packed-integer instructions.
-    return 1;
+    // Leaf 1's EDX bit 23; no leaf 1 (or no CPUID) means no packed-integer instructions.
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+    return (edx >> 23) & 1u ? 1 : 0;
 }
 
 int32_t BLTinit() {
@@ -58,13 +62,9 @@ int32_t BLTinit() {
     return has;
 }
 
-#define GSX_BLT_PASS                                                                                              \
-    dstSurf, dstRect, dstClip, dstFactors, srcSurf, srcRect, srcBounds, srcFactors, fxSurf, reserved1, reserved2, \
-        fxParams, toneAdd, reserved3, colourKey
-
-int32_t BLTfxPolyline(GSX_BLT_ARGS) { return BLTfxPolylineWith(contextOf(fxParams), GSX_BLT_PASS); }
-int32_t BLTfxMulti(GSX_BLT_ARGS) { return BLTfxMultiWith(contextOf(fxParams), GSX_BLT_PASS); }
-int32_t BLTfxPrmMap(GSX_BLT_ARGS) { return BLTfxPrmMapWith(contextOf(fxParams), GSX_BLT_PASS); }
-int32_t BLTfxPalette(GSX_BLT_ARGS) { return BLTfxPaletteWith(contextOf(fxParams), GSX_BLT_PASS); }
-int32_t BLTfxPDiv16(GSX_BLT_ARGS) { return BLTfxPDiv16With(contextOf(fxParams), GSX_BLT_PASS); }
-int32_t BLTfxRaster(GSX_BLT_ARGS) { return BLTfxRasterWith(contextOf(fxParams), GSX_BLT_PASS); }
+int32_t BLTfxPolyline(const BltCall& call) { return BLTfxPolylineWith(withTable(call)); }
+int32_t BLTfxMulti(const BltCall& call) { return BLTfxMultiWith(withTable(call)); }
+int32_t BLTfxPrmMap(const BltCall& call) { return BLTfxPrmMapWith(withTable(call)); }
+int32_t BLTfxPalette(const BltCall& call) { return BLTfxPaletteWith(withTable(call)); }
+int32_t BLTfxPDiv16(const BltCall& call) { return BLTfxPDiv16With(withTable(call)); }
+int32_t BLTfxRaster(const BltCall& call) { return BLTfxRasterWith(withTable(call)); }

@@ -10,13 +10,15 @@
 extern const std::array<BltKernel, kDrawModeEntries> gDrawModeTable;
 extern const BltKernel* gDrawModeTablePtr;
 
+// 1 when the processor has the packed-integer (MMX) instructions, else 0. BLTinit stores the
+// table's address when it says 1; the table is used whatever it says.
 int32_t BLThasMmx();
 int32_t BLTinit();
 
 // 7 polyline, 15 instances, 18 parameter map, 19 palette, 21 grid warp, 22 raster table.
-int32_t BLTfxPolyline(GSX_BLT_ARGS);
-int32_t BLTfxMulti(GSX_BLT_ARGS);
-int32_t BLTfxPrmMap(GSX_BLT_ARGS);
-int32_t BLTfxPalette(GSX_BLT_ARGS);
-int32_t BLTfxPDiv16(GSX_BLT_ARGS);
-int32_t BLTfxRaster(GSX_BLT_ARGS);
+int32_t BLTfxPolyline(const BltCall& call);
+int32_t BLTfxMulti(const BltCall& call);
+int32_t BLTfxPrmMap(const BltCall& call);
+int32_t BLTfxPalette(const BltCall& call);
+int32_t BLTfxPDiv16(const BltCall& call);
+int32_t BLTfxRaster(const BltCall& call);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "compositor/compositor_state.h"
 #include "compositor/ext_prm.h"
 #include "script/char_table.h"
 #include "graphics/auto_display.h"
@@ -24,7 +25,7 @@ void DXGLresetState() {
     DXGLresetSurfaces();
     DXGLresetRebuildLog();
     for (auto& c : gCharTable) c.reset();
-    BLTresetExtPrm();
+    BLTresetState();
     DXGLdrawListInit();
     DXGLpresentInit();
     DXGLcursorDrawInit();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "compositor/compositor_state.h"
 #include "graphics/bmp.h"
 #include "graphics/image_cache.h"
 #include "graphics/picture_file.h"
@@ -316,12 +317,12 @@ int32_t DXGLloaderCollect() {
         DXGLfreeSurf(f.n);
         if (!f.rec) continue;
         const int32_t w = f.rec->width, h = f.rec->height;
-        gSurfTable[size_t(f.n)] = std::move(f.rec);
+        gCompositorState.surfTable[size_t(f.n)] = std::move(f.rec);
         DXGLlogResetCount(f.n);
         if (f.decoded) {
             DXGLcacheStore(f.n, 0);
             DXGLlogLoad(f.n, f.resolved.c_str(), w, h, f.flags);
-            gSurfTable[size_t(f.n)]->flags |= kSurfLoaded;
+            gCompositorState.surfTable[size_t(f.n)]->flags |= kSurfLoaded;
         }
         ++count;
     }
@@ -396,8 +397,9 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
         if (!DXGLcreateSurf(n, img->width, img->height, flags)) return 0;
         DXGLlogResetCount(n);
         DXGLcacheFetch(n, hit, cacheIncrement);
-        if (flags & kSurfAsync) gSurfTable[size_t(n)]->flags |= kSurfLoaded;
-        DXGLlogLoad(n, resolved.c_str(), gSurfTable[size_t(n)]->width, gSurfTable[size_t(n)]->height, flags);
+        if (flags & kSurfAsync) gCompositorState.surfTable[size_t(n)]->flags |= kSurfLoaded;
+        DXGLlogLoad(n, resolved.c_str(), gCompositorState.surfTable[size_t(n)]->width,
+                    gCompositorState.surfTable[size_t(n)]->height, flags);
         return 1;
     }
     std::vector<uint8_t> bytes;
@@ -416,7 +418,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
     DXGLlogResetCount(n);
     DXGLfreeSurf(n);
     const int32_t w = rec->width, h = rec->height;
-    gSurfTable[size_t(n)] = std::move(rec);
+    gCompositorState.surfTable[size_t(n)] = std::move(rec);
     DXGLlogResetCount(n);
     if (kind == kPictureFailed) {
         // The slot keeps the new surface, blank, as a picture that never arrived.

@@ -13,6 +13,7 @@
 #include "script/char_table.h"
 #include "graphics/draw_list.h"
 #include "graphics/present.h"
+#include "graphics/shared_state.h"
 #include "graphics/movie_lock.h"
 #include "graphics/surface.h"
 #include "platform/system/work_meter.h"
@@ -103,20 +104,25 @@ LayerFactors layerFactors(const CharRec& c) {
 }
 
 // One kernel call: the effect's entry when the character has one, else the plain draw's.
-void dispatchLayer(const CharRec& c, int32_t target, const RECT& dst, const RECT& clip, const RECT& src, int32_t srcN,
+void dispatchLayer(CharRec& c, int32_t target, const RECT& dst, const RECT& clip, const RECT& src, int32_t srcN,
                    const RECT* sbounds, const LayerFactors& f) {
+    BltCall call;
+    call.dstSurf = target, call.dstRect = &dst, call.dstClip = &clip, call.dstFactors = f.dst;
+    call.srcSurf = srcN, call.srcRect = &src, call.srcBounds = sbounds, call.srcFactors = f.src;
+    call.toneAdd = f.toneAdd, call.colourKey = c.colourKey, call.chr = &c;
     if (c.extMode != 0) {
         // Only effects that the table holds are drawn; the setter keeps extMode in range.
         const int32_t entry = 31 + c.extMode;
         if (entry < kFxEntryBase || entry >= kDrawModeEntries) return;
         static const int32_t noParams[18] = {};
         const ExtPrmBlock* b = BLTextPrm(c.extBlock);
-        gDrawModeTablePtr[entry](target, &dst, &clip, f.dst, srcN, &src, sbounds, f.src, b ? b->p[0] : 0, 0, 0,
-                                 b ? &b->p[1] : noParams, f.toneAdd, 0, c.colourKey);
+        call.fxSurf = b ? b->p[0] : 0;
+        call.fxParams = b ? &b->p[1] : noParams;
+        call.textQuality = gTextQuality;
+        gDrawModeTablePtr[entry](call);
         return;
     }
-    gDrawModeTablePtr[BLTplainIndex(c)](target, &dst, &clip, f.dst, srcN, &src, sbounds, f.src, 0, 0, 0, nullptr,
-                                        f.toneAdd, 0, c.colourKey);
+    gDrawModeTablePtr[BLTplainIndex(c)](call);
 }
 
 
@@ -180,12 +186,10 @@ void chargeLayer(const LayerDraw& d) {
 }
 
 void runLayer(const LayerDraw& d, const RECT& clip) {
-    gCurDrawChar = d.c;
     // A movie's picture is read under its slot's lock: the movie thread writes it.
     if (d.movieSlot >= 0) gMovieLockHooks.lock(d.movieSlot);
     dispatchLayer(*d.c, d.target, d.dst, clip, d.src, d.srcN, d.hasSource ? &d.sbounds : nullptr, d.f);
     if (d.movieSlot >= 0) gMovieLockHooks.unlock(d.movieSlot);
-    gCurDrawChar = nullptr;
 }
 
 // A layer whose every destination row depends only on that row before it and on its own
@@ -258,7 +262,7 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
     runLayer(d, d.clip);
 }
 
-void DXGLdrawLayerKinds(uint32_t mask) {
+void DXGLdrawLayerKinds(uint32_t mask, bool presentAhead) {
     // Kept from pass to pass: a frame allocates nothing for its run.
     static std::vector<LayerDraw> run;
     run.clear();
@@ -283,5 +287,5 @@ void DXGLdrawLayerKinds(uint32_t mask) {
         if (bandSafe(d)) run.push_back(d);
         else runLayer(d, d.clip);
     }
-    drawRun(run, base);
+    drawRun(run, base && presentAhead);
 }

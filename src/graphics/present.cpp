@@ -13,7 +13,6 @@ host::Rect gPresentRects[16];
 int32_t gPresentRectCount = 0;
 int32_t gPresentFailed = 0;
 int32_t gScreenShakeX = 0, gScreenShakeY = 0;
-int32_t gPresentAhead = 0;
 
 namespace {
 
@@ -63,7 +62,7 @@ void DXGLsetScreenShake(int32_t x, int32_t y) {
 bool DXGLpresentAheadBegin(int32_t target) {
     gAheadRows.store(0, std::memory_order_relaxed);
     gAheadPage = {};
-    if (!gPresentAhead || gNoDraw || gScreenShakeX != 0 || gScreenShakeY != 0) return false;
+    if (gNoDraw || gScreenShakeX != 0 || gScreenShakeY != 0) return false;
     if (target != kBackPageSurf + (gBackPage & 1) || !DXGLisSurfValid(target)) return false;
     if (!host::installed() || !host::current().display || !host::display().isOpen()) return false;
     const SurfRec* pg = DXGLsurf(target);

@@ -7,6 +7,7 @@
 
 #include "common/cp932.h"
 #include "compositor/blt.h"
+#include "compositor/compositor_state.h"
 #include "graphics/draw_mode_table.h"
 #include "graphics/display_reset.h"
 #include "graphics/image_cache.h"
@@ -32,7 +33,7 @@ int32_t DXGLfreeSurf(int32_t n) {
     // A display reset remakes slots as they were: a load queued for one still belongs there.
     if (!gSurfacesSaved) DXGLslotChanged(n);
     if (!DXGLsurf(n)) return 0;
-    gSurfTable[size_t(n)].reset();
+    gCompositorState.surfTable[size_t(n)].reset();
     DXGLlogFreed(n);
     return 1;
 }
@@ -43,7 +44,7 @@ int32_t DXGLcreateSurf(int32_t n, int32_t width, int32_t height, uint32_t flags)
     auto rec = DXGLcreateSurfRec(width, height, flags);
     if (!rec) return 0;
     const uint32_t recFlags = rec->flags;
-    gSurfTable[size_t(n)] = std::move(rec);
+    gCompositorState.surfTable[size_t(n)] = std::move(rec);
     DXGLlogCreated(n, width, height, recFlags);
     return 1;
 }
@@ -51,7 +52,7 @@ int32_t DXGLcreateSurf(int32_t n, int32_t width, int32_t height, uint32_t flags)
 int32_t DXGLnewSurfSlot(int32_t n) {
     if (!DXGLinRange(n)) return 0;
     DXGLfreeSurf(n);
-    gSurfTable[size_t(n)] = std::make_unique<SurfRec>();
+    gCompositorState.surfTable[size_t(n)] = std::make_unique<SurfRec>();
     return 1;
 }
 
@@ -133,12 +134,7 @@ int32_t DXGLclipRect(RECT* adjusted, RECT* rect, const RECT* bound) {
 namespace {
 int32_t copyThroughKernel(int32_t src, const RECT* srcRect, int32_t dst, const RECT* dstRect, uint32_t key,
                           const RECT* dstBounds, const RECT* srcBounds) {
-    gPlainCopyChar.drawFlags = 0x10003;
-    gPlainCopyChar.tone = 255;
-    gPlainCopyChar.alpha = 255;
-    gPlainCopyChar.alphaMode = 0;
-    gPlainCopyChar.toneColour = 0;
-    gCurDrawChar = &gPlainCopyChar;
+    CharRec plain = BLTplainCopyChar();
     int32_t toneAdd[4] = {0, 0, 0, 0};
     RECT sr = *srcRect, dr = *dstRect;
     if (const SurfRec* d = DXGLsurf(dst)) {
@@ -147,8 +143,11 @@ int32_t copyThroughKernel(int32_t src, const RECT* srcRect, int32_t dst, const R
         const int64_t h = std::clamp<int64_t>(int64_t(dr.bottom) - dr.top, 0, d->height);
         work::chargePixels(w * h);
     }
-    return gDrawModeTablePtr[key != 0xFFFFFF ? 1 : 0](dst, &dr, dstBounds, nullptr, src, &sr, srcBounds, nullptr, 0, 0,
-                                                      0, nullptr, toneAdd, 0, key);
+    BltCall call;
+    call.dstSurf = dst, call.dstRect = &dr, call.dstClip = dstBounds;
+    call.srcSurf = src, call.srcRect = &sr, call.srcBounds = srcBounds;
+    call.toneAdd = toneAdd, call.colourKey = key, call.chr = &plain;
+    return gDrawModeTablePtr[key != 0xFFFFFF ? 1 : 0](call);
 }
 }  // namespace
 
@@ -179,8 +178,9 @@ int32_t DXGLreleaseAll() {
     DXGLcacheClear();
     // A display reset keeps the script surfaces' records; their pixels are backed up.
     if (!gReinitInProgress)
-        for (int32_t n = 0; n < 1000; ++n) gSurfTable[size_t(n)].reset();
-    for (int32_t n : {kConvSurf, kOtherPageSurf, kBackPageSurf, kPrimarySurf}) gSurfTable[size_t(n)].reset();
+        for (int32_t n = 0; n < 1000; ++n) gCompositorState.surfTable[size_t(n)].reset();
+    for (int32_t n : {kConvSurf, kOtherPageSurf, kBackPageSurf, kPrimarySurf})
+        gCompositorState.surfTable[size_t(n)].reset();
     // The window stays: a display reset re-creates the surfaces on the same host display.
     gDeviceObjects = false;
     return 1;
@@ -237,7 +237,7 @@ int32_t DXGLcreateBackBuffers(int32_t width, int32_t height) {
     DXGLcreateSurf(kOtherPageSurf, width, height, kSurfDib);
     auto conv = DXGLcreateSurfRec(width, height, kSurfDirect);
     if (!conv) return 0;
-    gSurfTable[kConvSurf] = std::move(conv);
+    gCompositorState.surfTable[kConvSurf] = std::move(conv);
     return 1;
 }
 
@@ -245,9 +245,9 @@ int32_t DXGLcreatePrimary(int32_t width, int32_t height) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto primary = DXGLcreateSurfRec(width, height, kSurfDirect);
         if (!primary) continue;
-        gSurfTable[kPrimarySurf] = std::move(primary);
+        gCompositorState.surfTable[kPrimarySurf] = std::move(primary);
         if (!DXGLcreateBackBuffers(width, height)) {
-            gSurfTable[kPrimarySurf].reset();
+            gCompositorState.surfTable[kPrimarySurf].reset();
             continue;
         }
         return 1;
@@ -275,7 +275,7 @@ int32_t DXGLrelease() {
 }
 
 void DXGLresetSurfaces() {
-    for (auto& s : gSurfTable) s.reset();
+    for (auto& s : gCompositorState.surfTable) s.reset();
     if (gOwnsDisplay && host::installed() && host::current().display) host::display().destroy();
     gOwnsDisplay = false;
     gDeviceUp = false;

@@ -225,7 +225,7 @@ int32_t SAVrefreshThumbnail() {
     DXGLbuildDrawList();
     DXGLsortDrawList();
     if (MOVpollEvents()) gRedrawAll = 1;
-    const uint32_t full = DXGLdrawBaseLayers() ? 0x80000000u : 0u;
+    const uint32_t full = DXGLdrawBaseLayers(false) ? 0x80000000u : 0u;
     DXGLdrawLayers(full);
     DXGLdrawCursor(full);
     DXGLclearDirty();

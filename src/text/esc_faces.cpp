@@ -11,6 +11,7 @@
 #include "graphics/auto_display.h"
 #include "graphics/image_load.h"
 #include "graphics/picture_file.h"
+#include "graphics/shared_state.h"
 #include "graphics/surface.h"
 #include "platform/shared_state.h"
 #include "platform/system/environment.h"

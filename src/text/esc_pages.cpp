@@ -6,6 +6,7 @@
 #include "common/char_record.h"
 #include "common/cp932.h"
 #include "compositor/blt.h"
+#include "graphics/shared_state.h"
 #include "graphics/surface.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"

@@ -7,6 +7,7 @@
 #include "compositor/blt.h"
 #include "compositor/surface_record.h"
 #include "graphics/graphics_commands.h"
+#include "graphics/shared_state.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input_state.h"
 #include "script/args.h"

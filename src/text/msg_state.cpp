@@ -3,6 +3,7 @@
 #include "common/char_record.h"
 #include "compositor/blt.h"
 #include "graphics/draw_list.h"
+#include "graphics/shared_state.h"
 #include "platform/shared_state.h"
 #include "script/char_table.h"
 #include "script/variables.h"

@@ -3,6 +3,7 @@
 #include "common/arith.h"
 #include "compositor/blt.h"
 #include "graphics/cursor_draw.h"
+#include "graphics/shared_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"

@@ -8,7 +8,9 @@
 #include "common/arith.h"
 #include "common/char_record.h"
 #include "compositor/blt.h"
+#include "compositor/compositor_state.h"
 #include "graphics/draw_list.h"
+#include "graphics/shared_state.h"
 #include "graphics/surface.h"
 #include "platform/system/work_meter.h"
 #include "script/char_table.h"
@@ -77,20 +79,21 @@ class Borrowed {
 public:
     explicit Borrowed(int32_t ch)
         : ch_(ch),
-          surf0_(std::move(gSurfTable[0])),
+          surf0_(std::move(gCompositorState.surfTable[0])),
           rec_(std::move(gCharTable[size_t(ch)])),
           window_(gCurWindow),
           quality_(gTextQuality),
           defaultCode_(gDefaultTextCode),
           msgRect_(gMsgRect) {}
     ~Borrowed() {
-        if (gSurfTable[0] && int64_t(gSurfTable[0]->width) * gSurfTable[0]->height <= kKeptWorkArea) {
-            gKeptInk = clipTo(gTextInk, gSurfTable[0]->width, gSurfTable[0]->height);
-            gKeptWork = std::move(gSurfTable[0]);
+        if (gCompositorState.surfTable[0] &&
+            int64_t(gCompositorState.surfTable[0]->width) * gCompositorState.surfTable[0]->height <= kKeptWorkArea) {
+            gKeptInk = clipTo(gTextInk, gCompositorState.surfTable[0]->width, gCompositorState.surfTable[0]->height);
+            gKeptWork = std::move(gCompositorState.surfTable[0]);
         }
         gMsgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
         gCharTable[size_t(ch_)] = std::move(rec_);
-        gSurfTable[0] = std::move(surf0_);
+        gCompositorState.surfTable[0] = std::move(surf0_);
         gCurWindow = window_;
         gTextQuality = quality_;
         gDefaultTextCode = defaultCode_;
@@ -125,8 +128,8 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     gCurWindow = &w;
 
     RECT dirty{};
-    gSurfTable[0] = takeWork(sw, sh, dirty);
-    if (!gSurfTable[0]) return;
+    gCompositorState.surfTable[0] = takeWork(sw, sh, dirty);
+    if (!gCompositorState.surfTable[0]) return;
     if (!dirty.empty()) DXGLfillRect(0, &dirty, kWorkKey);
     gTextInk = {};
 

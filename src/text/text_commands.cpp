@@ -1,6 +1,7 @@
 #include "text/text_commands.h"
 
 #include "compositor/blt.h"
+#include "graphics/shared_state.h"
 #include "script/command_table.h"
 #include "text/escapes.h"
 #include "text/fonts.h"

@@ -9,6 +9,7 @@
 #include "common/cp932.h"
 #include "compositor/blt.h"
 #include "common/char_record.h"
+#include "graphics/shared_state.h"
 #include "script/char_table.h"
 #include "graphics/draw_list.h"
 #include "graphics/surface.h"

@@ -8,6 +8,7 @@
 #include "common/arith.h"
 #include "common/cp932.h"
 #include "compositor/blt.h"
+#include "graphics/shared_state.h"
 #include "graphics/surface.h"
 #include "platform/input/ime.h"
 #include "platform/input/input_services.h"

@@ -7,6 +7,7 @@
 
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
+#include "compositor/compositor_state.h"
 #include "compositor/fx_blur.h"
 #include "fx_support.h"
 
@@ -26,8 +27,8 @@ std::vector<int32_t> smoothRef(const std::vector<int32_t>& x, int32_t p2, int32_
     auto step = [](int32_t a, int32_t r, int32_t v) { return ((a * r) >> 11) + v * (2048 - a); };
     const int32_t a = std::min(p2, 2047), b = std::min(p3, 2047);
     const bool two = p2 > 0 && p3 > 0;
-    const int64_t n = two ? std::min<int64_t>(BlurRunTable[size_t(a)], W - 1) : 0;
-    const int64_t m = two ? std::min<int64_t>(BlurRunTable[size_t(b)], W - 1) : 0;
+    const int64_t n = two ? std::min<int64_t>(gCompositorState.blurRunTable[size_t(a)], W - 1) : 0;
+    const int64_t m = two ? std::min<int64_t>(gCompositorState.blurRunTable[size_t(b)], W - 1) : 0;
     if (p2 > 0) {
         int32_t r = x[0] * 2048;
         for (int64_t j = 0; j < W; ++j) ltr[size_t(j)] = r = step(a, r, x[size_t(std::min(j + n, W - 1))]);
@@ -63,7 +64,7 @@ int32_t blurRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSu
     if (clip) cut(dl, dt, drr, db, sl, st, srr, sb, clip->left, clip->top, clip->right, clip->bottom);
     cut(dl, dt, drr, db, sl, st, srr, sb, 0, 0, dst->width, dst->height);
     if (drr <= dl || db <= dt || srr <= sl || sb <= st) return 1;
-    const CharRec* c = gCurDrawChar;
+    const CharRec* c = fxt::drawChar;
     int32_t alpha = std::clamp(c->alpha, 0, 255), tone = std::clamp(c->tone, 0, 255), blend = c->alphaMode;
     if (blend == 1 && alpha == 255) blend = 0;
     if (blend < 1 || blend > 3) blend = 0, alpha = 255;
@@ -103,11 +104,11 @@ protected:
     void SetUp() override { fxt::resetState(); }
     void TearDown() override {
         fxt::resetState();
-        gCurDrawChar = nullptr;
+        fxt::drawChar = nullptr;
     }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key = 0xFFFFFF,
                  int32_t dst = kDst, int32_t src = kSrc) {
-        return BLTfxBlur(dst, &dr, clip, nullptr, src, &sr, bounds, nullptr, 0, 0, 0, p, toneAdd, 0, key);
+        return BLTfxBlur(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, bounds, nullptr, 0, p, toneAdd, key));
     }
     int32_t p[18] = {};
     int32_t toneAdd[4] = {};
@@ -136,7 +137,7 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
         if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
         ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
         ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
-        gCurDrawChar = &ch;
+        fxt::drawChar = &ch;
         for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
         p[1] = strengths[r.in(0, 14)], p[2] = strengths[r.in(0, 14)];
         if (p[1] <= 0 && p[2] <= 0) p[r.in(1, 2)] = r.in(1, 2047);
@@ -165,21 +166,21 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
 }
 
 TEST_F(Blur, RunTable) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 4, 1);
     fxt::createSurf(kDst, 4, 1);
     p[1] = 10;
     ASSERT_EQ(draw(RECT{0, 0, 0, 0}, nullptr, RECT{0, 0, 4, 1}, nullptr), 1);
-    EXPECT_EQ(gBlurRunReady, 999999);
+    EXPECT_EQ(gCompositorState.blurRunReady, 999999);
     const struct {
         int32_t u, run;
     } cases[] = {{0, 0},    {1, 0},    {1672, 0},  {1673, 1},  {1800, 1},  {1900, 2},
                  {1950, 4}, {2000, 8}, {2020, 14}, {2040, 51}, {2047, 415}};
-    for (const auto& c : cases) EXPECT_EQ(BlurRunTable[size_t(c.u)], c.run) << c.u;
+    for (const auto& c : cases) EXPECT_EQ(gCompositorState.blurRunTable[size_t(c.u)], c.run) << c.u;
 }
 
 TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     const int32_t modes[][2] = {{1500, 0}, {0, 1500}, {1500, 900}, {2047, 2047}, {5000, 1}, {1, 1}};
     for (const auto& m : modes) {
         p[1] = m[0], p[2] = m[1];
@@ -199,7 +200,7 @@ TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
 
 TEST_F(Blur, OneWayPassesSmearOneWay) {
     ch.drawFlags = 0x3;  // opaque copy of the smoothed pixels
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 41, 1);
     fxt::fillRect(kSrc, nullptr, 0xFF000000);
     setPx(kSrc, 20, 0, 0xFFFFFFFF);
@@ -219,7 +220,7 @@ TEST_F(Blur, OneWayPassesSmearOneWay) {
 
 TEST_F(Blur, Strengths) {
     fxt::Rng r(5);
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 64, 4);
     fxt::fillRandom(r, kSrc);
     // 5000 draws as 2047.
@@ -241,7 +242,7 @@ TEST_F(Blur, Strengths) {
 }
 
 TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 8, 2);
     fxt::fillRect(kSrc, nullptr, 0xFF123456);
     fxt::createSurf(kDst, 8, 2);
@@ -252,7 +253,7 @@ TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
 }
 
 TEST_F(Blur, Composition) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 8, 1);
     p[1] = 1000;
     const struct {
@@ -277,7 +278,7 @@ TEST_F(Blur, Composition) {
 }
 
 TEST_F(Blur, GeometryAndResults) {
-    gCurDrawChar = &ch;
+    fxt::drawChar = &ch;
     ch.drawFlags = 0x3;
     p[1] = 1000;
     fxt::createSurf(kSrc, 8, 8);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "compositor/compositor_state.h"
 #include "compositor/ext_prm.h"
 #include "fx_support.h"
 
@@ -43,9 +44,9 @@ TEST_F(ExtPrm, SweepFreesBlocksOfMissingCharacters) {
     const int32_t kept = BLTallocExtPrm(4);
     const int32_t gone = BLTallocExtPrm(5);
     BLTsweepExtPrm(chars);
-    EXPECT_TRUE(gExtPrmOwned[size_t(kept)]);
-    EXPECT_FALSE(gExtPrmOwned[size_t(gone)]);
-    EXPECT_EQ(gExtPrmBlocks[size_t(gone)].owner, 0);
+    EXPECT_TRUE(gCompositorState.extPrmOwned[size_t(kept)]);
+    EXPECT_FALSE(gCompositorState.extPrmOwned[size_t(gone)]);
+    EXPECT_EQ(gCompositorState.extPrmBlocks[size_t(gone)].owner, 0);
 }
 
 // Claims, frees and sweeps in any order hand out what walks of the whole pool would: an
@@ -81,11 +82,12 @@ TEST_F(ExtPrm, ClaimsAgreeWithAWalkOfThePool) {
                     owned[size_t(n)] = false, owner[size_t(n)] = 0;
         }
         if (step % 10000 == 9999) {
-            BLTresetExtPrm();
+            BLTresetState();
             owned.fill(false), owner.fill(0);
         }
     }
-    for (int32_t n = 1; n <= kExtPrmBlocks; ++n) ASSERT_EQ(gExtPrmOwned[size_t(n)], owned[size_t(n)]) << n;
+    for (int32_t n = 1; n <= kExtPrmBlocks; ++n)
+        ASSERT_EQ(gCompositorState.extPrmOwned[size_t(n)], owned[size_t(n)]) << n;
 }
 
 TEST_F(ExtPrm, OperationCodes) {

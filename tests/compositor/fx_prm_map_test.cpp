@@ -30,11 +30,11 @@ protected:
         ch_.tone = 255;
         ch_.alphaMode = 0;
         ch_.drawFlags = 0;
-        gCurDrawChar = &ch_;
+        fxt::drawChar = &ch_;
     }
     void TearDown() override {
         blt::useIsa(blt::bestIsa());
-        gCurDrawChar = nullptr;
+        fxt::drawChar = nullptr;
         fxt::resetState();
     }
     void table(int32_t slot, const std::vector<Entry>& es) {
@@ -51,8 +51,9 @@ protected:
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const int32_t zero[4] = {};
-        return BLTfxPrmMapWith(tables_.at(q[1]), 2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], 0, 0, q + 1,
-                               add ? add : zero, 0, key);
+        return BLTfxPrmMapWith(fxt::told(
+            fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], q + 1, add ? add : zero, key),
+            tables_.at(q[1])));
     }
     // A key that is a source pixel half the time, then set on about one pixel in oneIn + 1 (so
     // that a kernel ignoring the key shows it), or no key at all (0xFFFFFF).
@@ -288,8 +289,9 @@ TEST_F(FxPrmMap, OntoItsOwnSurfaceReadsWhatItWrote) {
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const int32_t zero[4] = {};
-        ASSERT_EQ(BLTfxPrmMapWith(tables_.at(q[1]), 1, &all, &all, nullptr, 1, &all, nullptr, nullptr, 3, 0, 0, q + 1,
-                                  zero, 0, 0xFFFFFF),
+        ASSERT_EQ(BLTfxPrmMapWith(fxt::told(
+                      fxt::bltCall(1, &all, &all, nullptr, 1, &all, nullptr, nullptr, 3, q + 1, zero, 0xFFFFFF),
+                      tables_.at(q[1]))),
                   1);
         reference(ch_, all, all, all, p, es, 0xFFFFFF, zero, 6, 6);
         ASSERT_EQ(fxt::firstDifference(1, 6), -1) << n;

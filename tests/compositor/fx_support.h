@@ -13,25 +13,50 @@
 #include <utility>
 
 #include "compositor/blt.h"
+#include "compositor/blt_call.h"
 #include "compositor/blt_fast.h"
 #include "compositor/blt_fetch.h"
+#include "compositor/compositor_state.h"
 #include "compositor/ext_prm.h"
-#include "compositor/fx_context.h"
 #include "compositor/rect.h"
 #include "compositor/surface_record.h"
 
 namespace fxt {
 
+// The character and the text-quality word a test's next kernel calls carry, as the layer pass
+// fills them from the character it draws and the text room's word.
+inline CharRec* drawChar = nullptr;
+inline int32_t textQuality = 0;
+// The settings record of the plain copies.
+inline CharRec plainChar = BLTplainCopyChar();
+
+// One kernel call from its fields in order, with drawChar, textQuality and no table.
+inline BltCall bltCall(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,
+                       int32_t srcSurf, const RECT* srcRect, const RECT* srcBounds, const int32_t* srcFactors,
+                       int32_t fxSurf, const int32_t* fxParams, const int32_t* toneAdd, uint32_t colourKey) {
+    BltCall c;
+    c.dstSurf = dstSurf, c.dstRect = dstRect, c.dstClip = dstClip, c.dstFactors = dstFactors;
+    c.srcSurf = srcSurf, c.srcRect = srcRect, c.srcBounds = srcBounds, c.srcFactors = srcFactors;
+    c.fxSurf = fxSurf, c.fxParams = fxParams, c.toneAdd = toneAdd, c.colourKey = colourKey;
+    c.chr = drawChar, c.textQuality = textQuality;
+    return c;
+}
+// The call told a table's bytes, as the draw-mode table's entries tell it.
+inline BltCall told(BltCall c, std::span<const uint8_t> table) {
+    c.table = table;
+    return c;
+}
+
 // Slot n holds a plain surface of w x h zeroed pixels, the record the graphics room puts in a
 // slot it creates; 0 when n or the size is refused.
 inline int32_t createSurf(int32_t n, int32_t w, int32_t h) {
     if (!DXGLinRange(n)) return 0;
-    gSurfTable[size_t(n)] = DXGLcreateSurfRec(w, h, 0);
-    return gSurfTable[size_t(n)] ? 1 : 0;
+    gCompositorState.surfTable[size_t(n)] = DXGLcreateSurfRec(w, h, 0);
+    return gCompositorState.surfTable[size_t(n)] ? 1 : 0;
 }
 
 inline void freeSurf(int32_t n) {
-    if (DXGLinRange(n)) gSurfTable[size_t(n)].reset();
+    if (DXGLinRange(n)) gCompositorState.surfTable[size_t(n)].reset();
 }
 
 // Every pixel of rect (the whole surface when null), cut to the surface, set to colour; 0 for
@@ -50,10 +75,7 @@ inline int32_t fillRect(int32_t n, const RECT* rect, uint32_t colour) {
 }
 
 // The kernels' start state: no surfaces, no parameter blocks claimed.
-inline void resetState() {
-    for (auto& s : gSurfTable) s.reset();
-    BLTresetExtPrm();
-}
+inline void resetState() { BLTresetState(); }
 
 // The kernel of effect k among those that read no table, as the draw-mode table holds it; null
 // for any other number.
@@ -88,11 +110,11 @@ public:
         return b.data.get();
     }
     // The bytes of block n: none for an empty block or a number outside 0-31.
-    BltFxContext at(int32_t n) const {
+    std::span<const uint8_t> at(int32_t n) const {
         if (n < 0 || n >= kCount || !blocks_[size_t(n)].data) return {};
-        return {std::span<const uint8_t>(blocks_[size_t(n)].data.get(), blocks_[size_t(n)].size)};
+        return std::span<const uint8_t>(blocks_[size_t(n)].data.get(), blocks_[size_t(n)].size);
     }
-    std::span<const uint8_t> bytes(int32_t n) const { return at(n).table; }
+    std::span<const uint8_t> bytes(int32_t n) const { return at(n); }
 
 private:
     static constexpr int32_t kCount = 32;

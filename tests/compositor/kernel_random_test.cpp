@@ -100,15 +100,17 @@ void runCase(Rng& r, int combo, bool scaledDraw) {
     RECT bounds{0, 0, sw, sh};
     if (r.in(0, 2) == 0) bounds = randomRect(r, sw, sh, false);
     const RECT* boundsP = r.in(0, 4) == 0 ? nullptr : &bounds;
-    gCurDrawChar = &c;
+    fxt::drawChar = &c;
     int32_t a, b;
     if (scaledDraw) {
-        a = BLTdrawScaled(kDst, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
-        b = BLTdrawScaledRef(kDstRef, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
-                             key);
+        a = BLTdrawScaled(
+            fxt::bltCall(kDst, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, nullptr, toneAdd, key));
+        b = BLTdrawScaledRef(
+            fxt::bltCall(kDstRef, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, nullptr, toneAdd, key));
     } else {
-        a = BLTdraw(kDst, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
-        b = BLTdrawRef(kDstRef, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, 0, 0, nullptr, toneAdd, 0, key);
+        a = BLTdraw(fxt::bltCall(kDst, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, nullptr, toneAdd, key));
+        b = BLTdrawRef(
+            fxt::bltCall(kDstRef, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, nullptr, toneAdd, key));
     }
     ASSERT_EQ(a, b);
     ASSERT_TRUE(sameSurface(kDst, kDstRef))
@@ -141,16 +143,16 @@ TEST_P(Random, OneSurfaceOverlapsMatchReference) {
         dr2.right = dr.left + r.in(1, 2 * w);
         dr2.bottom = dr.top + r.in(1, 2 * h);
         const RECT clip{0, 0, w, h};
-        gCurDrawChar = &c;
+        fxt::drawChar = &c;
         if (i & 1) {
-            BLTdrawScaled(kDst, &dr2, &clip, nullptr, kDst, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
-                          0xFFFFFF);
-            BLTdrawScaledRef(kDstRef, &dr2, &clip, nullptr, kDstRef, &sr, nullptr, nullptr, 0, 0, 0, nullptr, toneAdd,
-                             0, 0xFFFFFF);
+            BLTdrawScaled(
+                fxt::bltCall(kDst, &dr2, &clip, nullptr, kDst, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+            BLTdrawScaledRef(fxt::bltCall(kDstRef, &dr2, &clip, nullptr, kDstRef, &sr, nullptr, nullptr, 0, nullptr,
+                                          toneAdd, 0xFFFFFF));
         } else {
-            BLTdraw(kDst, &dr, &clip, nullptr, kDst, &sr, &clip, nullptr, 0, 0, 0, nullptr, toneAdd, 0, 0xFFFFFF);
-            BLTdrawRef(kDstRef, &dr, &clip, nullptr, kDstRef, &sr, &clip, nullptr, 0, 0, 0, nullptr, toneAdd, 0,
-                       0xFFFFFF);
+            BLTdraw(fxt::bltCall(kDst, &dr, &clip, nullptr, kDst, &sr, &clip, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+            BLTdrawRef(fxt::bltCall(kDstRef, &dr, &clip, nullptr, kDstRef, &sr, &clip, nullptr, 0, nullptr, toneAdd,
+                                    0xFFFFFF));
         }
         ASSERT_TRUE(sameSurface(kDst, kDstRef)) << i;
     }

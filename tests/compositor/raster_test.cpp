@@ -70,7 +70,7 @@ int32_t rasterRef(std::span<const uint8_t> t, int32_t dstSurf, const RECT& dr, c
             const uint32_t P = px(srcSurf, int32_t(sx), int32_t(sy));
             if (key != 0xFFFFFF && P == key) continue;
             setPx(dstSurf, int32_t(x), int32_t(y),
-                  composeRef(*gCurDrawChar, toneAdd, P, px(dstSurf, int32_t(x), int32_t(y))));
+                  composeRef(*fxt::drawChar, toneAdd, P, px(dstSurf, int32_t(x), int32_t(y))));
         }
     }
     return 1;
@@ -81,12 +81,12 @@ protected:
     void SetUp() override { fxt::resetState(); }
     void TearDown() override {
         fxt::resetState();
-        gCurDrawChar = nullptr;
+        fxt::drawChar = nullptr;
     }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key = 0xFFFFFF,
                  int32_t dst = kDst) {
-        return BLTfxRasterWith(tables.at(p[0]), dst, &dr, clip, nullptr, kSrc, &sr, bounds, nullptr, 0, 0, 0, p,
-                               toneAdd, 0, key);
+        return BLTfxRasterWith(fxt::told(
+            fxt::bltCall(dst, &dr, clip, nullptr, kSrc, &sr, bounds, nullptr, 0, p, toneAdd, key), tables.at(p[0])));
     }
     void makeTable(const std::vector<int16_t>& e) {
         uint8_t* t = tables.replace(kTable, uint32_t(e.size() * 2));
@@ -119,7 +119,7 @@ TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
         if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
         ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
         ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
-        gCurDrawChar = &ch;
+        fxt::drawChar = &ch;
         for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
         const uint32_t key = (combo & 1) ? px(kSrc, r.in(0, sw - 1), r.in(0, sh - 1)) : 0xFFFFFF;
         params(r.in(-5, 20), r.in(-3, 1), r.in(-1, 3), r.in(-3, 1), r.in(-1, 3));
@@ -149,7 +149,7 @@ protected:
         Raster::SetUp();
         fxt::fillPlaces(kSrc, 6, 6);
         fxt::createSurf(kDst, 12, 12);
-        gCurDrawChar = &ch;
+        fxt::drawChar = &ch;
     }
     uint32_t place(int32_t x, int32_t y) { return 0xFF000000u | uint32_t(y << 8 | x); }
     const RECT all{0, 0, 6, 6};

@@ -19,7 +19,7 @@ using fxt::Rng;
 
 constexpr int32_t kSrc = 1, kDst = 2, kRef = 3, kBefore = 4, kMap = 5, kTable = 6;
 
-using WithKernel = int32_t (*)(const BltFxContext&, GSX_BLT_ARGS);
+using WithKernel = int32_t (*)(const BltCall& call);
 
 void putI32(std::vector<uint8_t>& b, int32_t v) {
     const size_t at = b.size();
@@ -107,7 +107,7 @@ protected:
         TBLpoolInit();
     }
     void TearDown() override {
-        gCurDrawChar = nullptr;
+        fxt::drawChar = nullptr;
         TBLpoolInit();
         DXGLresetState();
     }
@@ -152,9 +152,9 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
         dst.right = dst.left + sw, dst.bottom = dst.top + sh;
         const uint32_t key = r.in(0, 3) == 0 ? fxt::px(kSrc, 0, 0) : 0xFFFFFF;
 
-        gCurDrawChar = &ch;
-        const int32_t viaEntry = gDrawModeTable[size_t(kFxEntryBase + e.number)](kDst, &dst, &clip, fd, kSrc, &sr, &sr,
-                                                                                 fs, kMap, 0, 0, p, add, 0, key);
+        fxt::drawChar = &ch;
+        const int32_t viaEntry = gDrawModeTable[size_t(kFxEntryBase + e.number)](
+            fxt::bltCall(kDst, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, p, add, key));
         const CharRec afterEntry = ch;
 
         // The kernel alone, told the same bytes, the data tables emptied.
@@ -163,11 +163,12 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
         const std::vector<uint8_t> told =
             present ? std::vector<uint8_t>(slot->data(), slot->data() + slot->size) : std::vector<uint8_t>{};
         const uint8_t none = 0;
-        BltFxContext ctx;
-        if (present) ctx.table = std::span<const uint8_t>(told.empty() ? &none : told.data(), told.size());
+        std::span<const uint8_t> table;
+        if (present) table = std::span<const uint8_t>(told.empty() ? &none : told.data(), told.size());
         TBLpoolInit();
         ch = start;
-        const int32_t viaKernel = e.with(ctx, kRef, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, 0, 0, p, add, 0, key);
+        const int32_t viaKernel =
+            e.with(fxt::told(fxt::bltCall(kRef, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, p, add, key), table));
 
         ASSERT_EQ(viaEntry, viaKernel) << e.name << ", case " << i;
         ASSERT_EQ(fxt::firstDifference(kDst, kRef), -1) << e.name << ", case " << i;

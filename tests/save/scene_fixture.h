@@ -2,6 +2,7 @@
 // The save room over a scene that a page snapshot holds: particles, the automatic display,
 // the event queue, the extended parameters, text windows and message state, character
 // menus, music and thumbnails, each in its start state.
+#include "compositor/compositor_state.h"
 #include "compositor/ext_prm.h"
 #include "graphics/auto_display.h"
 #include "graphics/chips.h"
@@ -20,7 +21,7 @@ protected:
         CHIPreset();
         ADBclearTables();
         SLGevtQueueInit();
-        BLTresetExtPrm();
+        BLTresetState();
         TXTwindowsInit();
         TXTmsgStateInit();
         MNUcharMenusInit();
@@ -31,7 +32,7 @@ protected:
         CHIPreset();
         ADBclearTables();
         SLGevtQueueInit();
-        BLTresetExtPrm();
+        BLTresetState();
         TXTmsgStateInit();
         MNUcharMenusInit();
         SaveVm::TearDown();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/auto_display.h"
+#include "graphics/shared_state.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
 #include "script/command_table.h"

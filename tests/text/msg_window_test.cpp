@@ -2,6 +2,7 @@
 // cases, the key status word, the record operations and the playback settings.
 #include <gtest/gtest.h>
 
+#include "graphics/shared_state.h"
 #include "platform/shared_state.h"
 #include "script/char_table.h"
 #include "script/command_table.h"

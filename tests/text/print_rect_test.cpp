@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "graphics/shared_state.h"
 #include "text/msg_state.h"
 #include "text/print_rect.h"
 #include "text/text_fixture.h"

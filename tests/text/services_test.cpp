@@ -1,5 +1,6 @@
 // The services the text room relies on: text escaping, the stop requests of the mode word,
 // the replay target, the drawing scale and the half-size message adjustment.
+#include "graphics/shared_state.h"
 #include "platform/input/input_state.h"
 #include "platform/text_escape.h"
 #include "save/mode_flags.h"

@@ -2,6 +2,7 @@
 // the composition at the caret, and the fields' text as the rectangle printer draws it.
 #include "text/text_fixture.h"
 
+#include "graphics/shared_state.h"
 #include "platform/input/ime.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"

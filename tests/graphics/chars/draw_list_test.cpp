@@ -18,12 +18,21 @@ struct Call {
 std::vector<Call> gCalls;
 
 template <int E>
-int32_t recorder(GSX_BLT_ARGS) {
-    (void)srcBounds, (void)reserved1, (void)reserved2, (void)reserved3, (void)colourKey, (void)dstSurf, (void)srcSurf;
-    Call c{E, -1, *dstRect, *dstClip, *srcRect, {}, {}, {}, fxSurf, fxParams ? fxParams[0] : -1};
-    for (int i = 0; i < 4; ++i) c.srcF[i] = srcFactors[i], c.dstF[i] = dstFactors[i], c.toneAdd[i] = toneAdd[i];
+int32_t recorder(const BltCall& call) {
+    Call c{E,
+           -1,
+           *call.dstRect,
+           *call.dstClip,
+           *call.srcRect,
+           {},
+           {},
+           {},
+           call.fxSurf,
+           call.fxParams ? call.fxParams[0] : -1};
+    for (int i = 0; i < 4; ++i)
+        c.srcF[i] = call.srcFactors[i], c.dstF[i] = call.dstFactors[i], c.toneAdd[i] = call.toneAdd[i];
     for (int32_t k = 0; k < kCharCount; ++k)
-        if (gCharTable[size_t(k)].get() == gCurDrawChar) c.n = k;
+        if (gCharTable[size_t(k)].get() == call.chr) c.n = k;
     gCalls.push_back(c);
     return 1;
 }
@@ -102,7 +111,7 @@ TEST_F(DrawList, NothingChangedDrawsNothing) {
     DXGLbuildDrawList();
     DXGLsortDrawList();
     EXPECT_EQ(gDrawListCount, 0);
-    EXPECT_EQ(DXGLdrawBaseLayers(), 0);
+    EXPECT_EQ(DXGLdrawBaseLayers(false), 0);
     EXPECT_EQ(DXGLdrawLayers(0), 0);
     EXPECT_TRUE(gCalls.empty());
 }
@@ -147,7 +156,7 @@ TEST_F(DrawList, OverlaysAreListedApartUnlessMerged) {
     DXGLbuildDrawList();
     EXPECT_EQ(listed(), (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(gOverlayCount, 2);
-    EXPECT_EQ(DXGLdrawBaseLayers(), 0);
+    EXPECT_EQ(DXGLdrawBaseLayers(false), 0);
     // Merged: the changed overlay is a base layer drawn in its sorted place; followers vanish.
     gOverlayHidden = 1;
     gCharTable[2]->orderKey = -1;
@@ -155,7 +164,7 @@ TEST_F(DrawList, OverlaysAreListedApartUnlessMerged) {
     DXGLsortDrawList();
     EXPECT_EQ(listed(), (std::vector<int32_t>{2}));
     record();
-    EXPECT_EQ(DXGLdrawBaseLayers(), 1);
+    EXPECT_EQ(DXGLdrawBaseLayers(false), 1);
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0].n, 2);
     EXPECT_EQ(DXGLdrawLayers(0), 0);

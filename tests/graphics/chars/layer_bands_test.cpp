@@ -182,9 +182,7 @@ TEST_F(LayerBands, BandsHandedToTheScreenAsComposedShowWhatThePresentAfterThemSh
         gRedrawAll = 1;
         DXGLbuildDrawList();
         DXGLsortDrawList();
-        gPresentAhead = armed ? 1 : 0;
-        ASSERT_EQ(DXGLdrawBaseLayers(), 1);
-        gPresentAhead = 0;
+        ASSERT_EQ(DXGLdrawBaseLayers(armed), 1);
         EXPECT_FALSE(page() == shown);
         EXPECT_EQ(screen() == shown, !armed);
         EXPECT_EQ(screen() == page(), armed);
