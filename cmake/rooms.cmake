@@ -92,7 +92,7 @@ function(gsx_tests room dir)
     return()
   endif()
   add_executable(test_${room} ${srcs})
-  target_link_libraries(test_${room} PRIVATE gsx_all gsx_testkit GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${room} PRIVATE gsx_all gsx_testkit gsx_testkit_main GTest::gtest GTest::gmock)
   gtest_discover_tests(test_${room} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
