@@ -21,11 +21,11 @@
 #include "script/args.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
-#include "testkit/room_vm.h"
+#include "testkit/engine_vm.h"
 
 namespace {
 
-using CommandArgs = testkit::RoomVm;
+using CommandArgs = testkit::EngineVm;
 
 constexpr int32_t kProbeVars = 4900;
 constexpr int32_t kMaxProbed = 24;
