@@ -84,16 +84,52 @@ function(gsx_room_link_check lib below)
   set_target_properties(${lib}_link_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/link-check)
 endfunction()
 
-# gsx_tests(name dir): one GoogleTest program from the test sources in that folder (not its
-# sub-folders).
-function(gsx_tests room dir)
+# gsx_tests(name dir [room]): one GoogleTest program from the test sources in that folder (not
+# its sub-folders), linked as gsx_test_libs gives for the room.
+function(gsx_tests name dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${room} ${srcs})
-  target_link_libraries(test_${room} PRIVATE gsx_all gsx_testkit GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${room} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  add_executable(test_${name} ${srcs})
+  gsx_test_libs(libs "${ARGN}")
+  target_link_libraries(test_${name} PRIVATE ${libs} GTest::gtest GTest::gmock)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# gsx_test_libs(out room): what a room's tests link: that room (and so the rooms below it, with
+# the host's SDL backend) and the parts of the test kit at or below it, so a test that reaches
+# higher fails to link. Below the engine they run with the lower rooms' own hooks; from the
+# engine up they start with the engine's (gsx_testkit_main), as the game does. "runs": programs
+# that only run the built programs, with the kit's runs alone. No room (e2e_*, the app's):
+# everything, with the engine's hooks.
+function(gsx_test_libs out room)
+  list(FIND GSX_ROOM_ORDER "${room}" at)
+  foreach(r host platform script graphics engine app)
+    list(FIND GSX_ROOM_ORDER ${r} ${r}_at)
+  endforeach()
+  if(room STREQUAL "runs")
+    set(libs gsx_testkit_runs GTest::gtest_main)
+  elseif(at LESS 0 OR at EQUAL app_at)
+    set(libs gsx_all gsx_testkit gsx_testkit_main)
+  elseif(at GREATER_EQUAL engine_at)
+    set(libs gsx_${room} gsx_host_sdl gsx_testkit gsx_testkit_main)
+  else()
+    set(libs gsx_${room} gsx_testkit_base GTest::gtest_main)
+    if(at GREATER_EQUAL host_at)
+      list(APPEND libs gsx_host_sdl)
+    endif()
+    if(at GREATER_EQUAL platform_at)
+      list(APPEND libs gsx_testkit_home)
+    endif()
+    if(at GREATER_EQUAL script_at)
+      list(APPEND libs gsx_testkit_vm)
+    endif()
+    if(at GREATER_EQUAL graphics_at)
+      list(APPEND libs gsx_testkit_runs)
+    endif()
+  endif()
+  set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
 # gsx_room_tests(room): the test program of a room whose tests link as the room does: its own

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "probe.h"
-#include "testkit/room_vm.h"
+#include "testkit/engine_vm.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-using CommandArgs = testkit::RoomVm;
+using CommandArgs = testkit::EngineVm;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

@@ -3,14 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/hooks.h"
 #include "probe.h"
-#include "testkit/room_vm.h"
+#include "testkit/engine_vm.h"
 #include "testkit/testkit.h"
 
 namespace {
 
 // The script engine the probe runs in, started as the test's is.
-class Engine : public testkit::RoomVm {
+class Engine : public testkit::EngineVm {
 public:
     Engine() { SetUp(); }
     ~Engine() override { TearDown(); }
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_command_args FILE\n");
         return 2;
     }
+    // Every room's commands bound, as the game's start binds them.
+    ENGinstallHooks();
     std::string text;
     {
         Engine engine;

@@ -1,7 +1,7 @@
 #pragma once
 // The argument kinds each command handler reads, found by running it over probe arguments:
 // the table script/command_args.inc holds, which the compiler warns with and the author's check
-// looks for files by. Runs inside a fresh script engine (testkit::RoomVm's).
+// looks for files by. Runs inside a fresh script engine (testkit::EngineVm's).
 #include <string>
 #include <vector>
 

@@ -16,9 +16,9 @@
 #include "save/progress_state.h"
 #include "save/save_room.h"
 #include "save/save_time.h"
-#include "testkit/room_vm.h"
+#include "testkit/engine_vm.h"
 
-class SaveVm : public testkit::RoomVm {
+class SaveVm : public testkit::EngineVm {
 protected:
     void startRooms() override {
         SAVinit();

@@ -1,7 +1,7 @@
 // Structured blocks, loops, waits and the small statements, run by the task runner.
 #include "script/script_fixture.h"
 
-#include "save/progress_state.h"
+#include "platform/shared_state.h"
 #include "platform/system/app_info.h"
 #include "platform/system/frame_pacer.h"
 #include "testkit/idle_loop.h"

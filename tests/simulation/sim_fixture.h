@@ -5,9 +5,9 @@
 #include "script/char_table.h"
 #include "simulation/calendar.h"
 #include "simulation/evt_sched.h"
-#include "testkit/room_vm.h"
+#include "testkit/engine_vm.h"
 
-class SimVm : public testkit::RoomVm {
+class SimVm : public testkit::EngineVm {
 protected:
     void startRooms() override {
         SLGevtTablesInit();

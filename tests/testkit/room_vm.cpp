@@ -1,15 +1,28 @@
 #include "testkit/room_vm.h"
 
+#include "script/app_info_commands.h"
+#include "script/blocks.h"
+#include "script/input_commands.h"
+
 namespace testkit {
 
+void RoomVm::startEngine() {
+    gScriptHooks.bindHandlers = [] {
+        SCRbindBlockAndRegisterCommands();
+        SYSbindAppInfoCommands();
+        INPbindCommands();
+    };
+}
+
 void RoomVm::SetUp() {
+    savedHooks_ = gScriptHooks;
     auto h = host::makeHeadlessHost();
     hh = h.get();
     host::install(std::move(h));
     ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
     gEngineRunning = 1;
     gVarTable.fill(0);
-    SAVprogressInit();
+    startEngine();
     startRooms();
     SCRresetHandlers();
     SCRvmInit();
@@ -20,6 +33,7 @@ void RoomVm::TearDown() {
     SCRresetHandlers();
     stopRooms();
     gEngineRunning = 0;
+    gScriptHooks = savedHooks_;
     host::uninstall();
 }
 

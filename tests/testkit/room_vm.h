@@ -2,20 +2,21 @@
 // A fresh script engine over a scratch game folder on the headless host, running short
 // scripts: the start-up the room tests share. A room's fixture puts its own tables in their
 // start state in startRooms() and clears them in stopRooms(), inside the script engine's
-// lifetime.
+// lifetime. Alone it binds the script room's own commands; over the engine, EngineVm
+// (testkit/engine_vm.h) binds every room's, as the game does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "engine/window.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/files/save_folder.h"
 #include "platform/system/environment.h"
-#include "save/progress_state.h"
+#include "platform/system/window_state.h"
 #include "script/command_table.h"
 #include "script/runner.h"
+#include "script/script_hooks.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
 
@@ -27,6 +28,8 @@ protected:
     void TearDown() override;
     virtual void startRooms() {}
     virtual void stopRooms() {}
+    // The rooms above the script engine, started before startRooms(): none here.
+    virtual void startEngine();
 
     // Writes a new start script (a label is put in front) without running it; each gets a
     // name of its own, so no compiled copy of an earlier one is taken for it.
@@ -47,6 +50,9 @@ protected:
     bool ended = false;
     int scripts = 0;
     std::string name = "_system.gks";
+
+private:
+    ScriptHooks savedHooks_{};
 };
 
 }  // namespace testkit

@@ -12,8 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/files/game_home.h"
-
 namespace testkit {
 
 TempDir::TempDir() {
@@ -82,9 +80,6 @@ std::string localeWords(const std::string& locale) {
 }
 
 std::filesystem::path builtGame(const std::string& game) { return builtProgram("demo") / game; }
-
-std::filesystem::path saveHome(const std::filesystem::path& game) { return FPKgameHome(game.string()).data; }
-std::filesystem::path cacheHome(const std::filesystem::path& game) { return FPKgameHome(game.string()).cache; }
 
 // The source of a bundled game: the story is demo/game, every other one demo/NAME/game.
 static std::filesystem::path gameSource(const std::string& game) {

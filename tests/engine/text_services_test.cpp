@@ -4,6 +4,7 @@
 #include "platform/input/input_state.h"
 #include "platform/text_escape.h"
 #include "save/mode_flags.h"
+#include "save/progress_state.h"
 #include "script/command_table.h"
 #include "engine/room_bindings.h"
 #include "text/text_fixture.h"
