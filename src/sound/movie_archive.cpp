@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "common/cp932.h"
 #include "platform/files/files.h"
+#include "platform/system/work_meter.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ public:
         if (pos < 0) return -1;
         if (pos >= int64_t(h_.size())) return 0;
         std::lock_guard g(lock_);
+        // The decoder's reads are not a command's work, as a loose movie's are not.
+        work::Uncounted decoding;
         if (!h_.seek(uint32_t(pos))) return -1;
         return h_.read({out, n});
     }
@@ -53,9 +57,18 @@ private:
 std::shared_ptr<host::MovieBytes> MOVarchiveBytes(const char* path, int32_t showBox) {
     const std::string_view name = path ? path : "";
     FileOpenInfo info;
-    auto h = FPKopen(name, 1, 1, showBox, &info);
+    std::optional<FileHandle> h;
+    {
+        // Counted below as the load of the whole entry it stands for.
+        work::Uncounted opening;
+        h = FPKopen(name, 1, 1, showBox, &info);
+    }
     if (!h) return nullptr;
-    if (!info.scrambled && !gsx::equalsNoCase(FPKext(name), "FBX")) return std::make_shared<EntryBytes>(std::move(*h));
+    if (!info.scrambled && !gsx::equalsNoCase(FPKext(name), "FBX")) {
+        work::charge(work::kFileOpen);
+        work::chargeBytes(info.size);
+        return std::make_shared<EntryBytes>(std::move(*h));
+    }
     h.reset();
     uint32_t size = 0;
     uint8_t* block = FPKload(name, 1, 1, showBox, &size);

@@ -8,5 +8,6 @@
 
 // The entry that path resolves to in the mounted archives, read in place; an entry stored
 // scrambled or packed is held unpacked in memory instead, since it only decodes whole. Null
-// when it cannot be opened or loaded (showBox as for the file layer's opens).
+// when it cannot be opened or loaded (showBox as for the file layer's opens). Counted as the
+// work of loading the entry whole; the decoder's reads later count nothing.
 std::shared_ptr<host::MovieBytes> MOVarchiveBytes(const char* path, int32_t showBox);

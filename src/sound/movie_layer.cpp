@@ -94,7 +94,11 @@ std::unique_ptr<host::MovieSource> openSource(host::Movies& movies, const char* 
     const std::string name = path ? path : "";
     work::charge(work::kMovieOpen);
     if (!(flags & kMovieSourceArchived)) return movies.open(name, error);
-    if (!bytes) bytes = MOVarchiveBytes(name.c_str(), 0);
+    if (!bytes) {
+        // A rebuild reads the entry again; counted as nothing, as reopening its copy was.
+        work::Uncounted again;
+        bytes = MOVarchiveBytes(name.c_str(), 0);
+    }
     if (!bytes) {
         error = "cannot read the archive's entry";
         return nullptr;
