@@ -34,7 +34,7 @@ void BM_MovieDecodeConvert(benchmark::State& state) {
     for (auto _ : state) {
         host::ff::VideoTrack v;
         std::string error;
-        if (!v.open(moviePath(), error)) {
+        if (!v.open({moviePath(), nullptr}, error)) {
             state.SkipWithError(error.c_str());
             return;
         }

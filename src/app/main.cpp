@@ -286,9 +286,12 @@ int main(int argc, char** argv) {
         if (status == 0) status = kStatusDumpFailed;
     }
     if (!args.dumpFrame.empty()) {
-        const host::Display& d = host::display();
-        if (!host::writeScreenPng(d, args.dumpFrame)) {
+        std::vector<uint8_t> png;
+        if (!host::encodeScreenPng(host::display(), png)) {
             say(stderr, gsx::trFill("gsx: cannot write %s\n", {gsx::localeToUtf8(args.dumpFrame)}));
+            if (status == 0) status = kStatusDumpFailed;
+        } else if (const std::string why = FPKwriteOutput(args.dumpFrame, png.data(), png.size()); !why.empty()) {
+            say(stderr, gsx::trFill("gsx: %s\n", {gsx::localeToUtf8(why)}));
             if (status == 0) status = kStatusDumpFailed;
         }
     }

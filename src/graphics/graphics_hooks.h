@@ -1,7 +1,8 @@
 #pragma once
 // What the graphics room reads of the rooms above it: the save room's tables of listed
-// surfaces and info files (for the rebuild log, the thumbnails and the automatic display). The engine fills
-// gGraphicsHooks at start; until then nothing is hidden, listed or keyed.
+// surfaces and info files (for the rebuild log, the thumbnails and the automatic display)
+// and its page snapshot's thumbnail, and the text windows' page-wait mark. The engine fills
+// gGraphicsHooks at start; until then nothing is hidden, listed, keyed or marked.
 #include <cstdint>
 
 struct GraphicsHooks {

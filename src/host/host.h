@@ -1,7 +1,16 @@
 #pragma once
-// The host: the engine's one door to the machine. A backend (SDL or headless) assembles it
-// from the interfaces below and installs it before the engine starts; everything above
-// src/host reaches the machine only through these.
+// The host: the engine's door to what a backend provides, the clock, display, events,
+// dialogs, sound, fonts, movies and text input. A backend (SDL or headless) assembles it from
+// the interfaces below and installs it before the engine starts; the rooms above src/host
+// reach those only through it, so a headless run replaces each of them.
+//
+// What is the same under every backend goes to the system directly, since a headless run
+// needs it real: the file layer's POSIX reads and durable writes (platform/files,
+// common/regular_file.h), the account's folders, the environment and the program's own
+// path, the instance lock (platform/system/instance_lock.h), the launcher's folder browser
+// and its posix_spawn of a game, the image cache's look at /proc/meminfo for its budget,
+// the local time (common/local_time.h), and the worker threads. Movies inside archives are
+// read through Movies' MovieBytes, never copied to a file.
 #include <memory>
 
 #include "host/audio.h"

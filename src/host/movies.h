@@ -1,13 +1,14 @@
 #pragma once
-// Movies: sources that decode one local file each, and the movie windows drawn over the
-// screen. Both backends share one implementation over FFmpeg (src/host/ffmpeg); only the
-// clock differs: a source's time is its sound's play position in the mixer, or the host
+// Movies: sources that decode one local file each (or bytes the caller reads, such as an
+// archive's entry), and the movie windows drawn over the screen. Both backends share one implementation over FFmpeg
+// (src/host/ffmpeg); only the clock differs: a source's time is its sound's play position in the mixer, or the host
 // clock when it has no sound. In virtual time (headless) every result is a function of the
 // file and the virtual clock alone.
 //
 // Everything here is called on the main thread, except the sound, which a source feeds from
 // a thread of its own into one mixer buffer. Positions are in 100 ns units from the file's
 // first time stamp; t after the start, the picture is the last frame stamped at most t.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -47,6 +48,17 @@ public:
     virtual const uint8_t* picture(int32_t width, int32_t height) = 0;
 };
 
+// The bytes of a movie that is no file of its own (an entry inside an archive). Every track
+// of the source reads them, the sound's from a thread of its own, so readAt may be called
+// from two threads at once.
+class MovieBytes {
+public:
+    virtual ~MovieBytes() = default;
+    virtual int64_t size() const = 0;
+    // Up to n bytes from pos: the count read, 0 at the end, -1 on an error of the device.
+    virtual int64_t readAt(int64_t pos, uint8_t* out, size_t n) = 0;
+};
+
 // One source in a movie window: its rectangle in fractions of the window's size, its alpha.
 struct MovieLayer {
     MovieSource* source = nullptr;
@@ -65,6 +77,10 @@ public:
     // Opens a local file (no other protocol, nothing the file names); null with FFmpeg's
     // reason when it holds neither a picture nor a sound stream that decodes.
     virtual std::unique_ptr<MovieSource> open(const std::string& path, std::string& error) = 0;
+    // The same over bytes the caller reads; name stands for them in FFmpeg's format guess and
+    // in the log.
+    virtual std::unique_ptr<MovieSource> open(std::shared_ptr<MovieBytes> bytes, const std::string& name,
+                                              std::string& error) = 0;
 
     // Window n (0-7) shows its layers, composed over black, at rect of the page; an empty
     // layer list or an empty rectangle hides it. Windows are drawn in number order.

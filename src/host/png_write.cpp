@@ -14,10 +14,23 @@ bool writeScreenPng(const Display& display, const std::string& path) {
     return display.screenCopy(pixels, width, height) && writePixelsPng(pixels, width, height, path);
 }
 
-bool writePixelsPng(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, const std::string& path) {
+bool encodeScreenPng(const Display& display, std::vector<uint8_t>& png) {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+    return display.screenCopy(pixels, width, height) && encodePixelsPng(pixels, width, height, png);
+}
+
+namespace {
+void appendBytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void flushNothing(png_structp) {}
+}  // namespace
+
+bool encodePixelsPng(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, std::vector<uint8_t>& out) {
+    out.clear();
     if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height) * 4) return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -28,9 +41,10 @@ bool writePixelsPng(const std::vector<uint8_t>& pixels, int32_t width, int32_t h
     std::vector<uint8_t> row(size_t(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        out.clear();
         return false;
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(png, &out, &appendBytes, &flushNothing);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -45,7 +59,14 @@ bool writePixelsPng(const std::vector<uint8_t>& pixels, int32_t width, int32_t h
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fflush(f.get()) == 0;
+    return true;
+}
+
+bool writePixelsPng(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!encodePixelsPng(pixels, width, height, bytes)) return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    return f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() && std::fflush(f.get()) == 0;
 }
 
 }  // namespace host

@@ -1,9 +1,9 @@
 #pragma once
 // What input, the cursor and the frame pacing need of the rooms above them: script
-// variables, the save room's change of the script mode word and its global flags, the menu
-// layer's copy of the input and the cursor picture loader (the words they only read are in
-// platform/shared_state.h). The engine fills gPlatformHooks at start; until then each hook
-// does what a game without those rooms sees.
+// variables, the save room's change of the script mode word, the menu layer's copy of the
+// input and the graphics room's surface load and free for the cursor pictures (the words
+// they only read, the global flags among them, are in platform/shared_state.h). The engine fills gPlatformHooks at
+// start; until then each hook does what a game without those rooms sees.
 #include <cstdint>
 
 struct PlatformHooks {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "common/cp932.h"
 #include "graphics/draw_list.h"
@@ -14,13 +16,11 @@
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
+#include "sound/movie_archive.h"
 #include "sound/sound_manager.h"
 
 std::array<MovieSlot, kMovieSlots> gMovieSlots{};
 int32_t gMovieClosing = 0;
-
-void MOVtempListCreate();
-void MOVtempListDestroy();
 
 namespace {
 
@@ -88,6 +88,24 @@ bool completed(int32_t s) {
     return all;
 }
 
+// A new source for path: a loose file, or an archive's entry read in place.
+std::unique_ptr<host::MovieSource> openSource(host::Movies& movies, const char* path, int32_t flags,
+                                              std::shared_ptr<host::MovieBytes> bytes, std::string& error) {
+    const std::string name = path ? path : "";
+    work::charge(work::kMovieOpen);
+    if (!(flags & kMovieSourceArchived)) return movies.open(name, error);
+    if (!bytes) {
+        // A rebuild reads the entry again; counted as nothing, as reopening its copy was.
+        work::Uncounted again;
+        bytes = MOVarchiveBytes(name.c_str(), 0);
+    }
+    if (!bytes) {
+        error = "cannot read the archive's entry";
+        return nullptr;
+    }
+    return movies.open(std::move(bytes), name, error);
+}
+
 void refreshScreen() {
     if (host::installed() && host::current().display) host::display().refresh();
 }
@@ -96,7 +114,6 @@ void refreshScreen() {
 
 int32_t MOVinit() {
     MOVreleaseAll();
-    MOVtempListCreate();
     host::Movies::setLog(&debugLine);
     gMovieLockHooks.findBySurface = &MOVfindBySurface;
     gMovieLockHooks.lock = [](int32_t s) {
@@ -113,7 +130,6 @@ int32_t MOVreleaseAll() {
     gMovieSlots = {};
     gMovieStack = {};
     gMovieStackDepth = 0;
-    MOVtempListDestroy();
     return 1;
 }
 
@@ -124,14 +140,13 @@ int32_t MOVreleaseAtGameEnd() {
     return 1;
 }
 
-int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags) {
+int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags, std::shared_ptr<host::MovieBytes> bytes) {
     if (!validSlot(s)) return 0;
     MOVclose(s);
     host::Movies* movies = hostMovies();
     if (!movies) return 0;
     std::string error;
-    work::charge(work::kMovieOpen);
-    auto src = movies->open(path ? path : "", error);
+    auto src = openSource(*movies, path, flags, std::move(bytes), error);
     if (!src) {
         SYSdebugOutHost("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
         return 0;
@@ -152,14 +167,12 @@ int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags) {
 }
 
 int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int32_t y, int32_t w, int32_t h,
-                     float alpha) {
+                     float alpha, std::shared_ptr<host::MovieBytes> bytes) {
     if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 1;
     MovieSlot& m = gMovieSlots[size_t(s)];
     const int32_t k = m.streamCount;
     if (k >= kMovieSources) {
         SYSdebugOutHost("Movie Source Error:[%s] slot %d has %d sources\n", path ? path : "", s, kMovieSources);
-        // A copy made for it would otherwise stay until the layer is released.
-        if ((flags & kMovieSourceTempCopy) && path) MOVtempListRemove(path);
         return 1;
     }
     copyName(m.opened[size_t(k)], path);
@@ -175,8 +188,7 @@ int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int3
     m.alphas[size_t(k)] = alpha;
     host::Movies* movies = hostMovies();
     std::string error;
-    if (movies) work::charge(work::kMovieOpen);
-    auto src = movies ? movies->open(path ? path : "", error) : nullptr;
+    auto src = movies ? openSource(*movies, path, flags, std::move(bytes), error) : nullptr;
     if (!src) {
         SYSdebugOutHost("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
         return 1;
@@ -207,9 +219,6 @@ int32_t MOVclose(int32_t s) {
         std::lock_guard g(gMovieLocks[size_t(s)]);
         for (auto& src : gMovieSources[size_t(s)]) src.reset();
     }
-    for (int32_t k = 0; k < kMovieSources; ++k)
-        if ((m.sourceFlags[size_t(k)] & kMovieSourceTempCopy) && m.opened[size_t(k)][0])
-            MOVtempListRemove(m.opened[size_t(k)]);
     m = MovieSlot{};
     gNoDraw = 0;
     if (wasShown && !gMovieGameEnding) {
@@ -359,9 +368,6 @@ int32_t MOVpopState() {
         const MovieSlot& v = saved[size_t(s)];
         if (!v.hasGraph || !v.playing || !v.positionSaved) continue;
         MovieSlot& m = gMovieSlots[size_t(s)];
-        // Closing the live slot must not delete the files the rebuild opens again.
-        std::memset(m.opened, 0, sizeof m.opened);
-        std::memset(m.sourceFlags, 0, sizeof m.sourceFlags);
         MOVclose(s);
         for (int32_t k = 0; k < v.streamCount && k < kMovieSources; ++k) {
             if (k == 0) {
@@ -378,13 +384,7 @@ int32_t MOVpopState() {
                          int32_t(float(H) * r.top), int32_t(float(W) * (r.right - r.left)),
                          int32_t(float(H) * (r.bottom - r.top)), v.alphas[size_t(k)]);
         }
-        if (!m.hasGraph) {
-            // Nothing rebuilt: the saved copies go now, since no slot will close them.
-            for (int32_t k = 0; k < kMovieSources; ++k)
-                if ((v.sourceFlags[size_t(k)] & kMovieSourceTempCopy) && v.opened[size_t(k)][0])
-                    MOVtempListRemove(v.opened[size_t(k)]);
-            continue;
-        }
+        if (!m.hasGraph) continue;
         MOVplay(s);
         eachSource(s, [&](host::MovieSource& src) { src.seek(v.savedPosition); });
         if (v.pausedWhenSaved) MOVpause(s, 1);

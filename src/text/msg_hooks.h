@@ -1,8 +1,8 @@
 #pragma once
 // What the message code calls of the rooms above it: the save room's stop requests, its
-// global flags and values and its page table (the script mode word is in
-// platform/shared_state.h, the page's read mark in sound/shared_state.h). The engine fills gMsgHooks at start; the
-// defaults act as if no page was ever read and nothing is stored.
+// global values and its page table (the script mode word and the global flags are in
+// platform/shared_state.h, the page's read mark in sound/shared_state.h). The engine fills
+// gMsgHooks at start; the defaults act as if no page was ever read and nothing is stored.
 #include <cstdint>
 
 struct MsgHooks {

@@ -345,7 +345,8 @@ TEST(GsxcLint, AFileTheRuntimeCannotPlayOrShowIsReportedWithWhy) {
 }
 
 // A movie is opened by the service the runtime plays it with: one FFmpeg cannot open is
-// reported with FFmpeg's reason, loose or packed; one it opens is not.
+// reported with FFmpeg's reason, loose or packed; one it opens is not. A packed one is handed
+// over in memory: the temporary folder is never written (here no file can be made in it).
 TEST(GsxcLint, AMovieFfmpegCannotOpenIsReported) {
     for (const bool good : {false, true})
         for (const bool packed : {false, true}) {
@@ -367,7 +368,8 @@ TEST(GsxcLint, AMovieFfmpegCannotOpenIsReported) {
                     testkit::run(gsxctest::gsxpack() + q(g.dir / "ZN4P_Sys.fpk") + " --prefix 'Movie\\' " + q(folder));
                 ASSERT_EQ(p.status, 0) << p.output;
             }
-            const auto r = g.check();
+            // /proc: a folder in which not even root can make a file.
+            const auto r = testkit::run("TMPDIR=/proc " + gsxc() + " --check " + q(g.dir));
             EXPECT_EQ(r.status, good ? 0 : 1) << r.output;
             EXPECT_EQ(countOf(r.output, "cannot be played or shown"), good ? 0u : 1u) << r.output;
             if (!good) {

@@ -127,6 +127,32 @@ TEST(Runtime, DumpsVariablesAndTheLastFrame) {
     EXPECT_EQ(be32(20), 600u);
 }
 
+// Both dumps replace their files whole as the other outputs do: the old file is renamed over,
+// not rewritten (a link to it keeps what it held), the new one made with the umask's mode; a
+// dump into a folder that is missing says why.
+TEST(Runtime, DumpsReplaceTheirFilesWholeWithTheUmasksMode) {
+    testkit::TempDir game;
+    writeMainScript(game.path());
+    for (const char* name : {"frame.png", "vars.bin"}) {
+        SCOPED_TRACE(name);
+        const auto out = game / name, kept = game / (std::string(name) + ".kept");
+        testkit::writeFile(out, "old");
+        std::filesystem::create_hard_link(out, kept);
+        const std::string flag = name == std::string("frame.png") ? " --dump-frame '" : " --dump-vars '";
+        const auto r = testkit::run("umask 027 && " + gsx() + " '" + game.path().string() + "' --headless --frames 2" +
+                                    flag + out.string() + "'");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_GT(testkit::readFile(out).size(), 3u);
+        EXPECT_EQ(testkit::readFile(kept), "old");
+        EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
+        const auto missing = game / "missing" / name;
+        const auto m = testkit::run(gsx() + " '" + game.path().string() + "' --headless --frames 2" + flag +
+                                    missing.string() + "'");
+        EXPECT_NE(m.status, 0);
+        EXPECT_NE(m.output.find("gsx: cannot write " + missing.string() + ": "), std::string::npos) << m.output;
+    }
+}
+
 // A headless run answers each message box at once; the box and the answer it got are written to
 // standard error, so an author sees the script's own boxes and the engine's error boxes there.
 TEST(Runtime, HeadlessRunsWriteEachMessageBoxAndItsAnswer) {

@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,59 @@ TEST_F(MoviesTest, SeeksAreExactAndStopKeepsThePosition) {
     EXPECT_NEAR(double(at), 61 * 400000 + 100000 + 2e6, 1e4);
     advance(300);
     EXPECT_EQ(m->position(), at);
+}
+
+// Bytes the caller reads (an archive's entry) play as the file does: the same pictures after
+// each seek and the same sound; a device error while opening is a reason, not a crash.
+TEST_F(MoviesTest, BytesTheCallerReadsPlayAsTheFileDoes) {
+    struct Bytes final : host::MovieBytes {
+        std::string data;
+        bool broken = false;
+        int64_t size() const override { return int64_t(data.size()); }
+        int64_t readAt(int64_t pos, uint8_t* out, size_t n) override {
+            if (broken) return -1;
+            if (pos >= size()) return 0;
+            const size_t k = std::min(n, size_t(size() - pos));
+            std::memcpy(out, data.data() + pos, k);
+            return int64_t(k);
+        }
+    };
+    make("a.mpg", "160x120", 3, "-c:v mpeg1video -g 12 -q:v 2 -c:a mp2 -f mpeg");
+    auto bytes = std::make_shared<Bytes>();
+    bytes->data = testkit::readFile(dir_ / "a.mpg");
+    std::string error;
+    auto fromBytes = host_->movies->open(bytes, "Movie\\a.mpg", error);
+    ASSERT_TRUE(fromBytes) << error;
+    auto fromFile = open("a.mpg");
+    ASSERT_TRUE(fromFile);
+    EXPECT_TRUE(fromBytes->hasAudio());
+    for (int n : {40, 7, 0, 61}) {
+        SCOPED_TRACE(n);
+        for (auto* m : {fromBytes.get(), fromFile.get()}) {
+            m->seek(int64_t(n) * 400000 + 100000);
+            m->update();
+        }
+        const uint8_t* a = fromBytes->picture(160, 120);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(std::memcmp(a, fromFile->picture(160, 120), 160 * 120 * 4), 0);
+    }
+    fromFile.reset();
+    fromBytes->seek(0);
+    const uint64_t start = host_->audioOut->framesMixed();
+    fromBytes->run();
+    advance(1000);
+    const auto& got = host_->audioOut->captured();
+    int crossings = 0;
+    for (size_t i = 1; i < 22050 && (start + 11025 + i) * 2 < got.size(); ++i)
+        crossings += got[(start + 11025 + i - 1) * 2] < 0 && got[(start + 11025 + i) * 2] >= 0;
+    EXPECT_NEAR(crossings, 220, 2);  // half a second of 440 Hz
+    fromBytes.reset();
+
+    bytes->broken = true;
+    error.clear();
+    EXPECT_FALSE(host_->movies->open(bytes, "Movie\\a.mpg", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(host_->movies->open(nullptr, "Movie\\a.mpg", error));
 }
 
 TEST_F(MoviesTest, SoundPlaysIntoTheMixerAtFfmpegsLevelAndPitch) {

@@ -1,10 +1,12 @@
 #include "game_index.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdlib.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,9 +119,10 @@ bool GameIndex::holds(AskKind kind, const std::string& name) {
 namespace {
 
 // Runs gsxc-movie (installed in the helpers' folder, else beside this program, as in the build
-// folder) on the file, its argument as it is, no shell between; its exit status, with what it
-// printed in out; -1 when it cannot be run.
-int runMovieProbe(const std::string& file, std::string& out) {
+// folder) on the file, its argument as it is, no shell between, and the name FFmpeg may guess
+// its kind by when the file has none; its exit status, with what it printed in out; -1 when it
+// cannot be run.
+int runMovieProbe(const std::string& file, const std::string& name, std::string& out) {
     std::error_code ec;
     const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
     if (ec) return -1;
@@ -132,7 +135,8 @@ int runMovieProbe(const std::string& file, std::string& out) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const std::string program = probe.string();
-    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()),
+                    name.empty() ? nullptr : const_cast<char*>(name.c_str()), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -153,42 +157,36 @@ int runMovieProbe(const std::string& file, std::string& out) {
 
 }  // namespace
 
-// Why FFmpeg cannot open the movie the loader finds under path, or "": the file as it is
-// (a packed one copied out first), opened by the movie service the runtime plays it with.
+// Why FFmpeg cannot open the movie the loader finds under path, or "": the file as it is (a
+// packed one handed over in memory, never copied to a file), opened by the movie service the
+// runtime plays it with.
 std::string GameIndex::movieWhy(const std::string& path) {
     std::vector<std::string_view> parts;
-    std::string file;
-    bool copied = false;
-    if (!FPKsplitSafe(path, parts) || !FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, file)) {
-        uint32_t size = 0;
-        uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
-        if (!bytes) return "it cannot be read";
-        // A file of its own, made new (never one already there), with the extension FFmpeg
-        // may go by.
-        std::error_code ec;
-        const std::string ext = "." + std::string(gsx::extensionOf(path));
-        std::string name = (fs::temp_directory_path(ec) / "gsxc-movie-XXXXXX").string() + ext;
-        const int fd = ::mkstemps(name.data(), int(ext.size()));
-        if (fd < 0) {
-            FPKfree(bytes);
-            return "it cannot be copied out to be opened";
-        }
-        const bool written = ::write(fd, bytes, size) == ssize_t(size);
-        ::close(fd);
-        FPKfree(bytes);
-        file = name;
-        if (!written) {
-            fs::remove(file, ec);
-            return "it cannot be copied out to be opened";
-        }
-        copied = true;
+    std::string file, why;
+    if (FPKsplitSafe(path, parts) && FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, file)) {
+        const int status = runMovieProbe(file, "", why);
+        return status == 1 ? "a movie FFmpeg cannot open (" + why + ")" : std::string();
     }
-    std::string why;
-    const int status = runMovieProbe(file, why);
-    if (copied) {
-        std::error_code ec;
-        fs::remove(file, ec);
+    uint32_t size = 0;
+    uint8_t* bytes = FPKload(path, 1, 0, 0, &size);
+    if (!bytes) return "it cannot be read";
+    // A file in memory alone, which the probe inherits as a descriptor and opens by it: nothing
+    // is written anywhere, so nothing is left behind whatever ends the check.
+    const int fd = ::memfd_create("gsxc-movie", 0);
+    size_t done = 0;
+    while (fd >= 0 && done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
     }
+    FPKfree(bytes);
+    if (fd < 0 || done != size) {
+        if (fd >= 0) ::close(fd);
+        return "it cannot be handed over to be opened";
+    }
+    const int status = runMovieProbe("/dev/fd/" + std::to_string(fd), std::string(FPKfileName(path)), why);
+    ::close(fd);
     return status == 1 ? "a movie FFmpeg cannot open (" + why + ")" : std::string();
 }
 

@@ -35,14 +35,14 @@ AudioTrack::~AudioTrack() {
 bool AudioTrack::reopen(std::string& error) {
     const int64_t origin = in_.origin100ns();
     const bool had = in_.stream() != nullptr;
-    if (!in_.open(path_, AVMEDIA_TYPE_AUDIO, error)) return false;
+    if (!in_.open(file_, AVMEDIA_TYPE_AUDIO, error)) return false;
     if (had) in_.setOrigin100ns(origin);
     dec_ = in_.openDecoder(error);
     return dec_ != nullptr;
 }
 
-bool AudioTrack::open(const std::string& path, std::string& error) {
-    path_ = path;
+bool AudioTrack::open(const InputFile& file, std::string& error) {
+    file_ = file;
     if (!reopen(error)) return false;
     buffer_ = audio_.createBuffer(PcmFormat{2, 16, kRate}, kRingFrames * kFrameBytes);
     if (!buffer_) {
@@ -218,7 +218,7 @@ void AudioTrack::produce(int64_t from) {
             if (ff::api().swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kRate, &inLayout,
                                               AVSampleFormat(inFormat), inRate, 0, nullptr) < 0 ||
                 ff::api().swr_init(swr_) < 0) {
-                Movies::log("movie sound: cannot convert %s", path_.c_str());
+                Movies::log("movie sound: cannot convert %s", file_.path.c_str());
                 break;
             }
         }

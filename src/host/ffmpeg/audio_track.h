@@ -30,7 +30,7 @@ public:
     AudioTrack(const AudioTrack&) = delete;
     AudioTrack& operator=(const AudioTrack&) = delete;
 
-    bool open(const std::string& path, std::string& error);
+    bool open(const InputFile& file, std::string& error);
     // The zero of the movie's time in this file (the picture's start when there is one).
     void setOrigin100ns(int64_t o) { in_.setOrigin100ns(o); }
     int64_t origin100ns() const { return in_.origin100ns(); }
@@ -57,7 +57,7 @@ private:
     int64_t writeLimit() const;
 
     Audio& audio_;
-    std::string path_;
+    InputFile file_;
     Input in_;
     CodecPtr dec_;
     SwrContext* swr_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -35,19 +36,50 @@ void installLog() {
     std::call_once(once, [] { ff::api().av_log_set_callback(&logLine); });
 }
 
+namespace {
+// A local file read by position; the descriptor is the input's own.
+class FileBytes final : public MovieBytes {
+public:
+    FileBytes(int fd, int64_t size) : fd_(fd), size_(size) {}
+    ~FileBytes() override { ::close(fd_); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    int64_t size() const override { return size_; }
+    int64_t readAt(int64_t pos, uint8_t* out, size_t n) override {
+        for (;;) {
+            const ssize_t r = ::pread(fd_, out, n, off_t(pos));
+            if (r >= 0 || errno != EINTR) return r;
+        }
+    }
+
+private:
+    int fd_;
+    int64_t size_;
+};
+}  // namespace
+
 int Input::readPacket(void* opaque, uint8_t* buf, int size) {
     auto* self = static_cast<Input*>(opaque);
-    const size_t n = std::fread(buf, 1, size_t(size), self->file_);
-    if (n == 0) return std::ferror(self->file_) ? AVERROR(EIO) : AVERROR_EOF;
+    if (size <= 0) return 0;
+    const int64_t n = self->bytes_->readAt(self->pos_, buf, size_t(size));
+    if (n < 0) return AVERROR(EIO);
+    if (n == 0) return AVERROR_EOF;
+    self->pos_ += n;
     return int(n);
 }
 
 int64_t Input::seekFile(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<Input*>(opaque);
-    if (whence & AVSEEK_SIZE) return self->fileSize_;
+    const int64_t size = self->bytes_->size();
+    if (whence & AVSEEK_SIZE) return size;
     whence &= ~AVSEEK_FORCE;
-    if (fseeko(self->file_, off_t(offset), whence) != 0) return AVERROR(EIO);
-    return int64_t(ftello(self->file_));
+    int64_t to = offset;
+    if (whence == SEEK_CUR) to += self->pos_;
+    else if (whence == SEEK_END) to += size;
+    else if (whence != SEEK_SET) return AVERROR(EINVAL);
+    if (to < 0) return AVERROR(EINVAL);
+    self->pos_ = to;
+    return to;
 }
 
 namespace {
@@ -55,21 +87,23 @@ namespace {
 int refuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 }  // namespace
 
-bool Input::open(const std::string& path, AVMediaType type, std::string& error) {
+bool Input::open(const InputFile& file, AVMediaType type, std::string& error) {
     close();
     if (!load(error)) return false;
     installLog();
-    // A movie is a regular file: a named pipe in its place would wait for a writer for ever.
-    const gsx::RegularFile f = gsx::openRegularFile(path);
-    file_ = f ? ::fdopen(f.fd, "rb") : nullptr;
-    if (!file_) {
-        if (f) ::close(f.fd);
-        error = "cannot open the file";
-        if (!f && f.fail != gsx::OpenFail::System) error += ": " + gsx::openFailText(f);
-        return false;
+    if (file.bytes) {
+        bytes_ = file.bytes;
+    } else {
+        // A movie is a regular file: a named pipe in its place would wait for a writer for ever.
+        const gsx::RegularFile f = gsx::openRegularFile(file.path);
+        if (!f) {
+            error = "cannot open the file";
+            if (f.fail != gsx::OpenFail::System) error += ": " + gsx::openFailText(f);
+            return false;
+        }
+        bytes_ = std::make_shared<FileBytes>(f.fd, int64_t(f.size));
     }
-    if (fseeko(file_, 0, SEEK_END) == 0) fileSize_ = int64_t(ftello(file_));
-    std::rewind(file_);
+    pos_ = 0;
     constexpr int kBuffer = 32768;
     auto* buf = static_cast<uint8_t*>(ff::api().av_malloc(kBuffer));
     io_ = buf ? ff::api().avio_alloc_context(buf, kBuffer, 0, this, &Input::readPacket, nullptr, &Input::seekFile)
@@ -86,7 +120,7 @@ bool Input::open(const std::string& path, AVMediaType type, std::string& error) 
     fmt_->io_open = &refuseOpen;
     AVDictionary* opts = nullptr;
     ff::api().av_dict_set(&opts, "protocol_whitelist", "file", 0);
-    int r = ff::api().avformat_open_input(&fmt_, path.c_str(), nullptr, &opts);
+    int r = ff::api().avformat_open_input(&fmt_, file.path.c_str(), nullptr, &opts);
     ff::api().av_dict_free(&opts);
     if (r < 0) {
         fmt_ = nullptr;  // freed by the failed open
@@ -127,10 +161,9 @@ void Input::close() {
         ff::api().av_freep(&io_->buffer);
         ff::api().avio_context_free(&io_);
     }
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    bytes_.reset();
     stream_ = nullptr;
-    fileSize_ = 0;
+    pos_ = 0;
 }
 
 bool Input::read(AVPacket* pkt) {

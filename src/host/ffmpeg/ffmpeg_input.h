@@ -1,13 +1,13 @@
 #pragma once
-// One FFmpeg demuxer over one local file, reading through our own file handle: FFmpeg gets
-// no name it could open, so nothing in the file (a playlist, a reference) reaches another
-// file or the network. Each track opens an input of its own.
+// One FFmpeg demuxer over one local file or the caller's bytes, reading through our own
+// callbacks: FFmpeg gets no name it could open, so nothing in the file (a playlist, a
+// reference) reaches another file or the network. Each track opens an input of its own.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "host/ffmpeg/ffmpeg_api.h"
+#include "host/movies.h"
 
 namespace host::ff {
 
@@ -31,6 +31,12 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
+// What a track reads: the local file at path, or bytes (then path only names them).
+struct InputFile {
+    std::string path;
+    std::shared_ptr<MovieBytes> bytes;
+};
+
 class Input {
 public:
     Input() = default;
@@ -40,7 +46,7 @@ public:
 
     // Opens the file and finds its streams; keeps only the stream of the given media type
     // (the best one), the others are discarded while reading. False with the reason.
-    bool open(const std::string& path, AVMediaType type, std::string& error);
+    bool open(const InputFile& file, AVMediaType type, std::string& error);
     void close();
     // Reads the next packet of the kept stream; false at the end or on a read error.
     bool read(AVPacket* pkt);
@@ -62,8 +68,8 @@ private:
     static int readPacket(void* opaque, uint8_t* buf, int size);
     static int64_t seekFile(void* opaque, int64_t offset, int whence);
 
-    FILE* file_ = nullptr;
-    int64_t fileSize_ = 0;
+    std::shared_ptr<MovieBytes> bytes_;
+    int64_t pos_ = 0;
     AVFormatContext* fmt_ = nullptr;
     AVIOContext* io_ = nullptr;
     AVStream* stream_ = nullptr;

@@ -15,13 +15,13 @@ class FfmpegSource final : public MovieSource {
 public:
     FfmpegSource(Audio* audio, Clock& clock) : audio_(audio), clock_(clock) {}
 
-    bool open(const std::string& path, std::string& error) {
+    bool open(const ff::InputFile& file, std::string& error) {
         std::string videoError, audioError;
         auto v = std::make_unique<ff::VideoTrack>();
-        if (v->open(path, videoError)) video_ = std::move(v);
+        if (v->open(file, videoError)) video_ = std::move(v);
         if (audio_ && audio_->isOpen()) {
             auto a = std::make_unique<ff::AudioTrack>(*audio_);
-            if (a->open(path, audioError)) {
+            if (a->open(file, audioError)) {
                 if (video_) a->setOrigin100ns(video_->origin100ns());
                 audio_track_ = std::move(a);
             }
@@ -103,12 +103,23 @@ class FfmpegMovies final : public Movies {
 public:
     FfmpegMovies(Audio* audio, Clock& clock) : audio_(audio), clock_(clock) {}
     std::unique_ptr<MovieSource> open(const std::string& path, std::string& error) override {
-        auto s = std::make_unique<FfmpegSource>(audio_, clock_);
-        if (!s->open(path, error)) return nullptr;
-        return s;
+        return openFile({path, nullptr}, error);
+    }
+    std::unique_ptr<MovieSource> open(std::shared_ptr<MovieBytes> bytes, const std::string& name,
+                                      std::string& error) override {
+        if (!bytes) {
+            error = "no bytes to read";
+            return nullptr;
+        }
+        return openFile({name, std::move(bytes)}, error);
     }
 
 private:
+    std::unique_ptr<MovieSource> openFile(const ff::InputFile& file, std::string& error) {
+        auto s = std::make_unique<FfmpegSource>(audio_, clock_);
+        if (!s->open(file, error)) return nullptr;
+        return s;
+    }
     Audio* audio_;
     Clock& clock_;
 };

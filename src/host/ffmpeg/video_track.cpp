@@ -15,9 +15,9 @@ VideoTrack::~VideoTrack() {
     if (sws_) ff::api().sws_freeContext(sws_);
 }
 
-bool VideoTrack::open(const std::string& path, std::string& error) {
-    path_ = path;
-    if (!in_.open(path, AVMEDIA_TYPE_VIDEO, error)) return false;
+bool VideoTrack::open(const InputFile& file, std::string& error) {
+    file_ = file;
+    if (!in_.open(file, AVMEDIA_TYPE_VIDEO, error)) return false;
     dec_ = in_.openDecoder(error);
     if (!dec_) return false;
     pkt_.reset(ff::api().av_packet_alloc());
@@ -45,7 +45,7 @@ bool VideoTrack::restart() {
     std::string error;
     const int64_t origin = in_.origin100ns();
     haveCur_ = haveNext_ = eof_ = drained_ = converted_ = false;
-    if (!in_.open(path_, AVMEDIA_TYPE_VIDEO, error)) return false;
+    if (!in_.open(file_, AVMEDIA_TYPE_VIDEO, error)) return false;
     in_.setOrigin100ns(origin);
     dec_ = in_.openDecoder(error);
     return dec_ != nullptr;

@@ -19,7 +19,7 @@ public:
     VideoTrack(const VideoTrack&) = delete;
     VideoTrack& operator=(const VideoTrack&) = delete;
 
-    bool open(const std::string& path, std::string& error);
+    bool open(const InputFile& file, std::string& error);
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     int64_t origin100ns() const { return in_.origin100ns(); }
@@ -36,7 +36,7 @@ public:
 private:
     bool decodeNext();  // into next_; false at the end
     bool restart();     // back to the file's start
-    std::string path_;
+    InputFile file_;
     Input in_;
     CodecPtr dec_;
     PacketPtr pkt_;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,27 @@ int faultAt(WriteStep step) {
 
 WriteResult failed(WriteStep step, int error) { return {false, step, error}; }
 
+// Makes the temporary file tmp names (its random part filled in). A given mode is set on it;
+// without one (below 0) the kernel gives it 0666 less the umask, as it does any file made, so
+// the umask is never changed to be read: another thread making a file meanwhile would find it
+// lifted.
+int createTemp(std::string& tmp, int mode) {
+    if (mode >= 0) {
+        const int fd = ::mkstemp(tmp.data());
+        if (fd >= 0) ::fchmod(fd, mode_t(mode));
+        return fd;
+    }
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (size_t i = tmp.size() - kTempRandom; i < tmp.size(); ++i) tmp[i] = kChars[random() % 62];
+        const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Writes everything or says why not.
 WriteResult writeAll(int fd, const uint8_t* p, size_t n) {
     bool shortened = false;
@@ -128,13 +150,14 @@ const char* FPKwriteStepName(WriteStep step) {
     return "";
 }
 
-WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size,
-                           unsigned mode) {
+namespace {
+
+// FPKreplaceFile with the mode of createTemp.
+WriteResult replaceFile(const std::string& dir, const std::string& file, const void* data, size_t size, int mode) {
     std::string tmp = tempTemplate(dir, file);
     if (const int f = faultAt(WriteStep::Create); f > 0) return failed(WriteStep::Create, f);
-    const int fd = ::mkstemp(tmp.data());
+    const int fd = createTemp(tmp, mode);
     if (fd < 0) return failed(WriteStep::Create, errno);
-    ::fchmod(fd, mode_t(mode));
     WriteResult r = writeAll(fd, static_cast<const uint8_t*>(data), size);
     if (r) {
         if (const int f = faultAt(WriteStep::Sync); f > 0) r = failed(WriteStep::Sync, f);
@@ -154,6 +177,13 @@ WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, cons
     }
     syncFolder(dir);  // the rename itself reaches the disk
     return r;
+}
+
+}  // namespace
+
+WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size,
+                           unsigned mode) {
+    return replaceFile(dir, file, data, size, int(mode & 07777));
 }
 
 int FPKsyncFolder(const std::string& dir) {
@@ -178,9 +208,7 @@ std::string FPKwriteOutput(const std::string& path, const void* data, size_t siz
         if (::close(fd) != 0 && r) r = failed(WriteStep::Close, errno);
         return r ? std::string() : "cannot write " + path + ": " + std::strerror(r.error);
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const WriteResult r = FPKreplaceFile(dir, leaf, data, size, 0666 & ~mask);
+    const WriteResult r = replaceFile(dir, leaf, data, size, -1);
     return r ? std::string() : "cannot write " + path + ": " + std::strerror(r.error);
 }
 

@@ -31,9 +31,9 @@ struct WriteResult {
 WriteResult FPKreplaceFile(const std::string& dir, const std::string& file, const void* data, size_t size,
                            unsigned mode = 0644);
 // Replaces the file at a path the user named (a tool's output, a dump asked for on the
-// command line) as FPKreplaceFile does, the new file's mode from the umask; a device or a
-// pipe is written as it stands, since nothing may be renamed over it. Empty on success, else
-// "cannot write PATH: why".
+// command line) as FPKreplaceFile does, the new file made 0666 less the umask as any file is
+// (the umask is only applied, never changed); a device or a pipe is written as it stands,
+// since nothing may be renamed over it. Empty on success, else "cannot write PATH: why".
 std::string FPKwriteOutput(const std::string& path, const void* data, size_t size);
 // The work a replace counts as, with the finding (or making) of its folder: a set amount for
 // its size, however the folder was found, so that a run counts as the one before it.

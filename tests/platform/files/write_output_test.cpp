@@ -1,13 +1,17 @@
 // A file the user names (a tool's output, a dump): replaced whole with the mode the umask
-// gives, a device written as it stands, a folder refused, and a failed write that leaves
-// the old file as it was and nothing beside it.
+// gives, the umask never changed to read it, a device written as it stands, a folder refused, and a failed write that
+// leaves the old file as it was and nothing beside it.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files/replace_file.h"
 #include "testkit/testkit.h"
@@ -29,17 +33,54 @@ bool onlyFile(const testkit::TempDir& d, const std::string& name) {
     return n == 1;
 }
 
-TEST(WriteOutput, ReplacesWholeWithTheUmasksMode) {
-    testkit::TempDir d;
-    const mode_t was = ::umask(027);
-    EXPECT_EQ(write(d / "out.bin", "first"), "");
-    EXPECT_EQ(write(d / "out.bin", "second"), "");
-    ::umask(was);
-    EXPECT_EQ(testkit::readFile(d / "out.bin"), "second");
-    struct stat st {};
-    ASSERT_EQ(::stat((d / "out.bin").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_TRUE(onlyFile(d, "out.bin"));
+// The umask is the process's, shared by its threads: while a write runs, each change of it is
+// seen by a file made at that instant, as another thread would make one.
+std::string gProbeDir;
+int gUmaskCalls = 0;
+std::vector<mode_t> gProbeModes;
+
+}  // namespace
+
+extern "C" mode_t umask(mode_t mask) noexcept {
+    static const auto real = reinterpret_cast<mode_t (*)(mode_t)>(::dlsym(RTLD_NEXT, "umask"));
+    const mode_t was = real(mask);
+    if (!gProbeDir.empty()) {
+        ++gUmaskCalls;
+        const std::string probe = gProbeDir + "/probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0) gProbeModes.push_back(st.st_mode & 0777);
+        if (fd >= 0) ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    return was;
+}
+
+namespace {
+
+TEST(WriteOutput, ReplacesWholeWithTheUmasksModeAndNeverChangesTheUmask) {
+    struct Case {
+        mode_t umask, want;
+    };
+    for (const Case c : {Case{022, 0644}, Case{027, 0640}, Case{077, 0600}, Case{002, 0664}}) {
+        SCOPED_TRACE(c.umask);
+        testkit::TempDir d, probes;
+        const mode_t was = ::umask(c.umask);
+        gProbeDir = probes.path().string();
+        gUmaskCalls = 0;
+        gProbeModes.clear();
+        EXPECT_EQ(write(d / "out.bin", "first"), "");
+        EXPECT_EQ(write(d / "out.bin", "second"), "");
+        gProbeDir.clear();
+        ::umask(was);
+        EXPECT_EQ(gUmaskCalls, 0);
+        for (const mode_t m : gProbeModes) EXPECT_EQ(m, c.want) << "a file made meanwhile";
+        EXPECT_EQ(testkit::readFile(d / "out.bin"), "second");
+        struct stat st {};
+        ASSERT_EQ(::stat((d / "out.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.want);
+        EXPECT_TRUE(onlyFile(d, "out.bin"));
+    }
 }
 
 TEST(WriteOutput, DevicesAndFoldersAreNotReplaced) {

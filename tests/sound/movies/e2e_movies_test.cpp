@@ -225,7 +225,7 @@ TEST_F(E2eMovies, TwoSourcesInOneSlotTheSecondAtOneOverG) {
     }
 }
 
-TEST_F(E2eMovies, ArchivedMoviesPlayFromCopiesThatGoWithTheirSlot) {
+TEST_F(E2eMovies, ArchivedMoviesPlayFromTheArchiveWithNoCopyMade) {
     makeMovie("arc.mpg", 2, kMpeg);
     shell("'" + testkit::builtProgram("gsxpack").string() +
           "' create ZN4P_Sys.fpk --prefix 'Movie\\' arc.mpg && rm arc.mpg");
@@ -241,7 +241,7 @@ TEST_F(E2eMovies, ArchivedMoviesPlayFromCopiesThatGoWithTheirSlot) {
     makeMovie("ref.mpg", 2, kMpeg);
     EXPECT_GE(matchingFrame(r.frame, 100, 50, ffmpegFrames("ref.mpg", 160, 120)), 0);
     EXPECT_TRUE(leftInTemp().empty());
-    // Without 0x20000 the archived movie is not copied and the slot stays empty.
+    // Without 0x20000 the archived movie is not played and the slot stays empty.
     const Picture pg = page();
     script("MovieS 0, 2, \"arc\", 5, 100, 50, -1, -1, 1, 0\nMovieS 128, 2, \"\", 20\n" + kIdle);
     GameRun none = run(20);

@@ -1,5 +1,6 @@
 // The movie layer in process on the headless host: sources per slot, rectangles relative to
-// the size shown, the state stack, temporary copies and the drawing switch.
+// the size shown, the state stack, archived movies and the drawing switch.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -8,7 +9,13 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "movie_game.h"
+#include "platform/files/archive.h"
+#include "platform/files/archive_write.h"
+#include "platform/files/files.h"
+#include "platform/files/scrambler.h"
+#include "platform/system/environment.h"
 #include "sound/movie_layer.h"
+#include "sound/movie_open.h"
 #include "sound/sound_manager.h"
 
 namespace movietest {
@@ -122,32 +129,61 @@ TEST_F(MovieLayer, ReleasedMidGameTheWindowGoesAndThePageIsDrawnAgain) {
     }
 }
 
-TEST_F(MovieLayer, CopiesAreDeletedWithTheirSlotAndAFullListTakesNoMore) {
-    const fs::path copy = temp_ / "ZN4copy.mpg";
-    fs::copy_file(movie_, copy);
-    ASSERT_EQ(MOVtempListAdd(copy.c_str()), 1);
-    ASSERT_EQ(MOVcreateGraph(2, copy.c_str(), kMovieSourceTempCopy), 1);
-    MOVplay(2);
-    // Push and pop rebuild the slot from the same copy, which stays until the slot closes.
-    MOVpushState();
-    MOVpopState();
-    EXPECT_TRUE(fs::exists(copy));
-    EXPECT_EQ(gMovieSlots[2].playing, 1);
-    MOVclose(2);
-    EXPECT_FALSE(fs::exists(copy));
-    EXPECT_EQ(MOVtempListCount(), 0);
-
-    for (int i = 0; i < kMovieTempEntries; ++i) {
-        const fs::path p = temp_ / ("ZN4" + std::to_string(i));
-        testkit::writeFile(p, "x");
-        ASSERT_EQ(MOVtempListAdd(p.c_str()), 1);
+// A movie inside an archive plays from where it lies: stored plain (read in place) or
+// scrambled (held unpacked in memory), its pictures are the file's, push and pop rebuild it
+// from the archive again, and nothing is ever written to the temporary folder.
+TEST_F(MovieLayer, ArchivedMoviesPlayInPlaceWithNothingInTheTemporaryFolder) {
+    const std::string savedDir = gModuleDir;
+    gModuleDir = dir_.path().string();
+    FPKinitFiles();
+    FPKinitScrambler();
+    FPKsetKey(FPKarchiveKey());
+    const std::string movie = testkit::readFile(movie_);
+    const std::vector<uint8_t> data(movie.begin(), movie.end());
+    std::string error;
+    const auto image = FPKbuildArchive({{"arc.mpg", data, false}, {"sarc.mpg", data, true}}, "Movie\\", &error);
+    ASSERT_FALSE(image.empty()) << error;
+    testkit::writeFile(dir_ / "ZN4P_Sys.fpk", std::string(image.begin(), image.end()));
+    ASSERT_EQ(FPKmount("ZN4P_Sys.fpk", 0, 0), 1);
+    const char* savedTemp = std::getenv("TMPDIR");
+    const std::string keptTemp = savedTemp ? savedTemp : "";
+    ::setenv("TMPDIR", temp_.path().c_str(), 1);
+    const Picture first = ffmpegFrames("a.mpg", 160, 120).at(0);
+    // The picture slot 2's window shows at (100, 50) on the page.
+    auto shown = [&] {
+        Picture page{800, 600, std::vector<uint8_t>(800 * 600 * 4, 0)};
+        host_->movies->drawOver(page.bgra.data(), 800, 600);
+        return maxDiffAt(page, 100, 50, first);
+    };
+    for (const char* name : {"arc", "sarc"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(MOVopen(2, name, 5, 100, 50, -1, -1, 0x20001, 0), 1);
+        ASSERT_EQ(gMovieSlots[2].hasGraph, 1);
+        EXPECT_EQ(gMovieSlots[2].sourceFlags[0], kMovieSourceArchived);
+        EXPECT_STREQ(gMovieSlots[2].opened[0], (std::string("Movie\\") + name + ".MPG").c_str());
+        EXPECT_LE(shown(), 3);
+        EXPECT_TRUE(fs::is_empty(temp_.path()));
+        MOVpushState();
+        MOVpopState();
+        EXPECT_EQ(gMovieSlots[2].playing, 1);
+        EXPECT_LE(shown(), 3);
+        EXPECT_TRUE(fs::is_empty(temp_.path()));
+        MOVclose(2);
     }
-    EXPECT_EQ(MOVtempListAdd((temp_ / "one more").c_str()), 0);
-    // Matching is case-insensitive; the release deletes the rest.
-    EXPECT_EQ(MOVtempListRemove((temp_ / "zn45").c_str()), 1);
-    EXPECT_FALSE(fs::exists(temp_ / "ZN45"));
-    MOVreleaseAll();
+    // Without 0x20000 the archived movie is not played and the slot stays empty.
+    ASSERT_EQ(MOVopen(2, "arc", 5, 100, 50, -1, -1, 1, 0), 1);
+    EXPECT_EQ(gMovieSlots[2].hasGraph, 0);
+    // A loose movie opened with 0x20000 is the loose file, with no archived flag.
+    ASSERT_EQ(MOVopen(3, "a", 5, 100, 50, -1, -1, 0x20001, 0), 1);
+    EXPECT_EQ(gMovieSlots[3].hasGraph, 1);
+    EXPECT_EQ(gMovieSlots[3].sourceFlags[0], 0);
     EXPECT_TRUE(fs::is_empty(temp_.path()));
+    MOVreleaseAll();
+    if (savedTemp) ::setenv("TMPDIR", keptTemp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    FPKinitFiles();
+    FPKinitScrambler();
+    gModuleDir = savedDir;
 }
 
 TEST_F(MovieLayer, TheStackHoldsFourLevels) {
