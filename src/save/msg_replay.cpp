@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kStatusReplayOff = 0xCC;  // skip, auto and advance keys
 
 void endReplay() {
-    gScriptModeFlags &= ~kModeReplay;
+    SYSsetModeFlags(kModeReplay, ModeOp::Clear, ModeBy::Direct);
     gReplayTask = nullptr;
     gCurTextPalette = 0;
     gMsgKeyMasks.status |= kStatusReplayOff;
@@ -57,7 +57,7 @@ void CmdIMsgDisp(ArgCursor& c) {
     }
     if (f == -1) f = gPageFlags[size_t(page)];
     gReplayPageKind = (f >> 12) & 0xF;
-    gScriptModeFlags |= kModeReplay;
+    SYSsetModeFlags(kModeReplay, ModeOp::Set, ModeBy::Direct);
     gReplayTask = gCurTask;
     gReplayWindow = w;
     gReplayTarget = t;

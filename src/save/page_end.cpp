@@ -95,7 +95,7 @@ bool hideOrShow(TextWindow& w) {
 void autoWait(TextWindow& w, int32_t s) {
     if (!w.markShown) showMark(w, s);
     if (autoStopPressed()) {
-        gScriptModeFlags &= ~(kModeAutoRequested | kModeAuto);
+        SYSsetModeFlags(kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
         w.markShown = 0;
         gVmFlags |= kVmWait;
         return;

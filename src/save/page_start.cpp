@@ -27,8 +27,6 @@ std::string gPageHookLabel;
 namespace {
 
 constexpr uint32_t kSkipBits = kModeSkipRequested | kModeSkipping;
-constexpr uint32_t kSkipUnread = 0x20000;
-constexpr uint32_t kSkipUnreadAfterRead = 0x40000;
 
 void startTextState(int32_t pageFlags) {
     if (pageFlags & kPageContinuation) {
@@ -43,8 +41,9 @@ void startTextState(int32_t pageFlags) {
 void readState(int32_t page) {
     gPrevPageRead = gPageRead;
     gPageRead = SAVisPageRead(page);
-    if ((gScriptModeFlags & kSkipUnreadAfterRead) && !gPageRead && gPrevPageRead) gScriptModeFlags &= ~kSkipBits;
-    if ((gScriptModeFlags & kSkipUnread) && !gPageRead) gScriptModeFlags &= ~kSkipBits;
+    if ((gScriptModeFlags & kModeSkipUnreadAfterRead) && !gPageRead && gPrevPageRead)
+        SYSsetModeFlags(kSkipBits, ModeOp::Clear, ModeBy::Direct);
+    if ((gScriptModeFlags & kModeSkipUnread) && !gPageRead) SYSsetModeFlags(kSkipBits, ModeOp::Clear, ModeBy::Direct);
 }
 
 bool hooked(int32_t pageFlags) {
@@ -95,7 +94,7 @@ void CmdIPageReset(ArgCursor&) {
     gPageRead = 0;
     gPageTextState = 1;
     gPrevPageRead = 1;
-    gScriptModeFlags &= ~(kSkipBits | kModeAutoRequested | kModeAuto);
+    SYSsetModeFlags(kSkipBits | kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
 }
 
 }  // namespace

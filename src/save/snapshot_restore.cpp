@@ -753,7 +753,7 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     restoreState(r, *plan, restarted);
     replayLoopSound();
     if (!resumeMainTask(*plan)) return 0;
-    gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);
+    SYSsetModeFlags(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
     // The saved page starts again from its beginning: no option's text is under way, so a
     // choice's colours left current by a load in the middle of one must not stay (a replay
     // that a kept task goes on with keeps its own).

@@ -322,7 +322,7 @@ TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
         gVarTable.fill(0);
         SAVglobalInit();
         if (c.read) SAVmarkPageRead(1);
-        SAVsetModeFlags(kModeAutoRequested, 1);
+        SYSsetModeFlags(kModeAutoRequested, ModeOp::Set, ModeBy::Request);
         script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
         int32_t ended = 0;
         for (int f = 1; f <= 10 && !ended; ++f) {
@@ -336,7 +336,7 @@ TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
     }
     // A stop key during the wait ends the auto mode; the page then waits for a click.
     gVarTable.fill(0);
-    SAVsetModeFlags(kModeAutoRequested, 1);
+    SYSsetModeFlags(kModeAutoRequested, ModeOp::Set, ModeBy::Request);
     script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
     frames(1);
     keys(0, 0x20);

@@ -29,7 +29,7 @@ TEST_F(Services, BothStopRequestsEndSkipAndAutoAndTakeTheirKeys) {
     gMsgKeyMasks.mask[7] = 0x0F;
     gMsgKeyMasks.mask[9] = 0xF00;
     gScriptModeFlags = 0x01000100;
-    SAVsetModeFlags(0x400 | 0x4000000, 1);
+    SYSsetModeFlags(0x400 | 0x4000000, ModeOp::Set, ModeBy::Request);
     gScriptModeFlags |= 0x1000 | 0x10000000;
     gInput.words = {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF};
     SAVapplyStopRequests();
