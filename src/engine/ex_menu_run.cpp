@@ -17,6 +17,7 @@
 #include "sound/sound_manager.h"
 #include "sound/sys_voice.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void carryOut(int32_t action, int32_t m) {
             break;
         case 242:
             SAVrefreshThumbnail();
-            gScriptRequests |= kEventRequest;
+            gScript.requests |= kEventRequest;
             closeFrom(m);
             break;
         case 255:

@@ -27,6 +27,7 @@
 #include "sound/sound_services.h"
 #include "text/text_entry.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 int32_t gSettleRequest = 1;
 int32_t gSettleFrames = 0;
@@ -163,7 +164,7 @@ int32_t SYSrunFrames(int32_t frames) {
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");
             if (SCRrunTasks()) {
-                if (gScrRunaway.met) {
+                if (gScript.runaway.met) {
                     // A pass that never ends: the run ends where it stands, with no shutdown
                     // writes from the middle of the pass.
                     SYSabruptEnd(kExitRunaway);

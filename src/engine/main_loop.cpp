@@ -24,6 +24,7 @@
 #include "script/runner.h"
 #include "script/variables.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ int32_t WinMain(const LaunchOptions& options) {
     gGameStarted = 1;
     gEngineRunning = 1;
     static_assert(kRunawayBound == kScrRunawayBoundDefault);
-    gScrRunawayBound = options.passBound;
+    gScript.runawayBound = options.passBound;
     gPaceLastTick = SYStimerNow(gFrameTimer);
 
     int64_t pass = 0;

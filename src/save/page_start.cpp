@@ -16,6 +16,7 @@
 #include "script/slots.h"
 #include "script/variables.h"
 #include "text/msg_state.h"
+#include "script/script_state.h"
 
 int32_t gPageStartOffset = 0;
 int32_t gPrevPageRead = 0;
@@ -73,7 +74,7 @@ void CmdIPageStart(ArgCursor& c) {
     startTextState(pageFlags);
     if (SCRreplayGuarded()) return;
     SAVflushReadMarksIfDue();
-    gPageStartOffset = gVmStmtStart * int32_t(sizeof(ScrToken));
+    gPageStartOffset = gScript.stmtStart * int32_t(sizeof(ScrToken));
     gPageId = ownId;
     const int32_t F = pageFlags | gGblPageMode;
     if (!(F & kPageNoHistory)) {

@@ -5,11 +5,11 @@
 
 #include "common/cp932.h"
 #include "platform/system/work_meter.h"
+#include "script/script_state.h"
 
-std::array<int32_t, kVarCount> gVarTable{};
 
 namespace {
-uint8_t* tableBytes() { return reinterpret_cast<uint8_t*>(gVarTable.data()); }
+uint8_t* tableBytes() { return reinterpret_cast<uint8_t*>(gScript.vars.data()); }
 constexpr size_t kTableBytes = size_t(kVarCount) * 4;
 }  // namespace
 

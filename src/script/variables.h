@@ -8,14 +8,13 @@
 #include <string_view>
 
 #include "common/well_known.h"
+#include "script/script_state.h"
 
-inline constexpr int32_t kVarCount = 5000;
-extern std::array<int32_t, kVarCount> gVarTable;
 
 // Bounded access: indices outside 0..4999 read 0 and write nothing.
-inline int32_t SCRgetVar(int32_t i) { return (i >= 0 && i < kVarCount) ? gVarTable[std::size_t(i)] : 0; }
+inline int32_t SCRgetVar(int32_t i) { return (i >= 0 && i < kVarCount) ? gScript.vars[std::size_t(i)] : 0; }
 inline void SCRsetVar(int32_t i, int32_t v) {
-    if (i >= 0 && i < kVarCount) gVarTable[std::size_t(i)] = v;
+    if (i >= 0 && i < kVarCount) gScript.vars[std::size_t(i)] = v;
 }
 
 // The text stored from variable var on, up to its terminator or the end of the table;

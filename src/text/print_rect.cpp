@@ -17,6 +17,7 @@
 #include "text/text_print.h"
 #include "text/text_services.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 using gsx::wrapAdd;
 using gsx::wrapMul;
@@ -78,7 +79,7 @@ public:
     explicit Borrowed(int32_t ch)
         : ch_(ch),
           surf0_(std::move(gSurfTable[0])),
-          rec_(std::move(gCharTable[size_t(ch)])),
+          rec_(std::move(gScript.charTable[size_t(ch)])),
           window_(gCurWindow),
           quality_(gTextQuality),
           defaultCode_(gDefaultTextCode),
@@ -89,7 +90,7 @@ public:
             gKeptWork = std::move(gSurfTable[0]);
         }
         gMsgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
-        gCharTable[size_t(ch_)] = std::move(rec_);
+        gScript.charTable[size_t(ch_)] = std::move(rec_);
         gSurfTable[0] = std::move(surf0_);
         gCurWindow = window_;
         gTextQuality = quality_;
@@ -130,8 +131,8 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     if (!dirty.empty()) DXGLfillRect(0, &dirty, kWorkKey);
     gTextInk = {};
 
-    gCharTable[size_t(chNo)] = std::make_unique<CharRec>();
-    CharRec& c = *gCharTable[size_t(chNo)];
+    gScript.charTable[size_t(chNo)] = std::make_unique<CharRec>();
+    CharRec& c = *gScript.charTable[size_t(chNo)];
     c.targetSurface = b.target;
     c.x = b.dstX;
     c.y = b.dstY;

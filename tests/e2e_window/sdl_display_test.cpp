@@ -23,6 +23,7 @@
 #include "testkit/testkit.h"
 
 #include "private_desktop.h"
+#include "script/script_state.h"
 
 // X last: its macros would break the headers above.
 #include <X11/Xatom.h>
@@ -66,7 +67,7 @@ protected:
         SYSwindowInit();
         INPinputInit();
         INPcursorInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gAppTitle = kTitle;
         SYSsaveWindowPos(150, 40);
         ASSERT_TRUE(SYScreateWindow());

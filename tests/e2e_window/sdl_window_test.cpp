@@ -42,6 +42,7 @@
 
 #include "close_request.h"
 #include "private_desktop.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ protected:
         SYSwindowInit();
         INPinputInit();
         INPcursorInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gAppTitle = kTitle;
         ASSERT_TRUE(SYScreateWindow());
         host::display().show(true);
@@ -472,7 +473,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     testkit::pinFonts("ipa");
     ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
     BLTinit();
-    SCRrunnerInit();
+    SCRresetState();
     TXTtextInit();
     textfx::buildTextScene();
     ASSERT_EQ(DXGLpresent(gBackPage, nullptr, 1), 1);
@@ -491,7 +492,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     XDestroyImage(img);
     EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
     TXTtextInit();
-    SCRrunnerInit();
+    SCRresetState();
 }
 
 }  // namespace

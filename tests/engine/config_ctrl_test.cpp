@@ -15,14 +15,15 @@
 #include "text/text_fixture.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
 void cfg(std::vector<int32_t> args) {
-    gArgs = &gArgStack;
-    gArgStack.depth = 0;
+    gScript.args = &gScript.argStack;
+    gScript.argStack.depth = 0;
     for (int32_t v : args) SCRpushInt(v);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     ArgCursor c{0, int8_t(args.size()), 0, 0};
     CmdCfgCtrl(c);
 }
@@ -89,10 +90,10 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
     SCRstoreText(100, 10, "a\\qb\\\\c\\Nd\\ne\\\x83\\\x95\\");
     for (const Case& c : cases) {
         hh->answers->queueAnswer(c.answer);
-        gArgs = &gArgStack;
-        gArgStack.depth = 0;
+        gScript.args = &gScript.argStack;
+        gScript.argStack.depth = 0;
         for (int32_t v : {c.style, 100, 200}) SCRpushInt(v);
-        gArgStack.depth = 0;
+        gScript.argStack.depth = 0;
         ArgCursor cur{0, 3, 0, 0};
         CmdMsgBox(cur);
         const auto& shown = hh->answers->shown().back();
@@ -105,10 +106,10 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
     }
     // Yes and No unanswered (closed by the window manager): nothing is stored but 0.
     SCRsetVar(200, 5);
-    gArgs = &gArgStack;
-    gArgStack.depth = 0;
+    gScript.args = &gScript.argStack;
+    gScript.argStack.depth = 0;
     for (int32_t v : {0x0300, 100, 200}) SCRpushInt(v);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     ArgCursor yn{0, 3, 0, 0};
     CmdMsgBox(yn);
     EXPECT_EQ(SCRgetVar(200), 0);
@@ -116,9 +117,9 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
     std::string longText(1022, 'a');
     for (int i = 0; i < 39; ++i) longText += "\x95\x5C";
     SCRstoreText(1000, 400, longText);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     for (int32_t v : {0, 1000, 200}) SCRpushInt(v);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     ArgCursor lt{0, 3, 0, 0};
     CmdMsgBox(lt);
     EXPECT_EQ(hh->answers->shown().back().text, std::string(1022, 'a'));
@@ -155,7 +156,7 @@ TEST(CfgCtrl, PagesAreReadBackAndOutOfRangeArgumentsChangeNothing) {
     EXPECT_EQ(SCRvarString(4999), "one");
     // Out of range: page, index, variable.
     const auto before = gCfgPages;
-    gVarTable[400] = 77;
+    gScript.vars[400] = 77;
     Call().i(1).i(4).i(9).run(CmdCfgCtrl);
     Call().i(1).i(-1).i(9).run(CmdCfgCtrl);
     Call().i(2).i(4).s("x").run(CmdCfgCtrl);

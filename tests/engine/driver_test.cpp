@@ -16,6 +16,7 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         SYSdriverInit();
         SYSwindowInit();
         SAVprogressInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         // The start script: one frame's wait at a time, for ever.
         testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
         auto h = host::makeHeadlessHost();

@@ -10,6 +10,7 @@
 #include "graphics/image_load.h"
 #include "host/png_write.h"
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace textfx {
 
@@ -34,7 +35,7 @@ inline void buildTextScene() {
     TXTdrawA(line);
 
     TextWindow& twice = window(2, 12, 760, 88, 24, 10, 60);
-    gCharTable[2]->extMode = 18;  // the half-size effect: double-resolution text
+    gScript.charTable[2]->extMode = 18;  // the half-size effect: double-resolution text
     twice.penX = 8;
     TXTdrawA(line);
 

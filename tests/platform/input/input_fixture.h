@@ -14,6 +14,7 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 class InputTest : public ::testing::Test {
 protected:
@@ -23,7 +24,7 @@ protected:
         INPinputInit();
         INPcursorInit();
         TXTmsgKeyMasksInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gMsgHidden = 0;
         gCursorHide = 0;
         auto h = host::makeHeadlessHost();
