@@ -76,7 +76,7 @@ AdbTarget resolveLink(const AutoDBLink& l) {
             // The main task's character 1500 has task-local variables too.
             if (l.index < 0 || l.index >= kCharCount || !SCRcharAt(l.index)) return {};
             return AdbTarget(
-                std::span<int32_t>(gCharLocals).subspan(size_t(l.index) * kLocalCount, size_t(kLocalCount)));
+                std::span<int32_t>(gScript.locals).subspan(size_t(l.index) * kLocalCount, size_t(kLocalCount)));
         default: return {};
     }
 }

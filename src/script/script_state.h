@@ -4,6 +4,7 @@
 // the data tables. SCRresetState puts all of it back to these defaults, so a word added here
 // is reset with the rest.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,6 +22,9 @@ inline constexpr int32_t kCharCount = 1501;
 inline constexpr int32_t kMainTask = 1500;
 inline constexpr int32_t kMaxCharTasks = 50;
 inline constexpr int32_t kVarCount = 5000;
+// The 64 task-local variables of each of the 1,501 characters.
+inline constexpr int32_t kLocalCount = 64;
+inline constexpr int32_t kTaskCount = 1501;
 inline constexpr int32_t kArgStackSize = 256;
 
 struct ScrArgStack {
@@ -34,6 +38,7 @@ struct ScriptState {
     std::array<int32_t, kMaxCharTasks> taskList{};
     int32_t taskCount = 0;
     std::array<int32_t, kVarCount> vars{};
+    std::array<int32_t, size_t(kTaskCount) * kLocalCount> locals{};
 
     // The executing task.
     int32_t curTaskNo = kMainTask;

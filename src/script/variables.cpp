@@ -49,5 +49,3 @@ size_t SCRstoreText(int32_t var, int32_t size, std::string_view text) {
     b[n] = 0;
     return n;
 }
-
-std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals{};

@@ -88,7 +88,7 @@ std::string_view TXTmsgText(int32_t pos) {
             if (off < 0 || off >= int64_t(kLocalCount) * 4 || gScript.curTaskNo < 0 || gScript.curTaskNo >= kTaskCount)
                 return {};
             const char* base =
-                reinterpret_cast<const char*>(gCharLocals.data() + size_t(gScript.curTaskNo) * kLocalCount);
+                reinterpret_cast<const char*>(gScript.locals.data() + size_t(gScript.curTaskNo) * kLocalCount);
             return upToZero(base + off, size_t(kLocalCount) * 4 - size_t(off));
         }
         default: return {};

@@ -23,7 +23,7 @@ class Args : public ::testing::Test {
 protected:
     void SetUp() override {
         gScript.vars.fill(0);
-        gCharLocals.fill(0);
+        gScript.locals.fill(0);
         gScript.argStack.depth = 0;
         gScript.args = &gScript.argStack;
         gScript.curTaskNo = 7;

@@ -585,7 +585,7 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
         };
         auto run = [&](bool wrapped) {
             gScript.vars.fill(0);
-            gCharLocals.fill(0);
+            gScript.locals.fill(0);
             for (int32_t i = 0; i < 40; ++i) SCRsetVar(i, i * 7 - 50);
             gScript.vars[3] = 0x40490FDB;  // 3.14159f
             // Sometimes close to full, over entries left by an earlier statement.
@@ -605,8 +605,8 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
             SCRrunTasks();
             Result r;
             r.vars.assign(gScript.vars.begin(), gScript.vars.begin() + 64);
-            r.locals.assign(gCharLocals.begin() + size_t(kMainTask) * kLocalCount,
-                            gCharLocals.begin() + size_t(kMainTask + 1) * kLocalCount);
+            r.locals.assign(gScript.locals.begin() + size_t(kMainTask) * kLocalCount,
+                            gScript.locals.begin() + size_t(kMainTask + 1) * kLocalCount);
             for (int32_t i = 0; i < gScript.argStack.depth; ++i) {
                 r.stack.push_back(gScript.argStack.e[size_t(i)].code);
                 r.stack.push_back(gScript.argStack.e[size_t(i)].value);

@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(SYSinitEnvironment(dir_.path().string()));
         gEngineRunning = 1;
         gScript.vars.fill(0);
-        gCharLocals.fill(0);
+        gScript.locals.fill(0);
         SCRresetHandlers();
         DXGLbindCommands();
         SCRvmInit();

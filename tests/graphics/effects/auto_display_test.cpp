@@ -205,7 +205,7 @@ TEST_F(Auto, ARunningSlotKeepsTheTargetItsLinkNamedWhenItStarted) {
 
 TEST_F(Auto, TheMainTasksLocalVariablesAreATarget) {
     ASSERT_NE(SCRcharAlloc(kMainTask), nullptr);
-    int32_t* locals = gCharLocals.data() + size_t(kMainTask) * kLocalCount;
+    int32_t* locals = gScript.locals.data() + size_t(kMainTask) * kLocalCount;
     std::fill(locals, locals + kLocalCount, 0);
     locals[6] = 400, locals[7] = 300, locals[8] = 100;
     step(81, kAdbTween, 0, {100, 0, 100, 50, 100, 7});
