@@ -16,6 +16,7 @@
 #include "text/msg_state.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -133,15 +134,15 @@ namespace {
 using textfx::Call;
 
 TEST(CfgCtrl, PagesAreReadBackAndOutOfRangeArgumentsChangeNothing) {
-    ENGsystemCommandsInit();
+    ENGresetState();
     Call().i(1).i(2).i(5).i(6).run(CmdCfgCtrl);
     Call().i(3).i(2).i(-7).run(CmdCfgCtrl);
     // Strings cut at 255 bytes by whole characters: 254 'a' and a double-byte character.
     const std::string longer = std::string(254, 'a') + "\x95\x5C" + "zz";
     Call().i(2).i(2).s("one").s(longer).run(CmdCfgCtrl);
-    EXPECT_EQ(gCfgPages[2].first[0], 5);
-    EXPECT_EQ(gCfgPages[2].first[1], 6);
-    for (int i = 2; i < 16; ++i) EXPECT_EQ(gCfgPages[2].first[i], 0);
+    EXPECT_EQ(gEngine.cfgPages[2].first[0], 5);
+    EXPECT_EQ(gEngine.cfgPages[2].first[1], 6);
+    for (int i = 2; i < 16; ++i) EXPECT_EQ(gEngine.cfgPages[2].first[i], 0);
     Call().i(17).i(300).i(2).i(1).run(CmdCfgCtrl);
     Call().i(19).i(301).i(2).i(0).run(CmdCfgCtrl);
     Call().i(18).i(310).i(2).i(0).run(CmdCfgCtrl);
@@ -155,7 +156,7 @@ TEST(CfgCtrl, PagesAreReadBackAndOutOfRangeArgumentsChangeNothing) {
     Call().i(18).i(4999).i(2).i(0).run(CmdCfgCtrl);
     EXPECT_EQ(SCRvarString(4999), "one");
     // Out of range: page, index, variable.
-    const auto before = gCfgPages;
+    const auto before = gEngine.cfgPages;
     gScript.vars[400] = 77;
     Call().i(1).i(4).i(9).run(CmdCfgCtrl);
     Call().i(1).i(-1).i(9).run(CmdCfgCtrl);
@@ -164,14 +165,14 @@ TEST(CfgCtrl, PagesAreReadBackAndOutOfRangeArgumentsChangeNothing) {
     Call().i(17).i(400).i(4).i(0).run(CmdCfgCtrl);
     Call().i(17).i(5000).i(2).i(0).run(CmdCfgCtrl);
     Call().i(0xFF00).i(0).i(2).run(CmdCfgCtrl);  // neither window nor full screen
-    EXPECT_EQ(std::memcmp(&before, &gCfgPages, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &gEngine.cfgPages, sizeof before), 0);
     EXPECT_EQ(SCRgetVar(400), 77);
     // A level outside 0-100 is kept in its variable but indexes the curve clamped.
     Call().i(0xFF00).i(33).i(150).run(CmdCfgCtrl);
     EXPECT_EQ(SCRgetVar(2), 150);
     Call().i(0xFF00).i(33).i(50).run(CmdCfgCtrl);
     EXPECT_EQ(SCRgetVar(2), 50);
-    ENGsystemCommandsInit();
+    ENGresetState();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "script/variables.h"
 #include "testkit/testkit.h"
 #include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
         SYSpacerInit();
-        SYSdriverInit();
-        SYSwindowInit();
+        ENGresetState();
         SAVprogressInit();
         gScript.vars.fill(0);
         // The start script: one frame's wait at a time, for ever.

@@ -16,13 +16,13 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace testkit {
 
 inline host::HeadlessHost* freshHeadlessGame() {
     SYSpacerInit();
-    SYSdriverInit();
-    SYSwindowInit();
+    ENGresetState();
     SAVprogressInit();
     gScript.vars.fill(0);
     auto h = host::makeHeadlessHost();

@@ -15,12 +15,13 @@
 #include "script/variables.h"
 #include "text/text_services.h"
 #include "script/script_state.h"
+#include "engine/engine_state.h"
 
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SAVprogressInit();
-        SYSwindowInit();
+        ENGresetState();
         INPinputInit();
         INPcursorInit();
         TXTmsgKeyMasksInit();
