@@ -13,6 +13,7 @@
 #include "platform/system/work_meter.h"
 #include "script/args.h"
 #include "script/call_stack.h"
+#include "script/data_table_pool.h"
 #include "script/decoded.h"
 #include "script/flow.h"
 #include "script/handlers.h"
@@ -320,6 +321,20 @@ TEST_F(Runner, TheBoundCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughHa
         EXPECT_EQ(gScript.argStack.depth, 0) << wrapped;
     }
     gScript.runawayBound = 0;
+}
+
+TEST_F(Runner, AStartAgainKeepsTheEnginesVariablesAndNothingElseOfTheLastGame) {
+    SCRvmExit();
+    SCRsetVar(kVarTextCode, 2);  // the engine sets its variables before the start
+    ASSERT_NE(TBLreplace(3, 16), nullptr);
+    SCRsetLocal(kMainTask, 5, 7);
+    gScript.switchValue = 9;
+    SCRvmInit();
+    EXPECT_EQ(SCRgetVar(kVarTextCode), 2);
+    EXPECT_EQ(TBLslot(3)->size, 0u);
+    EXPECT_EQ(TBLslot(3)->data(), nullptr);
+    EXPECT_EQ(SCRgetLocal(kMainTask, 5), 0);
+    EXPECT_EQ(gScript.switchValue, 0);
 }
 
 TEST_F(Runner, ALongButFinitePassIsNotCut) {
