@@ -20,6 +20,7 @@
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ void fill(int32_t n, int32_t w, int32_t h, uint32_t seed, uint32_t alpha) {
 }
 
 CharRec& make(int32_t n, int32_t surf, int32_t w, int32_t h, int32_t x, int32_t y, int32_t order) {
-    gCharTable[size_t(n)] = std::make_unique<CharRec>();
-    CharRec& c = *gCharTable[size_t(n)];
+    gScript.charTable[size_t(n)] = std::make_unique<CharRec>();
+    CharRec& c = *gScript.charTable[size_t(n)];
     c.sourceSurface = surf, c.srcW = w, c.srcH = h, c.x = x, c.y = y, c.orderKey = order;
     c.shown = 1, c.changed = 1;
     return c;
@@ -207,7 +208,7 @@ void BM_SmallCharacterMoves(benchmark::State& st) {
     int32_t x = 100;
     double total = 0;
     for (auto _ : st) {
-        CharRec& m = *gCharTable[6];
+        CharRec& m = *gScript.charTable[6];
         x = x >= 700 ? 100 : x + 3;
         m.x = x, m.changed = 1;
         const auto t0 = std::chrono::steady_clock::now();

@@ -15,6 +15,7 @@
 #include "text/button_menu.h"
 #include "text/menus.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void setUp() {
     DXGLfillRect(3, nullptr, 0xFF405060);
     MNUinit();
     for (int32_t n = 1; n < 1500; ++n) {
-        CharRec& c = *(gCharTable[size_t(n)] = std::make_unique<CharRec>());
+        CharRec& c = *(gScript.charTable[size_t(n)] = std::make_unique<CharRec>());
         c.sourceSurface = 3, c.srcW = 64, c.srcH = 64, c.x = 380, c.y = 280;
     }
     for (int32_t m = 0; m < kButtonMenus; ++m) {

@@ -20,6 +20,7 @@
 #include "script/runner.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void BM_SkipUnreadPages(benchmark::State& state) {
     const bool saving = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         SAVprogressInit();
         SAVinit();
         SCRresetHandlers();

@@ -33,6 +33,7 @@
 #include "script/runner_services.h"
 #include "script/slots.h"
 #include "script/statements.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void BM_LoadSlot(benchmark::State& state) {
         state.PauseTiming();
         Games::start(edited ? g.edited : g.unchanged);
         if (!SCRloadMainScript("_system.gks")) state.SkipWithError("no script");
-        gScriptRequests = 1 | kRequestSlotLoad;
+        gScript.requests = 1 | kRequestSlotLoad;
         state.ResumeTiming();
         if (SAVperformLoad() != 1) state.SkipWithError("the load was refused");
         state.PauseTiming();

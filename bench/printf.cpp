@@ -26,6 +26,7 @@
 #include "text/text_commands.h"
 #include "text/text_draw.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void setUp() {
         DXGLresetState();
         DXGLinit(800, 600, 32, 0x300);
         BLTinit();
-        SCRrunnerInit();
+        SCRresetState();
         return true;
     }();
     (void)once;
@@ -50,7 +51,7 @@ void setUp() {
     TXTinitFonts();
     gTextPalettes[0][1] = 0xFFFFFF;
     DXGLcreateSurf(20, 600, 40, kSurfDib);
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     SCRstoreText(100, 4, kName);
     SCRsetVar(10, 4321);
 }
@@ -71,21 +72,21 @@ void BM_SPrintf(benchmark::State& state) {
     std::string area = std::string(strings, 4) + kFormat;
     area += '\0';
     for (auto _ : state) {
-        gArgs = &gArgStack;
-        gArgStack.depth = 0;
+        gScript.args = &gScript.argStack;
+        gScript.argStack.depth = 0;
         for (const ScrToken& t : ops) SCRpushArg(t);
-        gArgStack.depth = 0;
-        gArgStrings = std::span<const char>(area.data(), area.size());
+        gScript.argStack.depth = 0;
+        gScript.argStrings = std::span<const char>(area.data(), area.size());
         ArgCursor c{0, int8_t(std::size(ops)), 0, 0};
         CmdSPrintf(c);
     }
-    gArgStrings = {};
+    gScript.argStrings = {};
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
 void BM_SnprintfAndTXTdrawA(benchmark::State& state) {
     setUp();
-    CharRec& c = *(gCharTable[1] = std::make_unique<CharRec>());
+    CharRec& c = *(gScript.charTable[1] = std::make_unique<CharRec>());
     DXGLcreateSurf(11, 1200, 80, kSurfDib);
     c.sourceSurface = 11;
     c.extMode = 18;  // double resolution, as SPrintf draws

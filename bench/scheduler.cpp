@@ -15,15 +15,16 @@
 #include "simulation/calendar.h"
 #include "simulation/evt_sched.h"
 #include "simulation/slg_action.h"
+#include "script/script_state.h"
 
 namespace {
 
 void call(ScrHandler h, std::initializer_list<int32_t> args) {
-    gArgStack.depth = 0;
-    gArgs = &gArgStack;
+    gScript.argStack.depth = 0;
+    gScript.args = &gScript.argStack;
     for (int32_t a : args) SCRpushInt(a);
     const int32_t n = int32_t(args.size());
-    gArgStack.depth -= n;
+    gScript.argStack.depth -= n;
     ArgCursor c{0, int8_t(n), 0, 0};
     h(c);
 }
@@ -54,7 +55,7 @@ void BM_MonthWalk(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 31; ++i) call(CmdEvtCtrl, {64, -1, 0, 0, 1, 0});
         call(CmdEvtCtrl, {66, 10, 0x2308});
-        benchmark::DoNotOptimize(gVarTable[13]);
+        benchmark::DoNotOptimize(gScript.vars[13]);
     }
     state.counters["entries"] = double(gCalendar.entries.size());
     CALfree(gCalendar);
@@ -64,8 +65,8 @@ BENCHMARK(BM_MonthWalk)->Unit(benchmark::kMillisecond);
 void BM_DailyStep1024(benchmark::State& state) {
     SLGevtTablesInit();
     SLGevtQueueInit();
-    gVarTable.fill(0);
-    gVarTable[100] = 1;
+    gScript.vars.fill(0);
+    gScript.vars[100] = 1;
     for (int32_t i = 0; i < kEvtDefMax; ++i) {
         EvtDefinition& d = gEvtDefs[size_t(i)];
         d = EvtDefinition{};
@@ -73,7 +74,7 @@ void BM_DailyStep1024(benchmark::State& state) {
         d.chance = 2;
     }
     gEvtDefCount = kEvtDefMax;
-    gVarTable[200] = 12345;
+    gScript.vars[200] = 12345;
     for (auto _ : state) {
         SLGdailyStep(200, 1);
         benchmark::DoNotOptimize(gEvtQueueCount[0]);
@@ -86,13 +87,13 @@ BENCHMARK(BM_DailyStep1024)->Unit(benchmark::kMicrosecond);
 
 void BM_ActionList1024(benchmark::State& state) {
     SLGactionsInit();
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     gSlg.regA = {100, 101, 200, 240, 102, 103, 300, -1};
     gSlg.regB = {110, 113, 400, -1, -1, -1, -1, -1};
     gSlg.regC[1] = {500, 520, 0, 0, 0, 0, 0, 0};
     gSlg.regC[2] = {540, 560, 580, 590, 0, 0, 0, 0};
-    gVarTable[102] = 1, gVarTable[110] = 3, gVarTable[113] = 5000;
-    for (int j = 0; j < 8; ++j) gVarTable[size_t(520 + j)] = gVarTable[size_t(560 + j)] = 100 * (j + 1);
+    gScript.vars[102] = 1, gScript.vars[110] = 3, gScript.vars[113] = 5000;
+    for (int j = 0; j < 8; ++j) gScript.vars[size_t(520 + j)] = gScript.vars[size_t(560 + j)] = 100 * (j + 1);
     for (int32_t i = 0; i < kSlgActionMax; ++i) {
         SlgAction& a = gSlg.actions[size_t(i)];
         std::memset(&a, 0, sizeof a);
@@ -108,7 +109,7 @@ void BM_ActionList1024(benchmark::State& state) {
     gSlg.count = kSlgActionMax;
     for (auto _ : state) {
         call(CmdSLGPrmCtrl, {65, 1000, 64, 1, 1, int32_t(0x80000000u)});
-        benchmark::DoNotOptimize(gVarTable[100]);
+        benchmark::DoNotOptimize(gScript.vars[100]);
     }
 }
 BENCHMARK(BM_ActionList1024)->Unit(benchmark::kMicrosecond);

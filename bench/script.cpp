@@ -15,6 +15,7 @@
 #include "script/runner.h"
 #include "script/slots.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 #ifdef GSX_HAVE_LUA
 extern "C" {
@@ -62,9 +63,9 @@ void BM_InterpreterLoop(benchmark::State& state) {
     for (auto _ : state) {
         SCRloadMainScript("_system.gks");
         SCRrunTasks();  // runs the whole loop; the module's end ends the task
-        benchmark::DoNotOptimize(gVarTable[2]);
+        benchmark::DoNotOptimize(gScript.vars[2]);
     }
-    if (gVarTable[1] != kTurns) state.SkipWithError("loop did not run to its end");
+    if (gScript.vars[1] != kTurns) state.SkipWithError("loop did not run to its end");
     state.counters["instructions/s"] =
         benchmark::Counter(double(state.iterations()) * kTurns * g.turnInstructions, benchmark::Counter::kIsRate);
     state.counters["turns/s"] = benchmark::Counter(double(state.iterations()) * kTurns, benchmark::Counter::kIsRate);

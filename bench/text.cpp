@@ -28,6 +28,7 @@
 #include "text/text_commands.h"
 #include "text/text_draw.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void setUpText(bool outlined) {
         DXGLresetState();
         DXGLinit(800, 600, 32, 0x300);
         BLTinit();
-        SCRrunnerInit();
+        SCRresetState();
         return true;
     }();
     (void)once;
@@ -83,7 +84,7 @@ void setUpText(bool outlined) {
     gFontCodeMap[24] = {0, 0};
     TXTinitFonts();
     gTextPalettes[0][1] = 0xFFFFFF;
-    CharRec& c = *(gCharTable[1] = std::make_unique<CharRec>());
+    CharRec& c = *(gScript.charTable[1] = std::make_unique<CharRec>());
     DXGLcreateSurf(11, 800, 600, kSurfDib);
     c.sourceSurface = 11;
     TextWindow& w = gTextWindows[0];

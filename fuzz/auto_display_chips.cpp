@@ -12,6 +12,7 @@
 #include "script/char_table.h"
 #include "script/variables.h"
 #include "sim_fuzz_calls.h"
+#include "script/script_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simfuzz::setUpOnce("gsx-fuzz-auto-display-");
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ADBclearTables();
     CHIPfree(0);
     CHIPreset();
-    SCRcharTableInit();
-    std::memset(gVarTable.data(), 0, sizeof gVarTable);
-    for (int i = 0; i < 40 && in.more(); ++i) gVarTable[size_t(in.value() & 0xFFF) % kVarCount] = in.value();
+    SCRresetState();
+    std::memset(gScript.vars.data(), 0, sizeof gScript.vars);
+    for (int i = 0; i < 40 && in.more(); ++i) gScript.vars[size_t(in.value() & 0xFFF) % kVarCount] = in.value();
     for (int i = 0; i < 4 && in.more(); ++i) SCRcharAlloc(in.value() % kCharCount);
     for (int i = 0; i < 8 && in.more(); ++i) ADBsetLink(int32_t(in.byte() % 8), in.value() & 0x1F, in.value());
     for (int i = 0; i < 12 && in.more(); ++i) {
@@ -52,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the input made goes with it (a cross-fade's surface and character, the chips'
     // characters), so each input frees what it allocates and is never rerun as a suspected leak.
     DXGLfreeSurf(kAdbFadeSurf);
-    SCRcharTableInit();
+    SCRresetState();
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "text/button_menu.h"
 #include "text/menus.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simfuzz::setUpOnce("gsx-fuzz-button-menus-");
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (std::memcmp(&m, &kClear, sizeof m) != 0) __builtin_trap();
     }
     simfuzz::Input in{data, size};
-    std::memset(gVarTable.data(), 0, sizeof gVarTable);
+    std::memset(gScript.vars.data(), 0, sizeof gScript.vars);
     for (int32_t n : {1, 2, 5, 40, 63, 1499}) {
         CharRec* c = SCRcharAlloc(n);
         c->sourceSurface = 3, c->srcW = 64, c->srcH = 32, c->x = n % 700, c->y = n % 500;
@@ -76,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MNUupdateFrame();
         }
     }
-    SCRcharTableInit();
+    SCRresetState();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "sim_fuzz_calls.h"
 #include "simulation/evt_queue.h"
 #include "simulation/evt_sched.h"
+#include "script/script_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simfuzz::setUpOnce("gsx-fuzz-evt-block-");
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     simfuzz::Input in{data + kEvtBlockSize, size - kEvtBlockSize};
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     // A few definitions, places and actors: the saved indexes may name more.
     const int32_t defs = in.byte() % 8, places = in.byte() % 4, actors = in.byte() % 4;
     for (int32_t i = 0; i < defs; ++i) {

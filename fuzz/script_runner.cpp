@@ -21,6 +21,7 @@
 #include "script/flow.h"
 #include "script/runner.h"
 #include "script/slots.h"
+#include "script/script_state.h"
 
 // Scripts print text, which reaches fontconfig, whose own caches live until exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SCRresetHandlers();
     gEngineRunning = 1;
     SCRvmInit();
-    gScrRunawayBound = 20000;  // a loop that never waits ends its pass soon
+    gScript.runawayBound = 20000;  // a loop that never waits ends its pass soon
     const int32_t s = SCRassignSlot(0, "fuzz.gks");
     SCRsetSlotImage(*SCRslot(s), std::move(img));
     CharRec* m = SCRcharAt(kMainTask);

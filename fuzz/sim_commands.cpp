@@ -12,6 +12,7 @@
 #include "simulation/evt_queue.h"
 #include "simulation/evt_sched.h"
 #include "simulation/slg_action.h"
+#include "script/script_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simfuzz::setUpOnce("gsx-fuzz-sim-commands-");
@@ -19,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SLGevtQueueInit();
     SLGevtTablesInit();
     SLGactionsInit();
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     // Some variables from the input, near both ends of the table.
     for (int i = 0; i < 32 && in.more(); ++i) {
         const int32_t v = in.word();
-        gVarTable[size_t(i)] = v;
-        gVarTable[size_t(kVarCount - 1 - i)] = in.value();
+        gScript.vars[size_t(i)] = v;
+        gScript.vars[size_t(kVarCount - 1 - i)] = in.value();
     }
     static const int32_t kEvtSubs[] = {0,  1,  2,  3,  4,  16, 17, 18, 19, 21, 22, 23, 24, 25,  28,  29,  31,  32, 33,
                                        34, 35, 36, 37, 38, 39, 48, 49, 50, 51, 64, 65, 66, 240, 241, 242, 248, 7};

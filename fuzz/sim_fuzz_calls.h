@@ -11,18 +11,19 @@
 #include "platform/system/environment.h"
 #include "script/args.h"
 #include "script/script_types.h"
+#include "script/script_state.h"
 
 namespace simfuzz {
 
 inline void call(ScrHandler h, const int32_t* args, int32_t n) {
     if (n > 100) n = 100;
-    gArgStack.depth = 0;
-    gArgs = &gArgStack;
+    gScript.argStack.depth = 0;
+    gScript.args = &gScript.argStack;
     for (int32_t i = 0; i < n; ++i) SCRpushInt(args[i]);
-    gArgStack.depth -= n;
+    gScript.argStack.depth -= n;
     ArgCursor c{0, int8_t(n), 0, 0};
     h(c);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
 }
 
 struct Input {

@@ -45,6 +45,7 @@
 #include "simulation/evt_queue.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 // A restored page's text reaches fontconfig, whose own caches live until exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -94,7 +95,7 @@ void setUp() {
 void freshEngine() {
     SCRresetHandlers();
     gEngineRunning = 1;
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     SAVinit();
     DXGLresetRebuildLog();
     CHIPreset();

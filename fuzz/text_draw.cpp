@@ -29,6 +29,7 @@
 #include "text/text_commands.h"
 #include "text/text_draw.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void setUp() {
     DXGLresetState();
     DXGLinit(800, 600, 32, 0x300);
     BLTinit();
-    SCRrunnerInit();
+    SCRresetState();
     TXTtextInit();
     gFontSlotEnabled[0] = 1;
     std::strcpy(gFontNameParts[0][0].data(), "IPA");
@@ -81,7 +82,7 @@ void setUp() {
     for (auto& v : gGlyphCells[0]) v = {0, 0, 8, 8, 0, 0};
     for (auto& v : gGlyphCells[1]) v = {2, 2, 30, 30, -5, 9};
     SCRcharAlloc(kMainTask);
-    gCurTask = SCRcharAt(kMainTask);
+    gScript.curTask = SCRcharAt(kMainTask);
     warmGlyphCaches();
 }
 
@@ -100,29 +101,29 @@ void msgOut(const std::string& text, const uint8_t* data) {
         SCRsetLocal(kMainTask, i, v);
     }
     const std::span<const char> area(text.data(), text.size());
-    gCurTask->textWindow = data[4] % 40;
+    gScript.curTask->textWindow = data[4] % 40;
     gTextWindows[0].speed = int8_t(data[6]);
     gTextWindows[0].instant = data[5] & 1;
     {
         const uint16_t tag = kTags[data[12] % 10];
         const int32_t value = tag == kTagString ? int32_t(data[3]) - 8 : s16(data + 1) % 5200;
-        gCurTask->msgPos = 0;
+        gScript.curTask->msgPos = 0;
         for (int32_t step = 0; step < 4096; ++step) {
-            gArgs = &gArgStack;
-            gArgStack.depth = 0;
+            gScript.args = &gScript.argStack;
+            gScript.argStack.depth = 0;
             SCRpushArg(SCRmakeOperand(tag, value));
-            gArgStack.depth = 0;
-            gArgStrings = area;
+            gScript.argStack.depth = 0;
+            gScript.argStrings = area;
             ArgCursor c{0, 1, 0, 0};
-            gVmFlags = 0;
+            gScript.vmFlags = 0;
             CmdMsgOut(c);
-            if (!(gVmFlags & kVmRepeat)) {
-                if (gCurTask->msgPos == 0) break;
+            if (!(gScript.vmFlags & kVmRepeat)) {
+                if (gScript.curTask->msgPos == 0) break;
             }
         }
-        gArgStrings = {};
+        gScript.argStrings = {};
     }
-    gCurTask->msgPos = 0;
+    gScript.curTask->msgPos = 0;
 }
 
 // The text as a format for one of the three printers; the entries take their tags and values from
@@ -140,7 +141,7 @@ void printOneWay(const std::string& text, const uint8_t* data) {
         argsW[i] = (b & 2) ? TxtArgW(wide.c_str()) : TxtArgW(value);
     }
     const std::span<const char> area(text.data(), text.size());
-    gArgStrings = area;
+    gScript.argStrings = area;
     // Work surfaces past 640 pixels a side, up to the limit and beyond, in one input of 16:
     // the page faults of filling them would otherwise take most of the target's time.
     const int32_t span = data[12] >= 240 ? 32768 : 640;
@@ -168,7 +169,7 @@ void printOneWay(const std::string& text, const uint8_t* data) {
         case 1: TXTprintRectA(box, text, argsA); break;
         default: TXTprintRectW(box, wide, argsW); break;
     }
-    gArgStrings = {};
+    gScript.argStrings = {};
     if (DXGLsurf(0) != surf0 || SCRcharAt(gCurWindowId) != borrowed) __builtin_trap();
 }
 
@@ -184,7 +185,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeader) return 0;
     const uint8_t mode = data[0];
-    CharRec& c = *(gCharTable[3] = std::make_unique<CharRec>());
+    CharRec& c = *(gScript.charTable[3] = std::make_unique<CharRec>());
     const int32_t w = 1 + (data[1] & 0x7F) * 4, h = 1 + (data[2] & 0x3F) * 4;
     DXGLcreateSurf(11, w, h, (mode & 0x40) ? kSurfHeap : kSurfDib);
     c.sourceSurface = (mode & 0x80) ? 12 : 11;  // sometimes a surface that does not exist
@@ -228,6 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     msgOut(text, data);
     printOneWay(text, data);
-    if (gCharTable[kMainTask].get() != gCurTask) __builtin_trap();
+    if (gScript.charTable[kMainTask].get() != gScript.curTask) __builtin_trap();
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "script/variables.h"
 #include "text/text_entry.h"
 #include "text/text_print.h"
+#include "script/script_state.h"
 
 // The field's printers reach fontconfig, whose own caches live until exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -32,7 +33,7 @@ void setUp() {
     DXGLresetState();
     DXGLinit(800, 600, 32, 0x300);
     BLTinit();
-    SCRrunnerInit();
+    SCRresetState();
     DXGLcreateSurf(60, 64, 32, 0);
 }
 

@@ -32,6 +32,7 @@
 #include "script/runner.h"
 #include "script/variables.h"
 #include "common/cp932.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ std::string programFolder() {
 // Empty when written, else why not.
 std::string dumpVars(const std::string& path) {
     std::vector<uint8_t> bytes;
-    bytes.reserve(4 * std::size(gVarTable));
-    for (int32_t v : gVarTable) {
+    bytes.reserve(4 * std::size(gScript.vars));
+    for (int32_t v : gScript.vars) {
         const uint32_t u = uint32_t(v);
         bytes.insert(bytes.end(), {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)});
     }
@@ -271,7 +272,7 @@ int main(int argc, char** argv) {
     if (code == kExitAnotherInstance) say(stderr, gsx::tr("gsx: another instance is running\n"));
     if (code == kExitRunaway)
         say(stderr, gsx::trFill("gsx: %s: the script never waits: `%s` ran the work of %s frames in one pass\n",
-                                {gScrRunaway.where, gsx::cp932ToUtf8(gScrRunaway.statement),
+                                {gScript.runaway.where, gsx::cp932ToUtf8(gScript.runaway.statement),
                                  std::to_string(kScrRunawayFrames)}));
     if (code == kExitEnvironmentFailed) {
         std::error_code ec;

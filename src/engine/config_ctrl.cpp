@@ -16,8 +16,7 @@
 #include "text/msg_state.h"
 #include "text/text_services.h"
 #include "text/text_window.h"
-
-std::array<CfgPage, kCfgPages> gCfgPages{};
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ std::array<int32_t, 101> volumeCurve() {
     for (int32_t k = 1; k <= 100; ++k) t[size_t(k)] = int32_t(std::lround(1000.0 * std::log2(k / 100.0)));
     return t;
 }
-
 
 int32_t frameCapOf(int32_t code) {
     switch (code) {
@@ -135,7 +133,8 @@ void CmdCfgCtrl(ArgCursor& c) {
             int32_t v[16];
             for (int32_t& x : v) x = SCRargInt(c, 0);
             if (SCRreplayGuarded() || !pageOk(page)) return;
-            std::memcpy(sub == 1 ? gCfgPages[size_t(page)].first : gCfgPages[size_t(page)].second, v, sizeof v);
+            std::memcpy(sub == 1 ? gEngine.cfgPages[size_t(page)].first : gEngine.cfgPages[size_t(page)].second, v,
+                        sizeof v);
             return;
         }
         case 2: {
@@ -143,7 +142,7 @@ void CmdCfgCtrl(ArgCursor& c) {
             char s[16][256] = {};
             for (auto& x : s) SCRgetStr(c, x);
             if (SCRreplayGuarded() || !pageOk(page)) return;
-            std::memcpy(gCfgPages[size_t(page)].strings, s, sizeof s);
+            std::memcpy(gEngine.cfgPages[size_t(page)].strings, s, sizeof s);
             return;
         }
         case 17:
@@ -153,7 +152,7 @@ void CmdCfgCtrl(ArgCursor& c) {
             const int32_t page = SCRargInt(c, -1);
             const int32_t index = SCRargInt(c, -1);
             if (SCRreplayGuarded() || !varOk(var) || !pageOk(page) || !indexOk(index)) return;
-            const CfgPage& p = gCfgPages[size_t(page)];
+            const CfgPage& p = gEngine.cfgPages[size_t(page)];
             if (sub == 17) SCRsetVar(var, p.first[index]);
             else if (sub == 19) SCRsetVar(var, p.second[index]);
             else SCRstoreText(var, kVarCount - var, p.strings[index]);
@@ -170,5 +169,3 @@ void CmdCfgCtrl(ArgCursor& c) {
         default: return;
     }
 }
-
-void ENGsystemCommandsInit() { gCfgPages = {}; }

@@ -10,6 +10,7 @@
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -41,14 +42,14 @@ void CmdGameEnd(ArgCursor& c) {
     const int32_t confirm = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
     if (SCRgetVar(kVarGameEnd) != 0) {
-        gVmFlags |= kVmWait;
+        gScript.vmFlags |= kVmWait;
         return;
     }
     if (confirm != 0 && SYSmessageBox(gsx::trCp932("The game will end.\nAre you sure?\n"), gAppTitle,
                                       MB_OKCANCEL | MB_ICONWARNING) != 1)
         return;
     SCRsetVar(kVarGameEnd, 1);
-    gVmFlags |= kVmWait;
+    gScript.vmFlags |= kVmWait;
 }
 
 void CmdMsgBox(ArgCursor& c) {

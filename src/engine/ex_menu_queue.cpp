@@ -7,10 +7,7 @@
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
-
-std::array<ExCmdMenu, kExMenuCount> gExCmdMenus{};
-ExCmdQueueRec gExCmdQueue{};
-bool gCloseMenuAsked = false;
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -20,49 +17,45 @@ bool ofMenu(int32_t request, int32_t menu) { return menu < 0 || menuOf(request) 
 
 // Queue index of the menu's request number `nth`, or -1.
 int32_t findNth(int32_t menu, int32_t nth) {
-    for (int32_t i = 0; i < gExCmdQueue.count; ++i)
-        if (ofMenu(gExCmdQueue.req[i], menu) && nth-- == 0) return i;
+    for (int32_t i = 0; i < gEngine.exMenus.queue.count; ++i)
+        if (ofMenu(gEngine.exMenus.queue.req[i], menu) && nth-- == 0) return i;
     return -1;
 }
 
 void removeAt(int32_t i) {
-    std::memmove(&gExCmdQueue.req[i], &gExCmdQueue.req[i + 1], size_t(gExCmdQueue.count - i - 1) * sizeof(int32_t));
-    --gExCmdQueue.count;
+    std::memmove(&gEngine.exMenus.queue.req[i], &gEngine.exMenus.queue.req[i + 1],
+                 size_t(gEngine.exMenus.queue.count - i - 1) * sizeof(int32_t));
+    --gEngine.exMenus.queue.count;
 }
 
 void insertAt(int32_t i, int32_t request) {
-    if (gExCmdQueue.count == kExQueueSize) --gExCmdQueue.count;  // a full queue drops its last
-    i = std::min(i, gExCmdQueue.count);
-    std::memmove(&gExCmdQueue.req[i + 1], &gExCmdQueue.req[i], size_t(gExCmdQueue.count - i) * sizeof(int32_t));
-    gExCmdQueue.req[i] = request;
-    ++gExCmdQueue.count;
+    if (gEngine.exMenus.queue.count == kExQueueSize) --gEngine.exMenus.queue.count;  // a full queue drops its last
+    i = std::min(i, gEngine.exMenus.queue.count);
+    std::memmove(&gEngine.exMenus.queue.req[i + 1], &gEngine.exMenus.queue.req[i],
+                 size_t(gEngine.exMenus.queue.count - i) * sizeof(int32_t));
+    gEngine.exMenus.queue.req[i] = request;
+    ++gEngine.exMenus.queue.count;
 }
 
 }  // namespace
-
-void SYSexCmdInit() {
-    gExCmdMenus = {};
-    gExCmdQueue = {};
-    gCloseMenuAsked = false;
-}
 
 void SYSexRemoveFirstOf(int32_t menu) {
     if (const int32_t i = findNth(menu & 0xFF, 0); i >= 0) removeAt(i);
 }
 
 int32_t SYSexMenuIsOpen(int32_t menu) {
-    return menuOk(menu) && (uint32_t(gExCmdMenus[size_t(menu)].w[exm::kFlags]) & exm::kOpen) != 0;
+    return menuOk(menu) && (uint32_t(gEngine.exMenus.menus[size_t(menu)].w[exm::kFlags]) & exm::kOpen) != 0;
 }
 
 int32_t SYSexCmdQueue(int32_t code, int32_t menu, int32_t position, const int32_t* buffer) {
     const int32_t value = buffer ? buffer[0] : 0;
     if (code == 0) {
-        SYSexCmdInit();
+        gEngine.exMenus = {};
         return 0;
     }
     if (code == 1 || code == 2) {
         if (!menuOk(menu) || position < 0 || position >= kExMenuBlocks) return 0;
-        int32_t* block = &gExCmdMenus[size_t(menu)].w[32 * position];
+        int32_t* block = &gEngine.exMenus.menus[size_t(menu)].w[32 * position];
         if (code == 1) {
             if (buffer) std::memcpy(block, buffer, 32 * sizeof(int32_t));
             return 0;
@@ -75,30 +68,31 @@ int32_t SYSexCmdQueue(int32_t code, int32_t menu, int32_t position, const int32_
     switch (code) {
         case 16: {
             int32_t removed = 0;
-            for (int32_t i = gExCmdQueue.count - 1; i >= 0; --i)
-                if (ofMenu(gExCmdQueue.req[i], menu)) removeAt(i), ++removed;
+            for (int32_t i = gEngine.exMenus.queue.count - 1; i >= 0; --i)
+                if (ofMenu(gEngine.exMenus.queue.req[i], menu)) removeAt(i), ++removed;
             return removed;
         }
         case 17: {
             int32_t n = 0;
-            for (int32_t i = 0; i < gExCmdQueue.count; ++i) n += ofMenu(gExCmdQueue.req[i], menu) ? 1 : 0;
+            for (int32_t i = 0; i < gEngine.exMenus.queue.count; ++i)
+                n += ofMenu(gEngine.exMenus.queue.req[i], menu) ? 1 : 0;
             return n;
         }
         case 18: {
             const int32_t i = findNth(menu, nth);
-            return i < 0 ? -1 : gExCmdQueue.req[i];
+            return i < 0 ? -1 : gEngine.exMenus.queue.req[i];
         }
         case 19: {
             // A negative position is the front of the whole queue, and names no request of one menu.
             const int32_t i = position < 0 ? (menu < 0 ? 0 : -1) : findNth(menu, position);
-            insertAt(i < 0 ? gExCmdQueue.count : i, value);
+            insertAt(i < 0 ? gEngine.exMenus.queue.count : i, value);
             return 1;
         }
         case 20: {
             if (position < 0) return 0;
             const int32_t i = findNth(menu, position);
             if (i < 0) return 0;
-            gExCmdQueue.req[i] = value;
+            gEngine.exMenus.queue.req[i] = value;
             return 1;
         }
         default: {

@@ -17,6 +17,8 @@
 #include "sound/sound_manager.h"
 #include "sound/sys_voice.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr uint32_t kEventRequest = 0x2000000u;
 // Appearance fields after the surface and mask: x, y, w, h, hot x, hot y.
 constexpr int32_t kSrc = 0, kMask = 1, kChar = 2, kRect = 3, kHighlight = 32;
 
-ExCmdMenu& menuRec(int32_t m) { return gExCmdMenus[size_t(m)]; }
+ExCmdMenu& menuRec(int32_t m) { return gEngine.exMenus.menus[size_t(m)]; }
 uint32_t& flagsOf(ExCmdMenu& r) { return reinterpret_cast<uint32_t&>(r.w[kFlags]); }
 int32_t itemCount(const ExCmdMenu& r) { return std::clamp(r.w[kItemCount], 0, kExMenuMaxItems); }
 const int32_t* itemAt(const ExCmdMenu& r, int32_t j) { return &r.w[kItems + kItemStride * j]; }
@@ -165,13 +167,13 @@ void carryOut(int32_t action, int32_t m) {
         case 1: openMenu(m); break;  // defined or not: only defined menus are run
         case 240: closeFrom(m); break;
         case 241:
-            gExitVoiceGroup = menuRec(15).w[kExitVoice];
+            gEngine.exitVoiceGroup = menuRec(15).w[kExitVoice];
             SCRsetVar(kVarGameEnd, 1);
             closeFrom(m);
             break;
         case 242:
             SAVrefreshThumbnail();
-            gScriptRequests |= kEventRequest;
+            gScript.requests |= kEventRequest;
             closeFrom(m);
             break;
         case 255:
@@ -184,8 +186,8 @@ void carryOut(int32_t action, int32_t m) {
 
 void runRequests() {
     // Each turn removes one request, and a close-all adds at most 16: bounded either way.
-    for (int32_t turns = 0; gExCmdQueue.count > 0 && turns < 4 * kExQueueSize; ++turns) {
-        const int32_t request = gExCmdQueue.req[0];
+    for (int32_t turns = 0; gEngine.exMenus.queue.count > 0 && turns < 4 * kExQueueSize; ++turns) {
+        const int32_t request = gEngine.exMenus.queue.req[0];
         const int32_t action = request & 0xFF, m = (request >> 8) & 0xFF;
         carryOut(action, m);
         SYSexRemoveFirstOf(m);
@@ -306,7 +308,7 @@ void SYSplayMenuVoice(int32_t value) {
 }
 
 int32_t SYSrunExCmd() {
-    gCloseMenuAsked = false;
+    gEngine.exMenus.closeMenuAsked = false;
     runRequests();
     bool noHighlight = false, hidden = false;
     int32_t result = 0;

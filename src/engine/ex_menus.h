@@ -41,15 +41,7 @@ struct ExCmdQueueRec {
     int32_t count;
 };
 
-extern std::array<ExCmdMenu, kExMenuCount> gExCmdMenus;
-extern ExCmdQueueRec gExCmdQueue;
-// Set while the close box's open of menu 1 waits in the queue (until the requests are next
-// carried out): a second close meanwhile finds the menu as good as open, as it would in the
-// next pass, and queues the quit after that open.
-extern bool gCloseMenuAsked;
-
 // Clears every menu and the queue.
-void SYSexCmdInit();
 // Carries out the queued requests and runs the open menus for one logic frame; 1 when an open
 // menu holds the game.
 int32_t SYSrunExCmd();

@@ -27,12 +27,8 @@
 #include "sound/sound_services.h"
 #include "text/text_entry.h"
 #include "text/text_services.h"
-
-int32_t gSettleRequest = 1;
-int32_t gSettleFrames = 0;
-int32_t gAppActivePrev = 0;
-int32_t gSoundReady = 0;
-int32_t gExitVoiceGroup = 0;
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 const char* gStartFailure = "";
@@ -40,23 +36,12 @@ const char* gStartFailure = "";
 constexpr int32_t kExitVoiceWaitMs = 2000;
 }
 
-void SYSdriverInit() {
-    gFramesThisPass = 0;
-    gSettleRequest = 1;
-    gSettleFrames = 0;
-    gAppActivePrev = 0;
-    gFramePresented = 0;
-    gBackPage = 0;
-    gSoundReady = 0;
-    gExitVoiceGroup = 0;
-}
-
 const char* SYSgameStartFailure() { return gStartFailure; }
 
 int32_t SYSgameStart() {
     gStartFailure = "";
     SYSstep("DSLcreate");
-    gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
+    gEngine.soundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
     SNDinitManager();
@@ -80,7 +65,7 @@ int32_t SYSgameStart() {
     MOVinit();
     SYSstep("INPimeAttach");
     INPimeAttach();
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     TXTtextEntryInit();
     // A game started again in this process meets no emitter or particle of the last one.
     CHIPreset();
@@ -127,7 +112,7 @@ int32_t SYSrunFrames(int32_t frames) {
     while (remaining > 0) {
         --remaining;
         if (SCRgetVar(kVarGameEnd) == 1) {
-            gShuttingDown = 1;
+            gEngine.shuttingDown = 1;
             SYSdestroyWindow();
             SYStimerExit(timer);
             return 1;
@@ -139,18 +124,18 @@ int32_t SYSrunFrames(int32_t frames) {
         SYSstep("INPupdateFrame");
         INPupdateFrame();
         // The window's first activation is the start's own, covered by its settle run.
-        const bool rise = gAppActive && !gAppActivePrev && !gFirstActivation;
-        gFirstActivation = 0;
-        if (rise || gSettleRequest) {
-            gSettleRequest = 0;
-            gSettleFrames = 1000 / gFramePeriodMs;
+        const bool rise = gEngine.appActive && !gEngine.appActivePrev && !gEngine.firstActivation;
+        gEngine.firstActivation = 0;
+        if (rise || gEngine.settleRequest) {
+            gEngine.settleRequest = 0;
+            gEngine.settleFrames = 1000 / gFramePeriodMs;
         }
-        if (gSettleFrames > 0) {
+        if (gEngine.settleFrames > 0) {
             INPresetKeySts(3);
             remaining = 1;
-            --gSettleFrames;
+            --gEngine.settleFrames;
         }
-        gAppActivePrev = gAppActive;
+        gEngine.appActivePrev = gEngine.appActive;
         if (gPresentFailed) {
             SYSresetDisplay();
             gRedrawAll = 1;
@@ -163,14 +148,14 @@ int32_t SYSrunFrames(int32_t frames) {
         if (!(SYSrunExCmd() & 1)) {
             SYSstep("SCRrunTasks");
             if (SCRrunTasks()) {
-                if (gScrRunaway.met) {
+                if (gScript.runaway.met) {
                     // A pass that never ends: the run ends where it stands, with no shutdown
                     // writes from the middle of the pass.
                     SYSabruptEnd(kExitRunaway);
                     SYStimerExit(timer);
                     return 1;
                 }
-                gShuttingDown = 1;
+                gEngine.shuttingDown = 1;
                 SYSdestroyWindow();
                 SYStimerExit(timer);
                 return 1;
@@ -227,10 +212,10 @@ void SYSgameEnd(bool writes) {
         SAVrefreshThumbnail();
         SAVpushQuickSave();
     }
-    if (!writes) gExitVoiceGroup = 0;
-    if (gExitVoiceGroup != 0) {
+    if (!writes) gEngine.exitVoiceGroup = 0;
+    if (gEngine.exitVoiceGroup != 0) {
         SYSstep("exitVoice");
-        SYSplayMenuVoice(gExitVoiceGroup);
+        SYSplayMenuVoice(gEngine.exitVoiceGroup);
     }
     SYSstep("SCRvmExit");
     SCRvmExit();
@@ -241,7 +226,7 @@ void SYSgameEnd(bool writes) {
     SYSstep("DXGLrelease");
     DXGLrelease();
     host::display().show(false);
-    if (gExitVoiceGroup != 0) {
+    if (gEngine.exitVoiceGroup != 0) {
         for (int32_t waited = 0; SNDisChannel7Playing(0) && waited < kExitVoiceWaitMs; waited += 8)
             host::clock().sleepMs(8);
     }

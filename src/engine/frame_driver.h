@@ -4,12 +4,6 @@
 
 #include "platform/system/window_state.h"
 
-extern int32_t gSettleRequest;
-extern int32_t gSettleFrames;
-extern int32_t gAppActivePrev;
-extern int32_t gSoundReady;
-extern int32_t gExitVoiceGroup;
-
 // Brings up every device and the script engine; 0 when the display or the start script fails.
 int32_t SYSgameStart();
 // Why the last SYSgameStart failed, in a few English words (empty when it did not fail; gsx::tr
@@ -21,4 +15,3 @@ int32_t SYSrunFrames(int32_t frames);
 // Takes the game down, in order; called once by the shutdown block. Without writes (an
 // abrupt end) it only releases the devices: no quick save, no exit voice.
 void SYSgameEnd(bool writes = true);
-void SYSdriverInit();

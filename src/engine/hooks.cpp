@@ -27,7 +27,6 @@
 void ENGinstallHooks() {
     PlatformHooks& p = gPlatformHooks;
     p.getVar = SCRgetVar;
-    p.setModeFlags = SAVsetModeFlags;
     p.refreshMenuInput = MNUrefreshInputFrame;
     p.loadSurf = DXGLloadSurf;
     p.freeSurf = [](int32_t n) {

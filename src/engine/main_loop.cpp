@@ -24,6 +24,8 @@
 #include "script/runner.h"
 #include "script/variables.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -77,14 +79,14 @@ int32_t WinMain(const LaunchOptions& options) {
     SCRsetVar(kVarTextCode, SAVgetGlobalValue(kGlobalValueTextCode));
     gConfigTextCode = SAVgetGlobalValue(kGlobalValueTextCode);
     SCRsetVar(kVarStartCleared, 0);
-    gRememberWindowPos = options.rememberWindowPosition ? 1 : 0;
+    gEngine.rememberWindowPos = options.rememberWindowPosition ? 1 : 0;
     if (!SYScreateWindow()) return finish(kExitWindowFailed);
     SYSstep("SYSgameStart");
     if (!SYSgameStart()) return finish(kExitGameStartFailed);
-    gGameStarted = 1;
+    gEngine.gameStarted = 1;
     gEngineRunning = 1;
     static_assert(kRunawayBound == kScrRunawayBoundDefault);
-    gScrRunawayBound = options.passBound;
+    gScript.runawayBound = options.passBound;
     gPaceLastTick = SYStimerNow(gFrameTimer);
 
     int64_t pass = 0;
@@ -103,7 +105,7 @@ int32_t WinMain(const LaunchOptions& options) {
         ~TurnRelease() { host::dialogs().setModalTurn({}); }
     } turnRelease;
     for (;;) {
-        if (gQuitPosted) break;
+        if (gEngine.quitPosted) break;
         if (passesOver) {
             SYSdestroyWindow();
             break;
@@ -111,7 +113,7 @@ int32_t WinMain(const LaunchOptions& options) {
         host::Event e;
         if (events.poll(e)) {
             SYSwindowProc(e);
-            if (gQuitPosted) break;
+            if (gEngine.quitPosted) break;
         }
         if (!events.pending()) host::dialogs().eventsTaken();
         const int32_t now = SYStimerNow(gFrameTimer);
@@ -127,13 +129,13 @@ int32_t WinMain(const LaunchOptions& options) {
             break;
         }
         if (options.drainEventsBeforePass) {
-            while (!gQuitPosted && events.poll(e)) SYSwindowProc(e);
-            if (gQuitPosted) break;
+            while (!gEngine.quitPosted && events.poll(e)) SYSwindowProc(e);
+            if (gEngine.quitPosted) break;
         }
         SYSrunFrames(d.frames);
         if (options.afterPass) options.afterPass();
     }
     host::display().destroy();
     SYStimerExit(gFrameTimer);
-    return finish(gQuitCode ? gQuitCode : kExitNormal);
+    return finish(gEngine.quitCode ? gEngine.quitCode : kExitNormal);
 }

@@ -15,7 +15,6 @@ struct CfgPage {
 };
 static_assert(sizeof(CfgPage) == 16 * 4 + 16 * 256 + 16 * 4);
 inline constexpr int32_t kCfgPages = 4;
-extern std::array<CfgPage, kCfgPages> gCfgPages;
 
 // A master volume level (clamped to 0-100) as a percentage along the volume curve.
 int32_t SYSvolumePercent(int32_t level);
@@ -28,4 +27,3 @@ void CmdMsgBox(ArgCursor& c);
 void CmdWinMenu(ArgCursor& c);
 void CmdCfgCtrl(ArgCursor& c);
 void ENGbindSystemCommands();
-void ENGsystemCommandsInit();

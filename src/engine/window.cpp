@@ -25,36 +25,20 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
-
-int32_t gGameStarted = 0;
-int32_t gShuttingDown = 0;
-int32_t gAppActive = 0;
-int32_t gFirstActivation = 0;
-namespace {
-bool gEverActivated = false;  // an activation or a deactivation has been reported
-// The window was centred for want of a remembered position before it was shown, when the
-// desktop had not framed it yet: it is centred again, frame and all, once shown.
-bool gCentredUnframed = false;
-}
-int32_t gModeSwitchPending = 0;
-int32_t gQuitPosted = 0;
-int32_t gQuitCode = 0;
-int32_t gRememberWindowPos = 1;
-char gSavedCursorPath[260] = {};
-int32_t gSavedMouseX = 0, gSavedMouseY = 0;
+#include "engine/engine_state.h"
 
 namespace {
 
 void postQuit() {
-    if (!gQuitPosted) gQuitCode = kExitNormal;
-    gQuitPosted = 1;
+    if (!gEngine.quitPosted) gEngine.quitCode = kExitNormal;
+    gEngine.quitPosted = 1;
 }
 
 // The shutdown block: runs once, while the game has started.
 void shutdownBlock() {
     SYSstep("shutdown");
     gEngineRunning = 0;
-    gShuttingDown = 1;
+    gEngine.shuttingDown = 1;
     if (gFullScreen) {
         SYSswitchToWindow();
         SAVsetGlobalFlag(kGlobalFlagFullScreen);  // the next start is full screen again
@@ -63,23 +47,23 @@ void shutdownBlock() {
     gCursorHandle = 0;
     SAVflushReadMarks();
     SYSgameEnd();
-    gGameStarted = 0;
+    gEngine.gameStarted = 0;
 }
 
 // The first steps of a switch or a reset: what must survive it is put aside.
 void saveAcrossSwitch(char* cursorPath, size_t size) {
-    gModeSwitchPending = 1;
+    gEngine.modeSwitchPending = 1;
     gDisplayRebuild = 1;
     MOVpushState();
     // The page and the surfaces live in memory and survive the switch as they are.
     gsx::copyText(cursorPath, size, gCursorPath);
-    gSavedMouseX = gInput.cursor.clientX;
-    gSavedMouseY = gInput.cursor.clientY;
+    gEngine.savedMouseX = gInput.cursor.clientX;
+    gEngine.savedMouseY = gInput.cursor.clientY;
     INPloadCursor(nullptr);
 }
 
 void switchDisplay(bool toFull) {
-    saveAcrossSwitch(gSavedCursorPath, sizeof gSavedCursorPath);
+    saveAcrossSwitch(gEngine.savedCursorPath, sizeof gEngine.savedCursorPath);
     // The desktop keeps its mode: full screen is a borderless window over the whole desktop
     // with the page scaled to fit, so the window stays shown through the switch (hiding it
     // would lose the focus, and losing the focus in full screen means going back to a window).
@@ -89,7 +73,7 @@ void switchDisplay(bool toFull) {
     MOVpopState();
     INPreinit();
     DSLstreamSetOwner();
-    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    INPsetMousePos(gEngine.savedMouseX, gEngine.savedMouseY);
     host::Event done;
     done.type = host::EventType::ModeSwitchDone;
     done.value = gFullScreen;
@@ -98,19 +82,19 @@ void switchDisplay(bool toFull) {
 
 // The end of a switch, when its message comes back.
 void endOfSwitch(int32_t toFull) {
-    if (!gShuttingDown) host::display().show(true);
+    if (!gEngine.shuttingDown) host::display().show(true);
     SYSplaceWindow(0);
-    INPloadCursor(gSavedCursorPath);
-    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    INPloadCursor(gEngine.savedCursorPath);
+    INPsetMousePos(gEngine.savedMouseX, gEngine.savedMouseY);
     INPupdateCursor(1);
-    if (!gShuttingDown) {
+    if (!gEngine.shuttingDown) {
         if (toFull == 1) SAVsetGlobalFlag(kGlobalFlagFullScreen);
         else if (toFull == 0) SAVclearGlobalFlag(kGlobalFlagFullScreen);
         SCRsetVar(kVarDisplaySwitched, 1);  // scripts can see that a switch happened
     }
     gDisplayRebuild = 0;
-    if (gGameStarted) DXGLpresentRect(nullptr);
-    gModeSwitchPending = 0;
+    if (gEngine.gameStarted) DXGLpresentRect(nullptr);
+    gEngine.modeSwitchPending = 0;
 }
 
 // Alt+Return: full screen from a window, a window from full screen.
@@ -119,7 +103,7 @@ void switchByKey() {
     if (gFullScreen) SYSswitchToWindow();
     else SYSswitchToFullScreen();
     INPresetKeySts(3);
-    gSettleRequest = 1;
+    gEngine.settleRequest = 1;
     gEngineRunning = 1;
 }
 
@@ -141,18 +125,6 @@ void centred(int32_t& x, int32_t& y) {
 
 }  // namespace
 
-void SYSwindowInit() {
-    gGameStarted = gEngineRunning = gShuttingDown = gFullScreen = 0;
-    gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = gQuitCode = 0;
-    gFirstActivation = 0;
-    gEverActivated = false;
-    gCentredUnframed = false;
-    gScreenWidth = 800;
-    gScreenHeight = 600;
-    gSavedCursorPath[0] = 0;
-    gSavedMouseX = gSavedMouseY = 0;
-}
-
 int32_t SYScreateWindow() {
     // Hidden until the game starts; the graphics layer draws into it.
     SYSstep("SYScreateWindow");
@@ -170,8 +142,8 @@ void SYSshowWindow() {
     host::display().show(true);
     // Placed once shown: a desktop may place a window itself as it maps it, and it knows the
     // frame's size only then.
-    const bool centre = gCentredUnframed;
-    gCentredUnframed = false;
+    const bool centre = gEngine.centredUnframed;
+    gEngine.centredUnframed = false;
     SYSfitWindowSize();
     SYSplaceWindow(centre ? 1 : 0);
 }
@@ -182,7 +154,7 @@ void SYSshowWindow() {
 int32_t SYSsetWindowStyle(int32_t fullScreen) { return fullScreen; }
 
 int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
-    if (!gRememberWindowPos) return 1;
+    if (!gEngine.rememberWindowPos) return 1;
     // A position at the far end of the range is remembered as far as a value reaches.
     auto stored = [](int32_t v) { return int32_t(std::min<int64_t>(int64_t(v) + 0x10000, INT32_MAX)); };
     SAVsetGlobalValue(kGlobalValueWindowX, stored(x));
@@ -192,7 +164,7 @@ int32_t SYSsaveWindowPos(int32_t x, int32_t y) {
 
 int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
     const int32_t sx = SAVgetGlobalValue(kGlobalValueWindowX), sy = SAVgetGlobalValue(kGlobalValueWindowY);
-    gCentredUnframed = (sx == 0 || sy == 0) && !host::display().visible();
+    gEngine.centredUnframed = (sx == 0 || sy == 0) && !host::display().visible();
     if (sx == 0 || sy == 0) {
         centred(x, y);
         SYSsaveWindowPos(x, y);
@@ -241,13 +213,13 @@ void SYSplaceWindow(int32_t centre) {
 }
 
 int32_t SYSswitchToWindow() {
-    if (!gFullScreen || gModeSwitchPending) return 1;
+    if (!gFullScreen || gEngine.modeSwitchPending) return 1;
     switchDisplay(false);
     return 1;
 }
 
 int32_t SYSswitchToFullScreen() {
-    if (gFullScreen || gModeSwitchPending) return 1;
+    if (gFullScreen || gEngine.modeSwitchPending) return 1;
     int32_t x, y;
     host::display().windowPosition(x, y);
     SYSsaveWindowPos(x, y);
@@ -256,7 +228,7 @@ int32_t SYSswitchToFullScreen() {
 }
 
 int32_t SYSresetDisplay() {
-    char path[sizeof gSavedCursorPath];
+    char path[sizeof gEngine.savedCursorPath];
     saveAcrossSwitch(path, sizeof path);
     // A lost screen is made again in the same mode; every surface keeps its pixels.
     DXGLresetDevice(gScreenWidth, gScreenHeight, 32, gFullScreen ? 0x304 : 0x300);
@@ -264,35 +236,36 @@ int32_t SYSresetDisplay() {
     SYSplaceWindow(0);
     MOVpopState();
     INPloadCursor(path);
-    INPsetMousePos(gSavedMouseX, gSavedMouseY);
+    INPsetMousePos(gEngine.savedMouseX, gEngine.savedMouseY);
     INPupdateCursor(1);
     gDisplayRebuild = 0;
     DXGLpresentRect(nullptr);
-    gModeSwitchPending = 0;
+    gEngine.modeSwitchPending = 0;
     return 1;
 }
 
 void SYSdestroyWindow() {
-    if (gGameStarted) shutdownBlock();
+    if (gEngine.gameStarted) shutdownBlock();
     postQuit();
 }
 
 void SYSabruptEnd(int32_t code) {
     SYSstep("abruptEnd");
     gEngineRunning = 0;
-    gShuttingDown = 1;
+    gEngine.shuttingDown = 1;
     gCursorHandle = 0;
-    if (gGameStarted) SYSgameEnd(false);
-    gGameStarted = 0;
-    gQuitCode = code;
-    gQuitPosted = 1;
+    if (gEngine.gameStarted) SYSgameEnd(false);
+    gEngine.gameStarted = 0;
+    gEngine.quitCode = code;
+    gEngine.quitPosted = 1;
 }
 
 namespace {
 // Where menu 1's first request stands in the queue when it is its open, else -1.
 int32_t queuedOpen() {
-    for (int32_t i = 0; i < gExCmdQueue.count; ++i)
-        if (((gExCmdQueue.req[i] >> 8) & 0xFF) == 1) return gExCmdQueue.req[i] == (0x100 | 1) ? i : -1;
+    for (int32_t i = 0; i < gEngine.exMenus.queue.count; ++i)
+        if (((gEngine.exMenus.queue.req[i] >> 8) & 0xFF) == 1)
+            return gEngine.exMenus.queue.req[i] == (0x100 | 1) ? i : -1;
     return -1;
 }
 }  // namespace
@@ -306,12 +279,12 @@ void SYScloseBox() {
     if (SYSexMenuIsOpen(1)) {
         SYSexCmdQueue(19, -1, -1, &quit);
         SYSexCmdQueue(19, -1, -1, &open);
-    } else if (const int32_t at = queuedOpen(); gCloseMenuAsked && at >= 0) {
+    } else if (const int32_t at = queuedOpen(); gEngine.exMenus.closeMenuAsked && at >= 0) {
         // Pressed again before the menus ran: the quit goes right after the open still queued.
         SYSexCmdQueue(19, -1, at + 1, &quit);
     } else {
         SYSexCmdQueue(19, -1, -1, &open);
-        gCloseMenuAsked = true;
+        gEngine.exMenus.closeMenuAsked = true;
     }
 }
 
@@ -326,16 +299,17 @@ void SYSwindowProc(const host::Event& e) {
             else SYScloseBox();
             break;
         case EventType::Activate: {
-            if (!gEverActivated && e.value) gFirstActivation = 1;
-            gEverActivated = true;
-            gAppActive = e.value;
+            if (!gEngine.everActivated && e.value) gEngine.firstActivation = 1;
+            gEngine.everActivated = true;
+            gEngine.appActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing && !gShuttingDown)
+            if (!e.value && gFullScreen && !gDisplayRebuild && !gEngine.modeSwitchPending && !gMovieClosing &&
+                !gEngine.shuttingDown)
                 SYSswitchToWindow();
             break;
         }
         case EventType::Moved:
-            if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
+            if (gEngineRunning && !gFullScreen && !gEngine.modeSwitchPending) {
                 // A maximised window's corner is the desktop's, not a place to come back to.
                 if (host::display().maximised()) break;
                 int32_t x, y;

@@ -9,24 +9,6 @@ namespace host {
 struct Event;
 }
 
-extern int32_t gGameStarted;
-extern int32_t gShuttingDown;
-extern int32_t gAppActive;
-// 1 when the application's activation since the last logic frame was the window's first
-// (no deactivation came before it): a desktop may report it well after the window is
-// shown, and it must not start a second settle run.
-extern int32_t gFirstActivation;
-// 1 from the start of a display switch or reset until its end has been handled.
-extern int32_t gModeSwitchPending;
-// Set once the window asked the main loop to end; the loop then leaves with gQuitCode.
-extern int32_t gQuitPosted;
-extern int32_t gQuitCode;
-// 0 when the window's position is not to be remembered (a run without a window).
-extern int32_t gRememberWindowPos;
-// The cursor file and the pointer's client position, kept across a switch.
-extern char gSavedCursorPath[260];
-extern int32_t gSavedMouseX, gSavedMouseY;
-
 int32_t SYScreateWindow();
 // Shows the window, then places it (game start).
 void SYSshowWindow();
@@ -49,4 +31,3 @@ void SYScloseBox();
 int32_t SYSswitchToWindow();
 int32_t SYSswitchToFullScreen();
 int32_t SYSresetDisplay();
-void SYSwindowInit();

@@ -9,6 +9,7 @@
 #include "platform/files/save_folder.h"
 #include "platform/system/window_state.h"
 #include "save/progress_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void SYSfitWindowSize() {
 }
 
 void SYSsetWindowMultiple(int32_t n) {
-    if (gFullScreen || gModeSwitchPending || n < 1) return;
+    if (gFullScreen || gEngine.modeSwitchPending || n < 1) return;
     int32_t rw, rh;
     room(rw, rh);
     while (n > 1 && (int64_t(gScreenWidth) * n > rw || int64_t(gScreenHeight) * n > rh)) --n;
@@ -107,7 +108,7 @@ void SYSsetWindowMultiple(int32_t n) {
 
 void SYSkeepWindowSize() {
     // Written under the rule the position's global values are: while global saving is on.
-    if (!gRememberWindowPos || !gGlobalSaveOn || gFullScreen || host::display().maximised()) return;
+    if (!gEngine.rememberWindowPos || !gGlobalSaveOn || gFullScreen || host::display().maximised()) return;
     int32_t w = 0, h = 0;
     host::display().clientSize(w, h);
     if (w <= 0 || h <= 0 || (w == gStartW && h == gStartH)) return;

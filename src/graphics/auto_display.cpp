@@ -24,6 +24,7 @@
 #include "script/char_table.h"
 #include "script/data_tables.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 std::array<AutoDBLink, kAutoDBLinks> gAutoDBLinks{};
 std::array<AutoDBStep, kAutoDBSteps> gAutoDBSteps{};
@@ -66,7 +67,7 @@ AdbTarget resolveLink(const AutoDBLink& l) {
         case 0:
             // The block is used up to its word 34: it must end inside the table.
             if (l.index < 0 || l.index > kVarCount - kCharWordsUsed) return {};
-            return AdbTarget(std::span<int32_t>(gVarTable).subspan(size_t(l.index), size_t(kCharWordsUsed)));
+            return AdbTarget(std::span<int32_t>(gScript.vars).subspan(size_t(l.index), size_t(kCharWordsUsed)));
         case 16:
             if (l.index < 0 || l.index >= kMainTask) return {};
             if (CharRec* r = SCRcharAt(l.index)) return AdbTarget(r);
@@ -75,7 +76,7 @@ AdbTarget resolveLink(const AutoDBLink& l) {
             // The main task's character 1500 has task-local variables too.
             if (l.index < 0 || l.index >= kCharCount || !SCRcharAt(l.index)) return {};
             return AdbTarget(
-                std::span<int32_t>(gCharLocals).subspan(size_t(l.index) * kLocalCount, size_t(kLocalCount)));
+                std::span<int32_t>(gScript.locals).subspan(size_t(l.index) * kLocalCount, size_t(kLocalCount)));
         default: return {};
     }
 }

@@ -6,6 +6,7 @@
 #include "graphics/cmd_util.h"
 #include "graphics/effect_commands.h"
 #include "script/command_table.h"
+#include "script/script_state.h"
 
 using namespace gcmd;
 
@@ -136,7 +137,7 @@ void CmdAutoDBCtrl(ArgCursor& c) {
                 s.state |= kAdbFinished;
                 any = true;
             });
-            if (any) gVmFlags |= kVmYield;
+            if (any) gScript.vmFlags |= kVmYield;
             storeResult(var, any ? 1 : 0);
             break;
         }

@@ -11,6 +11,7 @@
 #include "graphics/paste.h"
 #include "platform/system/frame_pacer.h"
 #include "script/command_table.h"
+#include "script/script_state.h"
 
 using namespace gcmd;
 
@@ -314,7 +315,7 @@ void CmdCExtDraw(ArgCursor& c) {
     CharRec* r = SCRcharAt(n);
     if (effect == -1) {
         if (!r) {
-            BLTsweepExtPrm(gCharTable);
+            BLTsweepExtPrm(gScript.charTable);
             return;
         }
         r->extBlock = BLTfreeExtPrm(r->extBlock);

@@ -9,6 +9,7 @@
 #include "script/command_table.h"
 #include "script/flow.h"
 #include "script/slots.h"
+#include "script/script_state.h"
 
 using namespace gcmd;
 
@@ -20,7 +21,7 @@ bool isSprite(int32_t n) { return n >= 0 && n < kMainTask; }
 void CmdCInit(ArgCursor&) {
     if (inert()) return;
     for (int32_t n = 0; n < kMainTask; ++n) SCRcharFree(n);
-    gTaskCount = 0;
+    gScript.taskCount = 0;
     if (isCharTask()) stopped();
 }
 
@@ -28,7 +29,7 @@ void CmdCChk(ArgCursor& c) {
     if (inert()) return;
     const int32_t var = SCRargInt(c, -1), n = SCRargInt(c, -1);
     if (var < 0) return;
-    SCRsetVar(var, n < 0 ? gCurTaskNo : (SCRcharAt(n) ? n : -1));
+    SCRsetVar(var, n < 0 ? gScript.curTaskNo : (SCRcharAt(n) ? n : -1));
 }
 
 void CmdCAChk(ArgCursor& c) {
@@ -42,8 +43,8 @@ void CmdCAnime(ArgCursor& c) {
     if (inert()) return;
     const int32_t n = SCRargInt(c, -1);
     const std::string label = SCRargStr(c, 1024);
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
-    const ScriptSlot* s = SCRslot(gCurModuleSlot);
+    const int32_t ip = SCRfindLabel(gScript.curModuleSlot, label, true);
+    const ScriptSlot* s = SCRslot(gScript.curModuleSlot);
     if (ip < 0 || !s) return;
     SCRstartChar(n, s->path.c_str(), ip + 1);
 }
@@ -60,7 +61,7 @@ void CmdCAStop(ArgCursor& c) {
     const int32_t n = SCRargInt(c, -1);
     SCRargInt(c, -1);  // the "self" word: the executing task's pass ends whenever it was stopped
     if (n != -1 && !isSprite(n)) return;
-    const bool self = isCharTask() && (n == -1 || n == gCurTaskNo) && SCRtaskIndex(gCurTaskNo) >= 0;
+    const bool self = isCharTask() && (n == -1 || n == gScript.curTaskNo) && SCRtaskIndex(gScript.curTaskNo) >= 0;
     SCRstopChar(n);
     if (self) stopped();
 }
@@ -70,7 +71,7 @@ void makeChar(ArgCursor& c, bool withOrder) {
     int32_t v[9] = {};
     for (int32_t i = 0; i < (withOrder ? 9 : 8); ++i) v[i] = SCRargInt(c, 0);
     if (!isSprite(n)) return;
-    const bool self = n == gCurTaskNo;
+    const bool self = n == gScript.curTaskNo;
     CharRec* r = SCRcharAlloc(n);
     if (self) stopped();
     if (!r) return;
@@ -97,7 +98,7 @@ void CmdCErase(ArgCursor& c) {
     if (inert()) return;
     const int32_t n = SCRargInt(c, -1);
     if (n >= kMainTask) return;
-    const bool self = isCharTask() && (n < 0 || n == gCurTaskNo);
+    const bool self = isCharTask() && (n < 0 || n == gScript.curTaskNo);
     if (n < 0)
         for (int32_t k = 0; k < kMainTask; ++k) SCRcharFree(k);
     else SCRcharFree(n);
@@ -154,10 +155,10 @@ int32_t SCRstartCharExt(int32_t n, const char* file, const char* label, bool rep
     int32_t slot = 0;
     const int32_t ip = SCRfindExtLabel(&slot, -1, name, label ? label : "", reportErrors);
     if (ip < 0) return -1;
-    const int32_t saved = gCurModuleSlot;
-    gCurModuleSlot = slot;
+    const int32_t saved = gScript.curModuleSlot;
+    gScript.curModuleSlot = slot;
     SCRstartChar(n, name.c_str(), ip + 1);
-    gCurModuleSlot = saved;
+    gScript.curModuleSlot = saved;
     return ip;
 }
 

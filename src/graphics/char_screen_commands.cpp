@@ -14,6 +14,7 @@
 #include "platform/system/window_state.h"
 #include "script/builtin_input.h"
 #include "script/command_table.h"
+#include "script/script_state.h"
 
 using namespace gcmd;
 
@@ -68,7 +69,7 @@ void CmdCWrk(ArgCursor& c) {
     if (inert()) return;
     int32_t n = SCRargInt(c, -1);
     const int32_t reg = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
-    if (n < 0) n = gCurTaskNo;
+    if (n < 0) n = gScript.curTaskNo;
     CharRec* r = SCRcharAt(n);
     if (!r || reg < 0 || reg > 3) return;
     registerOp(r->work[reg], value, op);
@@ -78,7 +79,7 @@ void CmdCLWrk(ArgCursor& c) {
     if (inert()) return;
     int32_t n = SCRargInt(c, -1);
     const int32_t index = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
-    if (n < 0) n = gCurTaskNo;
+    if (n < 0) n = gScript.curTaskNo;
     if (n > kMainTask || index < 0 || index >= kLocalCount) return;
     int32_t r = SCRgetLocal(n, index);
     registerOp(r, value, op);

@@ -8,14 +8,15 @@
 #include "script/runner.h"
 #include "script/script_types.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace gcmd {
 
 // The handler does nothing while the executing task is the one being replayed.
 inline bool inert() { return SCRreplayGuarded(); }
-inline void wait() { gVmFlags |= kVmWait; }
+inline void wait() { gScript.vmFlags |= kVmWait; }
 // The executing task's pass ends: it has been stopped or freed.
-inline void stopped() { gVmFlags |= kVmStopped; }
-inline bool isCharTask() { return gCurTaskNo >= 0 && gCurTaskNo < kMainTask; }
+inline void stopped() { gScript.vmFlags |= kVmStopped; }
+inline bool isCharTask() { return gScript.curTaskNo >= 0 && gScript.curTaskNo < kMainTask; }
 
 }  // namespace gcmd

@@ -6,6 +6,7 @@
 #include "script/char_table.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
+#include "script/script_state.h"
 
 std::array<int32_t, kDrawListMax> gDrawList{};
 int32_t gDrawListCount = 0;
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int32_t kDrawnChars = 1500;  // character 1500, the main task, is never drawn
 
-CharRec* charAt(int32_t n) { return n >= 0 && n < kCharCount ? gCharTable[size_t(n)].get() : nullptr; }
+CharRec* charAt(int32_t n) { return n >= 0 && n < kCharCount ? gScript.charTable[size_t(n)].get() : nullptr; }
 
 
 int32_t wrapAdd(int32_t a, int64_t b) { return int32_t(uint32_t(int64_t(a) + b)); }
@@ -75,7 +76,7 @@ void DXGLbuildDrawList() {
     int32_t liveCount = 0;
     uint32_t dirty = 0;
     for (int32_t n = 0; n < kDrawnChars; ++n) {
-        const CharRec* c = gCharTable[size_t(n)].get();
+        const CharRec* c = gScript.charTable[size_t(n)].get();
         if (!c) continue;
         live[size_t(liveCount++)] = int16_t(n);
         if (base(*c) && (c->changed || all)) dirty |= c->groupMask1;
@@ -83,7 +84,7 @@ void DXGLbuildDrawList() {
     int32_t count = 0, overlays = 0;
     for (int32_t i = 0; i < liveCount; ++i) {
         const int32_t n = live[size_t(i)];
-        const CharRec& c = *gCharTable[size_t(n)];
+        const CharRec& c = *gScript.charTable[size_t(n)];
         if (!overlaysHidden && (c.layerKind == 2 || c.layerKind == 3)) {
             gDrawList[size_t(count++)] = n;
             ++overlays;

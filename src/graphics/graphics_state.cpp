@@ -18,13 +18,14 @@
 #include "graphics/present.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
+#include "script/script_state.h"
 
 void DXGLresetState() {
     DXGLresetLoader();
     DXGLcacheReset();
     DXGLresetSurfaces();
     DXGLresetRebuildLog();
-    for (auto& c : gCharTable) c.reset();
+    for (auto& c : gScript.charTable) c.reset();
     BLTresetState();
     DXGLdrawListInit();
     DXGLpresentInit();

@@ -6,6 +6,7 @@
 
 #include "script/char_table.h"
 #include "graphics/surface.h"
+#include "script/script_state.h"
 
 namespace {
 int64_t trunc64(double v) {
@@ -33,8 +34,8 @@ bool axis(int32_t m, int32_t pos, int32_t hot, int32_t size, int32_t src, float 
 }  // namespace
 
 uint32_t CHRhitTestAt(int32_t n, int32_t mx, int32_t my) {
-    if (n < 0 || n >= kCharCount || !gCharTable[size_t(n)]) return 0;
-    const CharRec& c = *gCharTable[size_t(n)];
+    if (n < 0 || n >= kCharCount || !gScript.charTable[size_t(n)]) return 0;
+    const CharRec& c = *gScript.charTable[size_t(n)];
     SurfRec* s = DXGLsurf(c.sourceSurface);
     if (!s || !DXGLisSurfValid(c.sourceSurface)) return 0;
     if (mx < 0 || mx > 799 || my < 0 || my > 599) return 0;

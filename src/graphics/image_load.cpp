@@ -24,6 +24,7 @@
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
 #include "script/asker.h"
+#include "script/script_state.h"
 
 std::atomic<int32_t> gLoaderPending{0};
 std::atomic<int32_t> gLoaderAllowance{0};
@@ -85,12 +86,12 @@ std::array<uint64_t, kSurfCount> gSlotGen{};
 
 // The line of a picture that was asked for and not made: its name first, then why and, when a
 // script asked, the line that asked.
-void reportFailed(const std::string& name, const std::string& why, const ScrAsker& asker = gScrAsker) {
+void reportFailed(const std::string& name, const std::string& why, const ScrAsker& asker = gScript.asker) {
     if (!SYSdebugShown()) return;
-    const ScrAsker running = gScrAsker;
-    gScrAsker = asker;
+    const ScrAsker running = gScript.asker;
+    gScript.asker = asker;
     const std::string where = SCRaskedAt();
-    gScrAsker = running;
+    gScript.asker = running;
     std::string line = "DXGLloadSurf:Surface Load Error:[" + name + "]";
     if (!why.empty()) line += " " + why;
     if (!where.empty()) line += ", asked at " + where;
@@ -379,7 +380,7 @@ int32_t DXGLloadSurf(int32_t n, const char* name, uint32_t flags, int32_t cacheI
             gsx::copyText(e.name, name);
             e.flags = flags;
             gLoader.queuedGen[size_t(n)] = gSlotGen[size_t(n)];
-            gLoader.queuedAsker[size_t(n)] = gScrAsker;
+            gLoader.queuedAsker[size_t(n)] = gScript.asker;
             startThread();
         }
         gLoader.cv.notify_all();

@@ -17,12 +17,13 @@
 #include "graphics/movie_lock.h"
 #include "graphics/surface.h"
 #include "platform/system/work_meter.h"
+#include "script/script_state.h"
 
 MovieLockHooks gMovieLockHooks{[](int32_t) { return -1; }, [](int32_t) {}, [](int32_t) {}};
 
 namespace {
 
-CharRec* charAt(int32_t n) { return n >= 0 && n < kCharCount ? gCharTable[size_t(n)].get() : nullptr; }
+CharRec* charAt(int32_t n) { return n >= 0 && n < kCharCount ? gScript.charTable[size_t(n)].get() : nullptr; }
 
 // Float to int toward zero; values beyond the 32-bit range saturate instead of trapping.
 int32_t trunc32(double v) {

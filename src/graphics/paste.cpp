@@ -10,6 +10,7 @@
 #include "script/char_table.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -197,8 +198,8 @@ int32_t DXGLcellCount(int32_t n) {
 }
 
 int32_t DXGLselectCell(int32_t character, int32_t index, int32_t surface) {
-    if (character < 0 || character >= kCharCount || !gCharTable[size_t(character)]) return 0;
-    CharRec& c = *gCharTable[size_t(character)];
+    if (character < 0 || character >= kCharCount || !gScript.charTable[size_t(character)]) return 0;
+    CharRec& c = *gScript.charTable[size_t(character)];
     if (surface < 0) surface = c.sourceSurface;
     const SurfRec* r = DXGLsurf(surface);
     if (!r || !r->cells) return 0;

@@ -3,7 +3,6 @@
 namespace {
 constexpr PlatformHooks kDefaultHooks = {
     .getVar = [](int32_t) { return int32_t(0); },
-    .setModeFlags = [](uint32_t, int32_t) {},
     .refreshMenuInput = [] {},
     .loadSurf = [](int32_t, const char*, uint32_t, int32_t) { return int32_t(0); },
     .freeSurf = [](int32_t) {},

@@ -1,15 +1,13 @@
 #pragma once
 // What input, the cursor and the frame pacing need of the rooms above them: script
-// variables, the save room's change of the script mode word, the menu layer's copy of the
-// input and the graphics room's surface load and free for the cursor pictures (the words
-// they only read, the global flags among them, are in platform/shared_state.h). The engine fills gPlatformHooks at
-// start; until then each hook does what a game without those rooms sees.
+// variables, the menu layer's copy of the input and the graphics room's surface load and free
+// for the cursor pictures (the words they only read, the global flags among them, and the
+// script mode word's one writer, are in platform/shared_state.h). The engine fills
+// gPlatformHooks at start; until then each hook does what a game without those rooms sees.
 #include <cstdint>
 
 struct PlatformHooks {
     int32_t (*getVar)(int32_t i);
-    // As SAVsetModeFlags: 1 sets the bits, 2 clears them, any other replaces the word.
-    void (*setModeFlags)(uint32_t bits, int32_t operation);
     // KeyReset's refill of the menu layer's input copy.
     void (*refreshMenuInput)();
     // Loads a picture into surface slot n, as DXGLloadSurf.

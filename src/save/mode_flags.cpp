@@ -30,7 +30,8 @@ void CmdISkipGet(ArgCursor& c) {
 void CmdISkipSet(ArgCursor& c) {
     const int32_t value = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    SAVsetModeFlags(uint32_t(value), op);
+    const ModeOp how = op == 1 ? ModeOp::Set : op == 2 ? ModeOp::Clear : ModeOp::Replace;
+    SYSsetModeFlags(uint32_t(value), how, ModeBy::Request);
 }
 
 void CmdIGblPageMode(ArgCursor& c) {
@@ -43,11 +44,12 @@ void CmdIGblPageMode(ArgCursor& c) {
 
 void SAVapplyStopRequests() {
     if (gScriptModeFlags & kModeStopAuto) {
-        gScriptModeFlags &= 0xE3FFFFF7u;
+        SYSsetModeFlags(kModeStopAuto | kModeAutoRequested | kModeAuto | kModeRunning, ModeOp::Clear, ModeBy::Direct);
         dropButtons(gMsgKeyMasks.mask[9]);
     }
     if (gScriptModeFlags & kModeStopSkip) {
-        gScriptModeFlags &= 0xFFFFE3F7u;
+        SYSsetModeFlags(kModeStopSkip | kModeSkipRequested | kModeSkipping | kModeRunning, ModeOp::Clear,
+                        ModeBy::Direct);
         dropButtons(gMsgKeyMasks.mask[7]);
     }
 }

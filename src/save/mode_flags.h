@@ -1,7 +1,7 @@
 #pragma once
 // The script mode word's services: the two stop requests, the page-flag word OR-ed into
 // every page, and the commands that read and change them. The word and its bits live in
-// platform/shared_state.h, SAVsetModeFlags in save/progress_state.h.
+// platform/shared_state.h with its one writer, SYSsetModeFlags.
 #include <cstdint>
 
 #include "platform/shared_state.h"

@@ -19,14 +19,15 @@
 #include "text/palettes.h"
 #include "text/text_draw.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
 constexpr uint32_t kStatusReplayOff = 0xCC;  // skip, auto and advance keys
 
 void endReplay() {
-    gScriptModeFlags &= ~kModeReplay;
-    gReplayTask = nullptr;
+    SYSsetModeFlags(kModeReplay, ModeOp::Clear, ModeBy::Direct);
+    gScript.replayTask = nullptr;
     gCurTextPalette = 0;
     gMsgKeyMasks.status |= kStatusReplayOff;
 }
@@ -57,10 +58,10 @@ void CmdIMsgDisp(ArgCursor& c) {
     }
     if (f == -1) f = gPageFlags[size_t(page)];
     gReplayPageKind = (f >> 12) & 0xF;
-    gScriptModeFlags |= kModeReplay;
-    gReplayTask = gCurTask;
+    SYSsetModeFlags(kModeReplay, ModeOp::Set, ModeBy::Direct);
+    gScript.replayTask = gScript.curTask;
     gReplayWindow = w;
-    gReplayTarget = t;
+    gScript.replayTarget = t;
     SAVreplayPalette();
     gMsgKeyMasks.status = (gMsgKeyMasks.status & ~0xFFu) | (gMsgKeyMasks.status & 0x33u);
 }
@@ -73,28 +74,28 @@ void SAVreplayPageEnd() {
     TextWindow& w = TXTfindWindow(gReplayWindow);
     const int32_t s = TXTwindowScale(w);
     // Records past the last message object are not kept.
-    if (gReplayCount >= 0 && gReplayCount < kMsgObjects) {
-        const size_t n = size_t(gReplayCount);
+    if (gScript.replayCount >= 0 && gScript.replayCount < kMsgObjects) {
+        const size_t n = size_t(gScript.replayCount);
         gMsgRectObj[n] = gTextExtents;
         if (gPageVoiceDone) gMsgVoiceObj[n] = gMsgVoice;
         else gMsgVoiceObj[n][0] = -1;
     }
     const RECT at{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
     gTextExtents.r[0] = gTextExtents.r[1] = at;
-    const int64_t next = int64_t(gHistIndex) + gReplayCount + 1;
+    const int64_t next = int64_t(gHistIndex) + gScript.replayCount + 1;
     if (next >= 1 && next < gHistCount && (SAVpageFlagsOf(gHistory.ids[size_t(next)]) & kPageContinuation)) {
-        ++gReplayCount;
+        ++gScript.replayCount;
         SAVreplayPalette();
         return;
     }
-    const int32_t stack = SCRcallSlotOf(gCurTaskNo);
-    if (gCallDepth[size_t(stack)] <= 0) {
+    const int32_t stack = SCRcallSlotOf(gScript.curTaskNo);
+    if (gScript.callDepth[size_t(stack)] <= 0) {
         SAVstackMessage(gsx::trMark("Call stack under.\n"));
-        gVmFlags |= kVmAbort;
+        gScript.vmFlags |= kVmAbort;
         endReplay();
         return;
     }
-    const CallFrame f = gCallStacks[size_t(stack)][size_t(--gCallDepth[size_t(stack)])];
+    const CallFrame f = gScript.callStacks[size_t(stack)][size_t(--gScript.callDepth[size_t(stack)])];
     endReplay();
     // A caller's module that does not load ends the replay all the same; the task goes on
     // after the page end, as a return into a missing module does.

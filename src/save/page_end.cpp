@@ -19,6 +19,7 @@
 #include "text/msg_state.h"
 #include "text/text_draw.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void showMark(TextWindow& w, int32_t s) {
 }
 
 void endPage() {
-    gVmFlags |= kVmYield;
+    gScript.vmFlags |= kVmYield;
     gPageId = -1;
 }
 
@@ -88,21 +89,21 @@ bool hideOrShow(TextWindow& w) {
     if (!show && !hide) return false;
     TXTmsgHideUpdate();
     w.waitState = hide ? 1 : 0;
-    gVmFlags |= kVmWait;
+    gScript.vmFlags |= kVmWait;
     return true;
 }
 
 void autoWait(TextWindow& w, int32_t s) {
     if (!w.markShown) showMark(w, s);
     if (autoStopPressed()) {
-        gScriptModeFlags &= ~(kModeAutoRequested | kModeAuto);
+        SYSsetModeFlags(kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
         w.markShown = 0;
-        gVmFlags |= kVmWait;
+        gScript.vmFlags |= kVmWait;
         return;
     }
     gAutoWaitAcc += gFramePeriodMs;
     if (gAutoWaitAcc < gAutoWait[gPageRead ? 1 : 0] || SNDisVoicePlaying(-1)) {
-        gVmFlags |= kVmWait;
+        gScript.vmFlags |= kVmWait;
         return;
     }
     w.markShown = 0;
@@ -116,11 +117,11 @@ void clickWait(TextWindow& w, int32_t s) {
     }
     if (w.waitState == 1) {
         if (advanceAbsent()) w.waitState = 0;
-        gVmFlags |= kVmWait;
+        gScript.vmFlags |= kVmWait;
         return;
     }
     if (!advancePresent()) {
-        gVmFlags |= kVmWait;
+        gScript.vmFlags |= kVmWait;
         return;
     }
     w.waitState = 0;
@@ -146,7 +147,7 @@ void CmdIPageEnd(ArgCursor& c) {
     // A page waited on for a second writes the marks still waiting (a new page's own with them).
     SAVflushReadMarksIfDue();
     if (gScriptModeFlags & kModeSkipping) presentWhileSkipping();
-    if (gCurTask) gCurTask->textWindow = int32_t(&w - gTextWindows.data());
+    if (gScript.curTask) gScript.curTask->textWindow = int32_t(&w - gTextWindows.data());
     gCurWindow = &w;
     gCurWindowId = w.id;
     const int32_t s2 = TXTwindowScale(w);
@@ -159,7 +160,7 @@ void CmdIPageEnd(ArgCursor& c) {
     if (hideOrShow(w)) return;
     if (((gCursorHide >> 16) & 0xFF || gMsgHidden) && !(uint32_t(w.flags) & kExemptWindow)) {
         w.waitState = 1;
-        gVmFlags |= kVmWait;
+        gScript.vmFlags |= kVmWait;
         return;
     }
     if (gScriptModeFlags & kModeSkipping) {

@@ -12,42 +12,44 @@
 #include "script/handlers.h"
 #include "script/runner.h"
 #include "script/slots.h"
+#include "script/script_state.h"
 
 int32_t SAVcallSlotForPush() {
-    const int32_t stack = SCRcallSlotOf(gCurTaskNo);
-    if (gCallDepth[size_t(stack)] < kCallFrames) return stack;
+    const int32_t stack = SCRcallSlotOf(gScript.curTaskNo);
+    if (gScript.callDepth[size_t(stack)] < kCallFrames) return stack;
     SAVstackMessage(gsx::trMark("Call stack over.\n"));
-    gVmFlags |= kVmAbort;
+    gScript.vmFlags |= kVmAbort;
     return -1;
 }
 
 bool SAVpushReturnFrame(int32_t stack) {
-    const ScriptSlot* from = SCRslot(gCurModuleSlot);
-    if (!from || gCallDepth[size_t(stack)] >= kCallFrames) return false;
+    const ScriptSlot* from = SCRslot(gScript.curModuleSlot);
+    if (!from || gScript.callDepth[size_t(stack)] >= kCallFrames) return false;
     // As the calls keep it: the name as requested, or without its extension when too long.
     const std::string& name = from->path.size() <= 31 ? from->path : from->baseName;
     if (name.size() > 31) return false;
-    CallFrame& f = gCallStacks[size_t(stack)][size_t(gCallDepth[size_t(stack)])];
+    CallFrame& f = gScript.callStacks[size_t(stack)][size_t(gScript.callDepth[size_t(stack)])];
     std::memset(&f, 0, sizeof f);
     gsx::copyText(f.moduleName, name);
-    f.returnOffset = gVmNextIp * 8;
-    ++gCallDepth[size_t(stack)];
+    f.returnOffset = gScript.nextIp * 8;
+    ++gScript.callDepth[size_t(stack)];
     return true;
 }
 
 void SAVdropFrame(int32_t stack) {
-    if (stack >= 0 && stack < kCallStackCount && gCallDepth[size_t(stack)] > 0) --gCallDepth[size_t(stack)];
+    if (stack >= 0 && stack < kCallStackCount && gScript.callDepth[size_t(stack)] > 0)
+        --gScript.callDepth[size_t(stack)];
 }
 
 void SAVenterModule(std::string_view name, int32_t slot, int32_t ip) {
-    gsx::copyText(gCurModuleName, name);
-    gCurModuleSlot = slot;
-    gVmStmtStart = ip;
-    if (gCurTask) {
-        if (const ScriptSlot* s = SCRslot(slot)) SCRsetModuleName(*gCurTask, s->baseName);
-        gCurTask->moduleSlot = slot;
+    gsx::copyText(gScript.curModuleName, name);
+    gScript.curModuleSlot = slot;
+    gScript.stmtStart = ip;
+    if (gScript.curTask) {
+        if (const ScriptSlot* s = SCRslot(slot)) SCRsetModuleName(*gScript.curTask, s->baseName);
+        gScript.curTask->moduleSlot = slot;
     }
-    gVmFlags |= kVmJump;
+    gScript.vmFlags |= kVmJump;
 }
 
 void SAVstackMessage(const char* english) {

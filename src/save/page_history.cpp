@@ -14,6 +14,7 @@
 #include "script/flow.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 HistoryList gHistory{};
 int32_t gHistCount = 0;
@@ -59,7 +60,7 @@ void CmdIHistGet(ArgCursor& c) {
     const int32_t index = SCRargInt(c, 0), pageVar = SCRargInt(c, -1), flagsVar = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
     gHistIndex = index;
-    gReplayCount = 0;
+    gScript.replayCount = 0;
     // An index past the list names no page: the variables keep what they hold.
     if (index < 0 || index >= gHistCount) return;
     const int32_t id = gHistory.ids[size_t(index)];
@@ -70,7 +71,7 @@ void CmdIHistGet(ArgCursor& c) {
 void CmdIHistRewind(ArgCursor& c) {
     const int32_t v = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
-    gPageStartOffset = gVmStmtStart * int32_t(sizeof(ScrToken));
+    gPageStartOffset = gScript.stmtStart * int32_t(sizeof(ScrToken));
     gPageId = v;
     const int32_t key = SAVrunningModuleKey();
     if (key == 0 || v == -1) return;
@@ -147,7 +148,7 @@ void SAVhistoryVisit(int32_t pageId, int32_t moduleKey) {
     gHistory.ids[size_t(gHistCount)] = pageId;
     gHistory.choices[size_t(gHistCount)] = kNoChoice;
     gHistIndex = ++gHistCount;
-    gReplayCount = 0;
+    gScript.replayCount = 0;
 }
 
 void SAVbindHistoryCommands() {

@@ -16,6 +16,7 @@
 #include "script/slots.h"
 #include "script/variables.h"
 #include "text/msg_state.h"
+#include "script/script_state.h"
 
 int32_t gPageStartOffset = 0;
 int32_t gPrevPageRead = 0;
@@ -27,8 +28,6 @@ std::string gPageHookLabel;
 namespace {
 
 constexpr uint32_t kSkipBits = kModeSkipRequested | kModeSkipping;
-constexpr uint32_t kSkipUnread = 0x20000;
-constexpr uint32_t kSkipUnreadAfterRead = 0x40000;
 
 void startTextState(int32_t pageFlags) {
     if (pageFlags & kPageContinuation) {
@@ -43,8 +42,9 @@ void startTextState(int32_t pageFlags) {
 void readState(int32_t page) {
     gPrevPageRead = gPageRead;
     gPageRead = SAVisPageRead(page);
-    if ((gScriptModeFlags & kSkipUnreadAfterRead) && !gPageRead && gPrevPageRead) gScriptModeFlags &= ~kSkipBits;
-    if ((gScriptModeFlags & kSkipUnread) && !gPageRead) gScriptModeFlags &= ~kSkipBits;
+    if ((gScriptModeFlags & kModeSkipUnreadAfterRead) && !gPageRead && gPrevPageRead)
+        SYSsetModeFlags(kSkipBits, ModeOp::Clear, ModeBy::Direct);
+    if ((gScriptModeFlags & kModeSkipUnread) && !gPageRead) SYSsetModeFlags(kSkipBits, ModeOp::Clear, ModeBy::Direct);
 }
 
 bool hooked(int32_t pageFlags) {
@@ -74,7 +74,7 @@ void CmdIPageStart(ArgCursor& c) {
     startTextState(pageFlags);
     if (SCRreplayGuarded()) return;
     SAVflushReadMarksIfDue();
-    gPageStartOffset = gVmStmtStart * int32_t(sizeof(ScrToken));
+    gPageStartOffset = gScript.stmtStart * int32_t(sizeof(ScrToken));
     gPageId = ownId;
     const int32_t F = pageFlags | gGblPageMode;
     if (!(F & kPageNoHistory)) {
@@ -95,7 +95,7 @@ void CmdIPageReset(ArgCursor&) {
     gPageRead = 0;
     gPageTextState = 1;
     gPrevPageRead = 1;
-    gScriptModeFlags &= ~(kSkipBits | kModeAutoRequested | kModeAuto);
+    SYSsetModeFlags(kSkipBits | kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
 }
 
 }  // namespace

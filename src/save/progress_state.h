@@ -2,7 +2,7 @@
 // The progress words that the engine (and input, through its hooks) reads and writes: the
 // global flags and values and the present request of a page end. The script mode word and
 // the global flags and values are kept in platform/shared_state.h, changed here (by
-// SAVsetModeFlags and the global setters, which write the global save), and the page's read
+// SYSsetModeFlags and the global setters, which write the global save), and the page's read
 // mark gPageRead in sound/shared_state.h.
 #include <cstdint>
 
@@ -22,6 +22,5 @@ void SAVsetGlobalFlag(int32_t bit);
 void SAVclearGlobalFlag(int32_t bit);
 int32_t SAVgetGlobalValue(int32_t index);
 void SAVsetGlobalValue(int32_t index, int32_t value);
-void SAVsetModeFlags(uint32_t bits, int32_t operation);
 // Restores the start state of the words above.
 void SAVprogressInit();

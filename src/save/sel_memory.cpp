@@ -47,8 +47,9 @@ void CmdSelect(ArgCursor& c) {
     SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
     SAVapplyStopRequests();
-    if (gScriptModeFlags & 0x200000)
-        gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);
+    if (gScriptModeFlags & kModeStopAtChoice)
+        SYSsetModeFlags(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto, ModeOp::Clear,
+                        ModeBy::Direct);
 }
 
 void CmdSelSet(ArgCursor& c) {
@@ -60,7 +61,7 @@ void CmdSelSet(ArgCursor& c) {
         const int32_t page = pageOfEntry(last);
         if (page > 0 && optionOk(option)) SAVselTake(uint32_t(page), option);
     }
-    gScriptModeFlags &= ~(kModeStopAuto | kModeStopSkip);
+    SYSsetModeFlags(kModeStopAuto | kModeStopSkip, ModeOp::Clear, ModeBy::Direct);
 }
 
 void CmdGblSelSet(ArgCursor& c) {

@@ -8,12 +8,13 @@
 #include "save/snapshot_restore.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
+#include "script/script_state.h"
 
 int32_t SAVperformLoad() {
     // The marks made before the load reach the file first, as the load reads the saves.
     SAVflushReadMarks();
-    const uint32_t a = gScriptRequests;
-    gScriptRequests &= ~kRequestSlotLoad;
+    const uint32_t a = gScript.requests;
+    gScript.requests &= ~kRequestSlotLoad;
     const int32_t slot = int32_t(a & 0xFFFFFFu);
     if (a & kRingSlotBit) {
         const int32_t n = slot & 0xFFFF;

@@ -25,6 +25,7 @@
 #include "script/runner.h"
 #include "script/flow.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 std::array<SaveTime, 256> gSlotDates{};
 std::string gLoadCallScript;
@@ -49,7 +50,7 @@ void dateToVars(int32_t var, const SaveTime& t) {
 }
 
 void requestLoad(int32_t slot) {
-    gScriptRequests = slot < 0 ? 0x2000000u : ((uint32_t(slot) & 0xFFFFFFu) | kRequestSlotLoad);
+    gScript.requests = slot < 0 ? 0x2000000u : ((uint32_t(slot) & 0xFFFFFFu) | kRequestSlotLoad);
 }
 
 // The snapshot a slot names: a ring entry or the checked file (into own, made only when the

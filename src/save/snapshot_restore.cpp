@@ -49,6 +49,7 @@
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/text_snapshot.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -579,10 +580,10 @@ void restorePageWords(const Reader& r) {
 
 void readStack(const Reader& r, const Plan& plan, size_t from, size_t to) {
     for (size_t f = 0; f < size_t(kCallFrames); ++f) {
-        gCallStacks[to][f] = savedFrame(r, from, f);
-        gCallStacks[to][f].returnOffset = plan.frames[from][f];
+        gScript.callStacks[to][f] = savedFrame(r, from, f);
+        gScript.callStacks[to][f].returnOffset = plan.frames[from][f];
     }
-    gCallDepth[to] = r.word(snap::kStackDepths + 4 * from);
+    gScript.callDepth[to] = r.word(snap::kStackDepths + 4 * from);
 }
 
 // The main task and each restarted task take the stacks saved with them, wherever the task
@@ -664,7 +665,7 @@ std::string loadCallScriptName() {
 bool resumeMainTask(const Plan& plan) {
     CharRec* m = SCRcharAt(kMainTask);
     if (!m) return false;
-    int32_t& depth = gCallDepth[kMainCallSlot];
+    int32_t& depth = gScript.callDepth[kMainCallSlot];
     if (depth < 1) return false;
     // Found by the check; loaded again by name, since the tasks' modules loaded since may
     // have taken its slot.
@@ -674,10 +675,10 @@ bool resumeMainTask(const Plan& plan) {
     if (!slot || resume.ip > slot->tokenCount()) return false;
     gPageId = plan.pageId;
     const std::string& module = resume.module;
-    gCallStacks[kMainCallSlot][size_t(--depth)] = CallFrame{};
+    gScript.callStacks[kMainCallSlot][size_t(--depth)] = CallFrame{};
     m->moduleSlot = resume.slot;
     SCRsetModuleName(*m, slot->baseName);
-    gsx::copyText(gCurModuleName, module);
+    gsx::copyText(gScript.curModuleName, module);
     const int32_t ip = resume.ip;
     m->pc = ip + 1;
     m->msgPos = 0;
@@ -693,29 +694,29 @@ bool resumeMainTask(const Plan& plan) {
         const int32_t target = SCRfindExtLabel(&callSlot, -1, script, gLoadCallLabel, true);
         const ScriptSlot* cs = SCRslot(callSlot);
         if (target >= 0 && cs && depth < kCallFrames) {
-            CallFrame& f = gCallStacks[kMainCallSlot][size_t(depth++)];
+            CallFrame& f = gScript.callStacks[kMainCallSlot][size_t(depth++)];
             f = CallFrame{};
             gsx::copyText(f.moduleName, module);
             f.returnOffset = ip * kToken;
             m->pc = target + 1;
             m->moduleSlot = callSlot;
             SCRsetModuleName(*m, cs->baseName);
-            gsx::copyText(gCurModuleName, script);
+            gsx::copyText(gScript.curModuleName, script);
         }
     }
     gLoadCallScript.clear();
     gLoadCallLabel.clear();
-    gCurModuleSlot = m->moduleSlot;
-    gVmStmtStart = m->pc - 1;
+    gScript.curModuleSlot = m->moduleSlot;
+    gScript.stmtStart = m->pc - 1;
     return true;
 }
 
 // A replayed record that the restore freed is no record any more.
 void forgetFreedReplayTask() {
-    if (!gReplayTask) return;
+    if (!gScript.replayTask) return;
     for (int32_t n = 0; n < kCharCount; ++n)
-        if (SCRcharAt(n) == gReplayTask) return;
-    gReplayTask = nullptr;
+        if (SCRcharAt(n) == gScript.replayTask) return;
+    gScript.replayTask = nullptr;
 }
 
 }  // namespace
@@ -735,7 +736,7 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     if (gNoPlaces)
         SYSdebugOut("The save keeps no places (as the original program writes it): it loads at its offsets.\n");
     // A jump reserved on the page the load leaves has no place on the loaded one.
-    gReserveJumps = {};
+    gScript.reserveJumps = {};
     SNDstopMusic(0);
     for (int32_t n = 0; n < kScriptSurfaces; ++n)
         if (!SAVinSaveSet(gISSurfSet, n)) DXGLfreeSurf(n);
@@ -753,11 +754,11 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     restoreState(r, *plan, restarted);
     replayLoopSound();
     if (!resumeMainTask(*plan)) return 0;
-    gScriptModeFlags &= ~(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto);
+    SYSsetModeFlags(kModeSkipRequested | kModeSkipping | kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
     // The saved page starts again from its beginning: no option's text is under way, so a
     // choice's colours left current by a load in the middle of one must not stay (a replay
     // that a kept task goes on with keeps its own).
-    if (!gReplayTask) gCurTextPalette = 0;
+    if (!gScript.replayTask) gCurTextPalette = 0;
     for (int32_t n = 0; n < kMainTask; ++n)
         if (CharRec* c = SCRcharAt(n)) c->changed = 1;
     INPloadCursor(gCursorPath);

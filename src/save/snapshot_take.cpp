@@ -37,6 +37,7 @@
 #include "sound/music.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -133,17 +134,17 @@ void writeCharacters() {
 // The module of the page start being run, as a frame keeps it, or "" when none fits. Not the
 // module entered last: that may be another task's.
 std::string_view frameModuleName() {
-    if (const ScriptSlot* s = SCRslot(gCurModuleSlot); s && s->inUse()) {
+    if (const ScriptSlot* s = SCRslot(gScript.curModuleSlot); s && s->inUse()) {
         if (s->path.size() <= 31) return s->path;
         return s->baseName.size() <= 31 ? std::string_view(s->baseName) : std::string_view();
     }
-    const std::string_view cur(gCurModuleName, strnlen(gCurModuleName, sizeof gCurModuleName));
+    const std::string_view cur(gScript.curModuleName, strnlen(gScript.curModuleName, sizeof gScript.curModuleName));
     return cur.size() <= 31 ? cur : std::string_view();
 }
 
 void writeStacks() {
-    int32_t& depth = gCallDepth[kMainCallSlot];
-    CallFrame& top = gCallStacks[kMainCallSlot][size_t(depth)];
+    int32_t& depth = gScript.callDepth[kMainCallSlot];
+    CallFrame& top = gScript.callStacks[kMainCallSlot][size_t(depth)];
     const CallFrame saved = top;
     std::memset(&top, 0, sizeof top);
     gsx::copyText(top.moduleName, frameModuleName());
@@ -151,8 +152,9 @@ void writeStacks() {
     ++depth;
     for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
         for (size_t f = 0; f < size_t(kCallFrames); ++f)
-            gsx::storeRecordLE(at(snap::kCallStacks + snap::kCallFrame * (s * kCallFrames + f)), gCallStacks[s][f]);
-        put(snap::kStackDepths + 4 * s, gCallDepth[s]);
+            gsx::storeRecordLE(at(snap::kCallStacks + snap::kCallFrame * (s * kCallFrames + f)),
+                               gScript.callStacks[s][f]);
+        put(snap::kStackDepths + 4 * s, gScript.callDepth[s]);
     }
     --depth;
     top = saved;
@@ -191,7 +193,7 @@ void SAVtakeSnapshot(int32_t pageFlags) {
     if (pageFlags & kPageKeepSnapshot) return;
     const bool full = !(pageFlags & kPageContinued);
     // The page-start frame goes on top of the main stack; a full stack leaves the snapshot.
-    if (full && gCallDepth[kMainCallSlot] >= kCallFrames) {
+    if (full && gScript.callDepth[kMainCallSlot] >= kCallFrames) {
         SYSdebugOut("Page snapshot not taken: the main call stack is full.\n");
         return;
     }

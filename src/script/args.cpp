@@ -7,10 +7,7 @@
 #include "platform/system/work_meter.h"
 #include "script/runner.h"
 #include "script/variables.h"
-
-ScrArgStack gArgStack;
-ScrArgStack* gArgs = &gArgStack;
-std::span<const char> gArgStrings;
+#include "script/script_state.h"
 
 namespace {
 
@@ -26,7 +23,7 @@ int32_t floatBitsToInt(int32_t bits) {
 // Text stored inline from a variable on, up to its terminator or the table's end.
 std::span<const char> SCRvarText(int32_t index) {
     if (index < 0 || index >= kVarCount) return {};
-    const char* p = reinterpret_cast<const char*>(gVarTable.data()) + size_t(index) * 4;
+    const char* p = reinterpret_cast<const char*>(gScript.vars.data()) + size_t(index) * 4;
     const size_t room = size_t(kVarCount - index) * 4;
     const void* nul = std::memchr(p, 0, room);
     return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
@@ -41,7 +38,7 @@ const ScrToken* nextArgOn(const ScrArgStack& s, ArgCursor& c) {
     if (pos < 0 || pos >= kArgStackSize) return &kNoArg;
     return &s.e[size_t(pos)];
 }
-const ScrToken* nextArg(ArgCursor& c) { return nextArgOn(*gArgs, c); }
+const ScrToken* nextArg(ArgCursor& c) { return nextArgOn(*gScript.args, c); }
 
 }  // namespace
 
@@ -51,8 +48,8 @@ int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset) {
         case kTagFloat: return floatBitsToInt(a.value);
         case kTagGlobal: return SCRgetVar(a.value);
         case kTagGlobalFloat: return floatBitsToInt(SCRgetVar(a.value));
-        case kTagLocal: return SCRgetLocal(gCurTaskNo, a.value);
-        case kTagLocalFloat: return floatBitsToInt(SCRgetLocal(gCurTaskNo, a.value));
+        case kTagLocal: return SCRgetLocal(gScript.curTaskNo, a.value);
+        case kTagLocalFloat: return floatBitsToInt(SCRgetLocal(gScript.curTaskNo, a.value));
         default: return preset;
     }
 }
@@ -111,16 +108,16 @@ void SCRassignToken(const ScrToken& target, int32_t v) {
     switch (SCRtag(target)) {
         case kTagGlobal: SCRsetVar(target.value, v); break;
         case kTagGlobalFloat: SCRsetVar(target.value, fbits); break;
-        case kTagLocal: SCRsetLocal(gCurTaskNo, target.value, v); break;
-        case kTagLocalFloat: SCRsetLocal(gCurTaskNo, target.value, fbits); break;
+        case kTagLocal: SCRsetLocal(gScript.curTaskNo, target.value, v); break;
+        case kTagLocalFloat: SCRsetLocal(gScript.curTaskNo, target.value, fbits); break;
         default: break;
     }
 }
 
 std::span<const char> SCRstringOperand(int32_t value) {
-    if (value < 0 || size_t(value) >= gArgStrings.size()) return {};
-    const char* p = gArgStrings.data() + value;
-    const size_t room = gArgStrings.size() - size_t(value);
+    if (value < 0 || size_t(value) >= gScript.argStrings.size()) return {};
+    const char* p = gScript.argStrings.data() + value;
+    const size_t room = gScript.argStrings.size() - size_t(value);
     const void* nul = std::memchr(p, 0, room);
     return {p, nul ? size_t(static_cast<const char*>(nul) - p) : room};
 }
@@ -134,8 +131,8 @@ bool SCRtokenText(const ScrToken& a, char* out, size_t cap) {
         case kTagFloat: text = SCRvarText(floatBitsToInt(a.value)); break;
         case kTagGlobal: text = SCRvarText(SCRgetVar(a.value)); break;
         case kTagGlobalFloat: text = SCRvarText(floatBitsToInt(SCRgetVar(a.value))); break;
-        case kTagLocal: text = SCRvarText(SCRgetLocal(gCurTaskNo, a.value)); break;
-        case kTagLocalFloat: text = SCRvarText(floatBitsToInt(SCRgetLocal(gCurTaskNo, a.value))); break;
+        case kTagLocal: text = SCRvarText(SCRgetLocal(gScript.curTaskNo, a.value)); break;
+        case kTagLocalFloat: text = SCRvarText(floatBitsToInt(SCRgetLocal(gScript.curTaskNo, a.value))); break;
         default: return false;
     }
     gsx::copyText(out, cap, std::string_view(text.data(), text.size()));
@@ -182,8 +179,8 @@ void SCRpushGlobalRef(int32_t index) { SCRpushArg(SCRmakeOperand(kTagGlobal, ind
 void SCRpushLocalRef(int32_t index) { SCRpushArg(SCRmakeOperand(kTagLocal, index)); }
 
 ScrArgContext SCRuseArgStack(ScrArgStack* s, std::span<const char> strings) {
-    ScrArgContext old{gArgs, gArgStrings};
-    gArgs = s;
-    gArgStrings = strings;
+    ScrArgContext old{gScript.args, gScript.argStrings};
+    gScript.args = s;
+    gScript.argStrings = strings;
     return old;
 }

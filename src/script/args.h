@@ -12,28 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "script/script_state.h"
 #include "script/script_types.h"
 #include "script/variables.h"
-
-inline constexpr int32_t kArgStackSize = 256;
-
-struct ScrArgStack {
-    std::array<ScrToken, kArgStackSize> e{};
-    int32_t depth = 0;
-};
-
-// The interpreter's stack, and the stack the fetch helpers work on (normally the former).
-extern ScrArgStack gArgStack;
-extern ScrArgStack* gArgs;
-// The data area that string operands (tag 0x8002, value = offset) point into: the running
-// module's, or the compiler's while it folds.
-extern std::span<const char> gArgStrings;
 
 // Pushes an operand; dropped when the stack is full.
 inline void SCRpushArgOn(ScrArgStack& s, const ScrToken& t) {
     if (s.depth < kArgStackSize) s.e[size_t(s.depth++)] = t;
 }
-inline void SCRpushArg(const ScrToken& t) { SCRpushArgOn(*gArgs, t); }
+inline void SCRpushArg(const ScrToken& t) { SCRpushArgOn(*gScript.args, t); }
 
 // One argument token as an integer, as SCRgetInt reads it; preset for a tag without one.
 int32_t SCRtokenIntSlow(const ScrToken& a, int32_t preset);
@@ -69,9 +56,9 @@ ArgCursor& SCRgetIntSlow(ArgCursor& c, int32_t& out);
 // Plain integers and global variables inline; everything else through the slow path.
 inline ArgCursor& SCRgetInt(ArgCursor& c, int32_t& out) {
     if (c.next < c.count) {
-        const int32_t pos = gArgs->depth + c.next;
+        const int32_t pos = gScript.args->depth + c.next;
         if (pos >= 0 && pos < kArgStackSize) {
-            const ScrToken& a = gArgs->e[size_t(pos)];
+            const ScrToken& a = gScript.args->e[size_t(pos)];
             if (uint16_t(a.code) == kTagInt) {
                 ++c.next;
                 out = a.value;
@@ -93,10 +80,10 @@ ArgCursor& SCRgetStr(ArgCursor& c, char (&out)[N]) {
 ArgCursor& SCRgetArgSlow(ArgCursor& c, ScrToken& out);
 inline ArgCursor& SCRgetArg(ArgCursor& c, ScrToken& out) {
     if (c.next < c.count && !gScrFetchProbe) {
-        const int32_t pos = gArgs->depth + c.next;
+        const int32_t pos = gScript.args->depth + c.next;
         if (pos >= 0 && pos < kArgStackSize) {
             ++c.next;
-            out = gArgs->e[size_t(pos)];
+            out = gScript.args->e[size_t(pos)];
             return c;
         }
     }
@@ -129,7 +116,7 @@ inline void SCRpushInt(int32_t v) { SCRpushArg(SCRmakeOperand(kTagInt, v)); }
 void SCRpushGlobalRef(int32_t index);
 void SCRpushLocalRef(int32_t index);
 
-// The text that a string operand value names in gArgStrings ("" when outside it), and its
+// The text that a string operand value names in gScript.argStrings ("" when outside it), and its
 // length bounded by the end of the area.
 std::span<const char> SCRstringOperand(int32_t value);
 // Switches the stack and string area the helpers use; returns the previous ones.

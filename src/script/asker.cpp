@@ -10,8 +10,8 @@
 #include "script/compiler.h"
 #include "script/script_files.h"
 #include "script/slots.h"
+#include "script/script_state.h"
 
-ScrAsker gScrAsker;
 
 std::string_view SCRlabelAt(const ScriptSlot& s, int32_t ip) {
     int32_t best = -1;
@@ -35,7 +35,7 @@ int32_t SCRsourceLine(std::string_view source, int32_t pos) {
     return line;
 }
 
-std::string SCRaskedAt() { return SCRplaceOf(gScrAsker.slot, gScrAsker.ip); }
+std::string SCRaskedAt() { return SCRplaceOf(gScript.asker.slot, gScript.asker.ip); }
 
 std::string SCRplaceOf(int32_t slotIndex, int32_t ip, std::string* statement) {
     if (statement) statement->clear();

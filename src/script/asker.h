@@ -11,8 +11,6 @@ struct ScrAsker {
     int32_t slot = 0;  // the script slot of the command, 0 while no handler runs
     int32_t ip = -1;   // its instruction index
 };
-// Set by the runner around each handler call (and put back after it, so nested runs unwind).
-extern ScrAsker gScrAsker;
 
 // Where the command being handled was written: "NAME.gks:LINE" when the script's source text
 // is at hand, else "NAME.gks, label L" (the label it lies under) or "NAME.gks, instruction N"

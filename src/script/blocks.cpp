@@ -12,24 +12,24 @@
 #include "script/runner.h"
 #include "script/slots.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
-int32_t gSwitchValue = 0;
 
 namespace {
 
 
 const std::vector<CtrlEntry>* ctrlTable() {
-    const ScriptSlot* s = SCRslot(gCurModuleSlot);
+    const ScriptSlot* s = SCRslot(gScript.curModuleSlot);
     return s ? &s->image.ctrl : nullptr;
 }
 
 void jumpTo(int32_t ip) {
-    gVmStmtStart = ip;
-    if (gCurTask) {
-        if (const ScriptSlot* s = SCRslot(gCurModuleSlot)) SCRsetModuleName(*gCurTask, s->baseName);
-        gCurTask->moduleSlot = gCurModuleSlot;
+    gScript.stmtStart = ip;
+    if (gScript.curTask) {
+        if (const ScriptSlot* s = SCRslot(gScript.curModuleSlot)) SCRsetModuleName(*gScript.curTask, s->baseName);
+        gScript.curTask->moduleSlot = gScript.curModuleSlot;
     }
-    gVmFlags |= kVmJump;
+    gScript.vmFlags |= kVmJump;
 }
 
 // Jumps to the first entry from `from` on (forward) whose kind is in kinds and whose depth
@@ -72,7 +72,7 @@ void CmdElse(ArgCursor& c) {
 
 void CmdSwitch(ArgCursor& c) {
     const int32_t idx = SCRargInt(c, -1);
-    gSwitchValue = SCRargInt(c);
+    gScript.switchValue = SCRargInt(c);
     const auto* t = ctrlTable();
     if (!t || idx < 0 || size_t(idx) >= t->size()) return;
     jumpForward(*t, int64_t(idx) + 1, kCtrlCase | kCtrlEndSwitch, (*t)[size_t(idx)].depth);
@@ -82,7 +82,7 @@ void CmdCase(ArgCursor& c) {
     const int32_t idx = SCRargInt(c, -1);
     const int32_t value = SCRargInt(c);
     const auto* t = ctrlTable();
-    if (value == gSwitchValue || !t || idx < 0 || size_t(idx) >= t->size()) return;
+    if (value == gScript.switchValue || !t || idx < 0 || size_t(idx) >= t->size()) return;
     jumpForward(*t, int64_t(idx) + 1, kCtrlCase | kCtrlEndSwitch, (*t)[size_t(idx)].depth);
 }
 
@@ -117,7 +117,7 @@ void CmdOn(ArgCursor& c) {
         if (i == n) label = std::move(l);
     }
     if (n < 0 || label.empty()) return;
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    const int32_t ip = SCRfindLabel(gScript.curModuleSlot, label, true);
     if (ip >= 0) jumpTo(ip);
 }
 
@@ -125,13 +125,13 @@ void CmdLoop(ArgCursor& c) {
     const int32_t count = SCRargInt(c);
     const std::string label = SCRargStr(c);
     SCRprobeName(label, 'l');  // looked up only while a task runs the loop
-    if (!gCurTask) return;
-    CharRec& t = *gCurTask;
+    if (!gScript.curTask) return;
+    CharRec& t = *gScript.curTask;
     if (count < 0) {
         t.loopCount = 0;
         return;
     }
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    const int32_t ip = SCRfindLabel(gScript.curModuleSlot, label, true);
     if (ip < 0) return;
     const int32_t site = ip * 8;
     // Site 0 is the module's first instruction as well as "no loop", so a separate mark

@@ -6,8 +6,6 @@
 
 #include "script/script_types.h"
 
-// The value of the most recent Switch (one word for all tasks and nesting levels).
-extern int32_t gSwitchValue;
 
 void CmdIf2(ArgCursor& c);
 void CmdElse(ArgCursor& c);

@@ -17,9 +17,6 @@ inline constexpr int32_t kCallStackCount = 51;
 inline constexpr int32_t kCallFrames = 32;
 inline constexpr int32_t kMainCallSlot = 50;
 
-extern std::array<std::array<CallFrame, kCallFrames>, kCallStackCount> gCallStacks;
-extern std::array<int32_t, kCallStackCount> gCallDepth;
 
 // The stack of task n: its task-list position, else 50.
 int32_t SCRcallSlotOf(int32_t n);
-void SCRcallStacksInit();

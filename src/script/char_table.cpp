@@ -7,42 +7,40 @@
 #include "script/args.h"
 #include "script/call_stack.h"
 #include "script/runner.h"
-
-std::array<std::unique_ptr<CharRec>, kCharCount> gCharTable;
-std::array<int32_t, kMaxCharTasks> gTaskList{};
-int32_t gTaskCount = 0;
+#include "script/script_state.h"
 
 namespace {
 uint64_t gCharFrees = 0;
 }
 
 uint64_t SCRcharFreeCount() { return gCharFrees; }
+void SCRnoteCharsFreed() { ++gCharFrees; }
 
 CharRec* SCRcharAlloc(int32_t n) {
     if (n < 0 || n >= kCharCount) return nullptr;
     if (gScrFetchProbe) gScrFetchProbe->made.push_back(n);
     SCRcharFree(n);
-    gCharTable[size_t(n)] = std::make_unique<CharRec>();  // the defaults
-    return gCharTable[size_t(n)].get();
+    gScript.charTable[size_t(n)] = std::make_unique<CharRec>();  // the defaults
+    return gScript.charTable[size_t(n)].get();
 }
 
 int32_t SCRtaskIndex(int32_t n) {
-    for (int32_t i = 0; i < gTaskCount; ++i)
-        if (gTaskList[size_t(i)] == n) return i;
+    for (int32_t i = 0; i < gScript.taskCount; ++i)
+        if (gScript.taskList[size_t(i)] == n) return i;
     return -1;
 }
 
 void SCRremoveTaskAt(int32_t i) {
-    if (i < 0 || i >= gTaskCount) return;
-    for (int32_t j = i; j + 1 < gTaskCount; ++j) {
-        gTaskList[size_t(j)] = gTaskList[size_t(j + 1)];
-        gCallStacks[size_t(j)] = gCallStacks[size_t(j + 1)];
-        gCallDepth[size_t(j)] = gCallDepth[size_t(j + 1)];
+    if (i < 0 || i >= gScript.taskCount) return;
+    for (int32_t j = i; j + 1 < gScript.taskCount; ++j) {
+        gScript.taskList[size_t(j)] = gScript.taskList[size_t(j + 1)];
+        gScript.callStacks[size_t(j)] = gScript.callStacks[size_t(j + 1)];
+        gScript.callDepth[size_t(j)] = gScript.callDepth[size_t(j + 1)];
     }
-    --gTaskCount;
-    gTaskList[size_t(gTaskCount)] = 0;
-    gCallStacks[size_t(gTaskCount)] = {};
-    gCallDepth[size_t(gTaskCount)] = 0;
+    --gScript.taskCount;
+    gScript.taskList[size_t(gScript.taskCount)] = 0;
+    gScript.callStacks[size_t(gScript.taskCount)] = {};
+    gScript.callDepth[size_t(gScript.taskCount)] = 0;
 }
 
 namespace {
@@ -64,7 +62,7 @@ void SCRcharFree(int32_t n) {
     if (!SCRcharAt(n)) return;
     work::charge(work::kCharFree);
     SCRstopChar(n);
-    gCharTable[size_t(n)].reset();
+    gScript.charTable[size_t(n)].reset();
     ++gCharFrees;
 }
 
@@ -75,18 +73,18 @@ int32_t SCRstartChar(int32_t n, const char* moduleName, int32_t pc) {
     // would run it twice a frame with its calls on a character's stack.
     int32_t i = n == kMainTask ? kMainCallSlot : SCRtaskIndex(n);
     if (i < 0) {
-        if (gTaskCount >= kMaxCharTasks) return 0;
-        i = gTaskCount;
+        if (gScript.taskCount >= kMaxCharTasks) return 0;
+        i = gScript.taskCount;
     }
     const std::string_view name(moduleName ? moduleName : "");
     gsx::copyText(c->moduleName, sizeof c->moduleName, name);
-    c->moduleSlot = gCurModuleSlot;
+    c->moduleSlot = gScript.curModuleSlot;
     c->pc = pc;
-    gCallStacks[size_t(i)] = {};
-    gCallDepth[size_t(i)] = 0;
+    gScript.callStacks[size_t(i)] = {};
+    gScript.callDepth[size_t(i)] = 0;
     if (n == kMainTask) return 1;
-    gTaskList[size_t(i)] = n;
-    if (i == gTaskCount) ++gTaskCount;
+    gScript.taskList[size_t(i)] = n;
+    if (i == gScript.taskCount) ++gScript.taskCount;
     return 1;
 }
 
@@ -96,11 +94,4 @@ void SCRstopChar(int32_t n) {
         return;
     }
     if (n >= 0 && n < kCharCount) stopOne(n);
-}
-
-void SCRcharTableInit() {
-    for (auto& c : gCharTable) c.reset();
-    ++gCharFrees;
-    gTaskList.fill(0);
-    gTaskCount = 0;
 }

@@ -5,19 +5,12 @@
 #include <memory>
 
 #include "common/char_record.h"
-
-constexpr int32_t kCharCount = 1501;
-extern std::array<std::unique_ptr<CharRec>, kCharCount> gCharTable;
-
-inline constexpr int32_t kMainTask = 1500;
-inline constexpr int32_t kMaxCharTasks = 50;
-
-// The running character tasks in start order; list position i is also call-stack slot i.
-extern std::array<int32_t, kMaxCharTasks> gTaskList;
-extern int32_t gTaskCount;
+#include "script/script_state.h"
 
 // The record of character n, or null (also for n outside 0..1500).
-inline CharRec* SCRcharAt(int32_t n) { return (n >= 0 && n < kCharCount) ? gCharTable[size_t(n)].get() : nullptr; }
+inline CharRec* SCRcharAt(int32_t n) {
+    return (n >= 0 && n < kCharCount) ? gScript.charTable[size_t(n)].get() : nullptr;
+}
 // (Re)creates character n with the defaults; null for n outside 0..1500.
 CharRec* SCRcharAlloc(int32_t n);
 // Stops n's task and frees its record; nothing when it does not exist.
@@ -34,8 +27,9 @@ void SCRremoveTaskAt(int32_t i);
 // Position of n in the task list, or -1.
 int32_t SCRtaskIndex(int32_t n);
 // Frees every character and empties the task list.
-void SCRcharTableInit();
 // How many times a record was freed through the two calls above: while it holds, no number
 // that was taken has become free. (Code that moves a record out of the table for a while
 // puts it back before anything searches.)
 uint64_t SCRcharFreeCount();
+// Counts a freeing of every character at once (the whole state's reset).
+void SCRnoteCharsFreed();

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "platform/system/work_meter.h"
+#include "script/script_state.h"
 
-std::array<DataTableSlot, kDataTableCount> gDataTablePool;
 
-DataTableSlot* TBLslot(int32_t n) { return (n >= 0 && n < kDataTableCount) ? &gDataTablePool[size_t(n)] : nullptr; }
+DataTableSlot* TBLslot(int32_t n) { return (n >= 0 && n < kDataTableCount) ? &gScript.dataTables[size_t(n)] : nullptr; }
 
 uint8_t* TBLreplace(int32_t n, uint32_t size) {
     DataTableSlot* s = TBLslot(n);
@@ -27,11 +27,4 @@ void CmdDataFree(int32_t n) {
     if (!s || !s->block) return;
     s->block.reset();
     s->size = 0;
-}
-
-void TBLpoolInit() {
-    for (auto& s : gDataTablePool) {
-        s.block.reset();
-        s.size = 0;
-    }
 }

@@ -14,7 +14,6 @@ struct DataTableSlot {
 };
 
 inline constexpr int32_t kDataTableCount = 32;
-extern std::array<DataTableSlot, kDataTableCount> gDataTablePool;
 
 // The slot n, or null for numbers outside 0..31.
 DataTableSlot* TBLslot(int32_t n);
@@ -23,4 +22,3 @@ DataTableSlot* TBLslot(int32_t n);
 uint8_t* TBLreplace(int32_t n, uint32_t size);
 // Frees slot n's block and clears the slot (size 0, data null).
 void CmdDataFree(int32_t n);
-void TBLpoolInit();

@@ -20,11 +20,8 @@
 #include "script/runner.h"
 #include "script/slots.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
-std::array<std::array<CallFrame, kCallFrames>, kCallStackCount> gCallStacks{};
-std::array<int32_t, kCallStackCount> gCallDepth{};
-std::array<ForceJumpEntry, 8> gForceJumps{};
-std::array<ReserveJumpEntry, 51> gReserveJumps{};
 
 namespace {
 
@@ -48,21 +45,21 @@ std::string moduleFile(std::string_view file, bool cutExt) {
     return s + ".gks";
 }
 
-const ScriptSlot* curSlot() { return SCRslot(gCurModuleSlot); }
+const ScriptSlot* curSlot() { return SCRslot(gScript.curModuleSlot); }
 
 void jumpTo(int32_t ip) { SCRjumpInModule(ip); }
 
-int32_t callSlot() { return SCRcallSlotOf(gCurTaskNo); }
+int32_t callSlot() { return SCRcallSlotOf(gScript.curTaskNo); }
 
 // Pushes a frame; false (and nothing written) on a full stack or a name that does not fit.
 bool pushFrame(int32_t stack, std::string_view module, int32_t offset) {
-    if (gCallDepth[size_t(stack)] >= kCallFrames || module.size() > 31) return false;
+    if (gScript.callDepth[size_t(stack)] >= kCallFrames || module.size() > 31) return false;
     work::charge(work::kCall);
-    CallFrame& f = gCallStacks[size_t(stack)][size_t(gCallDepth[size_t(stack)])];
+    CallFrame& f = gScript.callStacks[size_t(stack)][size_t(gScript.callDepth[size_t(stack)])];
     std::memset(&f, 0, sizeof f);
     gsx::copyText(f.moduleName, module);
     f.returnOffset = offset;
-    ++gCallDepth[size_t(stack)];
+    ++gScript.callDepth[size_t(stack)];
     return true;
 }
 
@@ -78,10 +75,10 @@ std::string frameName(const ScriptSlot& s) { return s.path.size() <= 31 ? s.path
 
 // The bodies of Call and ExtCall once the overflow check passed. -1: nothing was done.
 int32_t doCall(int32_t stack, std::string_view label) {
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    const int32_t ip = SCRfindLabel(gScript.curModuleSlot, label, true);
     if (ip < 0) return -1;
     const ScriptSlot* from = curSlot();
-    if (!from || !pushFrame(stack, frameName(*from), gVmNextIp * 8)) return -1;
+    if (!from || !pushFrame(stack, frameName(*from), gScript.nextIp * 8)) return -1;
     jumpTo(ip);
     return ip;
 }
@@ -90,13 +87,13 @@ int32_t doExtCall(int32_t stack, std::string_view file, std::string_view label) 
     const std::string name = moduleFile(file, false);
     const ScriptSlot* fromSlot = curSlot();
     const std::string from = fromSlot ? frameName(*fromSlot) : std::string();
-    const int32_t returnOffset = gVmNextIp * 8;
+    const int32_t returnOffset = gScript.nextIp * 8;
     int32_t slot = 0;
     const int32_t ip = SCRfindExtLabel(&slot, -1, name, label, true);
     if (ip < 0) return -1;
     if (!pushFrame(stack, from, returnOffset)) return -1;
-    gsx::copyText(gCurModuleName, name);
-    gCurModuleSlot = slot;
+    gsx::copyText(gScript.curModuleName, name);
+    gScript.curModuleSlot = slot;
     jumpTo(ip);
     return ip;
 }
@@ -112,18 +109,19 @@ bool takeArg(ArgCursor& c, ScrToken& out) {
 // string of this module is looked up once and kept with the module's image, at the site of
 // the command (the entry holds only for the same string, so a stale site just looks again).
 int32_t labelArgTarget(const ScrToken* arg) {
-    ScriptSlot* s = SCRslot(gCurModuleSlot);
-    const int32_t site = gVmNextIp - 1;
+    ScriptSlot* s = SCRslot(gScript.curModuleSlot);
+    const int32_t site = gScript.nextIp - 1;
     ScrLabelSite* cached = nullptr;
     if (arg && SCRtag(*arg) == kTagString && s && site >= 0 && size_t(site) < s->labelSites.size() &&
-        gArgStrings.data() == s->image.data.data() && gArgStrings.size() == s->image.data.size() && s->inUse()) {
+        gScript.argStrings.data() == s->image.data.data() && gScript.argStrings.size() == s->image.data.size() &&
+        s->inUse()) {
         cached = &s->labelSites[size_t(site)];
         if (cached->nameOffset == arg->value) return cached->target;
     }
     char label[256];
     label[0] = 0;
     if (arg) SCRtokenText(*arg, label, sizeof label);
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
+    const int32_t ip = SCRfindLabel(gScript.curModuleSlot, label, true);
     if (cached && ip >= 0) *cached = {arg->value, ip};
     return ip;
 }
@@ -139,22 +137,23 @@ void storeValues(ArgCursor& c, int32_t first) {
 }  // namespace
 
 void SCRjumpInModule(int32_t ip) {
-    gVmStmtStart = ip;
-    if (gCurTask) {
+    gScript.stmtStart = ip;
+    if (gScript.curTask) {
         // Loops jump within one module over and over: the name is usually there already.
         if (const ScriptSlot* s = curSlot()) {
             const size_t n = s->baseName.size();
-            if (n >= sizeof gCurTask->moduleName || std::memcmp(gCurTask->moduleName, s->baseName.c_str(), n + 1) != 0)
-                SCRsetModuleName(*gCurTask, s->baseName);
+            if (n >= sizeof gScript.curTask->moduleName ||
+                std::memcmp(gScript.curTask->moduleName, s->baseName.c_str(), n + 1) != 0)
+                SCRsetModuleName(*gScript.curTask, s->baseName);
         }
-        gCurTask->moduleSlot = gCurModuleSlot;
+        gScript.curTask->moduleSlot = gScript.curModuleSlot;
     }
-    gVmFlags |= kVmJump;
+    gScript.vmFlags |= kVmJump;
 }
 
 std::string SCRrunningModule() {
     if (const ScriptSlot* s = curSlot(); s && s->inUse()) return s->path;
-    return gCurModuleName;
+    return gScript.curModuleName;
 }
 
 void SCRsetModuleName(CharRec& c, std::string_view name) { gsx::copyText(c.moduleName, name); }
@@ -162,16 +161,6 @@ void SCRsetModuleName(CharRec& c, std::string_view name) { gsx::copyText(c.modul
 int32_t SCRcallSlotOf(int32_t n) {
     const int32_t i = SCRtaskIndex(n);
     return i >= 0 ? i : kMainCallSlot;
-}
-
-void SCRcallStacksInit() {
-    for (auto& s : gCallStacks) s = {};
-    gCallDepth.fill(0);
-}
-
-void SCRflowInit() {
-    gForceJumps = {};
-    gReserveJumps = {};
 }
 
 int32_t SCRfirstLabel(int32_t slot) {
@@ -232,10 +221,10 @@ int32_t SCRjumpCharExt(int32_t n, std::string_view file, std::string_view label)
     SCRsetModuleName(*c, file);
     c->moduleSlot = slot;
     c->pc = ip + 1;
-    if (n == gCurTaskNo) {
-        gsx::copyText(gCurModuleName, file);
-        gCurModuleSlot = slot;
-        gVmStmtStart = ip;
+    if (n == gScript.curTaskNo) {
+        gsx::copyText(gScript.curModuleName, file);
+        gScript.curModuleSlot = slot;
+        gScript.stmtStart = ip;
     }
     return ip;
 }
@@ -244,10 +233,10 @@ int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label)
     CharRec* c = SCRcharAt(n);
     if (!c) return -1;
     const int32_t stack = SCRcallSlotOf(n);
-    if (gCallDepth[size_t(stack)] >= kCallFrames) return -1;
-    const bool executing = n == gCurTaskNo;
-    const ScriptSlot* from = SCRslot(executing ? gCurModuleSlot : c->moduleSlot);
-    const int32_t returnIp = executing ? gVmNextIp : c->pc - 1;
+    if (gScript.callDepth[size_t(stack)] >= kCallFrames) return -1;
+    const bool executing = n == gScript.curTaskNo;
+    const ScriptSlot* from = SCRslot(executing ? gScript.curModuleSlot : c->moduleSlot);
+    const int32_t returnIp = executing ? gScript.nextIp : c->pc - 1;
     if (!from || returnIp < 0) return -1;
     const std::string fromPath = frameName(*from);
     const std::string name = moduleFile(file, true);
@@ -259,9 +248,9 @@ int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label)
     SCRsetModuleName(*c, to ? std::string_view(to->baseName) : std::string_view(name));
     c->moduleSlot = slot;
     if (executing) {
-        gsx::copyText(gCurModuleName, name);
-        gCurModuleSlot = slot;
-        gVmStmtStart = ip;
+        gsx::copyText(gScript.curModuleName, name);
+        gScript.curModuleSlot = slot;
+        gScript.stmtStart = ip;
     } else {
         c->pc = ip + 1;
     }
@@ -269,16 +258,16 @@ int32_t SCRcallCharExt(int32_t n, std::string_view file, std::string_view label)
 }
 
 void SCRrunForcedJumps() {
-    const int32_t savedTask = gCurTaskNo;
-    gCurTaskNo = -1;  // no task executes while the engine moves them
-    for (ForceJumpEntry& e : gForceJumps) {
-        if (!(gScriptRequests & e.mask) || (gScriptRequests & kRequestSlotLoad)) continue;
+    const int32_t savedTask = gScript.curTaskNo;
+    gScript.curTaskNo = -1;  // no task executes while the engine moves them
+    for (ForceJumpEntry& e : gScript.forceJumps) {
+        if (!(gScript.requests & e.mask) || (gScript.requests & kRequestSlotLoad)) continue;
         const std::string file = e.file, label = e.label;
         // The main task runs next: its forced move enters the module as its own jump would.
-        if (SCRjumpCharExt(e.task, file, label) >= 0 && e.task == kMainTask) gsx::copyText(gCurModuleName, file);
-        gScriptRequests &= ~e.mask;
+        if (SCRjumpCharExt(e.task, file, label) >= 0 && e.task == kMainTask) gsx::copyText(gScript.curModuleName, file);
+        gScript.requests &= ~e.mask;
     }
-    gCurTaskNo = savedTask;
+    gScript.curTaskNo = savedTask;
 }
 
 // ---- Commands ----
@@ -287,7 +276,7 @@ void CmdConnect(ArgCursor& c) {
     char file[260] = {};
     SCRgetStr(c, file, 256);
     STRpathSeparators(file);
-    gsx::copyText(gCurModuleName, file);
+    gsx::copyText(gScript.curModuleName, file);
     const std::string name = std::string(file) + ".gks";
     const int32_t slot = SCRloadScript(-1, name);
     const ScriptSlot* s = SCRslot(slot);
@@ -296,8 +285,8 @@ void CmdConnect(ArgCursor& c) {
         return;
     }
     const int32_t start = SCRfirstLabel(slot);
-    if (gCurTaskNo == kMainTask) {
-        gCurModuleSlot = slot;
+    if (gScript.curTaskNo == kMainTask) {
+        gScript.curModuleSlot = slot;
         jumpTo(start);
         return;
     }
@@ -319,16 +308,16 @@ void CmdJump(ArgCursor& c) {
 void CmdExtJump(ArgCursor& c) {
     const std::string file = SCRargStr(c);
     const std::string label = SCRargStr(c);
-    if (SCRjumpCharExt(gCurTaskNo, file, label) >= 0) gVmFlags |= kVmJump;
+    if (SCRjumpCharExt(gScript.curTaskNo, file, label) >= 0) gScript.vmFlags |= kVmJump;
 }
 
 void CmdForceJump(ArgCursor& c) {
     const int32_t mode = SCRargInt(c, 0);
     const int32_t entry = SCRargInt(c, -1);
-    if (entry < 0 || entry >= int32_t(gForceJumps.size())) return;
-    ForceJumpEntry& e = gForceJumps[size_t(entry)];
+    if (entry < 0 || entry >= int32_t(gScript.forceJumps.size())) return;
+    ForceJumpEntry& e = gScript.forceJumps[size_t(entry)];
     if (mode == 0) {
-        gScriptRequests |= e.mask;
+        gScript.requests |= e.mask;
     } else if (mode == 1) {
         e.task = SCRargInt(c, e.task);
         // Forced jumps always move the main task.
@@ -347,9 +336,9 @@ void CmdForceJump(ArgCursor& c) {
 void CmdCall(ArgCursor& c) {
     const std::string label = SCRargStr(c);
     const int32_t stack = callSlot();
-    if (gCallDepth[size_t(stack)] >= kCallFrames) {
+    if (gScript.callDepth[size_t(stack)] >= kCallFrames) {
         messageBox(gsx::trMark("Call stack over.\n"));
-        gVmFlags |= kVmAbort;
+        gScript.vmFlags |= kVmAbort;
         return;
     }
     doCall(stack, label);
@@ -359,9 +348,9 @@ void CmdExtCall(ArgCursor& c) {
     const std::string file = SCRargStr(c);
     const std::string label = SCRargStr(c);
     const int32_t stack = callSlot();
-    if (gCallDepth[size_t(stack)] >= kCallFrames) {
+    if (gScript.callDepth[size_t(stack)] >= kCallFrames) {
         messageBox(gsx::trMark("Call stack over.\n"));
-        gVmFlags |= kVmAbort;
+        gScript.vmFlags |= kVmAbort;
         return;
     }
     doExtCall(stack, file, label);
@@ -372,8 +361,8 @@ void CmdCallSub(ArgCursor& c) {
     const int32_t first = SCRargInt(c, 2100);
     storeValues(c, first);
     const int32_t stack = callSlot();
-    if (gCallDepth[size_t(stack)] >= kCallFrames) {
-        SYSdebugOut("CallSub stack overflow in [%s].\n", gCurModuleName);
+    if (gScript.callDepth[size_t(stack)] >= kCallFrames) {
+        SYSdebugOut("CallSub stack overflow in [%s].\n", gScript.curModuleName);
         return;
     }
     doCall(stack, label);
@@ -385,8 +374,8 @@ void CmdExtCallSub(ArgCursor& c) {
     const int32_t first = SCRargInt(c, 2100);
     storeValues(c, first);
     const int32_t stack = callSlot();
-    if (gCallDepth[size_t(stack)] >= kCallFrames) {
-        SYSdebugOut("ExtCallSub stack overflow in [%s].\n", gCurModuleName);
+    if (gScript.callDepth[size_t(stack)] >= kCallFrames) {
+        SYSdebugOut("ExtCallSub stack overflow in [%s].\n", gScript.curModuleName);
         return;
     }
     doExtCall(stack, file, label);
@@ -394,12 +383,12 @@ void CmdExtCallSub(ArgCursor& c) {
 
 void CmdReturn(ArgCursor&) {
     const int32_t stack = callSlot();
-    if (gCallDepth[size_t(stack)] <= 0) {
+    if (gScript.callDepth[size_t(stack)] <= 0) {
         messageBox(gsx::trMark("Call stack under.\n"));
-        gVmFlags |= kVmAbort;
+        gScript.vmFlags |= kVmAbort;
         return;
     }
-    const CallFrame f = gCallStacks[size_t(stack)][size_t(--gCallDepth[size_t(stack)])];
+    const CallFrame f = gScript.callStacks[size_t(stack)][size_t(--gScript.callDepth[size_t(stack)])];
     const std::string name(f.moduleName, strnlen(f.moduleName, sizeof f.moduleName));
     const int32_t slot = SCRloadScript(-1, name);
     const ScriptSlot* s = SCRslot(slot);
@@ -409,18 +398,18 @@ void CmdReturn(ArgCursor&) {
         SYSdebugOut("Return offset %d outside [%s].\n", off, name.c_str());
         return;
     }
-    gsx::copyText(gCurModuleName, name);
-    gCurModuleSlot = slot;
+    gsx::copyText(gScript.curModuleName, name);
+    gScript.curModuleSlot = slot;
     jumpTo(off / 8);
 }
 
-void CmdClrRet(ArgCursor&) { gCallDepth.fill(0); }
+void CmdClrRet(ArgCursor&) { gScript.callDepth.fill(0); }
 
 void CmdGetLabel(ArgCursor& c) {
     const std::string label = SCRargStr(c);
     const int32_t strVar = SCRargInt(c, -1);
     const int32_t var = SCRargInt(c, -1);
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, false);
+    const int32_t ip = SCRfindLabel(gScript.curModuleSlot, label, false);
     if (ip >= 0) {
         const std::string path = curPath();
         SCRstoreText(strVar, int32_t(path.size() / 4 + 1), path);
@@ -444,18 +433,18 @@ void CmdCallPop(ArgCursor& c) {
     const int32_t nameVar = SCRargInt(c, -1);
     const int32_t offVar = SCRargInt(c, -1);
     const int32_t stack = callSlot();
-    const int32_t d = gCallDepth[size_t(stack)];
+    const int32_t d = gScript.callDepth[size_t(stack)];
     auto report = [&](int32_t depthValue, int32_t k) {
         SCRsetVar(depthVar, depthValue);
         if (k < 0 || k >= kCallFrames) return;
-        const CallFrame& f = gCallStacks[size_t(stack)][size_t(k)];
+        const CallFrame& f = gScript.callStacks[size_t(stack)][size_t(k)];
         const std::string_view nm(f.moduleName, strnlen(f.moduleName, sizeof f.moduleName));
         SCRstoreText(nameVar, 8, nm);
         SCRsetVar(offVar, f.returnOffset);
     };
     if (n > 0) {
         const int32_t nd = n > d ? 0 : d - n;
-        gCallDepth[size_t(stack)] = nd;
+        gScript.callDepth[size_t(stack)] = nd;
         report(nd, nd);
     } else if (n == 0) {
         SCRsetVar(depthVar, d);
@@ -472,7 +461,7 @@ void CmdCallPush(ArgCursor& c) {
     const ScriptSlot* s = SCRslot(slot);
     if (!s) return;
     if (!pushFrame(callSlot(), frameName(*s), offset))
-        SYSdebugOut("CallPush stack overflow in [%s].\n", gCurModuleName);
+        SYSdebugOut("CallPush stack overflow in [%s].\n", gScript.curModuleName);
 }
 
 void CmdReserveJump(ArgCursor& c) {
@@ -483,13 +472,13 @@ void CmdReserveJump(ArgCursor& c) {
     if (mode == 1 || mode == 2) {
         if (task == -1) task = kMainTask;
         ReserveJumpEntry* slot = nullptr;
-        for (auto& e : gReserveJumps)
+        for (auto& e : gScript.reserveJumps)
             if (e.kind != 0 && e.task == task) {
                 slot = &e;
                 break;
             }
         if (!slot)
-            for (auto& e : gReserveJumps)
+            for (auto& e : gScript.reserveJumps)
                 if (e.kind == 0) {
                     slot = &e;
                     break;
@@ -509,11 +498,11 @@ void CmdReserveJump(ArgCursor& c) {
         gsx::copyText(slot->label, label);
     } else if (mode == 0) {
         if (task == -2) {
-            gReserveJumps = {};
+            gScript.reserveJumps = {};
             return;
         }
         if (task == -1) task = kMainTask;
-        for (auto& e : gReserveJumps)
+        for (auto& e : gScript.reserveJumps)
             if (e.kind != 0 && e.task == task) {
                 e = ReserveJumpEntry{};
                 return;
@@ -523,16 +512,16 @@ void CmdReserveJump(ArgCursor& c) {
 
 namespace {
 void waitFrames(int32_t n) {
-    if (!gCurTask) return;
+    if (!gScript.curTask) return;
     if (n < 0) {
-        gCurTask->waitTimer = 0;
+        gScript.curTask->waitTimer = 0;
         return;
     }
     // The frame's length: halved in fast mode, so a wait lasts as many frames either way.
     const int32_t period = SYSfastMode() ? gFramePeriodMs / 2 : gFramePeriodMs;
-    if (gCurTask->waitTimer > 0) gCurTask->waitTimer -= period;
-    else gCurTask->waitTimer = gsx::wrapMul(n, period);
-    if (gCurTask->waitTimer > 0) gVmFlags |= kVmWait;
+    if (gScript.curTask->waitTimer > 0) gScript.curTask->waitTimer -= period;
+    else gScript.curTask->waitTimer = gsx::wrapMul(n, period);
+    if (gScript.curTask->waitTimer > 0) gScript.vmFlags |= kVmWait;
 }
 }  // namespace
 
@@ -544,17 +533,17 @@ void CmdWait(ArgCursor& c) {
 void CmdWaitR(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     const int32_t n = SCRargInt(c, 0);
-    for (auto& e : gReserveJumps) {
-        if (e.kind == 0 || e.task != gCurTaskNo) continue;
+    for (auto& e : gScript.reserveJumps) {
+        if (e.kind == 0 || e.task != gScript.curTaskNo) continue;
         const ReserveJumpEntry r = e;
         e = ReserveJumpEntry{};
         const std::string file(r.file, strnlen(r.file, sizeof r.file));
         const std::string label(r.label, strnlen(r.label, sizeof r.label));
         int32_t ip = -1;
-        if (r.kind == 1) ip = SCRjumpCharExt(gCurTaskNo, file, label);
-        else if (r.kind == 2) ip = SCRcallCharExt(gCurTaskNo, file, label);
+        if (r.kind == 1) ip = SCRjumpCharExt(gScript.curTaskNo, file, label);
+        else if (r.kind == 2) ip = SCRcallCharExt(gScript.curTaskNo, file, label);
         else return;
-        if (ip >= 0) gVmFlags |= kVmJump;
+        if (ip >= 0) gScript.vmFlags |= kVmJump;
         return;
     }
     waitFrames(n);

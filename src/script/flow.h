@@ -22,8 +22,6 @@ struct ReserveJumpEntry {
     char label[256];
 };
 
-extern std::array<ForceJumpEntry, 8> gForceJumps;
-extern std::array<ReserveJumpEntry, 51> gReserveJumps;
 
 // The instruction a label names in a slot, or -1. An empty name gives the first label (or
 // the start of the instructions). With show, a missing label shows its message box.
@@ -48,4 +46,3 @@ std::string SCRrunningModule();
 void SCRsetModuleName(CharRec& c, std::string_view name);
 // Performs the raised forced jumps (once per frame, before the main task).
 void SCRrunForcedJumps();
-void SCRflowInit();

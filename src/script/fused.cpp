@@ -6,6 +6,7 @@
 #include "script/command_table.h"
 #include "script/decoded.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ bool Fuser::at(int32_t i, ScrFusedStatement& f) {
                 st_.push_back({Entry::Number, &d_.code[size_t(j)].value, &gStepSink, j, -1, false});
             } else if (tag == kTagGlobal) {
                 const bool inside = t.value >= 0 && t.value < kVarCount;
-                st_.push_back({Entry::Var, inside ? &gVarTable[size_t(t.value)] : &kOutsideVar,
-                               inside ? &gVarTable[size_t(t.value)] : &gStepSink, j, -1, false});
+                st_.push_back({Entry::Var, inside ? &gScript.vars[size_t(t.value)] : &kOutsideVar,
+                               inside ? &gScript.vars[size_t(t.value)] : &gStepSink, j, -1, false});
             } else if (tag == kTagString) {
                 st_.push_back({Entry::Label, nullptr, &gStepSink, j, -1, false});
             } else {

@@ -14,6 +14,7 @@
 #include "script/operator_formulas.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void referenceOn(ScrArgStack& s, ArgCursor& c) {
 
 }  // namespace
 
-void OpStatementEnd(ArgCursor&) { gArgs->depth = 0; }
+void OpStatementEnd(ArgCursor&) { gScript.args->depth = 0; }
 
 // The pure operators and functions, from their table.
 #define GSX_UNARY(handler, formula) \

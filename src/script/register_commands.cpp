@@ -14,6 +14,7 @@
 #include "script/runner.h"
 #include "script/variables.h"
 #include "common/arith.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -81,12 +82,12 @@ bool readOperand(int32_t kind, int32_t arg, int32_t& v) {
             v = SCRgetVar(arg);
             return true;
         case 1:
-            if (!gCurTask || arg < 0 || arg > 3) return false;
-            v = gCurTask->work[arg];
+            if (!gScript.curTask || arg < 0 || arg > 3) return false;
+            v = gScript.curTask->work[arg];
             return true;
         case 2:
             if (arg < 0 || arg >= kLocalCount) return false;
-            v = SCRgetLocal(gCurTaskNo, arg);
+            v = SCRgetLocal(gScript.curTaskNo, arg);
             return true;
         case 3: v = arg; return true;
         default: return false;
@@ -95,8 +96,8 @@ bool readOperand(int32_t kind, int32_t arg, int32_t& v) {
 
 void writeOperand(int32_t kind, int32_t arg, int32_t v) {
     if (kind == 0) SCRsetVar(arg, v);
-    else if (kind == 1 && gCurTask && arg >= 0 && arg <= 3) gCurTask->work[arg] = v;
-    else if (kind == 2) SCRsetLocal(gCurTaskNo, arg, v);
+    else if (kind == 1 && gScript.curTask && arg >= 0 && arg <= 3) gScript.curTask->work[arg] = v;
+    else if (kind == 2) SCRsetLocal(gScript.curTaskNo, arg, v);
 }
 
 std::vector<int32_t> restInts(ArgCursor& c, int32_t most) {

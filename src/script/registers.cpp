@@ -12,6 +12,7 @@
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 std::string REGformatNumber(int32_t fullWidth, int32_t width, int32_t radix, int32_t isSigned, int32_t value) {
     if (radix < 2 || radix > 36) radix = 10;
@@ -95,12 +96,12 @@ std::string REGcutText(std::string_view src, int32_t mode, int32_t start, int32_
 // time: a copy onto an overlapping block at a higher index repeats its first values.
 void REGcopy(int32_t dst, int32_t src, int32_t count) {
     const gsx::IndexRange steps = gsx::copyStepsInside(count, dst, kVarCount, src, kVarCount);
-    for (int64_t i = steps.begin; i < steps.end; ++i) gVarTable[size_t(dst + i)] = gVarTable[size_t(src + i)];
+    for (int64_t i = steps.begin; i < steps.end; ++i) gScript.vars[size_t(dst + i)] = gScript.vars[size_t(src + i)];
 }
 
 void REGfill(int32_t dst, int32_t count, int32_t value) {
     const gsx::IndexRange vars = gsx::indicesInside(dst, count, kVarCount);
-    for (int64_t i = vars.begin; i < vars.end; ++i) gVarTable[size_t(i)] = value;
+    for (int64_t i = vars.begin; i < vars.end; ++i) gScript.vars[size_t(i)] = value;
 }
 
 void REGstrLen(int32_t var, int32_t strvar) {
@@ -190,7 +191,7 @@ int32_t SCRloadDataFile(int32_t dest, int32_t maxBytes, std::string_view file, u
         if (maxBytes > 0 && uint64_t(maxBytes) < n) n = uint64_t(maxBytes);
         const uint64_t room = uint64_t(kVarCount - dest) * 4;
         if (n > room) n = room;
-        std::memcpy(reinterpret_cast<uint8_t*>(gVarTable.data()) + size_t(dest) * 4, bytes + offset, size_t(n));
+        std::memcpy(reinterpret_cast<uint8_t*>(gScript.vars.data()) + size_t(dest) * 4, bytes + offset, size_t(n));
         copied = int32_t(n);
     }
     FPKfree(bytes);

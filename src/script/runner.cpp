@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/char_record.h"
 #include "common/cp932.h"
@@ -27,23 +28,13 @@
 #include "script/pass_watch.h"
 #include "script/script_hooks.h"
 #include "script/slots.h"
+#include "script/script_state.h"
 
-int32_t gCurTaskNo = kMainTask;
-CharRec* gCurTask = nullptr;
-int32_t gCurModuleSlot = 0;
-char gCurModuleName[260] = {};
-int32_t gVmStmtStart = 0;
-int32_t gVmNextIp = 0;
-uint32_t gVmFlags = 0;
-uint32_t gScriptRequests = 0;
-CharRec* gReplayTask = nullptr;
-int32_t gReplayTarget = -1;
-int32_t gReplayCount = 0;
 
-bool SCRreplayGuarded() { return (gScriptModeFlags & kModeReplay) && gCurTask != nullptr && gCurTask == gReplayTask; }
+bool SCRreplayGuarded() {
+    return (gScriptModeFlags & kModeReplay) && gScript.curTask != nullptr && gScript.curTask == gScript.replayTask;
+}
 
-int64_t gScrRunawayBound = 0;
-ScrRunaway gScrRunaway;
 
 namespace {
 
@@ -53,7 +44,7 @@ int64_t gPassUsed = 0;
 // The next chunk of the frame's work, never past the runaway bound.
 int32_t nextChunk() {
     int64_t c = kScrCountEvery;
-    if (gScrRunawayBound > 0) c = std::clamp<int64_t>(gScrRunawayBound - gPassUsed, 1, c);
+    if (gScript.runawayBound > 0) c = std::clamp<int64_t>(gScript.runawayBound - gPassUsed, 1, c);
     return int32_t(c);
 }
 
@@ -65,7 +56,7 @@ struct PassMeter {
     int32_t chunk = nextChunk();
     int32_t refill(int32_t left) {
         gPassUsed += int64_t(chunk) - left;
-        if (gScrRunawayBound > 0 && gPassUsed >= gScrRunawayBound) return 0;
+        if (gScript.runawayBound > 0 && gPassUsed >= gScript.runawayBound) return 0;
         chunk = nextChunk();
         return chunk;
     }
@@ -83,19 +74,20 @@ int32_t handlerCharge(uint8_t fast) {
 // The running module has no instruction left: the task ends. The main task's end ends
 // the game; a character task leaves the task list.
 uint32_t endOfModule() {
-    if (gCurTaskNo != kMainTask && gCurTaskNo >= 0) SCRstopChar(gCurTaskNo);
+    if (gScript.curTaskNo != kMainTask && gScript.curTaskNo >= 0) SCRstopChar(gScript.curTaskNo);
     return kVmStopped;
 }
 
 // The pass's work met the runaway bound at ip (the command at `from` took the task there):
 // the run ends. The task stops with an abort, naming the command it looped on.
 uint32_t runaway(int32_t from) {
-    gScrRunaway.met = true;
-    gScrRunaway.work = gPassUsed;
-    gScrRunaway.where = SCRplaceOf(gCurModuleSlot, from, &gScrRunaway.statement);
+    gScript.runaway.met = true;
+    gScript.runaway.work = gPassUsed;
+    gScript.runaway.where = SCRplaceOf(gScript.curModuleSlot, from, &gScript.runaway.statement);
     const work::Uncounted reporting;
     SYSdebugOut("Script Loop Error:no wait in the work of %lld frames; the run ends.\n[%s] [%s]\n",
-                static_cast<long long>(kScrRunawayFrames), gScrRunaway.where.c_str(), gScrRunaway.statement.c_str());
+                static_cast<long long>(kScrRunawayFrames), gScript.runaway.where.c_str(),
+                gScript.runaway.statement.c_str());
     return kVmAbort;
 }
 
@@ -127,12 +119,12 @@ bool sameName(const char (&field)[32], const ModuleField& name) {
 }  // namespace
 
 int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
-    gVmFlags = 0;
+    gScript.vmFlags = 0;
     flags = 0;
     PassMeter meter;
     int32_t left = meter.chunk;  // commands before the pass may be cut
     // The stack by its fixed address, which leaves a register free in the loop.
-    auto& st = gArgStack.e;
+    auto& st = gScript.argStack.e;
     for (;;) {
         // After every handler: it may have ended the engine, moved the task to another
         // module or loaded another image into this slot.
@@ -140,7 +132,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
             flags = kVmAbort;
             return ip;
         }
-        ScriptSlot* slot = SCRslot(gCurModuleSlot);
+        ScriptSlot* slot = SCRslot(gScript.curModuleSlot);
         const int32_t n = slot ? slot->tokenCount() : 0;
         if (!slot || ip < 0 || ip >= n) {
             flags = endOfModule();
@@ -149,7 +141,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         if (!slot->decoded.fits(slot->image)) SCRdecode(slot->image, slot->decoded);
         const ScrToken* const code = slot->decoded.code.data();
         const ScrOp* const ops = slot->decoded.ops.data();
-        gArgStrings = slot->data();
+        gScript.argStrings = slot->data();
         // Bindings change only inside handlers, so this holds until the next one runs.
         const uint8_t endsHere =
             gScrHandlers[size_t(kScrStatementEnd)] == OpStatementEnd ? kFastEndsStatement : uint8_t(0);
@@ -160,25 +152,25 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
         // As SCRjumpInModule, with the task's module name compared word by word before it
         // is copied: a loop finds it there every time.
         const auto jumpWithin = [&](int32_t target) {
-            gVmStmtStart = target;
-            if (CharRec* t = gCurTask) {
+            gScript.stmtStart = target;
+            if (CharRec* t = gScript.curTask) {
                 if (!name.fits || !sameName(t->moduleName, name)) SCRsetModuleName(*t, slot->baseName);
-                t->moduleSlot = gCurModuleSlot;
+                t->moduleSlot = gScript.curModuleSlot;
             }
-            gVmFlags |= kVmJump;
+            gScript.vmFlags |= kVmJump;
         };
-        int32_t d = gArgStack.depth;
+        int32_t d = gScript.argStack.depth;
         // A jump resolved in the loop, taken; true when the pass is cut at its target.
         const auto jumpCuts = [&](int32_t target, int32_t from) {
             jumpWithin(target);
             ip = target;
             if (left > 0) return false;
-            if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gCurModuleSlot, from);
+            if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gScript.curModuleSlot, from);
             if (const int32_t more = meter.refill(left)) {
                 left = more;
                 return false;
             }
-            gArgStack.depth = d;
+            gScript.argStack.depth = d;
             flags = runaway(from);
             return true;
         };
@@ -368,39 +360,39 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
                 }
             }
         viaHandler:
-            gArgStack.depth = d;
+            gScript.argStack.depth = d;
             // The op after the last instruction has no operator, so the end is found here.
             if (at >= n) {
                 flags = endOfModule();
                 return at;
             }
-            gVmStmtStart = stmtStart;
-            gVmFlags = 0;
-            gVmNextIp = at + 1;
+            gScript.stmtStart = stmtStart;
+            gScript.vmFlags = 0;
+            gScript.nextIp = at + 1;
             if (h) {
                 // Never below the bottom of the stack, whatever the compiled count says.
                 const int32_t count = std::clamp<int32_t>(op.count, 0, d);
-                gArgStack.depth = d - count;
+                gScript.argStack.depth = d - count;
                 ArgCursor c{0, int8_t(count), op.code, code[at].value};
-                const ScrAsker outer = gScrAsker;
-                gScrAsker = {gCurModuleSlot, at};
-                if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gCurModuleSlot, at);
+                const ScrAsker outer = gScript.asker;
+                gScript.asker = {gScript.curModuleSlot, at};
+                if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gScript.curModuleSlot, at);
                 h(c);
-                gScrAsker = outer;
+                gScript.asker = outer;
                 // Held above -2^30: a run of costly commands with no jump between them must
                 // not wrap the count.
                 left = int32_t(std::max<int64_t>(int64_t(left) - handlerCharge(op.fast), -(int64_t(1) << 30)));
             }
-            if (gVmFlags & kVmJump) ip = gVmStmtStart;
-            else if (gVmFlags & kVmRepeat) ip = stmtStart;
-            else ip = gVmNextIp;
-            if (gVmFlags & 0xFD) {
-                flags = gVmFlags;
+            if (gScript.vmFlags & kVmJump) ip = gScript.stmtStart;
+            else if (gScript.vmFlags & kVmRepeat) ip = stmtStart;
+            else ip = gScript.nextIp;
+            if (gScript.vmFlags & 0xFD) {
+                flags = gScript.vmFlags;
                 return ip;
             }
             // Only where a wait could stand: at a jump's target or a repeated statement.
-            if (left <= 0 && (gVmFlags & (kVmJump | kVmRepeat))) {
-                if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gCurModuleSlot, at);
+            if (left <= 0 && (gScript.vmFlags & (kVmJump | kVmRepeat))) {
+                if (gScrWhereAsked.load(std::memory_order_relaxed)) SCRanswerWhere(gScript.curModuleSlot, at);
                 if (const int32_t more = meter.refill(left)) {
                     left = more;
                     break;
@@ -414,73 +406,53 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
 }
 
 int32_t SCRrunTasks() {
-    gScrRunaway = {};
+    gScript.runaway = {};
     gPassUsed = 0;
-    if (gScriptRequests & kRequestSlotLoad) gScriptHooks.performLoad();
+    if (gScript.requests & kRequestSlotLoad) gScriptHooks.performLoad();
     SCRrunForcedJumps();
     work::take();  // what the frame did before its tasks is not theirs
 
-    gCurTaskNo = kMainTask;
-    gCurTask = SCRcharAt(kMainTask);
-    if (!gCurTask || gCurTask->pc == 0) return 1;
-    gCurModuleSlot = gCurTask->moduleSlot;
+    gScript.curTaskNo = kMainTask;
+    gScript.curTask = SCRcharAt(kMainTask);
+    if (!gScript.curTask || gScript.curTask->pc == 0) return 1;
+    gScript.curModuleSlot = gScript.curTask->moduleSlot;
     uint32_t flags = 0;
-    int32_t ip = SCRrunTask(gCurTask->pc - 1, flags);
+    int32_t ip = SCRrunTask(gScript.curTask->pc - 1, flags);
     if (!gEngineRunning || (flags & (kVmAbort | kVmStopped))) return 1;
     if (CharRec* m = SCRcharAt(kMainTask)) {
         m->pc = ip + 1;
-        m->moduleSlot = gCurModuleSlot;
+        m->moduleSlot = gScript.curModuleSlot;
     }
 
-    for (int32_t i = 0; i < gTaskCount;) {
-        const int32_t no = gTaskList[size_t(i)];
+    for (int32_t i = 0; i < gScript.taskCount;) {
+        const int32_t no = gScript.taskList[size_t(i)];
         CharRec* rec = SCRcharAt(no);
         if (!rec || rec->pc == 0) {
             SCRremoveTaskAt(i);  // listed without a task: nothing to run
             continue;
         }
-        gCurTaskNo = no;
-        gCurTask = rec;
-        gCurModuleSlot = rec->moduleSlot;
+        gScript.curTaskNo = no;
+        gScript.curTask = rec;
+        gScript.curModuleSlot = rec->moduleSlot;
         ip = SCRrunTask(rec->pc - 1, flags);
         if (!gEngineRunning || (flags & kVmAbort)) return 1;
         if (flags & kVmStopped) continue;
         if (CharRec* r = SCRcharAt(no)) {
             r->pc = ip + 1;
-            r->moduleSlot = gCurModuleSlot;
+            r->moduleSlot = gScript.curModuleSlot;
         }
         ++i;
     }
     return 0;
 }
 
-void SCRrunnerInit() {
-    gCurTaskNo = kMainTask;
-    gCurTask = nullptr;
-    gCurModuleSlot = 0;
-    gCurModuleName[0] = 0;
-    gVmStmtStart = gVmNextIp = 0;
-    gScrAsker = {};
-    gVmFlags = 0;
-    gScriptRequests = 0;
-    gReplayTask = nullptr;
-    gReplayTarget = -1;
-    gReplayCount = 0;
-    gScrRunawayBound = 0;
-    gScrRunaway = {};
-    gArgStack.depth = 0;
-    gArgs = &gArgStack;
-    gArgStrings = {};
-    SCRcharTableInit();
-    SCRcallStacksInit();
-    SCRflowInit();
-    SCRslotsInit();
-}
-
 int32_t SCRvmInit() {
     gScriptHooks.bindHandlers();
     gScriptHooks.handlersBound();
-    SCRrunnerInit();
+    // The variables the engine sets before the start (the text settings it read) stay.
+    const std::vector<int32_t> vars(gScript.vars.begin(), gScript.vars.end());
+    SCRresetState();
+    std::copy(vars.begin(), vars.end(), gScript.vars.begin());
     CharRec* m = SCRcharAlloc(kMainTask);
     if (m) m->pc = 0;
     gScriptHooks.initFonts();
@@ -495,12 +467,12 @@ int32_t SCRloadMainScript(const char* name) {
     if (!slot) return 0;
     m->pc = SCRfirstLabel(s) + 1;
     m->msgPos = 0;
-    gCurModuleSlot = s;
+    gScript.curModuleSlot = s;
     m->moduleSlot = s;
     SCRsetModuleName(*m, slot->baseName);
     // The start script is the first module entered: page snapshots and ReserveJump's
     // default file name it until a Connect or call moves on.
-    std::snprintf(gCurModuleName, sizeof gCurModuleName, "%s", name);
+    std::snprintf(gScript.curModuleName, sizeof gScript.curModuleName, "%s", name);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "script/script_hooks.h"
 
 #include "script/runner.h"
+#include "script/script_state.h"
 
 namespace {
 constexpr ScriptHooks kDefaultHooks = {
@@ -8,7 +9,7 @@ constexpr ScriptHooks kDefaultHooks = {
     .handlersBound = [] {},
     .performLoad =
         [] {
-            gScriptRequests &= ~kRequestSlotLoad;
+            gScript.requests &= ~kRequestSlotLoad;
             return int32_t(0);
         },
     .initFonts = [] {},

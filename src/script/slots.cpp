@@ -13,10 +13,8 @@
 #include "script/compiler.h"
 #include "script/runner.h"
 #include "script/script_files.h"
+#include "script/script_state.h"
 
-std::array<ScriptSlot, kFixedSlots + 1> gScriptSlots;
-std::array<ScriptSlot, kCacheSlots + 1> gScriptCache;
-std::array<int32_t, 64> gScriptMru{};
 
 void ScrNameHash::reset(size_t cap) {
     entries.clear();
@@ -74,25 +72,25 @@ bool holds(const ScriptSlot& s, std::string_view name) {
 }
 
 void mruRemove(int32_t index) {
-    for (size_t i = 0; i < gScriptMru.size(); ++i) {
-        if (gScriptMru[i] != index) continue;
-        for (size_t j = i; j + 1 < gScriptMru.size(); ++j) gScriptMru[j] = gScriptMru[j + 1];
-        gScriptMru.back() = 0;
+    for (size_t i = 0; i < gScript.mru.size(); ++i) {
+        if (gScript.mru[i] != index) continue;
+        for (size_t j = i; j + 1 < gScript.mru.size(); ++j) gScript.mru[j] = gScript.mru[j + 1];
+        gScript.mru.back() = 0;
         return;
     }
 }
 
 void mruFront(int32_t index) {
     mruRemove(index);
-    for (size_t j = gScriptMru.size() - 1; j > 0; --j) gScriptMru[j] = gScriptMru[j - 1];
-    gScriptMru[0] = index;
+    for (size_t j = gScript.mru.size() - 1; j > 0; --j) gScript.mru[j] = gScript.mru[j - 1];
+    gScript.mru[0] = index;
 }
 
 bool usedByTask(int32_t slot) {
-    if (slot == gCurModuleSlot) return true;
+    if (slot == gScript.curModuleSlot) return true;
     if (const CharRec* m = SCRcharAt(kMainTask); m && m->moduleSlot == slot) return true;
-    for (int32_t i = 0; i < gTaskCount; ++i)
-        if (const CharRec* c = SCRcharAt(gTaskList[size_t(i)]); c && c->moduleSlot == slot) return true;
+    for (int32_t i = 0; i < gScript.taskCount; ++i)
+        if (const CharRec* c = SCRcharAt(gScript.taskList[size_t(i)]); c && c->moduleSlot == slot) return true;
     return false;
 }
 
@@ -104,15 +102,15 @@ int32_t SCRfindLoadedScript(int32_t slot, std::string_view name) {
         return (s && holds(*s, name)) ? slot : 0;
     }
     if (slot == 0) return 0;
-    for (int32_t idx : gScriptMru)
-        if (idx > 0 && holds(gScriptCache[size_t(idx)], name)) return -idx;
+    for (int32_t idx : gScript.mru)
+        if (idx > 0 && holds(gScript.cache[size_t(idx)], name)) return -idx;
     return 0;
 }
 
 int32_t SCRassignSlot(int32_t slot, std::string_view name) {
     if (slot == 0) {
         for (int32_t i = 1; i <= kCacheSlots; ++i)
-            if (!gScriptCache[size_t(i)].inUse()) {
+            if (!gScript.cache[size_t(i)].inUse()) {
                 slot = -i;
                 break;
             }
@@ -135,9 +133,9 @@ int32_t SCRpickVictim(int32_t slot, std::string_view name) {
         return (s && s->inUse() && !holds(*s, name)) ? slot : 0;
     }
     for (int32_t i = 1; i <= kCacheSlots; ++i)
-        if (!gScriptCache[size_t(i)].inUse()) return 0;
-    for (size_t i = gScriptMru.size(); i-- > 0;) {
-        const int32_t idx = gScriptMru[i];
+        if (!gScript.cache[size_t(i)].inUse()) return 0;
+    for (size_t i = gScript.mru.size(); i-- > 0;) {
+        const int32_t idx = gScript.mru[i];
         if (idx > 0 && !usedByTask(-idx)) return -idx;
     }
     return 0;
@@ -148,12 +146,6 @@ void SCRfreeSlot(int32_t slot) {
     if (!s) return;
     *s = ScriptSlot{};
     if (slot < 0) mruRemove(-slot);
-}
-
-void SCRslotsInit() {
-    for (auto& s : gScriptSlots) s = ScriptSlot{};
-    for (auto& s : gScriptCache) s = ScriptSlot{};
-    gScriptMru.fill(0);
 }
 
 void SCRsetSlotImage(ScriptSlot& s, ScrImage img) {

@@ -5,11 +5,11 @@
 
 #include "common/cp932.h"
 #include "platform/system/work_meter.h"
+#include "script/script_state.h"
 
-std::array<int32_t, kVarCount> gVarTable{};
 
 namespace {
-uint8_t* tableBytes() { return reinterpret_cast<uint8_t*>(gVarTable.data()); }
+uint8_t* tableBytes() { return reinterpret_cast<uint8_t*>(gScript.vars.data()); }
 constexpr size_t kTableBytes = size_t(kVarCount) * 4;
 }  // namespace
 
@@ -49,5 +49,3 @@ size_t SCRstoreText(int32_t var, int32_t size, std::string_view text) {
     b[n] = 0;
     return n;
 }
-
-std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals{};

@@ -8,14 +8,13 @@
 #include <string_view>
 
 #include "common/well_known.h"
+#include "script/script_state.h"
 
-inline constexpr int32_t kVarCount = 5000;
-extern std::array<int32_t, kVarCount> gVarTable;
 
 // Bounded access: indices outside 0..4999 read 0 and write nothing.
-inline int32_t SCRgetVar(int32_t i) { return (i >= 0 && i < kVarCount) ? gVarTable[std::size_t(i)] : 0; }
+inline int32_t SCRgetVar(int32_t i) { return (i >= 0 && i < kVarCount) ? gScript.vars[std::size_t(i)] : 0; }
 inline void SCRsetVar(int32_t i, int32_t v) {
-    if (i >= 0 && i < kVarCount) gVarTable[std::size_t(i)] = v;
+    if (i >= 0 && i < kVarCount) gScript.vars[std::size_t(i)] = v;
 }
 
 // The text stored from variable var on, up to its terminator or the end of the table;
@@ -28,16 +27,11 @@ std::string SCRvarString(int32_t var);
 // the variables stores it through here.
 size_t SCRstoreText(int32_t var, int32_t size, std::string_view text);
 
-// And the 64 task-local variables of each of the 1,501 characters.
-inline constexpr int32_t kLocalCount = 64;
-inline constexpr int32_t kTaskCount = 1501;
-extern std::array<int32_t, size_t(kTaskCount) * kLocalCount> gCharLocals;
-
 // Task-local variable i of task n; outside 0..63 or 0..1500: reads 0, writes nothing.
 inline int32_t SCRgetLocal(int32_t n, int32_t i) {
-    return (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) ? gCharLocals[size_t(n) * kLocalCount + size_t(i)]
+    return (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) ? gScript.locals[size_t(n) * kLocalCount + size_t(i)]
                                                                    : 0;
 }
 inline void SCRsetLocal(int32_t n, int32_t i, int32_t v) {
-    if (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) gCharLocals[size_t(n) * kLocalCount + size_t(i)] = v;
+    if (n >= 0 && n < kTaskCount && i >= 0 && i < kLocalCount) gScript.locals[size_t(n) * kLocalCount + size_t(i)] = v;
 }

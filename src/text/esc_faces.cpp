@@ -35,6 +35,7 @@
 #include "text/text_services.h"
 #include "text/text_snapshot.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 std::array<int32_t, kPageKinds> gPageKindFlags{};
 
@@ -154,7 +155,7 @@ void CmdNameGet(ArgCursor& c) {
     const size_t keep = SCRstoreText(v, count, name);
     // A cut name leaves the rest of its room clear.
     if (name.size() >= room)
-        std::memset(reinterpret_cast<char*>(gVarTable.data()) + size_t(v) * 4 + keep, 0, room - keep);
+        std::memset(reinterpret_cast<char*>(gScript.vars.data()) + size_t(v) * 4 + keep, 0, room - keep);
 }
 
 void CmdFaceInit(ArgCursor& c) {
@@ -286,7 +287,7 @@ void CmdFace(ArgCursor& c) {
 
 void CmdFaceMode(ArgCursor& c) {
     const int32_t kind = SCRargInt(c, 0), flags = SCRargInt(c, 0);
-    const int32_t i = gCurTask ? gCurTask->textWindow : 0;
+    const int32_t i = gScript.curTask ? gScript.curTask->textWindow : 0;
     gCurWindow = &gTextWindows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
     gCurWindowId = gCurWindow->id;
     if (kind >= 0 && kind < kPageKinds) gPageKindFlags[size_t(kind)] = flags;
@@ -398,7 +399,7 @@ void CmdStandW(ArgCursor&) {
     TXTbeginCommand();
     for (const AutoDBSlot& s : gAutoDBSlots)
         if (onTimedStep(s)) {
-            gVmFlags |= kVmWait;
+            gScript.vmFlags |= kVmWait;
             return;
         }
 }
@@ -411,7 +412,7 @@ void CmdStandE(ArgCursor&) {
             s.state |= kAdbFinished;
             any = true;
         }
-    if (any) gVmFlags |= kVmWait;
+    if (any) gScript.vmFlags |= kVmWait;
 }
 
 }  // namespace

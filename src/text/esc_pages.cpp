@@ -25,6 +25,7 @@
 #include "text/text_snapshot.h"
 #include "compositor/surface_record.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 FaceConvTable gFaceConv{};
 
@@ -42,7 +43,7 @@ bool advancePulse() {
     return (gMsgKeyMasks.status & kStatusAdvance) && (gInput.words.slowRepeat & gMsgKeyMasks.mask[kMaskAdvance]);
 }
 
-void wait() { gVmFlags |= kVmWait; }
+void wait() { gScript.vmFlags |= kVmWait; }
 
 void markChanged(const TextWindow& w) {
     if (CharRec* c = SCRcharAt(w.id)) c->changed = 1;
@@ -241,8 +242,8 @@ void CmdLines(ArgCursor& c) {
 void timedWait(ArgCursor& c, bool keys) {
     const int32_t n = SCRargInt(c, 0);
     TXTbeginCommand();
-    if (!gCurTask) return;
-    int32_t& T = gCurTask->waitTimer;
+    if (!gScript.curTask) return;
+    int32_t& T = gScript.curTask->waitTimer;
     const int64_t P = gFramePeriodMs;
     int64_t t = T;
     if (t <= 0) t = int64_t(n) * P + P;
@@ -286,7 +287,9 @@ void CmdReadOnly(ArgCursor& c) {
 
 }  // namespace
 
-bool TXTreplayed() { return (gScriptModeFlags & kModeReplay) && gCurTask && gCurTask == gReplayTask; }
+bool TXTreplayed() {
+    return (gScriptModeFlags & kModeReplay) && gScript.curTask && gScript.curTask == gScript.replayTask;
+}
 
 void TXTresetExtents(bool every, int32_t s) {
     const TextWindow& w = *gCurWindow;

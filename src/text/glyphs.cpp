@@ -11,6 +11,7 @@
 #include "graphics/surface.h"
 #include "script/args.h"
 #include "script/char_table.h"
+#include "script/script_state.h"
 
 int32_t gGlyphPicSurface = 0;
 std::array<char, 260> gGlyphPicFile{};
@@ -85,9 +86,9 @@ void TXTdrawGlyph(int32_t target, int32_t x, int32_t y, int32_t glyph, int32_t s
     const auto& v = gGlyphCells[size_t(cell)][size_t(2 * (twice != 0) + (shadow != 0))];
     // The main task's record is set aside, never freed or stopped: glyphs are drawn by
     // commands that the main task itself runs.
-    std::unique_ptr<CharRec> mainTask = std::move(gCharTable[kMainTask]);
-    gCharTable[kMainTask] = std::make_unique<CharRec>();
-    CharRec& r = *gCharTable[kMainTask];
+    std::unique_ptr<CharRec> mainTask = std::move(gScript.charTable[kMainTask]);
+    gScript.charTable[kMainTask] = std::make_unique<CharRec>();
+    CharRec& r = *gScript.charTable[kMainTask];
     r.targetSurface = target;
     CHRsetClip(kMainTask, RECT{0, 0, t->width, t->height});
     r.sourceSurface = gGlyphPicSurface;
@@ -102,7 +103,7 @@ void TXTdrawGlyph(int32_t target, int32_t x, int32_t y, int32_t glyph, int32_t s
         r.toneColour = colour;
     }
     DXGLdrawLayer(target, kMainTask, nullptr);
-    gCharTable[kMainTask] = std::move(mainTask);
+    gScript.charTable[kMainTask] = std::move(mainTask);
 }
 
 void TXTglyphCtrl(int32_t sub, ArgCursor& c) {

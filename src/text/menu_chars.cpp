@@ -18,6 +18,7 @@
 #include "sound/sound_manager.h"
 #include "text/msg_requests.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 CharMenuSet gMenuSet{};
 CharMenuSet gSMenuSet{.isMenu = false};
@@ -322,7 +323,7 @@ void CmdRun(ArgCursor& c) {
     const int32_t n = SCRargInt(c, 0), var = SCRargInt(c, -1), flags = SCRargInt(c, 0);
     const int32_t a = SCRargInt(c, -1), b = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
-    if (MNUcharMenuFrame(S, n, var, uint32_t(flags), a, b)) gVmFlags |= kVmWait;
+    if (MNUcharMenuFrame(S, n, var, uint32_t(flags), a, b)) gScript.vmFlags |= kVmWait;
 }
 
 }  // namespace

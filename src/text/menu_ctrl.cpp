@@ -17,6 +17,7 @@
 #include "script/runner.h"
 #include "script/variables.h"
 #include "text/button_menu.h"
+#include "script/script_state.h"
 
 std::array<ButtonMenu, kButtonMenus> gButtonMenus{};
 
@@ -242,8 +243,8 @@ void CmdMenuCtrl(ArgCursor& c) {
     std::memcpy(s, gCtrlStrings, sizeof s);
     int32_t strings = 0;
     for (int32_t i = 0; SCRhasArg(c); ++i) {
-        const int32_t pos = gArgs->depth + c.next;
-        if (pos >= 0 && pos < kArgStackSize && isText(gArgs->e[size_t(pos)])) {
+        const int32_t pos = gScript.args->depth + c.next;
+        if (pos >= 0 && pos < kArgStackSize && isText(gScript.args->e[size_t(pos)])) {
             char tmp[260];
             SCRgetStr(c, tmp);
             if (strings < 2) std::memcpy(s[strings++], tmp, sizeof tmp);
@@ -260,7 +261,7 @@ void CmdMenuCtrl(ArgCursor& c) {
     bool wait = false;
     const int32_t r = MNUcontrol(menu, sub, gCtrlArgs, gCtrlStrings[0], wait);
     if (var >= 0) SCRsetVar(var, r);
-    if (wait) gVmFlags |= kVmWait;
+    if (wait) gScript.vmFlags |= kVmWait;
 }
 
 }  // namespace

@@ -18,12 +18,13 @@
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
 constexpr int32_t kPosOffsetMask = 0x0FFFFFFF;
 
-bool replayed() { return (gScriptModeFlags & kModeReplay) && gCurTask && gCurTask == gReplayTask; }
+bool replayed() { return (gScriptModeFlags & kModeReplay) && gScript.curTask && gScript.curTask == gScript.replayTask; }
 
 void serviceStops() {
     if (replayed()) return;
@@ -58,14 +59,14 @@ std::string_view upToZero(const char* p, size_t room) {
 int32_t TXTmsgPosOf(const ScrToken& a) {
     const int32_t v = a.value;
     switch (SCRtag(a)) {
-        case kTagString: return makePos(kMsgPosData, v, int64_t(gArgStrings.size()));
+        case kTagString: return makePos(kMsgPosData, v, int64_t(gScript.argStrings.size()));
         case kTagInt:
         case kTagGlobalText: return varPos(v);
         case kTagFloat: return varPos(truncFloat(v));
         case kTagGlobal: return varPos(SCRgetVar(v));
         case kTagGlobalFloat: return varPos(truncFloat(SCRgetVar(v)));
-        case kTagLocal: return varPos(SCRgetLocal(gCurTaskNo, v));
-        case kTagLocalFloat: return varPos(truncFloat(SCRgetLocal(gCurTaskNo, v)));
+        case kTagLocal: return varPos(SCRgetLocal(gScript.curTaskNo, v));
+        case kTagLocalFloat: return varPos(truncFloat(SCRgetLocal(gScript.curTaskNo, v)));
         case kTagLocalText:
             return v >= 0 && v < kLocalCount ? makePos(kMsgPosLocals, int64_t(v) * 4, kLocalCount * 4) : 0;
         default: return 0;
@@ -77,14 +78,17 @@ std::string_view TXTmsgText(int32_t pos) {
     const int64_t off = int64_t(pos & kPosOffsetMask) - 1;
     switch (pos >> 28) {
         case kMsgPosData:
-            if (off < 0 || off >= int64_t(gArgStrings.size())) return {};
-            return upToZero(gArgStrings.data() + off, gArgStrings.size() - size_t(off));
+            if (off < 0 || off >= int64_t(gScript.argStrings.size())) return {};
+            return upToZero(gScript.argStrings.data() + off, gScript.argStrings.size() - size_t(off));
         case kMsgPosVars:
             if (off < 0 || off >= int64_t(kVarCount) * 4) return {};
-            return upToZero(reinterpret_cast<const char*>(gVarTable.data()) + off, size_t(kVarCount) * 4 - size_t(off));
+            return upToZero(reinterpret_cast<const char*>(gScript.vars.data()) + off,
+                            size_t(kVarCount) * 4 - size_t(off));
         case kMsgPosLocals: {
-            if (off < 0 || off >= int64_t(kLocalCount) * 4 || gCurTaskNo < 0 || gCurTaskNo >= kTaskCount) return {};
-            const char* base = reinterpret_cast<const char*>(gCharLocals.data() + size_t(gCurTaskNo) * kLocalCount);
+            if (off < 0 || off >= int64_t(kLocalCount) * 4 || gScript.curTaskNo < 0 || gScript.curTaskNo >= kTaskCount)
+                return {};
+            const char* base =
+                reinterpret_cast<const char*>(gScript.locals.data() + size_t(gScript.curTaskNo) * kLocalCount);
             return upToZero(base + off, size_t(kLocalCount) * 4 - size_t(off));
         }
         default: return {};
@@ -98,7 +102,7 @@ size_t TXTunitLength(std::string_view t) {
 }
 
 void TXTbeginCommand() {
-    const int32_t i = gCurTask ? gCurTask->textWindow : 0;
+    const int32_t i = gScript.curTask ? gScript.curTask->textWindow : 0;
     gCurWindow = &gTextWindows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
     gCurWindowId = gCurWindow->id;
     serviceStops();
@@ -123,7 +127,7 @@ void CmdOpenMsg(ArgCursor& c) {
             idx = i;
             break;
         }
-    if (gCurTask) gCurTask->textWindow = idx;
+    if (gScript.curTask) gScript.curTask->textWindow = idx;
     TextWindow& w = gTextWindows[size_t(idx)];
     gCurWindow = &w;
     gCurWindowId = w.id;
@@ -139,7 +143,7 @@ void CmdCloseMsg(ArgCursor&) {
 }
 
 void CmdMsgOut(ArgCursor& c) {
-    CharRec* task = gCurTask;
+    CharRec* task = gScript.curTask;
     if (!task) return;
     const int32_t i = task->textWindow;
     gCurWindow = &gTextWindows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
@@ -169,7 +173,7 @@ void CmdMsgOut(ArgCursor& c) {
     if (TXTprogressive()) {
         if (A < S) {
             A += gFramePeriodMs;
-            gVmFlags |= kVmWait;
+            gScript.vmFlags |= kVmWait;
             return;
         }
         const size_t n = TXTunitLength(rest);
@@ -177,7 +181,7 @@ void CmdMsgOut(ArgCursor& c) {
         settle();
         if (n < rest.size()) {
             task->msgPos += int32_t(n);
-            gVmFlags |= kVmRepeat;
+            gScript.vmFlags |= kVmRepeat;
         } else {
             task->msgPos = 0;
         }

@@ -67,7 +67,7 @@ void TXTmsgHideUpdate() {
 
 void TXTmsgSettingsIO(int32_t mode, const std::array<int32_t, 8>& vars) {
     if (mode != 0 && mode != 1) return;
-    static constexpr uint32_t kModeBits[2] = {0x20000, 0x200000};
+    static constexpr uint32_t kModeBits[2] = {kModeSkipUnread, kModeStopAtChoice};
     for (int32_t read = 0; read < 2; ++read) {
         const size_t at = size_t(4 * read);
         const int32_t speedVar = vars[at], autoVar = vars[at + 1], voiceVar = vars[at + 2], modeVar = vars[at + 3];
@@ -84,10 +84,8 @@ void TXTmsgSettingsIO(int32_t mode, const std::array<int32_t, 8>& vars) {
             if (inside(autoVar)) gAutoWait[size_t(read)] = SCRgetVar(autoVar);
             if (inside(voiceVar))
                 gMsgOptions = SCRgetVar(voiceVar) ? (gMsgOptions | voiceBit) : (gMsgOptions & ~voiceBit);
-            if (inside(modeVar)) {
-                if (SCRgetVar(modeVar) != 0) gScriptModeFlags |= modeBit;
-                else gScriptModeFlags &= ~modeBit;
-            }
+            if (inside(modeVar))
+                SYSsetModeFlags(modeBit, SCRgetVar(modeVar) != 0 ? ModeOp::Set : ModeOp::Clear, ModeBy::Direct);
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "text/text_print.h"
 #include "text/text_services.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 using gsx::wrapAdd;
 using gsx::wrapMul;
@@ -80,7 +81,7 @@ public:
     explicit Borrowed(int32_t ch)
         : ch_(ch),
           surf0_(std::move(gCompositorState.surfTable[0])),
-          rec_(std::move(gCharTable[size_t(ch)])),
+          rec_(std::move(gScript.charTable[size_t(ch)])),
           window_(gCurWindow),
           quality_(gTextQuality),
           defaultCode_(gDefaultTextCode),
@@ -92,7 +93,7 @@ public:
             gKeptWork = std::move(gCompositorState.surfTable[0]);
         }
         gMsgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
-        gCharTable[size_t(ch_)] = std::move(rec_);
+        gScript.charTable[size_t(ch_)] = std::move(rec_);
         gCompositorState.surfTable[0] = std::move(surf0_);
         gCurWindow = window_;
         gTextQuality = quality_;
@@ -133,8 +134,8 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     if (!dirty.empty()) DXGLfillRect(0, &dirty, kWorkKey);
     gTextInk = {};
 
-    gCharTable[size_t(chNo)] = std::make_unique<CharRec>();
-    CharRec& c = *gCharTable[size_t(chNo)];
+    gScript.charTable[size_t(chNo)] = std::make_unique<CharRec>();
+    CharRec& c = *gScript.charTable[size_t(chNo)];
     c.targetSurface = b.target;
     c.x = b.dstX;
     c.y = b.dstY;

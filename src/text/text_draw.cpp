@@ -19,6 +19,7 @@
 #include "text/glyphs.h"
 #include "text/palettes.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 using gsx::wrapAdd;
 using gsx::wrapMul;
@@ -285,7 +286,7 @@ void TXTdrawW(std::u16string_view text) {
 }
 
 int32_t TXTisReplayTarget() {
-    return SCRreplayGuarded() && gReplayTarget >= 0 && gReplayTarget == gReplayCount ? 1 : 0;
+    return SCRreplayGuarded() && gScript.replayTarget >= 0 && gScript.replayTarget == gScript.replayCount ? 1 : 0;
 }
 
 void TXTdrawInit() {

@@ -18,6 +18,7 @@
 #include "script/args.h"
 #include "script/command_args.h"
 #include "script/command_table.h"
+#include "script/script_state.h"
 
 namespace cmdargs {
 
@@ -75,11 +76,12 @@ Once probeOnce(int32_t index, int32_t count, const std::function<int32_t(int32_t
         texts += char('A' + i);
         texts += '\0';
     }
-    gArgStack.depth = 0;
-    const ScrArgContext old = SCRuseArgStack(&gArgStack, value ? gArgStrings : std::span<const char>(texts));
+    gScript.argStack.depth = 0;
+    const ScrArgContext old =
+        SCRuseArgStack(&gScript.argStack, value ? gScript.argStrings : std::span<const char>(texts));
     // References to variables: every fetch takes its slow path, where the probe sees it.
     for (int32_t i = 0; i < count; ++i)
-        gArgStack.e[size_t(i)] =
+        gScript.argStack.e[size_t(i)] =
             value ? SCRmakeOperand(kTagGlobal, kProbeVars + i) : SCRmakeOperand(kTagString, 2 * i, kTokString);
     ArgCursor c{0, int8_t(count), int16_t(index), 0};
     gAsked.clear();
@@ -88,7 +90,7 @@ Once probeOnce(int32_t index, int32_t count, const std::function<int32_t(int32_t
     gScrHandlers[size_t(index)](c);
     gScrFetchProbe = nullptr;
     FPKwatchAsks(before);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     SCRuseArgStack(old.args, old.strings);
     // Each file asked for marks the one argument its name was read from, as written or with its
     // separators turned.

@@ -23,6 +23,8 @@
 #include "testkit/testkit.h"
 
 #include "private_desktop.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 // X last: its macros would break the headers above.
 #include <X11/Xatom.h>
@@ -63,16 +65,16 @@ protected:
         ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
         FPKinitFiles();
         SAVprogressInit();
-        SYSwindowInit();
+        ENGresetState();
         INPinputInit();
         INPcursorInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gAppTitle = kTitle;
         SYSsaveWindowPos(150, 40);
         ASSERT_TRUE(SYScreateWindow());
         SYSshowWindow();
         INPinit();
-        gGameStarted = gEngineRunning = 1;
+        gEngine.gameStarted = gEngineRunning = 1;
         ASSERT_TRUE(pumpUntil([&] { return (win = findTitled(x, DefaultRootWindow(x))) != 0 && viewable(); }));
         ASSERT_TRUE(framedAtHome());
     }
@@ -135,8 +137,8 @@ protected:
         int sw = DisplayWidth(x, DefaultScreen(x)), sh = DisplayHeight(x, DefaultScreen(x));
         return pumpUntil([&] {
             XWindowAttributes a;
-            return gFullScreen == 1 && gModeSwitchPending == 0 && viewable() && XGetWindowAttributes(x, win, &a) &&
-                   a.width == sw && a.height == sh;
+            return gFullScreen == 1 && gEngine.modeSwitchPending == 0 && viewable() &&
+                   XGetWindowAttributes(x, win, &a) && a.width == sw && a.height == sh;
         });
     }
     void altReturn() {
@@ -173,7 +175,7 @@ TEST_P(SdlDisplayOn, FullScreenLeftWhileOffTheScreenComesBackFramedWhereItWas) {
         altReturn();
         ASSERT_TRUE(fullScreenShown());
         xdotool(c.away);
-        EXPECT_TRUE(pumpUntil([] { return gFullScreen == 0 && gModeSwitchPending == 0; }));
+        EXPECT_TRUE(pumpUntil([] { return gFullScreen == 0 && gEngine.modeSwitchPending == 0; }));
         EXPECT_TRUE(pumpUntil([&] { return !viewable(); }));
         xdotool(c.back);
         EXPECT_TRUE(framedAtHome()) << "frame top " << (frameExtents().size() == 4 ? frameExtents()[2] : -1);

@@ -42,6 +42,8 @@
 
 #include "close_request.h"
 #include "private_desktop.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -80,15 +82,15 @@ protected:
         FPKinitFiles();
         SAVprogressInit();
         SAVsetGlobalFlag(11);
-        SYSwindowInit();
+        ENGresetState();
         INPinputInit();
         INPcursorInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gAppTitle = kTitle;
         ASSERT_TRUE(SYScreateWindow());
         host::display().show(true);
         INPinit();
-        gGameStarted = gEngineRunning = 1;
+        gEngine.gameStarted = gEngineRunning = 1;
         pumpUntil([&] { return (win = findWindow(x, DefaultRootWindow(x))) != 0; });
         ASSERT_NE(win, 0u);
     }
@@ -161,7 +163,7 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     xdotool("windowactivate --sync " + std::to_string(win));
     xdotool("mousemove --window " + std::to_string(win) + " 400 300");
     xdotool("key alt+Return");
-    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 1 && gModeSwitchPending == 0; }));
+    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 1 && gEngine.modeSwitchPending == 0; }));
     EXPECT_EQ(SAVgetGlobalFlag(21), 1);
     EXPECT_EQ(SCRgetVar(31), 1);
     pumpUntil([&] {
@@ -193,7 +195,7 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     SCRsetVar(31, 0);
     xdotool("mousemove 640 512");
     xdotool("key alt+Return");
-    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 0 && gModeSwitchPending == 0; }));
+    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 0 && gEngine.modeSwitchPending == 0; }));
     EXPECT_EQ(SAVgetGlobalFlag(21), 0);
     EXPECT_EQ(SCRgetVar(31), 1);
     pumpUntil([&] {
@@ -246,27 +248,27 @@ TEST_F(SdlWindow, TheShownWindowGoesToTheRememberedPosition) {
 }
 
 TEST_F(SdlWindow, CloseBoxWithoutACloseMenuOpensItAndAgainQuitsThroughTheMenuQueue) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     auto closeBox = [&] { sendCloseRequest(x, win); };
     // Menu 1's open, carried out by the menus' frame step although no script defined it.
     closeBox();
-    EXPECT_TRUE(pumpUntil([] { return gExCmdQueue.count == 1; }));
+    EXPECT_TRUE(pumpUntil([] { return gEngine.exMenus.queue.count == 1; }));
     SYSrunExCmd();
-    EXPECT_NE(gExCmdMenus[1].w[0] & 0x40000000, 0);
+    EXPECT_NE(gEngine.exMenus.menus[1].w[0] & 0x40000000, 0);
     EXPECT_EQ(SCRgetVar(10), 0);
     // Again: the quit, in front of another open.
     closeBox();
-    EXPECT_TRUE(pumpUntil([] { return gExCmdQueue.count == 2; }));
+    EXPECT_TRUE(pumpUntil([] { return gEngine.exMenus.queue.count == 2; }));
     SYSrunExCmd();
     EXPECT_EQ(SCRgetVar(10), 1);
-    EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
-    SYSexCmdInit();
+    EXPECT_EQ(gEngine.gameStarted, 1);  // the frame driver ends it at its next logic frame
+    gEngine.exMenus = {};
 }
 
 // The window manager keeps Alt+F4 for its Close (openbox as on most desktops): the game sees
 // Alt go down, then a close request, and ends without asking the close menu.
 TEST_F(SdlWindow, AltF4KeptByTheWindowManagerEndsTheGame) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     xdotool("windowactivate --sync " + std::to_string(win));
     // Alt held while F4 is pressed and let go, as a player's fingers do.
     xdotool("keydown alt key F4");
@@ -274,9 +276,9 @@ TEST_F(SdlWindow, AltF4KeptByTheWindowManagerEndsTheGame) {
     pumpFor(100);
     xdotool("keyup alt");
     pumpFor(50);
-    EXPECT_EQ(gExCmdQueue.count, 0);
-    EXPECT_EQ(gGameStarted, 1);  // the frame driver ends it at its next logic frame
-    SYSexCmdInit();
+    EXPECT_EQ(gEngine.exMenus.queue.count, 0);
+    EXPECT_EQ(gEngine.gameStarted, 1);  // the frame driver ends it at its next logic frame
+    gEngine.exMenus = {};
 }
 
 // The X server's time now: the stamp of a property change on a window of our own.
@@ -298,7 +300,7 @@ Time serverTime(Display* d) {
 TEST_F(SdlWindow, AQuickAltF4ReadAfterAltWasLetGoEndsTheGame) {
     for (const bool afterRelease : {false, true}) {
         SCOPED_TRACE(afterRelease ? "the request after the release" : "the request before the release");
-        SYSexCmdInit();
+        gEngine.exMenus = {};
         SCRsetVar(10, 0);
         xdotool("windowactivate --sync " + std::to_string(win));
         pumpFor(100);
@@ -315,9 +317,9 @@ TEST_F(SdlWindow, AQuickAltF4ReadAfterAltWasLetGoEndsTheGame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pumpFor(200);
         EXPECT_EQ(SCRgetVar(10), 1);
-        EXPECT_EQ(gExCmdQueue.count, 0);
+        EXPECT_EQ(gEngine.exMenus.queue.count, 0);
     }
-    SYSexCmdInit();
+    gEngine.exMenus = {};
 }
 
 // Alt+F4 as xdotool types it, under the real openbox: openbox takes F4 and sends its close
@@ -328,17 +330,17 @@ TEST_F(SdlWindow, AltF4TypedUnderOpenboxEndsTheGameWhicheverWayTheRequestComes) 
     for (int i = 0; i < 12; ++i) {
         const std::string keys = i % 2 ? "key alt+F4" : "key --delay 1 alt+F4";
         SCOPED_TRACE(keys + " #" + std::to_string(i));
-        SYSexCmdInit();
+        gEngine.exMenus = {};
         SCRsetVar(10, 0);
         xdotool("windowactivate --sync " + std::to_string(win));
         pumpFor(100);
         xdotool(keys);
-        EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1 || gExCmdQueue.count > 0; }));
+        EXPECT_TRUE(pumpUntil([] { return SCRgetVar(10) == 1 || gEngine.exMenus.queue.count > 0; }));
         pumpFor(100);
         EXPECT_EQ(SCRgetVar(10), 1);
-        EXPECT_EQ(gExCmdQueue.count, 0);  // not the close menu
+        EXPECT_EQ(gEngine.exMenus.queue.count, 0);  // not the close menu
     }
-    SYSexCmdInit();
+    gEngine.exMenus = {};
 }
 
 struct ShownCursor {
@@ -472,7 +474,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     testkit::pinFonts("ipa");
     ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
     BLTinit();
-    SCRrunnerInit();
+    SCRresetState();
     TXTtextInit();
     textfx::buildTextScene();
     ASSERT_EQ(DXGLpresent(gBackPage, nullptr, 1), 1);
@@ -491,7 +493,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     XDestroyImage(img);
     EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
     TXTtextInit();
-    SCRrunnerInit();
+    SCRresetState();
 }
 
 }  // namespace

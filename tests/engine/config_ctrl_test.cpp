@@ -15,14 +15,16 @@
 #include "text/text_fixture.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
 void cfg(std::vector<int32_t> args) {
-    gArgs = &gArgStack;
-    gArgStack.depth = 0;
+    gScript.args = &gScript.argStack;
+    gScript.argStack.depth = 0;
     for (int32_t v : args) SCRpushInt(v);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     ArgCursor c{0, int8_t(args.size()), 0, 0};
     CmdCfgCtrl(c);
 }
@@ -89,10 +91,10 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
     SCRstoreText(100, 10, "a\\qb\\\\c\\Nd\\ne\\\x83\\\x95\\");
     for (const Case& c : cases) {
         hh->answers->queueAnswer(c.answer);
-        gArgs = &gArgStack;
-        gArgStack.depth = 0;
+        gScript.args = &gScript.argStack;
+        gScript.argStack.depth = 0;
         for (int32_t v : {c.style, 100, 200}) SCRpushInt(v);
-        gArgStack.depth = 0;
+        gScript.argStack.depth = 0;
         ArgCursor cur{0, 3, 0, 0};
         CmdMsgBox(cur);
         const auto& shown = hh->answers->shown().back();
@@ -105,10 +107,10 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
     }
     // Yes and No unanswered (closed by the window manager): nothing is stored but 0.
     SCRsetVar(200, 5);
-    gArgs = &gArgStack;
-    gArgStack.depth = 0;
+    gScript.args = &gScript.argStack;
+    gScript.argStack.depth = 0;
     for (int32_t v : {0x0300, 100, 200}) SCRpushInt(v);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     ArgCursor yn{0, 3, 0, 0};
     CmdMsgBox(yn);
     EXPECT_EQ(SCRgetVar(200), 0);
@@ -116,9 +118,9 @@ TEST(MsgBox, StyleEscapesAndAnswers) {
     std::string longText(1022, 'a');
     for (int i = 0; i < 39; ++i) longText += "\x95\x5C";
     SCRstoreText(1000, 400, longText);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     for (int32_t v : {0, 1000, 200}) SCRpushInt(v);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     ArgCursor lt{0, 3, 0, 0};
     CmdMsgBox(lt);
     EXPECT_EQ(hh->answers->shown().back().text, std::string(1022, 'a'));
@@ -132,15 +134,15 @@ namespace {
 using textfx::Call;
 
 TEST(CfgCtrl, PagesAreReadBackAndOutOfRangeArgumentsChangeNothing) {
-    ENGsystemCommandsInit();
+    ENGresetState();
     Call().i(1).i(2).i(5).i(6).run(CmdCfgCtrl);
     Call().i(3).i(2).i(-7).run(CmdCfgCtrl);
     // Strings cut at 255 bytes by whole characters: 254 'a' and a double-byte character.
     const std::string longer = std::string(254, 'a') + "\x95\x5C" + "zz";
     Call().i(2).i(2).s("one").s(longer).run(CmdCfgCtrl);
-    EXPECT_EQ(gCfgPages[2].first[0], 5);
-    EXPECT_EQ(gCfgPages[2].first[1], 6);
-    for (int i = 2; i < 16; ++i) EXPECT_EQ(gCfgPages[2].first[i], 0);
+    EXPECT_EQ(gEngine.cfgPages[2].first[0], 5);
+    EXPECT_EQ(gEngine.cfgPages[2].first[1], 6);
+    for (int i = 2; i < 16; ++i) EXPECT_EQ(gEngine.cfgPages[2].first[i], 0);
     Call().i(17).i(300).i(2).i(1).run(CmdCfgCtrl);
     Call().i(19).i(301).i(2).i(0).run(CmdCfgCtrl);
     Call().i(18).i(310).i(2).i(0).run(CmdCfgCtrl);
@@ -154,8 +156,8 @@ TEST(CfgCtrl, PagesAreReadBackAndOutOfRangeArgumentsChangeNothing) {
     Call().i(18).i(4999).i(2).i(0).run(CmdCfgCtrl);
     EXPECT_EQ(SCRvarString(4999), "one");
     // Out of range: page, index, variable.
-    const auto before = gCfgPages;
-    gVarTable[400] = 77;
+    const auto before = gEngine.cfgPages;
+    gScript.vars[400] = 77;
     Call().i(1).i(4).i(9).run(CmdCfgCtrl);
     Call().i(1).i(-1).i(9).run(CmdCfgCtrl);
     Call().i(2).i(4).s("x").run(CmdCfgCtrl);
@@ -163,14 +165,14 @@ TEST(CfgCtrl, PagesAreReadBackAndOutOfRangeArgumentsChangeNothing) {
     Call().i(17).i(400).i(4).i(0).run(CmdCfgCtrl);
     Call().i(17).i(5000).i(2).i(0).run(CmdCfgCtrl);
     Call().i(0xFF00).i(0).i(2).run(CmdCfgCtrl);  // neither window nor full screen
-    EXPECT_EQ(std::memcmp(&before, &gCfgPages, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &gEngine.cfgPages, sizeof before), 0);
     EXPECT_EQ(SCRgetVar(400), 77);
     // A level outside 0-100 is kept in its variable but indexes the curve clamped.
     Call().i(0xFF00).i(33).i(150).run(CmdCfgCtrl);
     EXPECT_EQ(SCRgetVar(2), 150);
     Call().i(0xFF00).i(33).i(50).run(CmdCfgCtrl);
     EXPECT_EQ(SCRgetVar(2), 50);
-    ENGsystemCommandsInit();
+    ENGresetState();
 }
 
 }  // namespace

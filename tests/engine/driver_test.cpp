@@ -16,6 +16,8 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -23,10 +25,9 @@ class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
         SYSpacerInit();
-        SYSdriverInit();
-        SYSwindowInit();
+        ENGresetState();
         SAVprogressInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         // The start script: one frame's wait at a time, for ever.
         testkit::writeFile(game / "_system.gks", ":loop\nWait 1\nJump \"loop\"\n");
         auto h = host::makeHeadlessHost();

@@ -9,10 +9,13 @@
 #include "platform/input/cursor.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
+#include "engine/engine_state.h"
 
 namespace {
 
-std::vector<int32_t> queue() { return {gExCmdQueue.req, gExCmdQueue.req + gExCmdQueue.count}; }
+std::vector<int32_t> queue() {
+    return {gEngine.exMenus.queue.req, gEngine.exMenus.queue.req + gEngine.exMenus.queue.count};
+}
 
 int32_t op(int32_t code, int32_t menu, int32_t position, int32_t value = 0) {
     return SYSexCmdQueue(code, menu, position, &value);
@@ -67,7 +70,7 @@ TEST(ExMenuQueue, OperationsOnAMenusRequests) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SYSexCmdInit();
+        gEngine.exMenus = {};
         for (int32_t q : start) op(19, -1, 99, q);
         ASSERT_EQ(queue(), start);
         EXPECT_EQ(op(c.code, c.menu, c.position, c.value), c.result);
@@ -76,7 +79,7 @@ TEST(ExMenuQueue, OperationsOnAMenusRequests) {
 }
 
 TEST(ExMenuQueue, AFullQueueDropsItsLastRequest) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     for (int32_t i = 0; i < 16; ++i) op(19, -1, 99, r(1, i));
     op(19, -1, -1, r(2, 7));  // at the front: request 15 falls off the end
     std::vector<int32_t> want = {r(2, 7)};
@@ -88,11 +91,11 @@ TEST(ExMenuQueue, AFullQueueDropsItsLastRequest) {
 }
 
 TEST(ExMenuQueue, BlocksAreReadAndWrittenOnlyInsideTheRecord) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     int32_t block[32];
     for (int32_t i = 0; i < 32; ++i) block[i] = 100 + i;
     SYSexCmdQueue(1, 3, 15, block);
-    EXPECT_EQ(gExCmdMenus[3].w[480], 100);
+    EXPECT_EQ(gEngine.exMenus.menus[3].w[480], 100);
     EXPECT_EQ(op(2, 3, 15, 31), 131);
     SYSexCmdQueue(1, 16, 0, block);
     SYSexCmdQueue(1, -1, 0, block);
@@ -101,78 +104,78 @@ TEST(ExMenuQueue, BlocksAreReadAndWrittenOnlyInsideTheRecord) {
     EXPECT_EQ(op(2, 3, 16, 0), 0);
     EXPECT_EQ(op(2, 3, 15, 32), 0);
     int32_t set = 0;
-    for (const ExCmdMenu& m : gExCmdMenus)
+    for (const ExCmdMenu& m : gEngine.exMenus.menus)
         for (int32_t w : m.w) set += w != 0;
     EXPECT_EQ(set, 32);
     SYSexCmdQueue(0, 0, 0, nullptr);
-    EXPECT_EQ(gExCmdMenus[3].w[480], 0);
+    EXPECT_EQ(gEngine.exMenus.menus[3].w[480], 0);
 }
 
 TEST(ExMenuRequests, QuitRecordsTheExitVoiceAndClosesTheMenusHighestFirst) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     SCRsetVar(10, 0);
-    gExitVoiceGroup = 0;
-    gExCmdMenus[15].w[480] = 305;
+    gEngine.exitVoiceGroup = 0;
+    gEngine.exMenus.menus[15].w[480] = 305;
     // Open flags only (no characters): menus 2 and 9 are open.
-    gExCmdMenus[2].w[0] = int32_t(0xC0000000u);
-    gExCmdMenus[9].w[0] = int32_t(0xC0000000u);
+    gEngine.exMenus.menus[2].w[0] = int32_t(0xC0000000u);
+    gEngine.exMenus.menus[9].w[0] = int32_t(0xC0000000u);
     op(19, -1, -1, r(1, 241));
     op(19, 1, 5, r(1, 77));  // the menu's next request stays after the closes
     // Stop processing after the quit by hand: look at the queue the quit leaves.
-    gExCmdMenus[1].w[0] = int32_t(0x81000000u);
+    gEngine.exMenus.menus[1].w[0] = int32_t(0x81000000u);
     SYSrunExCmd();
     EXPECT_EQ(SCRgetVar(10), 1);
-    EXPECT_EQ(gExitVoiceGroup, 305);
+    EXPECT_EQ(gEngine.exitVoiceGroup, 305);
     EXPECT_EQ(queue(), (std::vector<int32_t>{r(9, 0), r(2, 0), r(1, 77)}));
     SYSrunExCmd();
-    EXPECT_EQ(gExCmdMenus[9].w[0] & 0x40000000, 0);
-    EXPECT_EQ(gExCmdMenus[2].w[0] & 0x40000000, 0);
+    EXPECT_EQ(gEngine.exMenus.menus[9].w[0] & 0x40000000, 0);
+    EXPECT_EQ(gEngine.exMenus.menus[2].w[0] & 0x40000000, 0);
     SCRsetVar(10, 0);
-    gExitVoiceGroup = 0;
+    gEngine.exitVoiceGroup = 0;
 }
 
 TEST(ExMenuRequests, RequestsOfMenusAboveFifteenDoNothing) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     SCRsetVar(10, 0);
     op(19, -1, 99, r(16, 255));
     op(19, -1, 99, r(200, 241));
     op(19, -1, 99, r(16, 1));
     EXPECT_EQ(SYSrunExCmd(), 0);
     EXPECT_EQ(SCRgetVar(10), 0);
-    EXPECT_EQ(gExCmdQueue.count, 0);
+    EXPECT_EQ(gEngine.exMenus.queue.count, 0);
 }
 
 TEST(ExMenuRequests, AnUndefinedMenuOpensButIsNotRun) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     // Modal but not defined: it opens, and being never run it holds nothing.
-    gExCmdMenus[5].w[0] = int32_t(0x2000000u);
-    gExCmdMenus[5].w[34] = 1200;  // its frame character
+    gEngine.exMenus.menus[5].w[0] = int32_t(0x2000000u);
+    gEngine.exMenus.menus[5].w[34] = 1200;  // its frame character
     op(19, -1, 99, r(5, 1));
     EXPECT_EQ(SYSrunExCmd(), 0);
-    EXPECT_EQ(uint32_t(gExCmdMenus[5].w[0]) & 0x40000000u, 0x40000000u);
-    EXPECT_EQ(gExCmdQueue.count, 0);
+    EXPECT_EQ(uint32_t(gEngine.exMenus.menus[5].w[0]) & 0x40000000u, 0x40000000u);
+    EXPECT_EQ(gEngine.exMenus.queue.count, 0);
     // Defined, the same menu holds the game.
-    gExCmdMenus[5].w[0] |= int32_t(0x80000000u);
+    gEngine.exMenus.menus[5].w[0] |= int32_t(0x80000000u);
     EXPECT_EQ(SYSrunExCmd(), 1);
     op(19, -1, 99, r(5, 0));
     SYSrunExCmd();
-    EXPECT_EQ(uint32_t(gExCmdMenus[5].w[0]) & 0x40000000u, 0u);
+    EXPECT_EQ(uint32_t(gEngine.exMenus.menus[5].w[0]) & 0x40000000u, 0u);
 }
 
 TEST(ExMenuRequests, ClosingClearsOnlyTheOpenFlag) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     gCursorShown = 1;
     gOverlayHidden = 1;
-    gExCmdMenus[6].w[0] = int32_t(0x80000000u);
-    gExCmdMenus[6].w[34] = 1200;
+    gEngine.exMenus.menus[6].w[0] = int32_t(0x80000000u);
+    gEngine.exMenus.menus[6].w[34] = 1200;
     op(19, -1, 99, r(6, 1));
     SYSrunExCmd();
-    ASSERT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0xC0000A00u);  // open, with what it saved
+    ASSERT_EQ(uint32_t(gEngine.exMenus.menus[6].w[0]), 0xC0000A00u);  // open, with what it saved
     gCursorShown = 0;
     gOverlayHidden = 0;
     op(19, -1, 99, r(6, 0));
     SYSrunExCmd();
-    EXPECT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0x80000A00u);  // the saved bits stay
+    EXPECT_EQ(uint32_t(gEngine.exMenus.menus[6].w[0]), 0x80000A00u);  // the saved bits stay
     EXPECT_EQ(gCursorShown, 1);
     EXPECT_EQ(gOverlayHidden, 1);
     gCursorShown = 0;
@@ -180,7 +183,7 @@ TEST(ExMenuRequests, ClosingClearsOnlyTheOpenFlag) {
 }
 
 TEST(ExMenuQueue, RequestsOfMenusAboveFifteenAreCountedAndRead) {
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     op(19, -1, 99, r(2, 1));
     op(19, -1, 99, r(20, 5));
     op(19, -1, 99, r(20, 6));

@@ -9,6 +9,7 @@
 #include "engine/room_bindings.h"
 #include "text/text_fixture.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(Services, BothStopRequestsEndSkipAndAutoAndTakeTheirKeys) {
     gMsgKeyMasks.mask[7] = 0x0F;
     gMsgKeyMasks.mask[9] = 0xF00;
     gScriptModeFlags = 0x01000100;
-    SAVsetModeFlags(0x400 | 0x4000000, 1);
+    SYSsetModeFlags(0x400 | 0x4000000, ModeOp::Set, ModeBy::Request);
     gScriptModeFlags |= 0x1000 | 0x10000000;
     gInput.words = {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF};
     SAVapplyStopRequests();
@@ -47,21 +48,21 @@ TEST_F(Services, BothStopRequestsEndSkipAndAutoAndTakeTheirKeys) {
 
 TEST_F(Services, ReplayTargetAndScale) {
     CharRec* m = SCRcharAlloc(kMainTask);
-    gCurTask = m;
-    gReplayTask = m;
+    gScript.curTask = m;
+    gScript.replayTask = m;
     gScriptModeFlags |= 0x2;
-    gReplayTarget = 2;
-    gReplayCount = 1;
+    gScript.replayTarget = 2;
+    gScript.replayCount = 1;
     EXPECT_EQ(TXTisReplayTarget(), 0);
-    gReplayCount = 2;
+    gScript.replayCount = 2;
     EXPECT_EQ(TXTisReplayTarget(), 1);
-    gCurTask = nullptr;
+    gScript.curTask = nullptr;
     EXPECT_EQ(TXTisReplayTarget(), 0);
     gScriptModeFlags &= ~0x2u;
-    gReplayTask = nullptr;
+    gScript.replayTask = nullptr;
     window(3, 10, 40, 40, 24);
     EXPECT_EQ(TXTdrawScale(), 1);
-    gCharTable[3]->extMode = 18;
+    gScript.charTable[3]->extMode = 18;
     EXPECT_EQ(TXTdrawScale(), 2);
     gTextQuality = 1;
     EXPECT_EQ(TXTdrawScale(), 1);
@@ -71,7 +72,7 @@ TEST_F(Services, ReplayTargetAndScale) {
 TEST_F(Services, CAdjMsgDoublesOffsetsUnlessTextIsAtNormalSize) {
     ENGbindRoomHandlers();
     const ScrHandler h = gScrHandlers[size_t(SCRcommandIndex("CAdjMsg"))];
-    CharRec& c = *(gCharTable[4] = std::make_unique<CharRec>());
+    CharRec& c = *(gScript.charTable[4] = std::make_unique<CharRec>());
     for (int32_t quality : {0, 1}) {
         gTextQuality = quality;
         c.srcX = 10, c.srcY = 20, c.srcW = 30, c.srcH = 40;

@@ -6,6 +6,7 @@
 #include "engine/window_size.h"
 #include "platform/system/environment.h"
 #include "testkit/game_run.h"
+#include "engine/engine_state.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,7 @@ class Window : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        gGameStarted = 1;
+        gEngine.gameStarted = 1;
         gEngineRunning = 1;
     }
     // The window as the headless desktop frames it: 2-pixel sides, a 24-pixel caption.
@@ -251,14 +252,14 @@ TEST_F(Window, AltReturnSwitchesToFullScreenAndBack) {
     hh->capture->setWindowPosition(300, 200);
     script("1 mouse 120 80\n2 key down 0x1C alt\n2 key up 0x1C alt\n5 key down 0x1C alt\n");
     frame();
-    gSettleRequest = 0;
+    gEngine.settleRequest = 0;
     frame();  // the switch, and its end message handled in the same pass
     EXPECT_EQ(gFullScreen, 1);
     EXPECT_TRUE(hh->capture->fullScreen());
-    EXPECT_EQ(gModeSwitchPending, 0);
+    EXPECT_EQ(gEngine.modeSwitchPending, 0);
     EXPECT_EQ(SAVgetGlobalFlag(21), 1);
     EXPECT_EQ(SCRgetVar(31), 1);
-    EXPECT_EQ(gSettleRequest, 1);
+    EXPECT_EQ(gEngine.settleRequest, 1);
     EXPECT_EQ(gEngineRunning, 1);
     EXPECT_EQ(SAVgetGlobalValue(11), 300 + 0x10000);  // the window's place, kept for the way back
     EXPECT_EQ(hh->capture->warpX(), 120);             // the pointer stays where it was on the page
@@ -297,7 +298,7 @@ TEST_F(Window, LosingTheForegroundInFullScreenGoesToAWindowAndStaysThere) {
     EXPECT_EQ(SAVgetGlobalFlag(21), 0);
     frames(3);
     EXPECT_EQ(gFullScreen, 0);
-    EXPECT_EQ(gAppActive, 1);
+    EXPECT_EQ(gEngine.appActive, 1);
 }
 
 // The game's own box is drawn in its window and takes no focus: a deactivation right after a
@@ -323,14 +324,14 @@ TEST_F(Window, ADeactivationJustAfterABoxGoesToAWindow) {
     activate(0);
     drain();
     EXPECT_EQ(gFullScreen, 0);
-    EXPECT_EQ(gAppActive, 0);
+    EXPECT_EQ(gEngine.appActive, 0);
 }
 
 TEST_F(Window, AltF4EndsTheGameAtTheNextFrame) {
     script("1 key down 0x3E alt\n");
     frame();
     EXPECT_EQ(SCRgetVar(10), 1);
-    EXPECT_EQ(gQuitPosted, 0);  // no close: the frame driver ends the game
+    EXPECT_EQ(gEngine.quitPosted, 0);  // no close: the frame driver ends the game
 }
 
 // A desktop that keeps Alt+F4 for its own Close sends a close request instead: with Alt held
@@ -345,7 +346,7 @@ TEST_F(Window, ACloseRequestWhileAltIsHeldIsAltF4) {
                  {"1 key down 0x1D\n2 close\n", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        SYSexCmdInit();
+        gEngine.exMenus = {};
         SCRsetVar(10, 0);
         INPinputInit();
         INPinit();
@@ -353,17 +354,17 @@ TEST_F(Window, ACloseRequestWhileAltIsHeldIsAltF4) {
         script(c.input);
         frames(2);
         EXPECT_EQ(SCRgetVar(10), c.gameEnd);
-        EXPECT_EQ(gExCmdQueue.count, c.gameEnd ? 0 : 1);
-        EXPECT_EQ(gQuitPosted, 0);
+        EXPECT_EQ(gEngine.exMenus.queue.count, c.gameEnd ? 0 : 1);
+        EXPECT_EQ(gEngine.quitPosted, 0);
     }
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     SCRsetVar(10, 0);
     host::Event e;
     e.type = host::EventType::CloseRequest;
     e.value = host::ModAlt;
     SYSwindowProc(e);
     EXPECT_EQ(SCRgetVar(10), 1);
-    EXPECT_EQ(gExCmdQueue.count, 0);
+    EXPECT_EQ(gEngine.exMenus.queue.count, 0);
     SCRsetVar(10, 0);
 }
 
@@ -390,21 +391,23 @@ TEST_F(Window, TheCloseBoxAsksTheCloseMenuAndAgainQuits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        SYSexCmdInit();
-        gExCmdMenus[1].w[0] = int32_t(c.flags);
+        gEngine.exMenus = {};
+        gEngine.exMenus.menus[1].w[0] = int32_t(c.flags);
         host::Event e;
         e.type = host::EventType::CloseRequest;
         SYSwindowProc(e);
-        EXPECT_EQ(std::vector<int32_t>(gExCmdQueue.req, gExCmdQueue.req + gExCmdQueue.count), c.queued);
+        EXPECT_EQ(
+            std::vector<int32_t>(gEngine.exMenus.queue.req, gEngine.exMenus.queue.req + gEngine.exMenus.queue.count),
+            c.queued);
         EXPECT_EQ(SCRgetVar(10), 0);  // nothing ends before the menus run
-        EXPECT_EQ(gGameStarted, 1);
+        EXPECT_EQ(gEngine.gameStarted, 1);
     }
-    SYSexCmdInit();
+    gEngine.exMenus = {};
     SCRsetVar(10, 1);
     host::Event e;
     e.type = host::EventType::CloseRequest;
     SYSwindowProc(e);
-    EXPECT_EQ(gExCmdQueue.count, 0);  // the game is ending: nothing more is asked
+    EXPECT_EQ(gEngine.exMenus.queue.count, 0);  // the game is ending: nothing more is asked
     SCRsetVar(10, 0);
 }
 
@@ -417,7 +420,7 @@ TEST_F(Window, DisplayResetKeepsTheCursorAndThePointer) {
     EXPECT_STREQ(gCursorPath, "_arrow_");
     EXPECT_EQ(hh->capture->warpX(), 200);
     EXPECT_EQ(hh->capture->warpY(), 150);
-    EXPECT_EQ(gModeSwitchPending, 0);
+    EXPECT_EQ(gEngine.modeSwitchPending, 0);
     EXPECT_EQ(gFullScreen, 0);
 }
 
@@ -428,8 +431,8 @@ TEST_F(Window, ShutdownInFullScreenReturnsToAWindowAndKeepsTheChoice) {
     EXPECT_EQ(gFullScreen, 0);
     EXPECT_FALSE(hh->capture->fullScreen());
     EXPECT_EQ(SAVgetGlobalFlag(21), 1);
-    EXPECT_EQ(gGameStarted, 0);
-    EXPECT_EQ(gQuitPosted, 1);
+    EXPECT_EQ(gEngine.gameStarted, 0);
+    EXPECT_EQ(gEngine.quitPosted, 1);
 }
 
 TEST_F(Window, MousePositionIsInPageCoordinatesInFullScreen) {

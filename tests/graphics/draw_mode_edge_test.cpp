@@ -12,6 +12,7 @@
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
 #include "script/data_table_pool.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -104,11 +105,11 @@ class DrawModeEdge : public ::testing::TestWithParam<Effect> {
 protected:
     void SetUp() override {
         DXGLresetState();
-        TBLpoolInit();
+        SCRresetState();
     }
     void TearDown() override {
         fxt::drawChar = nullptr;
-        TBLpoolInit();
+        SCRresetState();
         DXGLresetState();
     }
 };
@@ -119,7 +120,7 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
     constexpr int kCases = 1500;
     int drawn = 0;
     for (int i = 0; i < kCases; ++i) {
-        TBLpoolInit();
+        SCRresetState();
         const int32_t sw = r.in(2, 24), sh = r.in(2, 24), dw = r.in(4, 48), dh = r.in(4, 48);
         fxt::randomCase(r, kSrc, sw, sh, kDst, dw, dh, kRef, kBefore);
         DXGLcreateSurf(kMap, sw, sh, 0);
@@ -165,7 +166,7 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
         const uint8_t none = 0;
         std::span<const uint8_t> table;
         if (present) table = std::span<const uint8_t>(told.empty() ? &none : told.data(), told.size());
-        TBLpoolInit();
+        SCRresetState();
         ch = start;
         const int32_t viaKernel =
             e.with(fxt::told(fxt::bltCall(kRef, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, p, add, key), table));

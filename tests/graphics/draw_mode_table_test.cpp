@@ -11,6 +11,7 @@
 #include "graphics/graphics_state.h"
 #include "graphics/surface.h"
 #include "script/data_table_pool.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -89,12 +90,12 @@ class TableEntrySlots : public ::testing::Test {
 protected:
     void SetUp() override {
         DXGLresetState();
-        TBLpoolInit();
+        SCRresetState();
         fxt::drawChar = &ch;
     }
     void TearDown() override {
         fxt::drawChar = nullptr;
-        TBLpoolInit();
+        SCRresetState();
         DXGLresetState();
     }
     CharRec ch;

@@ -5,13 +5,14 @@
 
 #include "script/data_table_pool.h"
 #include "graphics/grid_tables.h"
+#include "script/script_state.h"
 
 namespace {
 
 void node(int32_t n, int32_t index, int16_t out[2]) { std::memcpy(out, TBLslot(n)->data() + 4 + index * 4, 4); }
 
 TEST(Grids, AllocAndSet) {
-    TBLpoolInit();
+    SCRresetState();
     ASSERT_NE(TBLallocPDiv16(3, 4, 2), nullptr);
     EXPECT_EQ(TBLslot(3)->size, 4u + 4 * 2 * 4);
     uint16_t hdr[2];
@@ -49,11 +50,11 @@ TEST(Grids, AllocAndSet) {
     }
     EXPECT_EQ(TBLallocPDiv16(3, -1, 2), nullptr);
     EXPECT_EQ(TBLslot(3)->data(), nullptr);
-    TBLpoolInit();
+    SCRresetState();
 }
 
 TEST(RasterTables, AllocKeepAndSet) {
-    TBLpoolInit();
+    SCRresetState();
     ASSERT_NE(TBLallocRstEx(5, 3, 1), nullptr);
     TBLsetRstEx(5, 2, 0x12345, -1, 7);
     TBLsetRstEx(5, 3, 1, 1, 1);  // past the end
@@ -71,7 +72,7 @@ TEST(RasterTables, AllocKeepAndSet) {
     TBLallocRstEx(5, 4, 0);
     EXPECT_EQ(TBLslot(5)->size, 24u);
     EXPECT_EQ(TBLslot(5)->data()[16], 0);
-    TBLpoolInit();
+    SCRresetState();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/palette_tables.h"
 #include "platform/system/random.h"
 #include "script/data_table_pool.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ int32_t n16(int32_t t, int64_t off) {
 
 class Tables : public ::testing::Test {
 protected:
-    void SetUp() override { TBLpoolInit(); }
-    void TearDown() override { TBLpoolInit(); }
+    void SetUp() override { SCRresetState(); }
+    void TearDown() override { SCRresetState(); }
 };
 
 TEST_F(Tables, GetReadsWhatSetWrote) {

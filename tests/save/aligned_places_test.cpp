@@ -36,6 +36,7 @@
 #include "script/runner.h"
 #include "script/slots.h"
 #include "script/statements.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -312,9 +313,9 @@ void AlignedPlaces::play(bool more, int games, Tally& tally) {
         for (int f = 0, n = calls.empty() ? 0 : pick(5); f < n; ++f)
             frameLines.push_back(calls[size_t(pick(int(calls.size())))]);
         const int waitLine = waits[size_t(pick(int(waits.size())))];
-        gCallDepth[kMainCallSlot] = int32_t(frameLines.size());
+        gScript.callDepth[kMainCallSlot] = int32_t(frameLines.size());
         for (size_t f = 0; f < frameLines.size(); ++f) {
-            CallFrame& fr = gCallStacks[kMainCallSlot][f];
+            CallFrame& fr = gScript.callStacks[kMainCallSlot][f];
             fr = CallFrame{};
             std::strcpy(fr.moduleName, name.c_str());
             // A call returns to its statement's end, after the call itself.
@@ -325,7 +326,7 @@ void AlignedPlaces::play(bool more, int games, Tally& tally) {
         task->pc = before[size_t(waitLine)].start + 1;
         gPageId = was.lines[size_t(page)].page;
         gPageStartOffset = before[size_t(page)].start * 8;
-        gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
+        gScript.curModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
         SAVtakeSnapshot(0);
         const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
 
@@ -371,9 +372,9 @@ void AlignedPlaces::play(bool more, int games, Tally& tally) {
         }
         ++tally.resumed;
         ASSERT_TRUE(placeable) << "resumed where it may not: saved:\n" << was.text() << "edited:\n" << now.text();
-        ASSERT_EQ(gCallDepth[kMainCallSlot], int32_t(frameLines.size()));
+        ASSERT_EQ(gScript.callDepth[kMainCallSlot], int32_t(frameLines.size()));
         for (size_t f = 0; f < frameLines.size(); ++f)
-            EXPECT_EQ(gCallStacks[kMainCallSlot][f].returnOffset, (after[size_t(frameNow[f])].end - 1) * 8)
+            EXPECT_EQ(gScript.callStacks[kMainCallSlot][f].returnOffset, (after[size_t(frameNow[f])].end - 1) * 8)
                 << "frame " << f;
         ASSERT_NE(SCRcharAt(20), nullptr);
         EXPECT_EQ(SCRcharAt(20)->pc, after[size_t(nowIndex(now, waitLine))].start + 1);
@@ -437,7 +438,7 @@ TEST_F(AlignedPlaces, AForgedOffsetNeverResumesInsideAStatement) {
     ASSERT_TRUE(start[size_t(page)]);
     gPageId = 5;
     gPageStartOffset = page * 8;
-    gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
+    gScript.curModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
     int accepted = 0, refused = 0;
     for (int32_t ip = 0; ip <= n; ++ip) {
         SCOPED_TRACE("instruction " + std::to_string(ip));
@@ -453,17 +454,17 @@ TEST_F(AlignedPlaces, AForgedOffsetNeverResumesInsideAStatement) {
             EXPECT_EQ(SCRcharAt(20)->pc, ip + 1);
         }
         // A return address on the main stack.
-        gCallDepth[kMainCallSlot] = 1;
-        gCallStacks[kMainCallSlot][0] = CallFrame{};
-        std::strcpy(gCallStacks[kMainCallSlot][0].moduleName, name.c_str());
-        gCallStacks[kMainCallSlot][0].returnOffset = ip * 8;
+        gScript.callDepth[kMainCallSlot] = 1;
+        gScript.callStacks[kMainCallSlot][0] = CallFrame{};
+        std::strcpy(gScript.callStacks[kMainCallSlot][0].moduleName, name.c_str());
+        gScript.callStacks[kMainCallSlot][0].returnOffset = ip * 8;
         SAVtakeSnapshot(0);
-        gCallDepth[kMainCallSlot] = 0;
+        gScript.callDepth[kMainCallSlot] = 0;
         ASSERT_EQ(SAVrestoreSnapshot(gSnapshot), may ? 1 : 0);
         if (may) {
-            EXPECT_EQ(gCallStacks[kMainCallSlot][0].returnOffset, ip * 8);
+            EXPECT_EQ(gScript.callStacks[kMainCallSlot][0].returnOffset, ip * 8);
         }
-        gCallDepth[kMainCallSlot] = 0;
+        gScript.callDepth[kMainCallSlot] = 0;
         // The page start: wherever the save puts it, the page resumes at its IPageStart.
         auto moved = std::make_unique<SaveSnapshot>(gSnapshot);
         const size_t top = snap::kCallStacks + snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames);
@@ -563,7 +564,7 @@ TEST_F(AlignedPlaces, ImagesWithEqual32BitFingerprintsAreToldApart) {
     SCRcharAt(20)->pc = before[9].start + 1;
     gPageId = 5;
     gPageStartOffset = before[6].start * 8;
-    gCurModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
+    gScript.curModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
     SAVtakeSnapshot(0);
     const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
 

@@ -11,6 +11,7 @@
 #include "save/snapshot_services.h"
 #include "script/runner.h"
 #include "save_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_F(GlobalSave, AWaitingMarkIsOnDiskBeforeTheFileIsReadAgain) {
 
     run("@10 = 1\nIChgSaveReg 10, 1\nISave 0\nIPageStart 5\nIPageEnd 0, 0\n");
     ASSERT_FALSE(markOnDisk(file(), 5));
-    gScriptRequests = kRequestSlotLoad | 0;
+    gScript.requests = kRequestSlotLoad | 0;
     SAVperformLoad();
     EXPECT_TRUE(markOnDisk(file(), 5)) << "a load";
 

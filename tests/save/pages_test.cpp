@@ -17,6 +17,7 @@
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST_F(Pages, TheHookCallsItsLabelAndReturnsAfterThePageStart) {
     frames(1);
     EXPECT_EQ(var(60), 1);
     for (int32_t v : {61, 62, 63, 64}) EXPECT_EQ(var(v), 1) << v;
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
 }
 
 TEST_F(Pages, AHookWithoutItsLabelLeavesNoFrameBehind) {
@@ -249,18 +250,18 @@ TEST_F(Pages, AHookWithoutItsLabelLeavesNoFrameBehind) {
     for (int i = 0; i < 40; ++i) body += "IPageStart 8\n";
     run(body + "@61 = 1\n");
     EXPECT_EQ(var(61), 1);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
 }
 
 TEST_F(Pages, HookOnAFullStackEndsTheGame) {
     gPageFlags[8] = 0x01000000;
     gPageHookScript = "hook.gks";
     gPageHookLabel = "hook";
-    gCallDepth[kMainCallSlot] = kCallFrames;
+    gScript.callDepth[kMainCallSlot] = kCallFrames;
     script("@23 = 1\nIPageStart 8\n@61 = 1\n");
     frames(1);
     EXPECT_EQ(var(61), 0);  // the task aborted at the page start
-    gCallDepth[kMainCallSlot] = 0;
+    gScript.callDepth[kMainCallSlot] = 0;
 }
 
 TEST_F(Pages, WaitZeroEndsAtOnceAndStillMarksTheRead) {
@@ -287,7 +288,7 @@ TEST_F(Pages, ClickWaitEndsOnAFreshAdvanceKey) {
         {"not in the mask", {0, 0x20, 0x1}, 0, 0},
     };
     for (const auto& c : cases) {
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gTextWindows[0] = TextWindow{};
         script("@94 = " + std::to_string(c.hovered) + "\nIPageStart 1\nIPageEnd 0\n@100 = 1\n" + kIdle);
         int32_t ended = 0;
@@ -320,10 +321,10 @@ TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
         int32_t endsAfter;
     } cases[] = {{false, 8}, {true, 5}};  // 16 ms a frame: 7 frames reach 100, 4 reach 50
     for (const auto& c : cases) {
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         SAVglobalInit();
         if (c.read) SAVmarkPageRead(1);
-        SAVsetModeFlags(kModeAutoRequested, 1);
+        SYSsetModeFlags(kModeAutoRequested, ModeOp::Set, ModeBy::Request);
         script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
         int32_t ended = 0;
         for (int f = 1; f <= 10 && !ended; ++f) {
@@ -336,8 +337,8 @@ TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
         EXPECT_EQ(ended, c.endsAfter) << c.read;
     }
     // A stop key during the wait ends the auto mode; the page then waits for a click.
-    gVarTable.fill(0);
-    SAVsetModeFlags(kModeAutoRequested, 1);
+    gScript.vars.fill(0);
+    SYSsetModeFlags(kModeAutoRequested, ModeOp::Set, ModeBy::Request);
     script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
     frames(1);
     keys(0, 0x20);
@@ -370,7 +371,7 @@ TEST_F(Pages, SkipPresentsOnePageInEveryInterval) {
 
 TEST_F(Pages, HiddenMessagesHoldThePageUnlessTheWindowIsExempt) {
     for (const bool exempt : {false, true}) {
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gTextWindows[0] = TextWindow{};
         gTextWindows[0].flags = exempt ? int32_t(0x80000000u) : 0;
         gMsgHidden = 1;
@@ -384,7 +385,7 @@ TEST_F(Pages, HiddenMessagesHoldThePageUnlessTheWindowIsExempt) {
         gMsgHidden = 0;
     }
     // Byte 2 of the cursor-hide word holds it the same way.
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     gCursorHide = 0x10000;
     gTextWindows[0] = TextWindow{};
     script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
@@ -480,14 +481,14 @@ TEST_F(Replay, RunsOnThroughContinuationPagesAndReturns) {
     frames(1);
     EXPECT_EQ(var(12), 1);  // returned to the caller
     EXPECT_EQ(var(13), 0);
-    EXPECT_EQ(gReplayCount, 2);
+    EXPECT_EQ(gScript.replayCount, 2);
     EXPECT_EQ(var(200), 0);  // the page's other commands were inert
     EXPECT_EQ(var(201), 0);
     EXPECT_EQ(gScriptModeFlags & kModeReplay, 0u);
-    EXPECT_EQ(gReplayTask, nullptr);
+    EXPECT_EQ(gScript.replayTask, nullptr);
     EXPECT_EQ(gCurTextPalette, 0);
     EXPECT_EQ(gMsgKeyMasks.status & 0xCCu, 0xCCu);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
     for (int n = 0; n < 3; ++n) EXPECT_EQ(gMsgVoiceObj[size_t(n)][0], -1) << n;
 }
 
@@ -500,13 +501,13 @@ TEST_F(Replay, RunsOnOnlyWhileTheNextEntryContinues) {
         {false, 0, 0}, {true, 0, 2}, {true, 1, 1}, {true, 2, 0}, {true, 5, 0}, {true, -4, 0},
     };
     for (const auto& c : cases) {
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         SAVpageTableInit();
         pages("IHistGet " + std::to_string(c.index) + ", 10, 11\nIMsgDisp 30, 0\n@12 = 1\n" + kIdle, c.continued);
         frames(1);
         EXPECT_EQ(var(12), 1) << c.index;
-        EXPECT_EQ(gReplayCount, c.count) << c.continued << " " << c.index;
-        EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+        EXPECT_EQ(gScript.replayCount, c.count) << c.continued << " " << c.index;
+        EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
     }
 }
 
@@ -517,8 +518,8 @@ TEST_F(Replay, StartsInTheTargetPaletteAndSilencesTheKeys) {
     frames(1);
     EXPECT_EQ(gCurTextPalette, 5);  // message 0 is the target
     EXPECT_EQ(gMsgKeyMasks.status, 0x133u);
-    EXPECT_EQ(gReplayTask, SCRcharAt(kMainTask));
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 1);
+    EXPECT_EQ(gScript.replayTask, SCRcharAt(kMainTask));
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 1);
 }
 
 TEST_F(Replay, APageWhoseScriptDoesNotLoadLeavesNoFrame) {
@@ -526,7 +527,7 @@ TEST_F(Replay, APageWhoseScriptDoesNotLoadLeavesNoFrame) {
     gPageScriptKeys[30] = 1;
     frames(1);
     EXPECT_EQ(var(2), 1);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
     EXPECT_EQ(gScriptModeFlags & kModeReplay, 0u);
 }
 
@@ -534,18 +535,18 @@ TEST_F(Replay, AMissingReturnModuleStillEndsTheReplay) {
     // The replayed task's frame names a module that is not there.
     gScriptModeFlags |= kModeReplay;
     script("IPageEnd 0\n@3 = 1\n");
-    gReplayTask = SCRcharAt(kMainTask);
-    gCallDepth[kMainCallSlot] = 1;
-    std::snprintf(gCallStacks[kMainCallSlot][0].moduleName, 32, "missing.gks");
-    gCallStacks[kMainCallSlot][0].returnOffset = 0;
+    gScript.replayTask = SCRcharAt(kMainTask);
+    gScript.callDepth[kMainCallSlot] = 1;
+    std::snprintf(gScript.callStacks[kMainCallSlot][0].moduleName, 32, "missing.gks");
+    gScript.callStacks[kMainCallSlot][0].returnOffset = 0;
     gHistCount = 0;
-    gReplayCount = 200;  // past the 128 records: nothing is written
+    gScript.replayCount = 200;  // past the 128 records: nothing is written
     gMsgKeyMasks.status = 0x33;
     frames(1);
     EXPECT_EQ(gScriptModeFlags & kModeReplay, 0u);
-    EXPECT_EQ(gReplayTask, nullptr);
+    EXPECT_EQ(gScript.replayTask, nullptr);
     EXPECT_EQ(gMsgKeyMasks.status, 0xFFu);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
     EXPECT_EQ(var(3), 1);  // went on after the page end
 }
 
@@ -553,20 +554,20 @@ TEST_F(Replay, OnlyTheReplayingTaskIsInert) {
     CharRec* other = SCRcharAlloc(30);
     ASSERT_NE(other, nullptr);
     gScriptModeFlags |= kModeReplay;
-    gReplayTask = other;
+    gScript.replayTask = other;
     gHistCount = 3;
     run("IHistChk 5\nISkipGet 6\nIHistCntGet 7\n");
     EXPECT_EQ(var(5), 0);
     EXPECT_NE(var(6), 0);
     EXPECT_EQ(var(7), 3);
-    gReplayTask = SCRcharAt(kMainTask);
-    gVarTable.fill(0);
+    gScript.replayTask = SCRcharAt(kMainTask);
+    gScript.vars.fill(0);
     run("IHistChk 5\nISkipGet 6\nIHistCntGet 7\n");
     EXPECT_EQ(var(5), 1);
     EXPECT_EQ(var(6), 0);
     EXPECT_EQ(var(7), 0);
     gScriptModeFlags &= ~kModeReplay;
-    gReplayTask = nullptr;
+    gScript.replayTask = nullptr;
     SCRcharFree(30);
 }
 

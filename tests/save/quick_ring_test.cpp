@@ -16,6 +16,7 @@
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "script/flow.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
         ASSERT_EQ(SAVpushQuickSave(), i);
     }
     SCRsetVar(0, -5);
-    gScriptRequests = kRequestSlotLoad | kRingSlotBit | 3;
+    gScript.requests = kRequestSlotLoad | kRingSlotBit | 3;
     ASSERT_EQ(SAVperformLoad(), 1);
     EXPECT_EQ(SCRcharAt(kMainTask)->waitTimer, 0);  // the wait of the page left behind is over
     EXPECT_EQ(SCRgetVar(0), 6);                     // ring number 3 of 10 is entry 6
@@ -93,7 +94,7 @@ TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
     EXPECT_EQ(SAVpushQuickSave(), 7);
     EXPECT_EQ(gQuickRing.count, 8);
     // Ring numbers past the ring load nothing.
-    gScriptRequests = kRequestSlotLoad | kRingSlotBit | 8;
+    gScript.requests = kRequestSlotLoad | kRingSlotBit | 8;
     EXPECT_EQ(SAVperformLoad(), 0);
     run("IFileChk 0x800000 | 9, 300\nIFileChk 0x800000, 310\n");
     EXPECT_EQ(var(301), 0);

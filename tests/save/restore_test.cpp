@@ -39,6 +39,7 @@
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/text_snapshot.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     c21->extBlock = BLTallocExtPrm(21);
     BLTextPrm(c21->extBlock)->p[4] = 1234;
     gMusic.fileKey = 0;
-    gCallDepth[kMainCallSlot] = 1;
-    std::strcpy(gCallStacks[kMainCallSlot][0].moduleName, name.c_str());
-    gCallStacks[kMainCallSlot][0].returnOffset = labelOffset("spin");
+    gScript.callDepth[kMainCallSlot] = 1;
+    std::strcpy(gScript.callStacks[kMainCallSlot][0].moduleName, name.c_str());
+    gScript.callStacks[kMainCallSlot][0].returnOffset = labelOffset("spin");
     gTextWindows[3].penX = 77;
     gHistory.ids[0] = 5;
     gHistCount = 1;
@@ -129,17 +130,17 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     SCRsetVar(1999, 0);
     gTextWindows[3].penX = 0;
     gHistCount = 0;
-    gCallDepth[kMainCallSlot] = 0;
+    gScript.callDepth[kMainCallSlot] = 0;
     gSurfLayerCount.fill(0);
     gQuickRing.count = 2;
 
-    gScriptRequests = 3 | kRequestSlotLoad;
+    gScript.requests = 3 | kRequestSlotLoad;
     ASSERT_EQ(SAVperformLoad(), 1);
-    EXPECT_EQ(gScriptRequests & kRequestSlotLoad, 0u);
+    EXPECT_EQ(gScript.requests & kRequestSlotLoad, 0u);
     EXPECT_EQ(gQuickRing.count, 0);  // a slot load empties the ring
     CharRec* m = SCRcharAt(kMainTask);
     EXPECT_EQ((m->pc - 1) * 8, labelOffset("page"));
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 1);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 1);
     EXPECT_EQ(SCRcharAt(30), nullptr);
     ASSERT_NE(SCRcharAt(20), nullptr);
     EXPECT_GT(SCRcharAt(20)->pc, 0);
@@ -278,15 +279,15 @@ TEST_F(Restore, EdgeCases) {
     EXPECT_EQ(gHistCount, 3);  // no current page: nothing removed
     CharRec* m = SCRcharAt(kMainTask);
     EXPECT_EQ((m->pc - 1) * 8, other);
-    ASSERT_EQ(gCallDepth[kMainCallSlot], 1);
-    EXPECT_EQ(gCallStacks[kMainCallSlot][0].returnOffset, page);
+    ASSERT_EQ(gScript.callDepth[kMainCallSlot], 1);
+    EXPECT_EQ(gScript.callStacks[kMainCallSlot][0].returnOffset, page);
     EXPECT_TRUE(gLoadCallLabel.empty() && gLoadCallScript.empty());
     // A label not found: the main task stays at the resume point, nothing pushed.
     gLoadCallScript = name.substr(0, name.size() - 4);
     gLoadCallLabel = "nowhere";
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((m->pc - 1) * 8, page);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
     // A page the table does not place in this module resumes where its IPageStart stood.
     gPageId = 7;
     pageStart("p7");
@@ -416,13 +417,13 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
     const Case cases[] = {{"", ""}, {"other.gks", "later.gks"}};
     for (const Case& k : cases) {
         // The capture names the module of the running slot, as it stands when the page starts.
-        const int32_t running = gCurModuleSlot;
+        const int32_t running = gScript.curModuleSlot;
         if (*k.framed) {
-            gCurModuleSlot = SCRloadScript(-1, k.framed);
-            ASSERT_NE(SCRslot(gCurModuleSlot), nullptr);
+            gScript.curModuleSlot = SCRloadScript(-1, k.framed);
+            ASSERT_NE(SCRslot(gScript.curModuleSlot), nullptr);
         }
         pageStart();
-        gCurModuleSlot = running;
+        gScript.curModuleSlot = running;
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(&gSnapshot.bytes[frameAt])), *k.framed ? k.framed : name);
         auto s = std::make_unique<SaveSnapshot>(gSnapshot);
         ASSERT_EQ(SAVrestoreSnapshot(*s), 1) << k.framed;
@@ -432,7 +433,7 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
         const std::string expected = *k.framed ? k.resumed : name;
         EXPECT_EQ(slot->path, expected) << k.framed;
         EXPECT_TRUE(SAVisPageStartAt(*slot, m->pc - 1, 7)) << k.framed;
-        EXPECT_EQ(gCurModuleName, expected) << k.framed;
+        EXPECT_EQ(gScript.curModuleName, expected) << k.framed;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "script/args.h"
 #include "script/char_table.h"
 #include "text/palettes.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -170,12 +171,12 @@ TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
     CharRec task{};
     const uint32_t savedMode = gScriptModeFlags;
     gScriptModeFlags = kModeReplay;
-    gCurTask = gReplayTask = &task;
+    gScript.curTask = gScript.replayTask = &task;
     auto call = [](const char* name, std::initializer_list<int32_t> args) {
-        gArgs = &gArgStack;
-        gArgStack.depth = 0;
+        gScript.args = &gScript.argStack;
+        gScript.argStack.depth = 0;
         for (const int32_t v : args) SCRpushInt(v);
-        gArgStack.depth = 0;
+        gScript.argStack.depth = 0;
         ArgCursor c{0, int8_t(args.size()), 0, 0};
         gScrHandlers[size_t(SCRcommandIndex(name))](c);
     };
@@ -184,8 +185,8 @@ TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
     };
     for (const Case k : {Case{0, -1, 4}, Case{1, -1, 7}, Case{0, 0, 6}, Case{2, 0, 6}}) {
         gCurTextPalette = 7;
-        gReplayTarget = k.target;
-        gReplayCount = 0;
+        gScript.replayTarget = k.target;
+        gScript.replayCount = 0;
         call("ISelStart", {0, k.option});
         EXPECT_EQ(gCurTextPalette, k.palette) << k.option << " " << k.target;
         call("ISelEnd", {});
@@ -197,6 +198,6 @@ TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
     EXPECT_EQ(gCurTextPalette, 7);
     call("ISelSet", {0});  // the replay records nothing
     EXPECT_EQ(gHistory.choices[0], 1);
-    gCurTask = gReplayTask = nullptr;
+    gScript.curTask = gScript.replayTask = nullptr;
     gScriptModeFlags = savedMode;
 }

@@ -5,6 +5,7 @@
 #include "save/save_names.h"
 #include "save/slot_saves.h"
 #include "save_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(SlotSaves, DamagedFilesCountAsEmptyAndStayUnchanged) {
         run("@7 = 1\nILoad 4\n");
         run("@903 = @7 + 1\n");
         EXPECT_EQ(var(903), 2) << c.what;
-        EXPECT_EQ(gScriptRequests & kRequestSlotLoad, 0u) << c.what;
+        EXPECT_EQ(gScript.requests & kRequestSlotLoad, 0u) << c.what;
         EXPECT_EQ(testkit::readFile(slotFile(4)), c.bytes) << c.what;
     }
     testkit::writeFile(slotFile(4), good);
@@ -119,12 +120,12 @@ TEST_F(SlotSaves, DamagedFilesCountAsEmptyAndStayUnchanged) {
 
 TEST_F(SlotSaves, LoadRequests) {
     run("ILoad 5\n");
-    EXPECT_EQ(gScriptRequests, kRequestSlotLoad | 5u);
+    EXPECT_EQ(gScript.requests, kRequestSlotLoad | 5u);
     run("ILoad -1\n");
-    EXPECT_EQ(gScriptRequests, 0x2000000u);
+    EXPECT_EQ(gScript.requests, 0x2000000u);
     run("ILoadCall 0x800003, \"\", \"back\"\n");
-    EXPECT_EQ(gScriptRequests, kRequestSlotLoad | 0x800003u);
+    EXPECT_EQ(gScript.requests, kRequestSlotLoad | 0x800003u);
     EXPECT_EQ(gLoadCallLabel, "back");
     EXPECT_FALSE(gLoadCallScript.empty());
-    gScriptRequests = 0;
+    gScript.requests = 0;
 }

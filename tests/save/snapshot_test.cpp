@@ -23,6 +23,7 @@
 #include "sound/music.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -91,10 +92,10 @@ protected:
         gCursorShown = 0x1B1;
         gOverlayHidden = 0x1B2;
         gFastForward = 0x1B3;
-        gCallStacks[0][31].returnOffset = 0x1C0;
-        gCallDepth[0] = 0x1C1;
-        gCallDepth[kMainCallSlot] = 2;
-        std::strcpy(gCurModuleName, "page.gks");
+        gScript.callStacks[0][31].returnOffset = 0x1C0;
+        gScript.callDepth[0] = 0x1C1;
+        gScript.callDepth[kMainCallSlot] = 2;
+        std::strcpy(gScript.curModuleName, "page.gks");
         SCRsetVar(0, 0x1D0);
         SCRsetVar(1999, 0x1D1);
         SCRsetVar(2000, 0x1D2);
@@ -190,7 +191,7 @@ TEST_F(Snapshot, EveryRegionLandsAtItsOffset) {
     EXPECT_STREQ(reinterpret_cast<const char*>(&gSnapshot.bytes[85964 + (50 * 32 + 2) * 36]), "page.gks");
     for (size_t i = 85940; i < 85956; ++i) EXPECT_EQ(gSnapshot.bytes[i], 0) << i;
     // The live main stack keeps its depth.
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 2);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 2);
     // The thumbnail: blue, green, red of the flat surface.
     const uint8_t bgr[3] = {0x30, 0x20, 0x10};
     for (size_t i = 0; i < 22500; ++i) ASSERT_EQ(gSnapshot.bytes[162004 + i], bgr[i % 3]) << i;
@@ -229,12 +230,12 @@ TEST_F(Snapshot, AFullMainStackLeavesTheSnapshot) {
     plantSentinels();
     SAVtakeSnapshot(0);
     const SaveSnapshot first = gSnapshot;
-    gCallDepth[kMainCallSlot] = kCallFrames;
+    gScript.callDepth[kMainCallSlot] = kCallFrames;
     SCRsetVar(0, 1);
     gHistCount = 7;
     SAVtakeSnapshot(0);
     EXPECT_EQ(std::memcmp(first.bytes.data(), gSnapshot.bytes.data(), snap::kSize), 0);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], kCallFrames);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], kCallFrames);
 }
 
 TEST_F(Snapshot, ThumbnailRefreshNeedsASnapshot) {

@@ -3,13 +3,14 @@
 #include "platform/system/app_info.h"
 #include "script/app_info_commands.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace {
 
 class AppInfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         SYSinitAppInfo();
     }
 };
@@ -40,10 +41,10 @@ TEST_F(AppInfo, StringsAreCutToTheAreaWithoutHalfCharacters) {
     for (const auto& c : cases) {
         SCRstoreText(10, 8, c.text);
         SYSsetAppInfo(257, 10);
-        gVarTable.fill(0x7F7F7F7F);
+        gScript.vars.fill(0x7F7F7F7F);
         SYSgetAppInfo(200, c.count, 257);
         EXPECT_EQ(SCRvarString(200), c.expected) << c.text;
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
     }
 }
 
@@ -67,7 +68,7 @@ TEST_F(AppInfo, SettingTheTitleChangesTheCaption) {
 TEST_F(AppInfo, TextAtTheEndOfTheTableStaysInside) {
     SCRstoreText(kVarCount - 1, 10, "abcdefgh");
     EXPECT_EQ(SCRvarString(kVarCount - 1), "abc");
-    gVarTable[kVarCount - 1] = 0x41414141;  // no terminator: the read stops at the table's end
+    gScript.vars[kVarCount - 1] = 0x41414141;  // no terminator: the read stops at the table's end
     EXPECT_EQ(SCRvarString(kVarCount - 1), "AAAA");
     EXPECT_EQ(SCRvarString(kVarCount), "");
 }

@@ -9,6 +9,7 @@
 #include "script/args.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -21,25 +22,25 @@ int32_t bits(float f) {
 class Args : public ::testing::Test {
 protected:
     void SetUp() override {
-        gVarTable.fill(0);
-        gCharLocals.fill(0);
-        gArgStack.depth = 0;
-        gArgs = &gArgStack;
-        gCurTaskNo = 7;
+        gScript.vars.fill(0);
+        gScript.locals.fill(0);
+        gScript.argStack.depth = 0;
+        gScript.args = &gScript.argStack;
+        gScript.curTaskNo = 7;
     }
-    void TearDown() override { gCurTaskNo = kMainTask; }
+    void TearDown() override { gScript.curTaskNo = kMainTask; }
     // Pushes the operands, then makes the cursor a handler would get for them.
     ArgCursor cursor(std::initializer_list<ScrToken> ops) {
         for (const auto& t : ops) SCRpushArg(t);
         const int8_t n = int8_t(ops.size());
-        gArgStack.depth -= n;
+        gScript.argStack.depth -= n;
         return ArgCursor{0, n, 0, 0};
     }
 };
 
 TEST_F(Args, IntegersFromEveryTag) {
-    gVarTable[10] = 42;
-    gVarTable[11] = bits(-7.9f);
+    gScript.vars[10] = 42;
+    gScript.vars[11] = bits(-7.9f);
     SCRsetLocal(7, 3, 99);
     SCRsetLocal(7, 4, bits(3.99f));
     struct Case {
@@ -62,7 +63,7 @@ TEST_F(Args, IntegersFromEveryTag) {
         {SCRmakeOperand(kTagRuntime, 0), -123},
     };
     for (const auto& c : cases) {
-        gArgStack.depth = 0;
+        gScript.argStack.depth = 0;
         ArgCursor cur = cursor({c.op});
         int32_t v = -123;
         SCRgetInt(cur, v);
@@ -82,11 +83,11 @@ TEST_F(Args, NoArgumentLeftKeepsThePresetAndTheCursor) {
 
 TEST_F(Args, StringsFromEveryTagAreBounded) {
     const char data[] = "literal\0other";
-    gArgStrings = {data, sizeof data};
+    gScript.argStrings = {data, sizeof data};
     SCRstoreText(100, 4, "in vars");
-    gVarTable[20] = 100;
+    gScript.vars[20] = 100;
     SCRsetLocal(7, 1, 100);
-    std::memcpy(&gVarTable[4998], "tail!!!!", 8);  // no terminator before the table's end
+    std::memcpy(&gScript.vars[4998], "tail!!!!", 8);  // no terminator before the table's end
     struct Case {
         ScrToken op;
         const char* want;
@@ -102,7 +103,7 @@ TEST_F(Args, StringsFromEveryTagAreBounded) {
         {SCRmakeOperand(kTagInt, 5000), ""},
     };
     for (const auto& c : cases) {
-        gArgStack.depth = 0;
+        gScript.argStack.depth = 0;
         ArgCursor cur = cursor({c.op});
         char buf[260] = "preset";
         SCRgetStr(cur, buf);
@@ -110,25 +111,25 @@ TEST_F(Args, StringsFromEveryTagAreBounded) {
     }
     // Cut to the buffer, never half a double-byte character.
     SCRstoreText(200, 4, "ab\x82\xa0");
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     ArgCursor cur = cursor({SCRmakeOperand(kTagInt, 200)});
     char small[4];
     SCRgetStr(cur, small);
     EXPECT_STREQ(small, "ab");
     // A tag that names no text copies nothing.
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
     cur = cursor({SCRmakeOperand(kTagRuntime, 0)});
     char kept[8] = "keep";
     SCRgetStr(cur, kept);
     EXPECT_STREQ(kept, "keep");
-    gArgStrings = {};
+    gScript.argStrings = {};
 }
 
 TEST_F(Args, PushesOnAFullStackAreDropped) {
     for (int i = 0; i < 300; ++i) SCRpushInt(i);
-    EXPECT_EQ(gArgStack.depth, 256);
-    EXPECT_EQ(gArgStack.e[255].value, 255);
-    gArgStack.depth = 0;
+    EXPECT_EQ(gScript.argStack.depth, 256);
+    EXPECT_EQ(gScript.argStack.e[255].value, 255);
+    gScript.argStack.depth = 0;
 }
 
 }  // namespace

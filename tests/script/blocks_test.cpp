@@ -4,6 +4,7 @@
 #include "platform/shared_state.h"
 #include "platform/system/app_info.h"
 #include "platform/system/frame_pacer.h"
+#include "script/script_state.h"
 #include "testkit/idle_loop.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(Blocks, WaitLastsItsFramesInBothFramePeriods) {
     for (bool fast : {false, true}) {
         gScriptModeFlags = fast ? 0x400 : 0;
         ASSERT_EQ(SYSfastMode(), fast);
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         loaded = false;
         SCRvmExit();
         SCRvmInit();

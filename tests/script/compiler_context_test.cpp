@@ -13,6 +13,7 @@
 #include "script/compiler.h"
 #include "script/fold.h"
 #include "script/handlers.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -72,15 +73,15 @@ TEST(CompilerContext, ACompileInsideAnothersSinkKeepsItsMessagesApart) {
 }
 
 TEST(CompilerContext, FoldingLeavesTheInterpretersStackAlone) {
-    ScrArgStack* const before = gArgs;
-    const int32_t depth = gArgs->depth;
+    ScrArgStack* const before = gScript.args;
+    const int32_t depth = gScript.args->depth;
     SCRpushInt(41);
     ScrImage img;
     ASSERT_EQ(SCRcompile(0, "@1 = (2 + 3) * 4 - 1\n", img), 0);
-    EXPECT_EQ(gArgs, before);
-    ASSERT_EQ(gArgs->depth, depth + 1);
-    EXPECT_EQ(gArgs->e[size_t(depth)].value, 41);
-    gArgs->depth = depth;
+    EXPECT_EQ(gScript.args, before);
+    ASSERT_EQ(gScript.args->depth, depth + 1);
+    EXPECT_EQ(gScript.args->e[size_t(depth)].value, 41);
+    gScript.args->depth = depth;
 }
 
 // Every pure handler's fold form leaves on its own stack exactly what the handler leaves on
@@ -94,9 +95,9 @@ TEST(CompilerContext, EachFoldFormGivesWhatItsHandlerGivesAndTouchesNoGlobal) {
         operands.push_back(SCRmakeOperand(kTagFloat, v));
     }
     operands.push_back(SCRmakeOperand(kTagString, 0, kTokString));
-    const ScrArgStack* const args = gArgs;
-    const std::span<const char> strings = gArgStrings;
-    const ScrArgStack saved = gArgStack;
+    const ScrArgStack* const args = gScript.args;
+    const std::span<const char> strings = gScript.argStrings;
+    const ScrArgStack saved = gScript.argStack;
     int forms = 0, cases = 0;
     for (const auto& b : kScriptHandlerBindings) {
         const ScrFoldFn fold = SCRfoldFor(b.fn);
@@ -112,15 +113,15 @@ TEST(CompilerContext, EachFoldFormGivesWhatItsHandlerGivesAndTouchesNoGlobal) {
                         if (depth + 1 < kArgStackSize) viaHandler.e[size_t(depth + 1)] = operands[y];
                         viaHandler.depth = depth;
                         ScrArgStack viaFold = viaHandler;
-                        gArgStack = viaHandler;
+                        gScript.argStack = viaHandler;
                         ArgCursor h{0, count, int16_t(b.index), 0}, f = h;
                         b.fn(h);
-                        viaHandler = gArgStack;
-                        gArgStack = saved;
+                        viaHandler = gScript.argStack;
+                        gScript.argStack = saved;
                         fold(viaFold, f);
-                        ASSERT_EQ(gArgs, args);
-                        ASSERT_EQ(std::memcmp(&gArgStack, &saved, sizeof saved), 0) << b.index;
-                        ASSERT_EQ(gArgStrings.data(), strings.data());
+                        ASSERT_EQ(gScript.args, args);
+                        ASSERT_EQ(std::memcmp(&gScript.argStack, &saved, sizeof saved), 0) << b.index;
+                        ASSERT_EQ(gScript.argStrings.data(), strings.data());
                         ASSERT_EQ(viaFold.depth, viaHandler.depth) << b.index << " " << x << " " << y;
                         ASSERT_EQ(f.next, h.next) << b.index;
                         ASSERT_EQ(std::memcmp(viaFold.e.data(), viaHandler.e.data(), sizeof viaFold.e), 0)

@@ -13,14 +13,15 @@
 #include "script/data_tables.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
+#include "script/script_state.h"
 
 namespace {
 
 class DataTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        TBLpoolInit();
-        gVarTable.fill(0);
+        SCRresetState();
+        gScript.vars.fill(0);
         ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
         FPKresetFileCache();
     }
@@ -47,7 +48,7 @@ TEST_F(DataTables, OneRecordPerLineSetsTheLastDimension) {
     EXPECT_EQ(word(3, {4}, 15), 415);
     EXPECT_EQ(word(3, {0}, 0), 0);
     EXPECT_EQ(TBLelementPtr(3, std::vector<int32_t>{5}), nullptr);  // an index equal to its dimension
-    EXPECT_EQ(gsx::readLE32s(gDataTablePool[3].data()), 77);
+    EXPECT_EQ(gsx::readLE32s(gScript.dataTables[3].data()), 77);
 }
 
 TEST_F(DataTables, LastRowIsFilledWithCopiesOfTheLastRecord) {
@@ -165,7 +166,7 @@ TEST_F(DataTables, RecordCopiesWithHugeCountsCopyOnlyWhatLands) {
 }
 
 TEST_F(DataTables, CurveWithAHugeCountWritesTheLandingPairs) {
-    SCRcharTableInit();
+    SCRresetState();
     ASSERT_NE(SCRcharAlloc(5), nullptr);
     ASSERT_NE(TBLalloc(4, 0, 8, std::vector<int32_t>{8}), nullptr);
     auto pair = [&](int32_t i) {
@@ -186,7 +187,7 @@ TEST_F(DataTables, CurveWithAHugeCountWritesTheLandingPairs) {
     TBLwriteCurve(4, 16, -4 * N + 3, count, args);  // only the last three values of the last pass land
     for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(pair(i), eased(3 - i)) << i;
     EXPECT_FLOAT_EQ(pair(3), eased(3));
-    SCRcharTableInit();
+    SCRresetState();
 }
 
 TEST_F(DataTables, HugeShapesAreRefusedNotFilled) {
@@ -205,7 +206,7 @@ TEST_F(DataTables, MissingFileAndEmptyTextGiveNoTable) {
     write("empty.txt", "// only a comment\n\n");
     EXPECT_EQ(TBLloadText(6, "empty.txt", 0, "%d", dims), nullptr);
     EXPECT_EQ(dims[0], -1);
-    EXPECT_EQ(gDataTablePool[6].data(), nullptr);
+    EXPECT_EQ(gScript.dataTables[6].data(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "script/script_files.h"
 #include "script/source_stamp.h"
 #include "script_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(Loader, SourceNewerThanItsCompiledFileIsCompiledAgain) {
     };
     for (const auto& c : cases) {
         SCRvmInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         fs::remove_all(game / "ScrBin");
         fs::remove_all(cache() / "ScrBin");
         const auto bin = compiled("@1 = 1\n");
@@ -130,7 +131,7 @@ TEST_F(Loader, TheSourceStampDecidesWhenItSpeaksForTheCompiledFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SCRvmInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         fs::remove_all(game / "ScrBin");
         fs::remove_all(cache() / "ScrBin");
         fs::create_directories(game / "ScrBin");
@@ -158,7 +159,7 @@ TEST_F(Loader, NeitherCompiledNorSourceFailsAndWritesNothing) {
     EXPECT_FALSE(fs::exists(game / "ScrBin"));
     EXPECT_FALSE(fs::exists(cache() / "ScrBin"));
     EXPECT_EQ(SCRloadScript(-1, "other.gks"), 0);
-    EXPECT_EQ(gScriptMru[0], 0);  // the slot taken for it was given back
+    EXPECT_EQ(gScript.mru[0], 0);  // the slot taken for it was given back
 }
 
 TEST_F(Loader, NamesCaseAndExtensionShareASlotFoldersDoNot) {
@@ -175,9 +176,9 @@ TEST_F(Loader, NamesCaseAndExtensionShareASlotFoldersDoNot) {
     const int32_t t = SCRloadScript(-1, "sub\\a.gks");
     EXPECT_NE(t, 0);
     EXPECT_NE(t, s);
-    EXPECT_EQ(gScriptMru[0], -t);
+    EXPECT_EQ(gScript.mru[0], -t);
     EXPECT_EQ(SCRloadScript(-1, "a.gks"), s);
-    EXPECT_EQ(gScriptMru[0], -s);  // moved to the front
+    EXPECT_EQ(gScript.mru[0], -s);  // moved to the front
 }
 
 TEST_F(Loader, FullCacheReusesTheLeastRecentlyUsedSlotNoTaskRuns) {

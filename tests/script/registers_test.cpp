@@ -9,6 +9,7 @@
 #include "script/registers.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(Registers, Calc) {
 }
 
 TEST(Registers, CopyFillAndLength) {
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     SCRsetVar(10, 9);
     REGcopy(11, 10, 5);  // dst = src + 1 repeats src through the range
     for (int i = 10; i <= 15; ++i) EXPECT_EQ(SCRgetVar(i), 9);
@@ -129,7 +130,7 @@ TEST(Registers, LoadDataFile) {
     ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
     FPKresetFileCache();
     testkit::writeFile(game / "Dat" / "ten.bin", "0123456789");
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     EXPECT_EQ(SCRloadDataFile(100, 4, "ten.bin", 0), 4);
     EXPECT_EQ(SCRvarString(100), "0123");
     EXPECT_EQ(SCRloadDataFile(200, 0, "ten.bin", 0), 10);

@@ -13,10 +13,12 @@
 #include "platform/system/work_meter.h"
 #include "script/args.h"
 #include "script/call_stack.h"
+#include "script/data_table_pool.h"
 #include "script/decoded.h"
 #include "script/flow.h"
 #include "script/handlers.h"
 #include "script_fixture.h"
+#include "script/script_state.h"
 #include "testkit/idle_loop.h"
 
 namespace {
@@ -63,7 +65,7 @@ TEST_F(Runner, CallsAndReturnsAcrossModules) {
     EXPECT_EQ(var(1), 1);
     EXPECT_EQ(var(4), 7);
     EXPECT_EQ(var(5), 1);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
     EXPECT_FALSE(ended);
 }
 
@@ -101,7 +103,7 @@ TEST_F(Runner, CallStackOverflowEndsTheGame) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(var(1), 33);  // 32 nested calls work, the 33rd does not
     EXPECT_EQ(boxes(), std::vector<std::string>{"Call stack over.\n"});
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 32);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 32);
 }
 
 TEST_F(Runner, ReturnOnAnEmptyStackEndsTheGame) {
@@ -124,7 +126,7 @@ TEST_F(Runner, MissingLabelsAndModulesShowTheirBoxAndGoOn) {
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Label nowhere not found.\n", "Label nowhere not found.\n",
                                                  "ExtLabel file not found.\n", "ExtLabel file not found.\n",
                                                  "Label nowhere not found.\n"}));
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);  // nothing pushed for the failed calls
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);  // nothing pushed for the failed calls
 }
 
 TEST_F(Runner, CallSubStoresValuesAndAFullStackPushesNothing) {
@@ -133,7 +135,7 @@ TEST_F(Runner, CallSubStoresValuesAndAFullStackPushesNothing) {
     frames(1);
     EXPECT_EQ(var(7), 15);
     // On a full stack only the debug output hears of it.
-    gCallDepth[kMainCallSlot] = 32;
+    gScript.callDepth[kMainCallSlot] = 32;
     source("full.gks",
            std::string("CallSub \"f\" 3000 1\nCallPush \"full\" 0\n@8 = 1\n") + kIdle + ":f\n@9 = 1\nReturn\n");
     const int32_t s = SCRloadScript(-1, "full.gks");
@@ -143,7 +145,7 @@ TEST_F(Runner, CallSubStoresValuesAndAFullStackPushesNothing) {
     frames(1);
     EXPECT_EQ(var(8), 1);
     EXPECT_EQ(var(9), 0);
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 32);
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 32);
     EXPECT_FALSE(ended);
     EXPECT_TRUE(boxes().empty());
 }
@@ -169,19 +171,19 @@ TEST_F(Runner, ForcedJumpsMoveTheMainTaskOnce) {
            main(std::string("ForceJump 1 3, -1, \"other.gks\" \"go\" 4 0 0 0 0 0 0 0 0 0\nForceJump 0 3\n") + kIdle));
     source("other.gks", std::string(":go\n@7 = @7 + 1\n") + kIdle);
     frames(1);
-    EXPECT_EQ(gScriptRequests & 4u, 4u);
+    EXPECT_EQ(gScript.requests & 4u, 4u);
     frames(3);
     EXPECT_EQ(var(7), 1);
-    EXPECT_EQ(gScriptRequests & 4u, 0u);
+    EXPECT_EQ(gScript.requests & 4u, 0u);
     EXPECT_EQ(SCRcharAt(kMainTask)->moduleSlot, SCRfindLoadedScript(-1, "other.gks"));
     // A forced jump to a module that cannot be loaded changes nothing and is not retried.
-    gForceJumps[2] = {};
-    gForceJumps[2].task = kMainTask;
-    gForceJumps[2].mask = 8;
-    std::strcpy(gForceJumps[2].file, "missing.gks");
-    gScriptRequests |= 8;
+    gScript.forceJumps[2] = {};
+    gScript.forceJumps[2].task = kMainTask;
+    gScript.forceJumps[2].mask = 8;
+    std::strcpy(gScript.forceJumps[2].file, "missing.gks");
+    gScript.requests |= 8;
     frames(2);
-    EXPECT_EQ(gScriptRequests & 8u, 0u);
+    EXPECT_EQ(gScript.requests & 8u, 0u);
     EXPECT_FALSE(ended);
     EXPECT_EQ(boxes(), std::vector<std::string>{"ExtLabel file not found.\n"});
 }
@@ -224,15 +226,16 @@ void stubCAnime(ArgCursor& c) {
     SCRgetInt(c, n);
     SCRgetStr(c, label);
     if (!SCRcharAt(n)) SCRcharAlloc(n);
-    const int32_t ip = SCRfindLabel(gCurModuleSlot, label, true);
-    if (ip >= 0) SCRstartChar(n, SCRslot(gCurModuleSlot)->path.c_str(), ip + 1);
+    const int32_t ip = SCRfindLabel(gScript.curModuleSlot, label, true);
+    if (ip >= 0) SCRstartChar(n, SCRslot(gScript.curModuleSlot)->path.c_str(), ip + 1);
 }
 void stubCAStop(ArgCursor& c) {
     int32_t n = -1, self = -1;
     SCRgetInt(c, n);
     SCRgetInt(c, self);
     SCRstopChar(n);
-    if (self == 1 && gCurTaskNo < kMainTask && (n == -1 || n == gCurTaskNo)) gVmFlags |= kVmStopped;
+    if (self == 1 && gScript.curTaskNo < kMainTask && (n == -1 || n == gScript.curTaskNo))
+        gScript.vmFlags |= kVmStopped;
 }
 
 TEST_F(Runner, CharacterTasksStartRunAndStop) {
@@ -249,12 +252,12 @@ TEST_F(Runner, CharacterTasksStartRunAndStop) {
     EXPECT_EQ(var(22), 1);
     EXPECT_EQ(var(23), 0);
     EXPECT_EQ(var(21), 1);
-    EXPECT_EQ(gTaskCount, 2);
+    EXPECT_EQ(gScript.taskCount, 2);
     frames(9);
     EXPECT_EQ(var(20), 4);  // ran while the main task's Wait 4 let four frames pass
     EXPECT_EQ(SCRgetLocal(3, 0), 4);
     EXPECT_EQ(var(21), 10);
-    EXPECT_EQ(gTaskCount, 1);
+    EXPECT_EQ(gScript.taskCount, 1);
     EXPECT_EQ(SCRcharAt(3)->pc, 0);
 }
 
@@ -263,7 +266,7 @@ TEST_F(Runner, ACharacterTaskAtTheEndOfItsModuleStops) {
     source("_system.gks", main(std::string("CAnime 7 \"once\"\n") + kIdle + ":once\n@30 = @30 + 1\n"));
     frames(3);
     EXPECT_EQ(var(30), 1);
-    EXPECT_EQ(gTaskCount, 0);
+    EXPECT_EQ(gScript.taskCount, 0);
     EXPECT_FALSE(ended);
 }
 
@@ -287,16 +290,16 @@ TEST_F(Runner, APassThatNeverWaitsMeetsTheBoundAtTheFirstJumpPastItsWork) {
                                ":spin2\n@2 = @2 + 1\nJump \"spin2\"\n"));
     constexpr int32_t kBudget = 10000;
     constexpr int32_t kLookup = int32_t(work::kLabelLookup);
-    gScrRunawayBound = kBudget;
+    gScript.runawayBound = kBudget;
     EXPECT_EQ(frames(1), 1);
     EXPECT_TRUE(ended);
-    EXPECT_TRUE(gScrRunaway.met);
+    EXPECT_TRUE(gScript.runaway.met);
     constexpr int32_t kBefore = 4 + int32_t(work::kCommand) + 2 * kLookup;  // commands and look-ups
     EXPECT_EQ(var(1), (kBudget - kBefore) / 4);
     // The bound is the frame's: the character task never ran.
     EXPECT_EQ(var(2), 0);
-    EXPECT_EQ(gArgStack.depth, 0);
-    gScrRunawayBound = 0;
+    EXPECT_EQ(gScript.argStack.depth, 0);
+    gScript.runawayBound = 0;
 }
 
 void wrappedIf(ArgCursor& c) { CmdIf(c); }
@@ -310,21 +313,35 @@ TEST_F(Runner, TheBoundCountsTheSameWhetherTheLoopRunsOperatorsItselfOrThroughHa
         SCRvmInit();
         if (wrapped) SCRbindHandler(kScrIf, wrappedIf);
         loaded = false;
-        gVarTable.fill(0);
-        gScrRunawayBound = 1000;
+        gScript.vars.fill(0);
+        gScript.runawayBound = 1000;
         frames(1);
         // 2 commands and the first If's look-up of its label, then the turns up to the jump
         EXPECT_EQ(var(1), (1000 - 2 - work::kLabelLookup) / 5) << wrapped;
-        EXPECT_TRUE(gScrRunaway.met) << wrapped;
-        EXPECT_EQ(gArgStack.depth, 0) << wrapped;
+        EXPECT_TRUE(gScript.runaway.met) << wrapped;
+        EXPECT_EQ(gScript.argStack.depth, 0) << wrapped;
     }
-    gScrRunawayBound = 0;
+    gScript.runawayBound = 0;
+}
+
+TEST_F(Runner, AStartAgainKeepsTheEnginesVariablesAndNothingElseOfTheLastGame) {
+    SCRvmExit();
+    SCRsetVar(kVarTextCode, 2);  // the engine sets its variables before the start
+    ASSERT_NE(TBLreplace(3, 16), nullptr);
+    SCRsetLocal(kMainTask, 5, 7);
+    gScript.switchValue = 9;
+    SCRvmInit();
+    EXPECT_EQ(SCRgetVar(kVarTextCode), 2);
+    EXPECT_EQ(TBLslot(3)->size, 0u);
+    EXPECT_EQ(TBLslot(3)->data(), nullptr);
+    EXPECT_EQ(SCRgetLocal(kMainTask, 5), 0);
+    EXPECT_EQ(gScript.switchValue, 0);
 }
 
 TEST_F(Runner, ALongButFinitePassIsNotCut) {
     source("_system.gks", main(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 100000 \"loop\"\n") + kIdle));
     EXPECT_EQ(frames(1), 1);
-    EXPECT_FALSE(gScrRunaway.met);
+    EXPECT_FALSE(gScript.runaway.met);
     EXPECT_EQ(var(1), 100000);
 }
 
@@ -367,12 +384,12 @@ TEST_F(Runner, WhatACommandChargesCountsAgainstTheBoundWithItsCount) {
     source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\n@1 = @1 + 1\nJump \"spin\"\n"));
     constexpr int32_t kBudget = 100000;
     constexpr int32_t kTurn = 6 + int32_t(work::kCommand) + 1000;
-    gScrRunawayBound = kBudget;
+    gScript.runawayBound = kBudget;
     EXPECT_EQ(frames(1), 1);
-    EXPECT_TRUE(gScrRunaway.met);
+    EXPECT_TRUE(gScript.runaway.met);
     EXPECT_GE(var(1), kBudget / kTurn - 1);
     EXPECT_LE(var(1), kBudget / kTurn + 1);
-    gScrRunawayBound = 0;
+    gScript.runawayBound = 0;
 }
 
 // A command that charges as much as one may.
@@ -381,13 +398,13 @@ void hugeCommand(ArgCursor&) { work::charge(int64_t(1) << 40); }
 TEST_F(Runner, CostlyCommandsInARowNeverWrapTheCount) {
     SCRbindHandler("DebugS", hugeCommand);
     source("_system.gks", main("@1 = 0\n:spin\nDebugS 1\nDebugS 2\nDebugS 3\nDebugS 4\n@1 = @1 + 1\nJump \"spin\"\n"));
-    gScrRunawayBound = kScrRunawayBoundDefault;
+    gScript.runawayBound = kScrRunawayBoundDefault;
     EXPECT_EQ(frames(1), 1);
-    EXPECT_TRUE(gScrRunaway.met);
+    EXPECT_TRUE(gScript.runaway.met);
     // Ended at a jump: each turn's count is held at 2^30 below its chunk, never wrapping.
     EXPECT_GE(var(1), int32_t(kScrRunawayBoundDefault / (int64_t(1) << 31)));
     EXPECT_LE(var(1), int32_t(kScrRunawayBoundDefault / (int64_t(1) << 30) + 1));
-    gScrRunawayBound = 0;
+    gScript.runawayBound = 0;
 }
 
 // A command as costly as reading a save file.
@@ -416,7 +433,7 @@ void stubRepeat(ArgCursor& c) {
     int32_t v = -1;
     if (SCRhasArg(c)) ++gArgsSeen;
     SCRgetInt(c, v);
-    if (++gRepeats < 3) gVmFlags |= kVmRepeat;
+    if (++gRepeats < 3) gScript.vmFlags |= kVmRepeat;
 }
 
 TEST_F(Runner, RepeatedStatementsRunAgainAtOnceAndNeverUnderflow) {
@@ -427,7 +444,7 @@ TEST_F(Runner, RepeatedStatementsRunAgainAtOnceAndNeverUnderflow) {
     frames(1);
     EXPECT_EQ(gRepeats, 3);
     EXPECT_EQ(gArgsSeen, 1);
-    EXPECT_EQ(gArgStack.depth, 0);
+    EXPECT_EQ(gScript.argStack.depth, 0);
     EXPECT_EQ(var(2), 1);
 }
 
@@ -459,15 +476,15 @@ TEST_F(Runner, APassThatNeverWaitsRunsOnToTheBoundAndNamesTheStatementItLoopsOn)
             SCRvmInit();
             SCRbindHandler("CAnime", stubCAnime);
             loaded = false;
-            gVarTable.fill(0);
-            gScrRunawayBound = kBound;
+            gScript.vars.fill(0);
+            gScript.runawayBound = kBound;
             EXPECT_EQ(frames(1), 1);
             EXPECT_TRUE(ended);
-            EXPECT_TRUE(gScrRunaway.met);
-            EXPECT_GE(gScrRunaway.work, kBound);
-            EXPECT_LT(gScrRunaway.work, kBound + 2 * int64_t(work::kCommand) + 64);
-            EXPECT_EQ(gScrRunaway.where, name + ":" + std::to_string(c.line));
-            EXPECT_EQ(gScrRunaway.statement, c.statement);
+            EXPECT_TRUE(gScript.runaway.met);
+            EXPECT_GE(gScript.runaway.work, kBound);
+            EXPECT_LT(gScript.runaway.work, kBound + 2 * int64_t(work::kCommand) + 64);
+            EXPECT_EQ(gScript.runaway.where, name + ":" + std::to_string(c.line));
+            EXPECT_EQ(gScript.runaway.statement, c.statement);
             // The loop ran on through the whole bound in its one pass.
             EXPECT_GT(var(1), int32_t(kBound / (8 + 2 * int64_t(work::kCommand))));
             if (run == 1) {
@@ -476,14 +493,14 @@ TEST_F(Runner, APassThatNeverWaitsRunsOnToTheBoundAndNamesTheStatementItLoopsOn)
             turns = var(1);
         }
     }
-    gScrRunawayBound = 0;
+    gScript.runawayBound = 0;
 }
 
 // Without a bound (a window) the same loops run on: a long but finite pass ends by itself.
 TEST_F(Runner, WithoutABoundALongPassRunsToItsEnd) {
     script(std::string("@1 = 0\n:loop\n@1 = @1 + 1\nIf @1 < 3000000 \"loop\"\n@2 = 1\n") + kIdle);
     EXPECT_EQ(frames(1), 1);
-    EXPECT_FALSE(gScrRunaway.met);
+    EXPECT_FALSE(gScript.runaway.met);
     EXPECT_EQ(var(1), 3000000);
     EXPECT_EQ(var(2), 1);
 }
@@ -491,23 +508,23 @@ TEST_F(Runner, WithoutABoundALongPassRunsToItsEnd) {
 int gForever = 0;
 void stubRepeatForever(ArgCursor&) {
     ++gForever;
-    gVmFlags |= kVmRepeat;
+    gScript.vmFlags |= kVmRepeat;
 }
 
 TEST_F(Runner, AStatementThatRepeatsForeverMeetsTheBoundAtARepeat) {
     gForever = 0;
     SCRbindHandler("DebugS", stubRepeatForever);
     source("_system.gks", main("@1 = 5\nDebugS @1\n"));
-    gScrRunawayBound = 1000;
+    gScript.runawayBound = 1000;
     // Each run of DebugS counts its command and its call; = and ; ran first. The run ends at
     // the repeat that uses up the bound, naming the statement.
     constexpr int32_t kEach = 1 + int32_t(work::kCommand);
     EXPECT_EQ(frames(1), 1);
     EXPECT_TRUE(ended);
     EXPECT_EQ(gForever, (998 + kEach - 1) / kEach);
-    EXPECT_EQ(gScrRunaway.statement, "DebugS @1");
+    EXPECT_EQ(gScript.runaway.statement, "DebugS @1");
     EXPECT_EQ(var(1), 5);
-    gScrRunawayBound = 0;
+    gScript.runawayBound = 0;
 }
 
 void stubAdd(ArgCursor& c) {
@@ -583,13 +600,14 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
             std::vector<int32_t> vars, locals, stack;
         };
         auto run = [&](bool wrapped) {
-            gVarTable.fill(0);
-            gCharLocals.fill(0);
+            gScript.vars.fill(0);
+            gScript.locals.fill(0);
             for (int32_t i = 0; i < 40; ++i) SCRsetVar(i, i * 7 - 50);
-            gVarTable[3] = 0x40490FDB;  // 3.14159f
+            gScript.vars[3] = 0x40490FDB;  // 3.14159f
             // Sometimes close to full, over entries left by an earlier statement.
-            for (int32_t i = 0; i < kArgStackSize; ++i) gArgStack.e[size_t(i)] = SCRmakeOperand(kTagGlobal, i % 40);
-            gArgStack.depth = int32_t(rnd(2)) * 250;
+            for (int32_t i = 0; i < kArgStackSize; ++i)
+                gScript.argStack.e[size_t(i)] = SCRmakeOperand(kTagGlobal, i % 40);
+            gScript.argStack.depth = int32_t(rnd(2)) * 250;
             SCRresetHandlers();
             if (wrapped) {
                 gOriginal = gScrHandlers;
@@ -602,12 +620,12 @@ TEST_F(Runner, OperatorsRunInTheLoopExactlyAsTheirHandlers) {
             m->pc = 1;
             SCRrunTasks();
             Result r;
-            r.vars.assign(gVarTable.begin(), gVarTable.begin() + 64);
-            r.locals.assign(gCharLocals.begin() + size_t(kMainTask) * kLocalCount,
-                            gCharLocals.begin() + size_t(kMainTask + 1) * kLocalCount);
-            for (int32_t i = 0; i < gArgStack.depth; ++i) {
-                r.stack.push_back(gArgStack.e[size_t(i)].code);
-                r.stack.push_back(gArgStack.e[size_t(i)].value);
+            r.vars.assign(gScript.vars.begin(), gScript.vars.begin() + 64);
+            r.locals.assign(gScript.locals.begin() + size_t(kMainTask) * kLocalCount,
+                            gScript.locals.begin() + size_t(kMainTask + 1) * kLocalCount);
+            for (int32_t i = 0; i < gScript.argStack.depth; ++i) {
+                r.stack.push_back(gScript.argStack.e[size_t(i)].code);
+                r.stack.push_back(gScript.argStack.e[size_t(i)].value);
             }
             SCRfreeSlot(s);
             return r;
@@ -710,9 +728,9 @@ TEST_F(Runner, WholeStatementsRunExactlyAsTheirHandlers) {
         };
         const int32_t budget = 1 + int32_t(rnd(120));
         auto run = [&](bool wrapped) {
-            gVarTable.fill(0);
+            gScript.vars.fill(0);
             for (int32_t i = 0; i < 24; ++i) SCRsetVar(i, i * 5 - 40);
-            gArgStack.depth = int32_t(rnd(3)) * 120;
+            gScript.argStack.depth = int32_t(rnd(3)) * 120;
             SCRresetHandlers();
             if (wrapped) {
                 gOriginal = gScrHandlers;
@@ -728,21 +746,21 @@ TEST_F(Runner, WholeStatementsRunExactlyAsTheirHandlers) {
             Result r;
             r.fused = SCRslot(s)->decoded.fused.size();
             m->pc = 1;
-            gScrRunawayBound = budget;
+            gScript.runawayBound = budget;
             r.cut = 0;
             for (int pass = 0; pass < 3 && m->pc != 0; ++pass) {
                 const bool over = SCRrunTasks();
-                r.cut = r.cut * 2 + gScrRunaway.met;
+                r.cut = r.cut * 2 + gScript.runaway.met;
                 if (over) break;
             }
-            gScrRunawayBound = 0;
-            r.vars.assign(gVarTable.begin(), gVarTable.begin() + 24);
-            for (int32_t i = 0; i < gArgStack.depth; ++i) {
-                r.stack.push_back(gArgStack.e[size_t(i)].code);
-                r.stack.push_back(gArgStack.e[size_t(i)].value);
+            gScript.runawayBound = 0;
+            r.vars.assign(gScript.vars.begin(), gScript.vars.begin() + 24);
+            for (int32_t i = 0; i < gScript.argStack.depth; ++i) {
+                r.stack.push_back(gScript.argStack.e[size_t(i)].code);
+                r.stack.push_back(gScript.argStack.e[size_t(i)].value);
             }
             r.pc = m->pc;
-            r.depth = gArgStack.depth;
+            r.depth = gScript.argStack.depth;
             r.module = m->moduleName;
             SCRfreeSlot(s);
             return r;
@@ -784,7 +802,7 @@ TEST_F(Runner, NoOpCommandsConsumeTheirArguments) {
     source("_system.gks", main(std::string("MdlLoad 1 2\nDebugPrintf \"%d\" 3\n@1 = 1\n") + kIdle));
     frames(1);
     EXPECT_EQ(var(1), 1);
-    EXPECT_EQ(gArgStack.depth, 0);
+    EXPECT_EQ(gScript.argStack.depth, 0);
 }
 
 TEST_F(Runner, GetIntOnAStringKeepsThePresetAndTheStringFetchIsBounded) {

@@ -7,10 +7,11 @@
 #include "script/char_table.h"
 #include "script/slots.h"
 #include "testkit/room_vm.h"
+#include "script/script_state.h"
 
 class ScriptVm : public testkit::RoomVm {
 protected:
-    void startRooms() override { gCharLocals.fill(0); }
+    void startRooms() override { gScript.locals.fill(0); }
     void source(const std::string& file, const std::string& text) { testkit::writeFile(game / file, text); }
     std::vector<std::string> boxes() const {
         std::vector<std::string> v;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/cp932.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(TextStore, EveryLeadByteEndingEveryAreaSize) {
     int checked = 0;
     for (const int b : leads) {
         const char lead = char(b);
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         std::string body;
         for (int32_t size = 1; size <= kSizes; ++size) {
             const size_t room = size_t(size) * 4 - 1;

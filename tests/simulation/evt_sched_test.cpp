@@ -6,6 +6,7 @@
 
 #include "platform/system/random.h"
 #include "sim_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -219,10 +220,10 @@ TEST_F(Sched, DatesWaitForTheCalendar) {
 TEST_F(Sched, TheReplayGuardKeepsEveryTableAsItWas) {
     run(kPrefix);
     gScriptModeFlags |= 0x2;
-    gReplayTask = SCRcharAt(kMainTask);
+    gScript.replayTask = SCRcharAt(kMainTask);
     run(event("x", 3, -1, 0, -1, 0) + "EvtCtrl 24, 0, 0\n");
     gScriptModeFlags = 0;
-    gReplayTask = nullptr;
+    gScript.replayTask = nullptr;
     EXPECT_EQ(gEvtDefCount, 1);
     EXPECT_EQ(gEvtQueueCount[0], 0);
 }

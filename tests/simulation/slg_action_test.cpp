@@ -6,6 +6,7 @@
 #include "platform/system/random.h"
 #include "sim_fixture.h"
 #include "simulation/slg_action.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(Slg, EveryAvailabilityBit) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         SetUp();
         SlgAction& a = plain();
         k.set(a);

@@ -8,6 +8,7 @@
 #include "sound/music.h"
 #include "sound/sys_voice.h"
 #include "sound_fixture.h"
+#include "script/script_state.h"
 
 namespace soundtest {
 namespace {
@@ -20,7 +21,7 @@ protected:
         put("Sound\\SEa.WAV", makeWav(16, 2, 44100, tone_));
         put("Sound\\voice1.wav", makeWav(16, 2, 44100, tone_));
         put("Sound\\odd.xyz", makeWav(16, 2, 44100, tone_));
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
     }
     // Checks that channel output from frame at is the tone at the given volume and pan.
     void expectLevels(uint64_t at, int32_t volume, int32_t pan) {
@@ -306,7 +307,7 @@ TEST_F(ManagerTest, PcmGetPosAndConfig) {
     EXPECT_EQ(SCRgetVar(12), 4);
     // A looping sound effect named in variables 40-49 restarts when its level changes.
     const char name[] = "Sound\\SEa.WAV";
-    std::memcpy(&gVarTable[40], name, sizeof name);
+    std::memcpy(&gScript.vars[40], name, sizeof name);
     SCRsetVar(45, 8);
     SCRsetVar(46, 0);
     SCRsetVar(47, -1);

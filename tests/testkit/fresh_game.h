@@ -15,15 +15,16 @@
 #include "platform/system/frame_pacer.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 namespace testkit {
 
 inline host::HeadlessHost* freshHeadlessGame() {
     SYSpacerInit();
-    SYSdriverInit();
-    SYSwindowInit();
+    ENGresetState();
     SAVprogressInit();
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     auto h = host::makeHeadlessHost();
     host::HeadlessHost* hh = h.get();
     host::install(std::move(h));
@@ -43,7 +44,7 @@ struct HereRun {
 };
 
 // Plays the game folder in this process on a fresh headless host for at most `frames` passes,
-// with the runaway bound given; the run's variables stay in gVarTable for the caller.
+// with the runaway bound given; the run's variables stay in gScript.vars for the caller.
 inline HereRun playHere(const std::filesystem::path& game, int64_t frames, int64_t bound) {
     host::HeadlessHost* hh = freshHeadlessGame();
     LaunchOptions o;

@@ -1,4 +1,5 @@
 #include "testkit/room_vm.h"
+#include "script/script_state.h"
 
 #include "script/app_info_commands.h"
 #include "script/blocks.h"
@@ -21,7 +22,7 @@ void RoomVm::SetUp() {
     host::install(std::move(h));
     ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
     gEngineRunning = 1;
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     startEngine();
     startRooms();
     SCRresetHandlers();

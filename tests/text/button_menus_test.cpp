@@ -18,6 +18,7 @@
 #include "text/button_menu.h"
 #include "text/menus.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ protected:
         host::install(std::move(h));
         DXGLresetState();
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
-        SCRrunnerInit();
-        gVarTable.fill(0);
+        SCRresetState();
+        gScript.vars.fill(0);
         gInput = InputState{};
         MNUinit();
     }
     void TearDown() override {
-        SCRcharTableInit();
+        SCRresetState();
         DXGLresetState();
         host::uninstall();
     }
@@ -50,7 +51,7 @@ protected:
             DXGLcreateSurf(7, 40, 20, kSurfDib);
             DXGLfillRect(7, nullptr, 0xFFFFFFFF);
         }
-        CharRec& c = *(gCharTable[size_t(n)] = std::make_unique<CharRec>());
+        CharRec& c = *(gScript.charTable[size_t(n)] = std::make_unique<CharRec>());
         c.sourceSurface = 7, c.srcW = 40, c.srcH = 20, c.x = x, c.y = y;
         ctrl(0, 0x1000, {i, kind, int32_t(flags), n});
     }
@@ -109,13 +110,13 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     EXPECT_EQ(ctrl(0, 0x1010, {64, 0, 0, 0}), 0);
     ctrl(0, 0x0001, {}, "a name longer than thirty-one bytes of text");
     EXPECT_EQ(std::strlen(m.name), 31u);
-    std::strcpy(gCurModuleName, "script_a");
+    std::strcpy(gScript.curModuleName, "script_a");
     ctrl(0, 0x0003, {2}, "there");
     EXPECT_STREQ(m.jumpModules[2], "script_a");
     EXPECT_STREQ(m.jumpLabels[2], "there");
     ctrl(0, 0x0003, {8}, "nowhere");
-    std::memset(gCurModuleName, 'x', 40);
-    gCurModuleName[40] = 0;
+    std::memset(gScript.curModuleName, 'x', 40);
+    gScript.curModuleName[40] = 0;
     ctrl(0, 0x0003, {3}, "far");
     EXPECT_STREQ(m.jumpLabels[3], "");  // a module name too long for its field is refused
     EXPECT_EQ(ctrl(7, 0xFFFF, {}), 7);
@@ -125,14 +126,14 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
 // A jump slot names the module of the task that set it, not the module entered last, which
 // a character task's Return in the frame before may have made its own.
 TEST_F(ButtonMenus, AJumpSlotTakesTheAskingTasksOwnModule) {
-    gScriptSlots[1].baseName = "story", gScriptSlots[1].path = "story.gks";
-    gCurModuleSlot = 1;
-    std::strcpy(gCurModuleName, "anim.gks");
+    gScript.slots[1].baseName = "story", gScript.slots[1].path = "story.gks";
+    gScript.curModuleSlot = 1;
+    std::strcpy(gScript.curModuleName, "anim.gks");
     ctrl(0, 0x0003, {1}, "here");
     EXPECT_STREQ(gButtonMenus[0].jumpModules[1], "story.gks");
     EXPECT_STREQ(gButtonMenus[0].jumpLabels[1], "here");
-    gScriptSlots[1].baseName.clear(), gScriptSlots[1].path.clear();
-    gCurModuleSlot = 0;
+    gScript.slots[1].baseName.clear(), gScript.slots[1].path.clear();
+    gScript.curModuleSlot = 0;
 }
 
 TEST_F(ButtonMenus, InitClearsTheRecordsItIsGivenAndTheRestOfTheState) {
@@ -224,8 +225,8 @@ TEST_F(ButtonMenus, HoverBindingsAndTheDisplayStrips) {
     EXPECT_TRUE(m.items[1].state & kBsHovered);
     EXPECT_FALSE(m.items[2].state & kBsHovered);  // item 1 ended the test
     EXPECT_EQ(m.items[1].state & (kBsDecided | kBsLookMask), kBsDecided | 0x01000000u);
-    EXPECT_EQ(gVarTable[301], 7);
-    EXPECT_EQ(gVarTable[302], 0);  // not hovered
+    EXPECT_EQ(gScript.vars[301], 7);
+    EXPECT_EQ(gScript.vars[302], 0);  // not hovered
     EXPECT_EQ(SCRcharAt(21)->shown, 1);
     // Strip 2 × look 1 + hovered = 3: cell 3 of surface 7 has no cell table, so the rectangle stays.
     EXPECT_EQ(m.items[2].frame, 0);
@@ -344,7 +345,7 @@ TEST_F(ButtonMenus, ActionsAndTheNearestItem) {
     const int32_t set[2] = {100, 7};
     used = 0;
     EXPECT_EQ(MNUrunAction(0, 0, 243, set, &used), 1);
-    EXPECT_EQ(gVarTable[100], 7);
+    EXPECT_EQ(gScript.vars[100], 7);
     EXPECT_EQ(used, 2);
     EXPECT_EQ(MNUrunAction(0, 0, 0x55, set, &used), 0);
     EXPECT_EQ(used, 2);

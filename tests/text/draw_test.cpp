@@ -5,6 +5,7 @@
 
 #include "platform/system/environment.h"
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(Draw, UnitsAndAdvances) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " at scale " + std::to_string(c.scale));
         TextWindow& w = window(3, 10, 200, 100, 24, 0, 0);
-        CharRec& ch = *gCharTable[3];
+        CharRec& ch = *gScript.charTable[3];
         ch.extMode = c.scale == 2 ? 18 : 0;
         ch.srcX = 5;
         ch.srcY = 7;
@@ -161,7 +162,7 @@ TEST_F(Draw, ShadowRingsOutlineAndBackground) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " bg " + std::to_string(c.background));
         TextWindow& w = window(3, 10, 200, 100, 24, 0, 0, 1);
-        gCharTable[3]->extMode = c.scale == 2 ? 18 : 0;
+        gScript.charTable[3]->extMode = c.scale == 2 ? 18 : 0;
         w.style.shadow = 2;
         w.style.ringFirst = c.first;
         w.style.ringLast = c.last;
@@ -259,7 +260,7 @@ TEST_F(Draw, NoCharacterOrSurfaceMovesThePenOnly) {
     EXPECT_EQ(w.penX, 20);
     EXPECT_EQ(DXGLsurf(10), nullptr);  // nothing made of unknown size
     EXPECT_EQ(gMsgRect.r[0].right, 20);
-    gCharTable[3].reset();
+    gScript.charTable[3].reset();
     TXTdrawA("\x82\xA0");
     EXPECT_EQ(w.penX, 40);
     gCurWindow = nullptr;
@@ -342,13 +343,13 @@ TEST_F(Glyphs, TintedOrOwnColoursThroughTheMainTasksBorrowedRecord) {
     mainTask->x = 123;
     std::strcpy(mainTask->moduleName, "story");
     const CharRec before = *mainTask;
-    gCurTask = mainTask;
+    gScript.curTask = mainTask;
     TextWindow& w = window(3, 10, 100, 40, 24, 0, 0, 1);
     w.style.shadow = 2;
     w.penX = 10;
     w.penY = 10;
     TXTdrawA("#g#h");
-    EXPECT_EQ(gCharTable[kMainTask].get(), mainTask);  // set aside and back, never freed
+    EXPECT_EQ(gScript.charTable[kMainTask].get(), mainTask);  // set aside and back, never freed
     EXPECT_EQ(std::memcmp(mainTask, &before, sizeof before), 0);
     EXPECT_EQ(w.penX, 10 + 20 + 30);
     EXPECT_EQ(w.column, 5);
@@ -361,7 +362,7 @@ TEST_F(Glyphs, TintedOrOwnColoursThroughTheMainTasksBorrowedRecord) {
     EXPECT_EQ(pixel(10, 31, 10) & 0xFFFFFF, 0x00FF80u);
     EXPECT_EQ(pixel(10, 30, 10), kKey);
     EXPECT_EQ(pixel(10, 36, 18) & 0xFFFFFF, 0xA0B0C0u);
-    gCurTask = nullptr;
+    gScript.curTask = nullptr;
 }
 
 TEST_F(Glyphs, GlyphPictureReloadsAndUnloads) {
@@ -431,7 +432,7 @@ TEST_F(NamePlates, ANarrowReadingIsCentredWithPitchZero) {
     TXTdrawNamePlate(77, 1, 0, 0, 5, 7, 24, 3, 2, 0, 0, 0);
     EXPECT_TRUE(same(10, 900));
     EXPECT_EQ(std::memcmp(&w, &before, sizeof w), 0);  // the record as it was, pen included
-    EXPECT_EQ(gCharTable[3]->changed, 1);
+    EXPECT_EQ(gScript.charTable[3]->changed, 1);
 }
 
 TEST_F(NamePlates, ASpreadReadingStartsAndEndsWithTheName) {

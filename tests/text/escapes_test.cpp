@@ -17,6 +17,7 @@
 #include "text/text_services.h"
 #include "text/text_snapshot.h"
 #include "text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ protected:
         ADBclearTables();
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
-        gCurTask = task_;
-        gCurTaskNo = kMainTask;
+        gScript.curTask = task_;
+        gScript.curTaskNo = kMainTask;
         w_ = &window(5, 20, 400, 120, 24, 100, 400);
         task_->textWindow = int32_t(w_ - gTextWindows.data());
     }
@@ -56,17 +57,17 @@ protected:
         gMode = savedMode_;
         gRead = savedRead_;
         gGlobalFlags = savedFlags_;
-        gCurTask = nullptr;
+        gScript.curTask = nullptr;
         SCRresetHandlers();
         Text::TearDown();
     }
     // Runs one escape; its VmFlags.
     static int32_t run(const char* name, Call c = Call()) {
-        gVmFlags = 0;
+        gScript.vmFlags = 0;
         const int32_t i = SCRcommandIndex(name);
         EXPECT_GE(i, 0) << name;
         c.run(gScrHandlers[size_t(i)]);
-        return gVmFlags;
+        return gScript.vmFlags;
     }
     // Frames a waiting escape yields before it ends (at most limit).
     static int32_t yields(const char* name, Call c, int32_t limit = 100) {
@@ -192,10 +193,10 @@ TEST_F(Escapes, FontEscapes) {
 TEST_F(Escapes, TextWaitTakesTheConfiguredSpeedOfTheReadState) {
     gTextSpeed = {30, 10};
     gRead = 1;
-    gCharTable[5]->waitTimer = 77;
+    gScript.charTable[5]->waitTimer = 77;
     run("\\TextWait(", Call().i(-1));
     EXPECT_EQ(w_->speed, 10);
-    EXPECT_EQ(gCharTable[5]->waitTimer, 0);
+    EXPECT_EQ(gScript.charTable[5]->waitTimer, 0);
     run("\\TextWait(", Call().i(0));
     EXPECT_EQ(w_->speed, 0);
 }
@@ -203,7 +204,7 @@ TEST_F(Escapes, TextWaitTakesTheConfiguredSpeedOfTheReadState) {
 // --- pen, lines, pages and waits ---
 
 TEST_F(Escapes, NewLineAtDoubleScaleMovesTwiceTheLineHeight) {
-    gCharTable[5]->extMode = 18;
+    gScript.charTable[5]->extMode = 18;
     w_->cur.lineH = 24;
     w_->lineStartPenX = 30;
     w_->penX = 200;
@@ -246,11 +247,11 @@ TEST_F(Escapes, MoveWithCarriesTheWindowCharacter) {
     o->x = 10, o->y = 20, o->orderKey = 5;
     run("\\vw", Call().i(60).i(15).i(10).i(7));
     EXPECT_EQ(o->x, 15);
-    EXPECT_EQ(gCharTable[5]->x, 105);
-    EXPECT_EQ(gCharTable[5]->y, 390);
-    EXPECT_EQ(gCharTable[5]->orderKey, 2);
+    EXPECT_EQ(gScript.charTable[5]->x, 105);
+    EXPECT_EQ(gScript.charTable[5]->y, 390);
+    EXPECT_EQ(gScript.charTable[5]->orderKey, 2);
     run("\\vw", Call().i(61).i(0).i(0).i(0));  // no such character: nothing moves
-    EXPECT_EQ(gCharTable[5]->x, 105);
+    EXPECT_EQ(gScript.charTable[5]->x, 105);
 }
 
 TEST_F(Escapes, LinesStringBreaksAtLineFeeds) {
@@ -279,7 +280,7 @@ TEST_F(Escapes, PageClearKeepsTheNamePlateArea) {
 }
 
 TEST_F(Escapes, PageClearOfAHalfSizeWindowClearsItsDrawnQuarter) {
-    gCharTable[5]->extMode = 18;
+    gScript.charTable[5]->extMode = 18;
     gTextQuality = 1;  // s = 1: a quarter of the source rectangle holds the text
     DXGLfillRect(20, nullptr, 0xFF123456);
     run("\\e");
@@ -444,8 +445,8 @@ TEST_F(Escapes, NamesOutsideTheTableAreEmpty) {
 TEST_F(Escapes, NameGetCopiesIntoTheVariables) {
     std::strcpy(gSpeakerNames[1][0].data(), "abcdefghij");
     std::strcpy(gSpeakerNames[1][2].data(), "abcdef\x82\xA0xx");
-    auto bytes = [](int32_t v) { return reinterpret_cast<const char*>(gVarTable.data()) + 4 * v; };
-    gVarTable.fill(-1);
+    auto bytes = [](int32_t v) { return reinterpret_cast<const char*>(gScript.vars.data()) + 4 * v; };
+    gScript.vars.fill(-1);
     run("\\NameGet(", Call().i(0).i(1).i(10).i(2));
     EXPECT_EQ(std::string(bytes(10), 8), std::string("abcdefg\0", 8));
     run("\\NameGet(", Call().i(2).i(1).i(20).i(2));
@@ -453,12 +454,12 @@ TEST_F(Escapes, NameGetCopiesIntoTheVariables) {
     run("\\NameGet(", Call().i(0).i(1).i(30).i(4));
     EXPECT_EQ(std::string(bytes(30)), "abcdefghij");
     run("\\NameGet(", Call().i(0).i(1).i(40).i(0));
-    EXPECT_EQ(gVarTable[40], -1);
+    EXPECT_EQ(gScript.vars[40], -1);
     run("\\NameGet(", Call().i(0).i(1).i(kVarCount - 1).i(4));  // cut at the table's end
     EXPECT_EQ(std::string(bytes(kVarCount - 1), 4), std::string("abc\0", 4));
     run("\\NameGet(", Call().i(0).i(1).i(kVarCount).i(4));
     run("\\NameGet(", Call().i(0).i(1).i(-1).i(4));
-    EXPECT_EQ(gVarTable[0], -1);
+    EXPECT_EQ(gScript.vars[0], -1);
 }
 
 class Faces : public Escapes {
@@ -608,10 +609,10 @@ TEST_F(Escapes, VoiceWhileSkippingStopsOnlyAnAnimatingBoundCharacter) {
     gVoiceSlotChars[0] = 7;
     run("\\Voice(", Call().i(0).i(3).i(1).i(80));
     EXPECT_NE(SCRcharAt(7), nullptr);  // not animating: left alone
-    gTaskList[0] = 7;
-    gTaskCount = 1;
+    gScript.taskList[0] = 7;
+    gScript.taskCount = 1;
     run("\\Voice(", Call().i(0).i(3).i(1).i(80));
-    EXPECT_EQ(gTaskCount, 0);
+    EXPECT_EQ(gScript.taskCount, 0);
     EXPECT_EQ(gPageVoiceDone, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -260,13 +261,13 @@ TEST_F(Fonts, WidthTrialsStopAtOne) {
 
 TEST_F(Fonts, ReplayedTaskChangesNothing) {
     gScriptModeFlags |= 0x2;
-    gCurTask = gReplayTask = SCRcharAlloc(kMainTask);
+    gScript.curTask = gScript.replayTask = SCRcharAlloc(kMainTask);
     Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
     EXPECT_EQ(gFontSlotEnabled[0], 0);
     gScriptModeFlags &= ~0x2u;
     Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
     EXPECT_EQ(gFontSlotEnabled[0], 1);
-    gCurTask = gReplayTask = nullptr;
+    gScript.curTask = gScript.replayTask = nullptr;
 }
 
 }  // namespace

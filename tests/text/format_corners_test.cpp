@@ -7,6 +7,7 @@
 
 #include "script/blocks.h"
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::string literal(const std::string& text) {
 TEST_F(FormatCorners, BothPrintersAgree) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.fmt);
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         EXPECT_EQ(regPrintf(c.fmt, c.args), c.want);
         sprintf(20, c.fmt, c.args);
         sprintf(21, literal(c.want), {});

@@ -7,6 +7,7 @@
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
     std::array<uint32_t, kGlobalFlagCount / 32> savedFlags_{};
     static Call hc() { return Call(); }
     static void make(int32_t n, int32_t surf, int32_t x, int32_t y) {
-        CharRec& c = *(gCharTable[size_t(n)] = std::make_unique<CharRec>());
+        CharRec& c = *(gScript.charTable[size_t(n)] = std::make_unique<CharRec>());
         c.sourceSurface = surf;
         c.srcW = c.srcH = 10;
         c.x = x;

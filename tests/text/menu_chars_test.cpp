@@ -21,6 +21,7 @@
 #include "text/msg_requests.h"
 #include "text/mwbt.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ protected:
         host::install(std::move(h));
         DXGLresetState();
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
-        SCRrunnerInit();
-        gVarTable.fill(0);
+        SCRresetState();
+        gScript.vars.fill(0);
         gInput = InputState{};
         MNUinit();
         gMsgHidden = 0, gCursorHide = 0, gMsgHideRequest = 0, gMsgShowRequest = 0;
@@ -44,12 +45,12 @@ protected:
         for (int32_t i = 0; i < 4; ++i) item(i, 10 + i, 0, 40 * i);
     }
     void TearDown() override {
-        SCRcharTableInit();
+        SCRresetState();
         DXGLresetState();
         host::uninstall();
     }
     static void item(int32_t i, int32_t ch, int32_t x, int32_t y) {
-        CharRec& c = *(gCharTable[size_t(ch)] = std::make_unique<CharRec>());
+        CharRec& c = *(gScript.charTable[size_t(ch)] = std::make_unique<CharRec>());
         c.sourceSurface = 6, c.srcW = 100, c.srcH = 20, c.x = x, c.y = y;
         gMenuSet.tables.chars[i] = ch;
         gMenuSet.tables.ids[i] = 1;
@@ -97,7 +98,7 @@ TEST_F(Menus, FramesOfARun) {
     };
     for (const Case& k : cases) {
         SetUp();
-        gVarTable[100] = -5;
+        gScript.vars[100] = -5;
         gMenuSet.tables.rect[0] = 0, gMenuSet.tables.rect[1] = 0, gMenuSet.tables.rect[2] = 300,
         gMenuSet.tables.rect[3] = 300;
         const int32_t warps = hh_->capture->warps();
@@ -109,7 +110,7 @@ TEST_F(Menus, FramesOfARun) {
             gInput.words = KeyStatusWords{f.pressed, f.released, 0, f.repeat, 0};
             running = MNUcharMenuFrame(gMenuSet, k.count, 100, k.flags, 5, -1);
         }
-        EXPECT_EQ(gVarTable[100], k.result) << k.what;
+        EXPECT_EQ(gScript.vars[100], k.result) << k.what;
         EXPECT_EQ(running, k.result == -5) << k.what;
         if (k.warpY < 0) {
             EXPECT_EQ(hh_->capture->warps(), warps) << k.what;
@@ -146,17 +147,17 @@ TEST_F(Menus, OneTapTakesOneAction) {
         ++gInput.frame;
         gInput.mouseX = 10, gInput.mouseY = k.flags == 0x40 ? 500 : 45;  // a stray press is over nothing
         gInput.words = KeyStatusWords{kDec, k.released, kDec, 0, 0};
-        gVarTable[100] = -5;
+        gScript.vars[100] = -5;
         EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 2, 100, k.flags, 5, -1));
-        EXPECT_EQ(gVarTable[100], k.result);
+        EXPECT_EQ(gScript.vars[100], k.result);
         // Again in the same frame: the tap is not taken a second time, however often.
-        gVarTable[100] = -5;
+        gScript.vars[100] = -5;
         for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(MNUcharMenuFrame(*k.again, 2, 100, k.flags, 5, -1));
-        EXPECT_EQ(gVarTable[100], -5);
+        EXPECT_EQ(gScript.vars[100], -5);
         // The next frame's tap is.
         ++gInput.frame;
         EXPECT_FALSE(MNUcharMenuFrame(*k.again, 2, 100, k.flags, 5, -1));
-        EXPECT_EQ(gVarTable[100], k.result);
+        EXPECT_EQ(gScript.vars[100], k.result);
         TearDown();
     }
 }
@@ -193,7 +194,7 @@ TEST_F(Menus, HighlightsFollowThePointerAndTheirForcedBits) {
     gMenuSet.tables.states[1] &= ~kMenuDisabled;
     gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
     EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
-    EXPECT_EQ(gVarTable[100], 1);
+    EXPECT_EQ(gScript.vars[100], 1);
     EXPECT_EQ(SCRcharAt(10)->shown, 0);  // a decision hides every highlight
 }
 
@@ -201,7 +202,7 @@ TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     SCRcharAt(12)->shown = 1;
     gMenuSet.tables.states[2] |= kMenuForcedOn;
     gMenuSet.tables.partners[0] = 13, gMenuSet.tables.count = 1;
-    CharRec& partner = *(gCharTable[13] = std::make_unique<CharRec>());
+    CharRec& partner = *(gScript.charTable[13] = std::make_unique<CharRec>());
     partner.shown = 1;
     gMsgHideRequest = 2;
     gInput.mouseX = 10, gInput.mouseY = 5;
@@ -211,16 +212,16 @@ TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     EXPECT_EQ(partner.shown, 0);
     EXPECT_EQ(SCRcharAt(12)->shown, 0);
     EXPECT_EQ(SCRcharAt(10)->shown, 0);  // no pointer test while hidden
-    EXPECT_EQ(gVarTable[100], 0);
+    EXPECT_EQ(gScript.vars[100], 0);
     gMsgShowRequest = 1;
     gInput.words = KeyStatusWords{};
     EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0x8000, 5, -1));
     EXPECT_EQ(gMsgHidden, 0);
     EXPECT_EQ(partner.shown, 1);
     EXPECT_EQ(SCRcharAt(12)->shown, 1);
-    EXPECT_EQ(gVarTable[100], -2);
+    EXPECT_EQ(gScript.vars[100], -2);
     // A message-window button under the pointer takes the decide key.
-    gVarTable[kVarMwbtHovered] = 1;
+    gScript.vars[kVarMwbtHovered] = 1;
     gInput.words.pressed = kDec;
     MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
     gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
@@ -231,7 +232,7 @@ TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     EXPECT_TRUE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
     gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
     EXPECT_FALSE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
-    EXPECT_EQ(gVarTable[100], 0);
+    EXPECT_EQ(gScript.vars[100], 0);
 }
 
 TEST_F(Menus, MessageWindowButtonsOnAHitMap) {
@@ -244,7 +245,7 @@ TEST_F(Menus, MessageWindowButtonsOnAHitMap) {
             const uint32_t v = 0xFF000000u | uint32_t(x < 60 ? 4 * (x / 20 + 1) : 3);
             std::memcpy(px + y * s->pitch + x * 4, &v, 4);
         }
-    CharRec& hit = *(gCharTable[30] = std::make_unique<CharRec>());
+    CharRec& hit = *(gScript.charTable[30] = std::make_unique<CharRec>());
     hit.sourceSurface = 20, hit.srcW = 80, hit.srcH = 10, hit.x = 300, hit.y = 300;
     // Button cells: 8 per button on surface 21.
     ASSERT_EQ(DXGLcreateSurf(21, 160, 10, kSurfDib), 1);
@@ -252,44 +253,44 @@ TEST_F(Menus, MessageWindowButtonsOnAHitMap) {
     for (int32_t i = 0; i < 16; ++i) cells[size_t(i)] = SurfCell{10 * i, 0, 10, 10, 0, 0};
     ASSERT_EQ(DXGLsetCellTable(21, cells.data(), 1), 1);
     for (int32_t b = 0; b < 3; ++b) {
-        CharRec& c = *(gCharTable[size_t(31 + b)] = std::make_unique<CharRec>());
+        CharRec& c = *(gScript.charTable[size_t(31 + b)] = std::make_unique<CharRec>());
         c.sourceSurface = 21;
         gMWBTChars[size_t(b)] = 31 + b, gMWBTBaseCells[size_t(b)] = 0, gMWBTHitChars[size_t(b)] = 30;
     }
     const std::array<uint32_t, 4> all{~0u, ~0u, ~0u, ~0u};
     auto at = [](int32_t x) { gInput.mouseX = 300 + x, gInput.mouseY = 305; };
-    gVarTable[kVarMwbtEnabled] = 0x7;
+    gScript.vars[kVarMwbtEnabled] = 0x7;
     at(45);
     MWBTupdate(3, all, 0);
-    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0x4);  // blue 12: r = 3, button 2
+    EXPECT_EQ(gScript.vars[kVarMwbtHovered], 0x4);  // blue 12: r = 3, button 2
     EXPECT_EQ(SCRcharAt(33)->srcX, 10 * (2 * 1 + 1));
     EXPECT_EQ(SCRcharAt(31)->srcX, 10 * 2);
     at(70);
     MWBTupdate(3, all, 0);
-    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);  // blue 3: no button
-    EXPECT_EQ(gVarTable[kVarMwbtHoveredBefore], 0x4);
+    EXPECT_EQ(gScript.vars[kVarMwbtHovered], 0);  // blue 3: no button
+    EXPECT_EQ(gScript.vars[kVarMwbtHoveredBefore], 0x4);
     // Disabled: not published, cell base + 0; state 3 over state 2; a state left out of its mask.
-    gVarTable[kVarMwbtDisabled] = 0x1;
-    gVarTable[kVarMwbtState2] = 0x2;
-    gVarTable[kVarMwbtState3] = 0x6;
+    gScript.vars[kVarMwbtDisabled] = 0x1;
+    gScript.vars[kVarMwbtState2] = 0x2;
+    gScript.vars[kVarMwbtState3] = 0x6;
     at(5);
     MWBTupdate(3, all, 0);
-    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);
+    EXPECT_EQ(gScript.vars[kVarMwbtHovered], 0);
     EXPECT_EQ(SCRcharAt(31)->srcX, 0);
     EXPECT_EQ(SCRcharAt(32)->srcX, 10 * 6);
-    gVarTable[kVarMwbtDisabled] = 0;
+    gScript.vars[kVarMwbtDisabled] = 0;
     at(25);
     MWBTupdate(3, {~0u, ~0u, ~0u, ~0x2u}, 0);
-    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);
+    EXPECT_EQ(gScript.vars[kVarMwbtHovered], 0);
     EXPECT_EQ(SCRcharAt(32)->srcX, 10 * 6);
     MWBTupdate(3, all, 0);
-    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0x2);
+    EXPECT_EQ(gScript.vars[kVarMwbtHovered], 0x2);
     EXPECT_EQ(SCRcharAt(32)->srcX, 10 * 7);
     // Counts are held to 0..32.
     MWBTupdate(-4, all, 0);
-    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0);
+    EXPECT_EQ(gScript.vars[kVarMwbtHovered], 0);
     MWBTupdate(1000, all, 0);
-    EXPECT_EQ(gVarTable[kVarMwbtHovered], 0x2);
+    EXPECT_EQ(gScript.vars[kVarMwbtHovered], 0x2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
 #include "text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -34,16 +35,16 @@ protected:
         gInput = {};
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
-        gCurTask = task_;
-        gCurTaskNo = kMainTask;
+        gScript.curTask = task_;
+        gScript.curTaskNo = kMainTask;
         win_ = &window(5, 20, 400, 60, 24);
-        gCharTable[5]->waitTimer = 0;
+        gScript.charTable[5]->waitTimer = 0;
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
         gMode = savedMode_;
         gPageRead = savedRead_;
-        gCurTask = nullptr;
+        gScript.curTask = nullptr;
         Text::TearDown();
     }
     void open(int32_t id) { textfx::Call().i(id).run(CmdOpenMsg); }
@@ -56,11 +57,11 @@ protected:
     Frame frame(const std::string& text) {
         Frame f;
         for (int32_t guard = 0; guard < 10000; ++guard) {
-            gVmFlags = 0;
+            gScript.vmFlags = 0;
             textfx::Call().s(text).run(CmdMsgOut);
-            if (gVmFlags & kVmYield) return f;
+            if (gScript.vmFlags & kVmYield) return f;
             ++f.units;
-            if (!(gVmFlags & kVmRepeat)) {
+            if (!(gScript.vmFlags & kVmRepeat)) {
                 f.done = true;
                 return f;
             }
@@ -68,7 +69,7 @@ protected:
         ADD_FAILURE() << "no end";
         return f;
     }
-    int32_t acc() const { return gCharTable[5]->waitTimer; }
+    int32_t acc() const { return gScript.charTable[5]->waitTimer; }
 
     uint32_t savedMode_ = 0;
     int32_t savedRead_ = 0;
@@ -107,13 +108,13 @@ TEST_F(MsgOut, FiveMillisecondsDrawsThreeUnitsInFrame2AndLeaves17) {
 TEST_F(MsgOut, SpeedZeroDrawsAllAndLeavesZero) {
     open(5);
     win_->speed = 0;
-    gCharTable[5]->waitTimer = 23;
+    gScript.charTable[5]->waitTimer = 23;
     const Frame f = frame("abc\x82\xA0");
     EXPECT_TRUE(f.done);
     EXPECT_EQ(f.units, 1);
     EXPECT_EQ(acc(), 0);
     EXPECT_EQ(task_->msgPos, 0);
-    EXPECT_EQ(gCharTable[5]->changed, 1);
+    EXPECT_EQ(gScript.charTable[5]->changed, 1);
     EXPECT_LT(count(20, 0xFF00FF00), 400 * 60);
 }
 
@@ -176,20 +177,20 @@ TEST_F(MsgOut, ShowAtOnceCases) {
         {"replay",
          [](TextWindow&) {
              gMode = 0x2;
-             gReplayTask = gCurTask;
+             gScript.replayTask = gScript.curTask;
          }},
     };
     for (const Case& c : cases) {
         open(5);
         win_->speed = 40;
-        gCharTable[5]->waitTimer = 0;
+        gScript.charTable[5]->waitTimer = 0;
         c.set(*win_);
         const Frame f = frame("abcdef");
         EXPECT_TRUE(f.done) << c.name;
         EXPECT_EQ(task_->msgPos, 0) << c.name;
         gMode = 0;
         gInput = {};
-        gReplayTask = nullptr;
+        gScript.replayTask = nullptr;
     }
     // With status bit 0 cleared the decide key no longer shows the rest at once.
     open(5);
@@ -201,7 +202,7 @@ TEST_F(MsgOut, ShowAtOnceCases) {
 
 TEST_F(MsgOut, ReplayedTaskDrawsAtOnceAndLeavesStopRequestsPending) {
     gMode = 0x2;
-    gReplayTask = task_;
+    gScript.replayTask = task_;
     gReplayWindow = 5;
     gStops = 0;
     open(77);  // the replay's window wins over the block's
@@ -209,7 +210,7 @@ TEST_F(MsgOut, ReplayedTaskDrawsAtOnceAndLeavesStopRequestsPending) {
     win_->speed = 40;
     EXPECT_TRUE(frame("abc").done);
     EXPECT_EQ(gStops, 0);
-    gReplayTask = nullptr;
+    gScript.replayTask = nullptr;
     gMode = 0;
     open(5);
     win_->speed = 40;
@@ -238,7 +239,7 @@ TEST_F(MsgOut, OpenBlockOfUnknownWindowWritesIntoRecordZero) {
 TEST_F(MsgOut, WindowWithoutCharacterConsumesTheText) {
     open(5);
     win_->speed = 40;
-    gCharTable[5].reset();
+    gScript.charTable[5].reset();
     const Frame f = frame("abc");
     EXPECT_TRUE(f.done);
     EXPECT_EQ(task_->msgPos, 0);
@@ -251,7 +252,7 @@ TEST_F(MsgOut, AtOnceDrawsARestOfAnyLength) {
     // 3,000 bytes in variables 100 on: the pen moves past what a 1,024-byte buffer would hold.
     std::string text(3000, 'x');
     SCRstoreText(100, 1000, text);
-    gVmFlags = 0;
+    gScript.vmFlags = 0;
     textfx::Call().i(100).run(CmdMsgOut);
     EXPECT_EQ(task_->msgPos, 0);
     EXPECT_GT(win_->column, 1023);

@@ -14,6 +14,7 @@
 #include "text/msg_state.h"
 #include "text/text_commands.h"
 #include "text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ protected:
     void SetUp() override {
         SCRresetHandlers();
         TXTbindMessageCommands();
-        SCRcharTableInit();
-        gVarTable.fill(0);
+        SCRresetState();
+        gScript.vars.fill(0);
         TXTmsgInit();
         savedMode_ = gMode;
         gMode = 0;
@@ -40,7 +41,7 @@ protected:
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
         gMode = savedMode_;
-        SCRcharTableInit();
+        SCRresetState();
         TXTmsgInit();
         SCRresetHandlers();
     }
@@ -124,12 +125,12 @@ TEST_F(MsgWindow, ResetListAndWords) {
     EXPECT_EQ(SCRgetVar(201), 0x10203);
     // Acts during a replay too.
     gMode = 0x2;
-    gReplayTask = gCurTask = SCRcharAlloc(kMainTask);
+    gScript.replayTask = gScript.curTask = SCRcharAlloc(kMainTask);
     run(call(), "MsgHideReset");
     EXPECT_EQ(gMsgHideCount, 0);
     EXPECT_EQ(gMsgHidden, 0);
     EXPECT_EQ(gCursorHide, 0u);
-    gReplayTask = gCurTask = nullptr;
+    gScript.replayTask = gScript.curTask = nullptr;
 }
 
 TEST_F(MsgWindow, KeyMasksAndStatus) {

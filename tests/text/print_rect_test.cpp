@@ -7,6 +7,7 @@
 #include "text/msg_state.h"
 #include "text/print_rect.h"
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
 TEST_F(Print, BorrowedStateComesBackAndExtentsStay) {
     ASSERT_EQ(DXGLcreateSurf(0, 7, 9, kSurfDib), 1);
     SurfRec* surf0 = DXGLsurf(0);
-    CharRec* mine = (gCharTable[7] = std::make_unique<CharRec>()).get();
+    CharRec* mine = (gScript.charTable[7] = std::make_unique<CharRec>()).get();
     mine->x = 123;
     TextWindow* win = &gTextWindows[3];
     gCurWindow = win;

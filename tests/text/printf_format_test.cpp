@@ -12,6 +12,7 @@
 #include "script/args.h"
 #include "script/variables.h"
 #include "text/printf_format.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(PrintfFormat, BoundedWhateverTheWidths) {
 }
 
 TEST(PrintfFormat, EntriesFindTheirStringByTag) {
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
     SCRstoreText(100, 4, "var");
     SCRstoreText(200, 4, "ref");
     SCRsetVar(10, 200);
@@ -119,7 +120,7 @@ TEST(PrintfFormat, EntriesFindTheirStringByTag) {
     int32_t fbits;
     std::memcpy(&fbits, &f, 4);
     static const char strings[] = "lit\0";
-    SCRuseArgStack(gArgs, std::span<const char>(strings, sizeof strings));
+    SCRuseArgStack(gScript.args, std::span<const char>(strings, sizeof strings));
     const ScrToken args[] = {
         SCRmakeOperand(kTagInt, 100),  // the variables from 100 on
         SCRmakeOperand(kTagString, 0, kTokString),
@@ -130,10 +131,10 @@ TEST(PrintfFormat, EntriesFindTheirStringByTag) {
     };
     EXPECT_EQ(TXTformatEntries("%s/%s/%s/%s %d %x", args), "var/lit/ref/var 200 64");
     // Text stored up to the table's end stops there.
-    std::memset(reinterpret_cast<char*>(&gVarTable[kVarCount - 2]), 'z', 8);
+    std::memset(reinterpret_cast<char*>(&gScript.vars[kVarCount - 2]), 'z', 8);
     const ScrToken tail = SCRmakeOperand(kTagInt, kVarCount - 2);
     EXPECT_EQ(TXTformatEntries("%s", {&tail, 1}), "zzzzzzzz");
-    gVarTable.fill(0);
+    gScript.vars.fill(0);
 }
 
 TEST(PrintfFormat, WideSegmentsAndUnits) {

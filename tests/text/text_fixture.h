@@ -29,6 +29,7 @@
 #include "text/text_commands.h"
 #include "text/text_draw.h"
 #include "text/text_window.h"
+#include "script/script_state.h"
 
 namespace textfx {
 
@@ -49,14 +50,14 @@ public:
         return *this;
     }
     void run(void (*handler)(ArgCursor&)) {
-        gArgs = &gArgStack;
-        gArgStack.depth = 0;
+        gScript.args = &gScript.argStack;
+        gScript.argStack.depth = 0;
         for (const ScrToken& t : ops_) SCRpushArg(t);
-        gArgStack.depth = 0;
-        gArgStrings = std::span<const char>(strings_.data(), strings_.size());
+        gScript.argStack.depth = 0;
+        gScript.argStrings = std::span<const char>(strings_.data(), strings_.size());
         ArgCursor c{0, int8_t(ops_.size()), 0, 0};
         handler(c);
-        gArgStrings = {};
+        gScript.argStrings = {};
     }
 
 private:
@@ -86,7 +87,7 @@ inline void usualFonts() {
 // made current; TSet with the code and text colour 1.
 inline TextWindow& window(int32_t id, int32_t surf, int32_t w, int32_t h, int32_t code, int32_t x = 0, int32_t y = 0,
                           int32_t flags = 0) {
-    CharRec& c = *(gCharTable[size_t(id)] = std::make_unique<CharRec>());
+    CharRec& c = *(gScript.charTable[size_t(id)] = std::make_unique<CharRec>());
     EXPECT_EQ(DXGLcreateSurf(surf, w, h, kSurfDib), 1);
     DXGLfillRect(surf, nullptr, 0xFF00FF00);
     c.sourceSurface = surf;
@@ -112,13 +113,13 @@ protected:
         DXGLresetState();
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
         BLTinit();
-        SCRrunnerInit();
-        gVarTable.fill(0);
+        SCRresetState();
+        gScript.vars.fill(0);
         TXTtextInit();
     }
     void TearDown() override {
         TXTtextInit();
-        SCRrunnerInit();
+        SCRresetState();
         DXGLresetState();
         host::uninstall();
     }

@@ -11,6 +11,7 @@
 #include "host/png_write.h"
 #include "testkit/frame.h"
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace textfx {
 
@@ -35,7 +36,7 @@ inline void buildTextScene() {
     TXTdrawA(line);
 
     TextWindow& twice = window(2, 12, 760, 88, 24, 10, 60);
-    gCharTable[2]->extMode = 18;  // the half-size effect: double-resolution text
+    gScript.charTable[2]->extMode = 18;  // the half-size effect: double-resolution text
     twice.penX = 8;
     TXTdrawA(line);
 

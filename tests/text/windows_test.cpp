@@ -1,5 +1,6 @@
 // Text windows: TSet, finding by id, code resolution and the default cell sizes.
 #include "text/text_fixture.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ TEST_F(Windows, CodesAndDefaultSizes) {
 
 TEST_F(Windows, ReplayedTaskReadsAndDoesNothing) {
     gScriptModeFlags |= 0x2;
-    gCurTask = gReplayTask = SCRcharAlloc(kMainTask);
+    gScript.curTask = gScript.replayTask = SCRcharAlloc(kMainTask);
     tset(3, 0, 0, 0);
     EXPECT_EQ(gTextWindows[0].id, 0);
     gScriptModeFlags &= ~0x2u;
-    gCurTask = gReplayTask = nullptr;
+    gScript.curTask = gScript.replayTask = nullptr;
 }
 
 }  // namespace

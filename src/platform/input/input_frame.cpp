@@ -184,7 +184,7 @@ void INPupdateFrame() {
         if (k.status & 0x40) enabled |= k.mask[8];
         if (k.status & 0x8) enabled |= k.mask[7];
         if (k.status & 0x80) enabled |= k.mask[9];
-        if ((a & enabled) == 0) gScriptModeFlags &= ~kModeRunning;
+        if ((a & enabled) == 0) SYSsetModeFlags(kModeRunning, ModeOp::Clear, ModeBy::Direct);
     }
 
     if (s.keyMouse != 0) movePointerByKeys();

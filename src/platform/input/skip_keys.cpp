@@ -8,8 +8,8 @@
 
 namespace {
 
-void setBits(uint32_t b) { gPlatformHooks.setModeFlags(b, 1); }
-void clearBits(uint32_t b) { gPlatformHooks.setModeFlags(b, 2); }
+void setBits(uint32_t b) { SYSsetModeFlags(b, ModeOp::Set, ModeBy::Request); }
+void clearBits(uint32_t b) { SYSsetModeFlags(b, ModeOp::Clear, ModeBy::Request); }
 
 // A mask's fixed action word, on the skip-filter bits and mode bit 0x200000.
 void applyAction(uint32_t action) {

@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "testkit/testkit.h"
+#include "script/script_state.h"
 
 namespace charsfx {
 
@@ -41,8 +42,8 @@ protected:
 
     // A character with the defaults, as the character table makes it.
     static CharRec& make(int32_t n) {
-        gCharTable[size_t(n)] = std::make_unique<CharRec>();
-        return *gCharTable[size_t(n)];
+        gScript.charTable[size_t(n)] = std::make_unique<CharRec>();
+        return *gScript.charTable[size_t(n)];
     }
     static CharRec& sprite(int32_t n, int32_t surf, int32_t w, int32_t h, int32_t x, int32_t y) {
         CharRec& c = make(n);

@@ -4,6 +4,7 @@
 
 #include "chars_fixture.h"
 #include "compositor/ext_prm.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int32_t recorder(const BltCall& call) {
     for (int i = 0; i < 4; ++i)
         c.srcF[i] = call.srcFactors[i], c.dstF[i] = call.dstFactors[i], c.toneAdd[i] = call.toneAdd[i];
     for (int32_t k = 0; k < kCharCount; ++k)
-        if (gCharTable[size_t(k)].get() == call.chr) c.n = k;
+        if (gScript.charTable[size_t(k)].get() == call.chr) c.n = k;
     gCalls.push_back(c);
     return 1;
 }
@@ -60,7 +61,7 @@ protected:
     static std::vector<int32_t> stripeScene(std::mt19937& rng, int scene) {
         auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
         DXGLdrawListInit();
-        for (auto& c : gCharTable) c.reset();
+        for (auto& c : gScript.charTable) c.reset();
         pattern(1, 800, 600, uint8_t(scene));
         for (int32_t s = 2; s < 6; ++s) pattern(s, 64, 48, uint8_t(40 * s), uint8_t(pick(0, 1) ? 0xFF : pick(0, 255)));
         for (int32_t y = 0; y < 48; ++y) setPixel(2, 5, y, 0xFF00FF00);  // a keyed column
@@ -88,7 +89,7 @@ protected:
     static void changeSprites(std::mt19937& rng, const std::vector<int32_t>& chars) {
         auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
         for (int m = pick(0, 3); m > 0; --m) {
-            CharRec& c = *gCharTable[size_t(chars[size_t(pick(0, int32_t(chars.size()) - 1))])];
+            CharRec& c = *gScript.charTable[size_t(chars[size_t(pick(0, int32_t(chars.size()) - 1))])];
             switch (pick(0, 7)) {
                 case 0: c.x += pick(-30, 30), c.y += pick(-30, 30); break;
                 case 1: c.alphaMode = pick(0, 3), c.alpha = pick(0, 256); break;
@@ -159,7 +160,7 @@ TEST_F(DrawList, OverlaysAreListedApartUnlessMerged) {
     EXPECT_EQ(DXGLdrawBaseLayers(false), 0);
     // Merged: the changed overlay is a base layer drawn in its sorted place; followers vanish.
     gOverlayHidden = 1;
-    gCharTable[2]->orderKey = -1;
+    gScript.charTable[2]->orderKey = -1;
     DXGLbuildDrawList();
     DXGLsortDrawList();
     EXPECT_EQ(listed(), (std::vector<int32_t>{2}));
@@ -320,8 +321,8 @@ TEST_F(DrawList, FollowerSavesAndRestoresThePageUnderAnOverlay) {
     ov.shown = 0, ov.changed = 1;
     frame();
     frame();
-    gCharTable[2].reset();
-    gCharTable[3].reset();
+    gScript.charTable[2].reset();
+    gScript.charTable[3].reset();
     const auto incremental = base();
     gRedrawAll = 1;
     frame();

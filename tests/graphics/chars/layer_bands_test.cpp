@@ -6,6 +6,7 @@
 
 #include "chars_fixture.h"
 #include "common/band_pool.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
         std::mt19937 rng(seed);
         auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
         DXGLdrawListInit();
-        for (auto& c : gCharTable) c.reset();
+        for (auto& c : gScript.charTable) c.reset();
         pattern(1, 800, 600, uint8_t(seed));
         pattern(2, 800, 600, uint8_t(seed * 7), 0x80);
         for (int32_t s = 3; s < 9; ++s)
@@ -62,13 +63,13 @@ protected:
             }
             c.clipIndex = pick(0, 2);
         }
-        gCharTable[5]->sourceSurface = kBackPageSurf;  // the page shown on itself
-        gCharTable[5]->srcX = 40, gCharTable[5]->srcW = 300, gCharTable[5]->srcH = 200;
-        gCharTable[6]->extMode = 2;      // the sine wave
-        CharRec& into = *gCharTable[7];  // drawn into surface 20, which 8 shows
+        gScript.charTable[5]->sourceSurface = kBackPageSurf;  // the page shown on itself
+        gScript.charTable[5]->srcX = 40, gScript.charTable[5]->srcW = 300, gScript.charTable[5]->srcH = 200;
+        gScript.charTable[6]->extMode = 2;      // the sine wave
+        CharRec& into = *gScript.charTable[7];  // drawn into surface 20, which 8 shows
         into.targetSurface = 20;
         into.orderKey = -60;
-        CharRec& shows = *gCharTable[8];
+        CharRec& shows = *gScript.charTable[8];
         shows.sourceSurface = 20, shows.srcW = 200, shows.srcH = 150, shows.orderKey = -55;
         shows.scaleX = shows.scaleY = 1.0f;
     }
@@ -94,7 +95,7 @@ protected:
         DXGLsortDrawList();
         for (int32_t i = 0; i < gDrawListCount; ++i) {
             const int32_t n = gDrawList[size_t(i)];
-            DXGLdrawLayer(gCharTable[size_t(n)]->targetSurface, n, nullptr);
+            DXGLdrawLayer(gScript.charTable[size_t(n)]->targetSurface, n, nullptr);
         }
         return pageAndSurface20();
     }
@@ -174,7 +175,7 @@ TEST_F(LayerBands, BandsHandedToTheScreenAsComposedShowWhatThePresentAfterThemSh
     for (const bool armed : {false, true}) {
         const std::vector<uint8_t> shown = screen();
         DXGLdrawListInit();
-        for (auto& ch : gCharTable) ch.reset();
+        for (auto& ch : gScript.charTable) ch.reset();
         pattern(1, 800, 600, uint8_t(armed ? 5 : 6));
         pattern(2, 800, 600, 9, 0x80);
         sprite(0, 1, 800, 600, 0, 0).orderKey = -1;

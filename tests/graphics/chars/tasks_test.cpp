@@ -11,6 +11,7 @@
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 #include "testkit/idle_loop.h"
 
 namespace {
@@ -23,8 +24,8 @@ protected:
         Graphics::SetUp();
         ASSERT_TRUE(SYSinitEnvironment(dir_.path().string()));
         gEngineRunning = 1;
-        gVarTable.fill(0);
-        gCharLocals.fill(0);
+        gScript.vars.fill(0);
+        gScript.locals.fill(0);
         SCRresetHandlers();
         DXGLbindCommands();
         SCRvmInit();
@@ -48,7 +49,9 @@ protected:
         return true;
     }
     static int32_t var(int32_t i) { return SCRgetVar(i); }
-    static std::vector<int32_t> tasks() { return {gTaskList.begin(), gTaskList.begin() + gTaskCount}; }
+    static std::vector<int32_t> tasks() {
+        return {gScript.taskList.begin(), gScript.taskList.begin() + gScript.taskCount};
+    }
     bool loaded_ = false;
 };
 
@@ -62,19 +65,19 @@ TEST_F(Tasks, StartStopAndRestartInPlace) {
                ":b2\n@12 = @12 + 1\nWait 1\nJump \"b2\"\n" + ":c\n@13 = @13 + 1\nWait 1\nJump \"c\"\n");
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(tasks(), (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_EQ(gCallDepth[1], 1);  // b is one call deep
+    EXPECT_EQ(gScript.callDepth[1], 1);  // b is one call deep
     ASSERT_TRUE(frames(2));
     // Restarted in place: same list position, empty call stack, now at b2.
     EXPECT_EQ(tasks(), (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_EQ(gCallDepth[1], 0);
+    EXPECT_EQ(gScript.callDepth[1], 0);
     EXPECT_GE(var(12), 1);
     const int32_t deep = var(11);
-    while (gTaskCount == 3) ASSERT_TRUE(frames(1));
+    while (gScript.taskCount == 3) ASSERT_TRUE(frames(1));
     EXPECT_EQ(var(11), deep);  // the old animation never ran again
     // Stopping 1 moves 2 and 3 down with their call stacks.
     EXPECT_EQ(tasks(), (std::vector<int32_t>{2, 3}));
-    EXPECT_EQ(gCharTable[1]->pc, 0);
-    EXPECT_EQ(gCharTable[1]->moduleName[0], 0);
+    EXPECT_EQ(gScript.charTable[1]->pc, 0);
+    EXPECT_EQ(gScript.charTable[1]->moduleName[0], 0);
     ASSERT_TRUE(frames(4));
     EXPECT_EQ(var(40), 1);
     EXPECT_EQ(var(41), 0);
@@ -103,9 +106,9 @@ TEST_F(Tasks, SelfStopInTheMiddleOfAFrameRunsTheNextTask) {
         const bool all =
             std::string(k.stop) == "CAStop" || std::string(k.stop) == "CErase" || std::string(k.stop) == "CInit";
         EXPECT_EQ(var(22), all ? 0 : 1) << k.stop;  // the next task ran unless it was stopped too
-        EXPECT_EQ(gCharTable[2] == nullptr, k.erased) << k.stop;
-        if (gCharTable[2]) {
-            EXPECT_EQ(gCharTable[2]->pc, 0) << k.stop;
+        EXPECT_EQ(gScript.charTable[2] == nullptr, k.erased) << k.stop;
+        if (gScript.charTable[2]) {
+            EXPECT_EQ(gScript.charTable[2]->pc, 0) << k.stop;
         }
         ASSERT_TRUE(frames(2)) << k.stop;
         EXPECT_EQ(var(21), 0) << k.stop;
@@ -121,11 +124,11 @@ TEST_F(Tasks, TheMainTaskIsNeverFreedAndTheFiftyFirstTaskIsRefused) {
     source("_system.gks", s + kIdle + ":t\nWait 1\nJump \"t\"\n");
     ASSERT_TRUE(frames(2));
     EXPECT_EQ(var(30), 7);  // the main task went on
-    ASSERT_NE(gCharTable[1500], nullptr);
-    EXPECT_NE(gCharTable[1500]->pc, 0);
-    EXPECT_EQ(gTaskCount, 50);
-    EXPECT_EQ(gCharTable[50]->pc, 0);  // refused: no task, nothing else disturbed
-    EXPECT_EQ(gCallDepth[kMainCallSlot], 0);
+    ASSERT_NE(gScript.charTable[1500], nullptr);
+    EXPECT_NE(gScript.charTable[1500]->pc, 0);
+    EXPECT_EQ(gScript.taskCount, 50);
+    EXPECT_EQ(gScript.charTable[50]->pc, 0);  // refused: no task, nothing else disturbed
+    EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
 }
 
 TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
@@ -138,7 +141,7 @@ TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
             "CClip 5 0 0 100 100\nCExtDraw 5 3\nCExtPrm 5 1 40\nCExtPrm 5 1 60 255\nCExtDraw 5 99\n" +
             kIdle);
     ASSERT_TRUE(frames(1));
-    const CharRec& c = *gCharTable[5];
+    const CharRec& c = *gScript.charTable[5];
     EXPECT_EQ(c.alpha, 256);
     EXPECT_EQ(c.alphaMode, 0);
     EXPECT_EQ(c.x, 10);
@@ -159,7 +162,7 @@ TEST_F(Tasks, AttributeCommandsAndTheirChangedRules) {
     EXPECT_EQ(c.extMode, 4);
     EXPECT_EQ(var(60), 40);
     // CWrk -1 from the main task acts on character 1500.
-    EXPECT_EQ(gCharTable[1500]->work[0], 5);
+    EXPECT_EQ(gScript.charTable[1500]->work[0], 5);
 }
 
 TEST_F(Tasks, CExtPrmReadsZeroWhereThereIsNoParameter) {
@@ -177,14 +180,14 @@ TEST_F(Tasks, TimedSourceChangesHoldTheTask) {
         "_system.gks",
         std::string(":start\nCMake 5\nCShow 5 1\nCSrcA 5 3 1 2 3 4\n@1 = 1\nCSrcAC 5 0 0 9 9 0 0 0\n@2 = 1\n") + kIdle);
     ASSERT_TRUE(frames(1));
-    EXPECT_EQ(gCharTable[5]->srcX, 1);
+    EXPECT_EQ(gScript.charTable[5]->srcX, 1);
     EXPECT_EQ(var(1), 0);
     ASSERT_TRUE(frames(2));
     EXPECT_EQ(var(1), 0);
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(var(1), 1);  // held for three frames
     EXPECT_EQ(var(2), 1);  // frames 0 does not wait
-    EXPECT_EQ(gCharTable[5]->srcW, 9);
+    EXPECT_EQ(gScript.charTable[5]->srcW, 9);
 }
 
 TEST_F(Tasks, CellTablesFromScriptsAndSurfaceCommands) {
@@ -194,7 +197,7 @@ TEST_F(Tasks, CellTablesFromScriptsAndSurfaceCommands) {
                        "SCopyRL 7, 3, 0, 0, 7, 1, 60, 0, 100, 100\nSChk 12 7\nSChk 13 8\n") +
                kIdle + ":cells\nCellI 0 0 16 16 8 8\nCellI 16 0 16 16 4 4\nCellI 0 0 0 0 0 0\n");
     ASSERT_TRUE(frames(1));
-    const CharRec& c = *gCharTable[2];
+    const CharRec& c = *gScript.charTable[2];
     EXPECT_EQ((std::array{c.srcX, c.srcW, c.hotX}), (std::array{16, 16, 4}));  // cell 5 does not exist
     EXPECT_EQ(var(10), 64);
     EXPECT_EQ(var(11), 32);

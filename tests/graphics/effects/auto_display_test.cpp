@@ -11,27 +11,28 @@
 #include "graphics/draw_list.h"
 #include "graphics/thumbnail.h"
 #include "script/variables.h"
+#include "script/script_state.h"
 
 namespace {
 
 using effectsfx::Effects;
 
 constexpr int32_t kBase = 100;  // the block's first variable
-int32_t& word(int32_t w) { return gVarTable[size_t(kBase + w)]; }
+int32_t& word(int32_t w) { return gScript.vars[size_t(kBase + w)]; }
 float wordF(int32_t w) { return std::bit_cast<float>(word(w)); }
 constexpr std::array<int32_t, 8> kNone{-1, -1, -1, -1, -1, -1, -1, -1};
 
 struct Auto : Effects {
     void SetUp() override {
         Effects::SetUp();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         ADBsetLink(0, 0, kBase);
         word(6) = 400, word(7) = 300, word(8) = 100, word(9) = 5;
         word(17) = word(18) = std::bit_cast<int32_t>(1.0f);
         word(23) = 1;
     }
     void TearDown() override {
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         Effects::TearDown();
     }
     static void step(int32_t n, int32_t kind, uint32_t flags, std::initializer_list<int32_t> p) {
@@ -174,7 +175,7 @@ TEST_F(Auto, TargetsOutsideTheTablesStallAndNoFocalLengthFinishes) {
     ASSERT_EQ(start({70}, {5}, 5000), 1);  // no such link
     for (int i = 0; i < 10; ++i) ADBupdate(-1);
     EXPECT_TRUE(active(0) && active(1));
-    EXPECT_EQ(gVarTable[4999], 0);
+    EXPECT_EQ(gScript.vars[4999], 0);
     // Step numbers past the table run as steps of no kind; f = 0 ends without a write.
     step(71, kAdbTween, 0, {0, 0, 100, 50, 100, 7});
     ADBstopSlot(0), ADBstopSlot(1);
@@ -187,7 +188,7 @@ TEST_F(Auto, TargetsOutsideTheTablesStallAndNoFocalLengthFinishes) {
 
 TEST_F(Auto, ARunningSlotKeepsTheTargetItsLinkNamedWhenItStarted) {
     constexpr int32_t kOther = 300;
-    gVarTable[kOther + 6] = 11, gVarTable[kOther + 8] = 100;
+    gScript.vars[kOther + 6] = 11, gScript.vars[kOther + 8] = 100;
     step(80, kAdbTween, 0, {100, 0, 100, 0, 100, 5});
     ASSERT_EQ(start({80}, {20}), 1);
     for (int i = 1; i <= 20; ++i) {
@@ -197,14 +198,14 @@ TEST_F(Auto, ARunningSlotKeepsTheTargetItsLinkNamedWhenItStarted) {
         }
         ADBupdate(-1);
         EXPECT_EQ(word(6), 400 + 5 * i) << i;
-        EXPECT_EQ(gVarTable[kOther + 6], 11) << i;
+        EXPECT_EQ(gScript.vars[kOther + 6], 11) << i;
     }
     EXPECT_FALSE(active(0));
 }
 
 TEST_F(Auto, TheMainTasksLocalVariablesAreATarget) {
     ASSERT_NE(SCRcharAlloc(kMainTask), nullptr);
-    int32_t* locals = gCharLocals.data() + size_t(kMainTask) * kLocalCount;
+    int32_t* locals = gScript.locals.data() + size_t(kMainTask) * kLocalCount;
     std::fill(locals, locals + kLocalCount, 0);
     locals[6] = 400, locals[7] = 300, locals[8] = 100;
     step(81, kAdbTween, 0, {100, 0, 100, 50, 100, 7});

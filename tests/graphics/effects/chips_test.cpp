@@ -6,6 +6,7 @@
 #include "effects_fixture.h"
 #include "graphics/chips.h"
 #include "platform/system/random.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ TEST_F(Effects, FailingSpawnsLeaveTheirDrawsAndAClearedRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CHIPreset();
-        SCRcharTableInit();
+        SCRresetState();
         SCRcharAlloc(10), SCRcharAlloc(11);
         ASSERT_EQ(CHIPcreate(0, 10, 1, 12, 0, 65536), 1);
         gChips[1].w[5] = 2, gChips[1].w[7] = c.handler, gChips[1].w[12] = c.step;

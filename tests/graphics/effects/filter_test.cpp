@@ -248,19 +248,20 @@ TEST_F(Blur, MapDrivenBlurAgainstADirectComputation) {
 #include "graphics/graphics_hooks.h"
 #include "script/args.h"
 #include "script/command_table.h"
+#include "script/script_state.h"
 
 namespace {
 
 // Runs a command's handler on integer arguments, as the interpreter does.
 void command(std::string_view name, std::initializer_list<int32_t> args) {
-    gArgStack.depth = 0;
-    gArgs = &gArgStack;
+    gScript.argStack.depth = 0;
+    gScript.args = &gScript.argStack;
     for (int32_t a : args) SCRpushInt(a);
     const int32_t n = int32_t(args.size());
-    gArgStack.depth -= n;
+    gScript.argStack.depth -= n;
     ArgCursor c{0, int8_t(n), 0, 0};
     gScrHandlers[size_t(SCRcommandIndex(name))](c);
-    gArgStack.depth = 0;
+    gScript.argStack.depth = 0;
 }
 
 std::array<uint8_t, kThumbBytes> gStored;

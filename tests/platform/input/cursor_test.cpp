@@ -9,6 +9,7 @@
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "testkit/testkit.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST_F(Cursor, AnimatedCursorSwitchesFramesWithTheClock) {
 }
 
 TEST_F(Cursor, DisplaySwitchReloadsTheCursor) {
-    gGameStarted = gEngineRunning = 1;
+    gEngine.gameStarted = gEngineRunning = 1;
     put("hand.cur", cb::cur32(32, 32, 0, 0, 0xFFFFFFFF));
     INPmouseCmd(255, "hand");
     script("1 key down 0x1C alt\n");

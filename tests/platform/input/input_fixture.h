@@ -14,16 +14,18 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "text/text_services.h"
+#include "script/script_state.h"
+#include "engine/engine_state.h"
 
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SAVprogressInit();
-        SYSwindowInit();
+        ENGresetState();
         INPinputInit();
         INPcursorInit();
         TXTmsgKeyMasksInit();
-        gVarTable.fill(0);
+        gScript.vars.fill(0);
         gMsgHidden = 0;
         gCursorHide = 0;
         auto h = host::makeHeadlessHost();

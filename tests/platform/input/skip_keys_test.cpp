@@ -38,7 +38,7 @@ TEST_F(SkipKeys, HoldingCtrlSkipsWhileHeld) {
 
 TEST_F(SkipKeys, AKeyOfMaskSevenStopsSkipping) {
     gScriptModeFlags = kSkipKeys;
-    SAVsetModeFlags(0x400, 1);
+    SYSsetModeFlags(0x400, ModeOp::Set, ModeBy::Request);
     script("2 key down 0x1C\n");
     frame();  // no key down: the no-wait bit goes
     EXPECT_EQ(gScriptModeFlags & 0x8, 0u);
@@ -49,7 +49,7 @@ TEST_F(SkipKeys, AKeyOfMaskSevenStopsSkipping) {
 
 TEST_F(SkipKeys, NoStopWhileTheSkipKeyItselfIsInUse) {
     gScriptModeFlags = kSkipKeys;
-    SAVsetModeFlags(0x400, 1);
+    SYSsetModeFlags(0x400, ModeOp::Set, ModeBy::Request);
     gScriptModeFlags &= ~0x8u;
     script("1 key down 0xCF\n");  // End: mask 7 and mask 4 alike
     frame();
@@ -82,7 +82,7 @@ TEST_F(SkipKeys, ReleasingDeleteStartsAutoModeOrEndsSkipping) {
     EXPECT_EQ(gScriptModeFlags & 0x8000000, 0x8000000u);
 
     gScriptModeFlags = kAutoKey;
-    SAVsetModeFlags(0x400, 1);
+    SYSsetModeFlags(0x400, ModeOp::Set, ModeBy::Request);
     script("3 key down 0x20\n4 key up 0x20\n");  // D
     frames(2);
     EXPECT_EQ(gScriptModeFlags & (0x400 | 0x800 | 0x4000000), 0u);
@@ -90,7 +90,7 @@ TEST_F(SkipKeys, ReleasingDeleteStartsAutoModeOrEndsSkipping) {
 
 TEST_F(SkipKeys, AKeyOfMaskNineStopsAutoMode) {
     gScriptModeFlags = kAutoKey;
-    SAVsetModeFlags(0x4000000, 1);
+    SYSsetModeFlags(0x4000000, ModeOp::Set, ModeBy::Request);
     script("2 key down 0xCB\n");  // Left
     frame();
     EXPECT_EQ(gScriptModeFlags & 0x8, 0u);
