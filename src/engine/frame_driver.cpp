@@ -17,6 +17,7 @@
 #include "platform/system/environment.h"
 #include "platform/system/random.h"
 #include "platform/system/step_trace.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/progress_state.h"
 #include "save/slot_saves.h"
@@ -41,11 +42,11 @@ constexpr int32_t kExitVoiceWaitMs = 2000;
 }
 
 void SYSdriverInit() {
-    gFramesThisPass = 0;
+    gPlatform.framesThisPass = 0;
     gSettleRequest = 1;
     gSettleFrames = 0;
     gAppActivePrev = 0;
-    gFramePresented = 0;
+    gPlatform.framePresented = 0;
     gBackPage = 0;
     gSoundReady = 0;
     gExitVoiceGroup = 0;
@@ -61,7 +62,7 @@ int32_t SYSgameStart() {
     DSLstreamInit();
     SNDinitManager();
     SYSstep("DXGLinit");
-    if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) {
+    if (!DXGLinit(800, 600, 32, gPlatform.fullScreen ? 0x304 : 0x300)) {
         gStartFailure = gsx::trMark("the graphics device could not be set up");
         return 0;
     }
@@ -120,9 +121,9 @@ int32_t SYSrunFrames(int32_t frames) {
     SAVflushReadMarksIfAsked();
     SYSstep("INPimeUpdate");
     INPimeUpdate();
-    if (gImeKeyClear) INPresetKeySts(3);
-    gLogicFramesRun = 0;
-    gFramesThisPass = frames;
+    if (gPlatform.imeKeyClear) INPresetKeySts(3);
+    gPlatform.logicFramesRun = 0;
+    gPlatform.framesThisPass = frames;
     int32_t remaining = frames;
     while (remaining > 0) {
         --remaining;
@@ -132,7 +133,7 @@ int32_t SYSrunFrames(int32_t frames) {
             SYStimerExit(timer);
             return 1;
         }
-        if (!gEngineRunning) {
+        if (!gPlatform.engineRunning) {
             SYStimerExit(timer);
             return 1;
         }
@@ -143,7 +144,7 @@ int32_t SYSrunFrames(int32_t frames) {
         gFirstActivation = 0;
         if (rise || gSettleRequest) {
             gSettleRequest = 0;
-            gSettleFrames = 1000 / gFramePeriodMs;
+            gSettleFrames = 1000 / gPlatform.framePeriodMs;
         }
         if (gSettleFrames > 0) {
             INPresetKeySts(3);
@@ -182,15 +183,15 @@ int32_t SYSrunFrames(int32_t frames) {
             SYSstep("ADBupdate");
             ADBupdate(-1);
         }
-        ++gLogicFramesRun;
-        gFramePresented = 0;
+        ++gPlatform.logicFramesRun;
+        gPlatform.framePresented = 0;
         if (gPresentRequest) {
             gPresentRequest = 0;
             break;
         }
     }
-    gLogicMs = SYStimerNow(timer) - t0;
-    if (!gEngineRunning) {
+    gPlatform.logicMs = SYStimerNow(timer) - t0;
+    if (!gPlatform.engineRunning) {
         SYStimerExit(timer);
         return 1;
     }
@@ -208,7 +209,7 @@ int32_t SYSrunFrames(int32_t frames) {
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
     const int32_t cursorDrew = DXGLdrawCursor((baseRedrawn ? 0x80000000u : 0u) | (layersDrew ? 1u : 0u));
     DXGLclearDirty();
-    gRenderMs = SYStimerNow(timer) - t0 - gLogicMs;
+    gPlatform.renderMs = SYStimerNow(timer) - t0 - gPlatform.logicMs;
     if (baseRedrawn) {
         SYSstep("present");
         DXGLpresent(gBackPage, nullptr, 1);
@@ -217,7 +218,7 @@ int32_t SYSrunFrames(int32_t frames) {
         if (gPresentRectCount > 0) DXGLpresent(gBackPage, gPresentRects, gPresentRectCount);
         else DXGLpresent(gBackPage, nullptr, 1);
     }
-    gFramePresented = 1;
+    gPlatform.framePresented = 1;
     gRedrawAll = DXGLtakeRedrawRequest();
     SYStimerExit(timer);
     return 0;

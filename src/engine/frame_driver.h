@@ -2,7 +2,7 @@
 // Game start, the per-frame driver and shutdown.
 #include <cstdint>
 
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 
 extern int32_t gSettleRequest;
 extern int32_t gSettleFrames;

@@ -20,6 +20,7 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/system/step_trace.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
@@ -56,14 +57,14 @@ void postQuit() {
 // The shutdown block: runs once, while the game has started.
 void shutdownBlock() {
     SYSstep("shutdown");
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     gShuttingDown = 1;
-    if (gFullScreen) {
+    if (gPlatform.fullScreen) {
         SYSswitchToWindow();
         SAVsetGlobalFlag(kGlobalFlagFullScreen);  // the next start is full screen again
     }
     SYSkeepWindowSize();
-    gCursorHandle = 0;
+    gPlatform.cursorHandle = 0;
     SAVflushReadMarks();
     SYSgameEnd();
     gGameStarted = 0;
@@ -75,9 +76,9 @@ void saveAcrossSwitch(char* cursorPath, size_t size) {
     gDisplayRebuild = 1;
     MOVpushState();
     // The page and the surfaces live in memory and survive the switch as they are.
-    gsx::copyText(cursorPath, size, gCursorPath);
-    gSavedMouseX = gInput.cursor.clientX;
-    gSavedMouseY = gInput.cursor.clientY;
+    gsx::copyText(cursorPath, size, gPlatform.cursorPath);
+    gSavedMouseX = gPlatform.input.cursor.clientX;
+    gSavedMouseY = gPlatform.input.cursor.clientY;
     INPloadCursor(nullptr);
 }
 
@@ -87,15 +88,15 @@ void switchDisplay(bool toFull) {
     // with the page scaled to fit, so the window stays shown through the switch (hiding it
     // would lose the focus, and losing the focus in full screen means going back to a window).
     host::display().setFullScreen(toFull);
-    gFullScreen = toFull ? 1 : 0;
-    SYSsetWindowStyle(gFullScreen);
+    gPlatform.fullScreen = toFull ? 1 : 0;
+    SYSsetWindowStyle(gPlatform.fullScreen);
     MOVpopState();
     INPreinit();
     DSLstreamSetOwner();
     INPsetMousePos(gSavedMouseX, gSavedMouseY);
     host::Event done;
     done.type = host::EventType::ModeSwitchDone;
-    done.value = gFullScreen;
+    done.value = gPlatform.fullScreen;
     host::events().post(done);
 }
 
@@ -118,12 +119,12 @@ void endOfSwitch(int32_t toFull) {
 
 // Alt+Return: full screen from a window, a window from full screen.
 void switchByKey() {
-    gEngineRunning = 0;
-    if (gFullScreen) SYSswitchToWindow();
+    gPlatform.engineRunning = 0;
+    if (gPlatform.fullScreen) SYSswitchToWindow();
     else SYSswitchToFullScreen();
     INPresetKeySts(3);
     gSettleRequest = 1;
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
 }
 
 void outerSize(int32_t& w, int32_t& h) {
@@ -145,13 +146,13 @@ void centred(int32_t& x, int32_t& y) {
 }  // namespace
 
 void SYSwindowInit() {
-    gGameStarted = gEngineRunning = gShuttingDown = gFullScreen = 0;
-    gAppActive = gWheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = gQuitCode = 0;
+    gGameStarted = gPlatform.engineRunning = gShuttingDown = gPlatform.fullScreen = 0;
+    gAppActive = gPlatform.wheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = gQuitCode = 0;
     gFirstActivation = 0;
     gEverActivated = false;
     gCentredUnframed = false;
-    gScreenWidth = 800;
-    gScreenHeight = 600;
+    gPlatform.screenWidth = 800;
+    gPlatform.screenHeight = 600;
     gSavedCursorPath[0] = 0;
     gSavedMouseX = gSavedMouseY = 0;
 }
@@ -159,13 +160,13 @@ void SYSwindowInit() {
 int32_t SYScreateWindow() {
     // Hidden until the game starts; the graphics layer draws into it.
     SYSstep("SYScreateWindow");
-    if (!host::display().create(gScreenWidth, gScreenHeight, gFullScreen != 0)) return 0;
+    if (!host::display().create(gPlatform.screenWidth, gPlatform.screenHeight, gPlatform.fullScreen != 0)) return 0;
     // A box up takes Alt+Return for the same switch.
     host::dialogs().setDisplaySwitch(switchByKey);
-    host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
+    host::display().setTitle(gsx::cp932ToUtf8(gPlatform.appTitle));
     SYSsizeWindow();
     SYSplaceWindow(0);
-    SYSsetWindowStyle(gFullScreen);
+    SYSsetWindowStyle(gPlatform.fullScreen);
     return 1;
 }
 
@@ -232,7 +233,7 @@ int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
 
 void SYSplaceWindow(int32_t centre) {
     // In full screen the desktop places the window over itself.
-    if (gFullScreen) return;
+    if (gPlatform.fullScreen) return;
     int32_t x, y;
     if (centre) {
         centred(x, y);
@@ -244,13 +245,13 @@ void SYSplaceWindow(int32_t centre) {
 }
 
 int32_t SYSswitchToWindow() {
-    if (!gFullScreen || gModeSwitchPending) return 1;
+    if (!gPlatform.fullScreen || gModeSwitchPending) return 1;
     switchDisplay(false);
     return 1;
 }
 
 int32_t SYSswitchToFullScreen() {
-    if (gFullScreen || gModeSwitchPending) return 1;
+    if (gPlatform.fullScreen || gModeSwitchPending) return 1;
     int32_t x, y;
     host::display().windowPosition(x, y);
     SYSsaveWindowPos(x, y);
@@ -262,8 +263,8 @@ int32_t SYSresetDisplay() {
     char path[sizeof gSavedCursorPath];
     saveAcrossSwitch(path, sizeof path);
     // A lost screen is made again in the same mode; every surface keeps its pixels.
-    DXGLresetDevice(gScreenWidth, gScreenHeight, 32, gFullScreen ? 0x304 : 0x300);
-    host::display().setFullScreen(gFullScreen != 0);
+    DXGLresetDevice(gPlatform.screenWidth, gPlatform.screenHeight, 32, gPlatform.fullScreen ? 0x304 : 0x300);
+    host::display().setFullScreen(gPlatform.fullScreen != 0);
     SYSplaceWindow(0);
     MOVpopState();
     INPloadCursor(path);
@@ -282,9 +283,9 @@ void SYSdestroyWindow() {
 
 void SYSabruptEnd(int32_t code) {
     SYSstep("abruptEnd");
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     gShuttingDown = 1;
-    gCursorHandle = 0;
+    gPlatform.cursorHandle = 0;
     if (gGameStarted) SYSgameEnd(false);
     gGameStarted = 0;
     gQuitCode = code;
@@ -333,12 +334,13 @@ void SYSwindowProc(const host::Event& e) {
             gEverActivated = true;
             gAppActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gFullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing && !gShuttingDown)
+            if (!e.value && gPlatform.fullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing &&
+                !gShuttingDown)
                 SYSswitchToWindow();
             break;
         }
         case EventType::Moved:
-            if (gEngineRunning && !gFullScreen && !gModeSwitchPending) {
+            if (gPlatform.engineRunning && !gPlatform.fullScreen && !gModeSwitchPending) {
                 // A maximised window's corner is the desktop's, not a place to come back to.
                 if (host::display().maximised()) break;
                 int32_t x, y;
@@ -347,12 +349,13 @@ void SYSwindowProc(const host::Event& e) {
             }
             break;
         case EventType::Expose:
-            if (gEngineRunning) DXGLpresentRect(nullptr);
+            if (gPlatform.engineRunning) DXGLpresentRect(nullptr);
             break;
         case EventType::ModeSwitchDone: endOfSwitch(e.value); break;
         case EventType::Wheel:
             // Only the sign is read; the bound keeps a flood of notches from overflowing.
-            gWheelDelta = std::clamp(gWheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
+            gPlatform.wheelDelta =
+                std::clamp(gPlatform.wheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
             break;
         case EventType::MouseFocus:
             INPhandleEvent(e);

@@ -21,6 +21,7 @@
 #include "platform/platform_hooks.h"
 #include "platform/shared_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/data_tables.h"
 #include "script/variables.h"
@@ -98,7 +99,7 @@ struct StepRun {
 };
 
 bool earlyFinish(const AutoDBStep& step) {
-    if ((step.flags & kAdbEndOnButton) && gInput.words.pressed != 0) return true;
+    if ((step.flags & kAdbEndOnButton) && gPlatform.input.words.pressed != 0) return true;
     if ((step.flags & kAdbEndOnSkip) && (gScriptModeFlags & kModeSkipRequested)) return true;
     if ((step.flags & kAdbEndOnValue25) && SYSglobalValue(25) < 1) return true;
     return false;

@@ -10,7 +10,7 @@
 #include "graphics/hit_test.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "script/builtin_input.h"
 #include "script/command_table.h"
 
@@ -126,7 +126,7 @@ void CmdMChkChr(ArgCursor& c) {
 
 void CmdRedrawWait(ArgCursor&) {
     if (inert()) return;
-    if (gFramePresented == 0) wait();
+    if (gPlatform.framePresented == 0) wait();
 }
 
 void CmdOvlCtrl(ArgCursor& c) {

@@ -8,6 +8,7 @@
 #include "graphics/surface.h"
 #include "host/host.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 
 host::Rect gPresentRects[16];
 int32_t gPresentRectCount = 0;
@@ -94,7 +95,7 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
     // goes now, and the whole page is shown.
     if (ahead.pixels == pg->pixels && aheadRows == H && ahead.width == W && ahead.pitch == pg->pitch && sx == 0 &&
         sy == 0) {
-        if (gWaitVBlank) host::display().waitVBlank();
+        if (gPlatform.waitVBlank) host::display().waitVBlank();
         const std::span<const RECT> again(gPresentRects, size_t(std::clamp(gPresentRectCount, 0, 16)));
         if (!host::display().presentAfterAhead(ahead, again)) return fail();
         return 1;
@@ -139,7 +140,7 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
         band(RECT{cl, ct, cr, cb});
     }
     if (outCount == 0) return 1;
-    if (gWaitVBlank) host::display().waitVBlank();
+    if (gPlatform.waitVBlank) host::display().waitVBlank();
     const host::PageView view{pg->pixels, W, H, pg->pitch};
     if (!view.pixels) return fail();
     if (!host::display().present(view, std::span<const RECT>(out, size_t(outCount)), sx, sy)) return fail();

@@ -17,6 +17,7 @@
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/place_records.h"
 #include "save/save_names.h"
@@ -71,7 +72,7 @@ void saveFailed(const std::string& name, const WriteResult& why) {
     // The player asked for the save: they are told it was not made, and the old file stays.
     if (host::installed())
         SYSmessageBox(gsx::fillText(gsx::trCp932("The game could not be saved: %s"), {gsx::utf8ToCp932(reason)}),
-                      gAppTitle, MB_OK | MB_ICONWARNING);
+                      gPlatform.appTitle, MB_OK | MB_ICONWARNING);
 }
 
 void CmdISave(ArgCursor& c) {

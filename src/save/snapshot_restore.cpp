@@ -28,6 +28,7 @@
 #include "platform/input/cursor.h"
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/info_files.h"
 #include "save/mode_flags.h"
 #include "save/page_state.h"
@@ -598,11 +599,11 @@ void restoreStacks(const Reader& r, const Plan& plan, const std::vector<Restarte
 
 void restoreState(const Reader& r, const Plan& plan, const std::vector<RestartedTask>& restarted) {
     TXTreadSnapBlock(std::span<const uint8_t, kTxtSnapSize>(r.at(snap::kTextWindows), kTxtSnapSize));
-    std::memcpy(gCursorPath, r.at(snap::kCursorPath), sizeof gCursorPath);
-    gCursorMode = r.word(snap::kCursorMode);
-    gCursorShown = r.word(snap::kCursorShown);
+    std::memcpy(gPlatform.cursorPath, r.at(snap::kCursorPath), sizeof gPlatform.cursorPath);
+    gPlatform.cursorMode = r.word(snap::kCursorMode);
+    gPlatform.cursorShown = r.word(snap::kCursorShown);
     gOverlayHidden = r.word(snap::kOverlayHidden);
-    gFastForward = r.word(snap::kFastForward);
+    gPlatform.fastForward = r.word(snap::kFastForward);
     restoreStacks(r, plan, restarted);
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) SCRsetVar(v, r.word(snap::kVariables + 4 * size_t(v)));
     ADBreadSnapBlock(r.at(snap::kAutoSlots));
@@ -760,7 +761,7 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     if (!gReplayTask) gCurTextPalette = 0;
     for (int32_t n = 0; n < kMainTask; ++n)
         if (CharRec* c = SCRcharAt(n)) c->changed = 1;
-    INPloadCursor(gCursorPath);
+    INPloadCursor(gPlatform.cursorPath);
     INPupdateCursor(1);
     ADBresumeAfterLoad();
     return 1;

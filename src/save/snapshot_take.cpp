@@ -21,6 +21,7 @@
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
 #include "platform/system/work_meter.h"
+#include "platform/platform_state.h"
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/save_hooks.h"
@@ -163,12 +164,12 @@ void writePage() {
     put(snap::kPageKind, gPageKind);
     put(snap::kPageId, gPageId);
     TXTwriteSnapBlock(std::span<uint8_t, kTxtSnapSize>(at(snap::kTextWindows), kTxtSnapSize));
-    std::memcpy(at(snap::kCursorPath), gCursorPath, sizeof gCursorPath);
-    put(snap::kCursorMode, gCursorMode);
-    put(snap::kCursorShown, gCursorShown);
+    std::memcpy(at(snap::kCursorPath), gPlatform.cursorPath, sizeof gPlatform.cursorPath);
+    put(snap::kCursorMode, gPlatform.cursorMode);
+    put(snap::kCursorShown, gPlatform.cursorShown);
     std::fill_n(at(snap::kReserved), 16, uint8_t(0));
     put(snap::kOverlayHidden, gOverlayHidden);
-    put(snap::kFastForward, gFastForward);
+    put(snap::kFastForward, gPlatform.fastForward);
     writeStacks();
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) put(snap::kVariables + 4 * size_t(v), SCRgetVar(v));
     ADBwriteSnapBlock(at(snap::kAutoSlots));

@@ -7,6 +7,7 @@
 
 #include "common/cp932.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -286,7 +287,7 @@ void CmdEvtCtrl(ArgCursor& c) {
         case 32: {
             const int32_t v = var(c), reseed = arg(c);
             if (reseed != 0) SYSseedRandom(SYSclockSeed());
-            SLGsetVar(v, int32_t(gRandState));
+            SLGsetVar(v, int32_t(gPlatform.randState));
             break;
         }
         case 33: readDefinition(c); break;

@@ -15,6 +15,7 @@
 #include "graphics/surface.h"
 #include "platform/input/input_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/args.h"
 #include "simulation/evt_sched.h"
@@ -289,7 +290,7 @@ int32_t SLGloadMapPosImage(int32_t surface, int32_t number) {
 }
 
 bool SLGskipWanted() {
-    return (gScriptModeFlags & 0x800) != 0 || SAVgetGlobalValue(25) < 1 || gInput.words.pressed != 0;
+    return (gScriptModeFlags & 0x800) != 0 || SAVgetGlobalValue(25) < 1 || gPlatform.input.words.pressed != 0;
 }
 
 uint32_t SLGmapVisibility(uint32_t phase) {
@@ -417,7 +418,7 @@ MapChoice SLGpointMap(int32_t mode) {
         for (int32_t i = 0; i < gEvtMapCount; ++i) {
             const EvtMapEntry& e = gEvtMapEntries[size_t(i)];
             if (!isClass(e, kMapMarker)) continue;
-            const int64_t s = pointScore(e, hit, gInput.mouseX, gInput.mouseY);
+            const int64_t s = pointScore(e, hit, gPlatform.input.mouseX, gPlatform.input.mouseY);
             if (s > best) best = s, pointed = i;
         }
     }
@@ -445,7 +446,7 @@ MapChoice SLGpointMap(int32_t mode) {
         }
     }
     MapChoice choice;
-    if (mode == 0x100 && (gInput.words.released & kDecideButton)) {
+    if (mode == 0x100 && (gPlatform.input.words.released & kDecideButton)) {
         for (int32_t i = 0; i < gEvtMapCount; ++i) {
             const EvtMapEntry& e = gEvtMapEntries[size_t(i)];
             if (!isClass(e, kMapMarker) || e.row != 1) continue;

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "simulation/sim_vars.h"
 
 std::array<EvtPlace, kEvtPlaceMax> gEvtPlaces{};
@@ -33,12 +34,12 @@ bool queueHolds(int32_t q, int32_t event) {
 
 // One draw under the seed rule: the system's generator comes out as it went in.
 uint32_t seededRandom(int32_t seedVar, uint32_t n) {
-    const uint32_t saved = gRandState;
+    const uint32_t saved = gPlatform.randState;
     const bool seeded = SLGvarInside(seedVar);
-    if (seeded) gRandState = uint32_t(SLGgetVar(seedVar));
+    if (seeded) gPlatform.randState = uint32_t(SLGgetVar(seedVar));
     const uint32_t r = SYSrandom(n);
-    if (seeded) SLGsetVar(seedVar, int32_t(gRandState));
-    gRandState = saved;
+    if (seeded) SLGsetVar(seedVar, int32_t(gPlatform.randState));
+    gPlatform.randState = saved;
     return r;
 }
 

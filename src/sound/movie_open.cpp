@@ -18,6 +18,7 @@
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
 #include "platform/files/resolver.h"
+#include "platform/platform_state.h"
 #include "script/asker.h"
 #include "sound/movie_layer.h"
 
@@ -74,7 +75,7 @@ std::string looseHostPath(const std::string& resolved) {
     std::string host;
     if (!FPKsplitSafe(resolved, parts)) return {};
     if (FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, host)) return host;
-    if (!gAltDir.empty() && FPKfindLoose(gAltDir, parts, LooseKind::File, host)) return host;
+    if (!gPlatform.altDir.empty() && FPKfindLoose(gPlatform.altDir, parts, LooseKind::File, host)) return host;
     return {};
 }
 

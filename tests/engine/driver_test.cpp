@@ -12,6 +12,7 @@
 #include "platform/system/frame_pacer.h"
 #include "engine/main_loop.h"
 #include "platform/system/step_trace.h"
+#include "platform/platform_state.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
@@ -22,7 +23,7 @@ namespace {
 class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
-        SYSpacerInit();
+        PLTresetState();
         SYSdriverInit();
         SYSwindowInit();
         SAVprogressInit();

@@ -7,6 +7,7 @@
 #include "engine/frame_driver.h"
 #include "graphics/draw_list.h"
 #include "platform/input/cursor.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 
@@ -161,21 +162,21 @@ TEST(ExMenuRequests, AnUndefinedMenuOpensButIsNotRun) {
 
 TEST(ExMenuRequests, ClosingClearsOnlyTheOpenFlag) {
     SYSexCmdInit();
-    gCursorShown = 1;
+    gPlatform.cursorShown = 1;
     gOverlayHidden = 1;
     gExCmdMenus[6].w[0] = int32_t(0x80000000u);
     gExCmdMenus[6].w[34] = 1200;
     op(19, -1, 99, r(6, 1));
     SYSrunExCmd();
     ASSERT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0xC0000A00u);  // open, with what it saved
-    gCursorShown = 0;
+    gPlatform.cursorShown = 0;
     gOverlayHidden = 0;
     op(19, -1, 99, r(6, 0));
     SYSrunExCmd();
     EXPECT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0x80000A00u);  // the saved bits stay
-    EXPECT_EQ(gCursorShown, 1);
+    EXPECT_EQ(gPlatform.cursorShown, 1);
     EXPECT_EQ(gOverlayHidden, 1);
-    gCursorShown = 0;
+    gPlatform.cursorShown = 0;
     gOverlayHidden = 0;
 }
 

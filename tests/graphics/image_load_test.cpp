@@ -17,6 +17,7 @@
 #include "host/headless/headless_host.h"
 #include "picture_files.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -25,8 +26,8 @@ class Loading : public ::testing::Test {
 protected:
     void SetUp() override {
         DXGLresetState();
-        savedDir_ = gModuleDir;
-        gModuleDir = dir_.path().string();
+        savedDir_ = gPlatform.moduleDir;
+        gPlatform.moduleDir = dir_.path().string();
         std::filesystem::create_directories(dir_ / "Graph");
         testkit::writeFile(dir_ / "Graph" / "bg.bmp", testpics::bmp24(6, 4, 0x40));
         testkit::writeFile(dir_ / "Graph" / "face.bmp", testpics::bmp24(3, 5, 0x80));
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         DXGLresetState();
-        gModuleDir = savedDir_;
+        gPlatform.moduleDir = savedDir_;
     }
     // Waits (a bounded time) until the queued load of slot n reports finished.
     bool waitDone(int32_t n) {

@@ -12,6 +12,7 @@
 #include "graphics/thumbnail.h"
 #include "platform/input/cursor.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/page_state.h"
 #include "save/save_sets.h"
 #include "save/snapshot.h"
@@ -33,11 +34,11 @@ protected:
     void SetUp() override {
         SceneVm::SetUp();
         gOverlayHidden = 0;
-        gFastForward = 0;
+        gPlatform.fastForward = 0;
     }
     void TearDown() override {
         DXGLfreeSurf(12);
-        gFastForward = 0;
+        gPlatform.fastForward = 0;
         SceneVm::TearDown();
     }
 
@@ -86,11 +87,11 @@ protected:
         gMenuSet.tables.count = 0x1A3;
         gMenuSet.tables.states[31] = 0x1A4;
         gMenuSet.tables.rect[3] = 0x1A5;
-        std::strcpy(gCursorPath, "cur\\arrow.ani");
-        gCursorMode = 0x1B0;
-        gCursorShown = 0x1B1;
+        std::strcpy(gPlatform.cursorPath, "cur\\arrow.ani");
+        gPlatform.cursorMode = 0x1B0;
+        gPlatform.cursorShown = 0x1B1;
         gOverlayHidden = 0x1B2;
-        gFastForward = 0x1B3;
+        gPlatform.fastForward = 0x1B3;
         gCallStacks[0][31].returnOffset = 0x1C0;
         gCallDepth[0] = 0x1C1;
         gCallDepth[kMainCallSlot] = 2;

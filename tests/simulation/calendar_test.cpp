@@ -4,6 +4,7 @@
 
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
+#include "platform/platform_state.h"
 #include "simulation/cal_astro.h"
 #include "simulation/cal_clock.h"
 #include "simulation/calendar.h"
@@ -258,7 +259,7 @@ SystemTime fixedNow() {
 class CalendarInit : public testing::Test {
 protected:
     void SetUp() override {
-        gModuleDir = dir.path().string();
+        gPlatform.moduleDir = dir.path().string();
         FPKinitFiles();
         gPlanBaseFolder.fill(0);
         gPlanFolder.fill(0);
@@ -269,7 +270,7 @@ protected:
     void TearDown() override {
         CALfree(gCalendar);
         CALsetClockSource(nullptr);
-        gModuleDir.clear();
+        gPlatform.moduleDir.clear();
         FPKinitFiles();
     }
     testkit::TempDir dir;

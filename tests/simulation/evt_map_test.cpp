@@ -8,6 +8,7 @@
 #include "graphics/surface.h"
 #include "platform/input/input_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "sim_fixture.h"
 #include "simulation/evt_map.h"
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         SimVm::SetUp();
         SAVsetGlobalValue(25, 1);
-        gInput = InputState{};
+        gPlatform.input = InputState{};
         DXGLcreateSurf(500, 200, 40, kSurfHeap);
         // Cells 0-4 side by side, 40 × 40 with the hot spot at the bottom centre.
         SurfCell cells[6] = {};
@@ -143,10 +144,10 @@ TEST_F(Map, TheFadeInTakesNinetyCallsOrASkip) {
     }
     EXPECT_EQ(state, 0x1010000u);
     state = SLGmapState(0x100, 10);
-    gInput.words.pressed = 0x20;
+    gPlatform.input.words.pressed = 0x20;
     frame();
     EXPECT_EQ(state, 0x1010000u);
-    gInput.words.pressed = 0;
+    gPlatform.input.words.pressed = 0;
     // With value 25 at 0 (as in a plain run) the timed phases skip at once.
     SAVsetGlobalValue(25, 0);
     state = SLGmapState(0x200, 0);
@@ -178,7 +179,7 @@ TEST_F(Map, MarkerCellsFollowTheRowWithJumpsAndHoldsOfZero) {
 TEST_F(Map, MarkersRiseOutOfTheirBaseLine) {
     queueEvent(4);
     SLGbuildMap();
-    gRandState = 5;
+    gPlatform.randState = 5;
     state = SLGmapState(0x200, 0);
     frame();
     const int32_t delay = gEvtMarkerDelay[4];
@@ -213,7 +214,7 @@ TEST_F(Map, PointingOpensAPortraitAndAChoiceReportsIt) {
     state = SLGmapState(0x201, 0);
     frame();
     // Marker 0 spans x 80-119, y 160-199 (hot spot at its bottom centre).
-    gInput.mouseX = 90, gInput.mouseY = 170;
+    gPlatform.input.mouseX = 90, gPlatform.input.mouseY = 170;
     MapChoice m = SLGpointMap(0x100);
     EXPECT_EQ(m.kind, -1);
     EXPECT_EQ(gEvtMapEntries[4].row, 1);
@@ -233,7 +234,7 @@ TEST_F(Map, PointingOpensAPortraitAndAChoiceReportsIt) {
     EXPECT_FLOAT_EQ(ch(515).scaleX, 1.0f);
 
     // To the other marker: B closes from where A was, A opens for the new actor.
-    gInput.mouseX = 390, gInput.mouseY = 220;
+    gPlatform.input.mouseX = 390, gPlatform.input.mouseY = 220;
     SLGpointMap(0x100);
     EXPECT_EQ(gEvtMapEntries[4].row, 0);
     EXPECT_EQ(gEvtMapEntries[5].row, 1);
@@ -248,7 +249,7 @@ TEST_F(Map, PointingOpensAPortraitAndAChoiceReportsIt) {
     EXPECT_EQ(ch(516).shown, 1);
 
     // The decide button released over it: the five results.
-    gInput.words.released = 0x10;
+    gPlatform.input.words.released = 0x10;
     m = SLGpointMap(0x100);
     EXPECT_EQ(m.kind, 0x2101);
     EXPECT_EQ(m.event, 1);
@@ -291,7 +292,7 @@ TEST_F(Map, TheHitMapPointsByColourCode) {
     };
     SurfRec* s = DXGLsurf(503);
     uint8_t* px = s->memory.get() + 500 * s->pitch + 700 * 4;
-    gInput.mouseX = 700, gInput.mouseY = 500;  // far from both markers
+    gPlatform.input.mouseX = 700, gPlatform.input.mouseY = 500;  // far from both markers
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gEvtActors[1].blueDivisor = c.divisor, gEvtActors[1].blueCode = c.code;

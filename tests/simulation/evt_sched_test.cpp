@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -180,11 +181,11 @@ TEST_F(Sched, OneSeedGivesTheSameQueuesAndLeavesTheSystemGenerator) {
     script(kPrefix + "@100 = 1\n" + defs +
            "@50 = 12345\nEvtCtrl 48, 50, 0\n@51 = @50\nWait 1\nEvtCtrl 16, -1\n@50 = 12345\nEvtCtrl 48, 50, 0\n"
            "@52 = @50\nWait 1\nEvtCtrl 16, -1\nEvtCtrl 48, -1, 0\nWait 1\n");
-    gRandState = 0xC0FFEE;
+    gPlatform.randState = 0xC0FFEE;
     frames(1);
     const auto first = gEvtQueueEvent;
     const auto firstCount = gEvtQueueCount;
-    EXPECT_EQ(gRandState, 0xC0FFEEu);
+    EXPECT_EQ(gPlatform.randState, 0xC0FFEEu);
     frames(1);
     EXPECT_EQ(gEvtQueueEvent, first);
     EXPECT_EQ(gEvtQueueCount, firstCount);
@@ -196,14 +197,14 @@ TEST_F(Sched, OneSeedGivesTheSameQueuesAndLeavesTheSystemGenerator) {
     EXPECT_LT(total, 35);
     // Without a seed variable every draw starts from the same state: all or none.
     frames(1);
-    EXPECT_EQ(gRandState, 0xC0FFEEu);
+    EXPECT_EQ(gPlatform.randState, 0xC0FFEEu);
     total = 0;
     for (int32_t n : gEvtQueueCount) total += n;
     EXPECT_TRUE(total == 0 || total == 40) << total;
 }
 
 TEST_F(Sched, Sub32ReadsAndReseedsTheGenerator) {
-    gRandState = 777;
+    gPlatform.randState = 777;
     run("EvtCtrl 32, 1, 0\n");
     EXPECT_EQ(var(1), 777);
 }

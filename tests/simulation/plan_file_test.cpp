@@ -8,6 +8,7 @@
 #include "platform/files/fbx.h"
 #include "platform/files/files.h"
 #include "platform/files/scrambler.h"
+#include "platform/platform_state.h"
 #include "simulation/calendar.h"
 #include "testkit/testkit.h"
 
@@ -268,7 +269,7 @@ TEST(PlanFile, Candidates) {
 class PlanFileLoad : public testing::Test {
 protected:
     void SetUp() override {
-        gModuleDir = dir.path().string();
+        gPlatform.moduleDir = dir.path().string();
         FPKinitFiles();
         FPKinitScrambler();
         FPKsetKey(FPKarchiveKey());
@@ -278,7 +279,7 @@ protected:
         std::strcpy(gPlanFolder.data(), "Dat");
     }
     void TearDown() override {
-        gModuleDir.clear();
+        gPlatform.moduleDir.clear();
         FPKinitFiles();
         FPKinitScrambler();
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "sim_fixture.h"
 #include "simulation/slg_action.h"
 
@@ -175,7 +176,7 @@ TEST_F(Slg, ASuccessValueOfTenThousandSucceedsTenTimes) {
     a.flags = int32_t(kSlgIdUnsigned);
     SCRsetVar(kActor1, 50);
     for (uint32_t seed : {1u, 99u, 12345u}) {
-        gRandState = seed;
+        gPlatform.randState = seed;
         ASSERT_EQ(SLGrollAction(1, 0, 0, 0, 1), 1);
         EXPECT_EQ(var(kRes1 + 2), 1);
         // Row 0 has no actor record: its sum is 0, the value the minimum sum: 0.
@@ -183,7 +184,7 @@ TEST_F(Slg, ASuccessValueOfTenThousandSucceedsTenTimes) {
     }
     gSlg.regC[0] = {0, kActor1, 0, 0, 0, 0, 0, 0};
     for (uint32_t seed : {1u, 99u, 12345u}) {
-        gRandState = seed;
+        gPlatform.randState = seed;
         ASSERT_EQ(SLGrollAction(1, 0, 0, 0, 1), 1);
         EXPECT_EQ(var(kRes1 + 7), 50);
         EXPECT_EQ(var(kRes1 + 8), 10000);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/sys_voice.h"
@@ -366,7 +367,7 @@ TEST_F(ManagerTest, SystemVoicesOfTheLargestWeightsAreEquallyLikely) {
     for (const Case& c : cases) {
         SNDclearSysVoices();
         for (int32_t e = 1; e <= c.entries; ++e) SNDdefineSysVoice(4, e, INT32_MAX, 1, "SEa");
-        gRandState = 12345;
+        gPlatform.randState = 12345;
         std::vector<int32_t> picks;
         int32_t counts[16] = {};
         for (int i = 0; i < 600; ++i) {
@@ -376,7 +377,7 @@ TEST_F(ManagerTest, SystemVoicesOfTheLargestWeightsAreEquallyLikely) {
             ++counts[picks.back()];
         }
         for (int32_t e = 1; e <= c.entries; ++e) EXPECT_GE(counts[e], c.atLeast) << c.entries << " entries: " << e;
-        gRandState = 12345;
+        gPlatform.randState = 12345;
         for (int i = 0; i < 600; ++i) ASSERT_EQ(SNDplaySysVoice(7, 4, -1), picks[size_t(i)]) << i;
     }
     // A sum within 32 bits is one draw below it.
@@ -384,9 +385,9 @@ TEST_F(ManagerTest, SystemVoicesOfTheLargestWeightsAreEquallyLikely) {
     SNDdefineSysVoice(4, 2, 7, 1, "SEa");
     SNDdefineSysVoice(4, 5, 2, 1, "SEa");
     for (uint32_t seed : {1u, 99u, 0xDEADBEEFu}) {
-        gRandState = seed;
+        gPlatform.randState = seed;
         const uint32_t r = SYSrandom(9);
-        gRandState = seed;
+        gPlatform.randState = seed;
         EXPECT_EQ(SNDplaySysVoice(7, 4, -1), r < 7 ? 2 : 5);
     }
 }

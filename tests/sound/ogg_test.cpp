@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/system/app_info.h"
+#include "platform/platform_state.h"
 #include "sound/ogg_memory.h"
 #include "sound/ogg_stream.h"
 #include "sound/stream_sink.h"
@@ -151,10 +152,10 @@ TEST_F(OggTest, StreamManagerEdges) {
     EXPECT_EQ(DSLstreamExists("bgm.ogg"), 0);
     EXPECT_EQ(DSLstreamOpen(9, "bgm.ogg"), 0);
     // The window title is the platform shell's: the stream system leaves it alone.
-    gAppTitle = "changed by a script";
+    gPlatform.appTitle = "changed by a script";
     ASSERT_EQ(DSLstreamInit(), 1);
     EXPECT_EQ(DSLstreamSetOwner(), 1);
-    EXPECT_EQ(gAppTitle, "changed by a script");
+    EXPECT_EQ(gPlatform.appTitle, "changed by a script");
 }
 
 TEST_F(OggTest, SinkRingPacesTheWriterAndStopsAfterTheLastBlock) {

@@ -13,13 +13,14 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 
 namespace testkit {
 
 inline host::HeadlessHost* freshHeadlessGame() {
-    SYSpacerInit();
+    PLTresetState();
     SYSdriverInit();
     SYSwindowInit();
     SAVprogressInit();

@@ -1,5 +1,7 @@
 #include "testkit/room_vm.h"
 
+#include "platform/platform_state.h"
+
 namespace testkit {
 
 void RoomVm::SetUp() {
@@ -7,7 +9,7 @@ void RoomVm::SetUp() {
     hh = h.get();
     host::install(std::move(h));
     ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
     gVarTable.fill(0);
     SAVprogressInit();
     startRooms();
@@ -19,7 +21,7 @@ void RoomVm::TearDown() {
     SCRvmExit();
     SCRresetHandlers();
     stopRooms();
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     host::uninstall();
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 #include "script/command_table.h"
 #include "sound/shared_state.h"
 #include "text/escapes.h"
@@ -41,7 +42,7 @@ protected:
         savedFlags_ = gGlobalFlags;
         allGlobalFlags(1);
         gMsgHooks = TXTdefaultMsgHooks();
-        gInput = {};
+        gPlatform.input = {};
         ADBclearTables();
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
@@ -356,7 +357,7 @@ TEST_F(Escapes, PageWaitFrames) {
         gMode = k.mode;
         int32_t ended = -1;
         for (size_t i = 0; i < k.keys.size() && ended < 0; ++i) {
-            gInput.words.slowRepeat = k.keys[i];
+            gPlatform.input.words.slowRepeat = k.keys[i];
             if (!(run("\\p") & kVmYield)) {
                 ended = int32_t(i);
             } else {
@@ -370,7 +371,7 @@ TEST_F(Escapes, PageWaitFrames) {
     }
     // Placement 0 puts the mark after the last character, offsets by the window character.
     gMode = 0;
-    gInput.words.slowRepeat = 0;
+    gPlatform.input.words.slowRepeat = 0;
     w_->markShown = 0;
     run("\\p");
     EXPECT_EQ(w_->markX, 140);
@@ -385,11 +386,11 @@ TEST_F(Escapes, PageWaitFrames) {
 TEST_F(Escapes, TimedWaits) {
     EXPECT_EQ(yields("\\t", Call().i(0)), 0);
     EXPECT_EQ(yields("\\t", Call().i(3)), 3);
-    gInput.words.held = 0x20;
+    gPlatform.input.words.held = 0x20;
     EXPECT_EQ(yields("\\tk", Call().i(64)), 4);
-    gInput.words.held = 0x10;
+    gPlatform.input.words.held = 0x10;
     EXPECT_EQ(yields("\\tk", Call().i(64)), 16);
-    gInput.words.held = 0;
+    gPlatform.input.words.held = 0;
     EXPECT_EQ(yields("\\t", Call().i(INT32_MAX), 3), 3);  // no overflow into an early end
     task_->waitTimer = 0;
     // A timed wait leaves the wait state set: the page wait first needs a frame without a key.

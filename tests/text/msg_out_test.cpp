@@ -8,6 +8,7 @@
 #include "graphics/auto_display.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 #include "sound/shared_state.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
@@ -31,7 +32,7 @@ protected:
         gStops = 0;
         gMsgHooks = TXTdefaultMsgHooks();
         gMsgHooks.applyStopRequests = [] { ++gStops; };
-        gInput = {};
+        gPlatform.input = {};
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
         gCurTask = task_;
@@ -172,7 +173,7 @@ TEST_F(MsgOut, ShowAtOnceCases) {
     const Case cases[] = {
         {"instant", [](TextWindow& w) { w.instant = 1; }},
         {"skipping", [](TextWindow&) { gMode = 0x800; }},
-        {"decide held", [](TextWindow&) { gInput.words.slowRepeat = 0x10; }},
+        {"decide held", [](TextWindow&) { gPlatform.input.words.slowRepeat = 0x10; }},
         {"replay",
          [](TextWindow&) {
              gMode = 0x2;
@@ -188,14 +189,14 @@ TEST_F(MsgOut, ShowAtOnceCases) {
         EXPECT_TRUE(f.done) << c.name;
         EXPECT_EQ(task_->msgPos, 0) << c.name;
         gMode = 0;
-        gInput = {};
+        gPlatform.input = {};
         gReplayTask = nullptr;
     }
     // With status bit 0 cleared the decide key no longer shows the rest at once.
     open(5);
     win_->speed = 40;
     gMsgKeyMasks.status &= ~1u;
-    gInput.words.slowRepeat = 0x10;
+    gPlatform.input.words.slowRepeat = 0x10;
     EXPECT_FALSE(frame("abcdef").done);
 }
 

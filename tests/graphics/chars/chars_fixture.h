@@ -16,6 +16,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "testkit/testkit.h"
 
 namespace charsfx {
@@ -27,15 +28,15 @@ protected:
         hh_ = h.get();
         host::install(std::move(h));
         DXGLresetState();
-        savedDir_ = gModuleDir;
-        gModuleDir = dir_.path().string();
+        savedDir_ = gPlatform.moduleDir;
+        gPlatform.moduleDir = dir_.path().string();
         std::filesystem::create_directories(dir_ / "Graph");
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
         BLTinit();
     }
     void TearDown() override {
         DXGLresetState();
-        gModuleDir = savedDir_;
+        gPlatform.moduleDir = savedDir_;
         host::uninstall();
     }
 

@@ -10,6 +10,7 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(Present, AChangedRectangleUnderAHeldShakeShowsWhole) {
 }
 
 TEST_F(Present, WaitsForTheVerticalBlankAndFailsWithoutPages) {
-    gWaitVBlank = 1;
+    gPlatform.waitVBlank = 1;
     const int32_t waits = hh_->capture->vblankWaits();
     ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
     EXPECT_EQ(hh_->capture->vblankWaits(), waits + 1);
@@ -134,17 +135,17 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     const RECT arrow{8, 0, 16, 8};
     DXGLfillRect(998, &arrow, 0xFFFFFFFF);
     solid(999, 32, 32, 0);
-    INPcursorInit();
-    gWaitCursorFrames[0][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 2, 2};
-    gCursorShown = 1;
-    gFramesThisPass = 1;
-    gInput.mouseX = 300, gInput.mouseY = 200;
+    PLTresetState();
+    gPlatform.waitCursorFrames[0][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 2, 2};
+    gPlatform.cursorShown = 1;
+    gPlatform.framesThisPass = 1;
+    gPlatform.input.mouseX = 300, gPlatform.input.mouseY = 200;
     const uint32_t under = pixel(1001, 298, 198);
     gPresentRectCount = 0;
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 298, 198), 0xFFFFFFFFu);  // the hot spot lands on the mouse
     EXPECT_EQ(gPresentRects[0].left, 298);
-    gInput.mouseX = 500;
+    gPlatform.input.mouseX = 500;
     const uint32_t under2 = pixel(1001, 498, 198);
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 298, 198), under);  // painted back
@@ -153,12 +154,12 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     EXPECT_EQ(DXGLpaintBackMarks(), 1);
     EXPECT_EQ(pixel(1001, 498, 198), under2);
     EXPECT_EQ(DXGLdrawCursor(0x80000000u | 1u), 1);
-    gCursorShown = 0;
+    gPlatform.cursorShown = 0;
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 498, 198), under2);  // the last mark goes: painted back, full redraw next
     EXPECT_EQ(gRedrawAll, 1);
     EXPECT_EQ(DXGLdrawCursor(0), 0);  // nothing left to paint back
-    INPcursorInit();
+    PLTresetState();
 }
 
 // A text window's page-wait mark: drawn first, with the cursor kind its mark kind names, its hot spot
@@ -169,12 +170,12 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     DXGLfillRect(998, &red, 0xFFFF0000);
     DXGLfillRect(998, &blue, 0xFF0000FF);
     solid(999, 32, 32, 0);
-    INPcursorInit();
-    gWaitCursorFrames[3][0] = WaitCursorFrame{100, -1, 0, 0, 8, 8, 1, 2};
-    gWaitCursorFrames[4][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 0, 0};
-    gWaitCursorKind[1] = 3;  // mark kind 0
-    gWaitCursorKind[2] = 4;  // mark kind 1
-    gFramesThisPass = 1;
+    PLTresetState();
+    gPlatform.waitCursorFrames[3][0] = WaitCursorFrame{100, -1, 0, 0, 8, 8, 1, 2};
+    gPlatform.waitCursorFrames[4][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 0, 0};
+    gPlatform.waitCursorKind[1] = 3;  // mark kind 0
+    gPlatform.waitCursorKind[2] = 4;  // mark kind 1
+    gPlatform.framesThisPass = 1;
     static int32_t markKind = 0;
     // The message layer's hide words the marks read.
     uint32_t& hide = gCursorHide;
@@ -210,7 +211,7 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     gGraphicsHooks = saved;
     hide = savedHide;
     hidden = savedHidden;
-    INPcursorInit();
+    PLTresetState();
 }
 
 }  // namespace

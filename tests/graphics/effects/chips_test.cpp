@@ -6,6 +6,7 @@
 #include "effects_fixture.h"
 #include "graphics/chips.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -279,10 +280,10 @@ TEST_F(Effects, FailingSpawnsLeaveTheirDrawsAndAClearedRecord) {
         ASSERT_EQ(gChipFreeHint, 3);
         SYSseedRandom(12345);
         for (int frame = 0; frame < 3; ++frame) CHIPupdateAll();
-        const uint32_t after = gRandState;
+        const uint32_t after = gPlatform.randState;
         SYSseedRandom(12345);
         for (int draw = 0; draw < 6 * 5; ++draw) SYSrandom(1);
-        EXPECT_EQ(after, gRandState);
+        EXPECT_EQ(after, gPlatform.randState);
         for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[3].w[w], 0) << "word " << w;
         EXPECT_EQ(gChipFreeHint, 3);
         EXPECT_EQ(gChipLiveCount, 3);  // record 3 lost its key, not its count
@@ -308,11 +309,11 @@ TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
     auto drawsOf = [](uint32_t seed, int32_t n) {
         SYSseedRandom(seed);
         for (int32_t i = 0; i < n; ++i) SYSrandom(1);
-        return gRandState;
+        return gPlatform.randState;
     };
     SYSseedRandom(99);
     CHIPupdateAll();  // two chains: the second takes the same records again
-    const uint32_t afterTwo = gRandState;
+    const uint32_t afterTwo = gPlatform.randState;
     EXPECT_EQ(afterTwo, drawsOf(99, 5 * free));
     for (int32_t n : {4, 4000})
         for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[size_t(n)].w[w], 0) << n << " word " << w;
@@ -325,7 +326,7 @@ TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
     gChips[1].w[37] = 1 << 20;
     SYSseedRandom(5);
     CHIPupdateAll();
-    const uint32_t afterFree = gRandState;
+    const uint32_t afterFree = gPlatform.randState;
     EXPECT_EQ(afterFree, drawsOf(5, 6 * (free + 1)));
     EXPECT_EQ(gChipFreeHint, 3);
     EXPECT_EQ(gChipLiveCount, 4);

@@ -10,6 +10,7 @@
 #include "platform/input/input_frame.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
@@ -20,8 +21,7 @@ protected:
     void SetUp() override {
         SAVprogressInit();
         SYSwindowInit();
-        INPinputInit();
-        INPcursorInit();
+        PLTresetState();
         TXTmsgKeyMasksInit();
         gVarTable.fill(0);
         gMsgHidden = 0;
@@ -33,7 +33,7 @@ protected:
         INPinit();
     }
     void TearDown() override {
-        INPcursorInit();
+        PLTresetState();
         host::uninstall();
     }
     // Scripted input in the runtime's --input format; pass N is input frame N.

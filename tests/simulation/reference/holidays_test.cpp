@@ -8,6 +8,7 @@
 
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
+#include "platform/platform_state.h"
 #include "reference_data.h"
 #include "simulation/calendar.h"
 #include "testkit/testkit.h"
@@ -30,7 +31,7 @@ TEST(Holidays, JapaneseHolidays1980To2030) {
     std::filesystem::create_directories(game / "Dat");
     std::filesystem::copy_file(std::filesystem::path(GSX_SIMULATION_TEST_DATA) / "holidays_jp.plan",
                                game / "Dat" / "AS_PlanS.CPD");
-    gModuleDir = game.path().string();
+    gPlatform.moduleDir = game.path().string();
     FPKinitFiles();
     gPlanBaseFolder.fill(0);
     gPlanFolder.fill(0);
@@ -60,7 +61,7 @@ TEST(Holidays, JapaneseHolidays1980To2030) {
         }
     }
     CALfree(gCalendar);
-    gModuleDir.clear();
+    gPlatform.moduleDir.clear();
     FPKinitFiles();
 
     // Where the calendar's rules differ from the law on purpose: true when only the calendar
