@@ -43,6 +43,7 @@
 #include "script/slots.h"
 #include "script/variables.h"
 #include "simulation/evt_queue.h"
+#include "simulation/sim_state.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
 
@@ -99,7 +100,7 @@ void freshEngine() {
     DXGLresetRebuildLog();
     CHIPreset();
     ADBclearTables();
-    SLGevtQueueInit();
+    SLGresetState();
     BLTresetExtPrm();
     TXTwindowsInit();
     TXTmsgStateInit();

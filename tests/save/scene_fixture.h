@@ -8,6 +8,7 @@
 #include "graphics/thumbnail.h"
 #include "save_fixture.h"
 #include "simulation/evt_queue.h"
+#include "simulation/sim_state.h"
 #include "sound/music.h"
 #include "text/menu_chars.h"
 #include "text/msg_state.h"
@@ -19,7 +20,7 @@ protected:
         SaveVm::SetUp();
         CHIPreset();
         ADBclearTables();
-        SLGevtQueueInit();
+        SLGresetState();
         BLTresetExtPrm();
         TXTwindowsInit();
         TXTmsgStateInit();
@@ -30,7 +31,7 @@ protected:
     void TearDown() override {
         CHIPreset();
         ADBclearTables();
-        SLGevtQueueInit();
+        SLGresetState();
         BLTresetExtPrm();
         TXTmsgStateInit();
         MNUcharMenusInit();

@@ -21,6 +21,7 @@
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "simulation/evt_queue.h"
+#include "simulation/sim_state.h"
 #include "sound/music.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
@@ -103,12 +104,12 @@ protected:
         gAutoDBLinks[19].index = 0x1E1;
         gAutoDBSteps[19].p[14] = 0x1E2;
         gAutoDBLinks[20].index = 0x1E3;  // past the saved links
-        gEvtQueueCount[4] = 1;
-        gEvtQueueEvent[4][0] = 0x1F;
-        gEvtQueueCat[4][63] = 0x1F1;
-        gEvtQueueDays[4][0] = 0x1F2;
-        gEvtMapEntries[63].stepFrames = 0x1F3;
-        gEvtMapCount = 0x1F4;
+        gSim.evtQueueCount[4] = 1;
+        gSim.evtQueueEvent[4][0] = 0x1F;
+        gSim.evtQueueCat[4][63] = 0x1F1;
+        gSim.evtQueueDays[4][0] = 0x1F2;
+        gSim.evtMapEntries[63].stepFrames = 0x1F3;
+        gSim.evtMapCount = 0x1F4;
     }
 };
 
