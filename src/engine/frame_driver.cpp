@@ -26,6 +26,7 @@
 #include "script/runner_services.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
+#include "sound/sound_state.h"
 #include "text/text_entry.h"
 #include "text/text_services.h"
 
@@ -60,7 +61,7 @@ int32_t SYSgameStart() {
     gSoundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
-    SNDinitManager();
+    SNDresetState();
     SYSstep("DXGLinit");
     if (!DXGLinit(800, 600, 32, gPlatform.fullScreen ? 0x304 : 0x300)) {
         gStartFailure = gsx::trMark("the graphics device could not be set up");

@@ -25,6 +25,7 @@
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
+#include "sound/sound_state.h"
 
 int32_t gGameStarted = 0;
 int32_t gShuttingDown = 0;
@@ -334,7 +335,7 @@ void SYSwindowProc(const host::Event& e) {
             gEverActivated = true;
             gAppActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gPlatform.fullScreen && !gDisplayRebuild && !gModeSwitchPending && !gMovieClosing &&
+            if (!e.value && gPlatform.fullScreen && !gDisplayRebuild && !gModeSwitchPending && !gSound.movieClosing &&
                 !gShuttingDown)
                 SYSswitchToWindow();
             break;

@@ -47,6 +47,7 @@
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_state.h"
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/text_snapshot.h"
@@ -631,10 +632,10 @@ void restartMusic(const Reader& r) {
     for (size_t i = 0; i < 5; ++i) p[i] = r.word(snap::kMusicParams + 4 * i);
     const int32_t kind = SNDplayMusic(name, p[0], p[1], p[2], p[3], p[4]);
     if (kind == 0 || !byName) return;
-    gMusic.fileKey = key;
-    gMusic.kind = kind;
-    std::copy(p, p + 5, gMusic.params);
-    gsx::copyText(gMusic.fileName, name.c_str());
+    gSound.music.fileKey = key;
+    gSound.music.kind = kind;
+    std::copy(p, p + 5, gSound.music.params);
+    gsx::copyText(gSound.music.fileName, name.c_str());
 }
 
 // The looping sound that variables 40-49 describe.

@@ -36,6 +36,7 @@
 #include "script/variables.h"
 #include "sound/movie_layer.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
 
@@ -85,13 +86,13 @@ void completeLayerKeys() {
 }
 
 void writeMusic() {
-    put(snap::kMusicKey, gMusic.fileKey);
-    put(snap::kMusicKind, gMusic.kind);
-    for (size_t i = 0; i < 5; ++i) put(snap::kMusicParams + 4 * i, gMusic.params[i]);
+    put(snap::kMusicKey, gSound.music.fileKey);
+    put(snap::kMusicKind, gSound.music.kind);
+    for (size_t i = 0; i < 5; ++i) put(snap::kMusicParams + 4 * i, gSound.music.params[i]);
     std::fill_n(at(snap::kMusicEntryKey), snap::kMusicEntryBytes, uint8_t(0));
-    if (gMusic.fileKey == 0 || gMusic.fileName[0] == 0) return;
-    put(snap::kMusicEntryKey, gMusic.fileKey);
-    std::memcpy(at(snap::kMusicEntryName), gMusic.fileName, strnlen(gMusic.fileName, 31));
+    if (gSound.music.fileKey == 0 || gSound.music.fileName[0] == 0) return;
+    put(snap::kMusicEntryKey, gSound.music.fileKey);
+    std::memcpy(at(snap::kMusicEntryName), gSound.music.fileName, strnlen(gSound.music.fileName, 31));
 }
 
 void writeRebuildLog() {

@@ -21,6 +21,7 @@
 #include "platform/platform_state.h"
 #include "script/asker.h"
 #include "sound/movie_layer.h"
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ bool resolveMovie(const char* name, int32_t flags, std::string& resolved, std::s
 }
 
 void setRequested(int32_t s, int32_t k, const std::string& resolved) {
-    char(&out)[260] = gMovieSlots[size_t(s)].requested[size_t(k)];
+    char(&out)[260] = gSound.movieSlots[size_t(s)].requested[size_t(k)];
     const size_t n = std::min(resolved.size(), sizeof out - 1);
     std::memcpy(out, resolved.data(), n);
     out[n] = 0;
@@ -127,7 +128,7 @@ void openFirst(int32_t s, const std::string& resolved, const std::string& file, 
                int32_t w, int32_t h, int32_t flags, int32_t loop) {
     MOVcreateGraph(s, file.c_str(), int32_t(uint32_t(flags) >> 16));
     // A copy whose graph failed belongs to no slot: it goes now.
-    if (!gMovieSlots[size_t(s)].hasGraph) {
+    if (!gSound.movieSlots[size_t(s)].hasGraph) {
         if ((uint32_t(flags) >> 16) & kMovieSourceTempCopy) MOVtempListRemove(file.c_str());
         return;
     }
@@ -163,7 +164,7 @@ int32_t MOVopenLayer(int32_t s, const char* name, int32_t surface, int32_t x, in
                      int32_t flags, int32_t loop, float alpha) {
     std::string resolved, file;
     if (const int32_t done = resolveForSlot(s, name, flags, resolved, file); done >= 0) return done;
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     if (m.streamCount == 0) {
         openFirst(s, resolved, file, surface, x, y, w, h, flags, loop);
         return 1;

@@ -10,6 +10,7 @@
 #include "simulation/evt_queue.h"
 #include "simulation/sim_state.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 #include "text/menu_chars.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
@@ -25,7 +26,7 @@ protected:
         TXTwindowsInit();
         TXTmsgStateInit();
         MNUcharMenusInit();
-        SNDinitMusic();
+        SNDresetState();
         DXGLresetThumbnails();
     }
     void TearDown() override {

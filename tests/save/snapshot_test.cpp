@@ -23,6 +23,7 @@
 #include "simulation/evt_queue.h"
 #include "simulation/sim_state.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
 
@@ -50,9 +51,9 @@ protected:
         RECT all{0, 0, 800, 600};
         DXGLfillRect(12, &all, 0xFF102030);
         gThumbSource = 12;
-        gMusic.fileKey = 0x101;
-        gMusic.kind = 4;
-        for (int i = 0; i < 5; ++i) gMusic.params[i] = 0x110 + i;
+        gSound.music.fileKey = 0x101;
+        gSound.music.kind = 4;
+        for (int i = 0; i < 5; ++i) gSound.music.params[i] = 0x110 + i;
         gISurfSet[2] = 12 + 1;
         gSurfLayerCount[2] = 2;
         gSurfLayerKeys[2 * 4 + 1] = 0x120;
@@ -207,7 +208,7 @@ TEST_F(Snapshot, PageFlagsChooseTheRegions) {
     gHistCount = 2;
     SCRsetVar(5, 99);
     gPageId = 5;
-    gMusic.fileKey = 0x444;
+    gSound.music.fileKey = 0x444;
     gThumbSource = -1;
     // Excluded page: nothing at all changes.
     SAVtakeSnapshot(0x10000 | 0x1);

@@ -11,6 +11,7 @@
 #include "sound/ogg_memory.h"
 #include "sound/ogg_stream.h"
 #include "sound/stream_sink.h"
+#include "sound/sound_state.h"
 #include "sound_fixture.h"
 
 namespace soundtest {
@@ -64,7 +65,7 @@ TEST_F(OggTest, MemoryDecoderMatchesOggdec) {
 TEST_F(OggTest, SoundEffectDecodedWholeIntoItsChannel) {
     const uint64_t at = nowFrame();
     EXPECT_EQ(SNDplayPcm("SEtone", 3, -1, 0, 100, 100), kSndWave);
-    EXPECT_STREQ(gSndChannels[3].name, "Sound\\SEtone.ogg");
+    EXPECT_STREQ(gSound.channels[3].name, "Sound\\SEtone.ogg");
     advanceMs(3000);
     expectOutput(at, frames_, [](uint64_t i) { return i; });
     for (uint64_t i = at + frames_; i < nowFrame(); ++i) ASSERT_EQ(out()[i * 2], 0);

@@ -5,6 +5,7 @@
 
 #include "common/le.h"
 #include "platform/platform_state.h"
+#include "sound/sound_state.h"
 
 namespace soundtest {
 
@@ -57,7 +58,7 @@ void SoundTest::SetUp() {
     gPlatform.moduleDir = dir_.path().string();
     ASSERT_EQ(DSLcreate(host_->display.get(), 0x800), 1);
     ASSERT_EQ(DSLstreamInit(), 1);
-    SNDinitManager();
+    SNDresetState();
 }
 
 void SoundTest::TearDown() {

@@ -10,6 +10,7 @@
 #include "movie_game.h"
 #include "sound/movie_layer.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_state.h"
 
 namespace movietest {
 namespace {
@@ -25,7 +26,7 @@ protected:
         host::install(std::move(h));
         host_->display->create(800, 600, false);
         ASSERT_TRUE(host_->audio->open());
-        gSndMasterVolumes.fill(100);
+        gSound.masterVolumes.fill(100);
         gNoDraw = 0;
         MOVinit();
         makeMovie("a.mpg", 2, "-c:v mpeg1video -c:a mp2 -f mpeg");
@@ -42,12 +43,12 @@ protected:
 TEST_F(MovieLayer, AFifthSourceIsRefusedAndNothingIsWrittenPastFour) {
     ASSERT_EQ(MOVcreateGraph(1, movie_.c_str(), 0), 1);
     for (int k = 1; k < 4; ++k) EXPECT_EQ(MOVaddSource(1, movie_.c_str(), 0, 0, 0, 80, 60, 0.5f), 1);
-    EXPECT_EQ(gMovieSlots[1].streamCount, 4);
-    const MovieSlot before = gMovieSlots[1];
-    const MovieSlot next = gMovieSlots[2];
+    EXPECT_EQ(gSound.movieSlots[1].streamCount, 4);
+    const MovieSlot before = gSound.movieSlots[1];
+    const MovieSlot next = gSound.movieSlots[2];
     EXPECT_EQ(MOVaddSource(1, "other.mpg", 0, 1, 2, 3, 4, 0.25f), 1);
-    EXPECT_EQ(std::memcmp(&before, &gMovieSlots[1], sizeof before), 0);
-    EXPECT_EQ(std::memcmp(&next, &gMovieSlots[2], sizeof next), 0);
+    EXPECT_EQ(std::memcmp(&before, &gSound.movieSlots[1], sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&next, &gSound.movieSlots[2], sizeof next), 0);
 }
 
 TEST_F(MovieLayer, FurtherSourcesAreRelativeToTheSizeShownAndSurvivePushAndPop) {
@@ -65,7 +66,7 @@ TEST_F(MovieLayer, FurtherSourcesAreRelativeToTheSizeShownAndSurvivePushAndPop) 
         ASSERT_EQ(MOVcreateGraph(0, movie_.c_str(), 0), 1);
         MOVsetParams(0, 5, 10, 20, c.w, c.h, 1);
         MOVaddSource(0, movie_.c_str(), 0, 80, 30, 80, 60, 0.5f);
-        const MovieRectF r = gMovieSlots[0].rects[1];
+        const MovieRectF r = gSound.movieSlots[0].rects[1];
         EXPECT_FLOAT_EQ(r.left, c.want.left);
         EXPECT_FLOAT_EQ(r.top, c.want.top);
         EXPECT_FLOAT_EQ(r.right, c.want.right);
@@ -73,10 +74,10 @@ TEST_F(MovieLayer, FurtherSourcesAreRelativeToTheSizeShownAndSurvivePushAndPop) 
         MOVplay(0);
         MOVpushState();
         MOVpopState();
-        EXPECT_EQ(gMovieSlots[0].streamCount, 2);
-        EXPECT_EQ(std::memcmp(&gMovieSlots[0].rects[1], &r, sizeof r), 0);
-        EXPECT_FLOAT_EQ(gMovieSlots[0].alphas[1], 0.5f);
-        EXPECT_EQ(gMovieSlots[0].playing, 1);
+        EXPECT_EQ(gSound.movieSlots[0].streamCount, 2);
+        EXPECT_EQ(std::memcmp(&gSound.movieSlots[0].rects[1], &r, sizeof r), 0);
+        EXPECT_FLOAT_EQ(gSound.movieSlots[0].alphas[1], 0.5f);
+        EXPECT_EQ(gSound.movieSlots[0].playing, 1);
         MOVclose(0);
     }
 }
@@ -132,7 +133,7 @@ TEST_F(MovieLayer, CopiesAreDeletedWithTheirSlotAndAFullListTakesNoMore) {
     MOVpushState();
     MOVpopState();
     EXPECT_TRUE(fs::exists(copy));
-    EXPECT_EQ(gMovieSlots[2].playing, 1);
+    EXPECT_EQ(gSound.movieSlots[2].playing, 1);
     MOVclose(2);
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(MOVtempListCount(), 0);
@@ -154,14 +155,14 @@ TEST_F(MovieLayer, TheStackHoldsFourLevels) {
     ASSERT_EQ(MOVcreateGraph(0, movie_.c_str(), 0), 1);
     MOVplay(0);
     for (int i = 0; i < 5; ++i) MOVpushState();
-    EXPECT_EQ(gMovieSlots[0].paused, 1);
+    EXPECT_EQ(gSound.movieSlots[0].paused, 1);
     for (int i = 0; i < 4; ++i) MOVpopState();
-    EXPECT_EQ(gMovieSlots[0].playing, 1);
-    EXPECT_EQ(gMovieSlots[0].paused, 0);
+    EXPECT_EQ(gSound.movieSlots[0].playing, 1);
+    EXPECT_EQ(gSound.movieSlots[0].paused, 0);
     // A fifth pop finds nothing and changes nothing.
     MOVpause(0, 1);
     MOVpopState();
-    EXPECT_EQ(gMovieSlots[0].paused, 1);
+    EXPECT_EQ(gSound.movieSlots[0].paused, 1);
 }
 
 }  // namespace
