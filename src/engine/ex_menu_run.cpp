@@ -6,6 +6,7 @@
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
 #include "graphics/draw_list.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input_state.h"
 #include "platform/platform_state.h"
@@ -96,8 +97,8 @@ void closeMenu(int32_t m) {
     gPlatform.cursorShown = (f & kSavedCursorShown) ? 1 : 0;
     INPupdateCursor(1);
     gCursorHide = uint32_t(r.w[kSavedCursorHide]);
-    gOverlayHidden = (f & kSavedOverlayHidden) ? 1 : 0;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = (f & kSavedOverlayHidden) ? 1 : 0;
+    gGraphics.draw.redrawAll = 1;
     f &= ~kOpen;
 }
 
@@ -140,15 +141,15 @@ void openMenu(int32_t m) {
     // The highlighted bits stay from the last frame the menu ran: a pointer resting on the same
     // item is no move.
     f = (f & ~(kSavedCursorShown | kSavedOverlayHidden)) | (gPlatform.cursorShown ? kSavedCursorShown : 0u) |
-        (gOverlayHidden ? kSavedOverlayHidden : 0u);
+        (gGraphics.draw.overlayHidden ? kSavedOverlayHidden : 0u);
     gPlatform.cursorShown = 1;
     INPupdateCursor(1);
     r.w[kSavedCursorHide] = int32_t(gCursorHide);
     gCursorHide |= kCursorHideMenu;  // the wait cursor hides and the skip and auto keys rest
     if (f & kPointerToDefault)
         if (const CharRec* c = menuChar(def[kChar])) movePointerTo(*c);
-    gOverlayHidden = 1;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = 1;
+    gGraphics.draw.redrawAll = 1;
     SYSplayMenuVoice(r.w[kOpenVoice]);
     f |= kOpen;
 }

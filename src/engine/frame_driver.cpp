@@ -8,6 +8,7 @@
 #include "engine/window.h"
 #include "graphics/frame_services.h"
 #include "graphics/present.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/input/cursor.h"
 #include "platform/system/frame_pacer.h"
@@ -48,7 +49,7 @@ void SYSdriverInit() {
     gSettleFrames = 0;
     gAppActivePrev = 0;
     gPlatform.framePresented = 0;
-    gBackPage = 0;
+    gGraphics.backPage = 0;
     gSoundReady = 0;
     gExitVoiceGroup = 0;
 }
@@ -110,7 +111,7 @@ int32_t SYSgameStart() {
         SNDloadPcm("SEcancel", 29);
     }
     INPflushAsyncKeys();  // keys pressed while starting do not count as pressed
-    gRedrawAll = 1;
+    gGraphics.draw.redrawAll = 1;
     return 1;
 }
 
@@ -153,10 +154,10 @@ int32_t SYSrunFrames(int32_t frames) {
             --gSettleFrames;
         }
         gAppActivePrev = gAppActive;
-        if (gPresentFailed) {
+        if (gGraphics.presentFailed) {
             SYSresetDisplay();
-            gRedrawAll = 1;
-            gPresentFailed = 0;
+            gGraphics.draw.redrawAll = 1;
+            gGraphics.presentFailed = 0;
             INPresetKeySts(3);
         }
         // Pictures the loader thread finished go into their slots on this thread.
@@ -197,30 +198,31 @@ int32_t SYSrunFrames(int32_t frames) {
         return 1;
     }
     SYSstep("draw");
-    gBackPage = 0;
+    gGraphics.backPage = 0;
     DXGLbuildDrawList();
     DXGLsortDrawList();
-    if (MOVpollEvents()) gRedrawAll = 1;
+    if (MOVpollEvents()) gGraphics.draw.redrawAll = 1;
     DXGLpaintBackMarks();
     // A base pass is always presented: its last bands go to the screen as they are composed.
-    gPresentAhead = 1;
+    gGraphics.presentAhead = 1;
     const int32_t baseRedrawn = DXGLdrawBaseLayers();
-    gPresentAhead = 0;
-    gPresentRectCount = 0;
+    gGraphics.presentAhead = 0;
+    gGraphics.presentRectCount = 0;
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
     const int32_t cursorDrew = DXGLdrawCursor((baseRedrawn ? 0x80000000u : 0u) | (layersDrew ? 1u : 0u));
     DXGLclearDirty();
     gPlatform.renderMs = SYStimerNow(timer) - t0 - gPlatform.logicMs;
     if (baseRedrawn) {
         SYSstep("present");
-        DXGLpresent(gBackPage, nullptr, 1);
+        DXGLpresent(gGraphics.backPage, nullptr, 1);
     } else if (layersDrew || cursorDrew) {
         SYSstep("present");
-        if (gPresentRectCount > 0) DXGLpresent(gBackPage, gPresentRects, gPresentRectCount);
-        else DXGLpresent(gBackPage, nullptr, 1);
+        if (gGraphics.presentRectCount > 0)
+            DXGLpresent(gGraphics.backPage, gGraphics.presentRects, gGraphics.presentRectCount);
+        else DXGLpresent(gGraphics.backPage, nullptr, 1);
     }
     gPlatform.framePresented = 1;
-    gRedrawAll = DXGLtakeRedrawRequest();
+    gGraphics.draw.redrawAll = DXGLtakeRedrawRequest();
     SYStimerExit(timer);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "graphics/display_reset.h"
 #include "graphics/frame_services.h"
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
@@ -74,7 +75,7 @@ void shutdownBlock() {
 // The first steps of a switch or a reset: what must survive it is put aside.
 void saveAcrossSwitch(char* cursorPath, size_t size) {
     gModeSwitchPending = 1;
-    gDisplayRebuild = 1;
+    gGraphics.displayRebuild = 1;
     MOVpushState();
     // The page and the surfaces live in memory and survive the switch as they are.
     gsx::copyText(cursorPath, size, gPlatform.cursorPath);
@@ -113,7 +114,7 @@ void endOfSwitch(int32_t toFull) {
         else if (toFull == 0) SAVclearGlobalFlag(kGlobalFlagFullScreen);
         SCRsetVar(kVarDisplaySwitched, 1);  // scripts can see that a switch happened
     }
-    gDisplayRebuild = 0;
+    gGraphics.displayRebuild = 0;
     if (gGameStarted) DXGLpresentRect(nullptr);
     gModeSwitchPending = 0;
 }
@@ -148,7 +149,7 @@ void centred(int32_t& x, int32_t& y) {
 
 void SYSwindowInit() {
     gGameStarted = gPlatform.engineRunning = gShuttingDown = gPlatform.fullScreen = 0;
-    gAppActive = gPlatform.wheelDelta = gModeSwitchPending = gDisplayRebuild = gQuitPosted = gQuitCode = 0;
+    gAppActive = gPlatform.wheelDelta = gModeSwitchPending = gGraphics.displayRebuild = gQuitPosted = gQuitCode = 0;
     gFirstActivation = 0;
     gEverActivated = false;
     gCentredUnframed = false;
@@ -271,7 +272,7 @@ int32_t SYSresetDisplay() {
     INPloadCursor(path);
     INPsetMousePos(gSavedMouseX, gSavedMouseY);
     INPupdateCursor(1);
-    gDisplayRebuild = 0;
+    gGraphics.displayRebuild = 0;
     DXGLpresentRect(nullptr);
     gModeSwitchPending = 0;
     return 1;
@@ -335,8 +336,8 @@ void SYSwindowProc(const host::Event& e) {
             gEverActivated = true;
             gAppActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gPlatform.fullScreen && !gDisplayRebuild && !gModeSwitchPending && !gSound.movieClosing &&
-                !gShuttingDown)
+            if (!e.value && gPlatform.fullScreen && !gGraphics.displayRebuild && !gModeSwitchPending &&
+                !gSound.movieClosing && !gShuttingDown)
                 SYSswitchToWindow();
             break;
         }

@@ -10,6 +10,7 @@
 #include "graphics/hit_test.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "platform/platform_state.h"
 #include "script/builtin_input.h"
 #include "script/command_table.h"
@@ -131,13 +132,13 @@ void CmdRedrawWait(ArgCursor&) {
 
 void CmdOvlCtrl(ArgCursor& c) {
     const int32_t on = SCRargInt(c, 1);
-    gOverlayHidden = on == 0 ? 1 : 0;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = on == 0 ? 1 : 0;
+    gGraphics.draw.redrawAll = 1;
 }
 
-void CmdRedrawAll(ArgCursor&) { gRedrawAll = 1; }
+void CmdRedrawAll(ArgCursor&) { gGraphics.draw.redrawAll = 1; }
 
-void CmdForceNoDraw(ArgCursor& c) { gNoDraw = SCRargInt(c, 0); }
+void CmdForceNoDraw(ArgCursor& c) { gGraphics.draw.noDraw = SCRargInt(c, 0); }
 
 }  // namespace
 

@@ -4,13 +4,14 @@
 #include "graphics/draw_list.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "platform/shared_state.h"
 #include "platform/platform_state.h"
 #include "platform/input/input_state.h"
 
 int32_t DXGLcursorMarks(std::span<CursorMark, 2> out) {
-    if (gNoDraw) {
+    if (gGraphics.draw.noDraw) {
         if (gPlatform.cursorHandle) INPupdateCursor(0);
         return 0;
     }

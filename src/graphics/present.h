@@ -5,25 +5,14 @@
 #include "compositor/rect.h"
 #include "host/types.h"
 
-extern host::Rect gPresentRects[16];
-extern int32_t gPresentRectCount;
-extern int32_t gPresentFailed;
-// The screen shake offset (ScreenPos).
-extern int32_t gScreenShakeX, gScreenShakeY;
-
 // Records a rectangle this frame changed. Past the 16th, the last entry grows to cover it,
 // so that nothing changed is left off the screen.
 void DXGLaddPresentRect(const RECT& r);
 // Sets the shake offset; a change repaints the whole page at the next drawn frame.
 void DXGLsetScreenShake(int32_t x, int32_t y);
 int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count);
-// Set by the frame's driver over its base layer pass when a present follows: the pass's last
-// banded run onto the back page then hands each band to the screen as soon as it is composed,
-// and the present only shows it (with what was drawn after, which its rectangles list).
-extern int32_t gPresentAhead;
 // Whether the run about to be composed onto target hands its bands ahead; from then on the
 // rows handed are counted for the present. Each base pass begins with none (target -1).
 bool DXGLpresentAheadBegin(int32_t target);
 // A band's rows, composed for the last time this frame; from any thread.
 void DXGLpresentRowsAhead(int32_t y0, int32_t y1);
-void DXGLpresentInit();

@@ -11,6 +11,7 @@
 #include "common/index_range.h"
 #include "common/le.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
@@ -145,7 +146,7 @@ void CmdILoadReg(ArgCursor& c) {
     const gsx::IndexRange steps = gsx::copyStepsInside(count, dest, kVarCount, first, int64_t(snap::kSavedVariables));
     for (int64_t i = steps.begin; i < steps.end; ++i)
         SCRsetVar(int32_t(dest + i), SAVsnapshotVar(*s, int32_t(first + i)));
-    std::memcpy(gThumbB.data(), &s->bytes[snap::kThumb], kThumbBytes);
+    std::memcpy(gGraphics.thumbB.data(), &s->bytes[snap::kThumb], kThumbBytes);
 }
 
 }  // namespace

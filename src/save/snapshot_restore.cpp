@@ -24,6 +24,7 @@
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "platform/files/path_safety.h"
 #include "platform/input/cursor.h"
 #include "platform/system/environment.h"
@@ -440,7 +441,7 @@ std::string_view keyFileName(int32_t key) {
 
 void recordName(int32_t surface, int32_t subEntry, std::string_view name, size_t size) {
     if (surface < 0 || surface >= kScriptSurfaces || subEntry < 0 || subEntry >= kSurfNameLen / 16) return;
-    char* e = gSurfNameTable[surface] + 16 * subEntry;
+    char* e = gGraphics.surfNameTable[surface] + 16 * subEntry;
     std::memset(e, 0, size);
     gsx::copyText(e, size, name);
 }
@@ -499,7 +500,7 @@ void replayLayer(const Log& log, size_t listing, int32_t layer) {
             const ColourCurves curves{curveOf(w.param), curveOf(w.maskListing), curveOf(w.maskKey)};
             DXGLcolorFilter(s, s, int32_t(uint32_t(w.flags) & 0xFF), int32_t((uint32_t(w.flags) >> 8) & 0xFF), curves);
         }
-        if (s < kScriptSurfaces) std::memset(gSurfNameTable[s], 0, kSurfNameLen);
+        if (s < kScriptSurfaces) std::memset(gGraphics.surfNameTable[s], 0, kSurfNameLen);
     }
 }
 
@@ -517,9 +518,9 @@ void rebuildSurfaces(const Reader& r) {
         }
     }
     // The replay's own entries give way to the saved log.
-    gSurfLayerCount = log->counts;
-    gSurfLayerKeys = log->keys;
-    gSurfRebuildLog = log->layers;
+    gGraphics.surfLayerCount = log->counts;
+    gGraphics.surfLayerKeys = log->keys;
+    gGraphics.surfRebuildLog = log->layers;
 }
 
 // A restarted task and the stack slot it held when saved (-1: a save that did not say).
@@ -603,17 +604,18 @@ void restoreState(const Reader& r, const Plan& plan, const std::vector<Restarted
     std::memcpy(gPlatform.cursorPath, r.at(snap::kCursorPath), sizeof gPlatform.cursorPath);
     gPlatform.cursorMode = r.word(snap::kCursorMode);
     gPlatform.cursorShown = r.word(snap::kCursorShown);
-    gOverlayHidden = r.word(snap::kOverlayHidden);
+    gGraphics.draw.overlayHidden = r.word(snap::kOverlayHidden);
     gPlatform.fastForward = r.word(snap::kFastForward);
     restoreStacks(r, plan, restarted);
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) SCRsetVar(v, r.word(snap::kVariables + 4 * size_t(v)));
     ADBreadSnapBlock(r.at(snap::kAutoSlots));
     gSaveHooks.readEvtBlock(r.at(snap::kEvtQueues));
-    gThumbSource = r.word(snap::kThumbSource);
-    std::memcpy(gThumbA.data(), r.at(snap::kThumb), kThumbBytes);
+    gGraphics.thumbSource = r.word(snap::kThumbSource);
+    std::memcpy(gGraphics.thumbA.data(), r.at(snap::kThumb), kThumbBytes);
     // The reserved bytes clear the slot-thumbnail display; the music's entry is no picture.
-    std::memcpy(gThumbB.data(), r.at(snap::kThumbReserved), kThumbBytes);
-    std::fill_n(gThumbB.data() + (snap::kMusicEntryKey - snap::kThumbReserved), snap::kMusicEntryBytes, uint8_t(0));
+    std::memcpy(gGraphics.thumbB.data(), r.at(snap::kThumbReserved), kThumbBytes);
+    std::fill_n(gGraphics.thumbB.data() + (snap::kMusicEntryKey - snap::kThumbReserved), snap::kMusicEntryBytes,
+                uint8_t(0));
 }
 
 // The recorded music, by the name of the entry it was recorded by when the save keeps one

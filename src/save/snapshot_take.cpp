@@ -17,6 +17,7 @@
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
@@ -71,16 +72,16 @@ void completeLayerKeys() {
     for (size_t i = 0; i < size_t(kSurfListings); ++i) {
         const int32_t surface = gISurfSet[i] - 1;
         if (surface < 0 || surface >= 1000) continue;
-        const int32_t count = std::clamp(gSurfLayerCount[i], 0, kSurfLayers);
+        const int32_t count = std::clamp(gGraphics.surfLayerCount[i], 0, kSurfLayers);
         for (int32_t layer = 0; layer < count; ++layer) {
             const size_t k = i * kSurfLayers + size_t(layer);
-            const SurfLayerRec& r = gSurfRebuildLog[k];
-            if (gSurfLayerKeys[k] != 0 && r.xWidth != 0 && r.yHeight != 0) continue;
-            const char* sub = gSurfNameTable[surface] + 16 * layer;
+            const SurfLayerRec& r = gGraphics.surfRebuildLog[k];
+            if (gGraphics.surfLayerKeys[k] != 0 && r.xWidth != 0 && r.yHeight != 0) continue;
+            const char* sub = gGraphics.surfNameTable[surface] + 16 * layer;
             const size_t room = size_t(layer == 0 ? kSurfNameLen : 16);
             const std::string_view picture(sub, strnlen(sub, room));
             if (picture.empty()) continue;
-            if (const int32_t key = pictureKey(picture)) gSurfLayerKeys[k] = key;
+            if (const int32_t key = pictureKey(picture)) gGraphics.surfLayerKeys[k] = key;
         }
     }
 }
@@ -97,10 +98,10 @@ void writeMusic() {
 
 void writeRebuildLog() {
     completeLayerKeys();
-    for (size_t i = 0; i < size_t(kSurfListings); ++i) put(snap::kSurfCounts + 4 * i, gSurfLayerCount[i]);
-    for (size_t k = 0; k < gSurfLayerKeys.size(); ++k) {
-        put(snap::kSurfKeys + 4 * k, gSurfLayerKeys[k]);
-        gsx::storeRecordLE(at(snap::kSurfLayers + sizeof(SurfLayerRec) * k), gSurfRebuildLog[k]);
+    for (size_t i = 0; i < size_t(kSurfListings); ++i) put(snap::kSurfCounts + 4 * i, gGraphics.surfLayerCount[i]);
+    for (size_t k = 0; k < gGraphics.surfLayerKeys.size(); ++k) {
+        put(snap::kSurfKeys + 4 * k, gGraphics.surfLayerKeys[k]);
+        gsx::storeRecordLE(at(snap::kSurfLayers + sizeof(SurfLayerRec) * k), gGraphics.surfRebuildLog[k]);
     }
 }
 
@@ -169,15 +170,15 @@ void writePage() {
     put(snap::kCursorMode, gPlatform.cursorMode);
     put(snap::kCursorShown, gPlatform.cursorShown);
     std::fill_n(at(snap::kReserved), 16, uint8_t(0));
-    put(snap::kOverlayHidden, gOverlayHidden);
+    put(snap::kOverlayHidden, gGraphics.draw.overlayHidden);
     put(snap::kFastForward, gPlatform.fastForward);
     writeStacks();
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) put(snap::kVariables + 4 * size_t(v), SCRgetVar(v));
     ADBwriteSnapBlock(at(snap::kAutoSlots));
     gSaveHooks.writeEvtBlock(at(snap::kEvtQueues));
-    put(snap::kThumbSource, gThumbSource);
-    DXGLmakeThumbnail(gThumbA.data(), gThumbSource, kThumbW, kThumbH, 2, 2);
-    std::memcpy(at(snap::kThumb), gThumbA.data(), kThumbBytes);
+    put(snap::kThumbSource, gGraphics.thumbSource);
+    DXGLmakeThumbnail(gGraphics.thumbA.data(), gGraphics.thumbSource, kThumbW, kThumbH, 2, 2);
+    std::memcpy(at(snap::kThumb), gGraphics.thumbA.data(), kThumbBytes);
 }
 
 }  // namespace
@@ -220,22 +221,22 @@ int32_t SAVrefreshThumbnail() {
     const bool showGroup = SCRgetVar(1502) == 0;
     if (showGroup) {
         CHRshowGroup(1, kThumbGroupMask, 1, 0);
-        gThumbSource = kThumbRenderSurface;
-        gOverlayHidden = 0;
+        gGraphics.thumbSource = kThumbRenderSurface;
+        gGraphics.draw.overlayHidden = 0;
     }
-    gBackPage = 0;
+    gGraphics.backPage = 0;
     DXGLbuildDrawList();
     DXGLsortDrawList();
-    if (MOVpollEvents()) gRedrawAll = 1;
+    if (MOVpollEvents()) gGraphics.draw.redrawAll = 1;
     const uint32_t full = DXGLdrawBaseLayers() ? 0x80000000u : 0u;
     DXGLdrawLayers(full);
     DXGLdrawCursor(full);
     DXGLclearDirty();
-    DXGLmakeThumbnail(gThumbA.data(), kThumbRenderSurface, kThumbW, kThumbH, 2, 2);
-    std::memcpy(at(snap::kThumb), gThumbA.data(), kThumbBytes);
+    DXGLmakeThumbnail(gGraphics.thumbA.data(), kThumbRenderSurface, kThumbW, kThumbH, 2, 2);
+    std::memcpy(at(snap::kThumb), gGraphics.thumbA.data(), kThumbBytes);
     if (showGroup) {
         CHRshowGroup(1, kThumbGroupMask, 0, 0);
-        gThumbSource = kThumbShownSurface;
+        gGraphics.thumbSource = kThumbShownSurface;
     }
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "common/cp932.h"
 #include "graphics/draw_list.h"
 #include "graphics/movie_lock.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
@@ -210,10 +211,10 @@ int32_t MOVclose(int32_t s) {
         if ((m.sourceFlags[size_t(k)] & kMovieSourceTempCopy) && m.opened[size_t(k)][0])
             MOVtempListRemove(m.opened[size_t(k)]);
     m = MovieSlot{};
-    gNoDraw = 0;
+    gGraphics.draw.noDraw = 0;
     if (wasShown && !gMovieGameEnding) {
         // The page under the window shows again.
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         refreshScreen();
     }
     gSound.movieClosing = 0;
@@ -254,7 +255,7 @@ int32_t MOVplay(int32_t s) {
         src.setPan(balance);
     });
     showWindow(s);
-    if (m.windowShown) gNoDraw = 1;
+    if (m.windowShown) gGraphics.draw.noDraw = 1;
     m.playing = 1;
     eachSource(s, [](host::MovieSource& src) { src.run(); });
     refreshScreen();

@@ -3,6 +3,7 @@
 #include "common/arith.h"
 #include "compositor/blt.h"
 #include "graphics/cursor_draw.h"
+#include "graphics/graphics_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -119,7 +120,7 @@ void CmdMsgHideReset(ArgCursor&) {
     gMsgShowRequest = 0;
     gMsgHidden = 0;
     gCursorHide = 0;
-    gWaitCursorDrawn = 0;
+    gGraphics.waitCursorDrawn = 0;
 }
 
 void CmdCurHideGet(ArgCursor& c) {

@@ -19,6 +19,7 @@
 
 #include "platform/input/cursor_bytes.h"
 #include "graphics/draw_mode_table.h"
+#include "graphics/graphics_state.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/system/app_info.h"
 #include "platform/input/cursor.h"
@@ -475,7 +476,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     SCRrunnerInit();
     TXTtextInit();
     textfx::buildTextScene();
-    ASSERT_EQ(DXGLpresent(gBackPage, nullptr, 1), 1);
+    ASSERT_EQ(DXGLpresent(gGraphics.backPage, nullptr, 1), 1);
     pumpFor(300);
     const auto want = textfx::goldenRgb();
     ASSERT_EQ(want.size(), size_t(textfx::kSceneW * textfx::kSceneH * 3));

@@ -6,6 +6,7 @@
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
 #include "graphics/draw_list.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "platform/platform_state.h"
 #include "save/progress_state.h"
@@ -163,21 +164,21 @@ TEST(ExMenuRequests, AnUndefinedMenuOpensButIsNotRun) {
 TEST(ExMenuRequests, ClosingClearsOnlyTheOpenFlag) {
     SYSexCmdInit();
     gPlatform.cursorShown = 1;
-    gOverlayHidden = 1;
+    gGraphics.draw.overlayHidden = 1;
     gExCmdMenus[6].w[0] = int32_t(0x80000000u);
     gExCmdMenus[6].w[34] = 1200;
     op(19, -1, 99, r(6, 1));
     SYSrunExCmd();
     ASSERT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0xC0000A00u);  // open, with what it saved
     gPlatform.cursorShown = 0;
-    gOverlayHidden = 0;
+    gGraphics.draw.overlayHidden = 0;
     op(19, -1, 99, r(6, 0));
     SYSrunExCmd();
     EXPECT_EQ(uint32_t(gExCmdMenus[6].w[0]), 0x80000A00u);  // the saved bits stay
     EXPECT_EQ(gPlatform.cursorShown, 1);
-    EXPECT_EQ(gOverlayHidden, 1);
+    EXPECT_EQ(gGraphics.draw.overlayHidden, 1);
     gPlatform.cursorShown = 0;
-    gOverlayHidden = 0;
+    gGraphics.draw.overlayHidden = 0;
 }
 
 TEST(ExMenuQueue, RequestsOfMenusAboveFifteenAreCountedAndRead) {

@@ -245,20 +245,20 @@ TEST_F(Loading, ListedSlotRecordsItsPicture) {
     gIFileKeys[0] = 42;
     std::strcpy(gIFileNames[0].data(), "Graph\\bg");
     ASSERT_EQ(DXGLloadSurf(4, "bg", 0, 0), 1);
-    EXPECT_EQ(gSurfLayerCount[0], 1);
-    EXPECT_EQ(gSurfLayerKeys[0], 42);
-    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 6);
-    EXPECT_EQ(gSurfRebuildLog[0].flags, int32_t(kSurfDib));
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
+    EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].xWidth, 6);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].flags, int32_t(kSurfDib));
     ASSERT_EQ(DXGLloadSurf(4, "face", 0, 0), 1);  // not in the info-file table
-    EXPECT_EQ(gSurfLayerCount[0], 0);
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 0);
     // A queued load is looked up under the resolved name ("Graph\bg.BMP"), not under the
     // name as queued ("bg").
     ASSERT_EQ(DXGLloadSurf(4, "bg", kSurfAsync, 0), 1);
     DXGLsetLoaderAllowance(1);
     ASSERT_TRUE(waitDone(4));
-    EXPECT_EQ(gSurfLayerCount[0], 1);
-    EXPECT_EQ(gSurfLayerKeys[0], 42);
-    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 6);
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
+    EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].xWidth, 6);
     gISurfSet.fill(0);
     gIFileKeys.fill(0);
     gIFileNames[0].fill(0);

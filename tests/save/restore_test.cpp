@@ -15,6 +15,7 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
@@ -50,7 +51,7 @@ protected:
     void SetUp() override {
         SceneVm::SetUp();
         for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
-        std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+        std::memset(gGraphics.surfNameTable, 0, sizeof gGraphics.surfNameTable);
         std::filesystem::create_directories(game / "Graph");
         testkit::writeFile(game / "Graph" / "bg.bmp", testpics::bmp24(800, 600, 0x40));
         testkit::writeFile(game / "Graph" / "base.bmp", testpics::bmp24(64, 48, 0x10));
@@ -131,7 +132,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     gTextWindows[3].penX = 0;
     gHistCount = 0;
     gCallDepth[kMainCallSlot] = 0;
-    gSurfLayerCount.fill(0);
+    gGraphics.surfLayerCount.fill(0);
     gQuickRing.count = 2;
 
     gScriptRequests = 3 | kRequestSlotLoad;
@@ -153,7 +154,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     EXPECT_EQ(SCRgetVar(100), 7);
     EXPECT_EQ(pixel(5, 12, 22), masked);  // the mask source, listed later, was built first
     EXPECT_EQ(DXGLsurf(6)->width, 40);
-    for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
+    for (uint8_t v : gGraphics.thumbB) ASSERT_EQ(v, 0);
 
     // The main task's IPageStart runs first in this task step: the same snapshot, except that
     // every restored character is marked changed, so the next draw redraws it.
@@ -248,7 +249,7 @@ TEST_F(Restore, EdgeCases) {
     gPageFlags[4] = 0x1 | 0x20000;
     gPageId = (1 << 28) | 4;
     gHistCount = 3;
-    gThumbB.fill(9);
+    gGraphics.thumbB.fill(9);
     SNDstopMusic(0);
     pageStart();
     auto s = std::make_unique<SaveSnapshot>(gSnapshot);
@@ -266,7 +267,7 @@ TEST_F(Restore, EdgeCases) {
     EXPECT_EQ(DXGLsurf(6)->width, 40);   // kept and rebuilt
     EXPECT_EQ(gSound.music.fileKey, 0);  // no music key: it stops and none plays
     EXPECT_EQ(gSound.music.path[0], 0);
-    for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
+    for (uint8_t v : gGraphics.thumbB) ASSERT_EQ(v, 0);
 
     // A call after the load: its label runs first and returns to the resume point.
     gPageId = -1;
@@ -370,7 +371,7 @@ TEST_F(Restore, TheSavedMusicPlaysAgain) {
         pageStart();
         EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kMusicKey]), c.plays[0] ? 10 : 0) << "the next save";
         // The thumbnail display is cleared, whatever the save keeps after it.
-        EXPECT_TRUE(std::all_of(gThumbB.begin(), gThumbB.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(gGraphics.thumbB.begin(), gGraphics.thumbB.end(), [](uint8_t b) { return b == 0; }));
     }
     SNDresetState();
     DSLstreamExit();

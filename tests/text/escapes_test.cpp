@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/auto_display.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
 #include "platform/platform_state.h"
@@ -617,34 +618,34 @@ TEST_F(Escapes, VoiceWhileSkippingStopsOnlyAnAnimatingBoundCharacter) {
 
 TEST_F(Escapes, StandStepLists) {
     run("\\StandS(", Call().i(10).i(2).i(300).i(401).i(599).i(1100));
-    const AutoDBStep& v = gAutoDBSteps[2];
+    const AutoDBStep& v = gGraphics.autoDBSteps[2];
     EXPECT_EQ(v.p[2], 0);   // V3
     EXPECT_EQ(v.p[3], 1);   // V4
     EXPECT_EQ(v.p[4], -1);  // V5: 99 is -1
     EXPECT_EQ(v.p[10], 0);  // V11
     w_->speed = 30;         // shown progressively: the text step comes last
     run("\\StandS(", Call().i(10).i(2));
-    const AutoDBSlot& s = gAutoDBSlots[1];
+    const AutoDBSlot& s = gGraphics.autoDBSlots[1];
     EXPECT_EQ(s.link, 52);
     EXPECT_EQ(std::vector<int32_t>(s.steps, s.steps + 8),
               (std::vector<int32_t>{100, 201, 1000, 1900, 1020, -1, -1, -1}));
     EXPECT_EQ(s.durations[4], 10);
-    EXPECT_EQ(gAutoDBSlots[0].steps[4], -1);  // the first start was not progressive
+    EXPECT_EQ(gGraphics.autoDBSlots[0].steps[4], -1);  // the first start was not progressive
     // \StandM: the position steps only; shown at once it finishes them at once.
     w_->speed = 0;
     run("\\StandM(", Call().i(5).i(3).i(801).i(1103));
-    const AutoDBSlot& m = gAutoDBSlots[2];
+    const AutoDBSlot& m = gGraphics.autoDBSlots[2];
     EXPECT_EQ(std::vector<int32_t>(m.steps, m.steps + 3), (std::vector<int32_t>{1100, 1903, -1}));
     EXPECT_EQ(m.durations[1], 5);
     EXPECT_TRUE(m.state & kAdbFastForward);
     EXPECT_EQ(run("\\StandS(", Call().i(1).i(20)), 0);
-    EXPECT_FALSE(gAutoDBSlots[3].state & kAdbActive);
+    EXPECT_FALSE(gGraphics.autoDBSlots[3].state & kAdbActive);
 }
 
 TEST_F(Escapes, StandWaitAndEnd) {
     const std::array<int32_t, 8> steps{30, -1, -1, -1, -1, -1, -1, -1}, args{};
     const std::array<int32_t, 8> held{31, -1, -1, -1, -1, -1, -1, -1};
-    gAutoDBSteps[31].flags = kAdbHold;
+    gGraphics.autoDBSteps[31].flags = kAdbHold;
     ADBstartSlot(60, held, args);
     EXPECT_EQ(run("\\StandW("), 0);  // a held step does not keep anyone waiting
     EXPECT_EQ(run("\\StandE("), 0);
@@ -652,9 +653,9 @@ TEST_F(Escapes, StandWaitAndEnd) {
     ADBstartSlot(62, steps, args);
     EXPECT_EQ(run("\\StandW("), kVmWait);
     EXPECT_EQ(run("\\StandE("), kVmWait);
-    EXPECT_TRUE(gAutoDBSlots[1].state & kAdbFinished);
-    EXPECT_TRUE(gAutoDBSlots[2].state & kAdbFinished);
-    EXPECT_FALSE(gAutoDBSlots[0].state & kAdbFinished);
+    EXPECT_TRUE(gGraphics.autoDBSlots[1].state & kAdbFinished);
+    EXPECT_TRUE(gGraphics.autoDBSlots[2].state & kAdbFinished);
+    EXPECT_FALSE(gGraphics.autoDBSlots[0].state & kAdbFinished);
 }
 
 }  // namespace

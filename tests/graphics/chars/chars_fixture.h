@@ -85,15 +85,16 @@ protected:
     static void frame(bool ahead = true) {
         DXGLbuildDrawList();
         DXGLsortDrawList();
-        gPresentAhead = ahead ? 1 : 0;
+        gGraphics.presentAhead = ahead ? 1 : 0;
         const int32_t base = DXGLdrawBaseLayers();
-        gPresentAhead = 0;
-        gPresentRectCount = 0;
+        gGraphics.presentAhead = 0;
+        gGraphics.presentRectCount = 0;
         const int32_t layers = DXGLdrawLayers(base ? 0x80000000u : 0u);
         DXGLclearDirty();
         if (base) DXGLpresent(0, nullptr, 1);
-        else if (layers && gPresentRectCount > 0) DXGLpresent(0, gPresentRects, gPresentRectCount);
-        gRedrawAll = 0;
+        else if (layers && gGraphics.presentRectCount > 0)
+            DXGLpresent(0, gGraphics.presentRects, gGraphics.presentRectCount);
+        gGraphics.draw.redrawAll = 0;
     }
     std::vector<uint8_t> page() const {
         SurfRec* r = DXGLsurf(kBackPageSurf);

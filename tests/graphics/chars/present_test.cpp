@@ -5,6 +5,7 @@
 #include "chars_fixture.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/cursor_draw.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "engine/frame_driver.h"
 #include "platform/system/frame_pacer.h"
@@ -37,8 +38,8 @@ TEST_F(Present, WholePageAndShakeBands) {
     expectShifted(0, 0);
     for (auto [sx, sy] : {std::pair{5, 0}, {-3, -4}, {0, 9}, {12, -6}}) {
         DXGLsetScreenShake(sx, sy);
-        EXPECT_EQ(gRedrawAll, 1);  // a new offset repaints the page
-        gRedrawAll = 0;
+        EXPECT_EQ(gGraphics.draw.redrawAll, 1);  // a new offset repaints the page
+        gGraphics.draw.redrawAll = 0;
         ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
         expectShifted(sx, sy);
     }
@@ -81,20 +82,20 @@ TEST_F(Present, WaitsForTheVerticalBlankAndFailsWithoutPages) {
     const int32_t waits = hh_->capture->vblankWaits();
     ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
     EXPECT_EQ(hh_->capture->vblankWaits(), waits + 1);
-    gNoDraw = 1;
+    gGraphics.draw.noDraw = 1;
     EXPECT_EQ(DXGLpresent(0, nullptr, 1), 0);
-    EXPECT_EQ(gPresentFailed, 0);
-    gNoDraw = 0;
+    EXPECT_EQ(gGraphics.presentFailed, 0);
+    gGraphics.draw.noDraw = 0;
     DXGLfreeSurf(1001);
     EXPECT_EQ(DXGLpresent(0, nullptr, 1), 0);
-    EXPECT_EQ(gPresentFailed, 1);
+    EXPECT_EQ(gGraphics.presentFailed, 1);
 }
 
 TEST_F(Present, SeventeenthRectangleWidensTheLast) {
     for (int32_t i = 0; i < 17; ++i) DXGLaddPresentRect(RECT{i, i, i + 1, i + 1});
-    EXPECT_EQ(gPresentRectCount, 16);
-    EXPECT_EQ(gPresentRects[15].left, 15);
-    EXPECT_EQ(gPresentRects[15].right, 17);
+    EXPECT_EQ(gGraphics.presentRectCount, 16);
+    EXPECT_EQ(gGraphics.presentRects[15].left, 15);
+    EXPECT_EQ(gGraphics.presentRects[15].right, 17);
 }
 
 TEST_F(Present, MarksSaveAndPaintBackThePage) {
@@ -104,30 +105,30 @@ TEST_F(Present, MarksSaveAndPaintBackThePage) {
     solid(999, 32, 32, 0);
     const uint32_t under = pixel(1001, 102, 52), keyed = pixel(1001, 110, 60);
     const CursorMark m{0, {0, 0, 16, 16}, {100, 50, 116, 66}};
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawMarks(0, std::span(&m, 1)), 1);
     EXPECT_EQ(pixel(1001, 102, 52), 0xFFFF0000u);  // drawn
     EXPECT_EQ(pixel(1001, 110, 60), keyed);        // green is transparent
     EXPECT_EQ(pixel(999, 2, 2), under);            // the page saved under it
-    EXPECT_EQ(gPresentRectCount, 1);
-    EXPECT_EQ(gWaitCursorDrawn, 1);
+    EXPECT_EQ(gGraphics.presentRectCount, 1);
+    EXPECT_EQ(gGraphics.waitCursorDrawn, 1);
     // Next frame, the mark moves: the old place is painted back first.
     const CursorMark m2{0, {0, 0, 16, 16}, {300, 300, 316, 316}};
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawMarks(0, std::span(&m2, 1)), 1);
     EXPECT_EQ(pixel(1001, 102, 52), under);
-    EXPECT_EQ(gPresentRectCount, 2);
+    EXPECT_EQ(gGraphics.presentRectCount, 2);
     // The mark goes away: painted back (and that rectangle presented), and the next pass is
     // a full redraw.
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawMarks(0, {}), 1);
-    EXPECT_EQ(gPresentRectCount, 1);
-    EXPECT_EQ(gPresentRects[0].left, 300);
-    EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(gGraphics.presentRectCount, 1);
+    EXPECT_EQ(gGraphics.presentRects[0].left, 300);
+    EXPECT_EQ(gGraphics.draw.redrawAll, 1);
     EXPECT_EQ(DXGLtakeRedrawRequest(), 1);
     EXPECT_EQ(DXGLtakeRedrawRequest(), 0);
-    EXPECT_EQ(gWaitCursorDrawn, 0);
-    EXPECT_EQ(gCursorSave[0].saveSurf, 0);
+    EXPECT_EQ(gGraphics.waitCursorDrawn, 0);
+    EXPECT_EQ(gGraphics.cursorSave[0].saveSurf, 0);
 }
 
 TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
@@ -141,10 +142,10 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     gPlatform.framesThisPass = 1;
     gPlatform.input.mouseX = 300, gPlatform.input.mouseY = 200;
     const uint32_t under = pixel(1001, 298, 198);
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 298, 198), 0xFFFFFFFFu);  // the hot spot lands on the mouse
-    EXPECT_EQ(gPresentRects[0].left, 298);
+    EXPECT_EQ(gGraphics.presentRects[0].left, 298);
     gPlatform.input.mouseX = 500;
     const uint32_t under2 = pixel(1001, 498, 198);
     EXPECT_EQ(DXGLdrawCursor(0), 1);
@@ -157,7 +158,7 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     gPlatform.cursorShown = 0;
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 498, 198), under2);  // the last mark goes: painted back, full redraw next
-    EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(gGraphics.draw.redrawAll, 1);
     EXPECT_EQ(DXGLdrawCursor(0), 0);  // nothing left to paint back
     PLTresetState();
 }

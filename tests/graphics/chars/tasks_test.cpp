@@ -5,6 +5,7 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/input_state.h"
 #include "platform/platform_state.h"
 #include "engine/window.h"
@@ -224,9 +225,9 @@ TEST_F(Tasks, SurfaceCommandsDropQueuedLoadsAndBoundTheirNames) {
     EXPECT_EQ(gLoaderPending.load(), 0);
     EXPECT_EQ(DXGLsurf(5), nullptr);
     EXPECT_EQ(DXGLsurf(6)->width, 8);
-    EXPECT_EQ(std::string(gSurfNameTable[7]), longName.substr(0, 127));
-    EXPECT_EQ(std::string(gSurfNameTable[8], 15), "abcdefghijklmno");
-    EXPECT_EQ(gSurfNameTable[8][15], 0);
+    EXPECT_EQ(std::string(gGraphics.surfNameTable[7]), longName.substr(0, 127));
+    EXPECT_EQ(std::string(gGraphics.surfNameTable[8], 15), "abcdefghijklmno");
+    EXPECT_EQ(gGraphics.surfNameTable[8][15], 0);
 }
 
 // Only the fill, the copies and the device-context calls take 1004 and 1005 for the pages;

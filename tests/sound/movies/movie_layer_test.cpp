@@ -5,6 +5,7 @@
 
 #include "graphics/draw_list.h"
 #include "graphics/movie_lock.h"
+#include "graphics/graphics_state.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "movie_game.h"
@@ -27,7 +28,7 @@ protected:
         host_->display->create(800, 600, false);
         ASSERT_TRUE(host_->audio->open());
         gSound.masterVolumes.fill(100);
-        gNoDraw = 0;
+        gGraphics.draw.noDraw = 0;
         MOVinit();
         makeMovie("a.mpg", 2, "-c:v mpeg1video -c:a mp2 -f mpeg");
         movie_ = path("a.mpg").string();
@@ -87,21 +88,21 @@ TEST_F(MovieLayer, PlayShownStopsDrawingCloseResumesItAndTheSlotIsFoundByItsSurf
     MOVsetParams(4, 77, 0, 0, -1, -1, 1);
     EXPECT_EQ(MOVfindBySurface(77), -1);  // not playing yet
     MOVplay(4);
-    EXPECT_EQ(gNoDraw, 1);
+    EXPECT_EQ(gGraphics.draw.noDraw, 1);
     EXPECT_EQ(MOVfindBySurface(77), 4);
     EXPECT_EQ(gMovieLockHooks.findBySurface(77), 4);
     EXPECT_EQ(MOVanyActive(), 1);
     MOVpause(4, 1);
     EXPECT_EQ(MOVpollEvents(), 0);  // a paused slot is not counted
     MOVclose(4);
-    EXPECT_EQ(gNoDraw, 0);
+    EXPECT_EQ(gGraphics.draw.noDraw, 0);
     EXPECT_EQ(MOVfindBySurface(77), -1);
     EXPECT_EQ(MOVanyActive(), 0);
     // A hidden window leaves the drawing on.
     ASSERT_EQ(MOVcreateGraph(4, movie_.c_str(), 0), 1);
     MOVsetParams(4, 77, 0, 0, -1, -1, 0);
     MOVplay(4);
-    EXPECT_EQ(gNoDraw, 0);
+    EXPECT_EQ(gGraphics.draw.noDraw, 0);
     EXPECT_FALSE(host_->movies->anyWindow());
 }
 
@@ -113,12 +114,12 @@ TEST_F(MovieLayer, ReleasedMidGameTheWindowGoesAndThePageIsDrawnAgain) {
         MOVsetParams(1, 77, 0, 0, -1, -1, 1);
         MOVplay(1);
         ASSERT_TRUE(host_->movies->anyWindow());
-        gRedrawAll = 0;
+        gGraphics.draw.redrawAll = 0;
         if (atEnd) MOVreleaseAtGameEnd();
         else MOVreleaseAll();
         EXPECT_FALSE(host_->movies->anyWindow()) << atEnd;
-        EXPECT_EQ(gNoDraw, 0) << atEnd;
-        EXPECT_EQ(gRedrawAll, atEnd ? 0 : 1) << atEnd;
+        EXPECT_EQ(gGraphics.draw.noDraw, 0) << atEnd;
+        EXPECT_EQ(gGraphics.draw.redrawAll, atEnd ? 0 : 1) << atEnd;
         MOVinit();
     }
 }
