@@ -26,6 +26,7 @@
 #include "script/runner.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
+#include "simulation/sim_state.h"
 #include "sound/sound_services.h"
 #include "sound/sound_state.h"
 #include "text/text_entry.h"
@@ -85,8 +86,10 @@ int32_t SYSgameStart() {
     INPimeAttach();
     SYSexCmdInit();
     TXTtextEntryInit();
-    // A game started again in this process meets no emitter or particle of the last one.
+    // A game started again in this process meets no emitter or particle of the last one, nor
+    // its calendar, events or actions.
     CHIPreset();
+    SLGresetState();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");

@@ -1,7 +1,7 @@
 #pragma once
 // The input-method layer: the modes scripts request, applied once per pass, and the layer's
 // own copy of the composition (split into display groups) and of the committed text, which
-// the text-entry fields insert. Text is in the mode of gPlatform.imeTextWide (platform/input/text_helpers.h).
+// the text-entry fields insert. Text is in the mode of gPlatform.imeTextWide (platform/platform_state.h).
 #include <array>
 #include <cstdint>
 
