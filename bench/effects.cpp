@@ -100,16 +100,16 @@ void BM_ChipUpdateAll4096(benchmark::State& st) {
     CHIPreset();
     for (int32_t e = 0; e < 4; ++e) {
         const int32_t n = CHIPcreate(0, e * 375, 1, e * 375 + 375, 0, 65536);
-        gChips[size_t(n)].w[5] = 1;
-        for (int i = 26; i <= 31; ++i) gChips[size_t(n)].w[i] = i % 2 ? 1 << 29 : -(1 << 29);
+        gGraphics.chips[size_t(n)].w[5] = 1;
+        for (int i = 26; i <= 31; ++i) gGraphics.chips[size_t(n)].w[i] = i % 2 ? 1 << 29 : -(1 << 29);
     }
-    for (int i = 0; i < 1000 && gChipLiveCount < 1504; ++i) CHIPupdateAll();
+    for (int i = 0; i < 1000 && gGraphics.chipLiveCount < 1504; ++i) CHIPupdateAll();
     // The rest are bare records, so every number is in use.
     for (int32_t e = 1; e <= kChipRecords; ++e)
-        if (gChips[size_t(e)].w[1] == e) gChips[size_t(e)].w[3] = 1 << 30;
-    while (gChipLiveCount < kChipRecords) CHIPcreate(-1, 0, 0, 0, 0, 0);
+        if (gGraphics.chips[size_t(e)].w[1] == e) gGraphics.chips[size_t(e)].w[3] = 1 << 30;
+    while (gGraphics.chipLiveCount < kChipRecords) CHIPcreate(-1, 0, 0, 0, 0, 0);
     for (auto _ : st) benchmark::DoNotOptimize(CHIPupdateAll());
-    st.counters["live"] = gChipLiveCount;
+    st.counters["live"] = gGraphics.chipLiveCount;
     // Seconds per call divided by 16 ms.
     st.counters["share_of_16ms"] =
         benchmark::Counter(double(st.iterations()) * 0.016, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

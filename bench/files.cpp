@@ -19,6 +19,7 @@
 #include "platform/files/fbx.h"
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void resolveLoop(benchmark::State& state) {
 
 void BM_ResolveInArchive(benchmark::State& state) {
     FPKinitFiles();
-    gModuleDir = games().archiveGame;
+    gPlatform.moduleDir = games().archiveGame;
     if (SYSmountArchives() != 1) state.SkipWithError("mount failed");
     resolveLoop(state);
     FPKinitFiles();
@@ -132,7 +133,7 @@ BENCHMARK(BM_ResolveInArchive);
 
 void BM_ResolveLooseFolder(benchmark::State& state) {
     FPKinitFiles();
-    gModuleDir = games().looseGame;
+    gPlatform.moduleDir = games().looseGame;
     resolveLoop(state);
     FPKinitFiles();
 }
@@ -140,7 +141,7 @@ BENCHMARK(BM_ResolveLooseFolder);
 
 void BM_ArchiveLookup(benchmark::State& state) {
     FPKinitFiles();
-    gModuleDir = games().archiveGame;
+    gPlatform.moduleDir = games().archiveGame;
     SYSmountArchives();
     int i = 0;
     char name[24];

@@ -84,12 +84,12 @@ void frame(bool ahead = true) {
     DXGLbuildDrawList();
     DXGLsortDrawList();
     const int32_t base = DXGLdrawBaseLayers(ahead);
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     const int32_t layers = DXGLdrawLayers(base ? 0x80000000u : 0u);
     DXGLclearDirty();
     if (base) DXGLpresent(0, nullptr, 1);
-    else if (layers) DXGLpresent(0, gPresentRects, gPresentRectCount);
-    gRedrawAll = 0;
+    else if (layers) DXGLpresent(0, gGraphics.presentRects, gGraphics.presentRectCount);
+    gGraphics.draw.redrawAll = 0;
 }
 
 // Seconds for one memcpy of a page, the best of many (measured once per run).
@@ -171,7 +171,7 @@ void redrawFrames(benchmark::State& st, bool ahead = true) {
     double total = 0;
     for (auto _ : st) {
         const auto t0 = std::chrono::steady_clock::now();
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         frame(ahead);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -203,7 +203,7 @@ void BM_HeavyFrame(benchmark::State& st) {
 
 void BM_SmallCharacterMoves(benchmark::State& st) {
     Scene scene;
-    gRedrawAll = 1;
+    gGraphics.draw.redrawAll = 1;
     frame();
     int32_t x = 100;
     double total = 0;

@@ -11,6 +11,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "text/button_menu.h"
 #include "text/menus.h"
@@ -45,8 +46,8 @@ void setUp() {
             for (auto& b : it.bindings) b = ButtonBinding{0x02000000u | 15u, {0, 0, 0}};
         }
     }
-    gInput.mouseX = 400, gInput.mouseY = 300;
-    gInput.words.held = 0xFFFFFFFF;
+    gPlatform.input.mouseX = 400, gPlatform.input.mouseY = 300;
+    gPlatform.input.words.held = 0xFFFFFFFF;
 }
 
 void BM_MenuFrame(benchmark::State& state) {

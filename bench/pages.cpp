@@ -12,7 +12,7 @@
 #include "host/host.h"
 #include "platform/files/mount.h"
 #include "platform/system/environment.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/progress_state.h"
 #include "save/save_room.h"
@@ -35,7 +35,7 @@ struct Game {
         SYSinitEnvironment(dir.string());
         SYSsetupScramblerKeys();
         ENGinstallHooks();
-        gEngineRunning = 1;
+        gPlatform.engineRunning = 1;
         FILE* f = std::fopen((dir / "_system.gks").c_str(), "wb");
         const std::string s =
             ":start\nISkipSet 0x400, 1\n@1 = 0\n:loop\nIPageStart @1\nIPageEnd 0\n@1 = @1 + 1\nIf @1 < " +

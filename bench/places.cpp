@@ -22,7 +22,7 @@
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/environment.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "save/place_records.h"
 #include "save/save_room.h"
 #include "save/statement_align.h"
@@ -141,7 +141,7 @@ struct Games {
     bool ok = false;
     static void start(const std::filesystem::path& dir) {
         SYSinitEnvironment(dir.string());
-        gEngineRunning = 1;
+        gPlatform.engineRunning = 1;
         FPKinitSaveFolder();
         SYSsetupScramblerKeys();
         SAVinit();

@@ -21,7 +21,7 @@
 #include "platform/files/mount.h"
 #include "platform/files/save_folder.h"
 #include "platform/system/environment.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "save/save_names.h"
 #include "save/save_room.h"
 #include "save/slot_saves.h"
@@ -105,7 +105,7 @@ void runCommand(benchmark::State& state, const std::string& command) {
     folder();
     host::install(host::makeHeadlessHost());
     ENGinstallHooks();
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
     SAVwriteSlot(2);
     const std::string name = "range" + std::to_string(state.range(0)) + std::to_string(command.size()) + ".gks";
     FILE* f = std::fopen((folder().dir / name).c_str(), "wb");
@@ -122,7 +122,7 @@ void runCommand(benchmark::State& state, const std::string& command) {
     if (SCRgetVar(4000) != int32_t(state.iterations())) state.SkipWithError("the script did not run each time");
     SCRvmExit();
     SCRresetHandlers();
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     host::uninstall();
     state.SetLabel(state.range(0) ? "count 0x7FFFFFFF" : "count of a whole table");
 }

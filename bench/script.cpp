@@ -10,6 +10,7 @@
 #include "engine/hooks.h"
 #include "engine/window.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/compiler.h"
 #include "script/runner.h"
@@ -43,7 +44,7 @@ struct Game {
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "_system.gks") << loopSource();
         SYSinitEnvironment(dir.string());
-        gEngineRunning = 1;
+        gPlatform.engineRunning = 1;
         ENGinstallHooks();
         SCRvmInit();
         SCRloadMainScript("_system.gks");

@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (auto& s : steps) s = (in.byte() & 0x80) ? -1 : in.value() % 20;
         for (auto& d : durations) d = in.value() % 64;
         ADBstartSlot(int32_t(in.byte() % 10), steps, durations);
-        if (in.byte() & 1) gAutoDBSlots[size_t(i)].state |= kAdbFastForward;
+        if (in.byte() & 1) gGraphics.autoDBSlots[size_t(i)].state |= kAdbFastForward;
     }
     for (int i = 0; i < 3 && in.more(); ++i) {
         const int32_t n =
             CHIPcreate(int32_t(in.byte() % 4) - 1, in.value(), in.value(), in.value(), in.value(), in.value());
         if (n == 0) break;
-        for (int k = 0; k < 12 && in.more(); ++k) gChips[size_t(n)].w[2 + in.byte() % 100] = in.value();
+        for (int k = 0; k < 12 && in.more(); ++k) gGraphics.chips[size_t(n)].w[2 + in.byte() % 100] = in.value();
     }
     for (int frame = 0; frame < 40; ++frame) {
         CHIPupdateAll();

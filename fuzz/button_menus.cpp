@@ -15,6 +15,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
@@ -70,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (menu >= 0 && menu < kButtonMenus) named |= uint64_t(1) << menu;
             MNUcontrol(menu, sub, a, text, wait);
         } else {
-            gInput.mouseX = in.value() % 900 - 50;
-            gInput.mouseY = in.value() % 700 - 50;
-            gInput.words = KeyStatusWords{uint32_t(in.word()), uint32_t(in.word()), uint32_t(in.word()),
-                                          uint32_t(in.word()), uint32_t(in.word())};
+            gPlatform.input.mouseX = in.value() % 900 - 50;
+            gPlatform.input.mouseY = in.value() % 700 - 50;
+            gPlatform.input.words = KeyStatusWords{uint32_t(in.word()), uint32_t(in.word()), uint32_t(in.word()),
+                                                   uint32_t(in.word()), uint32_t(in.word())};
             MNUupdateFrame();
         }
     }

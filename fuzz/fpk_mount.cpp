@@ -12,13 +12,14 @@
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/files/scrambler.h"
+#include "platform/platform_state.h"
 
 namespace {
 const std::string& folder() { return fuzztmp::folder("fuzz-fpk"); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    gModuleDir = folder();
+    gPlatform.moduleDir = folder();
     FPKinitFiles();
     SYSsetupScramblerKeys();
     const std::string path = folder() + "/f.fpk";
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The packer's check of an image in memory says what the mount of the same bytes says.
     if (FPKcheckArchive({data, size}) != gFileError) std::abort();
     for (int32_t s = 0; s < slots; ++s) {
-        const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(s)];
         for (const ArchiveEntry& e : slot.entries) {
             const std::string name = slot.prefix + std::string(FPKentryName(e));
             uint32_t index = 0;

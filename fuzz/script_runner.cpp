@@ -14,6 +14,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     if (SCRparseImage(std::span<const uint8_t>(data, size), gScrSignature, img, why) != ScrImageStatus::Ok) return 0;
     SCRresetHandlers();
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
     SCRvmInit();
     gScript.runawayBound = 20000;  // a loop that never waits ends its pass soon
     const int32_t s = SCRassignSlot(0, "fuzz.gks");
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharRec* m = SCRcharAt(kMainTask);
     m->moduleSlot = s;
     m->pc = SCRfirstLabel(s) + 1;
-    for (int frame = 0; frame < 3 && gEngineRunning; ++frame)
+    for (int frame = 0; frame < 3 && gPlatform.engineRunning; ++frame)
         if (SCRrunTasks()) break;
     SCRvmExit();
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     return 0;
 }

@@ -13,13 +13,13 @@
 #include "simulation/evt_sched.h"
 #include "simulation/slg_action.h"
 #include "script/script_state.h"
+#include "simulation/sim_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simfuzz::setUpOnce("gsx-fuzz-sim-commands-");
     simfuzz::Input in{data, size};
-    SLGevtQueueInit();
-    SLGevtTablesInit();
-    SLGactionsInit();
+    SLGresetState();
+    SLGresetState();
     gScript.vars.fill(0);
     // Some variables from the input, near both ends of the table.
     for (int i = 0; i < 32 && in.more(); ++i) {
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t n = 1 + in.byte() % 39;
         for (int32_t i = 1; i < n; ++i) args[i] = in.value();
         simfuzz::call(slg ? CmdSLGPrmCtrl : CmdEvtCtrl, args, n);
-        if (gEvtPlaceCount > kEvtPlaceMax || gEvtActorCount > kEvtActorMax || gEvtDefCount > kEvtDefMax ||
-            gSlg.count > kSlgActionMax)
+        if (gSim.evtPlaceCount > kEvtPlaceMax || gSim.evtActorCount > kEvtActorMax || gSim.evtDefCount > kEvtDefMax ||
+            gSim.slg.count > kSlgActionMax)
             std::abort();
         for (int32_t q = 0; q < kEvtQueueCount; ++q)
-            if (gEvtQueueCount[size_t(q)] < 0 || gEvtQueueCount[size_t(q)] > kEvtQueueLimit) std::abort();
+            if (gSim.evtQueueCount[size_t(q)] < 0 || gSim.evtQueueCount[size_t(q)] > kEvtQueueLimit) std::abort();
     }
     for (int32_t n = 0; n < kMainTask; ++n) SCRcharFree(n);
-    CALfree(gCalendar);
+    CALfree(gSim.calendar);
     return 0;
 }

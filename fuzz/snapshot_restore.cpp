@@ -25,6 +25,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
@@ -43,6 +44,7 @@
 #include "script/slots.h"
 #include "script/variables.h"
 #include "simulation/evt_queue.h"
+#include "simulation/sim_state.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
@@ -94,13 +96,13 @@ void setUp() {
 
 void freshEngine() {
     SCRresetHandlers();
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
     gScript.vars.fill(0);
     SAVinit();
     DXGLresetRebuildLog();
     CHIPreset();
     ADBclearTables();
-    SLGevtQueueInit();
+    SLGresetState();
     BLTresetState();
     TXTwindowsInit();
     TXTmsgStateInit();
@@ -193,12 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&s->bytes[size_t(index) * 4], data + at + 3, 4);
     }
     if (SAVrestoreSnapshot(*s)) {
-        for (int frame = 0; frame < 2 && gEngineRunning; ++frame)
+        for (int frame = 0; frame < 2 && gPlatform.engineRunning; ++frame)
             if (SCRrunTasks()) break;
         SAVtakeSnapshot(0);
     }
     for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
     SCRvmExit();
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/input/text_helpers.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
@@ -46,9 +47,11 @@ void check() {
     const int32_t u = STRunitBytes();
     for (const TextEntryField& f : gTextFields)
         if (STRlength(f.text, kFieldTextBytes) > kFieldTextBytes - u) __builtin_trap();
-    if (gImeComp.resultLen > kImeBufferBytes - u || gImeComp.compLen > kImeBufferBytes - u) __builtin_trap();
+    if (gPlatform.imeComp.resultLen > kImeBufferBytes - u || gPlatform.imeComp.compLen > kImeBufferBytes - u)
+        __builtin_trap();
     for (int32_t g = 0; g < kCompGroups; ++g)
-        if (gImeComp.groupLen[size_t(g)] < 0 || gImeComp.groupLen[size_t(g)] > kImeBufferBytes - u) __builtin_trap();
+        if (gPlatform.imeComp.groupLen[size_t(g)] < 0 || gPlatform.imeComp.groupLen[size_t(g)] > kImeBufferBytes - u)
+            __builtin_trap();
 }
 
 }  // namespace
@@ -57,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (setUp(), true);
     (void)ready;
     if (size < 1) return 0;
-    gImeTextWide = data[0] & 1;
+    gPlatform.imeTextWide = data[0] & 1;
     INPimeAttach();
     TXTtextEntryInit();
     SCRcharAlloc(5)->sourceSurface = 60;
     TextEntryField& f = gTextFields[0];
     const int32_t layout[13] = {5, 40, 8, 24, 10, 32, 20, 24, 1, 2, 3, 4, 0};
     std::memcpy(f.layout, layout, sizeof layout);
-    gImeRequests.open = 1;
+    gPlatform.imeRequests.open = 1;
     INPimeUpdate();
     size_t i = 1;
     while (i + 2 <= size) {
@@ -98,19 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 3:  // limits and width
                 if (take < 4) break;
-                gImeRequests.limit = int16_t(arg[0] | arg[1] << 8);
+                gPlatform.imeRequests.limit = int16_t(arg[0] | arg[1] << 8);
                 f.layout[1] = int16_t(arg[2] << 8 | arg[3]);
                 f.layout[2] = take > 4 ? int8_t(arg[4]) : 8;
                 break;
             case 4:  // keys
                 if (take < 8) break;
-                gInput.words.fastRepeat = uint32_t(s32(arg));
-                gInput.words.pressed = uint32_t(s32(arg + 4));
+                gPlatform.input.words.fastRepeat = uint32_t(s32(arg));
+                gPlatform.input.words.pressed = uint32_t(s32(arg + 4));
                 break;
             default: {  // one editing step with a keys mask
                 int32_t x, y;
                 INPeditText(take >= 4 ? s32(arg) : 0x10, &x, &y);
-                gInput.words = {};
+                gPlatform.input.words = {};
                 break;
             }
         }

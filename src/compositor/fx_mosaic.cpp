@@ -11,6 +11,7 @@
 #include "compositor/fx_pixels.h"
 #include "compositor/surface_record.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ constexpr auto kReciprocal = [] {
 // without a division.
 uint32_t randomBelow(uint32_t n) {
     SYSrandomSkip(1);
-    const uint64_t x = gRandState >> 16;
+    const uint64_t x = gPlatform.randState >> 16;
     return uint32_t(x - ((x * kReciprocal[n]) >> 32) * n);
 }
 

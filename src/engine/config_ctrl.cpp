@@ -6,7 +6,7 @@
 #include "engine/window.h"
 #include "platform/input/cursor.h"
 #include "platform/system/frame_pacer.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/args.h"
 #include "script/runner.h"
@@ -65,14 +65,14 @@ void systemSetting(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     switch (setting) {
         case 0:
-            if (value == 0 && gFullScreen) SYSswitchToWindow();
-            else if (value == 1 && !gFullScreen) SYSswitchToFullScreen();
+            if (value == 0 && gPlatform.fullScreen) SYSswitchToWindow();
+            else if (value == 1 && !gPlatform.fullScreen) SYSswitchToFullScreen();
             break;
-        case 1: gFrameCap = frameCapOf(value); break;
+        case 1: gPlatform.frameCap = frameCapOf(value); break;
         case 2: {
             SCRsetVar(kVarCursorScheme, value);
-            char path[sizeof gCursorPath];
-            std::memcpy(path, gCursorPath, sizeof path);
+            char path[sizeof gPlatform.cursorPath];
+            std::memcpy(path, gPlatform.cursorPath, sizeof path);
             path[sizeof path - 1] = 0;
             INPloadCursor(path);
             break;

@@ -6,6 +6,7 @@
 #include "engine/system_commands.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -45,7 +46,7 @@ void CmdGameEnd(ArgCursor& c) {
         gScript.vmFlags |= kVmWait;
         return;
     }
-    if (confirm != 0 && SYSmessageBox(gsx::trCp932("The game will end.\nAre you sure?\n"), gAppTitle,
+    if (confirm != 0 && SYSmessageBox(gsx::trCp932("The game will end.\nAre you sure?\n"), gPlatform.appTitle,
                                       MB_OKCANCEL | MB_ICONWARNING) != 1)
         return;
     SCRsetVar(kVarGameEnd, 1);
@@ -77,7 +78,7 @@ void CmdMsgBox(ArgCursor& c) {
     }
     char raw[1024];  // a box shows at most 1,023 bytes of text, cut by whole characters
     gsx::copyText(raw, SCRvarString(textVar));
-    const int32_t answer = SYSmessageBox(boxText(raw), gAppTitle, type);
+    const int32_t answer = SYSmessageBox(boxText(raw), gPlatform.appTitle, type);
     int32_t result = 0;
     switch (answer) {
         case 1: result = 0x1000000; break;

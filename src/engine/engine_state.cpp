@@ -2,9 +2,8 @@
 
 #include <memory>
 
-#include "graphics/rebuild_log.h"
-#include "graphics/surface.h"
-#include "platform/system/window_state.h"
+#include "graphics/graphics_state.h"
+#include "platform/platform_state.h"
 
 EngineState gEngine;
 
@@ -12,10 +11,11 @@ void ENGresetState() {
     // In place: the record holds the popup menus' 32 KB.
     std::destroy_at(&gEngine);
     std::construct_at(&gEngine);
-    gEngineRunning = gFullScreen = gWheelDelta = gDisplayRebuild = 0;
-    gScreenWidth = 800;
-    gScreenHeight = 600;
-    gFramesThisPass = 0;
-    gFramePresented = 0;
-    gBackPage = 0;
+    gPlatform.engineRunning = gPlatform.fullScreen = gPlatform.wheelDelta = 0;
+    gPlatform.screenWidth = 800;
+    gPlatform.screenHeight = 600;
+    gPlatform.framesThisPass = 0;
+    gPlatform.framePresented = 0;
+    gGraphics.displayRebuild = 0;
+    gGraphics.backPage = 0;
 }

@@ -6,8 +6,10 @@
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
 #include "graphics/draw_list.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "save/snapshot_services.h"
 #include "script/char_table.h"
@@ -94,11 +96,11 @@ void closeMenu(int32_t m) {
     freePart(r.w[kFrame + kChar]);
     for (int32_t j = 0; j < itemCount(r); ++j) freePart(itemAt(r, j)[kChar]);
     MOVpopState();
-    gCursorShown = (f & kSavedCursorShown) ? 1 : 0;
+    gPlatform.cursorShown = (f & kSavedCursorShown) ? 1 : 0;
     INPupdateCursor(1);
     gCursorHide = uint32_t(r.w[kSavedCursorHide]);
-    gOverlayHidden = (f & kSavedOverlayHidden) ? 1 : 0;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = (f & kSavedOverlayHidden) ? 1 : 0;
+    gGraphics.draw.redrawAll = 1;
     f &= ~kOpen;
 }
 
@@ -110,8 +112,8 @@ void openMenu(int32_t m) {
     const int32_t* def = itemAt(r, std::clamp(r.w[kDefaultItem], 0, kExMenuMaxItems - 1));
     int32_t x = r.w[kFixedX], y = r.w[kFixedY];
     if (f & kAtPointer) {
-        x = gInput.mouseX - def[kRect + 2] / 2 + def[kRect + 4] - frame[kRect + 4];
-        y = gInput.mouseY - def[kRect + 3] / 2 + def[kRect + 5] - frame[kRect + 5];
+        x = gPlatform.input.mouseX - def[kRect + 2] / 2 + def[kRect + 4] - frame[kRect + 4];
+        y = gPlatform.input.mouseY - def[kRect + 3] / 2 + def[kRect + 5] - frame[kRect + 5];
     }
     // The frame stays inside the 800 x 600 page.
     const int32_t w = frame[kRect + 2], h = frame[kRect + 3], hx = frame[kRect + 4], hy = frame[kRect + 5];
@@ -140,16 +142,16 @@ void openMenu(int32_t m) {
     MOVpushState();
     // The highlighted bits stay from the last frame the menu ran: a pointer resting on the same
     // item is no move.
-    f = (f & ~(kSavedCursorShown | kSavedOverlayHidden)) | (gCursorShown ? kSavedCursorShown : 0u) |
-        (gOverlayHidden ? kSavedOverlayHidden : 0u);
-    gCursorShown = 1;
+    f = (f & ~(kSavedCursorShown | kSavedOverlayHidden)) | (gPlatform.cursorShown ? kSavedCursorShown : 0u) |
+        (gGraphics.draw.overlayHidden ? kSavedOverlayHidden : 0u);
+    gPlatform.cursorShown = 1;
     INPupdateCursor(1);
     r.w[kSavedCursorHide] = int32_t(gCursorHide);
     gCursorHide |= kCursorHideMenu;  // the wait cursor hides and the skip and auto keys rest
     if (f & kPointerToDefault)
         if (const CharRec* c = menuChar(def[kChar])) movePointerTo(*c);
-    gOverlayHidden = 1;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = 1;
+    gGraphics.draw.redrawAll = 1;
     SYSplayMenuVoice(r.w[kOpenVoice]);
     f |= kOpen;
 }
@@ -258,21 +260,21 @@ void runMenu(int32_t m, bool& noHighlight, bool& hidden, int32_t& result) {
         const int32_t* item = itemAt(r, j);
         CharRec* c = menuChar(item[kChar]);
         if (!c) continue;
-        const bool lit = !noHighlight && under(*c, gInput.mouseX, gInput.mouseY);
+        const bool lit = !noHighlight && under(*c, gPlatform.input.mouseX, gPlatform.input.mouseY);
         showLook(*c, item, lit);
         if (lit) f |= 1u << j;
     }
 
-    const uint32_t word = (f & kOnPress) ? gInput.words.pressed : gInput.words.released;
+    const uint32_t word = (f & kOnPress) ? gPlatform.input.words.pressed : gPlatform.input.words.released;
     const int32_t lit = firstLit(f & kHighlightBits);
     if ((word & kButtonDecide) && lit >= 0) {
         const int32_t* item = &r.w[kItemRequests + 2 * lit];
         decide(r, m, item[0], item[1], kDecideSound, "SEok", kChOk);
     } else if (word & (kButtonCancel | kButtonEscape)) {
         decide(r, m, r.w[kCancelRequest], r.w[kCancelVoice], kCancelSound, "SEcancel", kChCancel);
-    } else if (n > 0 && (gInput.words.fastRepeat & (kButtonsPrev | kButtonsNext))) {
+    } else if (n > 0 && (gPlatform.input.words.fastRepeat & (kButtonsPrev | kButtonsNext))) {
         int32_t to = r.w[kDefaultItem];
-        if (lit >= 0) to = (gInput.words.fastRepeat & kButtonsPrev) ? (n + lit - 1) % n : (lit + 1) % n;
+        if (lit >= 0) to = (gPlatform.input.words.fastRepeat & kButtonsPrev) ? (n + lit - 1) % n : (lit + 1) % n;
         if (to >= 0 && to < n)
             if (const CharRec* c = menuChar(itemAt(r, to)[kChar])) movePointerTo(*c);
     }

@@ -8,6 +8,7 @@
 #include "engine/window.h"
 #include "graphics/frame_services.h"
 #include "graphics/present.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/input/cursor.h"
 #include "platform/system/frame_pacer.h"
@@ -17,6 +18,7 @@
 #include "platform/system/environment.h"
 #include "platform/system/random.h"
 #include "platform/system/step_trace.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/progress_state.h"
 #include "save/slot_saves.h"
@@ -24,7 +26,9 @@
 #include "script/runner.h"
 #include "script/runner_services.h"
 #include "script/variables.h"
+#include "simulation/sim_state.h"
 #include "sound/sound_services.h"
+#include "sound/sound_state.h"
 #include "text/text_entry.h"
 #include "text/text_services.h"
 #include "script/script_state.h"
@@ -44,9 +48,9 @@ int32_t SYSgameStart() {
     gEngine.soundReady = DSLcreate(&host::display(), 0x800) ? 1 : 0;
     SYSstep("DSLstreamInit");
     DSLstreamInit();
-    SNDinitManager();
+    SNDresetState();
     SYSstep("DXGLinit");
-    if (!DXGLinit(800, 600, 32, gFullScreen ? 0x304 : 0x300)) {
+    if (!DXGLinit(800, 600, 32, gPlatform.fullScreen ? 0x304 : 0x300)) {
         gStartFailure = gsx::trMark("the graphics device could not be set up");
         return 0;
     }
@@ -67,8 +71,10 @@ int32_t SYSgameStart() {
     INPimeAttach();
     gEngine.exMenus = {};
     TXTtextEntryInit();
-    // A game started again in this process meets no emitter or particle of the last one.
+    // A game started again in this process meets no emitter or particle of the last one, nor
+    // its calendar, events or actions.
     CHIPreset();
+    SLGresetState();
     SYSstep("SCRvmInit");
     SCRvmInit();
     SYSstep("SCRloadMainScript");
@@ -93,7 +99,7 @@ int32_t SYSgameStart() {
         SNDloadPcm("SEcancel", 29);
     }
     INPflushAsyncKeys();  // keys pressed while starting do not count as pressed
-    gRedrawAll = 1;
+    gGraphics.draw.redrawAll = 1;
     return 1;
 }
 
@@ -105,9 +111,9 @@ int32_t SYSrunFrames(int32_t frames) {
     SAVflushReadMarksIfAsked();
     SYSstep("INPimeUpdate");
     INPimeUpdate();
-    if (gImeKeyClear) INPresetKeySts(3);
-    gLogicFramesRun = 0;
-    gFramesThisPass = frames;
+    if (gPlatform.imeKeyClear) INPresetKeySts(3);
+    gPlatform.logicFramesRun = 0;
+    gPlatform.framesThisPass = frames;
     int32_t remaining = frames;
     while (remaining > 0) {
         --remaining;
@@ -117,7 +123,7 @@ int32_t SYSrunFrames(int32_t frames) {
             SYStimerExit(timer);
             return 1;
         }
-        if (!gEngineRunning) {
+        if (!gPlatform.engineRunning) {
             SYStimerExit(timer);
             return 1;
         }
@@ -128,7 +134,7 @@ int32_t SYSrunFrames(int32_t frames) {
         gEngine.firstActivation = 0;
         if (rise || gEngine.settleRequest) {
             gEngine.settleRequest = 0;
-            gEngine.settleFrames = 1000 / gFramePeriodMs;
+            gEngine.settleFrames = 1000 / gPlatform.framePeriodMs;
         }
         if (gEngine.settleFrames > 0) {
             INPresetKeySts(3);
@@ -136,10 +142,10 @@ int32_t SYSrunFrames(int32_t frames) {
             --gEngine.settleFrames;
         }
         gEngine.appActivePrev = gEngine.appActive;
-        if (gPresentFailed) {
+        if (gGraphics.presentFailed) {
             SYSresetDisplay();
-            gRedrawAll = 1;
-            gPresentFailed = 0;
+            gGraphics.draw.redrawAll = 1;
+            gGraphics.presentFailed = 0;
             INPresetKeySts(3);
         }
         // Pictures the loader thread finished go into their slots on this thread.
@@ -167,41 +173,42 @@ int32_t SYSrunFrames(int32_t frames) {
             SYSstep("ADBupdate");
             ADBupdate(-1);
         }
-        ++gLogicFramesRun;
-        gFramePresented = 0;
+        ++gPlatform.logicFramesRun;
+        gPlatform.framePresented = 0;
         if (gPresentRequest) {
             gPresentRequest = 0;
             break;
         }
     }
-    gLogicMs = SYStimerNow(timer) - t0;
-    if (!gEngineRunning) {
+    gPlatform.logicMs = SYStimerNow(timer) - t0;
+    if (!gPlatform.engineRunning) {
         SYStimerExit(timer);
         return 1;
     }
     SYSstep("draw");
-    gBackPage = 0;
+    gGraphics.backPage = 0;
     DXGLbuildDrawList();
     DXGLsortDrawList();
-    if (MOVpollEvents()) gRedrawAll = 1;
+    if (MOVpollEvents()) gGraphics.draw.redrawAll = 1;
     DXGLpaintBackMarks();
     // A base pass is always presented: its last bands go to the screen as they are composed.
     const int32_t baseRedrawn = DXGLdrawBaseLayers(true);
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     const int32_t layersDrew = DXGLdrawLayers(baseRedrawn ? 0x80000000u : 0u);
     const int32_t cursorDrew = DXGLdrawCursor((baseRedrawn ? 0x80000000u : 0u) | (layersDrew ? 1u : 0u));
     DXGLclearDirty();
-    gRenderMs = SYStimerNow(timer) - t0 - gLogicMs;
+    gPlatform.renderMs = SYStimerNow(timer) - t0 - gPlatform.logicMs;
     if (baseRedrawn) {
         SYSstep("present");
-        DXGLpresent(gBackPage, nullptr, 1);
+        DXGLpresent(gGraphics.backPage, nullptr, 1);
     } else if (layersDrew || cursorDrew) {
         SYSstep("present");
-        if (gPresentRectCount > 0) DXGLpresent(gBackPage, gPresentRects, gPresentRectCount);
-        else DXGLpresent(gBackPage, nullptr, 1);
+        if (gGraphics.presentRectCount > 0)
+            DXGLpresent(gGraphics.backPage, gGraphics.presentRects, gGraphics.presentRectCount);
+        else DXGLpresent(gGraphics.backPage, nullptr, 1);
     }
-    gFramePresented = 1;
-    gRedrawAll = DXGLtakeRedrawRequest();
+    gPlatform.framePresented = 1;
+    gGraphics.draw.redrawAll = DXGLtakeRedrawRequest();
     SYStimerExit(timer);
     return 0;
 }

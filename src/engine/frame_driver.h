@@ -2,7 +2,7 @@
 // Game start, the per-frame driver and shutdown.
 #include <cstdint>
 
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 
 // Brings up every device and the script engine; 0 when the display or the start script fails.
 int32_t SYSgameStart();

@@ -19,6 +19,7 @@
 #include "platform/system/instance_lock.h"
 #include "platform/files/mount.h"
 #include "platform/system/step_trace.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "save/save_room.h"
 #include "script/runner.h"
@@ -55,7 +56,7 @@ int32_t WinMain(const LaunchOptions& options) {
         ~LockRelease() { SYSreleaseInstanceLock(); }
     } lockRelease;
     ENGinstallHooks();
-    SYStimerInit(gFrameTimer);
+    SYStimerInit(gPlatform.frameTimer);
     SYSstep("SYSinitEnvironment");
     // Finds the game's home too, and removes the temporary files no running instance can own.
     if (!SYSinitEnvironment(options.gameFolder)) return finish(kExitEnvironmentFailed);
@@ -65,15 +66,15 @@ int32_t WinMain(const LaunchOptions& options) {
     SYSmountArchives();
     SYSstep("appInfo");
     SYSinitAppInfo();
-    gScreenWidth = 800;
-    gScreenHeight = 600;
+    gPlatform.screenWidth = 800;
+    gPlatform.screenHeight = 600;
     SYSstep("SAVreadGlobal");
     SAVinit();
     SAVsetGlobalFlag(kGlobalFlagCursorAni);
     SAVsetGlobalValue(kGlobalValueTextCode, 0);
     SAVsetGlobalValue(kGlobalValueSmoothText, 1);
     SAVreadGlobal();
-    gFullScreen = SAVgetGlobalFlag(kGlobalFlagFullScreen);
+    gPlatform.fullScreen = SAVgetGlobalFlag(kGlobalFlagFullScreen);
     SCRsetVar(kVarSmoothText, SAVgetGlobalValue(kGlobalValueSmoothText));
     gNoSmoothText = SAVgetGlobalValue(kGlobalValueSmoothText) == 0 ? 1 : 0;
     SCRsetVar(kVarTextCode, SAVgetGlobalValue(kGlobalValueTextCode));
@@ -84,10 +85,10 @@ int32_t WinMain(const LaunchOptions& options) {
     SYSstep("SYSgameStart");
     if (!SYSgameStart()) return finish(kExitGameStartFailed);
     gEngine.gameStarted = 1;
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
     static_assert(kRunawayBound == kScrRunawayBoundDefault);
     gScript.runawayBound = options.passBound;
-    gPaceLastTick = SYStimerNow(gFrameTimer);
+    gPlatform.paceLastTick = SYStimerNow(gPlatform.frameTimer);
 
     int64_t pass = 0;
     host::Clock& clock = host::clock();
@@ -116,7 +117,7 @@ int32_t WinMain(const LaunchOptions& options) {
             if (gEngine.quitPosted) break;
         }
         if (!events.pending()) host::dialogs().eventsTaken();
-        const int32_t now = SYStimerNow(gFrameTimer);
+        const int32_t now = SYStimerNow(gPlatform.frameTimer);
         const PaceDecision d = SYSpaceTurn(now, SYSfastMode());
         if (!d.due) {
             if (d.sleepMs > 0) clock.sleepMs(d.sleepMs);
@@ -136,6 +137,6 @@ int32_t WinMain(const LaunchOptions& options) {
         if (options.afterPass) options.afterPass();
     }
     host::display().destroy();
-    SYStimerExit(gFrameTimer);
+    SYStimerExit(gPlatform.frameTimer);
     return finish(gEngine.quitCode ? gEngine.quitCode : kExitNormal);
 }

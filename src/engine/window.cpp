@@ -12,6 +12,7 @@
 #include "graphics/display_reset.h"
 #include "graphics/frame_services.h"
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "host/key_codes.h"
 #include "platform/system/app_info.h"
@@ -21,11 +22,13 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/system/step_trace.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "sound/sound_services.h"
 #include "engine/engine_state.h"
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -37,14 +40,14 @@ void postQuit() {
 // The shutdown block: runs once, while the game has started.
 void shutdownBlock() {
     SYSstep("shutdown");
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     gEngine.shuttingDown = 1;
-    if (gFullScreen) {
+    if (gPlatform.fullScreen) {
         SYSswitchToWindow();
         SAVsetGlobalFlag(kGlobalFlagFullScreen);  // the next start is full screen again
     }
     SYSkeepWindowSize();
-    gCursorHandle = 0;
+    gPlatform.cursorHandle = 0;
     SAVflushReadMarks();
     SYSgameEnd();
     gEngine.gameStarted = 0;
@@ -53,12 +56,12 @@ void shutdownBlock() {
 // The first steps of a switch or a reset: what must survive it is put aside.
 void saveAcrossSwitch(char* cursorPath, size_t size) {
     gEngine.modeSwitchPending = 1;
-    gDisplayRebuild = 1;
+    gGraphics.displayRebuild = 1;
     MOVpushState();
     // The page and the surfaces live in memory and survive the switch as they are.
-    gsx::copyText(cursorPath, size, gCursorPath);
-    gEngine.savedMouseX = gInput.cursor.clientX;
-    gEngine.savedMouseY = gInput.cursor.clientY;
+    gsx::copyText(cursorPath, size, gPlatform.cursorPath);
+    gEngine.savedMouseX = gPlatform.input.cursor.clientX;
+    gEngine.savedMouseY = gPlatform.input.cursor.clientY;
     INPloadCursor(nullptr);
 }
 
@@ -68,15 +71,15 @@ void switchDisplay(bool toFull) {
     // with the page scaled to fit, so the window stays shown through the switch (hiding it
     // would lose the focus, and losing the focus in full screen means going back to a window).
     host::display().setFullScreen(toFull);
-    gFullScreen = toFull ? 1 : 0;
-    SYSsetWindowStyle(gFullScreen);
+    gPlatform.fullScreen = toFull ? 1 : 0;
+    SYSsetWindowStyle(gPlatform.fullScreen);
     MOVpopState();
     INPreinit();
     DSLstreamSetOwner();
     INPsetMousePos(gEngine.savedMouseX, gEngine.savedMouseY);
     host::Event done;
     done.type = host::EventType::ModeSwitchDone;
-    done.value = gFullScreen;
+    done.value = gPlatform.fullScreen;
     host::events().post(done);
 }
 
@@ -92,19 +95,19 @@ void endOfSwitch(int32_t toFull) {
         else if (toFull == 0) SAVclearGlobalFlag(kGlobalFlagFullScreen);
         SCRsetVar(kVarDisplaySwitched, 1);  // scripts can see that a switch happened
     }
-    gDisplayRebuild = 0;
+    gGraphics.displayRebuild = 0;
     if (gEngine.gameStarted) DXGLpresentRect(nullptr);
     gEngine.modeSwitchPending = 0;
 }
 
 // Alt+Return: full screen from a window, a window from full screen.
 void switchByKey() {
-    gEngineRunning = 0;
-    if (gFullScreen) SYSswitchToWindow();
+    gPlatform.engineRunning = 0;
+    if (gPlatform.fullScreen) SYSswitchToWindow();
     else SYSswitchToFullScreen();
     INPresetKeySts(3);
     gEngine.settleRequest = 1;
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
 }
 
 void outerSize(int32_t& w, int32_t& h) {
@@ -128,13 +131,13 @@ void centred(int32_t& x, int32_t& y) {
 int32_t SYScreateWindow() {
     // Hidden until the game starts; the graphics layer draws into it.
     SYSstep("SYScreateWindow");
-    if (!host::display().create(gScreenWidth, gScreenHeight, gFullScreen != 0)) return 0;
+    if (!host::display().create(gPlatform.screenWidth, gPlatform.screenHeight, gPlatform.fullScreen != 0)) return 0;
     // A box up takes Alt+Return for the same switch.
     host::dialogs().setDisplaySwitch(switchByKey);
-    host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
+    host::display().setTitle(gsx::cp932ToUtf8(gPlatform.appTitle));
     SYSsizeWindow();
     SYSplaceWindow(0);
-    SYSsetWindowStyle(gFullScreen);
+    SYSsetWindowStyle(gPlatform.fullScreen);
     return 1;
 }
 
@@ -201,7 +204,7 @@ int32_t SYSfitWindowToWorkArea(int32_t& x, int32_t& y) {
 
 void SYSplaceWindow(int32_t centre) {
     // In full screen the desktop places the window over itself.
-    if (gFullScreen) return;
+    if (gPlatform.fullScreen) return;
     int32_t x, y;
     if (centre) {
         centred(x, y);
@@ -213,13 +216,13 @@ void SYSplaceWindow(int32_t centre) {
 }
 
 int32_t SYSswitchToWindow() {
-    if (!gFullScreen || gEngine.modeSwitchPending) return 1;
+    if (!gPlatform.fullScreen || gEngine.modeSwitchPending) return 1;
     switchDisplay(false);
     return 1;
 }
 
 int32_t SYSswitchToFullScreen() {
-    if (gFullScreen || gEngine.modeSwitchPending) return 1;
+    if (gPlatform.fullScreen || gEngine.modeSwitchPending) return 1;
     int32_t x, y;
     host::display().windowPosition(x, y);
     SYSsaveWindowPos(x, y);
@@ -231,14 +234,14 @@ int32_t SYSresetDisplay() {
     char path[sizeof gEngine.savedCursorPath];
     saveAcrossSwitch(path, sizeof path);
     // A lost screen is made again in the same mode; every surface keeps its pixels.
-    DXGLresetDevice(gScreenWidth, gScreenHeight, 32, gFullScreen ? 0x304 : 0x300);
-    host::display().setFullScreen(gFullScreen != 0);
+    DXGLresetDevice(gPlatform.screenWidth, gPlatform.screenHeight, 32, gPlatform.fullScreen ? 0x304 : 0x300);
+    host::display().setFullScreen(gPlatform.fullScreen != 0);
     SYSplaceWindow(0);
     MOVpopState();
     INPloadCursor(path);
     INPsetMousePos(gEngine.savedMouseX, gEngine.savedMouseY);
     INPupdateCursor(1);
-    gDisplayRebuild = 0;
+    gGraphics.displayRebuild = 0;
     DXGLpresentRect(nullptr);
     gEngine.modeSwitchPending = 0;
     return 1;
@@ -251,9 +254,9 @@ void SYSdestroyWindow() {
 
 void SYSabruptEnd(int32_t code) {
     SYSstep("abruptEnd");
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     gEngine.shuttingDown = 1;
-    gCursorHandle = 0;
+    gPlatform.cursorHandle = 0;
     if (gEngine.gameStarted) SYSgameEnd(false);
     gEngine.gameStarted = 0;
     gEngine.quitCode = code;
@@ -303,13 +306,13 @@ void SYSwindowProc(const host::Event& e) {
             gEngine.everActivated = true;
             gEngine.appActive = e.value;
             INPacquire(e.value);
-            if (!e.value && gFullScreen && !gDisplayRebuild && !gEngine.modeSwitchPending && !gMovieClosing &&
-                !gEngine.shuttingDown)
+            if (!e.value && gPlatform.fullScreen && !gGraphics.displayRebuild && !gEngine.modeSwitchPending &&
+                !gSound.movieClosing && !gEngine.shuttingDown)
                 SYSswitchToWindow();
             break;
         }
         case EventType::Moved:
-            if (gEngineRunning && !gFullScreen && !gEngine.modeSwitchPending) {
+            if (gPlatform.engineRunning && !gPlatform.fullScreen && !gEngine.modeSwitchPending) {
                 // A maximised window's corner is the desktop's, not a place to come back to.
                 if (host::display().maximised()) break;
                 int32_t x, y;
@@ -318,12 +321,13 @@ void SYSwindowProc(const host::Event& e) {
             }
             break;
         case EventType::Expose:
-            if (gEngineRunning) DXGLpresentRect(nullptr);
+            if (gPlatform.engineRunning) DXGLpresentRect(nullptr);
             break;
         case EventType::ModeSwitchDone: endOfSwitch(e.value); break;
         case EventType::Wheel:
             // Only the sign is read; the bound keeps a flood of notches from overflowing.
-            gWheelDelta = std::clamp(gWheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
+            gPlatform.wheelDelta =
+                std::clamp(gPlatform.wheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
             break;
         case EventType::MouseFocus:
             INPhandleEvent(e);

@@ -3,7 +3,7 @@
 // activation and the system keys mean.
 #include <cstdint>
 
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 
 namespace host {
 struct Event;

@@ -7,7 +7,7 @@
 #include "engine/window.h"
 #include "host/host.h"
 #include "platform/files/save_folder.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "engine/engine_state.h"
 
@@ -55,36 +55,36 @@ void room(int32_t& w, int32_t& h) {
 void fit(int32_t& w, int32_t& h) {
     int32_t rw, rh;
     room(rw, rh);
-    w = std::max(std::min(w, rw), gScreenWidth);
-    h = std::max(std::min(h, rh), gScreenHeight);
+    w = std::max(std::min(w, rw), gPlatform.screenWidth);
+    h = std::max(std::min(h, rh), gPlatform.screenHeight);
 }
 
 }  // namespace
 
 void SYSsizeWindow() {
-    gStartW = gScreenWidth;
-    gStartH = gScreenHeight;
-    if (gFullScreen) return;
+    gStartW = gPlatform.screenWidth;
+    gStartH = gPlatform.screenHeight;
+    if (gPlatform.fullScreen) return;
     int32_t w, h;
     if (!remembered(w, h)) {
         // The largest whole multiple the desktop's density asks for that the work area holds
         // with room to spare.
         const host::Rect wa = host::display().workArea();
         int32_t n = std::clamp(host::display().desktopScale(), 1, 8);
-        while (n > 1 && (int64_t(gScreenWidth) * n + kComfort > wa.width() ||
-                         int64_t(gScreenHeight) * n + kComfort > wa.height()))
+        while (n > 1 && (int64_t(gPlatform.screenWidth) * n + kComfort > wa.width() ||
+                         int64_t(gPlatform.screenHeight) * n + kComfort > wa.height()))
             --n;
-        w = gScreenWidth * n;
-        h = gScreenHeight * n;
+        w = gPlatform.screenWidth * n;
+        h = gPlatform.screenHeight * n;
     }
     fit(w, h);
     gStartW = w;
     gStartH = h;
-    if (w != gScreenWidth || h != gScreenHeight) host::display().setClientSize(w, h);
+    if (w != gPlatform.screenWidth || h != gPlatform.screenHeight) host::display().setClientSize(w, h);
 }
 
 void SYSfitWindowSize() {
-    if (gFullScreen || host::display().maximised()) return;
+    if (gPlatform.fullScreen || host::display().maximised()) return;
     int32_t w = 0, h = 0;
     host::display().clientSize(w, h);
     int32_t fw = w, fh = h;
@@ -93,22 +93,22 @@ void SYSfitWindowSize() {
 }
 
 void SYSsetWindowMultiple(int32_t n) {
-    if (gFullScreen || gEngine.modeSwitchPending || n < 1) return;
+    if (gPlatform.fullScreen || gEngine.modeSwitchPending || n < 1) return;
     int32_t rw, rh;
     room(rw, rh);
-    while (n > 1 && (int64_t(gScreenWidth) * n > rw || int64_t(gScreenHeight) * n > rh)) --n;
+    while (n > 1 && (int64_t(gPlatform.screenWidth) * n > rw || int64_t(gPlatform.screenHeight) * n > rh)) --n;
     // Where it stands now, so that the window grows from its corner and is then pulled back
     // onto the work area.
     int32_t x, y;
     host::display().windowPosition(x, y);
     SYSsaveWindowPos(x, y);
-    host::display().setClientSize(gScreenWidth * n, gScreenHeight * n);
+    host::display().setClientSize(gPlatform.screenWidth * n, gPlatform.screenHeight * n);
     SYSplaceWindow(0);
 }
 
 void SYSkeepWindowSize() {
     // Written under the rule the position's global values are: while global saving is on.
-    if (!gEngine.rememberWindowPos || !gGlobalSaveOn || gFullScreen || host::display().maximised()) return;
+    if (!gEngine.rememberWindowPos || !gGlobalSaveOn || gPlatform.fullScreen || host::display().maximised()) return;
     int32_t w = 0, h = 0;
     host::display().clientSize(w, h);
     if (w <= 0 || h <= 0 || (w == gStartW && h == gStartH)) return;

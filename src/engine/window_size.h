@@ -3,7 +3,7 @@
 // kept, as in full screen): the first window is the largest whole multiple of the page that the
 // desktop's density asks for and the work area holds comfortably; the size the window is left at
 // is kept in a small file of its own beside the saves and brought back at the next start, never
-// larger than the work area. The page itself stays gScreenWidth x gScreenHeight.
+// larger than the work area. The page itself stays gPlatform.screenWidth x gPlatform.screenHeight.
 #include <cstdint>
 
 // The file the size is kept in, in the save folder.

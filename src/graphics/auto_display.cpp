@@ -17,18 +17,17 @@
 #include "graphics/surface.h"
 #include "graphics/surface_lock.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/input_state.h"
 #include "platform/platform_hooks.h"
 #include "platform/shared_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/data_tables.h"
 #include "script/variables.h"
 #include "script/script_state.h"
 
-std::array<AutoDBLink, kAutoDBLinks> gAutoDBLinks{};
-std::array<AutoDBStep, kAutoDBSteps> gAutoDBSteps{};
-std::array<AutoDBSlot, kAutoDBSlots> gAutoDBSlots{};
 
 namespace {
 constexpr int32_t kW = 800, kH = 600;
@@ -81,7 +80,9 @@ AdbTarget resolveLink(const AutoDBLink& l) {
     }
 }
 
-const AutoDBStep* stepRecord(int32_t n) { return (n >= 0 && n < kAutoDBSteps) ? &gAutoDBSteps[size_t(n)] : &kNoStep; }
+const AutoDBStep* stepRecord(int32_t n) {
+    return (n >= 0 && n < kAutoDBSteps) ? &gGraphics.autoDBSteps[size_t(n)] : &kNoStep;
+}
 
 int32_t duration(const AutoDBSlot& s) { return s.durations[size_t(s.position)]; }
 
@@ -99,7 +100,7 @@ struct StepRun {
 };
 
 bool earlyFinish(const AutoDBStep& step) {
-    if ((step.flags & kAdbEndOnButton) && gInput.words.pressed != 0) return true;
+    if ((step.flags & kAdbEndOnButton) && gPlatform.input.words.pressed != 0) return true;
     if ((step.flags & kAdbEndOnSkip) && (gScriptModeFlags & kModeSkipRequested)) return true;
     if ((step.flags & kAdbEndOnValue25) && SYSglobalValue(25) < 1) return true;
     return false;
@@ -143,7 +144,7 @@ int64_t eased(int64_t from, int64_t to, int32_t t, int32_t d) {
 
 bool laterCrossFade(const StepRun& r) {
     for (int32_t i = r.index + 1; i < r.rangeEnd; ++i) {
-        const AutoDBSlot& s = gAutoDBSlots[size_t(i)];
+        const AutoDBSlot& s = gGraphics.autoDBSlots[size_t(i)];
         if (!(s.state & kAdbActive)) continue;
         for (int32_t st : s.steps) {
             if (st < 0) break;
@@ -164,7 +165,7 @@ void copyWhole(int32_t src, int32_t dst) {
 
 void startFade() {
     DXGLcreateSurf(kAdbFadeSurf, kW, kH, 1);
-    copyWhole(gThumbSource, kAdbFadeSurf);
+    copyWhole(gGraphics.thumbSource, kAdbFadeSurf);
     CharRec* c = SCRcharAlloc(kAdbFadeChar);
     if (c) {
         c->sourceSurface = kAdbFadeSurf;
@@ -176,15 +177,15 @@ void startFade() {
         c->shown = 1;
         c->changed = 1;
     }
-    gOverlayHidden = 1;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = 1;
+    gGraphics.draw.redrawAll = 1;
 }
 
 void endFade() {
     SCRcharFree(kAdbFadeChar);
     DXGLfreeSurf(kAdbFadeSurf);
-    gOverlayHidden = 0;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = 0;
+    gGraphics.draw.redrawAll = 1;
 }
 
 // Steps (b) to (f) of the continuous kinds; the cross-fade begins its own fade.
@@ -385,7 +386,7 @@ void processStep(StepRun& r) {
 }
 
 void updateSlot(int32_t i, int32_t rangeEnd) {
-    AutoDBSlot& s = gAutoDBSlots[size_t(i)];
+    AutoDBSlot& s = gGraphics.autoDBSlots[size_t(i)];
     SlotWork& w = gWork[size_t(i)];
     // At most one pass per position: every advance moves the position on.
     for (int pass = 0; pass <= 8 && (s.state & kAdbActive); ++pass) {
@@ -395,7 +396,7 @@ void updateSlot(int32_t i, int32_t rangeEnd) {
         }
         if (s.state & kAdbResolve) {
             const bool inTable = s.link >= 0 && s.link < kAutoDBLinks;
-            w.link = inTable ? gAutoDBLinks[size_t(s.link)] : AutoDBLink{};
+            w.link = inTable ? gGraphics.autoDBLinks[size_t(s.link)] : AutoDBLink{};
             w.linked = inTable && bool(resolveLink(w.link));
             w.step = stepRecord(s.steps[size_t(s.position)]);
             s.state &= ~kAdbResolve;
@@ -426,9 +427,9 @@ void ADBclearTables() {
     // Plain words, all zero at rest: one write per table instead of a copy per record.
     static_assert(std::is_trivially_copyable_v<AutoDBLink> && std::is_trivially_copyable_v<AutoDBStep> &&
                   std::is_trivially_copyable_v<AutoDBSlot>);
-    std::memset(gAutoDBLinks.data(), 0, sizeof gAutoDBLinks);
-    std::memset(gAutoDBSteps.data(), 0, sizeof gAutoDBSteps);
-    std::memset(gAutoDBSlots.data(), 0, sizeof gAutoDBSlots);
+    std::memset(gGraphics.autoDBLinks.data(), 0, sizeof gGraphics.autoDBLinks);
+    std::memset(gGraphics.autoDBSteps.data(), 0, sizeof gGraphics.autoDBSteps);
+    std::memset(gGraphics.autoDBSlots.data(), 0, sizeof gGraphics.autoDBSlots);
     gWork.fill(SlotWork{});
 }
 
@@ -438,14 +439,14 @@ int32_t ADBreset() {
 }
 
 int32_t ADBrefreshSlots() {
-    for (auto& s : gAutoDBSlots)
+    for (auto& s : gGraphics.autoDBSlots)
         if (s.state & kAdbActive) s.state |= kAdbResolve | kAdbFirstFrame;
     return 1;
 }
 
 int32_t ADBstartSlot(int32_t link, const std::array<int32_t, 8>& steps, const std::array<int32_t, 8>& durations) {
     for (int32_t i = 0; i < kAutoDBSlots; ++i) {
-        AutoDBSlot& s = gAutoDBSlots[size_t(i)];
+        AutoDBSlot& s = gGraphics.autoDBSlots[size_t(i)];
         if (s.state & kAdbActive) continue;
         s = AutoDBSlot{};
         gWork[size_t(i)] = SlotWork{};
@@ -459,27 +460,27 @@ int32_t ADBstartSlot(int32_t link, const std::array<int32_t, 8>& steps, const st
 
 int32_t ADBstopSlot(int32_t n) {
     if (n < 0 || n >= kAutoDBSlots) return 0;
-    gAutoDBSlots[size_t(n)] = AutoDBSlot{};
+    gGraphics.autoDBSlots[size_t(n)] = AutoDBSlot{};
     gWork[size_t(n)] = SlotWork{};
     return 1;
 }
 
 int32_t ADBsetLink(int32_t n, int32_t kind, int32_t index) {
     if (n < 0 || n >= kAutoDBLinks) return 0;
-    gAutoDBLinks[size_t(n)] = AutoDBLink{kind, index};
+    gGraphics.autoDBLinks[size_t(n)] = AutoDBLink{kind, index};
     return 1;
 }
 
 int32_t ADBgetLink(int32_t* destination, int32_t n) {
     if (!destination || n < 0 || n >= kAutoDBLinks) return 0;
-    destination[0] = gAutoDBLinks[size_t(n)].kind;
-    destination[1] = gAutoDBLinks[size_t(n)].index;
+    destination[0] = gGraphics.autoDBLinks[size_t(n)].kind;
+    destination[1] = gGraphics.autoDBLinks[size_t(n)].index;
     return 1;
 }
 
 int32_t ADBsetStep(int32_t n, int32_t kind, const std::array<int32_t, 16>& values) {
     if (n < 0 || n >= kAutoDBSteps) return 0;
-    AutoDBStep& s = gAutoDBSteps[size_t(n)];
+    AutoDBStep& s = gGraphics.autoDBSteps[size_t(n)];
     s.kind = kind;
     s.flags = uint32_t(values[0]);
     for (size_t i = 0; i < 15; ++i) s.p[i] = values[i + 1];
@@ -488,7 +489,7 @@ int32_t ADBsetStep(int32_t n, int32_t kind, const std::array<int32_t, 16>& value
 
 int32_t ADBgetStep(int32_t* destination, int32_t n) {
     if (!destination || n < 0 || n >= kAutoDBSteps) return 0;
-    const AutoDBStep& s = gAutoDBSteps[size_t(n)];
+    const AutoDBStep& s = gGraphics.autoDBSteps[size_t(n)];
     destination[0] = s.kind;
     destination[1] = int32_t(s.flags);
     for (size_t i = 0; i < 15; ++i) destination[i + 2] = s.p[i];
@@ -506,12 +507,12 @@ int32_t ADBupdate(int32_t slot) {
 }
 
 void ADBhurrySlots() {
-    for (AutoDBSlot& s : gAutoDBSlots) {
+    for (AutoDBSlot& s : gGraphics.autoDBSlots) {
         if (!(s.state & kAdbActive)) continue;
         bool held = false;
         for (int32_t step : s.steps) {
             if (step < 0 || step >= kAutoDBSteps) break;
-            if (gAutoDBSteps[size_t(step)].flags & 1) {
+            if (gGraphics.autoDBSteps[size_t(step)].flags & 1) {
                 held = true;
                 break;
             }
@@ -522,25 +523,25 @@ void ADBhurrySlots() {
 
 void ADBwriteSnapBlock(uint8_t* out) {
     for (size_t i = 0; i < 20; ++i) {
-        gsx::storeRecordLE(out + kAdbSnapSlots + i * sizeof(AutoDBSlot), gAutoDBSlots[i]);
-        gsx::storeRecordLE(out + kAdbSnapLinks + i * sizeof(AutoDBLink), gAutoDBLinks[i]);
-        gsx::storeRecordLE(out + kAdbSnapSteps + i * sizeof(AutoDBStep), gAutoDBSteps[i]);
+        gsx::storeRecordLE(out + kAdbSnapSlots + i * sizeof(AutoDBSlot), gGraphics.autoDBSlots[i]);
+        gsx::storeRecordLE(out + kAdbSnapLinks + i * sizeof(AutoDBLink), gGraphics.autoDBLinks[i]);
+        gsx::storeRecordLE(out + kAdbSnapSteps + i * sizeof(AutoDBStep), gGraphics.autoDBSteps[i]);
     }
 }
 
 void ADBreadSnapBlock(const uint8_t* in) {
     for (size_t i = 0; i < 20; ++i) {
-        gsx::loadRecordLE(gAutoDBSlots[i], in + kAdbSnapSlots + i * sizeof(AutoDBSlot));
-        gsx::loadRecordLE(gAutoDBLinks[i], in + kAdbSnapLinks + i * sizeof(AutoDBLink));
-        gsx::loadRecordLE(gAutoDBSteps[i], in + kAdbSnapSteps + i * sizeof(AutoDBStep));
+        gsx::loadRecordLE(gGraphics.autoDBSlots[i], in + kAdbSnapSlots + i * sizeof(AutoDBSlot));
+        gsx::loadRecordLE(gGraphics.autoDBLinks[i], in + kAdbSnapLinks + i * sizeof(AutoDBLink));
+        gsx::loadRecordLE(gGraphics.autoDBSteps[i], in + kAdbSnapSteps + i * sizeof(AutoDBStep));
     }
     gWork.fill(SlotWork{});
-    for (AutoDBSlot& s : gAutoDBSlots)
+    for (AutoDBSlot& s : gGraphics.autoDBSlots)
         if (s.state & kAdbActive) s.state |= kAdbResolve;
 }
 
 void ADBresumeAfterLoad() {
-    for (AutoDBSlot& s : gAutoDBSlots) {
+    for (AutoDBSlot& s : gGraphics.autoDBSlots) {
         if (!(s.state & kAdbActive)) continue;
         for (const int32_t id : s.steps) {
             if (id < 0) break;

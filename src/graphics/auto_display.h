@@ -41,9 +41,6 @@ static_assert(offsetof(AutoDBSlot, factors) == 92 && offsetof(AutoDBSlot, state)
 static_assert(offsetof(AutoDBSlot, current) == 112);
 
 inline constexpr int32_t kAutoDBLinks = 1000, kAutoDBSteps = 10000, kAutoDBSlots = 20;
-extern std::array<AutoDBLink, kAutoDBLinks> gAutoDBLinks;
-extern std::array<AutoDBStep, kAutoDBSteps> gAutoDBSteps;
-extern std::array<AutoDBSlot, kAutoDBSlots> gAutoDBSlots;
 
 // State word bits.
 inline constexpr uint32_t kAdbActive = 0x80000000u, kAdbBegun = 0x40000000u, kAdbFinished = 0x20000000u;

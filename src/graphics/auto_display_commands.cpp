@@ -5,6 +5,7 @@
 #include "graphics/auto_display.h"
 #include "graphics/cmd_util.h"
 #include "graphics/effect_commands.h"
+#include "graphics/graphics_state.h"
 #include "script/command_table.h"
 #include "script/script_state.h"
 
@@ -20,7 +21,7 @@ bool selected(const AutoDBSlot& s, int32_t all) {
     if (!(s.state & kAdbActive)) return false;
     if (all != 0) return true;
     const int32_t st = s.steps[size_t(s.position & 7)];
-    const bool hold = st >= 0 && st < kAutoDBSteps && (gAutoDBSteps[size_t(st)].flags & kAdbHold);
+    const bool hold = st >= 0 && st < kAutoDBSteps && (gGraphics.autoDBSteps[size_t(st)].flags & kAdbHold);
     return !hold;
 }
 
@@ -28,7 +29,7 @@ bool selected(const AutoDBSlot& s, int32_t all) {
 template <class F>
 void forSlots(int32_t n, F f) {
     if (n >= kAutoDBSlots) return;
-    for (int32_t i = n < 0 ? 0 : n; i < (n < 0 ? kAutoDBSlots : n + 1); ++i) f(gAutoDBSlots[size_t(i)]);
+    for (int32_t i = n < 0 ? 0 : n; i < (n < 0 ? kAutoDBSlots : n + 1); ++i) f(gGraphics.autoDBSlots[size_t(i)]);
 }
 
 // The codes of subs 0x400 and 0x401: c sets word 1 + c / 100 to c % 100 (99 is -1).
@@ -52,7 +53,7 @@ void standPicture(ArgCursor& c, int32_t var, bool full) {
         storeResult(var, -1);
         return;
     }
-    AutoDBStep& rec = gAutoDBSteps[size_t(n)];
+    AutoDBStep& rec = gGraphics.autoDBSteps[size_t(n)];
     storeCodes(c, rec);
     if (d < 0) return;
     auto word = [&](int32_t i) { return i == 1 ? int32_t(rec.flags) : rec.p[size_t(i - 2)]; };

@@ -12,14 +12,6 @@ struct CameraRec {
     std::array<float, 4> angles;  // pitch, yaw, roll and one stored only
 };
 
-extern std::array<int32_t, 4> gViewport;  // left, top, right, bottom
-extern std::array<int32_t, 2> gViewportOrigin;
-extern std::array<float, 2> gViewportScale;
-extern float gFovValue, gNear, gFar;
-extern Mat4 gProjection;
-extern Mat4 gViewMatrix;
-extern CameraRec gCamera;
-
 // The fractions are of the screen; a viewport of no width or height is refused (0).
 int32_t DXGLsetViewport(float left, float top, float right, float bottom, float far);
 int32_t DXGLsetProjection(float left, float top, float right, float bottom, float far);

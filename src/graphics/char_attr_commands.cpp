@@ -10,6 +10,7 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/paste.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "script/command_table.h"
 #include "script/script_state.h"
 
@@ -245,7 +246,7 @@ void CmdCRedraw(ArgCursor& c) {
 // whether that pass waits.
 template <typename Apply>
 void timed(CharRec& r, int32_t frames, Apply apply, int kind) {
-    const int32_t period = gFramePeriodMs;
+    const int32_t period = gPlatform.framePeriodMs;
     if (r.waitTimer > 0) {
         r.waitTimer -= period;
         if (r.waitTimer > 0) wait();

@@ -11,7 +11,8 @@
 #include "graphics/present.h"
 #include "graphics/shared_state.h"
 #include "graphics/surface.h"
-#include "platform/system/window_state.h"
+#include "graphics/graphics_state.h"
+#include "platform/platform_state.h"
 #include "script/builtin_input.h"
 #include "script/command_table.h"
 #include "script/script_state.h"
@@ -128,18 +129,18 @@ void CmdMChkChr(ArgCursor& c) {
 
 void CmdRedrawWait(ArgCursor&) {
     if (inert()) return;
-    if (gFramePresented == 0) wait();
+    if (gPlatform.framePresented == 0) wait();
 }
 
 void CmdOvlCtrl(ArgCursor& c) {
     const int32_t on = SCRargInt(c, 1);
-    gOverlayHidden = on == 0 ? 1 : 0;
-    gRedrawAll = 1;
+    gGraphics.draw.overlayHidden = on == 0 ? 1 : 0;
+    gGraphics.draw.redrawAll = 1;
 }
 
-void CmdRedrawAll(ArgCursor&) { gRedrawAll = 1; }
+void CmdRedrawAll(ArgCursor&) { gGraphics.draw.redrawAll = 1; }
 
-void CmdForceNoDraw(ArgCursor& c) { gNoDraw = SCRargInt(c, 0); }
+void CmdForceNoDraw(ArgCursor& c) { gGraphics.draw.noDraw = SCRargInt(c, 0); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "graphics/chips.h"
 #include "graphics/cmd_util.h"
 #include "graphics/effect_commands.h"
+#include "graphics/graphics_state.h"
 #include "platform/system/environment.h"
 #include "script/command_table.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 void CmdChipMode(ArgCursor& c) {
     if (inert()) return;
-    gChipMode = SCRargInt(c, 0);
+    gGraphics.chipMode = SCRargInt(c, 0);
 }
 
 void CmdChipAlloc(ArgCursor& c) {
@@ -49,7 +50,7 @@ void CmdChipPrm(ArgCursor& c) {
     if (inert()) return;
     const int32_t n = SCRargInt(c, 0), word = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (n < 1 || n > kChipRecords || word < 0 || word >= kChipWords) return;
-    int32_t* w = gChips[size_t(n)].w;
+    int32_t* w = gGraphics.chips[size_t(n)].w;
     if (w[1] < 1) return;
     int32_t& x = w[word];
     if (op == 35) x = int32_t(gsx::safeUDiv(uint32_t(x), uint32_t(value)));
@@ -78,12 +79,12 @@ void CmdChipUpdate(ArgCursor& c) {
     const int32_t n = SCRargInt(c, 0);
     int64_t work = 0;
     int32_t i = 0;
-    for (; i < n && gChipLiveCount > 0; ++i) {
+    for (; i < n && gGraphics.chipLiveCount > 0; ++i) {
         if (i == kChipStepsPerStatement || work >= kChipWorkPerStatement) {
             SYSdebugOut("ChipUpdate:%d steps cut to %d\n", n, i);
             return;
         }
-        work += kChipScanWork + gChipLiveCount;
+        work += kChipScanWork + gGraphics.chipLiveCount;
         const int64_t done = CHIPworkDone();
         CHIPupdateAll();
         work += CHIPworkDone() - done;

@@ -20,12 +20,11 @@
 #include "graphics/camera.h"
 #include "graphics/dx_math.h"
 #include "graphics/paste.h"
+#include "graphics/graphics_state.h"
 #include "platform/system/random.h"
 #include "platform/system/work_meter.h"
 #include "script/char_table.h"
 
-std::array<ChipRec, kChipRecords + 1> gChips{};
-int32_t gChipFreeHint = 1, gChipLiveCount = 0, gChipMode = 0;
 
 namespace {
 __extension__ typedef __int128 Wide;
@@ -50,7 +49,7 @@ void keyLost(int32_t n) {
     else gLiveTo = n;
 }
 
-int32_t* words(int32_t n) { return gChips[size_t(n)].w; }
+int32_t* words(int32_t n) { return gGraphics.chips[size_t(n)].w; }
 bool validNumber(int32_t n) { return n >= 1 && n <= kChipRecords; }
 bool inUse(int32_t n) { return validNumber(n) && words(n)[0] != 0; }
 bool isEmitter(int32_t n) { return words(n)[1] == n; }
@@ -77,15 +76,15 @@ void freeOne(int32_t n) {
     int32_t* p = words(n);
     // An emitter's word 10 is only where the next search for a character starts.
     if (!isEmitter(n) && p[10] >= 0 && p[10] <= kLastChipChar) SCRcharFree(p[10]);
-    gChipFreeHint = std::min(gChipFreeHint, n);
-    --gChipLiveCount;
+    gGraphics.chipFreeHint = std::min(gGraphics.chipFreeHint, n);
+    --gGraphics.chipLiveCount;
     std::fill_n(p, kChipWords, 0);
     keyLost(n);
     ++gChipFreeChanges;
 }
 
 void pushAndHide(CharRec& c) {
-    if (gChipMode != 1) return;
+    if (gGraphics.chipMode != 1) return;
     if (c.visDepth >= 0 && c.visDepth < 3) c.visStack[c.visDepth++] = c.shown;
     c.shown = 0;
 }
@@ -222,7 +221,7 @@ FailedChain gFailedChain;
 void runFailingChain(int32_t e) {
     if (gFailedChain.emitter == e && gFailedChain.changes == gChipFreeChanges) return;
     uint64_t links = 0;
-    int32_t n = gChipFreeHint;
+    int32_t n = gGraphics.chipFreeHint;
     for (; validNumber(n) && n <= gChipTop; n = walkToFree(n + 1)) {
         ++links;
         std::memset(words(n), 0, sizeof(ChipRec));
@@ -243,7 +242,7 @@ int32_t CHIPspawn(int32_t e) {
     if (spawnFailsAtOnce(e)) {
         // What the spawn would leave behind: its shape's random draws made and the record it
         // would take cleared, every count and the next free record as they were.
-        const int32_t n = gChipFreeHint;
+        const int32_t n = gGraphics.chipFreeHint;
         if (!validNumber(n)) return 0;
         SYSrandomSkip(shapeDraws(words(e)));
         // Above the top every record is all zeros already, and the walks need not reach it.
@@ -491,8 +490,8 @@ const std::array<ChipHandler, kChipHandlers> gChipHandlerTable = {
 void CHIPreset() {
     // Only the records up to the top were ever written.
     static_assert(std::is_trivially_copyable_v<ChipRec>);
-    std::memset(gChips.data(), 0, sizeof(ChipRec) * size_t(gChipTop + 1));
-    gChipFreeHint = 1, gChipLiveCount = 0, gChipMode = 0;
+    std::memset(gGraphics.chips.data(), 0, sizeof(ChipRec) * size_t(gChipTop + 1));
+    gGraphics.chipFreeHint = 1, gGraphics.chipLiveCount = 0, gGraphics.chipMode = 0;
     gChipTop = 0;
     gLiveFrom = gLiveTo = 0;
     // A failed search stands for its record's emitter only, and none is left.
@@ -501,16 +500,16 @@ void CHIPreset() {
 }
 
 int32_t CHIPallocRec(int32_t key) {
-    const int32_t n = gChipFreeHint;
+    const int32_t n = gGraphics.chipFreeHint;
     if (!validNumber(n)) return 0;
     int32_t* p = words(n);
     p[0] = n;
     p[1] = key != 0 ? key : n;
     gChipTop = std::max(gChipTop, n);
     p[10] = -1;
-    gChipFreeHint = walkToFree(n);
-    gLiveFrom = n, gLiveTo = gChipFreeHint;
-    ++gChipLiveCount;
+    gGraphics.chipFreeHint = walkToFree(n);
+    gLiveFrom = n, gLiveTo = gGraphics.chipFreeHint;
+    ++gGraphics.chipLiveCount;
     ++gChipFreeChanges;
     return n;
 }
@@ -575,11 +574,11 @@ int32_t CHIPproject(int32_t chip) {
         if (!c) continue;
         Vec4 view, v, s;
         DXGLvecTransform(view, Vec4{float(p[39]) / 256.0f, float(p[40]) / 256.0f, float(p[41]) / 256.0f, 1.0f},
-                         gViewMatrix);
-        DXGLvecTransformNorm(v, view, gProjection);
-        DXGLvecTransformNorm(s, Vec4{1.0f, 0.0f, view.z, 1.0f}, gProjection);
-        const float fx = gViewportScale[0], fy = gViewportScale[1];
-        const float ox = float(gViewportOrigin[0]), oy = float(gViewportOrigin[1]);
+                         gGraphics.viewMatrix);
+        DXGLvecTransformNorm(v, view, gGraphics.projection);
+        DXGLvecTransformNorm(s, Vec4{1.0f, 0.0f, view.z, 1.0f}, gGraphics.projection);
+        const float fx = gGraphics.viewportScale[0], fy = gGraphics.viewportScale[1];
+        const float ox = float(gGraphics.viewportOrigin[0]), oy = float(gGraphics.viewportOrigin[1]);
         const double X = double(fx) * v.x * 800.0 + ox, Y = double(fy) * v.y * 600.0 + oy;
         const double size = (double(fx) * s.x * 800.0 + ox) * p[101] / (800.0 * 65536.0);
         const double depth = v.z;
@@ -639,7 +638,7 @@ void CHIPmove(int32_t chip) {
 }
 
 int32_t CHIPupdateAll() {
-    if (gChipLiveCount < 1) return 0;
+    if (gGraphics.chipLiveCount < 1) return 0;
     int32_t result = 0;
     int64_t calls = 0;  // the step's work: chips stepped or spawned, and the records walked
     const auto step = [&](int32_t h, int32_t n) {
@@ -688,7 +687,7 @@ int32_t CHIPcreate(int32_t kind, int32_t start, int32_t perChip, int32_t end, in
 void CHIPwriteSnapRecord(uint8_t* out) {
     for (int32_t n = 1; n <= gChipTop; ++n) {
         if (words(n)[1] != n) continue;
-        gsx::storeRecordLE(out, gChips[size_t(n)]);
+        gsx::storeRecordLE(out, gGraphics.chips[size_t(n)]);
         return;
     }
     std::fill_n(out, sizeof(ChipRec), uint8_t(0));
@@ -701,7 +700,7 @@ void CHIPreadSnapRecord(const uint8_t* in) {
     if (rec.w[1] <= 0) return;
     const int32_t n = CHIPallocRec(0);
     if (n <= 0) return;
-    gChips[size_t(n)] = rec;
+    gGraphics.chips[size_t(n)] = rec;
     words(n)[0] = n;
     words(n)[1] = n;
     CHIPinitView();

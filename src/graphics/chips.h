@@ -14,9 +14,6 @@ static_assert(offsetof(ChipRec, w) == 0);
 
 inline constexpr int32_t kChipRecords = 4096;
 inline constexpr int32_t kChipWords = 102;
-// Records 1 to 4,096; 0 is never used.
-extern std::array<ChipRec, kChipRecords + 1> gChips;
-extern int32_t gChipFreeHint, gChipLiveCount, gChipMode;
 
 using ChipHandler = int32_t (*)(int32_t chip);
 inline constexpr int32_t kChipHandlers = 10;

@@ -5,9 +5,8 @@
 #include "graphics/draw_list.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 
-CursorSaveSlot gCursorSave[8] = {};
-int32_t gWaitCursorDrawn = 0;
 
 namespace {
 constexpr int32_t kCursorPicture = 998, kCursorSave = 999;
@@ -18,9 +17,7 @@ int32_t gPaintedBackCount = 0;
 int32_t gRedrawNextPass = 0;
 }
 
-void DXGLcursorDrawInit() {
-    for (auto& s : gCursorSave) s = CursorSaveSlot{};
-    gWaitCursorDrawn = 0;
+void DXGLforgetCursorPaint() {
     gPaintedBackCount = 0;
     gRedrawNextPass = 0;
 }
@@ -28,8 +25,8 @@ void DXGLcursorDrawInit() {
 int32_t DXGLpaintBackMarks() {
     // Before the layer passes: what they draw, and what the followers capture from the page,
     // must not meet last frame's marks.
-    if (gNoDraw) return 0;
-    for (auto& s : gCursorSave) {
+    if (gGraphics.draw.noDraw) return 0;
+    for (auto& s : gGraphics.cursorSave) {
         if (!s.saveSurf) continue;
         DXGLcopyRect(s.saveSurf, &s.save, s.pageSurf, &s.page, 0xFFFFFF);
         if (gPaintedBackCount < 8) gPaintedBack[gPaintedBackCount++] = s.page;
@@ -48,7 +45,7 @@ int32_t DXGLdrawMarks(uint32_t full, std::span<const CursorMark> marks) {
     bool paintedBack = gPaintedBackCount > 0;
     for (int32_t i = 0; i < gPaintedBackCount; ++i) DXGLaddPresentRect(gPaintedBack[i]);
     gPaintedBackCount = 0;
-    for (auto& s : gCursorSave) {
+    for (auto& s : gGraphics.cursorSave) {
         if (!full && s.saveSurf) {
             DXGLcopyRect(s.saveSurf, &s.save, s.pageSurf, &s.page, 0xFFFFFF);
             DXGLaddPresentRect(s.page);
@@ -58,14 +55,14 @@ int32_t DXGLdrawMarks(uint32_t full, std::span<const CursorMark> marks) {
     }
     if (marks.empty()) {
         // The page is repainted at the next pass; this one shows what was painted back.
-        if (gWaitCursorDrawn) gRedrawAll = gRedrawNextPass = 1;
-        gWaitCursorDrawn = 0;
+        if (gGraphics.waitCursorDrawn) gGraphics.draw.redrawAll = gRedrawNextPass = 1;
+        gGraphics.waitCursorDrawn = 0;
         return paintedBack ? 1 : 0;
     }
-    gWaitCursorDrawn = 1;
-    const int32_t pageSurf = 1004 + gBackPage;
+    gGraphics.waitCursorDrawn = 1;
+    const int32_t pageSurf = 1004 + gGraphics.backPage;
     for (const CursorMark& m : marks) {
-        CursorSaveSlot& s = gCursorSave[size_t(m.kind & 7)];
+        CursorSaveSlot& s = gGraphics.cursorSave[size_t(m.kind & 7)];
         s = CursorSaveSlot{kCursorPicture, m.picture, kCursorSave, m.picture, pageSurf, m.page};
         DXGLcopyRect(pageSurf, &m.page, kCursorSave, &m.picture, 0xFFFFFF);
     }
@@ -79,7 +76,7 @@ int32_t DXGLdrawMarks(uint32_t full, std::span<const CursorMark> marks) {
 int32_t DXGLdrawCursor(uint32_t full) {
     std::array<CursorMark, 2> marks{};
     const int32_t count = DXGLcursorMarks(marks);
-    if (gNoDraw) return 0;
+    if (gGraphics.draw.noDraw) return 0;
     const bool pictures = DXGLsurf(kCursorPicture) && DXGLsurf(kCursorSave);
     return DXGLdrawMarks(full, std::span<const CursorMark>(marks.data(), pictures ? size_t(count) : 0));
 }

@@ -26,8 +26,6 @@ struct CursorSaveSlot {
     int32_t pageSurf;
     RECT page;
 };
-extern CursorSaveSlot gCursorSave[8];
-extern int32_t gWaitCursorDrawn;
 
 // Paints last frame's marks back onto the page; called before the layer passes, so that
 // they draw onto, and followers capture, the page without them. Returns how many.
@@ -39,4 +37,5 @@ int32_t DXGLdrawCursor(uint32_t full);
 int32_t DXGLtakeRedrawRequest();
 // Draws the given marks (the work of DXGLdrawCursor once the marks are known).
 int32_t DXGLdrawMarks(uint32_t full, std::span<const CursorMark> marks);
-void DXGLcursorDrawInit();
+// Forgets what the pointer painted back (DXGLresetState's part kept beside the drawer).
+void DXGLforgetCursorPaint();

@@ -9,9 +9,8 @@
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 
-int32_t gSurfacesSaved = 0;
-int32_t gReinitInProgress = 0;
 
 namespace {
 
@@ -44,10 +43,8 @@ void copyIn(SurfRec& r, uint8_t* px, const Backup& b) {
 
 }  // namespace
 
-void DXGLdisplayResetInit() {
+void DXGLforgetBackups() {
     for (auto& b : gBackups) b = Backup{};
-    gSurfacesSaved = 0;
-    gReinitInProgress = 0;
 }
 
 int32_t DXGLbackupSurf(int32_t n) {
@@ -100,7 +97,7 @@ int32_t DXGLrestoreSurf(int32_t n) {
 }
 
 int32_t DXGLsaveSurfaces() {
-    if (gSurfacesSaved) return 0;
+    if (gGraphics.surfacesSaved) return 0;
     DXGLpauseLoader(1);
     for (int32_t n = 0; n < 1000; ++n) DXGLbackupSurf(n);
     for (int32_t n : kScreenSaved) {
@@ -112,23 +109,23 @@ int32_t DXGLsaveSurfaces() {
             if (r->isDisplayKind()) DXGLlockRec(r, 0);
         }
     }
-    gSurfacesSaved = 1;
+    gGraphics.surfacesSaved = 1;
     return 1;
 }
 
 int32_t DXGLreinit(int32_t width, int32_t height, int32_t bits, uint32_t flags) {
-    if (!gSurfacesSaved) return 0;
-    gReinitInProgress = 1;
+    if (!gGraphics.surfacesSaved) return 0;
+    gGraphics.reinitInProgress = 1;
     DXGLinit(width, height, bits, flags);
     // The camera keeps its own settings and applies them again when it is rebuilt.
-    DXGLsetFov(gFovValue);
-    DXGLsetCameraEx(gCamera.position, gCamera.distance, gCamera.angles);
-    gReinitInProgress = 0;
+    DXGLsetFov(gGraphics.fovValue);
+    DXGLsetCameraEx(gGraphics.camera.position, gGraphics.camera.distance, gGraphics.camera.angles);
+    gGraphics.reinitInProgress = 0;
     return 1;
 }
 
 int32_t DXGLrestoreSurfaces() {
-    if (!gSurfacesSaved) return 0;
+    if (!gGraphics.surfacesSaved) return 0;
     for (int32_t n = 0; n < 1000; ++n) DXGLrestoreSurf(n);
     for (int32_t n = 1000; n < 1008; ++n) {
         Backup& b = gBackups[size_t(n)];
@@ -140,17 +137,17 @@ int32_t DXGLrestoreSurfaces() {
         b = Backup{};
     }
     DXGLpauseLoader(0);
-    gSurfacesSaved = 0;
+    gGraphics.surfacesSaved = 0;
     return 1;
 }
 
 int32_t DXGLresetDevice(int32_t width, int32_t height, int32_t bits, uint32_t flags) {
     // Nothing of the reset belongs in the rebuild log, whoever calls it.
-    const int32_t rebuild = gDisplayRebuild;
-    gDisplayRebuild = 1;
+    const int32_t rebuild = gGraphics.displayRebuild;
+    gGraphics.displayRebuild = 1;
     DXGLsaveSurfaces();
     DXGLreinit(width, height, bits, flags);
     DXGLrestoreSurfaces();
-    gDisplayRebuild = rebuild;
+    gGraphics.displayRebuild = rebuild;
     return 1;
 }

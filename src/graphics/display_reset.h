@@ -3,8 +3,6 @@
 // device and its screen surfaces are made again.
 #include <cstdint>
 
-extern int32_t gSurfacesSaved;
-extern int32_t gReinitInProgress;  // DXGLreleaseAll keeps the records of slots 0-999
 
 int32_t DXGLresetDevice(int32_t width, int32_t height, int32_t bits, uint32_t flags);
 int32_t DXGLsaveSurfaces();
@@ -12,5 +10,5 @@ int32_t DXGLreinit(int32_t width, int32_t height, int32_t bits, uint32_t flags);
 int32_t DXGLrestoreSurfaces();
 int32_t DXGLbackupSurf(int32_t n);
 int32_t DXGLrestoreSurf(int32_t n);
-// Drops every back-up: the start state.
-void DXGLdisplayResetInit();
+// Drops every back-up (DXGLresetState's part kept beside the display reset).
+void DXGLforgetBackups();

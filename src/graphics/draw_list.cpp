@@ -6,17 +6,9 @@
 #include "script/char_table.h"
 #include "graphics/present.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "script/script_state.h"
 
-std::array<int32_t, kDrawListMax> gDrawList{};
-int32_t gDrawListCount = 0;
-int32_t gOverlayCount = 0;
-uint32_t gDirtyGroups = 0;
-RECT gLastDrawnRect{};
-int32_t gNoDraw = 0;
-int32_t gOverlayHidden = 0;
-int32_t gRedrawAll = 0;
-ClipTable gClipTable{{RECT{0, 0, 800, 600}}, 1};
 
 namespace {
 
@@ -29,46 +21,32 @@ int32_t wrapAdd(int32_t a, int64_t b) { return int32_t(uint32_t(int64_t(a) + b))
 
 }  // namespace
 
-void DXGLdrawListInit() {
-    gDrawList.fill(0);
-    gDrawListCount = 0;
-    gOverlayCount = 0;
-    gDirtyGroups = 0;
-    gLastDrawnRect = RECT{};
-    gNoDraw = 0;
-    gOverlayHidden = 0;
-    gRedrawAll = 0;
-    gClipTable = ClipTable{};
-    gClipTable.rects[0] = RECT{0, 0, 800, 600};
-    gClipTable.count = 1;
-}
-
 int32_t CHRsetClip(int32_t n, const RECT& rect) {
     int32_t index = -1;
-    for (int32_t i = 0; i < gClipTable.count; ++i) {
-        const RECT& e = gClipTable.rects[size_t(i)];
+    for (int32_t i = 0; i < gGraphics.draw.clipTable.count; ++i) {
+        const RECT& e = gGraphics.draw.clipTable.rects[size_t(i)];
         if (e.left == rect.left && e.top == rect.top && e.right == rect.right && e.bottom == rect.bottom) {
             index = i;
             break;
         }
     }
     if (index < 0) {
-        if (gClipTable.count >= int32_t(gClipTable.rects.size())) return -1;
-        index = gClipTable.count++;
-        gClipTable.rects[size_t(index)] = rect;
+        if (gGraphics.draw.clipTable.count >= int32_t(gGraphics.draw.clipTable.rects.size())) return -1;
+        index = gGraphics.draw.clipTable.count++;
+        gGraphics.draw.clipTable.rects[size_t(index)] = rect;
     }
     if (CharRec* c = charAt(n)) c->clipIndex = index;
     return index;
 }
 
 void DXGLbuildDrawList() {
-    gDirtyGroups = 0;
-    gDrawListCount = 0;
-    gOverlayCount = 0;
-    if (gNoDraw) return;
+    gGraphics.draw.dirtyGroups = 0;
+    gGraphics.draw.count = 0;
+    gGraphics.draw.overlayCount = 0;
+    if (gGraphics.draw.noDraw) return;
     // The switches and counts in locals: stores into the list could alias the globals, which
     // would have every step reload them.
-    const bool all = gRedrawAll != 0, overlaysHidden = gOverlayHidden != 0;
+    const bool all = gGraphics.draw.redrawAll != 0, overlaysHidden = gGraphics.draw.overlayHidden != 0;
     const auto base = [&](const CharRec& c) { return c.layerKind == 0 || (c.layerKind == 2 && overlaysHidden); };
     // One walk of the table finds the characters that exist and the dirty groups; the list is
     // then made from those alone.
@@ -86,47 +64,47 @@ void DXGLbuildDrawList() {
         const int32_t n = live[size_t(i)];
         const CharRec& c = *gScript.charTable[size_t(n)];
         if (!overlaysHidden && (c.layerKind == 2 || c.layerKind == 3)) {
-            gDrawList[size_t(count++)] = n;
+            gGraphics.draw.list[size_t(count++)] = n;
             ++overlays;
         } else if (base(c) && (all || c.changed || (c.groupMask2 & dirty))) {
-            gDrawList[size_t(count++)] = n;
+            gGraphics.draw.list[size_t(count++)] = n;
         }
     }
-    gDirtyGroups = dirty;
-    gDrawListCount = count;
-    gOverlayCount = overlays;
+    gGraphics.draw.dirtyGroups = dirty;
+    gGraphics.draw.count = count;
+    gGraphics.draw.overlayCount = overlays;
 }
 
 void DXGLsortDrawList() {
-    if (gNoDraw) return;
+    if (gGraphics.draw.noDraw) return;
     auto before = [](int32_t a, int32_t b) {
         const int32_t ka = charAt(a)->orderKey, kb = charAt(b)->orderKey;
         return ka < kb || (ka == kb && a < b);
     };
-    const int32_t count = gDrawListCount;
+    const int32_t count = gGraphics.draw.count;
     int32_t gap = 1;
     while (gap < count / 3) gap = gap * 3 + 1;
     for (; gap >= 1; gap /= 3) {
         for (int32_t i = gap; i < count; ++i) {
-            const int32_t v = gDrawList[size_t(i)];
+            const int32_t v = gGraphics.draw.list[size_t(i)];
             int32_t j = i;
-            while (j >= gap && before(v, gDrawList[size_t(j - gap)])) {
-                gDrawList[size_t(j)] = gDrawList[size_t(j - gap)];
+            while (j >= gap && before(v, gGraphics.draw.list[size_t(j - gap)])) {
+                gGraphics.draw.list[size_t(j)] = gGraphics.draw.list[size_t(j - gap)];
                 j -= gap;
             }
-            gDrawList[size_t(j)] = v;
+            gGraphics.draw.list[size_t(j)] = v;
         }
     }
 }
 
 int32_t DXGLdrawBaseLayers(bool presentAhead) {
-    if (gNoDraw || gDrawListCount - gOverlayCount <= 0) return 0;
+    if (gGraphics.draw.noDraw || gGraphics.draw.count - gGraphics.draw.overlayCount <= 0) return 0;
     // Only the changed layers are drawn again, so the page must first lose the overlays drawn
     // on it last frame: else what the changed layers leave uncovered keeps them, and the
     // followers capture them as page. A full redraw covers them itself.
-    if (!gRedrawAll) {
-        for (int32_t i = 0; i < gDrawListCount; ++i) {
-            const int32_t n = gDrawList[size_t(i)];
+    if (!gGraphics.draw.redrawAll) {
+        for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+            const int32_t n = gGraphics.draw.list[size_t(i)];
             const CharRec* f = charAt(n);
             if (!f || f->layerKind != 3) continue;
             const CharRec* l = charAt(f->leader);
@@ -138,22 +116,22 @@ int32_t DXGLdrawBaseLayers(bool presentAhead) {
 }
 
 int32_t DXGLdrawLayers(uint32_t full) {
-    if (gNoDraw || gOverlayHidden) return 0;
-    if (gRedrawAll) full = 1;
+    if (gGraphics.draw.noDraw || gGraphics.draw.overlayHidden) return 0;
+    if (gGraphics.draw.redrawAll) full = 1;
     int32_t drawn = 0;
     if (!full) {
-        for (int32_t i = 0; i < gDrawListCount; ++i) {
-            const CharRec* c = charAt(gDrawList[size_t(i)]);
+        for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+            const CharRec* c = charAt(gGraphics.draw.list[size_t(i)]);
             if (c && c->layerKind == 2 && c->changed) drawn = 1;
         }
         // Paint back what followers saved under their leaders last frame.
-        for (int32_t i = 0; i < gDrawListCount; ++i) {
-            const int32_t n = gDrawList[size_t(i)];
+        for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+            const int32_t n = gGraphics.draw.list[size_t(i)];
             const CharRec* c = charAt(n);
             if (!c || c->layerKind != 3) continue;
             if (drawn || ((c->changed == 0 ? 1 : 0) ^ c->shown) != 0) {
                 DXGLdrawLayer(c->targetSurface, n, nullptr);
-                DXGLaddPresentRect(gLastDrawnRect);
+                DXGLaddPresentRect(gGraphics.draw.lastDrawnRect);
                 drawn = 1;
             }
         }
@@ -161,8 +139,8 @@ int32_t DXGLdrawLayers(uint32_t full) {
         drawn = 1;  // the base pass painted the followers back before it drew, or redrew everything
     }
     // Capture the page under each leader into its follower's picture.
-    for (int32_t i = 0; i < gDrawListCount; ++i) {
-        const int32_t n = gDrawList[size_t(i)];
+    for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+        const int32_t n = gGraphics.draw.list[size_t(i)];
         CharRec* f = charAt(n);
         if (!f || f->layerKind != 3) continue;
         const CharRec* l = charAt(f->leader);
@@ -171,7 +149,7 @@ int32_t DXGLdrawLayers(uint32_t full) {
         f->y = l->y;
         f->changed = (f->shown == 0 || l->changed) ? 1 : 0;
         f->shown = l->shown;
-        if (!(l->shown && (f->changed || gRedrawAll || full))) continue;
+        if (!(l->shown && (f->changed || gGraphics.draw.redrawAll || full))) continue;
         const CharRec kept = *f;
         f->sourceSurface = kBackPageSurf;
         f->srcX = wrapAdd(kept.x, -int64_t(kept.hotX));
@@ -190,13 +168,13 @@ int32_t DXGLdrawLayers(uint32_t full) {
         DXGLdrawLayer(kept.sourceSurface, n, nullptr);
         *f = kept;
     }
-    for (int32_t i = 0; i < gDrawListCount; ++i) {
-        const int32_t n = gDrawList[size_t(i)];
+    for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+        const int32_t n = gGraphics.draw.list[size_t(i)];
         const CharRec* c = charAt(n);
         if (!c || c->layerKind != 2 || !c->shown) continue;
         if (c->changed || drawn) {
             DXGLdrawLayer(c->targetSurface, n, nullptr);
-            DXGLaddPresentRect(gLastDrawnRect);
+            DXGLaddPresentRect(gGraphics.draw.lastDrawnRect);
             drawn = 1;
         }
     }
@@ -204,9 +182,9 @@ int32_t DXGLdrawLayers(uint32_t full) {
 }
 
 void DXGLclearDirty() {
-    if (gNoDraw) return;
-    for (int32_t i = 0; i < gDrawListCount; ++i) {
-        CharRec* c = charAt(gDrawList[size_t(i)]);
+    if (gGraphics.draw.noDraw) return;
+    for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+        CharRec* c = charAt(gGraphics.draw.list[size_t(i)]);
         if (c && c->layerKind != 3) c->changed = 0;
     }
 }

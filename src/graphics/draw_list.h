@@ -7,23 +7,27 @@
 #include "compositor/rect.h"
 
 constexpr int32_t kDrawListMax = 1500;
-extern std::array<int32_t, kDrawListMax> gDrawList;
-extern int32_t gDrawListCount;
-extern int32_t gOverlayCount;  // overlay and follower entries of the list
-extern uint32_t gDirtyGroups;  // groupMask1 of this frame's changed base layers
-extern RECT gLastDrawnRect;    // destination of the last DXGLdrawLayer, before clipping
-
-// Switches of the drawing pass.
-extern int32_t gNoDraw;         // nothing is collected, drawn or presented
-extern int32_t gOverlayHidden;  // overlays are drawn as base layers; followers are not drawn
-extern int32_t gRedrawAll;      // every base layer is drawn; cleared after the present
 
 // The 16 shared clip rectangles; entry 0 is the whole screen.
 struct ClipTable {
     std::array<RECT, 16> rects;
     int32_t count;
 };
-extern ClipTable gClipTable;
+
+// The draw list and the drawing pass's switches (a part of the graphics room's record).
+struct DrawListState {
+    std::array<int32_t, kDrawListMax> list{};
+    int32_t count = 0;
+    int32_t overlayCount = 0;  // overlay and follower entries of the list
+    uint32_t dirtyGroups = 0;  // groupMask1 of this frame's changed base layers
+    RECT lastDrawnRect{};      // destination of the last DXGLdrawLayer, before clipping
+    // Switches of the drawing pass.
+    int32_t noDraw = 0;         // nothing is collected, drawn or presented
+    int32_t overlayHidden = 0;  // overlays are drawn as base layers; followers are not drawn
+    int32_t redrawAll = 0;      // every base layer is drawn; cleared after the present
+    ClipTable clipTable{{RECT{0, 0, 800, 600}}, 1};
+};
+
 // The index of an equal entry, else a new one; -1 when the table is full. Stores the index in
 // character n's clipIndex when n exists.
 int32_t CHRsetClip(int32_t n, const RECT& rect);
@@ -38,4 +42,3 @@ void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip);
 void DXGLclearDirty();
 
 // Puts the list, the switches and the clip table in their start state.
-void DXGLdrawListInit();

@@ -4,6 +4,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/image_filter.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "script/command_table.h"
 
 using namespace gcmd;
@@ -15,14 +16,14 @@ void CmdScrSnap(ArgCursor& c) {
     const int32_t mode = SCRargInt(c, 0), n = SCRargInt(c, 0);
     const int32_t x = SCRargInt(c, 0), y = SCRargInt(c, 0);
     switch (mode) {
-        case 0: gThumbSource = n; break;
+        case 0: gGraphics.thumbSource = n; break;
         case 16:
-            DXGLmakeThumbnail(gThumbA.data(), n, kThumbW, kThumbH, 2, 2);
-            gGraphicsHooks.storeSnapshotThumb(gThumbA.data());
+            DXGLmakeThumbnail(gGraphics.thumbA.data(), n, kThumbW, kThumbH, 2, 2);
+            gGraphicsHooks.storeSnapshotThumb(gGraphics.thumbA.data());
             break;
-        case 17: DXGLmakeThumbnail(gThumbB.data(), n, kThumbW, kThumbH, 2, 2); break;
-        case 32: DXGLputThumbnail(n, x, y, gThumbA.data(), kThumbW, kThumbH); break;
-        case 33: DXGLputThumbnail(n, x, y, gThumbB.data(), kThumbW, kThumbH); break;
+        case 17: DXGLmakeThumbnail(gGraphics.thumbB.data(), n, kThumbW, kThumbH, 2, 2); break;
+        case 32: DXGLputThumbnail(n, x, y, gGraphics.thumbA.data(), kThumbW, kThumbH); break;
+        case 33: DXGLputThumbnail(n, x, y, gGraphics.thumbB.data(), kThumbW, kThumbH); break;
         default: break;
     }
 }

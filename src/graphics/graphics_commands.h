@@ -18,4 +18,3 @@ int32_t SCRstartCharExt(int32_t n, const char* file, const char* label, bool rep
 
 // The picture names of the script surfaces, kept for the page snapshot.
 inline constexpr int32_t kSurfNameLen = 128;
-extern char gSurfNameTable[1000][kSurfNameLen];

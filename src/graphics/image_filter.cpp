@@ -7,6 +7,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface_lock.h"
+#include "graphics/graphics_state.h"
 #include "platform/system/work_meter.h"
 
 std::vector<int32_t> gBlurRecip;
@@ -19,19 +20,19 @@ int32_t packCurve(const ColourCurve& c) {
 }
 
 void logFilter(int32_t n, int32_t strength, int32_t mode, const ColourCurves& curves) {
-    if (gDisplayRebuild) return;
+    if (gGraphics.displayRebuild) return;
     const int32_t i = DXGLfindListing(n);
     if (i < 0) return;
-    int32_t& count = gSurfLayerCount[size_t(i)];
+    int32_t& count = gGraphics.surfLayerCount[size_t(i)];
     if (count < 0 || count >= kSurfLayers) return;
     const size_t at = size_t(i) * kSurfLayers + size_t(count);
-    gSurfLayerKeys[at] = -1;
-    gSurfRebuildLog[at] = SurfLayerRec{.xWidth = 0,
-                                       .yHeight = 0,
-                                       .flags = gsx::wrapAdd(strength, gsx::wrapMul(mode, 256)),
-                                       .param = packCurve(curves[0]),
-                                       .maskListing = packCurve(curves[1]),
-                                       .maskKey = packCurve(curves[2])};
+    gGraphics.surfLayerKeys[at] = -1;
+    gGraphics.surfRebuildLog[at] = SurfLayerRec{.xWidth = 0,
+                                                .yHeight = 0,
+                                                .flags = gsx::wrapAdd(strength, gsx::wrapMul(mode, 256)),
+                                                .param = packCurve(curves[0]),
+                                                .maskListing = packCurve(curves[1]),
+                                                .maskKey = packCurve(curves[2])};
     ++count;
 }
 

@@ -16,6 +16,7 @@
 #include "graphics/shared_state.h"
 #include "graphics/movie_lock.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "platform/system/work_meter.h"
 #include "script/script_state.h"
 
@@ -145,8 +146,8 @@ bool prepareLayer(int32_t target, int32_t n, const RECT* clip, LayerDraw& d) {
     if (!t) return false;
     RECT tclip = clip ? *clip : RECT{0, 0, t->width, t->height};
     // A clip index outside the table's entries in use means the whole screen.
-    const int32_t ci = c->clipIndex >= 0 && c->clipIndex < gClipTable.count ? c->clipIndex : 0;
-    d.clip = intersect(tclip, gClipTable.rects[size_t(ci)]);
+    const int32_t ci = c->clipIndex >= 0 && c->clipIndex < gGraphics.draw.clipTable.count ? c->clipIndex : 0;
+    d.clip = intersect(tclip, gGraphics.draw.clipTable.rects[size_t(ci)]);
     d.srcN = c->sourceSurface;
     const SurfRec* s = DXGLsurf(d.srcN);
     d.hasSource = s != nullptr;
@@ -258,7 +259,7 @@ void drawRun(const std::vector<LayerDraw>& run, bool last = false) {
 void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
     LayerDraw d;
     if (!prepareLayer(target, n, clip, d)) return;
-    gLastDrawnRect = d.dst;
+    gGraphics.draw.lastDrawnRect = d.dst;
     chargeLayer(d);
     runLayer(d, d.clip);
 }
@@ -269,15 +270,15 @@ void DXGLdrawLayerKinds(uint32_t mask, bool presentAhead) {
     run.clear();
     const bool base = mask == 1;
     if (base) DXGLpresentAheadBegin(-1);
-    for (int32_t i = 0; i < gDrawListCount; ++i) {
-        const int32_t n = gDrawList[size_t(i)];
+    for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+        const int32_t n = gGraphics.draw.list[size_t(i)];
         const CharRec* c = charAt(n);
         if (!c) continue;
         const bool kindBit = c->layerKind >= 0 && c->layerKind < 32 && (mask >> c->layerKind) & 1u;
-        if (!kindBit && !(gOverlayHidden && c->layerKind == 2)) continue;
+        if (!kindBit && !(gGraphics.draw.overlayHidden && c->layerKind == 2)) continue;
         LayerDraw d;
         if (!prepareLayer(c->targetSurface, n, nullptr, d)) continue;
-        gLastDrawnRect = d.dst;
+        gGraphics.draw.lastDrawnRect = d.dst;
         chargeLayer(d);
         if (bandSafe(d) && (run.empty() || run.front().target == d.target)) {
             run.push_back(d);

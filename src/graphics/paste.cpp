@@ -10,6 +10,7 @@
 #include "script/char_table.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "script/script_state.h"
 
 namespace {
@@ -28,16 +29,16 @@ constexpr uint32_t kPartFlags = 0x800;
 // The paste entry at the listing's count position: appended when the picture has a key,
 // else cleared without being counted.
 void logLayer(int32_t listing, int32_t key, const SurfLayerRec& rec) {
-    const int32_t count = gSurfLayerCount[size_t(listing)];
+    const int32_t count = gGraphics.surfLayerCount[size_t(listing)];
     if (count < 0 || count >= kSurfLayers) return;
     const size_t at = size_t(listing) * kSurfLayers + size_t(count);
     if (key != 0) {
-        gSurfLayerKeys[at] = key;
-        gSurfRebuildLog[at] = rec;
-        ++gSurfLayerCount[size_t(listing)];
+        gGraphics.surfLayerKeys[at] = key;
+        gGraphics.surfRebuildLog[at] = rec;
+        ++gGraphics.surfLayerCount[size_t(listing)];
     } else {
-        gSurfLayerKeys[at] = 0;
-        gSurfRebuildLog[at] = kEmptySurfLayer;
+        gGraphics.surfLayerKeys[at] = 0;
+        gGraphics.surfRebuildLog[at] = kEmptySurfLayer;
     }
 }
 
@@ -61,8 +62,8 @@ uint32_t DXGLoverPixel(uint32_t s, uint32_t d) {
 int32_t DXGLpasteSurf(int32_t n, int32_t x, int32_t y, const char* name, uint32_t flags, int32_t,
                       int32_t cacheIncrement) {
     if (!DXGLinRange(n)) return 0;  // any slot; a valid one is composed onto
-    const int32_t listing = gDisplayRebuild ? -1 : DXGLfindListing(n);
-    if (!DXGLisSurfValid(n) || (listing >= 0 && gSurfLayerCount[size_t(listing)] == 0))
+    const int32_t listing = gGraphics.displayRebuild ? -1 : DXGLfindListing(n);
+    if (!DXGLisSurfValid(n) || (listing >= 0 && gGraphics.surfLayerCount[size_t(listing)] == 0))
         return DXGLloadSurf(n, name, flags, cacheIncrement);
     std::string resolved;
     auto pic = DXGLloadPicture(name, kPartFlags, cacheIncrement, resolved);
@@ -145,7 +146,7 @@ int32_t DXGLpasteMasked(int32_t n, int32_t mask, int32_t x, int32_t y, const cha
     if (dst->isDisplayKind()) DXGLlockRec(dst, 0);
     if (msk->isDisplayKind()) DXGLlockRec(msk, 0);
     DXGLsetSurfName(n, nullptr);
-    if (!gDisplayRebuild) {
+    if (!gGraphics.displayRebuild) {
         const int32_t li = DXGLfindListing(n), lm = DXGLfindListing(mask);
         if (li >= 0 && lm >= 0) {
             const int32_t k1 = DXGLinfoFileKey(resolved.c_str()), k2 = DXGLinfoFileKey(maskResolved.c_str());

@@ -6,13 +6,11 @@
 
 #include "graphics/draw_list.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 
-host::Rect gPresentRects[16];
-int32_t gPresentRectCount = 0;
-int32_t gPresentFailed = 0;
-int32_t gScreenShakeX = 0, gScreenShakeY = 0;
 
 namespace {
 
@@ -31,39 +29,32 @@ RECT intersect(const RECT& a, const RECT& b) {
 }
 
 int32_t fail() {
-    gPresentFailed = 1;
+    gGraphics.presentFailed = 1;
     return 0;
 }
 
 }  // namespace
 
-void DXGLpresentInit() {
-    for (auto& r : gPresentRects) r = RECT{};
-    gPresentRectCount = 0;
-    gPresentFailed = 0;
-    gScreenShakeX = gScreenShakeY = 0;
-}
-
 void DXGLaddPresentRect(const RECT& r) {
-    if (gPresentRectCount < 16) {
-        gPresentRects[gPresentRectCount++] = r;
+    if (gGraphics.presentRectCount < 16) {
+        gGraphics.presentRects[gGraphics.presentRectCount++] = r;
         return;
     }
-    gPresentRects[15] = unite(gPresentRects[15], r);
+    gGraphics.presentRects[15] = unite(gGraphics.presentRects[15], r);
 }
 
 void DXGLsetScreenShake(int32_t x, int32_t y) {
-    if (x == gScreenShakeX && y == gScreenShakeY) return;
-    gScreenShakeX = x;
-    gScreenShakeY = y;
-    gRedrawAll = 1;
+    if (x == gGraphics.screenShakeX && y == gGraphics.screenShakeY) return;
+    gGraphics.screenShakeX = x;
+    gGraphics.screenShakeY = y;
+    gGraphics.draw.redrawAll = 1;
 }
 
 bool DXGLpresentAheadBegin(int32_t target) {
     gAheadRows.store(0, std::memory_order_relaxed);
     gAheadPage = {};
-    if (gNoDraw || gScreenShakeX != 0 || gScreenShakeY != 0) return false;
-    if (target != kBackPageSurf + (gBackPage & 1) || !DXGLisSurfValid(target)) return false;
+    if (gGraphics.draw.noDraw || gGraphics.screenShakeX != 0 || gGraphics.screenShakeY != 0) return false;
+    if (target != kBackPageSurf + (gGraphics.backPage & 1) || !DXGLisSurfValid(target)) return false;
     if (!host::installed() || !host::current().display || !host::display().isOpen()) return false;
     const SurfRec* pg = DXGLsurf(target);
     if (!pg->pixels) return false;
@@ -79,7 +70,7 @@ void DXGLpresentRowsAhead(int32_t y0, int32_t y1) {
 int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
     const host::PageView ahead = std::exchange(gAheadPage, {});
     const int32_t aheadRows = gAheadRows.exchange(0, std::memory_order_relaxed);
-    if (gNoDraw) return 0;
+    if (gGraphics.draw.noDraw) return 0;
     const int32_t pageN = kBackPageSurf + (page & 1);
     if (!DXGLisSurfValid(kPrimarySurf) || !DXGLisSurfValid(pageN)) return fail();
     DXGLlock(kPrimarySurf, 0);
@@ -87,14 +78,15 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
     if (!host::installed() || !host::current().display || !host::display().isOpen()) return fail();
     SurfRec* pg = DXGLsurf(pageN);
     const int32_t W = pg->width, H = pg->height;
-    const int32_t sx = std::clamp(gScreenShakeX, -W, W), sy = std::clamp(gScreenShakeY, -H, H);
+    const int32_t sx = std::clamp(gGraphics.screenShakeX, -W, W), sy = std::clamp(gGraphics.screenShakeY, -H, H);
 
     // Every row of this page is on the screen copy already: what was drawn after it went there
     // goes now, and the whole page is shown.
     if (ahead.pixels == pg->pixels && aheadRows == H && ahead.width == W && ahead.pitch == pg->pitch && sx == 0 &&
         sy == 0) {
-        if (gWaitVBlank) host::display().waitVBlank();
-        const std::span<const RECT> again(gPresentRects, size_t(std::clamp(gPresentRectCount, 0, 16)));
+        if (gPlatform.waitVBlank) host::display().waitVBlank();
+        const std::span<const RECT> again(gGraphics.presentRects,
+                                          size_t(std::clamp(gGraphics.presentRectCount, 0, 16)));
         if (!host::display().presentAfterAhead(ahead, again)) return fail();
         return 1;
     }
@@ -138,7 +130,7 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count) {
         band(RECT{cl, ct, cr, cb});
     }
     if (outCount == 0) return 1;
-    if (gWaitVBlank) host::display().waitVBlank();
+    if (gPlatform.waitVBlank) host::display().waitVBlank();
     const host::PageView view{pg->pixels, W, H, pg->pitch};
     if (!view.pixels) return fail();
     if (!host::display().present(view, std::span<const RECT>(out, size_t(outCount)), sx, sy)) return fail();

@@ -5,12 +5,6 @@
 #include "compositor/rect.h"
 #include "host/types.h"
 
-extern host::Rect gPresentRects[16];
-extern int32_t gPresentRectCount;
-extern int32_t gPresentFailed;
-// The screen shake offset (ScreenPos).
-extern int32_t gScreenShakeX, gScreenShakeY;
-
 // Records a rectangle this frame changed. Past the 16th, the last entry grows to cover it,
 // so that nothing changed is left off the screen.
 void DXGLaddPresentRect(const RECT& r);
@@ -25,4 +19,3 @@ int32_t DXGLpresent(int32_t page, const RECT* rects, int32_t count);
 bool DXGLpresentAheadBegin(int32_t target);
 // A band's rows, composed for the last time this frame; from any thread.
 void DXGLpresentRowsAhead(int32_t y0, int32_t y1);
-void DXGLpresentInit();

@@ -5,11 +5,8 @@
 #include "common/cp932.h"
 #include "common/path.h"
 #include "graphics/graphics_hooks.h"
+#include "graphics/graphics_state.h"
 
-std::array<int32_t, kSurfListings> gSurfLayerCount;
-std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
-std::array<SurfLayerRec, kSurfListings * kSurfLayers> gSurfRebuildLog;
-int32_t gDisplayRebuild = 0;
 
 namespace {
 // The entry of a blank surface or a picture load: its size and flags.
@@ -24,8 +21,8 @@ SurfLayerRec sizedLayer(int32_t width, int32_t height, uint32_t flags) {
 
 void writeLayer(int32_t listing, int32_t layer, int32_t key, const SurfLayerRec& rec) {
     const size_t at = size_t(listing) * kSurfLayers + size_t(layer);
-    gSurfLayerKeys[at] = key;
-    gSurfRebuildLog[at] = rec;
+    gGraphics.surfLayerKeys[at] = key;
+    gGraphics.surfRebuildLog[at] = rec;
 }
 }  // namespace
 
@@ -36,10 +33,10 @@ int32_t DXGLfindListing(int32_t n) {
 }
 
 void DXGLlogCreated(int32_t n, int32_t width, int32_t height, uint32_t flags) {
-    if (gDisplayRebuild) return;
+    if (gGraphics.displayRebuild) return;
     const int32_t i = DXGLfindListing(n);
     if (i < 0) return;
-    int32_t& count = gSurfLayerCount[size_t(i)];
+    int32_t& count = gGraphics.surfLayerCount[size_t(i)];
     // A fifth layer is not recorded; a count from outside the range records nothing.
     if (count < 0 || count >= kSurfLayers) return;
     writeLayer(i, count, 0, sizedLayer(width, height, flags));
@@ -47,17 +44,17 @@ void DXGLlogCreated(int32_t n, int32_t width, int32_t height, uint32_t flags) {
 }
 
 void DXGLlogFreed(int32_t n) {
-    if (gDisplayRebuild) return;
+    if (gGraphics.displayRebuild) return;
     const int32_t i = DXGLfindListing(n);
     if (i < 0) return;
-    gSurfLayerCount[size_t(i)] = 0;
+    gGraphics.surfLayerCount[size_t(i)] = 0;
     writeLayer(i, 0, 0, kEmptySurfLayer);
 }
 
 void DXGLlogResetCount(int32_t n) {
-    if (gDisplayRebuild) return;
+    if (gGraphics.displayRebuild) return;
     const int32_t i = DXGLfindListing(n);
-    if (i >= 0) gSurfLayerCount[size_t(i)] = 0;
+    if (i >= 0) gGraphics.surfLayerCount[size_t(i)] = 0;
 }
 
 int32_t DXGLinfoFileKey(const char* resolvedName) {
@@ -75,22 +72,22 @@ int32_t DXGLinfoFileKey(const char* resolvedName) {
 }
 
 void DXGLlogLoad(int32_t n, const char* resolvedName, int32_t width, int32_t height, uint32_t flags) {
-    if (gDisplayRebuild) return;
+    if (gGraphics.displayRebuild) return;
     const int32_t i = DXGLfindListing(n);
     if (i < 0) return;
     const int32_t key = DXGLinfoFileKey(resolvedName);
     if (key != 0) {
         writeLayer(i, 0, key, sizedLayer(width, height, flags));
-        gSurfLayerCount[size_t(i)] = 1;
+        gGraphics.surfLayerCount[size_t(i)] = 1;
     } else {
         writeLayer(i, 0, 0, kEmptySurfLayer);
-        gSurfLayerCount[size_t(i)] = 0;
+        gGraphics.surfLayerCount[size_t(i)] = 0;
     }
 }
 
 void DXGLresetRebuildLog() {
-    gSurfLayerCount.fill(0);
-    gSurfLayerKeys.fill(0);
-    gSurfRebuildLog.fill(SurfLayerRec{});
-    gDisplayRebuild = 0;
+    gGraphics.surfLayerCount.fill(0);
+    gGraphics.surfLayerKeys.fill(0);
+    gGraphics.surfRebuildLog.fill(SurfLayerRec{});
+    gGraphics.displayRebuild = 0;
 }

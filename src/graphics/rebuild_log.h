@@ -23,10 +23,6 @@ inline constexpr SurfLayerRec kEmptySurfLayer{0, 0, 0, 0xFFFFFF, 0, 0};
 
 constexpr int32_t kSurfListings = 80;
 constexpr int32_t kSurfLayers = 4;
-extern std::array<int32_t, kSurfListings> gSurfLayerCount;
-extern std::array<int32_t, kSurfListings * kSurfLayers> gSurfLayerKeys;
-extern std::array<SurfLayerRec, kSurfListings * kSurfLayers> gSurfRebuildLog;
-extern int32_t gDisplayRebuild;  // set during display switches: nothing is recorded
 
 // The info-file table (the save room's, read through gGraphicsHooks): a picture's base name
 // picks the key that the log records.

@@ -13,13 +13,10 @@
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/system/work_meter.h"
 
-DisplayMode gDisplayMode;
-std::array<DisplayModeRec, kModeTableSize> gModeTable;
-int32_t gModeCount = -1;
-int32_t gBackPage = 0;
 
 namespace {
 bool gDeviceUp = false;       // DXGLinit brought the display mode up
@@ -31,7 +28,7 @@ int32_t DXGLfreeSurf(int32_t n) {
     // A slot looked at is work even when empty: commands free whole ranges of them.
     work::charge(1);
     // A display reset remakes slots as they were: a load queued for one still belongs there.
-    if (!gSurfacesSaved) DXGLslotChanged(n);
+    if (!gGraphics.surfacesSaved) DXGLslotChanged(n);
     if (!DXGLsurf(n)) return 0;
     gCompositorState.surfTable[size_t(n)].reset();
     DXGLlogFreed(n);
@@ -67,8 +64,8 @@ void DXGLsetSurfName(int32_t n, const char* name) {
 
 int32_t DXGLmapPage(int32_t n) {
     switch (n) {
-        case 1001: return 1001 + gBackPage;
-        case 1002: return gBackPage == 0 ? 1002 : 1001;
+        case 1001: return 1001 + gGraphics.backPage;
+        case 1002: return gGraphics.backPage == 0 ? 1002 : 1001;
         case 1004: return 1001;
         case 1005: return 1002;
         default: return n;
@@ -177,7 +174,7 @@ int32_t DXGLcopyRectEx(int32_t src, const RECT* srcRect, int32_t dst, const RECT
 int32_t DXGLreleaseAll() {
     DXGLcacheClear();
     // A display reset keeps the script surfaces' records; their pixels are backed up.
-    if (!gReinitInProgress)
+    if (!gGraphics.reinitInProgress)
         for (int32_t n = 0; n < 1000; ++n) gCompositorState.surfTable[size_t(n)].reset();
     for (int32_t n : {kConvSurf, kOtherPageSurf, kBackPageSurf, kPrimarySurf})
         gCompositorState.surfTable[size_t(n)].reset();
@@ -188,19 +185,19 @@ int32_t DXGLreleaseAll() {
 
 int32_t DXGLcreateDevice(uint32_t flags) {
     DXGLreleaseAll();
-    gDisplayMode.flags = flags;
+    gGraphics.displayMode.flags = flags;
     if (!host::installed() || !host::current().display) return 0;
     // The host shows one 800x600 32-bit page and scales it; that is the one mode there is.
-    gModeTable[0] = DisplayModeRec{800, 600, 60, 32};
-    gModeCount = 1;
+    gGraphics.modeTable[0] = DisplayModeRec{800, 600, 60, 32};
+    gGraphics.modeCount = 1;
     gDeviceObjects = true;
     DXGLcacheSetBudget(gCacheSettings[0], gCacheSettings[1], gCacheSettings[2], gCacheSettings[3], gCacheSettings[4]);
     return 1;
 }
 
 int32_t DXGLfindMode(int32_t width, int32_t height, int32_t bits) {
-    for (int32_t i = 0; i < gModeCount; ++i) {
-        const auto& m = gModeTable[size_t(i)];
+    for (int32_t i = 0; i < gGraphics.modeCount; ++i) {
+        const auto& m = gGraphics.modeTable[size_t(i)];
         if (m.width == width && m.height == height && m.bitsPerPixel == bits) return i;
     }
     return -2;
@@ -216,7 +213,7 @@ int32_t DXGLsetDisplayMode(int32_t width, int32_t height, int32_t bits) {
         }
     }
     if (!found) return 0;
-    const bool full = (gDisplayMode.flags & 0x4) != 0;
+    const bool full = (gGraphics.displayMode.flags & 0x4) != 0;
     if (!host::display().isOpen()) {
         // Normally the window exists already; without one the device brings its own.
         if (!host::display().create(width, height, full)) return 0;
@@ -224,9 +221,9 @@ int32_t DXGLsetDisplayMode(int32_t width, int32_t height, int32_t bits) {
     } else if (host::display().fullScreen() != full && !host::display().setFullScreen(full)) {
         return 0;
     }
-    gDisplayMode.width = width;
-    gDisplayMode.height = height;
-    gDisplayMode.bitsPerPixel = bits;
+    gGraphics.displayMode.width = width;
+    gGraphics.displayMode.height = height;
+    gGraphics.displayMode.bitsPerPixel = bits;
     gDeviceUp = true;
     return 1;
 }
@@ -280,7 +277,7 @@ void DXGLresetSurfaces() {
     gOwnsDisplay = false;
     gDeviceUp = false;
     gDeviceObjects = false;
-    gDisplayMode = DisplayMode{};
-    gModeCount = -1;
-    gBackPage = 0;
+    gGraphics.displayMode = DisplayMode{};
+    gGraphics.modeCount = -1;
+    gGraphics.backPage = 0;
 }

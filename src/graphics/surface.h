@@ -13,15 +13,11 @@ struct DisplayMode {
     int32_t width = 0, height = 0, bitsPerPixel = 0;
     uint32_t flags = 0;  // 0x4 exclusive full screen, 0x100 emulation-only device
 };
-extern DisplayMode gDisplayMode;
 
 struct DisplayModeRec {
     int32_t width, height, refreshRate, bitsPerPixel;
 };
 constexpr int32_t kModeTableSize = 4096;
-extern std::array<DisplayModeRec, kModeTableSize> gModeTable;
-extern int32_t gModeCount;
-extern int32_t gBackPage;  // always 0: the back page is slot 1001
 
 // Device.
 int32_t DXGLinit(int32_t width, int32_t height, int32_t bits, uint32_t flags);

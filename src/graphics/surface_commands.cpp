@@ -14,6 +14,7 @@
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "platform/files/resolver.h"
 #include "platform/system/random.h"
 #include "platform/system/work_meter.h"
@@ -22,7 +23,6 @@
 
 using namespace gcmd;
 
-char gSurfNameTable[1000][kSurfNameLen] = {};
 
 namespace {
 
@@ -47,20 +47,20 @@ void freeScriptSurface(int32_t n) {
 // Writes a name into bytes [at, at + size) of a surface's entry, cut to size - 1 bytes.
 void recordName(int32_t n, size_t at, size_t size, std::string_view name) {
     if (!isScriptSurface(n) || at + size > size_t(kSurfNameLen)) return;
-    char* e = gSurfNameTable[n] + at;
+    char* e = gGraphics.surfNameTable[n] + at;
     std::memset(e, 0, size);
     gsx::copyText(e, size, name);
 }
 
 void clearName(int32_t n) {
-    if (isScriptSurface(n)) std::memset(gSurfNameTable[n], 0, kSurfNameLen);
+    if (isScriptSurface(n)) std::memset(gGraphics.surfNameTable[n], 0, kSurfNameLen);
 }
 
 // The sub-slot a pasted picture's name goes into: the layer count less one when listed.
 void recordLayerName(int32_t n, const std::string& file) {
     int32_t k = 0;
     const int32_t li = DXGLfindListing(n);
-    if (li >= 0) k = gSurfLayerCount[size_t(li)] - 1;
+    if (li >= 0) k = gGraphics.surfLayerCount[size_t(li)] - 1;
     if (k < 0 || k >= kSurfNameLen / 16) return;
     recordName(n, size_t(k) * 16, 16, gsx::fileNamePart(file));
 }
@@ -75,8 +75,8 @@ void CmdSInit(ArgCursor&) {
     if (inert()) return;
     LoaderHold hold;
     for (int32_t n = 0; n < 994; ++n) freeScriptSurface(n);
-    work::chargeCopy(int64_t(sizeof gSurfNameTable));
-    std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+    work::chargeCopy(int64_t(sizeof gGraphics.surfNameTable));
+    std::memset(gGraphics.surfNameTable, 0, sizeof gGraphics.surfNameTable);
 }
 
 // Whether slot n exists and is not a queued load still in progress.
@@ -187,7 +187,7 @@ void CmdSErase(ArgCursor& c) {
     LoaderHold hold;
     if (n < 0) {
         for (int32_t k = 0; k < kScriptSurfaces; ++k) freeScriptSurface(k);
-        std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+        std::memset(gGraphics.surfNameTable, 0, sizeof gGraphics.surfNameTable);
     } else if (isScriptSurface(n)) {
         freeScriptSurface(n);
         clearName(n);

@@ -4,11 +4,9 @@
 #include <vector>
 
 #include "graphics/surface_lock.h"
+#include "graphics/graphics_state.h"
 #include "platform/system/work_meter.h"
 
-std::array<uint8_t, kThumbBytes> gThumbA{};
-std::array<uint8_t, kThumbBytes> gThumbB{};
-int32_t gThumbSource = -1;
 
 namespace {
 constexpr int32_t kAreaW = 800, kAreaH = 600;
@@ -27,9 +25,9 @@ struct Stepper {
 }  // namespace
 
 void DXGLresetThumbnails() {
-    gThumbA.fill(0);
-    gThumbB.fill(0);
-    gThumbSource = -1;
+    gGraphics.thumbA.fill(0);
+    gGraphics.thumbB.fill(0);
+    gGraphics.thumbSource = -1;
 }
 
 int32_t DXGLmakeThumbnail(uint8_t* buffer, int32_t n, int32_t outW, int32_t outH, int32_t sx, int32_t sy) {

@@ -4,9 +4,6 @@
 #include <cstdint>
 
 inline constexpr int32_t kThumbW = 100, kThumbH = 75, kThumbBytes = kThumbW * kThumbH * 3;
-extern std::array<uint8_t, kThumbBytes> gThumbA;
-extern std::array<uint8_t, kThumbBytes> gThumbB;
-extern int32_t gThumbSource;  // the surface the save code takes its thumbnail from; -1 none
 
 // Box-filters the 800x600 screen area of surface n into outW x outH pixels, sx x sy samples each.
 int32_t DXGLmakeThumbnail(uint8_t* buffer, int32_t n, int32_t outW, int32_t outH, int32_t sx, int32_t sy);

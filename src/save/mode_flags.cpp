@@ -1,6 +1,7 @@
 #include "save/mode_flags.h"
 
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -13,7 +14,7 @@ int32_t gGblPageMode = 0;
 namespace {
 
 void dropButtons(uint32_t mask) {
-    KeyStatusWords& w = gInput.words;
+    KeyStatusWords& w = gPlatform.input.words;
     w.pressed &= ~mask;
     w.released &= ~mask;
     w.held &= ~mask;

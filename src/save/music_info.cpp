@@ -12,6 +12,7 @@
 #include "script/runner.h"
 #include "sound/music.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -27,14 +28,16 @@ void CmdIMStop(ArgCursor& c) {
     if (!SCRreplayGuarded()) SAVclearMusicInfo();
 }
 
-bool isCurrent(int32_t kind, const char* path) { return gMusic.format == kind && gsx::equalsNoCase(gMusic.path, path); }
+bool isCurrent(int32_t kind, const char* path) {
+    return gSound.music.format == kind && gsx::equalsNoCase(gSound.music.path, path);
+}
 
 }  // namespace
 
 int32_t SAVsetMusicInfo(std::string_view name, int32_t ch, int32_t ls, int32_t le, int32_t left, int32_t right) {
     if (name.empty()) return 0;
     FPKasked(FileAsk::Music, name);
-    const int32_t level = gSndFormatLevels.music;
+    const int32_t level = gSound.formatLevels.music;
     char p[260];
     int32_t kind = SNDresolveSound(name, level, p);
     if (kind == kSndNone) return 0;
@@ -50,15 +53,15 @@ int32_t SAVsetMusicInfo(std::string_view name, int32_t ch, int32_t ls, int32_t l
             kind = kSndNone;
         }
     }
-    gsx::copyText(gMusic.path, p);
-    gMusic.format = kind;
-    gMusic.records[size_t(kind)] = {ch, ls, le, left, right};
-    const int32_t key = SAVinfoFileKeyForPath(p, gMusic.fileName);
+    gsx::copyText(gSound.music.path, p);
+    gSound.music.format = kind;
+    gSound.music.records[size_t(kind)] = {ch, ls, le, left, right};
+    const int32_t key = SAVinfoFileKeyForPath(p, gSound.music.fileName);
     if (key != 0) {
-        gMusic.fileKey = key;
-        gMusic.kind = kind;
+        gSound.music.fileKey = key;
+        gSound.music.kind = kind;
         const int32_t v[5] = {ch, ls, le, left, right};
-        std::copy(v, v + 5, gMusic.params);
+        std::copy(v, v + 5, gSound.music.params);
     } else {
         SAVclearMusicInfo();
     }
@@ -66,10 +69,10 @@ int32_t SAVsetMusicInfo(std::string_view name, int32_t ch, int32_t ls, int32_t l
 }
 
 void SAVclearMusicInfo() {
-    gMusic.fileKey = 0;
-    gMusic.kind = 0;
-    std::fill(std::begin(gMusic.params), std::end(gMusic.params), 0);
-    gMusic.fileName[0] = 0;
+    gSound.music.fileKey = 0;
+    gSound.music.kind = 0;
+    std::fill(std::begin(gSound.music.params), std::end(gSound.music.params), 0);
+    gSound.music.fileName[0] = 0;
 }
 
 void SAVbindMusicInfoCommands() {

@@ -6,6 +6,7 @@
 #include "compositor/blt.h"
 #include "platform/input/input_state.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/mode_flags.h"
 #include "save/page_state.h"
@@ -29,21 +30,21 @@ constexpr uint32_t kStatusAdvance = 0x2, kStatusAutoStop = 0x80;
 constexpr size_t kMaskAdvance = 2, kMaskAutoStop = 9;  // the Parts' masks 1 and 8
 
 // A decide press over a message-window button belongs to the button.
-bool overButton() { return SCRgetVar(kVarMwbtHovered) != 0 && (gInput.words.slowRepeat & kDecide); }
+bool overButton() { return SCRgetVar(kVarMwbtHovered) != 0 && (gPlatform.input.words.slowRepeat & kDecide); }
 
 bool advancePresent() {
-    return (gMsgKeyMasks.status & kStatusAdvance) && (gInput.words.slowRepeat & gMsgKeyMasks.mask[kMaskAdvance]) &&
-           !overButton();
+    return (gMsgKeyMasks.status & kStatusAdvance) &&
+           (gPlatform.input.words.slowRepeat & gMsgKeyMasks.mask[kMaskAdvance]) && !overButton();
 }
 
 bool advanceAbsent() {
-    return (gMsgKeyMasks.status & kStatusAdvance) && !(gInput.words.slowRepeat & gMsgKeyMasks.mask[kMaskAdvance]) &&
-           !overButton();
+    return (gMsgKeyMasks.status & kStatusAdvance) &&
+           !(gPlatform.input.words.slowRepeat & gMsgKeyMasks.mask[kMaskAdvance]) && !overButton();
 }
 
 bool autoStopPressed() {
     return (gMsgKeyMasks.status & kStatusAutoStop) && SCRgetVar(kVarNoFastSkip) == 0 &&
-           (gInput.words.held & gMsgKeyMasks.mask[kMaskAutoStop]) && !overButton();
+           (gPlatform.input.words.held & gMsgKeyMasks.mask[kMaskAutoStop]) && !overButton();
 }
 
 int32_t placed(uint32_t placement, int32_t offset, int32_t pen, int32_t s, int32_t charPos) {
@@ -101,7 +102,7 @@ void autoWait(TextWindow& w, int32_t s) {
         gScript.vmFlags |= kVmWait;
         return;
     }
-    gAutoWaitAcc += gFramePeriodMs;
+    gAutoWaitAcc += gPlatform.framePeriodMs;
     if (gAutoWaitAcc < gAutoWait[gPageRead ? 1 : 0] || SNDisVoicePlaying(-1)) {
         gScript.vmFlags |= kVmWait;
         return;

@@ -1,6 +1,7 @@
 #include "save/save_sets.h"
 
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -41,9 +42,9 @@ void resetEntries(List& list, int32_t& count, int32_t n, F cleared) {
 void noLog(size_t) {}
 
 void clearLog(size_t i) {
-    gSurfLayerCount[i] = 0;
-    gSurfLayerKeys[i * kSurfLayers] = 0;
-    gSurfRebuildLog[i * kSurfLayers] = kEmptySurfLayer;
+    gGraphics.surfLayerCount[i] = 0;
+    gGraphics.surfLayerKeys[i * kSurfLayers] = 0;
+    gGraphics.surfRebuildLog[i * kSurfLayers] = kEmptySurfLayer;
 }
 
 template <List& L, int32_t& C>

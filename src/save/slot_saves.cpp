@@ -11,12 +11,14 @@
 #include "common/index_range.h"
 #include "common/le.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/place_records.h"
 #include "save/save_names.h"
@@ -72,7 +74,7 @@ void saveFailed(const std::string& name, const WriteResult& why) {
     // The player asked for the save: they are told it was not made, and the old file stays.
     if (host::installed())
         SYSmessageBox(gsx::fillText(gsx::trCp932("The game could not be saved: %s"), {gsx::utf8ToCp932(reason)}),
-                      gAppTitle, MB_OK | MB_ICONWARNING);
+                      gPlatform.appTitle, MB_OK | MB_ICONWARNING);
 }
 
 void CmdISave(ArgCursor& c) {
@@ -145,7 +147,7 @@ void CmdILoadReg(ArgCursor& c) {
     const gsx::IndexRange steps = gsx::copyStepsInside(count, dest, kVarCount, first, int64_t(snap::kSavedVariables));
     for (int64_t i = steps.begin; i < steps.end; ++i)
         SCRsetVar(int32_t(dest + i), SAVsnapshotVar(*s, int32_t(first + i)));
-    std::memcpy(gThumbB.data(), &s->bytes[snap::kThumb], kThumbBytes);
+    std::memcpy(gGraphics.thumbB.data(), &s->bytes[snap::kThumb], kThumbBytes);
 }
 
 }  // namespace

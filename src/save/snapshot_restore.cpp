@@ -24,10 +24,12 @@
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "platform/files/path_safety.h"
 #include "platform/input/cursor.h"
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/info_files.h"
 #include "save/mode_flags.h"
 #include "save/page_state.h"
@@ -46,6 +48,7 @@
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_state.h"
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/text_snapshot.h"
@@ -439,7 +442,7 @@ std::string_view keyFileName(int32_t key) {
 
 void recordName(int32_t surface, int32_t subEntry, std::string_view name, size_t size) {
     if (surface < 0 || surface >= kScriptSurfaces || subEntry < 0 || subEntry >= kSurfNameLen / 16) return;
-    char* e = gSurfNameTable[surface] + 16 * subEntry;
+    char* e = gGraphics.surfNameTable[surface] + 16 * subEntry;
     std::memset(e, 0, size);
     gsx::copyText(e, size, name);
 }
@@ -498,7 +501,7 @@ void replayLayer(const Log& log, size_t listing, int32_t layer) {
             const ColourCurves curves{curveOf(w.param), curveOf(w.maskListing), curveOf(w.maskKey)};
             DXGLcolorFilter(s, s, int32_t(uint32_t(w.flags) & 0xFF), int32_t((uint32_t(w.flags) >> 8) & 0xFF), curves);
         }
-        if (s < kScriptSurfaces) std::memset(gSurfNameTable[s], 0, kSurfNameLen);
+        if (s < kScriptSurfaces) std::memset(gGraphics.surfNameTable[s], 0, kSurfNameLen);
     }
 }
 
@@ -516,9 +519,9 @@ void rebuildSurfaces(const Reader& r) {
         }
     }
     // The replay's own entries give way to the saved log.
-    gSurfLayerCount = log->counts;
-    gSurfLayerKeys = log->keys;
-    gSurfRebuildLog = log->layers;
+    gGraphics.surfLayerCount = log->counts;
+    gGraphics.surfLayerKeys = log->keys;
+    gGraphics.surfRebuildLog = log->layers;
 }
 
 // A restarted task and the stack slot it held when saved (-1: a save that did not say).
@@ -599,20 +602,21 @@ void restoreStacks(const Reader& r, const Plan& plan, const std::vector<Restarte
 
 void restoreState(const Reader& r, const Plan& plan, const std::vector<RestartedTask>& restarted) {
     TXTreadSnapBlock(std::span<const uint8_t, kTxtSnapSize>(r.at(snap::kTextWindows), kTxtSnapSize));
-    std::memcpy(gCursorPath, r.at(snap::kCursorPath), sizeof gCursorPath);
-    gCursorMode = r.word(snap::kCursorMode);
-    gCursorShown = r.word(snap::kCursorShown);
-    gOverlayHidden = r.word(snap::kOverlayHidden);
-    gFastForward = r.word(snap::kFastForward);
+    std::memcpy(gPlatform.cursorPath, r.at(snap::kCursorPath), sizeof gPlatform.cursorPath);
+    gPlatform.cursorMode = r.word(snap::kCursorMode);
+    gPlatform.cursorShown = r.word(snap::kCursorShown);
+    gGraphics.draw.overlayHidden = r.word(snap::kOverlayHidden);
+    gPlatform.fastForward = r.word(snap::kFastForward);
     restoreStacks(r, plan, restarted);
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) SCRsetVar(v, r.word(snap::kVariables + 4 * size_t(v)));
     ADBreadSnapBlock(r.at(snap::kAutoSlots));
     gSaveHooks.readEvtBlock(r.at(snap::kEvtQueues));
-    gThumbSource = r.word(snap::kThumbSource);
-    std::memcpy(gThumbA.data(), r.at(snap::kThumb), kThumbBytes);
+    gGraphics.thumbSource = r.word(snap::kThumbSource);
+    std::memcpy(gGraphics.thumbA.data(), r.at(snap::kThumb), kThumbBytes);
     // The reserved bytes clear the slot-thumbnail display; the music's entry is no picture.
-    std::memcpy(gThumbB.data(), r.at(snap::kThumbReserved), kThumbBytes);
-    std::fill_n(gThumbB.data() + (snap::kMusicEntryKey - snap::kThumbReserved), snap::kMusicEntryBytes, uint8_t(0));
+    std::memcpy(gGraphics.thumbB.data(), r.at(snap::kThumbReserved), kThumbBytes);
+    std::fill_n(gGraphics.thumbB.data() + (snap::kMusicEntryKey - snap::kThumbReserved), snap::kMusicEntryBytes,
+                uint8_t(0));
 }
 
 // The recorded music, by the name of the entry it was recorded by when the save keeps one
@@ -631,10 +635,10 @@ void restartMusic(const Reader& r) {
     for (size_t i = 0; i < 5; ++i) p[i] = r.word(snap::kMusicParams + 4 * i);
     const int32_t kind = SNDplayMusic(name, p[0], p[1], p[2], p[3], p[4]);
     if (kind == 0 || !byName) return;
-    gMusic.fileKey = key;
-    gMusic.kind = kind;
-    std::copy(p, p + 5, gMusic.params);
-    gsx::copyText(gMusic.fileName, name.c_str());
+    gSound.music.fileKey = key;
+    gSound.music.kind = kind;
+    std::copy(p, p + 5, gSound.music.params);
+    gsx::copyText(gSound.music.fileName, name.c_str());
 }
 
 // The looping sound that variables 40-49 describe.
@@ -761,7 +765,7 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     if (!gScript.replayTask) gCurTextPalette = 0;
     for (int32_t n = 0; n < kMainTask; ++n)
         if (CharRec* c = SCRcharAt(n)) c->changed = 1;
-    INPloadCursor(gCursorPath);
+    INPloadCursor(gPlatform.cursorPath);
     INPupdateCursor(1);
     ADBresumeAfterLoad();
     return 1;

@@ -17,10 +17,12 @@
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "platform/system/environment.h"
 #include "platform/system/frame_pacer.h"
 #include "platform/system/work_meter.h"
+#include "platform/platform_state.h"
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/save_hooks.h"
@@ -35,6 +37,7 @@
 #include "script/variables.h"
 #include "sound/movie_layer.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
 #include "script/script_state.h"
@@ -70,36 +73,36 @@ void completeLayerKeys() {
     for (size_t i = 0; i < size_t(kSurfListings); ++i) {
         const int32_t surface = gISurfSet[i] - 1;
         if (surface < 0 || surface >= 1000) continue;
-        const int32_t count = std::clamp(gSurfLayerCount[i], 0, kSurfLayers);
+        const int32_t count = std::clamp(gGraphics.surfLayerCount[i], 0, kSurfLayers);
         for (int32_t layer = 0; layer < count; ++layer) {
             const size_t k = i * kSurfLayers + size_t(layer);
-            const SurfLayerRec& r = gSurfRebuildLog[k];
-            if (gSurfLayerKeys[k] != 0 && r.xWidth != 0 && r.yHeight != 0) continue;
-            const char* sub = gSurfNameTable[surface] + 16 * layer;
+            const SurfLayerRec& r = gGraphics.surfRebuildLog[k];
+            if (gGraphics.surfLayerKeys[k] != 0 && r.xWidth != 0 && r.yHeight != 0) continue;
+            const char* sub = gGraphics.surfNameTable[surface] + 16 * layer;
             const size_t room = size_t(layer == 0 ? kSurfNameLen : 16);
             const std::string_view picture(sub, strnlen(sub, room));
             if (picture.empty()) continue;
-            if (const int32_t key = pictureKey(picture)) gSurfLayerKeys[k] = key;
+            if (const int32_t key = pictureKey(picture)) gGraphics.surfLayerKeys[k] = key;
         }
     }
 }
 
 void writeMusic() {
-    put(snap::kMusicKey, gMusic.fileKey);
-    put(snap::kMusicKind, gMusic.kind);
-    for (size_t i = 0; i < 5; ++i) put(snap::kMusicParams + 4 * i, gMusic.params[i]);
+    put(snap::kMusicKey, gSound.music.fileKey);
+    put(snap::kMusicKind, gSound.music.kind);
+    for (size_t i = 0; i < 5; ++i) put(snap::kMusicParams + 4 * i, gSound.music.params[i]);
     std::fill_n(at(snap::kMusicEntryKey), snap::kMusicEntryBytes, uint8_t(0));
-    if (gMusic.fileKey == 0 || gMusic.fileName[0] == 0) return;
-    put(snap::kMusicEntryKey, gMusic.fileKey);
-    std::memcpy(at(snap::kMusicEntryName), gMusic.fileName, strnlen(gMusic.fileName, 31));
+    if (gSound.music.fileKey == 0 || gSound.music.fileName[0] == 0) return;
+    put(snap::kMusicEntryKey, gSound.music.fileKey);
+    std::memcpy(at(snap::kMusicEntryName), gSound.music.fileName, strnlen(gSound.music.fileName, 31));
 }
 
 void writeRebuildLog() {
     completeLayerKeys();
-    for (size_t i = 0; i < size_t(kSurfListings); ++i) put(snap::kSurfCounts + 4 * i, gSurfLayerCount[i]);
-    for (size_t k = 0; k < gSurfLayerKeys.size(); ++k) {
-        put(snap::kSurfKeys + 4 * k, gSurfLayerKeys[k]);
-        gsx::storeRecordLE(at(snap::kSurfLayers + sizeof(SurfLayerRec) * k), gSurfRebuildLog[k]);
+    for (size_t i = 0; i < size_t(kSurfListings); ++i) put(snap::kSurfCounts + 4 * i, gGraphics.surfLayerCount[i]);
+    for (size_t k = 0; k < gGraphics.surfLayerKeys.size(); ++k) {
+        put(snap::kSurfKeys + 4 * k, gGraphics.surfLayerKeys[k]);
+        gsx::storeRecordLE(at(snap::kSurfLayers + sizeof(SurfLayerRec) * k), gGraphics.surfRebuildLog[k]);
     }
 }
 
@@ -165,19 +168,19 @@ void writePage() {
     put(snap::kPageKind, gPageKind);
     put(snap::kPageId, gPageId);
     TXTwriteSnapBlock(std::span<uint8_t, kTxtSnapSize>(at(snap::kTextWindows), kTxtSnapSize));
-    std::memcpy(at(snap::kCursorPath), gCursorPath, sizeof gCursorPath);
-    put(snap::kCursorMode, gCursorMode);
-    put(snap::kCursorShown, gCursorShown);
+    std::memcpy(at(snap::kCursorPath), gPlatform.cursorPath, sizeof gPlatform.cursorPath);
+    put(snap::kCursorMode, gPlatform.cursorMode);
+    put(snap::kCursorShown, gPlatform.cursorShown);
     std::fill_n(at(snap::kReserved), 16, uint8_t(0));
-    put(snap::kOverlayHidden, gOverlayHidden);
-    put(snap::kFastForward, gFastForward);
+    put(snap::kOverlayHidden, gGraphics.draw.overlayHidden);
+    put(snap::kFastForward, gPlatform.fastForward);
     writeStacks();
     for (int32_t v = 0; v < int32_t(snap::kSavedVariables); ++v) put(snap::kVariables + 4 * size_t(v), SCRgetVar(v));
     ADBwriteSnapBlock(at(snap::kAutoSlots));
     gSaveHooks.writeEvtBlock(at(snap::kEvtQueues));
-    put(snap::kThumbSource, gThumbSource);
-    DXGLmakeThumbnail(gThumbA.data(), gThumbSource, kThumbW, kThumbH, 2, 2);
-    std::memcpy(at(snap::kThumb), gThumbA.data(), kThumbBytes);
+    put(snap::kThumbSource, gGraphics.thumbSource);
+    DXGLmakeThumbnail(gGraphics.thumbA.data(), gGraphics.thumbSource, kThumbW, kThumbH, 2, 2);
+    std::memcpy(at(snap::kThumb), gGraphics.thumbA.data(), kThumbBytes);
 }
 
 }  // namespace
@@ -220,22 +223,22 @@ int32_t SAVrefreshThumbnail() {
     const bool showGroup = SCRgetVar(1502) == 0;
     if (showGroup) {
         CHRshowGroup(1, kThumbGroupMask, 1, 0);
-        gThumbSource = kThumbRenderSurface;
-        gOverlayHidden = 0;
+        gGraphics.thumbSource = kThumbRenderSurface;
+        gGraphics.draw.overlayHidden = 0;
     }
-    gBackPage = 0;
+    gGraphics.backPage = 0;
     DXGLbuildDrawList();
     DXGLsortDrawList();
-    if (MOVpollEvents()) gRedrawAll = 1;
+    if (MOVpollEvents()) gGraphics.draw.redrawAll = 1;
     const uint32_t full = DXGLdrawBaseLayers(false) ? 0x80000000u : 0u;
     DXGLdrawLayers(full);
     DXGLdrawCursor(full);
     DXGLclearDirty();
-    DXGLmakeThumbnail(gThumbA.data(), kThumbRenderSurface, kThumbW, kThumbH, 2, 2);
-    std::memcpy(at(snap::kThumb), gThumbA.data(), kThumbBytes);
+    DXGLmakeThumbnail(gGraphics.thumbA.data(), kThumbRenderSurface, kThumbW, kThumbH, 2, 2);
+    std::memcpy(at(snap::kThumb), gGraphics.thumbA.data(), kThumbBytes);
     if (showGroup) {
         CHRshowGroup(1, kThumbGroupMask, 0, 0);
-        gThumbSource = kThumbShownSurface;
+        gGraphics.thumbSource = kThumbShownSurface;
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/system/frame_timer.h"
 #include "platform/files/resolver.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/flow.h"
@@ -167,7 +168,7 @@ void CmdDebugT(ArgCursor& c) {
 
 void CmdSkipReset(ArgCursor&) {
     if (SCRreplayGuarded()) return;
-    SYSpaceReset(SYStimerNow(gFrameTimer), true);
+    SYSpaceReset(SYStimerNow(gPlatform.frameTimer), true);
 }
 
 void CmdFileExist(ArgCursor& c) {

@@ -13,6 +13,7 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/system/work_meter.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/asker.h"
 #include "script/call_stack.h"
@@ -518,7 +519,7 @@ void waitFrames(int32_t n) {
         return;
     }
     // The frame's length: halved in fast mode, so a wait lasts as many frames either way.
-    const int32_t period = SYSfastMode() ? gFramePeriodMs / 2 : gFramePeriodMs;
+    const int32_t period = SYSfastMode() ? gPlatform.framePeriodMs / 2 : gPlatform.framePeriodMs;
     if (gScript.curTask->waitTimer > 0) gScript.curTask->waitTimer -= period;
     else gScript.curTask->waitTimer = gsx::wrapMul(n, period);
     if (gScript.curTask->waitTimer > 0) gScript.vmFlags |= kVmWait;

@@ -14,7 +14,7 @@
 #include "host/host.h"
 #include "platform/shared_state.h"
 #include "platform/system/environment.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "platform/system/work_meter.h"
 #include "script/args.h"
 #include "script/asker.h"
@@ -128,7 +128,7 @@ int32_t SCRrunTask(int32_t ip, uint32_t& flags) {
     for (;;) {
         // After every handler: it may have ended the engine, moved the task to another
         // module or loaded another image into this slot.
-        if (!gEngineRunning) {
+        if (!gPlatform.engineRunning) {
             flags = kVmAbort;
             return ip;
         }
@@ -418,7 +418,7 @@ int32_t SCRrunTasks() {
     gScript.curModuleSlot = gScript.curTask->moduleSlot;
     uint32_t flags = 0;
     int32_t ip = SCRrunTask(gScript.curTask->pc - 1, flags);
-    if (!gEngineRunning || (flags & (kVmAbort | kVmStopped))) return 1;
+    if (!gPlatform.engineRunning || (flags & (kVmAbort | kVmStopped))) return 1;
     if (CharRec* m = SCRcharAt(kMainTask)) {
         m->pc = ip + 1;
         m->moduleSlot = gScript.curModuleSlot;
@@ -435,7 +435,7 @@ int32_t SCRrunTasks() {
         gScript.curTask = rec;
         gScript.curModuleSlot = rec->moduleSlot;
         ip = SCRrunTask(rec->pc - 1, flags);
-        if (!gEngineRunning || (flags & kVmAbort)) return 1;
+        if (!gPlatform.engineRunning || (flags & kVmAbort)) return 1;
         if (flags & kVmStopped) continue;
         if (CharRec* r = SCRcharAt(no)) {
             r->pc = ip + 1;

@@ -7,7 +7,6 @@
 // The series must be evaluated in plain double precision, never in a wider format.
 static_assert(FLT_EVAL_METHOD == 0);
 
-LunarDate gLunarDate;
 
 namespace {
 

@@ -16,7 +16,6 @@ struct LunarDate {
     int32_t monthLength = 0;  // days to the next new moon; 0 when it was not computed
     int32_t rokuyo = 0;       // 0-5
 };
-extern LunarDate gLunarDate;
 
 struct SolarTerm {
     double moment = 0;     // day value

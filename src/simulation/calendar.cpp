@@ -8,8 +8,8 @@
 
 #include "simulation/cal_astro.h"
 #include "simulation/cal_clock.h"
+#include "simulation/sim_state.h"
 
-CalendarState gCalendar;
 
 const std::array<const char*, 6> gRokuyoNames = {
     "\x90\xE6\x8F\x9F", "\x97\x46\x88\xF8", "\x90\xE6\x95\x89",
@@ -150,20 +150,20 @@ int32_t CALbuildDays(CalendarState& state, int32_t offset) {
 
         // The rokuyo steps with the days of a lunar month and is worked out afresh at each
         // month's end (or where the month's length is not known).
-        gLunarDate.day = 0;
-        gLunarDate.monthLength = -1;
+        gSim.lunarDate.day = 0;
+        gSim.lunarDate.monthLength = -1;
         for (DayRecord& d : state.days) {
-            if (gLunarDate.day > gLunarDate.monthLength) CALlunarDate(CALdateToJd(d.date), &gLunarDate);
-            d.rokuyo = gLunarDate.rokuyo;
-            gLunarDate.day += 1;
-            gLunarDate.rokuyo = (gLunarDate.rokuyo + 1) % 6;
+            if (gSim.lunarDate.day > gSim.lunarDate.monthLength) CALlunarDate(CALdateToJd(d.date), &gSim.lunarDate);
+            d.rokuyo = gSim.lunarDate.rokuyo;
+            gSim.lunarDate.day += 1;
+            gSim.lunarDate.rokuyo = (gSim.lunarDate.rokuyo + 1) % 6;
         }
 
         CALclearDay(state.today);
         matchRun(around, state);
         CALmatchDay(state.today, state, &around[0], &around[2]);
-        CALlunarDate(CALdateToJd(state.today.date), &gLunarDate);
-        state.today.rokuyo = gLunarDate.rokuyo;
+        CALlunarDate(CALdateToJd(state.today.date), &gSim.lunarDate);
+        state.today.rokuyo = gSim.lunarDate.rokuyo;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -179,8 +179,8 @@ int32_t CALinit(CalendarState& state, const SystemTime* start, const SystemTime*
     SystemTime now = today ? *today : CALlocalTime();
     CALnormalize(&now);
     state.today.date = now;
-    CALlunarDate(CALdateToJd(now), &gLunarDate);
-    state.today.rokuyo = gLunarDate.rokuyo;
+    CALlunarDate(CALdateToJd(now), &gSim.lunarDate);
+    state.today.rokuyo = gSim.lunarDate.rokuyo;
 
     SystemTime first;
     if (start) {

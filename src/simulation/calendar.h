@@ -40,7 +40,6 @@ struct CalendarState {
     int32_t dayCount = 0;
     std::vector<DayRecord> days;
 };
-extern CalendarState gCalendar;
 
 // CP932 texts of the rokuyo (先勝 友引 先負 仏滅 大安 赤口) and of the weekdays (日 ... 土).
 extern const std::array<const char*, 6> gRokuyoNames;

@@ -6,6 +6,7 @@
 #include "simulation/calendar.h"
 #include "simulation/evt_sched.h"
 #include "simulation/sim_vars.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
@@ -21,17 +22,22 @@ SystemTime dateOf(int32_t year, int32_t month, int32_t day) {
 }
 
 void reset() {
-    SLGevtTablesInit();
-    gPlanBaseFolder.fill(0);
-    gPlanFolder.fill(0);
-    std::strcpy(gPlanFolder.data(), "Dat");
+    gSim.evtPlaces = {};
+    gSim.evtPlaceCount = 0;
+    gSim.evtActors = {};
+    gSim.evtActorCount = 0;
+    gSim.evtDefs = {};
+    gSim.evtDefCount = 0;
+    gSim.planBaseFolder.fill(0);
+    gSim.planFolder.fill(0);
+    std::strcpy(gSim.planFolder.data(), "Dat");
     const SystemTime today = dateOf(2005, 3, 15), window = dateOf(2005, 3, 31);
-    CALinit(gCalendar, &window, &today);
+    CALinit(gSim.calendar, &window, &today);
 }
 
-bool calendarReady() { return gCalendar.valid != 0 && !gCalendar.days.empty(); }
+bool calendarReady() { return gSim.calendar.valid != 0 && !gSim.calendar.days.empty(); }
 
-DayRecord& target(uint32_t mask) { return (mask & kFieldWindow) ? gCalendar.days[0] : gCalendar.today; }
+DayRecord& target(uint32_t mask) { return (mask & kFieldWindow) ? gSim.calendar.days[0] : gSim.calendar.today; }
 
 // Walks the variables from the base on, stopping at the end of the table.
 struct VarWalk {
@@ -79,7 +85,7 @@ void output(int32_t base, uint32_t mask, const DayRecord& d) {
     }
     if (mask & kFieldDistance) {
         if (!w.more()) return;
-        SLGsetVar(w.next++, CALdayNumber(gCalendar.today.date) - CALdayNumber(gCalendar.days[0].date));
+        SLGsetVar(w.next++, CALdayNumber(gSim.calendar.today.date) - CALdayNumber(gSim.calendar.days[0].date));
     }
 }
 
@@ -92,15 +98,15 @@ void dates(int32_t sub, ArgCursor& c) {
     if (!calendarReady()) return;
     if (sub != 66) input(base, mask, target(mask).date);
     if (sub == 64) {
-        SystemTime& first = gCalendar.days[0].date;
+        SystemTime& first = gSim.calendar.days[0].date;
         first.day = uint16_t(first.day + windowDays);
         CALnormalize(&first);
-        SystemTime& today = gCalendar.today.date;
+        SystemTime& today = gSim.calendar.today.date;
         today.day = uint16_t(today.day + todayDays);
         today.minute = uint16_t(today.minute + todayMinutes);
         CALnormalize(&today);
     }
-    if (sub != 66) CALbuildDays(gCalendar, 0);
+    if (sub != 66) CALbuildDays(gSim.calendar, 0);
     if (!calendarReady()) return;
     output(base, mask, target(mask));
 }
@@ -110,7 +116,7 @@ void dates(int32_t sub, ArgCursor& c) {
 void SLGevtCalendarSub(int32_t sub, ArgCursor& c) {
     switch (sub) {
         case 0: reset(); break;
-        case 31: CALfree(gCalendar); break;
+        case 31: CALfree(gSim.calendar); break;
         case 64:
         case 65:
         case 66: dates(sub, c); break;

@@ -7,11 +7,13 @@
 
 #include "common/cp932.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "simulation/evt_sched.h"
 #include "simulation/sim_vars.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ void definePlace(ArgCursor& c) {
     const int32_t id = arg(c);
     char name[kEvtNameSize] = {};
     readName(c, name);
-    if (EvtPlace* p = defineById(gEvtPlaces, gEvtPlaceCount, id)) std::memcpy(p->name, name, sizeof name);
+    if (EvtPlace* p = defineById(gSim.evtPlaces, gSim.evtPlaceCount, id)) std::memcpy(p->name, name, sizeof name);
 }
 
 void setPlaceRow(ArgCursor& c) {
@@ -64,7 +66,8 @@ void setPlaceRow(ArgCursor& c) {
     EvtAnimStep steps[kEvtAnimSteps] = {};
     for (EvtAnimStep& s : steps) s.cell = arg(c), s.hold = arg(c);
     if (row < 0 || row > 1) return;
-    if (EvtPlace* p = defineById(gEvtPlaces, gEvtPlaceCount, id)) std::memcpy(p->anim[row], steps, sizeof steps);
+    if (EvtPlace* p = defineById(gSim.evtPlaces, gSim.evtPlaceCount, id))
+        std::memcpy(p->anim[row], steps, sizeof steps);
 }
 
 void defineActor(ArgCursor& c) {
@@ -73,7 +76,7 @@ void defineActor(ArgCursor& c) {
     readName(c, a.name);
     int32_t* v = &a.mapX;
     for (int32_t i = 0; i < 12; ++i) v[i] = arg(c);
-    if (EvtActor* r = defineById(gEvtActors, gEvtActorCount, a.id)) *r = a;
+    if (EvtActor* r = defineById(gSim.evtActors, gSim.evtActorCount, a.id)) *r = a;
 }
 
 void defineEvent(ArgCursor& c) {
@@ -82,22 +85,22 @@ void defineEvent(ArgCursor& c) {
     d.id = arg(c);
     int32_t* v = &d.stateVar;
     for (int32_t i = 0; i < 13; ++i) v[i] = arg(c);
-    if (EvtDefinition* r = defineById(gEvtDefs, gEvtDefCount, d.id)) *r = d;
+    if (EvtDefinition* r = defineById(gSim.evtDefs, gSim.evtDefCount, d.id)) *r = d;
 }
 
 void emptyQueue(int32_t q) {
-    gEvtQueueEvent[size_t(q)].fill(0);
-    gEvtQueueDays[size_t(q)].fill(0);
-    gEvtQueueCount[size_t(q)] = 0;
-    gEvtQueueCat[size_t(q)].fill(0);
+    gSim.evtQueueEvent[size_t(q)].fill(0);
+    gSim.evtQueueDays[size_t(q)].fill(0);
+    gSim.evtQueueCount[size_t(q)] = 0;
+    gSim.evtQueueCat[size_t(q)].fill(0);
 }
 
 // Removes every entry the test picks, looking at the same position again after a removal.
 template <typename Pick>
 void removeWhere(Pick pick) {
     for (int32_t q = 0; q < kEvtQueueCount; ++q)
-        for (int32_t s = 0; s < gEvtQueueCount[size_t(q)] && s < kEvtQueueSlots;) {
-            if (pick(gEvtQueueEvent[size_t(q)][size_t(s)]) && SLGqueueRemove(q, s, true)) continue;
+        for (int32_t s = 0; s < gSim.evtQueueCount[size_t(q)] && s < kEvtQueueSlots;) {
+            if (pick(gSim.evtQueueEvent[size_t(q)][size_t(s)]) && SLGqueueRemove(q, s, true)) continue;
             ++s;
         }
 }
@@ -107,22 +110,22 @@ bool eventHasId(int32_t event, int32_t id) {
     return d && d->id == id;
 }
 
-int32_t firstEventWithId(int32_t id) { return findById(gEvtDefs, gEvtDefCount, id); }
+int32_t firstEventWithId(int32_t id) { return findById(gSim.evtDefs, gSim.evtDefCount, id); }
 
 void findNext(ArgCursor& c, bool byId) {
     const int32_t qVar = var(c), pVar = var(c), key = arg(c);
     // An event that does not exist is no search: the variables keep their values.
-    if (key <= 0 || (byId ? firstEventWithId(key) < 0 : key >= gEvtDefCount)) return;
+    if (key <= 0 || (byId ? firstEventWithId(key) < 0 : key >= gSim.evtDefCount)) return;
     // A coordinate without its variable starts at 0 and is not written back.
     int32_t q = std::max(SLGgetVar(qVar), 0);
     // The position after the largest one is past every queue's end, not a negative one.
     const int64_t pv = SLGgetVar(pVar);
     int64_t p = pv < 0 ? 0 : pv + 1;
-    if (q < kEvtQueueCount && p >= gEvtQueueCount[size_t(q)]) ++q, p = 0;
+    if (q < kEvtQueueCount && p >= gSim.evtQueueCount[size_t(q)]) ++q, p = 0;
     int32_t foundQ = -1, foundP = -1;
     for (; q < kEvtQueueCount && foundQ < 0; ++q, p = 0) {
-        for (int32_t s = int32_t(p); s < gEvtQueueCount[size_t(q)] && s < kEvtQueueSlots; ++s) {
-            const int32_t ev = gEvtQueueEvent[size_t(q)][size_t(s)];
+        for (int32_t s = int32_t(p); s < gSim.evtQueueCount[size_t(q)] && s < kEvtQueueSlots; ++s) {
+            const int32_t ev = gSim.evtQueueEvent[size_t(q)][size_t(s)];
             if (byId ? eventHasId(ev, key) : ev == key) {
                 foundQ = q, foundP = s;
                 break;
@@ -161,8 +164,8 @@ void writeDefinition(ArgCursor& c) {
     const int32_t index = arg(c, -1);
     int32_t v[11];
     for (int32_t& x : v) x = var(c);
-    if (index < 0 || index >= gEvtDefCount) return;
-    EvtDefinition& d = gEvtDefs[size_t(index)];
+    if (index < 0 || index >= gSim.evtDefCount) return;
+    EvtDefinition& d = gSim.evtDefs[size_t(index)];
     if (SLGvarInside(v[0])) copyName(d.name, SCRvarString(v[0]));
     int32_t* fields[10] = {&d.id,      &d.stateVar, &d.queue,      &d.priority,   &d.actorId,
                            &d.placeId, &d.spare,    &d.weights[0], &d.weights[1], &d.weights[2]};
@@ -198,7 +201,7 @@ void idAndIndex(ArgCursor& c) {
     const int32_t idVar = var(c), indexVar = var(c);
     int32_t id = SLGvarInside(idVar) ? SLGgetVar(idVar) : -1;
     int32_t index = SLGvarInside(indexVar) ? SLGgetVar(indexVar) : -1;
-    if (id < 0 && SLGevtDef(index)) id = gEvtDefs[size_t(index)].id;
+    if (id < 0 && SLGevtDef(index)) id = gSim.evtDefs[size_t(index)].id;
     if (index < 0) index = firstEventWithId(id);
     SLGsetVar(idVar, id);
     SLGsetVar(indexVar, index);
@@ -258,7 +261,7 @@ void CmdEvtCtrl(ArgCursor& c) {
         case 21: {
             const int32_t v = var(c), q = arg(c, -1), pos = arg(c, -1);
             if (!queueInside(q) || pos < 0 || pos >= kEvtQueueSlots) break;
-            SLGsetVar(v, pos < gEvtQueueCount[size_t(q)] ? gEvtQueueEvent[size_t(q)][size_t(pos)] : 0);
+            SLGsetVar(v, pos < gSim.evtQueueCount[size_t(q)] ? gSim.evtQueueEvent[size_t(q)][size_t(pos)] : 0);
             break;
         }
         case 22: findNext(c, false); break;
@@ -286,7 +289,7 @@ void CmdEvtCtrl(ArgCursor& c) {
         case 32: {
             const int32_t v = var(c), reseed = arg(c);
             if (reseed != 0) SYSseedRandom(SYSclockSeed());
-            SLGsetVar(v, int32_t(gRandState));
+            SLGsetVar(v, int32_t(gPlatform.randState));
             break;
         }
         case 33: readDefinition(c); break;
@@ -307,9 +310,9 @@ void CmdEvtCtrl(ArgCursor& c) {
         case 38: {
             const int32_t id = arg(c);
             const ByteVars b = byteVars(c);
-            for (int32_t i = 0; i < gEvtDefCount; ++i) {
-                const int32_t sv = gEvtDefs[size_t(i)].stateVar;
-                if (gEvtDefs[size_t(i)].id != id || !SLGvarInside(sv)) continue;
+            for (int32_t i = 0; i < gSim.evtDefCount; ++i) {
+                const int32_t sv = gSim.evtDefs[size_t(i)].stateVar;
+                if (gSim.evtDefs[size_t(i)].id != id || !SLGvarInside(sv)) continue;
                 if (sub == 37) SLGsetVar(sv, packBytes(SLGgetVar(sv), b));
                 else unpackBytes(SLGgetVar(sv), b);
             }
@@ -324,7 +327,7 @@ void CmdEvtCtrl(ArgCursor& c) {
         case 49: SLGsortQueues(); break;
         case 50: {
             const int32_t v = var(c), q = arg(c, -1);
-            if (queueInside(q)) SLGsetVar(v, gEvtQueueCount[size_t(q)] > 0 ? gEvtQueueEvent[size_t(q)][0] : -1);
+            if (queueInside(q)) SLGsetVar(v, gSim.evtQueueCount[size_t(q)] > 0 ? gSim.evtQueueEvent[size_t(q)][0] : -1);
             break;
         }
         case 51: SLGqueueRemove(arg(c, -1), 0, false); break;

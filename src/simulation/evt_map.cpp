@@ -15,13 +15,14 @@
 #include "graphics/surface.h"
 #include "platform/input/input_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/args.h"
 #include "simulation/evt_sched.h"
 #include "simulation/sim_vars.h"
+#include "simulation/sim_state.h"
 #include "sound/sound_manager.h"
 
-std::array<int32_t, kEvtMapEntryMax> gEvtMarkerDelay{};
 
 namespace {
 
@@ -45,8 +46,8 @@ CharRec* charOf(const EvtMapEntry& e) {
 bool isClass(const EvtMapEntry& e, int32_t kind) { return SLGmapKindClass(e.kind) == SLGmapKindClass(kind); }
 
 EvtMapEntry* firstOf(int32_t kind) {
-    for (int32_t i = 0; i < gEvtMapCount; ++i)
-        if (isClass(gEvtMapEntries[size_t(i)], kind)) return &gEvtMapEntries[size_t(i)];
+    for (int32_t i = 0; i < gSim.evtMapCount; ++i)
+        if (isClass(gSim.evtMapEntries[size_t(i)], kind)) return &gSim.evtMapEntries[size_t(i)];
     return nullptr;
 }
 
@@ -91,8 +92,8 @@ const EvtAnimStep* stepOf(const EvtPlace& p, int32_t row, int32_t step) {
 // Moves portrait A's state to portrait B: B closes from where A was.
 void portraitAtoB() {
     EvtMapEntry* b = firstOf(kMapPortraitB);
-    for (int32_t i = 0; i < gEvtMapCount; ++i) {
-        EvtMapEntry& a = gEvtMapEntries[size_t(i)];
+    for (int32_t i = 0; i < gSim.evtMapCount; ++i) {
+        EvtMapEntry& a = gSim.evtMapEntries[size_t(i)];
         if (!isClass(a, kMapPortraitA) || a.actor == -1) continue;
         if (b) {
             b->subState = kClosing;
@@ -203,8 +204,8 @@ int32_t cellHeight(int32_t cell) {
 int32_t revealOffset(int32_t index, uint32_t phase, int32_t counter, int32_t chosen, int32_t height) {
     const bool isChosen = index == chosen;
     if (phase == 0x200) {
-        if (counter == 0) gEvtMarkerDelay[size_t(index)] = int32_t(5 * SYSrandom(6));
-        const int32_t t = counter - gEvtMarkerDelay[size_t(index)];
+        if (counter == 0) gSim.evtMarkerDelay[size_t(index)] = int32_t(5 * SYSrandom(6));
+        const int32_t t = counter - gSim.evtMarkerDelay[size_t(index)];
         if (t < 0) return height;
         return t < 15 ? (15 - t) * height / 15 : 0;
     }
@@ -289,7 +290,7 @@ int32_t SLGloadMapPosImage(int32_t surface, int32_t number) {
 }
 
 bool SLGskipWanted() {
-    return (gScriptModeFlags & 0x800) != 0 || SAVgetGlobalValue(25) < 1 || gInput.words.pressed != 0;
+    return (gScriptModeFlags & 0x800) != 0 || SAVgetGlobalValue(25) < 1 || gPlatform.input.words.pressed != 0;
 }
 
 uint32_t SLGmapVisibility(uint32_t phase) {
@@ -315,14 +316,14 @@ uint32_t SLGmapVisibility(uint32_t phase) {
 }
 
 void SLGbuildMap() {
-    for (int32_t i = 0; i < gEvtMapCount; ++i)
-        if (charOf(gEvtMapEntries[size_t(i)])) SCRcharFree(gEvtMapEntries[size_t(i)].character);
-    gEvtMapEntries = {};
-    gEvtMapCount = 0;
-    gEvtMarkerDelay.fill(0);
+    for (int32_t i = 0; i < gSim.evtMapCount; ++i)
+        if (charOf(gSim.evtMapEntries[size_t(i)])) SCRcharFree(gSim.evtMapEntries[size_t(i)].character);
+    gSim.evtMapEntries = {};
+    gSim.evtMapCount = 0;
+    gSim.evtMarkerDelay.fill(0);
 
     auto add = [](int32_t kind, int32_t character) -> EvtMapEntry& {
-        EvtMapEntry& e = gEvtMapEntries[size_t(gEvtMapCount++)];
+        EvtMapEntry& e = gSim.evtMapEntries[size_t(gSim.evtMapCount++)];
         e = EvtMapEntry{};
         e.kind = kind, e.character = character;
         return e;
@@ -341,22 +342,22 @@ void SLGbuildMap() {
     }
 
     int32_t allowance = kMaxMarkers, k = 0;
-    for (int32_t s = 0; s < gEvtQueueCount[2] && s < kEvtQueueSlots && allowance > 0; ++s) {
-        const int32_t ev = gEvtQueueEvent[2][size_t(s)];
+    for (int32_t s = 0; s < gSim.evtQueueCount[2] && s < kEvtQueueSlots && allowance > 0; ++s) {
+        const int32_t ev = gSim.evtQueueEvent[2][size_t(s)];
         const EvtDefinition* d = SLGevtDef(ev);
         if (!d) continue;
         bool shown = false;
-        for (int32_t i = 0; i < gEvtMapCount; ++i) {
-            const EvtMapEntry& m = gEvtMapEntries[size_t(i)];
+        for (int32_t i = 0; i < gSim.evtMapCount; ++i) {
+            const EvtMapEntry& m = gSim.evtMapEntries[size_t(i)];
             const EvtActor* a = SLGevtActor(m.actor);
             if (isClass(m, kMapMarker) && a && a->id == d->actorId) shown = true;
         }
-        if (shown || gEvtMapCount >= kEvtMapEntryMax) continue;
+        if (shown || gSim.evtMapCount >= kEvtMapEntryMax) continue;
         int32_t place = -1, actor = -1;
-        for (int32_t i = 0; i < gEvtPlaceCount && place < 0; ++i)
-            if (gEvtPlaces[size_t(i)].id == d->placeId) place = i;
-        for (int32_t i = 0; i < gEvtActorCount && actor < 0; ++i)
-            if (gEvtActors[size_t(i)].id == d->actorId) actor = i;
+        for (int32_t i = 0; i < gSim.evtPlaceCount && place < 0; ++i)
+            if (gSim.evtPlaces[size_t(i)].id == d->placeId) place = i;
+        for (int32_t i = 0; i < gSim.evtActorCount && actor < 0; ++i)
+            if (gSim.evtActors[size_t(i)].id == d->actorId) actor = i;
         EvtMapEntry& e = add(kMapMarker + k, kMarkerChar + k);
         e.event = ev, e.place = place, e.actor = actor;
         // A limit at or below 0 ends the markers as 0 does (INT_MIN must not wrap).
@@ -365,7 +366,7 @@ void SLGbuildMap() {
         if (place > 0) {
             const EvtActor a = actorOf(actor);
             if (CharRec* r = makeChar(e.character, kMarkerSurf, 0, 0, 0, 0, a.depth, 0x12, 0x10)) {
-                DXGLselectCell(e.character, gEvtPlaces[size_t(place)].anim[0][0].cell, kMarkerSurf);
+                DXGLselectCell(e.character, gSim.evtPlaces[size_t(place)].anim[0][0].cell, kMarkerSurf);
                 r->x = a.mapX, r->y = a.mapY;
                 if (const int32_t block = BLTallocExtPrm(e.character)) {
                     ExtPrmBlock* b = BLTextPrm(block);
@@ -383,8 +384,8 @@ uint32_t SLGanimateMap(uint32_t state, int32_t chosen) {
     const uint32_t phase = state >> 16;
     const int32_t counter = int32_t(state & 0xFFFF);
     const uint32_t word = SLGmapVisibility(phase);
-    for (int32_t i = 0; i < gEvtMapCount; ++i) {
-        EvtMapEntry& e = gEvtMapEntries[size_t(i)];
+    for (int32_t i = 0; i < gSim.evtMapCount; ++i) {
+        EvtMapEntry& e = gSim.evtMapEntries[size_t(i)];
         const int32_t kindClass = SLGmapKindClass(e.kind);
         if (kindClass == SLGmapKindClass(kMapMarker)) {
             animateMarker(i, e, phase, counter, chosen, word);
@@ -414,15 +415,15 @@ MapChoice SLGpointMap(int32_t mode) {
         const CharRec* h = SCRcharAt(kHitChar);
         if (hit != 0 && h) hit += h->colourKey;
         int64_t best = 0;
-        for (int32_t i = 0; i < gEvtMapCount; ++i) {
-            const EvtMapEntry& e = gEvtMapEntries[size_t(i)];
+        for (int32_t i = 0; i < gSim.evtMapCount; ++i) {
+            const EvtMapEntry& e = gSim.evtMapEntries[size_t(i)];
             if (!isClass(e, kMapMarker)) continue;
-            const int64_t s = pointScore(e, hit, gInput.mouseX, gInput.mouseY);
+            const int64_t s = pointScore(e, hit, gPlatform.input.mouseX, gPlatform.input.mouseY);
             if (s > best) best = s, pointed = i;
         }
     }
-    for (int32_t i = 0; i < gEvtMapCount; ++i) {
-        EvtMapEntry& e = gEvtMapEntries[size_t(i)];
+    for (int32_t i = 0; i < gSim.evtMapCount; ++i) {
+        EvtMapEntry& e = gSim.evtMapEntries[size_t(i)];
         if (!isClass(e, kMapMarker)) continue;
         EvtMapEntry* a = firstOf(kMapPortraitA);
         if (i == pointed) {
@@ -445,9 +446,9 @@ MapChoice SLGpointMap(int32_t mode) {
         }
     }
     MapChoice choice;
-    if (mode == 0x100 && (gInput.words.released & kDecideButton)) {
-        for (int32_t i = 0; i < gEvtMapCount; ++i) {
-            const EvtMapEntry& e = gEvtMapEntries[size_t(i)];
+    if (mode == 0x100 && (gPlatform.input.words.released & kDecideButton)) {
+        for (int32_t i = 0; i < gSim.evtMapCount; ++i) {
+            const EvtMapEntry& e = gSim.evtMapEntries[size_t(i)];
             if (!isClass(e, kMapMarker) || e.row != 1) continue;
             choice.kind = e.kind, choice.event = e.event;
             if (const CharRec* r = charOf(e)) choice.entry = i, choice.x = r->x, choice.y = r->y;

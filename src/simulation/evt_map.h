@@ -16,8 +16,6 @@ inline constexpr int32_t kMapPointChannel = 31;
 // The sub-command of EvtCtrl that points at the map, and so may play it.
 inline constexpr int32_t kMapPointSub = 242;
 
-// Start delays of the marker reveal (frames), one per entry; not saved.
-extern std::array<int32_t, kEvtMapEntryMax> gEvtMarkerDelay;
 
 // Loads "mppos%03d" of the number into the surface at once; 1.
 int32_t SLGloadMapPosImage(int32_t surface, int32_t number);

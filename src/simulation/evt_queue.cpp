@@ -5,13 +5,8 @@
 #include "common/le.h"
 #include "common/char_record.h"
 #include "script/char_table.h"
+#include "simulation/sim_state.h"
 
-EvtQueueSlots gEvtQueueEvent{};
-EvtQueueSlots gEvtQueueDays{};
-std::array<int32_t, kEvtQueueCount> gEvtQueueCount{};
-std::array<std::array<int32_t, kEvtCategoryCount>, kEvtQueueCount> gEvtQueueCat{};
-std::array<EvtMapEntry, kEvtMapEntryMax> gEvtMapEntries{};
-int32_t gEvtMapCount = 0;
 
 namespace {
 
@@ -42,34 +37,25 @@ bool entryValid(const EvtMapEntry& e) {
 
 }  // namespace
 
-void SLGevtQueueInit() {
-    gEvtQueueEvent = {};
-    gEvtQueueDays = {};
-    gEvtQueueCount = {};
-    gEvtQueueCat = {};
-    gEvtMapEntries = {};
-    gEvtMapCount = 0;
-}
-
 void SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize> out) {
     uint8_t* p = out.data();
     auto put = [&](size_t at, int32_t v) { gsx::writeLE32(p + at, uint32_t(v)); };
     for (int32_t q = 0; q < kEvtQueueCount; ++q) {
         for (int32_t s = 0; s < kEvtQueueSlots; ++s) {
             const size_t i = size_t(q * kEvtQueueSlots + s) * 4;
-            put(kEvtBlockQueueEvent + i, gEvtQueueEvent[size_t(q)][size_t(s)]);
-            put(kEvtBlockQueueDays + i, gEvtQueueDays[size_t(q)][size_t(s)]);
+            put(kEvtBlockQueueEvent + i, gSim.evtQueueEvent[size_t(q)][size_t(s)]);
+            put(kEvtBlockQueueDays + i, gSim.evtQueueDays[size_t(q)][size_t(s)]);
         }
-        put(kEvtBlockQueueCount + size_t(q) * 4, gEvtQueueCount[size_t(q)]);
+        put(kEvtBlockQueueCount + size_t(q) * 4, gSim.evtQueueCount[size_t(q)]);
         for (int32_t k = 0; k < kEvtCategoryCount; ++k)
-            put(kEvtBlockQueueCat + size_t(q * kEvtCategoryCount + k) * 4, gEvtQueueCat[size_t(q)][size_t(k)]);
+            put(kEvtBlockQueueCat + size_t(q * kEvtCategoryCount + k) * 4, gSim.evtQueueCat[size_t(q)][size_t(k)]);
     }
     for (int32_t n = 0; n < kEvtMapEntryMax; ++n) {
-        EvtMapEntry& e = gEvtMapEntries[size_t(n)];
+        EvtMapEntry& e = gSim.evtMapEntries[size_t(n)];
         for (int32_t w = 0; w < kEntryWords; ++w)
             put(kEvtBlockMapEntries + size_t(n) * sizeof(EvtMapEntry) + size_t(w) * 4, words(e)[w]);
     }
-    put(kEvtBlockMapCount, gEvtMapCount);
+    put(kEvtBlockMapCount, gSim.evtMapCount);
 }
 
 namespace {
@@ -126,11 +112,11 @@ bool SLGcheckEvtBlock(std::span<const uint8_t> in) {
 bool SLGreadEvtBlock(std::span<const uint8_t> in) {
     auto t = std::make_unique<EvtTables>();
     if (!decodeEvtBlock(in, *t)) return false;
-    gEvtQueueEvent = t->events;
-    gEvtQueueDays = t->days;
-    gEvtQueueCount = t->counts;
-    gEvtQueueCat = t->cats;
-    gEvtMapEntries = t->entries;
-    gEvtMapCount = t->mapCount;
+    gSim.evtQueueEvent = t->events;
+    gSim.evtQueueDays = t->days;
+    gSim.evtQueueCount = t->counts;
+    gSim.evtQueueCat = t->cats;
+    gSim.evtMapEntries = t->entries;
+    gSim.evtMapCount = t->mapCount;
     return true;
 }

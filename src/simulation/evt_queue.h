@@ -26,8 +26,8 @@ inline int32_t SLGmapKindClass(int32_t kind) { return (kind >> 8) & 0xFF; }
 struct EvtMapEntry {
     int32_t kind;
     int32_t event;  // event index
-    int32_t place;  // index into gEvtPlaces
-    int32_t actor;  // index into gEvtActors; -1 none
+    int32_t place;  // index into gSim.evtPlaces
+    int32_t actor;  // index into gSim.evtActors; -1 none
     int32_t character;
     int32_t subState;  // portraits: 0 closed, 0x100 opening, 0x200 open, 0x300 closing
     int32_t counter;
@@ -41,12 +41,6 @@ static_assert(offsetof(EvtMapEntry, character) == 16 && offsetof(EvtMapEntry, ro
 static_assert(offsetof(EvtMapEntry, stepFrames) == 40);
 
 using EvtQueueSlots = std::array<std::array<int32_t, kEvtQueueSlots>, kEvtQueueCount>;
-extern EvtQueueSlots gEvtQueueEvent;
-extern EvtQueueSlots gEvtQueueDays;
-extern std::array<int32_t, kEvtQueueCount> gEvtQueueCount;
-extern std::array<std::array<int32_t, kEvtCategoryCount>, kEvtQueueCount> gEvtQueueCat;
-extern std::array<EvtMapEntry, kEvtMapEntryMax> gEvtMapEntries;
-extern int32_t gEvtMapCount;
 
 // The stored block, in the snapshot's order: queue events, counts, category counts, days
 // left, map entries, map entry count; little-endian.
@@ -65,5 +59,3 @@ void SLGwriteEvtBlock(std::span<uint8_t, kEvtBlockSize> out);
 bool SLGreadEvtBlock(std::span<const uint8_t> in);
 // The same test, nothing changed either way.
 bool SLGcheckEvtBlock(std::span<const uint8_t> in);
-// Empties the queues and the map entries.
-void SLGevtQueueInit();

@@ -6,14 +6,10 @@
 #include <climits>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "simulation/sim_vars.h"
+#include "simulation/sim_state.h"
 
-std::array<EvtPlace, kEvtPlaceMax> gEvtPlaces{};
-int32_t gEvtPlaceCount = 0;
-std::array<EvtActor, kEvtActorMax> gEvtActors{};
-int32_t gEvtActorCount = 0;
-std::array<EvtDefinition, kEvtDefMax> gEvtDefs{};
-int32_t gEvtDefCount = 0;
 
 namespace {
 
@@ -26,19 +22,19 @@ int32_t categoryOf(int32_t event) {
 }
 
 bool queueHolds(int32_t q, int32_t event) {
-    for (int32_t s = 0; s < gEvtQueueCount[size_t(q)]; ++s)
-        if (gEvtQueueEvent[size_t(q)][size_t(s)] == event) return true;
+    for (int32_t s = 0; s < gSim.evtQueueCount[size_t(q)]; ++s)
+        if (gSim.evtQueueEvent[size_t(q)][size_t(s)] == event) return true;
     return false;
 }
 
 // One draw under the seed rule: the system's generator comes out as it went in.
 uint32_t seededRandom(int32_t seedVar, uint32_t n) {
-    const uint32_t saved = gRandState;
+    const uint32_t saved = gPlatform.randState;
     const bool seeded = SLGvarInside(seedVar);
-    if (seeded) gRandState = uint32_t(SLGgetVar(seedVar));
+    if (seeded) gPlatform.randState = uint32_t(SLGgetVar(seedVar));
     const uint32_t r = SYSrandom(n);
-    if (seeded) SLGsetVar(seedVar, int32_t(gRandState));
-    gRandState = saved;
+    if (seeded) SLGsetVar(seedVar, int32_t(gPlatform.randState));
+    gPlatform.randState = saved;
     return r;
 }
 
@@ -46,31 +42,32 @@ uint32_t seededRandom(int32_t seedVar, uint32_t n) {
 
 uint32_t SLGseededRandom(int32_t seedVar, uint32_t n) { return seededRandom(seedVar, n); }
 
-void SLGevtTablesInit() {
-    gEvtPlaces = {};
-    gEvtPlaceCount = 0;
-    gEvtActors = {};
-    gEvtActorCount = 0;
-    gEvtDefs = {};
-    gEvtDefCount = 0;
+const EvtDefinition* SLGevtDef(int32_t index) {
+    return index >= 0 && index < gSim.evtDefCount ? &gSim.evtDefs[size_t(index)] : nullptr;
+}
+const EvtPlace* SLGevtPlace(int32_t index) {
+    return index >= 0 && index < gSim.evtPlaceCount ? &gSim.evtPlaces[size_t(index)] : nullptr;
+}
+const EvtActor* SLGevtActor(int32_t index) {
+    return index >= 0 && index < gSim.evtActorCount ? &gSim.evtActors[size_t(index)] : nullptr;
 }
 
 int32_t SLGqueueRemove(int32_t queue, int32_t pos, bool countCategory) {
     if (!queueInside(queue)) return 0;
     const size_t q = size_t(queue);
-    int32_t& count = gEvtQueueCount[q];
+    int32_t& count = gSim.evtQueueCount[q];
     if (pos < 0 || pos >= count || pos >= kEvtQueueSlots) return 0;
     if (countCategory) {
-        const int32_t cat = categoryOf(gEvtQueueEvent[q][size_t(pos)]);
-        if (cat >= 0) --gEvtQueueCat[q][size_t(cat)];
+        const int32_t cat = categoryOf(gSim.evtQueueEvent[q][size_t(pos)]);
+        if (cat >= 0) --gSim.evtQueueCat[q][size_t(cat)];
     }
     const int32_t last = std::min(count, kEvtQueueSlots) - 1;
     for (int32_t s = pos; s < last; ++s) {
-        gEvtQueueEvent[q][size_t(s)] = gEvtQueueEvent[q][size_t(s + 1)];
-        gEvtQueueDays[q][size_t(s)] = gEvtQueueDays[q][size_t(s + 1)];
+        gSim.evtQueueEvent[q][size_t(s)] = gSim.evtQueueEvent[q][size_t(s + 1)];
+        gSim.evtQueueDays[q][size_t(s)] = gSim.evtQueueDays[q][size_t(s + 1)];
     }
-    gEvtQueueEvent[q][size_t(last)] = 0;
-    gEvtQueueDays[q][size_t(last)] = 0;
+    gSim.evtQueueEvent[q][size_t(last)] = 0;
+    gSim.evtQueueDays[q][size_t(last)] = 0;
     --count;
     return 1;
 }
@@ -79,26 +76,26 @@ int32_t SLGqueueInsert(int32_t queue, int32_t pos, int32_t event) {
     const EvtDefinition* d = SLGevtDef(event);
     if (!queueInside(queue) || !d) return 0;
     const size_t q = size_t(queue);
-    int32_t& count = gEvtQueueCount[q];
+    int32_t& count = gSim.evtQueueCount[q];
     if (count >= kEvtQueueLimit || count < 0) return 0;
     if (pos < 0 || pos > count) pos = count;
     for (int32_t s = count; s > pos; --s) {
-        gEvtQueueEvent[q][size_t(s)] = gEvtQueueEvent[q][size_t(s - 1)];
-        gEvtQueueDays[q][size_t(s)] = gEvtQueueDays[q][size_t(s - 1)];
+        gSim.evtQueueEvent[q][size_t(s)] = gSim.evtQueueEvent[q][size_t(s - 1)];
+        gSim.evtQueueDays[q][size_t(s)] = gSim.evtQueueDays[q][size_t(s - 1)];
     }
-    gEvtQueueEvent[q][size_t(pos)] = event;
-    gEvtQueueDays[q][size_t(pos)] = d->duration;
+    gSim.evtQueueEvent[q][size_t(pos)] = event;
+    gSim.evtQueueDays[q][size_t(pos)] = d->duration;
     ++count;
     const int32_t cat = categoryOf(event);
-    if (cat >= 0) ++gEvtQueueCat[q][size_t(cat)];
+    if (cat >= 0) ++gSim.evtQueueCat[q][size_t(cat)];
     return 1;
 }
 
 void SLGdailyStep(int32_t seedVar, int32_t age) {
     if (age != 0) {
         for (int32_t q = 0; q < kEvtQueueCount; ++q) {
-            for (int32_t s = 0; s < gEvtQueueCount[size_t(q)];) {
-                int32_t& days = gEvtQueueDays[size_t(q)][size_t(s)];
+            for (int32_t s = 0; s < gSim.evtQueueCount[size_t(q)];) {
+                int32_t& days = gSim.evtQueueDays[size_t(q)][size_t(s)];
                 if (days > 0 && --days == 0) {
                     SLGqueueRemove(q, s, true);
                     continue;
@@ -107,23 +104,23 @@ void SLGdailyStep(int32_t seedVar, int32_t age) {
             }
         }
     }
-    for (int32_t i = 0; i < gEvtDefCount; ++i) {
-        const EvtDefinition& d = gEvtDefs[size_t(i)];
+    for (int32_t i = 0; i < gSim.evtDefCount; ++i) {
+        const EvtDefinition& d = gSim.evtDefs[size_t(i)];
         if (d.stateVar < 0 || int8_t(SLGgetVar(d.stateVar)) <= 0) continue;
         const int32_t q = int32_t(uint8_t(d.queue));
         if (q >= kEvtQueueCount || queueHolds(q, i)) continue;
         const int32_t cat = categoryOf(i);
-        if (cat >= 0 && d.categoryLimit >= 0 && gEvtQueueCat[size_t(q)][size_t(cat)] >= d.categoryLimit) continue;
-        if (gEvtQueueCount[size_t(q)] >= kEvtQueueLimit) continue;
+        if (cat >= 0 && d.categoryLimit >= 0 && gSim.evtQueueCat[size_t(q)][size_t(cat)] >= d.categoryLimit) continue;
+        if (gSim.evtQueueCount[size_t(q)] >= kEvtQueueLimit) continue;
         if (int64_t(seededRandom(seedVar, 100)) < int64_t(d.chance)) SLGqueueInsert(q, -1, i);
     }
 }
 
 void SLGsortQueues() {
     for (int32_t q = 0; q < kEvtQueueCount; ++q) {
-        auto& ev = gEvtQueueEvent[size_t(q)];
-        auto& days = gEvtQueueDays[size_t(q)];
-        const int32_t n = std::min(gEvtQueueCount[size_t(q)], kEvtQueueSlots);
+        auto& ev = gSim.evtQueueEvent[size_t(q)];
+        auto& days = gSim.evtQueueDays[size_t(q)];
+        const int32_t n = std::min(gSim.evtQueueCount[size_t(q)], kEvtQueueSlots);
         auto priority = [](int32_t e) {
             const EvtDefinition* d = SLGevtDef(e);
             return d ? d->priority : INT32_MIN;

@@ -58,23 +58,11 @@ struct EvtDefinition {
 };
 static_assert(sizeof(EvtDefinition) == 88 && std::is_standard_layout_v<EvtDefinition>);
 
-extern std::array<EvtPlace, kEvtPlaceMax> gEvtPlaces;
-extern int32_t gEvtPlaceCount;
-extern std::array<EvtActor, kEvtActorMax> gEvtActors;
-extern int32_t gEvtActorCount;
-extern std::array<EvtDefinition, kEvtDefMax> gEvtDefs;
-extern int32_t gEvtDefCount;
 
 // The definition an index names, or null (also for one past a shrunken table).
-inline const EvtDefinition* SLGevtDef(int32_t index) {
-    return index >= 0 && index < gEvtDefCount ? &gEvtDefs[size_t(index)] : nullptr;
-}
-inline const EvtPlace* SLGevtPlace(int32_t index) {
-    return index >= 0 && index < gEvtPlaceCount ? &gEvtPlaces[size_t(index)] : nullptr;
-}
-inline const EvtActor* SLGevtActor(int32_t index) {
-    return index >= 0 && index < gEvtActorCount ? &gEvtActors[size_t(index)] : nullptr;
-}
+const EvtDefinition* SLGevtDef(int32_t index);
+const EvtPlace* SLGevtPlace(int32_t index);
+const EvtActor* SLGevtActor(int32_t index);
 
 // Queue edits as the commands make them; 0 when nothing changed.
 int32_t SLGqueueRemove(int32_t queue, int32_t pos, bool countCategory);
@@ -87,8 +75,6 @@ void SLGsortQueues();
 // then gets the new state); the system's generator is left as it was.
 uint32_t SLGseededRandom(int32_t seedVar, uint32_t n);
 
-// Clears places, actors and definitions (the queues and map entries stay).
-void SLGevtTablesInit();
 void CmdEvtCtrl(ArgCursor& c);
 // The calendar's and the map screen's sub-commands of EvtCtrl.
 void SLGevtCalendarSub(int32_t sub, ArgCursor& c);

@@ -35,9 +35,6 @@ struct PlanEntry {
 
 struct CalendarState;
 
-// The two folders of the file search (set by the scheduler's reset).
-extern std::array<char, 260> gPlanBaseFolder;
-extern std::array<char, 260> gPlanFolder;
 
 // A plan file's bytes; a zero byte or the end of the buffer ends the text.
 struct PlanText {
@@ -69,7 +66,7 @@ struct PlanCandidate {
     int32_t useArchives = 1;
     int32_t useAltFolder = 0;
 };
-// The candidates of the base-folder search (empty when gPlanBaseFolder is empty) and of
+// The candidates of the base-folder search (empty when gSim.planBaseFolder is empty) and of
 // the plain search, in the order they are tried.
 std::vector<PlanCandidate> CALplanCandidates(std::string_view base, std::string_view name);
 

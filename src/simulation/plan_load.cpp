@@ -5,9 +5,8 @@
 #include "platform/files/files.h"
 #include "simulation/calendar.h"
 #include "simulation/plan_file.h"
+#include "simulation/sim_state.h"
 
-std::array<char, 260> gPlanBaseFolder{};
-std::array<char, 260> gPlanFolder{};
 
 namespace {
 
@@ -44,7 +43,7 @@ std::string withFolder(std::string_view folder, std::string_view name) {
 
 std::vector<PlanCandidate> CALplanCandidates(std::string_view base, std::string_view name) {
     std::vector<PlanCandidate> out;
-    const std::string_view folder = folderText(gPlanFolder);
+    const std::string_view folder = folderText(gSim.planFolder);
     if (!base.empty()) addSearch(out, withFolder(base, withFolder(folder, name)));
     addSearch(out, withFolder(folder, name));
     return out;
@@ -61,7 +60,7 @@ const PlanCandidate* firstExisting(const std::vector<PlanCandidate>& candidates)
 }  // namespace
 
 int32_t CALloadPlans(CalendarState& state, std::string_view name, uint32_t tag) {
-    const std::string_view base = folderText(gPlanBaseFolder);
+    const std::string_view base = folderText(gSim.planBaseFolder);
     std::vector<PlanCandidate> candidates;
     const PlanCandidate* found = nullptr;
     if (!base.empty()) {

@@ -6,8 +6,8 @@
 
 #include "platform/system/random.h"
 #include "simulation/sim_vars.h"
+#include "simulation/sim_state.h"
 
-SlgState gSlg;
 
 namespace {
 
@@ -19,11 +19,11 @@ void setV(int32_t base, int64_t offset, int32_t value) {
 
 int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-int32_t& A(int i) { return gSlg.regA[size_t(i)]; }
-int32_t& B(int i) { return gSlg.regB[size_t(i)]; }
-int32_t C(int32_t row, int entry) { return row >= 0 && row < 8 ? gSlg.regC[size_t(row)][size_t(entry)] : 0; }
+int32_t& A(int i) { return gSim.slg.regA[size_t(i)]; }
+int32_t& B(int i) { return gSim.slg.regB[size_t(i)]; }
+int32_t C(int32_t row, int entry) { return row >= 0 && row < 8 ? gSim.slg.regC[size_t(row)][size_t(entry)] : 0; }
 
-const SlgAction* record(int32_t n) { return n >= 0 && n < gSlg.count ? &gSlg.actions[size_t(n)] : nullptr; }
+const SlgAction* record(int32_t n) { return n >= 0 && n < gSim.slg.count ? &gSim.slg.actions[size_t(n)] : nullptr; }
 
 // Bit i of the bitset whose first word is the variable at base.
 bool bitOf(int32_t base, int64_t i) { return base > 0 && i >= 0 && ((uint32_t(V(base, i / 32)) >> (i % 32)) & 1); }
@@ -35,8 +35,8 @@ bool done(int32_t n) { return A(2) > 0 && bitOf(A(2), n); }
 bool owned(int32_t item) { return item > 0 && bitOf(B(2), int64_t(item) - 1); }
 
 int32_t firstWithId(int32_t id) {
-    for (int32_t i = 0; i < gSlg.count; ++i)
-        if (gSlg.actions[size_t(i)].id == id) return i;
+    for (int32_t i = 0; i < gSim.slg.count; ++i)
+        if (gSim.slg.actions[size_t(i)].id == id) return i;
     return -1;
 }
 
@@ -127,13 +127,6 @@ int32_t rowOf(int32_t code) {
 
 int32_t SLGactionDay(int64_t year, int64_t month, int64_t day) {
     return int32_t(uint32_t(uint64_t((year * 12 + month) * 30 + day)));
-}
-
-void SLGactionsInit() {
-    gSlg.count = 0;
-    gSlg.regA.fill(0);
-    gSlg.regB.fill(0);
-    for (auto& row : gSlg.regC) row.fill(0);
 }
 
 uint32_t SLGcheckAction(int32_t n, int32_t s, int32_t* p) {

@@ -83,7 +83,6 @@ struct SlgState {
     std::array<int32_t, 8> regB{};
     std::array<std::array<int32_t, 8>, 8> regC{};
 };
-extern SlgState gSlg;
 
 // The action day number: (year × 12 + month) × 30 + day, wrapping like script arithmetic.
 int32_t SLGactionDay(int64_t year, int64_t month, int64_t day);
@@ -93,5 +92,4 @@ int32_t SLGrollAction(int32_t r, int32_t n, int32_t g, uint32_t availability, in
 // The outcome of row r's last roll; flags as "SLGPrmCtrl" sub 80 takes them.
 void SLGapplyOutcome(int32_t r, uint32_t flags);
 
-void SLGactionsInit();
 void CmdSLGPrmCtrl(ArgCursor& c);

@@ -6,25 +6,26 @@
 #include "script/args.h"
 #include "simulation/sim_vars.h"
 #include "simulation/slg_action.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
 int32_t arg(ArgCursor& c, int32_t preset = 0) { return SCRargInt(c, preset); }
 
 int32_t findRecord(int32_t id, int32_t kind) {
-    for (int32_t i = 0; i < gSlg.count; ++i)
-        if (gSlg.actions[size_t(i)].id == id && gSlg.actions[size_t(i)].kind == kind) return i;
+    for (int32_t i = 0; i < gSim.slg.count; ++i)
+        if (gSim.slg.actions[size_t(i)].id == id && gSim.slg.actions[size_t(i)].kind == kind) return i;
     return -1;
 }
 
 // The record a set addresses, created at the end when it has an id and none has it yet.
 SlgAction* forSet(int32_t id, int32_t kind) {
     if (kind < 0 || id < 0) return nullptr;
-    if (id == 0) return gSlg.count > 0 ? &gSlg.actions[0] : nullptr;
+    if (id == 0) return gSim.slg.count > 0 ? &gSim.slg.actions[0] : nullptr;
     const int32_t i = findRecord(id, kind);
-    if (i >= 0) return &gSlg.actions[size_t(i)];
-    if (gSlg.count >= kSlgActionMax) return nullptr;
-    SlgAction& r = gSlg.actions[size_t(gSlg.count++)];
+    if (i >= 0) return &gSim.slg.actions[size_t(i)];
+    if (gSim.slg.count >= kSlgActionMax) return nullptr;
+    SlgAction& r = gSim.slg.actions[size_t(gSim.slg.count++)];
     std::memset(&r, 0, sizeof r);
     r.id = id, r.kind = kind;
     return &r;
@@ -34,7 +35,7 @@ SlgAction* forSet(int32_t id, int32_t kind) {
 int32_t indexForRead(int32_t id, int32_t kind) {
     if (kind < 0) return -1;
     const int32_t i = id > 0 ? findRecord(id, kind) : kind;
-    return i < gSlg.count ? i : -1;
+    return i < gSim.slg.count ? i : -1;
 }
 
 template <size_t N>
@@ -99,7 +100,7 @@ int32_t readFields(int32_t sub, ArgCursor& c) {
     const int32_t dest = arg(c, -1), id = arg(c, -1), kind = arg(c, -1);
     const int32_t n = indexForRead(id, kind);
     if (dest < 0 || n < 0) return 0;
-    const SlgAction& r = gSlg.actions[size_t(n)];
+    const SlgAction& r = gSim.slg.actions[size_t(n)];
     switch (sub) {
         case 32:
             SCRstoreText(dest, int32_t(sizeof r.name / 4), std::string_view(r.name, strnlen(r.name, sizeof r.name)));
@@ -155,16 +156,16 @@ int32_t checkAndRoll(int32_t r, int32_t n, int32_t s, int32_t g, int32_t roll) {
 }
 
 bool doneBit(int32_t n) {
-    const int32_t a2 = gSlg.regA[2];
+    const int32_t a2 = gSim.slg.regA[2];
     // A record outside the table is never done, whatever the bitset holds there.
-    return a2 > 0 && n >= 0 && n < gSlg.count && ((uint32_t(SLGgetVar(a2, n / 32)) >> (n % 32)) & 1);
+    return a2 > 0 && n >= 0 && n < gSim.slg.count && ((uint32_t(SLGgetVar(a2, n / 32)) >> (n % 32)) & 1);
 }
 
 int32_t rollEligible(int32_t r, int32_t s, int32_t g0, uint32_t mask, int32_t roll) {
-    const int32_t a3 = gSlg.regA[3], a5 = gSlg.regA[5];
+    const int32_t a3 = gSim.slg.regA[3], a5 = gSim.slg.regA[5];
     const int32_t wanted = a5 > 0 ? SLGgetVar(a5) : 0;
     int32_t m = 0;
-    for (int32_t j = 0; j < gSlg.count; ++j) {
+    for (int32_t j = 0; j < gSim.slg.count; ++j) {
         int32_t g = g0;
         const uint32_t e = SLGcheckAction(j, s, &g);
         if (e & mask) continue;
@@ -180,7 +181,7 @@ int32_t rollEligible(int32_t r, int32_t s, int32_t g0, uint32_t mask, int32_t ro
 
 int32_t listAvailable(int32_t dest, int32_t max, int32_t s, int32_t g0, uint32_t mask) {
     int32_t n = 0;
-    for (int32_t j = 0; j < gSlg.count; ++j) {
+    for (int32_t j = 0; j < gSim.slg.count; ++j) {
         int32_t g = g0;
         if (SLGcheckAction(j, s, &g) & mask) continue;
         if (n < max && dest >= 0) SLGsetVar(dest, n, j);  // a negative destination names no variable
@@ -194,11 +195,11 @@ int32_t listAvailable(int32_t dest, int32_t max, int32_t s, int32_t g0, uint32_t
 
 int32_t scheduleCost(int32_t pos, int32_t slot, int32_t id, int32_t kind) {
     const int32_t x = id >= 1 ? findRecord(id, kind) : kind;
-    const int32_t a6 = gSlg.regA[6];
+    const int32_t a6 = gSim.slg.regA[6];
     auto cost = [&](int32_t p) -> int64_t {
         const int32_t n = p == slot ? x : (a6 > 0 ? SLGgetVar(a6, p) : 0);
-        if (n < 0 || n >= gSlg.count) return 0;
-        const int64_t c = gSlg.actions[size_t(n)].changes[15];
+        if (n < 0 || n >= gSim.slg.count) return 0;
+        const int64_t c = gSim.slg.actions[size_t(n)].changes[15];
         return c < 0 ? 10 * c : 0;
     };
     int64_t total = 0;
@@ -220,14 +221,14 @@ void CmdSLGPrmCtrl(ArgCursor& c) {
     const int32_t sub = arg(c, -1);
     int32_t result = -1;
     switch (sub) {
-        case 0: gSlg.count = 0, result = 1; break;
-        case 1: readRegisters(c, gSlg.regA), result = 1; break;
-        case 2: readRegisters(c, gSlg.regB), result = 1; break;
+        case 0: gSim.slg.count = 0, result = 1; break;
+        case 1: readRegisters(c, gSim.slg.regA), result = 1; break;
+        case 2: readRegisters(c, gSim.slg.regB), result = 1; break;
         case 3: {
             const int32_t row = arg(c, -1);
             std::array<int32_t, 8> t;
             readRegisters(c, t);
-            result = row >= 0 && row < 8 ? (gSlg.regC[size_t(row)] = t, 1) : 0;
+            result = row >= 0 && row < 8 ? (gSim.slg.regC[size_t(row)] = t, 1) : 0;
             break;
         }
         case 48: {
@@ -273,5 +274,5 @@ void CmdSLGPrmCtrl(ArgCursor& c) {
             else if ((sub >= 32 && sub <= 47) || sub == 162) result = readFields(sub, c);
             break;
     }
-    if (gSlg.regA[0] > 0) SLGsetVar(gSlg.regA[0], result);
+    if (gSim.slg.regA[0] > 0) SLGsetVar(gSim.slg.regA[0], result);
 }

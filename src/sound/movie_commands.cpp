@@ -9,6 +9,7 @@
 #include "script/variables.h"
 #include "sound/movie_layer.h"
 #include "sound/movie_open.h"
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ enum : int32_t {
 
 void setVarFromSlot(int32_t slot, int32_t var, int32_t MovieSlot::*field) {
     if (slot < 0 || slot >= kMovieSlots || var < 0 || var >= kVarCount) return;
-    SCRsetVar(var, gMovieSlots[size_t(slot)].*field);
+    SCRsetVar(var, gSound.movieSlots[size_t(slot)].*field);
 }
 
 }  // namespace

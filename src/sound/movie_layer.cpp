@@ -13,14 +13,14 @@
 #include "common/cp932.h"
 #include "graphics/draw_list.h"
 #include "graphics/movie_lock.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
 #include "sound/movie_archive.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_state.h"
 
-std::array<MovieSlot, kMovieSlots> gMovieSlots{};
-int32_t gMovieClosing = 0;
 
 namespace {
 
@@ -46,7 +46,7 @@ void debugLine(const char* line) { SYSdebugOutHost("%s\n", line); }
 
 // The size a slot shows: its own width and height, or the video's where they are below 0.
 void shownSize(int32_t s, int32_t& w, int32_t& h) {
-    const MovieSlot& m = gMovieSlots[size_t(s)];
+    const MovieSlot& m = gSound.movieSlots[size_t(s)];
     const host::MovieSource* src = gMovieSources[size_t(s)][0].get();
     w = m.width >= 0 ? m.width : (src ? src->width() : 0);
     h = m.height >= 0 ? m.height : (src ? src->height() : 0);
@@ -56,7 +56,7 @@ void shownSize(int32_t s, int32_t& w, int32_t& h) {
 void showWindow(int32_t s) {
     host::Movies* movies = hostMovies();
     if (!movies) return;
-    const MovieSlot& m = gMovieSlots[size_t(s)];
+    const MovieSlot& m = gSound.movieSlots[size_t(s)];
     if (!m.windowShown) {
         movies->hideWindow(s);
         return;
@@ -127,7 +127,7 @@ int32_t MOVinit() {
 
 int32_t MOVreleaseAll() {
     MOVclose(-1);
-    gMovieSlots = {};
+    gSound.movieSlots = {};
     gMovieStack = {};
     gMovieStackDepth = 0;
     return 1;
@@ -151,7 +151,7 @@ int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags, std::shared_p
         SYSdebugOutHost("Movie Open Error:[%s] %s\n", path ? path : "", error.c_str());
         return 0;
     }
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     gMovieSources[size_t(s)][0] = std::move(src);
     m.hasGraph = 1;
     m.streamCount = 1;
@@ -168,8 +168,8 @@ int32_t MOVcreateGraph(int32_t s, const char* path, int32_t flags, std::shared_p
 
 int32_t MOVaddSource(int32_t s, const char* path, int32_t flags, int32_t x, int32_t y, int32_t w, int32_t h,
                      float alpha, std::shared_ptr<host::MovieBytes> bytes) {
-    if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 1;
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    if (!validSlot(s) || !gSound.movieSlots[size_t(s)].hasGraph) return 1;
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     const int32_t k = m.streamCount;
     if (k >= kMovieSources) {
         SYSdebugOutHost("Movie Source Error:[%s] slot %d has %d sources\n", path ? path : "", s, kMovieSources);
@@ -208,10 +208,10 @@ int32_t MOVclose(int32_t s) {
         for (int32_t i = 0; i < kMovieSlots; ++i) MOVclose(i);
         return 1;
     }
-    if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 0;
-    gMovieClosing = 1;
+    if (!validSlot(s) || !gSound.movieSlots[size_t(s)].hasGraph) return 0;
+    gSound.movieClosing = 1;
     MOVstop(s);
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     const bool wasShown = m.windowShown != 0;
     if (host::Movies* movies = hostMovies()) movies->hideWindow(s);
     {
@@ -220,19 +220,19 @@ int32_t MOVclose(int32_t s) {
         for (auto& src : gMovieSources[size_t(s)]) src.reset();
     }
     m = MovieSlot{};
-    gNoDraw = 0;
+    gGraphics.draw.noDraw = 0;
     if (wasShown && !gMovieGameEnding) {
         // The page under the window shows again.
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         refreshScreen();
     }
-    gMovieClosing = 0;
+    gSound.movieClosing = 0;
     return 1;
 }
 
 int32_t MOVsetParams(int32_t s, int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t shown) {
-    if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 0;
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    if (!validSlot(s) || !gSound.movieSlots[size_t(s)].hasGraph) return 0;
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     m.targetSurface = surface;
     m.x = x;
     m.y = y;
@@ -243,20 +243,20 @@ int32_t MOVsetParams(int32_t s, int32_t surface, int32_t x, int32_t y, int32_t w
 }
 
 int32_t MOVsetUserValue(int32_t s, int32_t loop) {
-    if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 0;
-    gMovieSlots[size_t(s)].loop = loop;
+    if (!validSlot(s) || !gSound.movieSlots[size_t(s)].hasGraph) return 0;
+    gSound.movieSlots[size_t(s)].loop = loop;
     return 1;
 }
 
 int32_t MOVplay(int32_t s) {
-    if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 0;
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    if (!validSlot(s) || !gSound.movieSlots[size_t(s)].hasGraph) return 0;
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     // "ef..." movies follow the sound-effect masters, every other the music masters.
     std::string_view file(m.requested[0]);
     if (const size_t sep = gsx::findLastSeparator(file); sep != std::string_view::npos) file.remove_prefix(sep + 1);
     const bool effect = file.size() >= 2 && (file[0] | 0x20) == 'e' && (file[1] | 0x20) == 'f';
     // Worked out wide: a script's master far above 100 must not wrap into a silent level.
-    const int64_t L = gSndMasterVolumes[effect ? 2 : 4], R = gSndMasterVolumes[effect ? 3 : 5];
+    const int64_t L = gSound.masterVolumes[effect ? 2 : 4], R = gSound.masterVolumes[effect ? 3 : 5];
     const auto word = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const int32_t volume = word(std::max(L, R) * 100 - 10000), balance = word((R - L) * 100);
     eachSource(s, [&](host::MovieSource& src) {
@@ -264,7 +264,7 @@ int32_t MOVplay(int32_t s) {
         src.setPan(balance);
     });
     showWindow(s);
-    if (m.windowShown) gNoDraw = 1;
+    if (m.windowShown) gGraphics.draw.noDraw = 1;
     m.playing = 1;
     eachSource(s, [](host::MovieSource& src) { src.run(); });
     refreshScreen();
@@ -276,9 +276,9 @@ int32_t MOVstop(int32_t s) {
         for (int32_t i = 0; i < kMovieSlots; ++i) MOVstop(i);
         return 1;
     }
-    if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 0;
+    if (!validSlot(s) || !gSound.movieSlots[size_t(s)].hasGraph) return 0;
     eachSource(s, [](host::MovieSource& src) { src.stop(); });
-    gMovieSlots[size_t(s)].playing = 0;
+    gSound.movieSlots[size_t(s)].playing = 0;
     return 1;
 }
 
@@ -287,8 +287,8 @@ int32_t MOVpause(int32_t s, int32_t on) {
         for (int32_t i = 0; i < kMovieSlots; ++i) MOVpause(i, on);
         return 1;
     }
-    if (!validSlot(s) || !gMovieSlots[size_t(s)].hasGraph) return 0;
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    if (!validSlot(s) || !gSound.movieSlots[size_t(s)].hasGraph) return 0;
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     if (on && m.playing && !m.paused) {
         // The picture held is the one of the moment paused.
         eachSource(s, [](host::MovieSource& src) {
@@ -305,15 +305,17 @@ int32_t MOVpause(int32_t s, int32_t on) {
 }
 
 int32_t MOVanyActive() {
-    return std::any_of(gMovieSlots.begin(), gMovieSlots.end(), [](const MovieSlot& m) { return m.playing != 0; }) ? 1
-                                                                                                                  : 0;
+    return std::any_of(gSound.movieSlots.begin(), gSound.movieSlots.end(),
+                       [](const MovieSlot& m) { return m.playing != 0; })
+               ? 1
+               : 0;
 }
 
 int32_t MOVpollEvents() {
     int32_t any = 0;
     bool changed = false;
     for (int32_t s = 0; s < kMovieSlots; ++s) {
-        MovieSlot& m = gMovieSlots[size_t(s)];
+        MovieSlot& m = gSound.movieSlots[size_t(s)];
         if (!m.hasGraph || !m.playing || m.paused) continue;
         any = 1;
         eachSource(s, [&](host::MovieSource& src) { changed = src.update() || changed; });
@@ -336,7 +338,7 @@ int32_t MOVpollEvents() {
 
 int32_t MOVfindBySurface(int32_t n) {
     for (int32_t s = 0; s < kMovieSlots; ++s) {
-        const MovieSlot& m = gMovieSlots[size_t(s)];
+        const MovieSlot& m = gSound.movieSlots[size_t(s)];
         if (m.hasGraph && m.playing && m.targetSurface == n) return s;
     }
     return -1;
@@ -350,14 +352,14 @@ int64_t MOVposition(int32_t s) {
 int32_t MOVpushState() {
     if (gMovieStackDepth >= kMovieStackDepth) return 1;
     for (int32_t s = 0; s < kMovieSlots; ++s) {
-        MovieSlot& m = gMovieSlots[size_t(s)];
+        MovieSlot& m = gSound.movieSlots[size_t(s)];
         if (!m.hasGraph || !m.playing) continue;
         if (!m.positionSaved) m.savedPosition = MOVposition(s);
         m.pausedWhenSaved = m.paused;
         MOVpause(s, 1);
         m.positionSaved = 1;
     }
-    gMovieStack[size_t(gMovieStackDepth++)] = gMovieSlots;
+    gMovieStack[size_t(gMovieStackDepth++)] = gSound.movieSlots;
     return 1;
 }
 
@@ -367,7 +369,7 @@ int32_t MOVpopState() {
     for (int32_t s = 0; s < kMovieSlots; ++s) {
         const MovieSlot& v = saved[size_t(s)];
         if (!v.hasGraph || !v.playing || !v.positionSaved) continue;
-        MovieSlot& m = gMovieSlots[size_t(s)];
+        MovieSlot& m = gSound.movieSlots[size_t(s)];
         MOVclose(s);
         for (int32_t k = 0; k < v.streamCount && k < kMovieSources; ++k) {
             if (k == 0) {

@@ -40,9 +40,6 @@ struct MovieSlot {
 };
 static_assert(std::is_standard_layout_v<MovieSlot> && std::is_trivially_copyable_v<MovieSlot>);
 
-extern std::array<MovieSlot, kMovieSlots> gMovieSlots;
-// 1 while MOVclose runs (the window procedure then switches no display mode).
-extern int32_t gMovieClosing;
 
 int32_t MOVinit();
 int32_t MOVreleaseAll();

@@ -14,9 +14,11 @@
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
 #include "platform/files/resolver.h"
+#include "platform/platform_state.h"
 #include "script/asker.h"
 #include "sound/movie_archive.h"
 #include "sound/movie_layer.h"
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ std::string looseHostPath(const std::string& resolved) {
     std::string host;
     if (!FPKsplitSafe(resolved, parts)) return {};
     if (FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, host)) return host;
-    if (!gAltDir.empty() && FPKfindLoose(gAltDir, parts, LooseKind::File, host)) return host;
+    if (!gPlatform.altDir.empty() && FPKfindLoose(gPlatform.altDir, parts, LooseKind::File, host)) return host;
     return {};
 }
 
@@ -65,7 +67,7 @@ int32_t sourceFlags(int32_t flags, bool archived) {
 }
 
 void setRequested(int32_t s, int32_t k, const std::string& resolved) {
-    char(&out)[260] = gMovieSlots[size_t(s)].requested[size_t(k)];
+    char(&out)[260] = gSound.movieSlots[size_t(s)].requested[size_t(k)];
     const size_t n = std::min(resolved.size(), sizeof out - 1);
     std::memcpy(out, resolved.data(), n);
     out[n] = 0;
@@ -76,7 +78,7 @@ void openFirst(int32_t s, const std::string& resolved, const std::string& file, 
                int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags, int32_t loop) {
     const int32_t f = sourceFlags(flags, bytes != nullptr);
     MOVcreateGraph(s, file.c_str(), f, std::move(bytes));
-    if (!gMovieSlots[size_t(s)].hasGraph) return;
+    if (!gSound.movieSlots[size_t(s)].hasGraph) return;
     setRequested(s, 0, resolved);
     MOVsetParams(s, surface, x, y, w, h, flags & 0xFFFF);
     MOVsetUserValue(s, loop);
@@ -107,7 +109,7 @@ int32_t MOVopenLayer(int32_t s, const char* name, int32_t surface, int32_t x, in
     std::string resolved, file;
     std::shared_ptr<host::MovieBytes> bytes;
     if (const int32_t done = resolveForSlot(s, name, flags, resolved, file, bytes); done >= 0) return done;
-    MovieSlot& m = gMovieSlots[size_t(s)];
+    MovieSlot& m = gSound.movieSlots[size_t(s)];
     if (m.streamCount == 0) {
         openFirst(s, resolved, file, std::move(bytes), surface, x, y, w, h, flags, loop);
         return 1;

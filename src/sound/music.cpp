@@ -15,51 +15,49 @@
 #include "sound/dsl.h"
 #include "sound/sound_hooks.h"
 #include "sound/stream_manager.h"
+#include "sound/sound_state.h"
 
-MusicState gMusic{};
 
-void SNDinitMusic() { gMusic = MusicState{}; }
-
-int32_t SNDmusicChannel() { return gMusic.records[size_t(std::clamp(gMusic.format, 0, 4))].channel; }
+int32_t SNDmusicChannel() { return gSound.music.records[size_t(std::clamp(gSound.music.format, 0, 4))].channel; }
 
 int32_t SNDstopMusic(int32_t) {
-    const std::string_view ext = gsx::extensionOf(gMusic.path);
+    const std::string_view ext = gsx::extensionOf(gSound.music.path);
     int32_t stopped = kSndNone;
     if (gsx::equalsNoCase(ext, "ogg")) {
-        DSLstreamStop(gMusic.records[kSndOgg].channel);
+        DSLstreamStop(gSound.music.records[kSndOgg].channel);
         stopped = kSndOgg;
     } else if (gsx::equalsNoCase(ext, "WAV")) {
-        DSLstop(gMusic.records[kSndWave].channel);
+        DSLstop(gSound.music.records[kSndWave].channel);
         stopped = kSndWave;
     } else if (gsx::equalsNoCase(ext, "MID")) {
         stopped = kSndMidi;
     } else if (gsx::equalsNoCase(ext, "DA")) {
         stopped = kSndDA;
     }
-    gMusic.path[0] = 0;
-    gMusic.format = kSndNone;
-    gMusic.records[size_t(stopped)] = {};
-    gMusic.fileKey = 0;
-    gMusic.kind = 0;
-    std::fill(std::begin(gMusic.params), std::end(gMusic.params), 0);
-    gMusic.fileName[0] = 0;
+    gSound.music.path[0] = 0;
+    gSound.music.format = kSndNone;
+    gSound.music.records[size_t(stopped)] = {};
+    gSound.music.fileKey = 0;
+    gSound.music.kind = 0;
+    std::fill(std::begin(gSound.music.params), std::end(gSound.music.params), 0);
+    gSound.music.fileName[0] = 0;
     return stopped;
 }
 
 int32_t SNDsetMusicVolume(int32_t ch, int32_t left, int32_t right, int32_t mode) {
-    const int32_t format = std::clamp(gMusic.format, 0, 4);
-    SndPlayRecord& rec = gMusic.records[size_t(format)];
-    const auto [l, r] = SNDvolumeRequest(ch, gMusic.path, rec, left, right, mode);
+    const int32_t format = std::clamp(gSound.music.format, 0, 4);
+    SndPlayRecord& rec = gSound.music.records[size_t(format)];
+    const auto [l, r] = SNDvolumeRequest(ch, gSound.music.path, rec, left, right, mode);
     if (format == kSndWave) {
-        const int32_t c = gMusic.records[kSndWave].channel;
+        const int32_t c = gSound.music.records[kSndWave].channel;
         DSLsetVolume(c, std::max(l, r));
         DSLsetPan(c, gsx::wrapSub(r, l));
     } else if (format == kSndOgg) {
-        DSLstreamSetLR(gMusic.records[kSndOgg].channel, l, r);
+        DSLstreamSetLR(gSound.music.records[kSndOgg].channel, l, r);
     }
-    if (mode < 0 && gMusic.fileKey != 0) {
-        gMusic.params[3] = rec.left;
-        gMusic.params[4] = rec.right;
+    if (mode < 0 && gSound.music.fileKey != 0) {
+        gSound.music.params[3] = rec.left;
+        gSound.music.params[4] = rec.right;
     }
     return 1;
 }
@@ -71,17 +69,17 @@ enum class Core { Load, PlayLoaded, Play };
 bool validChannel(int32_t ch) { return ch >= 0 && ch < 32; }
 
 bool isCurrent(int32_t t, const char* path) {
-    return gMusic.format == t && gMusic.path[0] != 0 && gsx::equalsNoCase(gMusic.path, path);
+    return gSound.music.format == t && gSound.music.path[0] != 0 && gsx::equalsNoCase(gSound.music.path, path);
 }
 
 int32_t musicCore(Core core, std::string_view name, int32_t ch, int32_t ls, int32_t le, int32_t left, int32_t right) {
     if (core == Core::Play && name.empty()) return 0;
     FPKasked(FileAsk::Music, name);
-    const int32_t level = gSndFormatLevels.music;
+    const int32_t level = gSound.formatLevels.music;
     char p[260];
     int32_t t = SNDresolveSound(name, level, p);
     if (t == kSndNone) return 0;
-    const int32_t l = SNDscale(gSndMasterVolumes[4], left), r = SNDscale(gSndMasterVolumes[5], right);
+    const int32_t l = SNDscale(gSound.masterVolumes[4], left), r = SNDscale(gSound.masterVolumes[5], right);
     // The piece already playing in this form keeps playing; only the record changes.
     bool done = core == Core::Play && isCurrent(t, p);
     if (!done && t == kSndOgg && level >= 4) {
@@ -117,24 +115,24 @@ int32_t musicCore(Core core, std::string_view name, int32_t ch, int32_t ls, int3
         SNDreplaceExt(p, "");
         t = kSndNone;
     }
-    gsx::copyText(gMusic.path, p);
-    gMusic.format = t;
-    SndPlayRecord& rec = gMusic.records[size_t(t)];
+    gsx::copyText(gSound.music.path, p);
+    gSound.music.format = t;
+    SndPlayRecord& rec = gSound.music.records[size_t(t)];
     if (core == Core::Load) rec.channel = ch;
     else rec = {ch, ls, le, left, right};
-    const int32_t key = gSoundHooks.musicFileKey(p, gMusic.fileName);
+    const int32_t key = gSoundHooks.musicFileKey(p, gSound.music.fileName);
     if (key != 0) {
-        gMusic.fileKey = key;
-        gMusic.kind = t;
-        if (core == Core::Load) gMusic.params[0] = ch;
+        gSound.music.fileKey = key;
+        gSound.music.kind = t;
+        if (core == Core::Load) gSound.music.params[0] = ch;
         else {
             const int32_t v[5] = {ch, ls, le, left, right};
-            std::copy(v, v + 5, gMusic.params);
+            std::copy(v, v + 5, gSound.music.params);
         }
     } else {
-        gMusic.fileKey = gMusic.kind = 0;
-        std::fill(std::begin(gMusic.params), std::end(gMusic.params), 0);
-        gMusic.fileName[0] = 0;
+        gSound.music.fileKey = gSound.music.kind = 0;
+        std::fill(std::begin(gSound.music.params), std::end(gSound.music.params), 0);
+        gSound.music.fileName[0] = 0;
     }
     return t;
 }
@@ -162,7 +160,7 @@ void CmdMLoad(ArgCursor& c) {
     const int32_t ls = SCRargInt(c, -2), le = SCRargInt(c, -2);
     if (SCRreplayGuarded() || !validChannel(ch)) return;
     SNDloadMusic(name, ch);
-    if (gMusic.format == kSndOgg) DSLstreamSetLoop(ch, ls, le);
+    if (gSound.music.format == kSndOgg) DSLstreamSetLoop(ch, ls, le);
 }
 
 void CmdMLPlay(ArgCursor& c) {
@@ -191,7 +189,7 @@ void CmdMVol(ArgCursor& c) {
 void CmdMGetPos(ArgCursor& c) {
     const int32_t ch = SCRargInt(c, -1), var = SCRargInt(c, -1);
     if (SCRreplayGuarded() || !validChannel(ch) || var < 0 || var >= kVarCount) return;
-    switch (gMusic.format) {
+    switch (gSound.music.format) {
         case kSndNone: SCRsetVar(var, -1); break;
         case kSndWave: SCRsetVar(var, DSLgetPosition(ch)); break;
         case kSndOgg: SCRsetVar(var, DSLstreamGetPos(ch)); break;

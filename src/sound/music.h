@@ -18,9 +18,6 @@ struct MusicState {
     char fileName[32];
 };
 
-extern MusicState gMusic;
-
-void SNDinitMusic();
 // The channel in the play record of the current music format.
 int32_t SNDmusicChannel();
 int32_t SNDstopMusic(int32_t unused);

@@ -18,10 +18,7 @@
 #include "sound/sys_voice.h"
 #include "sound/sound_files.h"
 #include "sound/stream_manager.h"
-
-SndFormatLevels gSndFormatLevels = {4, 4, 4};
-SndMasterVolumes gSndMasterVolumes = {100, 100, 100, 100, 100, 100};
-std::array<SndChannelState, 32> gSndChannels{};
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -35,8 +32,8 @@ struct SoundClass {
 
 SoundClass classOf(std::string_view name) {
     if (SNDisSoundEffect(name))
-        return {gSndFormatLevels.soundEffect, gSndMasterVolumes[2], gSndMasterVolumes[3], 0x1000000};
-    return {gSndFormatLevels.voice, gSndMasterVolumes[0], gSndMasterVolumes[1], 0x4000000};
+        return {gSound.formatLevels.soundEffect, gSound.masterVolumes[2], gSound.masterVolumes[3], 0x1000000};
+    return {gSound.formatLevels.voice, gSound.masterVolumes[0], gSound.masterVolumes[1], 0x4000000};
 }
 
 bool hasFolder(std::string_view name) { return gsx::fileNameStart(name) > 0; }
@@ -143,14 +140,7 @@ void SNDreplaceExt(char (&path)[260], std::string_view ext) {
 
 int32_t SNDscale(int32_t master, int32_t value) { return gsx::safeDiv(gsx::wrapMul(master, value), 100); }
 
-void SNDinitManager() {
-    gSndFormatLevels = {4, 4, 4};
-    gSndMasterVolumes = {100, 100, 100, 100, 100, 100};
-    gSndChannels = {};
-    gLoadedNames = {};
-    SNDinitMusic();
-    SNDclearSysVoices();
-}
+void SNDforgetLoadedNames() { gLoadedNames = {}; }
 
 bool SNDisSoundEffect(std::string_view name) {
     const std::string_view file = gsx::fileNamePart(name);
@@ -186,7 +176,7 @@ bool startWave(int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t l, int32_
 
 // Records the name and format a channel now holds; its record of that format is returned.
 SndPlayRecord& recordChannel(int32_t ch, const char* path, int32_t t) {
-    SndChannelState& s = gSndChannels[size_t(ch)];
+    SndChannelState& s = gSound.channels[size_t(ch)];
     gsx::copyText(s.name, path);
     s.format = t;
     return s.records[size_t(t)];
@@ -199,7 +189,7 @@ bool resolve(std::string_view name, int32_t level, Resolved& out) {
 
 void rememberName(int32_t ch, std::string_view given, int32_t level, const Resolved& resolved) {
     LoadedName& l = gLoadedNames[size_t(ch)];
-    const SndChannelState& s = gSndChannels[size_t(ch)];
+    const SndChannelState& s = gSound.channels[size_t(ch)];
     l.recorded[0] = 0;
     if (s.format != kSndWave || !s.name[0] || given.size() >= sizeof l.given) return;  // no buffer held
     gsx::copyText(l.given, given);
@@ -210,7 +200,7 @@ void rememberName(int32_t ch, std::string_view given, int32_t level, const Resol
 
 bool recallName(int32_t ch, std::string_view given, int32_t level, Resolved& out) {
     const LoadedName& l = gLoadedNames[size_t(ch)];
-    const SndChannelState& s = gSndChannels[size_t(ch)];
+    const SndChannelState& s = gSound.channels[size_t(ch)];
     if (!l.recorded[0] || l.level != level || s.format != kSndWave || given != l.given ||
         std::strcmp(s.name, l.recorded) != 0)
         return false;
@@ -295,7 +285,7 @@ int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, i
 
 int32_t SNDstopChannel(int32_t ch) {
     if (!validCh(ch)) return 0;
-    SndChannelState& s = gSndChannels[size_t(ch)];
+    SndChannelState& s = gSound.channels[size_t(ch)];
     int32_t stopped = kSndNone;
     if (s.format == kSndOgg) {
         DSLstreamStop(ch);
@@ -314,8 +304,8 @@ SndLevels SNDvolumeRequest(int32_t ch, std::string_view name, SndPlayRecord& rec
                            int32_t mode) {
     int32_t ml, mr;
     if (ch == SNDmusicChannel()) {
-        ml = gSndMasterVolumes[4];
-        mr = gSndMasterVolumes[5];
+        ml = gSound.masterVolumes[4];
+        mr = gSound.masterVolumes[5];
     } else {
         const SoundClass k = classOf(name);
         ml = k.masterLeft;
@@ -334,7 +324,7 @@ SndLevels SNDvolumeRequest(int32_t ch, std::string_view name, SndPlayRecord& rec
 
 int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mode) {
     if (!validCh(ch)) return 1;
-    SndChannelState& s = gSndChannels[size_t(ch)];
+    SndChannelState& s = gSound.channels[size_t(ch)];
     const int32_t format = std::clamp(s.format, 0, 4);
     const SndLevels v = SNDvolumeRequest(ch, s.name, s.records[size_t(format)], left, right, mode);
     if (format == kSndWave) applyLevels(ch, v.left, v.right);
@@ -345,15 +335,15 @@ int32_t SNDsetChannelVolume(int32_t ch, int32_t left, int32_t right, int32_t mod
 namespace {
 
 // Sets the master levels of the sound effects or of the voices (their pair of
-// gSndMasterVolumes) and brings every channel sounding one of them, but the music's, to the
+// gSound.masterVolumes) and brings every channel sounding one of them, but the music's, to the
 // new levels.
 int32_t setClassMaster(bool effects, int32_t left, int32_t right) {
     const size_t first = effects ? 2 : 0;
-    gSndMasterVolumes[first] = left;
-    gSndMasterVolumes[first + 1] = right;
+    gSound.masterVolumes[first] = left;
+    gSound.masterVolumes[first + 1] = right;
     const int32_t music = SNDmusicChannel();
     for (int32_t ch = 0; ch < 32; ++ch) {
-        const SndChannelState& s = gSndChannels[size_t(ch)];
+        const SndChannelState& s = gSound.channels[size_t(ch)];
         if (s.name[0] && SNDisSoundEffect(s.name) == effects && ch != music) SNDsetChannelVolume(ch, 100, 100, 1);
     }
     return 1;
@@ -366,9 +356,9 @@ int32_t SNDsetSeMaster(int32_t left, int32_t right) { return setClassMaster(true
 int32_t SNDsetVoiceMaster(int32_t left, int32_t right) { return setClassMaster(false, left, right); }
 
 int32_t SNDsetBgmMaster(int32_t left, int32_t right) {
-    gSndMasterVolumes[4] = left;
-    gSndMasterVolumes[5] = right;
-    if (gMusic.path[0]) SNDsetMusicVolume(SNDmusicChannel(), 100, 100, 1);
+    gSound.masterVolumes[4] = left;
+    gSound.masterVolumes[5] = right;
+    if (gSound.music.path[0]) SNDsetMusicVolume(SNDmusicChannel(), 100, 100, 1);
     return 1;
 }
 
@@ -378,11 +368,11 @@ namespace {
 void reopenMusic(int32_t newLevel) {
     if (newLevel < 0 || newLevel > 4) return;
     char path[260];
-    gsx::copyText(path, gMusic.path);
+    gsx::copyText(path, gSound.music.path);
     const std::string oldPath = path;
     const std::string_view ext = gsx::extensionOf(path);
-    if (gsx::equalsNoCase(ext, "ogg")) DSLstreamStop(gMusic.records[kSndOgg].channel);
-    else if (gsx::equalsNoCase(ext, "WAV")) DSLstop(gMusic.records[kSndWave].channel);
+    if (gsx::equalsNoCase(ext, "ogg")) DSLstreamStop(gSound.music.records[kSndOgg].channel);
+    else if (gsx::equalsNoCase(ext, "WAV")) DSLstop(gSound.music.records[kSndWave].channel);
     // The probe reports a piece the new level cannot find.
     bool found = false;
     if (newLevel == 4) {
@@ -401,20 +391,21 @@ void reopenMusic(int32_t newLevel) {
     if (!found && newLevel != 0 && !oldPath.empty()) SYSdebugOut("Sound Load Error:[%s]\n", oldPath.c_str());
     int32_t step = newLevel;
     if (step == 4) {
-        const SndPlayRecord& r = gMusic.records[kSndOgg];
+        const SndPlayRecord& r = gSound.music.records[kSndOgg];
         SNDreplaceExt(path, "ogg");
         bool ok = false;
         if (DSLstreamExists(path) && DSLstreamOpen(r.channel, path))
-            ok = DSLstreamPlay(r.channel, path, r.loopStart, r.loopEnd, SNDscale(gSndMasterVolumes[4], r.left),
-                               SNDscale(gSndMasterVolumes[5], r.right)) == 1;
+            ok = DSLstreamPlay(r.channel, path, r.loopStart, r.loopEnd, SNDscale(gSound.masterVolumes[4], r.left),
+                               SNDscale(gSound.masterVolumes[5], r.right)) == 1;
         if (!ok) step = 3;
     }
     if (step == 3) {
-        const SndPlayRecord& r = gMusic.records[kSndWave];
+        const SndPlayRecord& r = gSound.music.records[kSndWave];
         SNDreplaceExt(path, "WAV");
         bool ok = false;
         if (SNDfileExists(path) && DSLloadTable(r.channel, path)) {
-            applyLevels(r.channel, SNDscale(gSndMasterVolumes[4], r.left), SNDscale(gSndMasterVolumes[5], r.right));
+            applyLevels(r.channel, SNDscale(gSound.masterVolumes[4], r.left),
+                        SNDscale(gSound.masterVolumes[5], r.right));
             ok = DSLplay(r.channel, 1) == 1;
         }
         if (!ok) step = 2;
@@ -425,35 +416,35 @@ void reopenMusic(int32_t newLevel) {
         SNDreplaceExt(path, "");
     }
     if (step == 0) SNDreplaceExt(path, "");
-    gsx::copyText(gMusic.path, path);
+    gsx::copyText(gSound.music.path, path);
 }
 
 }  // namespace
 
 void SNDsetFormatLevels(int32_t mode, int32_t, int32_t voiceVar, int32_t seVar, int32_t musicVar) {
     if (mode == 0) {
-        SCRsetVar(voiceVar, gSndFormatLevels.voice);
-        SCRsetVar(seVar, gSndFormatLevels.soundEffect);
-        SCRsetVar(musicVar, gSndFormatLevels.music);
+        SCRsetVar(voiceVar, gSound.formatLevels.voice);
+        SCRsetVar(seVar, gSound.formatLevels.soundEffect);
+        SCRsetVar(musicVar, gSound.formatLevels.music);
         return;
     }
-    int32_t oldSe = gSndFormatLevels.soundEffect, oldMusic = gSndFormatLevels.music;
+    int32_t oldSe = gSound.formatLevels.soundEffect, oldMusic = gSound.formatLevels.music;
     if (mode == 2) oldSe = oldMusic = -1;
     if (mode == 3) oldMusic = SCRgetVar(musicVar);
-    gSndFormatLevels.voice = SCRgetVar(voiceVar);
-    gSndFormatLevels.soundEffect = SCRgetVar(seVar);
-    gSndFormatLevels.music = SCRgetVar(musicVar);
-    if (gSndFormatLevels.soundEffect != oldSe) {
+    gSound.formatLevels.voice = SCRgetVar(voiceVar);
+    gSound.formatLevels.soundEffect = SCRgetVar(seVar);
+    gSound.formatLevels.music = SCRgetVar(musicVar);
+    if (gSound.formatLevels.soundEffect != oldSe) {
         const std::string name = nameFromVariables();
         const std::string_view ext = gsx::extensionOf(name);
         const int32_t ch = SCRgetVar(kVarLoopSeChannel);
         if (gsx::equalsNoCase(ext, "ogg")) DSLstreamStop(ch);
         else if (gsx::equalsNoCase(ext, "WAV")) DSLstop(ch);
-        if (gSndFormatLevels.soundEffect != 0)
+        if (gSound.formatLevels.soundEffect != 0)
             SNDplayPcm(name, ch, SCRgetVar(kVarLoopSeLoopStart), SCRgetVar(kVarLoopSeLoopEnd),
                        SCRgetVar(kVarLoopSeLeft), SCRgetVar(kVarLoopSeRight));
     }
-    if (gSndFormatLevels.music != oldMusic) reopenMusic(gSndFormatLevels.music);
+    if (gSound.formatLevels.music != oldMusic) reopenMusic(gSound.formatLevels.music);
 }
 
 int32_t SNDisVoicePlaying(int32_t slot) {
@@ -500,7 +491,7 @@ void SNDcmdPcmStop(int32_t ch) {
 
 void SNDcmdPcmGetPos(int32_t ch, int32_t var) {
     if (!validCh(ch)) return;
-    switch (gSndChannels[size_t(ch)].format) {
+    switch (gSound.channels[size_t(ch)].format) {
         case kSndNone: SCRsetVar(var, -1); break;
         case kSndWave: SCRsetVar(var, DSLgetPosition(ch)); break;
         case kSndOgg: SCRsetVar(var, DSLstreamGetPos(ch)); break;

@@ -26,13 +26,6 @@ struct SndFormatLevels {
 // Voice left, voice right, sound-effect left, sound-effect right, music left, music right.
 using SndMasterVolumes = std::array<int32_t, 6>;
 
-extern SndFormatLevels gSndFormatLevels;
-extern SndMasterVolumes gSndMasterVolumes;
-extern std::array<SndChannelState, 32> gSndChannels;
-
-// Back to the start state (levels 4, masters 100, every channel empty, no music, no system
-// voices) with the sound commands bound into the command table. The game start calls it.
-void SNDinitManager();
 
 // A name whose file-name part begins with "SE" (any case) is a sound effect.
 bool SNDisSoundEffect(std::string_view name);
@@ -41,6 +34,8 @@ bool SNDisSoundEffect(std::string_view name);
 int32_t SNDresolveSound(std::string_view name, int32_t level, char (&path)[260]);
 
 int32_t SNDplayPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
+// Forgets which sound each channel last loaded (SNDresetState's part kept beside the loader).
+void SNDforgetLoadedNames();
 int32_t SNDloadPcm(std::string_view name, int32_t ch);
 int32_t SNDplayLoadedPcm(std::string_view name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left,
                          int32_t right);

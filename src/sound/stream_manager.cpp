@@ -7,6 +7,7 @@
 
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
 #include "sound/stream_sink.h"
@@ -59,8 +60,8 @@ int32_t DSLstreamInit() {
     }
     for (int32_t n = 0; n < kStreamCount; ++n) deleteStream(n);
     StreamSource& m = *gStreams.master;
-    m.DSLoggSetOwner(nullptr, gAppTitle);
-    m.DSLoggSetPaths(gModuleDir, gAltDir, 1);
+    m.DSLoggSetOwner(nullptr, gPlatform.appTitle);
+    m.DSLoggSetPaths(gPlatform.moduleDir, gPlatform.altDir, 1);
     m.DSLoggKeyMode(0);
     m.DSLoggPassValue(streamKeyValue());
     m.DSLoggPassValue2(2);
@@ -80,8 +81,8 @@ int32_t DSLstreamExit() {
 
 int32_t DSLstreamSetOwner() {
     if (!ready() || !gStreams.master) return 0;
-    gStreams.master->DSLoggSetOwner(nullptr, gAppTitle);
-    gStreams.master->DSLoggSetPaths(gModuleDir, gAltDir, 1);
+    gStreams.master->DSLoggSetOwner(nullptr, gPlatform.appTitle);
+    gStreams.master->DSLoggSetPaths(gPlatform.moduleDir, gPlatform.altDir, 1);
     return 1;
 }
 

@@ -6,14 +6,14 @@
 #include "platform/system/random.h"
 #include "sound/dsl.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_state.h"
 
-std::array<std::array<SysVoiceEntry, 16>, 256> gSysVoiceTable{};
 
-void SNDclearSysVoices() { gSysVoiceTable = {}; }
+void SNDclearSysVoices() { gSound.sysVoiceTable = {}; }
 
 void SNDdefineSysVoice(int32_t group, int32_t entry, int32_t weight, int32_t flags, std::string_view fileName) {
     if (group < 1 || group > 255 || entry < 1 || entry > 15) return;
-    SysVoiceEntry& e = gSysVoiceTable[size_t(group)][size_t(entry)];
+    SysVoiceEntry& e = gSound.sysVoiceTable[size_t(group)][size_t(entry)];
     e.group = group;
     e.entry = entry;
     e.weight = weight;
@@ -37,7 +37,7 @@ uint64_t drawBelow(uint64_t n) {
 
 int32_t SNDplaySysVoice(int32_t ch, int32_t group, int32_t choice) {
     if (group < 1 || group > 255 || ch < 0 || ch > 31) return 0;
-    auto& g = gSysVoiceTable[size_t(group)];
+    auto& g = gSound.sysVoiceTable[size_t(group)];
     int32_t entry = choice;
     if (choice == -1) {
         auto eligible = [](const SysVoiceEntry& e) {
@@ -61,12 +61,12 @@ int32_t SNDplaySysVoice(int32_t ch, int32_t group, int32_t choice) {
     } else if (choice == -2) {
         entry = g[0].lastChoice;
     } else if (choice == -3) {
-        entry = gSysVoiceTable[0][0].lastChoice;
+        entry = gSound.sysVoiceTable[0][0].lastChoice;
     }
     if (entry < 1 || entry > 15) return 0;
     if (SNDplayPcm(g[size_t(entry)].fileName, ch, -1, -1, 100, 100) == 0) return 0;
     g[0].lastChoice = entry;
-    gSysVoiceTable[0][0].lastChoice = entry;
+    gSound.sysVoiceTable[0][0].lastChoice = entry;
     return entry;
 }
 

@@ -14,8 +14,6 @@ struct SysVoiceEntry {
     char fileName[260];
 };
 
-extern std::array<std::array<SysVoiceEntry, 16>, 256> gSysVoiceTable;
-
 void SNDclearSysVoices();
 void SNDdefineSysVoice(int32_t group, int32_t entry, int32_t weight, int32_t flags, std::string_view fileName);
 // The entry played, or 0. Choice -1 weighted random, -2 the group's last, -3 the last of

@@ -13,6 +13,7 @@
 #include "graphics/picture_file.h"
 #include "graphics/shared_state.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "platform/shared_state.h"
 #include "platform/system/environment.h"
 #include "platform/text_escape.h"
@@ -332,7 +333,7 @@ void CmdVoice(ArgCursor& c) {
 
 // Stand n's values: word 0 the step record's flags, words 1-15 its values.
 int32_t& standValue(int32_t n, int32_t k) {
-    AutoDBStep& r = gAutoDBSteps[size_t(n)];
+    AutoDBStep& r = gGraphics.autoDBSteps[size_t(n)];
     return k == 0 ? reinterpret_cast<int32_t&>(r.flags) : r.p[size_t(k - 1)];
 }
 
@@ -382,9 +383,9 @@ void CmdStandM(ArgCursor& c) {
     args[1] = w;
     int32_t slot = -1;
     for (int32_t i = 0; i < kAutoDBSlots && slot < 0; ++i)
-        if (!(gAutoDBSlots[size_t(i)].state & kAdbActive)) slot = i;
+        if (!(gGraphics.autoDBSlots[size_t(i)].state & kAdbActive)) slot = i;
     if (ADBstartSlot(kStandChar + n, S, args) && slot >= 0 && w > 0 && !TXTprogressive())
-        gAutoDBSlots[size_t(slot)].state |= kAdbFastForward;
+        gGraphics.autoDBSlots[size_t(slot)].state |= kAdbFastForward;
 }
 
 // Whether an active slot is on a step that ends by itself.
@@ -392,12 +393,12 @@ bool onTimedStep(const AutoDBSlot& s) {
     if (!(s.state & kAdbActive) || s.position < 0 || s.position >= 8) return false;
     const int32_t step = s.steps[size_t(s.position)];
     if (step < 0 || step >= kAutoDBSteps) return false;
-    return !(gAutoDBSteps[size_t(step)].flags & kAdbHold);
+    return !(gGraphics.autoDBSteps[size_t(step)].flags & kAdbHold);
 }
 
 void CmdStandW(ArgCursor&) {
     TXTbeginCommand();
-    for (const AutoDBSlot& s : gAutoDBSlots)
+    for (const AutoDBSlot& s : gGraphics.autoDBSlots)
         if (onTimedStep(s)) {
             gScript.vmFlags |= kVmWait;
             return;
@@ -407,7 +408,7 @@ void CmdStandW(ArgCursor&) {
 void CmdStandE(ArgCursor&) {
     TXTbeginCommand();
     bool any = false;
-    for (AutoDBSlot& s : gAutoDBSlots)
+    for (AutoDBSlot& s : gGraphics.autoDBSlots)
         if (onTimedStep(s)) {
             s.state |= kAdbFinished;
             any = true;

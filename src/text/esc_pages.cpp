@@ -11,6 +11,7 @@
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
@@ -40,7 +41,8 @@ int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, IN
 int32_t div0(int32_t a, int32_t b) { return b == 0 ? 0 : int32_t(int64_t(a) / b); }
 
 bool advancePulse() {
-    return (gMsgKeyMasks.status & kStatusAdvance) && (gInput.words.slowRepeat & gMsgKeyMasks.mask[kMaskAdvance]);
+    return (gMsgKeyMasks.status & kStatusAdvance) &&
+           (gPlatform.input.words.slowRepeat & gMsgKeyMasks.mask[kMaskAdvance]);
 }
 
 void wait() { gScript.vmFlags |= kVmWait; }
@@ -244,12 +246,12 @@ void timedWait(ArgCursor& c, bool keys) {
     TXTbeginCommand();
     if (!gScript.curTask) return;
     int32_t& T = gScript.curTask->waitTimer;
-    const int64_t P = gFramePeriodMs;
+    const int64_t P = gPlatform.framePeriodMs;
     int64_t t = T;
     if (t <= 0) t = int64_t(n) * P + P;
     int64_t step = P;
-    if (keys && (gInput.words.held & 0x20)) step = 16 * P;
-    else if (keys && (gInput.words.held & 0x10)) step = 4 * P;
+    if (keys && (gPlatform.input.words.held & 0x20)) step = 16 * P;
+    else if (keys && (gPlatform.input.words.held & 0x10)) step = 4 * P;
     t -= step;
     if (t <= 0) {
         T = 0;

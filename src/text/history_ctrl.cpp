@@ -9,6 +9,7 @@
 #include "graphics/paste.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/variables.h"
@@ -168,8 +169,8 @@ bool voiceOn() {
 }
 
 uint32_t frame() {
-    const KeyStatusWords& w = gInput.words;
-    Pointer p{gInput.mouseX, gInput.mouseY};
+    const KeyStatusWords& w = gPlatform.input.words;
+    Pointer p{gPlatform.input.mouseX, gPlatform.input.mouseY};
     Action act = Action::kNone;
     int32_t jumpTo = 0;
     const int32_t pos = SCRgetVar(kVarPos), n = SCRgetVar(kVarEntries);

@@ -10,6 +10,7 @@
 #include "graphics/shared_state.h"
 #include "platform/input/cursor.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
@@ -46,8 +47,8 @@ void lightOff(uint32_t& st) { st = (st | kMenuUnlit) & ~kMenuLitNow; }
 // straight back to its menu) would take the same tap again: it takes no edges until the next.
 int64_t gEdgesTakenFrame = -1;
 
-bool edgesTaken() { return gEdgesTakenFrame == int64_t(gInput.frame); }
-void takeEdges() { gEdgesTakenFrame = int64_t(gInput.frame); }
+bool edgesTaken() { return gEdgesTakenFrame == int64_t(gPlatform.input.frame); }
+void takeEdges() { gEdgesTakenFrame = int64_t(gPlatform.input.frame); }
 
 bool suppressed() { return (gCursorHide & 0xFF0000FFu) != 0 || gMsgHidden != 0; }
 
@@ -116,7 +117,8 @@ int32_t pointerTest(CharMenuSet& s, int32_t n, uint32_t flags, int32_t maskA, in
         if (skip || !t.ids[i]) continue;
         CharRec* c = SCRcharAt(t.chars[i]);
         if (!c) continue;
-        const bool hit = inside(*c, gInput.mouseX, gInput.mouseY) && hitThroughMask(t.chars[i], *c, maskA, maskB);
+        const bool hit =
+            inside(*c, gPlatform.input.mouseX, gPlatform.input.mouseY) && hitThroughMask(t.chars[i], *c, maskA, maskB);
         if (hit) {
             hovered = i;
             st |= kMenuHovered;
@@ -149,7 +151,7 @@ int32_t search(const CharMenuTables& t, int32_t n, int32_t s, int32_t step) {
 
 // Step 10: the movement keys move the pointer onto the previous or next item.
 void movement(const CharMenuTables& t, int32_t n, int32_t hovered) {
-    const uint32_t rep = gInput.words.fastRepeat;
+    const uint32_t rep = gPlatform.input.words.fastRepeat;
     int32_t start = -1, target = -1;
     if (rep & kPrevButtons) {
         start = hovered == kNoItem ? 0 : hovered;
@@ -171,7 +173,7 @@ void cancel(CharMenuSet& s, int32_t var, bool withSound) {
     SCRsetVar(var, -1);
     s.partnersMarked = 0;
     s.pressItem = -1;
-    if (!s.isMenu) gCursorShown = 0;
+    if (!s.isMenu) gPlatform.cursorShown = 0;
 }
 
 void decide(CharMenuSet& s, int32_t n, int32_t var, int32_t item, uint32_t flags) {
@@ -185,7 +187,7 @@ void decide(CharMenuSet& s, int32_t n, int32_t var, int32_t item, uint32_t flags
     }
     s.partnersMarked = 0;
     s.pressItem = -1;
-    if (!s.isMenu) gCursorShown = 0;
+    if (!s.isMenu) gPlatform.cursorShown = 0;
 }
 
 bool takesDecide(const CharMenuSet& s, uint32_t mask) {
@@ -209,7 +211,7 @@ bool MNUcharMenuFrame(CharMenuSet& s, int32_t n, int32_t var, uint32_t flags, in
     if (quiet) return true;
 
     const KeyStatusWords none{};
-    const KeyStatusWords& in = edgesTaken() ? none : gInput.words;
+    const KeyStatusWords& in = edgesTaken() ? none : gPlatform.input.words;
     if (takesDecide(s, in.pressed)) s.pressItem = hovered;
     if (takesDecide(s, in.released)) {
         if (hovered != kNoItem && hovered == s.pressItem && selectable(t, hovered)) {
@@ -229,7 +231,7 @@ bool MNUcharMenuFrame(CharMenuSet& s, int32_t n, int32_t var, uint32_t flags, in
         return false;
     }
     if (flags & kFlagRectCancel) {
-        const int32_t mx = gInput.mouseX, my = gInput.mouseY;
+        const int32_t mx = gPlatform.input.mouseX, my = gPlatform.input.mouseY;
         if (!(t.rect[0] <= mx && mx < t.rect[2] && t.rect[1] <= my && my < t.rect[3])) {
             cancel(s, var, flags & kFlagRectCancelSound);
             return false;
@@ -319,7 +321,7 @@ void CmdSetMenuRect(ArgCursor& c) {
 
 template <CharMenuSet& S>
 void CmdRun(ArgCursor& c) {
-    if (!S.isMenu) gCursorShown = 1;
+    if (!S.isMenu) gPlatform.cursorShown = 1;
     const int32_t n = SCRargInt(c, 0), var = SCRargInt(c, -1), flags = SCRargInt(c, 0);
     const int32_t a = SCRargInt(c, -1), b = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;

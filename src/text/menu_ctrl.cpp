@@ -10,7 +10,7 @@
 #include "platform/input/input_devices.h"
 #include "platform/input/input_state.h"
 #include "platform/system/environment.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/flow.h"
@@ -176,12 +176,13 @@ bool moveFinished() {
 int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, bool& wait) {
     switch (sub) {
         case 0x2000:
-            if (a[0] && !gMenuMode) gMenuPointer = {gInput.mouseX, gInput.mouseY};
+            if (a[0] && !gMenuMode) gMenuPointer = {gPlatform.input.mouseX, gPlatform.input.mouseY};
             gMenuMode = a[0];
             gMenuInputBlock = a[1];
             return 0;
         case 0x2010:
-            gPointerMove = PointerMove{uint32_t(a[0]), gInput.mouseX, gInput.mouseY, a[1], a[2], 0, a[3]};
+            gPointerMove =
+                PointerMove{uint32_t(a[0]), gPlatform.input.mouseX, gPlatform.input.mouseY, a[1], a[2], 0, a[3]};
             return 0;
         case 0x2011: {
             const PointerMove& p = gPointerMove;
@@ -198,8 +199,8 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
         case 0x2013: {
             PointerRecord r;
             INPgetCursor(r);
-            gInput.mouseX = gFullScreen ? r.screenX : r.clientX;
-            gInput.mouseY = gFullScreen ? r.screenY : r.clientY;
+            gPlatform.input.mouseX = gPlatform.fullScreen ? r.screenX : r.clientX;
+            gPlatform.input.mouseY = gPlatform.fullScreen ? r.screenY : r.clientY;
             return 0;
         }
         case 0x2020: MNUkeyPulseSetUp(uint32_t(a[0]), a[1], a[2], a[3], &a[4]); return 0;
@@ -219,7 +220,7 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
             wait = !done;
             return done;
         }
-        case 0x203F: wait = gInput.words.released == 0; return 0;
+        case 0x203F: wait = gPlatform.input.words.released == 0; return 0;
         default: return (sub >= 0x2030 && sub <= 0x2035) ? 0 : menu;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "sound/sound_manager.h"
 #include "text/button_menu.h"
@@ -80,11 +81,11 @@ bool stepMove(PointerMove& m, int32_t kind, std::array<int32_t, 2>& p) {
 
 void menuModeAndPointer() {
     if (!gMenuMode) {
-        gInput.keyMouse = int32_t(uint32_t(gInput.keyMouse) & ~kMenuModeBit);
-        gMenuMouse = {gInput.mouseX, gInput.mouseY};
+        gPlatform.input.keyMouse = int32_t(uint32_t(gPlatform.input.keyMouse) & ~kMenuModeBit);
+        gMenuMouse = {gPlatform.input.mouseX, gPlatform.input.mouseY};
         return;
     }
-    gInput.keyMouse = int32_t(uint32_t(gInput.keyMouse) | kMenuModeBit);
+    gPlatform.input.keyMouse = int32_t(uint32_t(gPlatform.input.keyMouse) | kMenuModeBit);
     PointerMove& m = gPointerMove;
     const uint32_t k = m.kind & 0xFFFF;
     std::array<int32_t, 2> p = gMenuPointer;
@@ -96,11 +97,11 @@ void menuModeAndPointer() {
         }
         gMenuPointer = p;
     }
-    if (p[0] != gInput.mouseX || p[1] != gInput.mouseY) {
-        gInput.mouseX = p[0], gInput.mouseY = p[1];
+    if (p[0] != gPlatform.input.mouseX || p[1] != gPlatform.input.mouseY) {
+        gPlatform.input.mouseX = p[0], gPlatform.input.mouseY = p[1];
         INPsetMousePos(p[0], p[1]);
     }
-    gMenuMouse = {gInput.mouseX, gInput.mouseY};
+    gMenuMouse = {gPlatform.input.mouseX, gPlatform.input.mouseY};
 }
 
 void fillInputFrame() {
@@ -351,6 +352,6 @@ void MNUrefreshInputFrame() {
         gMenuInput = MenuInputFrame{};
         return;
     }
-    const KeyStatusWords& w = gInput.words;
+    const KeyStatusWords& w = gPlatform.input.words;
     gMenuInput = MenuInputFrame{w.pressed, w.released, w.held, w.fastRepeat, w.slowRepeat};
 }

@@ -7,6 +7,7 @@
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/char_table.h"
@@ -111,7 +112,7 @@ void TXTbeginCommand() {
 bool TXTprogressive() {
     const TextWindow* w = gCurWindow;
     if (!w || w->speed <= 0 || w->instant != 0) return false;
-    if ((gMsgKeyMasks.status & 1) && (gInput.words.slowRepeat & gMsgKeyMasks.mask[1])) return false;
+    if ((gMsgKeyMasks.status & 1) && (gPlatform.input.words.slowRepeat & gMsgKeyMasks.mask[1])) return false;
     const uint32_t mode = gScriptModeFlags;
     if (mode & kModeSkipping) return false;
     return !replayed();
@@ -172,7 +173,7 @@ void CmdMsgOut(ArgCursor& c) {
     };
     if (TXTprogressive()) {
         if (A < S) {
-            A += gFramePeriodMs;
+            A += gPlatform.framePeriodMs;
             gScript.vmFlags |= kVmWait;
             return;
         }

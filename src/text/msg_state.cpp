@@ -3,6 +3,7 @@
 #include "common/char_record.h"
 #include "compositor/blt.h"
 #include "graphics/draw_list.h"
+#include "graphics/graphics_state.h"
 #include "graphics/shared_state.h"
 #include "platform/shared_state.h"
 #include "script/char_table.h"
@@ -48,7 +49,7 @@ void TXTmsgHideUpdate() {
         gMsgShowRequest = 0;
         gMsgHidden = 0;
         gTextQuality = gTextQualitySaved;
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
     } else if (gMsgHidden == 0 && (gMsgHideRequest & 0xFF) != 0) {
         for (int32_t i = 0; i < n; ++i) {
             CharRec* r = SCRcharAt(gMsgHideList[size_t(i)].object);
@@ -61,7 +62,7 @@ void TXTmsgHideUpdate() {
         gMsgHidden = gMsgHideRequest;
         gTextQualitySaved = gTextQuality;
         gMsgHideRequest = 0;
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
     }
 }
 

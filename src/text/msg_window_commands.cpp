@@ -3,6 +3,7 @@
 #include "common/arith.h"
 #include "compositor/blt.h"
 #include "graphics/cursor_draw.h"
+#include "graphics/graphics_state.h"
 #include "graphics/shared_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -120,7 +121,7 @@ void CmdMsgHideReset(ArgCursor&) {
     gMsgShowRequest = 0;
     gMsgHidden = 0;
     gCursorHide = 0;
-    gWaitCursorDrawn = 0;
+    gGraphics.waitCursorDrawn = 0;
 }
 
 void CmdCurHideGet(ArgCursor& c) {

@@ -13,6 +13,7 @@
 #include "script/char_table.h"
 #include "graphics/draw_list.h"
 #include "graphics/surface.h"
+#include "graphics/graphics_state.h"
 #include "host/host.h"
 #include "script/runner.h"
 #include "text/fonts.h"
@@ -171,9 +172,9 @@ struct Drawer {
             }
             if (u.glyph >= 0) {
                 if (ch) {
-                    gLastDrawnRect = {};
+                    gGraphics.draw.lastDrawnRect = {};
                     TXTdrawGlyph(surface, x, y, u.glyph, slot, size, shadowPass ? 1 : 0, s == 2 ? 1 : 0, ink(colour));
-                    growInk(gLastDrawnRect);
+                    growInk(gGraphics.draw.lastDrawnRect);
                 }
             } else {
                 const bool bg = paintBg && st.background != -1;

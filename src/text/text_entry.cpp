@@ -13,6 +13,7 @@
 #include "platform/input/ime.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
@@ -49,7 +50,7 @@ TextLinePos at(const TextEntryField& f, int32_t offset) {
 // Script text (CP932) in the text mode, terminated, at most cap bytes with the terminator.
 std::vector<uint8_t> toMode(std::string_view cp932, int32_t cap) {
     std::vector<uint8_t> out;
-    if (gImeTextWide) {
+    if (gPlatform.imeTextWide) {
         const std::u16string u = gsx::cp932ToUtf16(cp932);
         for (char16_t c : u) out.push_back(uint8_t(c & 0xFF)), out.push_back(uint8_t(c >> 8));
     } else {
@@ -71,7 +72,7 @@ std::vector<uint8_t> toMode(std::string_view cp932, int32_t cap) {
 
 // Text in the mode as CP932 bytes; what CP932 cannot hold becomes '?', or with `drop` is left out.
 std::string toCp932(const uint8_t* t, int32_t len, bool drop = false) {
-    if (!gImeTextWide) return std::string(reinterpret_cast<const char*>(t), size_t(len));
+    if (!gPlatform.imeTextWide) return std::string(reinterpret_cast<const char*>(t), size_t(len));
     std::u16string u(size_t(len / 2), u'\0');
     for (size_t i = 0; i < u.size(); ++i) u[i] = char16_t(t[2 * i] | t[2 * i + 1] << 8);
     return drop ? gsx::utf16ToCp932Dropping(u) : gsx::utf16ToCp932(u);
@@ -92,11 +93,12 @@ int32_t insertChars(uint8_t* text, int32_t offset, const uint8_t* src, int32_t l
 
 void commit(TextEntryField& f) {
     const int32_t u = unit();
-    std::vector<uint8_t> in(gImeComp.result.begin(), gImeComp.result.begin() + gImeComp.resultLen);
+    std::vector<uint8_t> in(gPlatform.imeComp.result.begin(),
+                            gPlatform.imeComp.result.begin() + gPlatform.imeComp.resultLen);
     in.resize(in.size() + size_t(u), 0);
-    if (gImeTextWide) {
+    if (gPlatform.imeTextWide) {
         // Through the code page and back: what it cannot hold is lost, at most 2,047 units.
-        in = toMode(toCp932(in.data(), gImeComp.resultLen, true), kFieldTextBytes);
+        in = toMode(toCp932(in.data(), gPlatform.imeComp.resultLen, true), kFieldTextBytes);
     }
     STRfilterChars(in.data(), int32_t(in.size()), in.data());
     const int32_t limit = limitOf(f);
@@ -109,13 +111,13 @@ void commit(TextEntryField& f) {
     std::memset(f.text + end, 0, size_t(kFieldTextBytes - end));
     INPimeClearResult();
     f.caret = at(f, after);
-    gImeRedraw = 1;
-    gImeKeyClear = 1;
+    gPlatform.imeRedraw = 1;
+    gPlatform.imeKeyClear = 1;
 }
 
 bool composing() {
     for (int32_t g = 0; g < 5; ++g)
-        if (gImeComp.groupLen[size_t(g)] > 0) return true;
+        if (gPlatform.imeComp.groupLen[size_t(g)] > 0) return true;
     return false;
 }
 
@@ -124,15 +126,15 @@ void showComposition(TextEntryField& f) {
     const int32_t offset = caretOffset(f);
     std::vector<uint8_t> shown(f.text, f.text + offset);
     for (int32_t g = 0; g < 5; ++g)
-        shown.insert(shown.end(), gImeComp.group[size_t(g)].begin(),
-                     gImeComp.group[size_t(g)].begin() + gImeComp.groupLen[size_t(g)]);
+        shown.insert(shown.end(), gPlatform.imeComp.group[size_t(g)].begin(),
+                     gPlatform.imeComp.group[size_t(g)].begin() + gPlatform.imeComp.groupLen[size_t(g)]);
     shown.resize(shown.size() + size_t(u), 0);
     // The limit is the script's: held at the top of the integers rather than wrapped.
-    const int32_t reach = int32_t(std::min<int64_t>(int64_t(gImeRequests.limit) + textLen(f.text), INT32_MAX));
-    const TextLinePos p = STRcountLines(shown.data(), reach, widthOf(f), offset + gImeComp.cursor);
-    if (!same(p, f.shown)) gImeRedraw = 1;
+    const int32_t reach = int32_t(std::min<int64_t>(int64_t(gPlatform.imeRequests.limit) + textLen(f.text), INT32_MAX));
+    const TextLinePos p = STRcountLines(shown.data(), reach, widthOf(f), offset + gPlatform.imeComp.cursor);
+    if (!same(p, f.shown)) gPlatform.imeRedraw = 1;
     f.shown = p;
-    gImeKeyClear = 1;
+    gPlatform.imeKeyClear = 1;
 }
 
 void removeAt(TextEntryField& f, int32_t offset) {
@@ -145,10 +147,10 @@ void removeAt(TextEntryField& f, int32_t offset) {
 }
 
 int32_t keys(TextEntryField& f, int32_t keyMask) {
-    const uint32_t fast = gInput.words.fastRepeat;
+    const uint32_t fast = gPlatform.input.words.fastRepeat;
     auto moveTo = [&](int32_t offset) {
         const TextLinePos p = at(f, offset);
-        if (!same(p, f.caret)) gImeRedraw = 1;
+        if (!same(p, f.caret)) gPlatform.imeRedraw = 1;
         f.caret = p;
     };
     if (fast & kLeft) moveTo(STRprevChar(f.text, caretOffset(f)));
@@ -180,20 +182,20 @@ int32_t keys(TextEntryField& f, int32_t keyMask) {
         const int32_t pos = caretOffset(f);
         removeAt(f, pos);
         f.caret = at(f, pos);
-        gImeRedraw = 1;
+        gPlatform.imeRedraw = 1;
     }
     if (fast & kBackspace) {
         const int32_t pos = caretOffset(f);
         const int32_t prev = STRprevChar(f.text, pos);
         if (prev != pos) removeAt(f, prev);
         f.caret = at(f, prev);
-        gImeRedraw = 1;
+        gPlatform.imeRedraw = 1;
     }
     int32_t result = 0;
-    const uint32_t pressed = gInput.words.pressed;
-    if ((pressed & kEndTab) && (keyMask & 0x1)) result = 1, gImeRedraw = 1;
-    if ((pressed & kEndReturn) && (keyMask & 0x10)) result = 16, gImeRedraw = 1;
-    if ((pressed & kEndEscape) && (keyMask & 0x10000000)) result = 0x10000000, gImeRedraw = 1;
+    const uint32_t pressed = gPlatform.input.words.pressed;
+    if ((pressed & kEndTab) && (keyMask & 0x1)) result = 1, gPlatform.imeRedraw = 1;
+    if ((pressed & kEndReturn) && (keyMask & 0x10)) result = 16, gPlatform.imeRedraw = 1;
+    if ((pressed & kEndEscape) && (keyMask & 0x10000000)) result = 0x10000000, gPlatform.imeRedraw = 1;
     return result;
 }
 
@@ -232,7 +234,7 @@ void printRun(const TextEntryField& f, int32_t surface, const int32_t* s, const 
                                   b,
                                   c,
                                   s[1]};
-    if (gImeTextWide) {
+    if (gPlatform.imeTextWide) {
         std::u16string text;
         for (size_t i = 0; i + 1 < escaped.size() && (escaped[i] | escaped[i + 1]); i += 2)
             text.push_back(char16_t(escaped[i] | escaped[i + 1] << 8));
@@ -281,9 +283,10 @@ void redraw() {
         column = f.caret.column;
         line = f.caret.line;
         for (int32_t g = 0; g < 5; ++g)
-            printSegment(f, surface, g, gImeComp.group[size_t(g)].data(), gImeComp.groupLen[size_t(g)], column, line);
+            printSegment(f, surface, g, gPlatform.imeComp.group[size_t(g)].data(),
+                         gPlatform.imeComp.groupLen[size_t(g)], column, line);
     }
-    gImeRedraw = 0;
+    gPlatform.imeRedraw = 0;
 }
 
 }  // namespace
@@ -297,21 +300,21 @@ int32_t INPeditText(int32_t keyMask, int32_t* outX, int32_t* outY) {
     if (!fieldOk(gCurField)) return 0;
     TextEntryField& f = gTextFields[size_t(gCurField)];
     int32_t result = 0;
-    if (gImeComp.groupBits & 0x80) commit(f);
+    if (gPlatform.imeComp.groupBits & 0x80) commit(f);
     if (composing()) {
         showComposition(f);
     } else {
-        if (gImeKeyClear) {
+        if (gPlatform.imeKeyClear) {
             INPresetKeySts(3);
-            gImeKeyClear = 0;
+            gPlatform.imeKeyClear = 0;
         } else if (INPimeIsOpen() && keyMask >= 0) {
             result = keys(f, keyMask);
         }
         const TextLinePos p = at(f, caretOffset(f));
-        if (!same(p, f.shown)) gImeRedraw = 1;
+        if (!same(p, f.shown)) gPlatform.imeRedraw = 1;
         f.shown = p;
     }
-    if (gImeRedraw) redraw();
+    if (gPlatform.imeRedraw) redraw();
     const int32_t x = gsx::safeDiv(gsx::wrapMul(f.layout[6], f.shown.column), 2);
     const int32_t y = gsx::wrapMul(f.layout[7], f.shown.line);
     if (const CharRec* r = SCRcharAt(f.layout[0]); r && f.layout[0] > 0)
@@ -326,8 +329,9 @@ void CmdIMMCtrl(ArgCursor& c) {
     const int32_t resultVar = SCRargInt(c, -1), sub = SCRargSub(c, -1);
     if (SCRreplayGuarded()) return;
     int32_t result = 0;
-    int32_t* words[] = {&gImeRequests.enable,         &gImeRequests.open,         &gImeRequests.textEntry,
-                        &gImeRequests.conversionMask, &gImeRequests.sentenceMask, &gImeRequests.limit};
+    int32_t* words[] = {&gPlatform.imeRequests.enable,       &gPlatform.imeRequests.open,
+                        &gPlatform.imeRequests.textEntry,    &gPlatform.imeRequests.conversionMask,
+                        &gPlatform.imeRequests.sentenceMask, &gPlatform.imeRequests.limit};
     if (sub >= 0x10 && sub <= 0x61 && (sub & 0xF) <= 1) {
         int32_t* w = words[(sub >> 4) - 1];
         const int32_t v = SCRargInt(c, -1);
@@ -360,15 +364,15 @@ void CmdIMMCtrl(ArgCursor& c) {
                 std::memset(f.text, 0, sizeof f.text);
                 std::memcpy(f.text, t.data(), t.size());
                 f.caret = f.shown = at(f, textLen(f.text));
-                gImeRedraw = 1;
+                gPlatform.imeRedraw = 1;
                 break;
             }
             case 0x91: {
                 const int32_t field = SCRargInt(c, -1);
                 if (!fieldOk(field)) break;
                 gCurField = field;
-                gImeRequests.open = 1;
-                gImeRedraw = gImeKeyClear = 1;
+                gPlatform.imeRequests.open = 1;
+                gPlatform.imeRedraw = gPlatform.imeKeyClear = 1;
                 break;
             }
             case 0x92: {
@@ -381,15 +385,15 @@ void CmdIMMCtrl(ArgCursor& c) {
             }
             case 0x93:
                 INPeditText(int32_t(0x80000000u), nullptr, nullptr);
-                gImeRequests.open = 0;
-                gImeRedraw = gImeKeyClear = 1;
+                gPlatform.imeRequests.open = 0;
+                gPlatform.imeRedraw = gPlatform.imeKeyClear = 1;
                 break;
             case 0x94: {
                 const int32_t v = SCRargInt(c, -1), source = SCRargInt(c, 0);
                 std::string out;
                 if (source >= 1 && source <= 5) {
-                    const auto& g = gImeComp.group[size_t(source - 1)];
-                    out = toCp932(g.data(), gImeComp.groupLen[size_t(source - 1)]);
+                    const auto& g = gPlatform.imeComp.group[size_t(source - 1)];
+                    out = toCp932(g.data(), gPlatform.imeComp.groupLen[size_t(source - 1)]);
                 } else if (fieldOk(gCurField)) {
                     const TextEntryField& f = gTextFields[size_t(gCurField)];
                     out = toCp932(f.text, textLen(f.text));

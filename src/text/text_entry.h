@@ -1,6 +1,6 @@
 #pragma once
 // Text entry (IMMCtrl): four fields the player types into through the input method, each
-// drawn into the source surface of a character. Text is in the mode of gImeTextWide.
+// drawn into the source surface of a character. Text is in the mode of gPlatform.imeTextWide.
 #include <array>
 #include <cstdint>
 #include <type_traits>

@@ -10,6 +10,7 @@
 #include "compositor/blt.h"
 #include "fx_support.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(FxMosaic, OneSamplePerCellPixelates) {
     ch_.srcH = 8;
     fxt::fillRect(2, nullptr, 0x12345678);
     SYSseedRandom(5);
-    const uint32_t before = gRandState;
+    const uint32_t before = gPlatform.randState;
     // Cells of 4: phase r = (0 - 2) mod 4 = -2, so ox = -2 + 2 = 0.
     EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 4, 4, 1, 0, 0, 0, 1, 1, 1, 1}), 1);
     // Grid point (4, 4) fills destination (4 + 4 - 2, 6 + 4 - 2) .. +4 with the sample there.
@@ -127,10 +128,10 @@ TEST_F(FxMosaic, OneSamplePerCellPixelates) {
     // (8 - 0 + 2 + 3) / 4 + 1 = 4 grid points each way, every cell one random number.
     SYSseedRandom(5);
     for (int i = 0; i < 16; ++i) SYSrandom(1);
-    const uint32_t after = gRandState;
+    const uint32_t after = gPlatform.randState;
     SYSseedRandom(5);
     EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 4, 4, 1, 0, 0, 0, 1, 1, 1, 1}), 1);
-    EXPECT_EQ(gRandState, after);
+    EXPECT_EQ(gPlatform.randState, after);
     EXPECT_NE(before, after);
 }
 
@@ -245,13 +246,13 @@ TEST_F(FxMosaic, MatchesTheCellByCellDefinitionOnRandomCases) {
         SYSseedRandom(seed);
         // The reference draws on a copy: its own surface 2 is the copy's.
         EXPECT_EQ(mosaic(keySurf, sampled, p, key), 1);
-        const uint32_t state = gRandState;
+        const uint32_t state = gPlatform.randState;
         fxt::copySurface(2, 6);
         fxt::copySurface(5, 2);
         SYSseedRandom(seed);
         mosaicReference(ch_, keySurf, sampled, clip, p + 1, key);
         ASSERT_EQ(fxt::firstDifference(2, 6), -1) << "round " << round;
-        ASSERT_EQ(gRandState, state) << "round " << round;
+        ASSERT_EQ(gPlatform.randState, state) << "round " << round;
     }
 }
 
@@ -272,13 +273,13 @@ TEST_F(FxMosaic, ASkipColourAnywhereInAPlainGridIsLeftOut) {
             const uint32_t seed = uint32_t(rows * 100 + at);
             SYSseedRandom(seed);
             EXPECT_EQ(mosaic(0, 3, p), 1);
-            const uint32_t state = gRandState;
+            const uint32_t state = gPlatform.randState;
             fxt::copySurface(2, 6);
             fxt::copySurface(5, 2);
             SYSseedRandom(seed);
             mosaicReference(ch_, 0, 3, clip, p + 1, 0xFFFFFF);
             ASSERT_EQ(fxt::firstDifference(2, 6), -1) << rows << " rows, skip at " << at;
-            ASSERT_EQ(gRandState, state) << rows << " rows, skip at " << at;
+            ASSERT_EQ(gPlatform.randState, state) << rows << " rows, skip at " << at;
         }
 }
 
@@ -309,9 +310,9 @@ TEST_F(FxMosaic, ASampleAreaFarLargerThanTheSourceCostsNoMoreThanTheSource) {
     for (const int32_t off : {0, -big, 1000}) {
         fxt::fillRect(2, nullptr, 0);
         SYSseedRandom(9);
-        const uint32_t seeded = gRandState;
+        const uint32_t seeded = gPlatform.randState;
         EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 2, 2, 1, int32_t(0xFF0000FF), off, off, big, big, 1, 1}), 1);
-        EXPECT_EQ(gRandState, seeded);
+        EXPECT_EQ(gPlatform.randState, seeded);
         EXPECT_EQ(px(2, 3, 3), 0u);
         EXPECT_EQ(mosaic(0, 3, {0, 0, 0, 2, 2, 1, 0, off, off, big, big, 1, 1}), 1);
         EXPECT_EQ(px(2, 3, 3), 0xFF0000FFu);

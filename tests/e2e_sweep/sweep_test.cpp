@@ -48,6 +48,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
@@ -295,7 +296,7 @@ protected:
             lastCpuMs = nowCpuMs;
             dog.passBegins(index);
             r.passes = p;
-            if (gFullScreen) ++r.fullScreenPasses;
+            if (gPlatform.fullScreen) ++r.fullScreenPasses;
             if (!endsGame) SCRsetVar(kVarGameEnd, 0);
             if (SCRgetVar(kVarDone) == kDoneMark || p > maxPasses) return false;
             if (!switched && SCRgetVar(kVarCalls) >= kCallsPerCommand / 2) {

@@ -18,6 +18,7 @@
 #include "platform/input/input_state.h"
 #include "platform/system/app_info.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
@@ -62,25 +63,24 @@ protected:
         auto h = host::makeSdlHost(error);
         ASSERT_TRUE(h) << error;
         host::install(std::move(h));
+        PLTresetState();
         ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
         FPKinitFiles();
         SAVprogressInit();
         ENGresetState();
-        INPinputInit();
-        INPcursorInit();
         gScript.vars.fill(0);
-        gAppTitle = kTitle;
+        gPlatform.appTitle = kTitle;
         SYSsaveWindowPos(150, 40);
         ASSERT_TRUE(SYScreateWindow());
         SYSshowWindow();
         INPinit();
-        gEngine.gameStarted = gEngineRunning = 1;
+        gEngine.gameStarted = gPlatform.engineRunning = 1;
         ASSERT_TRUE(pumpUntil([&] { return (win = findTitled(x, DefaultRootWindow(x))) != 0 && viewable(); }));
         ASSERT_TRUE(framedAtHome());
     }
     void TearDown() override {
         if (host::installed()) {
-            INPcursorInit();
+            PLTresetState();
             host::display().destroy();
             host::uninstall();
         }
@@ -137,7 +137,7 @@ protected:
         int sw = DisplayWidth(x, DefaultScreen(x)), sh = DisplayHeight(x, DefaultScreen(x));
         return pumpUntil([&] {
             XWindowAttributes a;
-            return gFullScreen == 1 && gEngine.modeSwitchPending == 0 && viewable() &&
+            return gPlatform.fullScreen == 1 && gEngine.modeSwitchPending == 0 && viewable() &&
                    XGetWindowAttributes(x, win, &a) && a.width == sw && a.height == sh;
         });
     }
@@ -175,7 +175,7 @@ TEST_P(SdlDisplayOn, FullScreenLeftWhileOffTheScreenComesBackFramedWhereItWas) {
         altReturn();
         ASSERT_TRUE(fullScreenShown());
         xdotool(c.away);
-        EXPECT_TRUE(pumpUntil([] { return gFullScreen == 0 && gEngine.modeSwitchPending == 0; }));
+        EXPECT_TRUE(pumpUntil([] { return gPlatform.fullScreen == 0 && gEngine.modeSwitchPending == 0; }));
         EXPECT_TRUE(pumpUntil([&] { return !viewable(); }));
         xdotool(c.back);
         EXPECT_TRUE(framedAtHome()) << "frame top " << (frameExtents().size() == 4 ? frameExtents()[2] : -1);
@@ -231,9 +231,9 @@ TEST_P(SdlDisplayOn, FullScreenFillsTheScaledPageExactlyAndThePointerMapsBack) {
     for (const Point& p : {Point{px, midY, 0, 300}, Point{px + pw - 1, midY, 799, 300}, Point{midX, py, 400, 0},
                            Point{midX, py + ph - 1, 400, 599}, Point{midX, midY, 400, 300}}) {
         xdotool("mousemove " + std::to_string(p.sx) + " " + std::to_string(p.sy));
-        EXPECT_TRUE(pumpUntil([&] { return gInput.mouseX == p.x && gInput.mouseY == p.y; }))
-            << p.sx << "," << p.sy << " read " << gInput.mouseX << "," << gInput.mouseY << " want " << p.x << ","
-            << p.y;
+        EXPECT_TRUE(pumpUntil([&] { return gPlatform.input.mouseX == p.x && gPlatform.input.mouseY == p.y; }))
+            << p.sx << "," << p.sy << " read " << gPlatform.input.mouseX << "," << gPlatform.input.mouseY << " want "
+            << p.x << "," << p.y;
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/input/cursor_bytes.h"
 #include "graphics/draw_mode_table.h"
+#include "graphics/graphics_state.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/system/app_info.h"
 #include "platform/input/cursor.h"
@@ -27,6 +28,7 @@
 #include "platform/input/input_frame.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "engine/ex_menus.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
@@ -78,25 +80,24 @@ protected:
         auto h = host::makeSdlHost(error);
         ASSERT_TRUE(h) << error;
         host::install(std::move(h));
+        PLTresetState();
         ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
         FPKinitFiles();
         SAVprogressInit();
         SAVsetGlobalFlag(11);
         ENGresetState();
-        INPinputInit();
-        INPcursorInit();
         gScript.vars.fill(0);
-        gAppTitle = kTitle;
+        gPlatform.appTitle = kTitle;
         ASSERT_TRUE(SYScreateWindow());
         host::display().show(true);
         INPinit();
-        gEngine.gameStarted = gEngineRunning = 1;
+        gEngine.gameStarted = gPlatform.engineRunning = 1;
         pumpUntil([&] { return (win = findWindow(x, DefaultRootWindow(x))) != 0; });
         ASSERT_NE(win, 0u);
     }
     void TearDown() override {
         if (host::installed()) {
-            INPcursorInit();
+            PLTresetState();
             host::display().destroy();
             host::uninstall();
         }
@@ -163,7 +164,7 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     xdotool("windowactivate --sync " + std::to_string(win));
     xdotool("mousemove --window " + std::to_string(win) + " 400 300");
     xdotool("key alt+Return");
-    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 1 && gEngine.modeSwitchPending == 0; }));
+    ASSERT_TRUE(pumpUntil([] { return gPlatform.fullScreen == 1 && gEngine.modeSwitchPending == 0; }));
     EXPECT_EQ(SAVgetGlobalFlag(21), 1);
     EXPECT_EQ(SCRgetVar(31), 1);
     pumpUntil([&] {
@@ -183,19 +184,19 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
     EXPECT_EQ(screenPixel(10, 70), 0xFFFFFFu);
     // The pointer comes back in page coordinates.
     xdotool("mousemove 640 512");
-    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 400 && gInput.mouseY == 300; }))
-        << gInput.mouseX << "," << gInput.mouseY;
+    EXPECT_TRUE(pumpUntil([] { return gPlatform.input.mouseX == 400 && gPlatform.input.mouseY == 300; }))
+        << gPlatform.input.mouseX << "," << gPlatform.input.mouseY;
     xdotool("mousemove 160 192");
-    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 100 && gInput.mouseY == 100; }))
-        << gInput.mouseX << "," << gInput.mouseY;
+    EXPECT_TRUE(pumpUntil([] { return gPlatform.input.mouseX == 100 && gPlatform.input.mouseY == 100; }))
+        << gPlatform.input.mouseX << "," << gPlatform.input.mouseY;
     xdotool("mousemove 800 5");  // over the bar above: the page's top edge
-    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 500 && gInput.mouseY == 0; }))
-        << gInput.mouseX << "," << gInput.mouseY;
+    EXPECT_TRUE(pumpUntil([] { return gPlatform.input.mouseX == 500 && gPlatform.input.mouseY == 0; }))
+        << gPlatform.input.mouseX << "," << gPlatform.input.mouseY;
 
     SCRsetVar(31, 0);
     xdotool("mousemove 640 512");
     xdotool("key alt+Return");
-    ASSERT_TRUE(pumpUntil([] { return gFullScreen == 0 && gEngine.modeSwitchPending == 0; }));
+    ASSERT_TRUE(pumpUntil([] { return gPlatform.fullScreen == 0 && gEngine.modeSwitchPending == 0; }));
     EXPECT_EQ(SAVgetGlobalFlag(21), 0);
     EXPECT_EQ(SCRgetVar(31), 1);
     pumpUntil([&] {
@@ -211,16 +212,16 @@ TEST_F(SdlWindow, AltReturnSwitchesToFullScreenWithThePageScaledAndBack) {
 // mouse's do, where an absolute warp would not.)
 TEST_F(SdlWindow, ThePointerOutsideTheWindowIsWhereItReallyIs) {
     xdotool("mousemove --window " + std::to_string(win) + " 400 300");
-    ASSERT_TRUE(pumpUntil([] { return gInput.mouseX == 400 && gInput.mouseY == 300; }));
+    ASSERT_TRUE(pumpUntil([] { return gPlatform.input.mouseX == 400 && gPlatform.input.mouseY == 300; }));
     int px = 400, py = 300;
     for (auto [dx, dy] : {std::pair{500, 350}, {100, 50}, {-1040, -600}}) {
         px += dx, py += dy;
         xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
-        EXPECT_TRUE(pumpUntil([&] { return gInput.mouseX == px && gInput.mouseY == py; }))
-            << px << "," << py << " read " << gInput.mouseX << "," << gInput.mouseY;
+        EXPECT_TRUE(pumpUntil([&] { return gPlatform.input.mouseX == px && gPlatform.input.mouseY == py; }))
+            << px << "," << py << " read " << gPlatform.input.mouseX << "," << gPlatform.input.mouseY;
     }
     xdotool("mousemove --window " + std::to_string(win) + " 123 45");
-    EXPECT_TRUE(pumpUntil([] { return gInput.mouseX == 123 && gInput.mouseY == 45; }));
+    EXPECT_TRUE(pumpUntil([] { return gPlatform.input.mouseX == 123 && gPlatform.input.mouseY == 45; }));
 }
 
 // The window is placed once shown, when the desktop has framed it: it lands where the
@@ -385,7 +386,7 @@ TEST_F(SdlWindow, CursorFilesMadeByIcotoolLoadAndAnAnimatedOneAnimates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         INPmouseCmd(255, c.name);
-        ASSERT_EQ(gCursorHandle, 1) << gCursorPath;
+        ASSERT_EQ(gPlatform.cursorHandle, 1) << gPlatform.cursorPath;
         ShownCursor s;
         EXPECT_TRUE(pumpUntil([&] {
             s = shownCursor(x);
@@ -402,7 +403,7 @@ TEST_F(SdlWindow, CursorFilesMadeByIcotoolLoadAndAnAnimatedOneAnimates) {
     testkit::writeFile(game / "busy.ani", cursorbytes::ani({red, blue}, 6));
     FPKresetFileCache();
     INPmouseCmd(255, "busy");
-    ASSERT_EQ(gCursorHandle, 1);
+    ASSERT_EQ(gPlatform.cursorHandle, 1);
     std::vector<uint32_t> seen;
     pumpUntil([&] {
         const uint32_t c = shownCursor(x).centre;
@@ -477,7 +478,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     SCRresetState();
     TXTtextInit();
     textfx::buildTextScene();
-    ASSERT_EQ(DXGLpresent(gBackPage, nullptr, 1), 1);
+    ASSERT_EQ(DXGLpresent(gGraphics.backPage, nullptr, 1), 1);
     pumpFor(300);
     const auto want = textfx::goldenRgb();
     ASSERT_EQ(want.size(), size_t(textfx::kSceneW * textfx::kSceneH * 3));

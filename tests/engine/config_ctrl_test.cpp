@@ -9,6 +9,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "script/args.h"
 #include "script/variables.h"
 #include "text/msg_commands.h"
@@ -30,14 +31,14 @@ void cfg(std::vector<int32_t> args) {
 }
 
 TEST(CfgCtrl, FrameCapCodes) {
-    const int32_t saved = gFrameCap;
+    const int32_t saved = gPlatform.frameCap;
     const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {255, 1}, {-1, 1}, {1, 4}, {2, 8}, {3, 16}, {4, 8}, {7, 8}};
     for (auto [code, cap] : cases) {
-        gFrameCap = 99;
+        gPlatform.frameCap = 99;
         cfg({0xFF00, 1, code});
-        EXPECT_EQ(gFrameCap, cap) << code;
+        EXPECT_EQ(gPlatform.frameCap, cap) << code;
     }
-    gFrameCap = saved;
+    gPlatform.frameCap = saved;
 }
 
 TEST(CfgCtrl, VolumeCurvePercentages) {

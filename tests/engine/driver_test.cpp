@@ -12,9 +12,13 @@
 #include "platform/system/frame_pacer.h"
 #include "engine/main_loop.h"
 #include "platform/system/step_trace.h"
+#include "platform/platform_state.h"
 #include "engine/window.h"
+#include "graphics/graphics_state.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
+#include "simulation/sim_state.h"
+#include "sound/sound_state.h"
 #include "testkit/testkit.h"
 #include "script/script_state.h"
 #include "engine/engine_state.h"
@@ -24,7 +28,7 @@ namespace {
 class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
-        SYSpacerInit();
+        PLTresetState();
         ENGresetState();
         SAVprogressInit();
         gScript.vars.fill(0);
@@ -175,6 +179,37 @@ TEST_F(Driver, LatePassCatchesUpAndAPresentRequestCutsIt) {
     EXPECT_EQ(count("SCRrunTasks@4"), 1u);
     EXPECT_EQ(count("present@4"), 0u);
     EXPECT_EQ(gPresentRequest, 0);
+}
+
+// A game started again in this process meets nothing of the last one's simulation tables,
+// particles, camera or sound levels.
+TEST_F(Driver, AGameStartPutsTheRoomsOfTheLastGameBack) {
+    gSim.evtDefCount = 3;
+    gSim.evtQueueCount[0] = 2;
+    gSim.evtMapCount = 1;
+    gSim.slg.count = 5;
+    gSim.calendar.valid = 1;
+    gGraphics.chipLiveCount = 7;
+    gGraphics.chipMode = 1;
+    gGraphics.viewport = {1, 2, 3, 4};
+    gSound.formatLevels = {1, 1, 1};
+    struct Seen {
+        int32_t defs, queued, mapped, actions, calendar, chips, chipMode, viewportRight, voiceLevel;
+    } seen{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    runGame(1, [&](int64_t) {
+        seen = {gSim.evtDefCount,   gSim.evtQueueCount[0], gSim.evtMapCount,
+                gSim.slg.count,     gSim.calendar.valid,   gGraphics.chipLiveCount,
+                gGraphics.chipMode, gGraphics.viewport[2], gSound.formatLevels.voice};
+    });
+    EXPECT_EQ(seen.defs, 0);
+    EXPECT_EQ(seen.queued, 0);
+    EXPECT_EQ(seen.mapped, 0);
+    EXPECT_EQ(seen.actions, 0);
+    EXPECT_EQ(seen.calendar, 0);
+    EXPECT_EQ(seen.chips, 0);
+    EXPECT_EQ(seen.chipMode, 0);
+    EXPECT_EQ(seen.viewportRight, 800);
+    EXPECT_EQ(seen.voiceLevel, 4);
 }
 
 TEST_F(Driver, AMissingGameFolderFailsTheEnvironmentProbe) {

@@ -6,7 +6,9 @@
 #include "engine/ex_menus.h"
 #include "engine/frame_driver.h"
 #include "graphics/draw_list.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "engine/engine_state.h"
@@ -164,22 +166,22 @@ TEST(ExMenuRequests, AnUndefinedMenuOpensButIsNotRun) {
 
 TEST(ExMenuRequests, ClosingClearsOnlyTheOpenFlag) {
     gEngine.exMenus = {};
-    gCursorShown = 1;
-    gOverlayHidden = 1;
+    gPlatform.cursorShown = 1;
+    gGraphics.draw.overlayHidden = 1;
     gEngine.exMenus.menus[6].w[0] = int32_t(0x80000000u);
     gEngine.exMenus.menus[6].w[34] = 1200;
     op(19, -1, 99, r(6, 1));
     SYSrunExCmd();
     ASSERT_EQ(uint32_t(gEngine.exMenus.menus[6].w[0]), 0xC0000A00u);  // open, with what it saved
-    gCursorShown = 0;
-    gOverlayHidden = 0;
+    gPlatform.cursorShown = 0;
+    gGraphics.draw.overlayHidden = 0;
     op(19, -1, 99, r(6, 0));
     SYSrunExCmd();
     EXPECT_EQ(uint32_t(gEngine.exMenus.menus[6].w[0]), 0x80000A00u);  // the saved bits stay
-    EXPECT_EQ(gCursorShown, 1);
-    EXPECT_EQ(gOverlayHidden, 1);
-    gCursorShown = 0;
-    gOverlayHidden = 0;
+    EXPECT_EQ(gPlatform.cursorShown, 1);
+    EXPECT_EQ(gGraphics.draw.overlayHidden, 1);
+    gPlatform.cursorShown = 0;
+    gGraphics.draw.overlayHidden = 0;
 }
 
 TEST(ExMenuQueue, RequestsOfMenusAboveFifteenAreCountedAndRead) {

@@ -3,6 +3,7 @@
 #include "graphics/shared_state.h"
 #include "platform/input/input_state.h"
 #include "platform/text_escape.h"
+#include "platform/platform_state.h"
 #include "save/mode_flags.h"
 #include "save/progress_state.h"
 #include "script/command_table.h"
@@ -34,15 +35,15 @@ TEST_F(Services, BothStopRequestsEndSkipAndAutoAndTakeTheirKeys) {
     gScriptModeFlags = 0x01000100;
     SYSsetModeFlags(0x400 | 0x4000000, ModeOp::Set, ModeBy::Request);
     gScriptModeFlags |= 0x1000 | 0x10000000;
-    gInput.words = {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF};
+    gPlatform.input.words = {0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF};
     SAVapplyStopRequests();
     EXPECT_EQ(gScriptModeFlags, 0x01000100u);
-    EXPECT_EQ(gInput.words.pressed, 0xF0u);
-    EXPECT_EQ(gInput.words.slowRepeat, 0xF0u);
+    EXPECT_EQ(gPlatform.input.words.pressed, 0xF0u);
+    EXPECT_EQ(gPlatform.input.words.slowRepeat, 0xF0u);
     SAVapplyStopRequests();  // nothing left to stop
-    EXPECT_EQ(gInput.words.held, 0xF0u);
+    EXPECT_EQ(gPlatform.input.words.held, 0xF0u);
     TXTmsgKeyMasksInit();
-    gInput = InputState{};
+    gPlatform.input = InputState{};
     SAVprogressInit();
 }
 

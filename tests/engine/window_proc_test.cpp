@@ -5,6 +5,7 @@
 #include "engine/ex_menus.h"
 #include "engine/window_size.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "testkit/game_run.h"
 #include "engine/engine_state.h"
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         InputTest::SetUp();
         gEngine.gameStarted = 1;
-        gEngineRunning = 1;
+        gPlatform.engineRunning = 1;
     }
     // The window as the headless desktop frames it: 2-pixel sides, a 24-pixel caption.
     static constexpr int kOuterW = 804, kOuterH = 626;
@@ -165,11 +166,11 @@ TEST_F(Window, MovingTheWindowRemembersWhereItWent) {
     SYSwindowProc(moved);
     EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
     EXPECT_EQ(SAVgetGlobalValue(12), 123 + 0x10000);
-    gFullScreen = 1;  // not in full screen
+    gPlatform.fullScreen = 1;  // not in full screen
     hh->capture->setWindowPosition(0, 0);
     SYSwindowProc(moved);
     EXPECT_EQ(SAVgetGlobalValue(11), 321 + 0x10000);
-    gFullScreen = 0;  // nor while the desktop has it maximised
+    gPlatform.fullScreen = 0;  // nor while the desktop has it maximised
     hh->capture->setMaximised(true);
     hh->capture->setWindowPosition(40, 50);
     SYSwindowProc(moved);
@@ -225,7 +226,7 @@ TEST_F(Window, AltAndADigitSizesTheWindowToAWholeMultiple) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.key);
         hh->capture->setMaximised(s.maximised);
-        gFullScreen = s.full;
+        gPlatform.fullScreen = s.full;
         hh->capture->setFullScreen(s.full);
         script(std::to_string(pass) + " key down 0x" + std::to_string(s.key) + " alt\n" + std::to_string(pass) +
                " key up 0x" + std::to_string(s.key) + " alt\n");
@@ -238,7 +239,7 @@ TEST_F(Window, AltAndADigitSizesTheWindowToAWholeMultiple) {
         if (!s.full) {
             EXPECT_FALSE(hh->capture->maximised());
         }
-        gFullScreen = 0;
+        gPlatform.fullScreen = 0;
         hh->capture->setFullScreen(false);
     }
     // The window grown by Alt+3 is pulled back onto the work area, its frame and all.
@@ -254,19 +255,19 @@ TEST_F(Window, AltReturnSwitchesToFullScreenAndBack) {
     frame();
     gEngine.settleRequest = 0;
     frame();  // the switch, and its end message handled in the same pass
-    EXPECT_EQ(gFullScreen, 1);
+    EXPECT_EQ(gPlatform.fullScreen, 1);
     EXPECT_TRUE(hh->capture->fullScreen());
     EXPECT_EQ(gEngine.modeSwitchPending, 0);
     EXPECT_EQ(SAVgetGlobalFlag(21), 1);
     EXPECT_EQ(SCRgetVar(31), 1);
     EXPECT_EQ(gEngine.settleRequest, 1);
-    EXPECT_EQ(gEngineRunning, 1);
+    EXPECT_EQ(gPlatform.engineRunning, 1);
     EXPECT_EQ(SAVgetGlobalValue(11), 300 + 0x10000);  // the window's place, kept for the way back
     EXPECT_EQ(hh->capture->warpX(), 120);             // the pointer stays where it was on the page
     EXPECT_EQ(hh->capture->warpY(), 80);
     SCRsetVar(31, 0);
     frames(3);
-    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gPlatform.fullScreen, 0);
     EXPECT_FALSE(hh->capture->fullScreen());
     EXPECT_EQ(SAVgetGlobalFlag(21), 0);
     EXPECT_EQ(SCRgetVar(31), 1);
@@ -286,18 +287,18 @@ TEST_F(Window, HoldingAltReturnSwitchesOnce) {
     again.button = 1;  // the keyboard's repeat
     SYSwindowProc(again);
     frame();
-    EXPECT_EQ(gFullScreen, 1);
+    EXPECT_EQ(gPlatform.fullScreen, 1);
 }
 
 TEST_F(Window, LosingTheForegroundInFullScreenGoesToAWindowAndStaysThere) {
     script("1 key down 0x1C alt\n1 key up 0x1C\n3 activate 0\n5 activate 1\n");
     frame();
-    ASSERT_EQ(gFullScreen, 1);
+    ASSERT_EQ(gPlatform.fullScreen, 1);
     frames(2);
-    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gPlatform.fullScreen, 0);
     EXPECT_EQ(SAVgetGlobalFlag(21), 0);
     frames(3);
-    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gPlatform.fullScreen, 0);
     EXPECT_EQ(gEngine.appActive, 1);
 }
 
@@ -317,13 +318,13 @@ TEST_F(Window, ADeactivationJustAfterABoxGoesToAWindow) {
     activate(1);
     SYSswitchToFullScreen();
     drain();
-    ASSERT_EQ(gFullScreen, 1);
+    ASSERT_EQ(gPlatform.fullScreen, 1);
     hh->answers->queueAnswer(1);
     EXPECT_EQ(SYSmessageBox("Probe box", "", MB_OK), 1);
-    EXPECT_EQ(gFullScreen, 1);  // the box itself changes nothing
+    EXPECT_EQ(gPlatform.fullScreen, 1);  // the box itself changes nothing
     activate(0);
     drain();
-    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gPlatform.fullScreen, 0);
     EXPECT_EQ(gEngine.appActive, 0);
 }
 
@@ -348,7 +349,7 @@ TEST_F(Window, ACloseRequestWhileAltIsHeldIsAltF4) {
         SCOPED_TRACE(c.input);
         gEngine.exMenus = {};
         SCRsetVar(10, 0);
-        INPinputInit();
+        PLTresetState();
         INPinit();
         n = 0;
         script(c.input);
@@ -416,19 +417,19 @@ TEST_F(Window, DisplayResetKeepsTheCursorAndThePointer) {
     frame();
     INPloadCursor("_arrow_");
     SYSresetDisplay();
-    EXPECT_EQ(gCursorHandle, kCursorArrowHandle);
-    EXPECT_STREQ(gCursorPath, "_arrow_");
+    EXPECT_EQ(gPlatform.cursorHandle, kCursorArrowHandle);
+    EXPECT_STREQ(gPlatform.cursorPath, "_arrow_");
     EXPECT_EQ(hh->capture->warpX(), 200);
     EXPECT_EQ(hh->capture->warpY(), 150);
     EXPECT_EQ(gEngine.modeSwitchPending, 0);
-    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gPlatform.fullScreen, 0);
 }
 
 TEST_F(Window, ShutdownInFullScreenReturnsToAWindowAndKeepsTheChoice) {
-    gFullScreen = 1;
+    gPlatform.fullScreen = 1;
     hh->capture->setFullScreen(true);
     SYSdestroyWindow();
-    EXPECT_EQ(gFullScreen, 0);
+    EXPECT_EQ(gPlatform.fullScreen, 0);
     EXPECT_FALSE(hh->capture->fullScreen());
     EXPECT_EQ(SAVgetGlobalFlag(21), 1);
     EXPECT_EQ(gEngine.gameStarted, 0);
@@ -438,19 +439,19 @@ TEST_F(Window, ShutdownInFullScreenReturnsToAWindowAndKeepsTheChoice) {
 TEST_F(Window, MousePositionIsInPageCoordinatesInFullScreen) {
     script("1 key down 0x1C alt\n1 key up 0x1C\n2 mouse 799 599\n3 mouse 0 0\n");
     frames(2);
-    ASSERT_EQ(gFullScreen, 1);
-    EXPECT_EQ(gInput.mouseX, 799);
-    EXPECT_EQ(gInput.mouseY, 599);
-    EXPECT_EQ(gInput.cursor.screenX, 799);  // the screen is the page
+    ASSERT_EQ(gPlatform.fullScreen, 1);
+    EXPECT_EQ(gPlatform.input.mouseX, 799);
+    EXPECT_EQ(gPlatform.input.mouseY, 599);
+    EXPECT_EQ(gPlatform.input.cursor.screenX, 799);  // the screen is the page
     frame();
-    EXPECT_EQ(gInput.mouseX, 0);
+    EXPECT_EQ(gPlatform.input.mouseX, 0);
     // Over the bars around the scaled page, and even off the window: the nearest page edge,
     // and the keys still reach the game.
     script("4 mouse -30 700\n4 pointer out\n4 key down 0x1C\n");
     frame();
-    EXPECT_EQ(gInput.mouseX, 0);
-    EXPECT_EQ(gInput.mouseY, 599);
-    EXPECT_EQ(gInput.words.pressed & 0x10, 0x10u);
+    EXPECT_EQ(gPlatform.input.mouseX, 0);
+    EXPECT_EQ(gPlatform.input.mouseY, 599);
+    EXPECT_EQ(gPlatform.input.words.pressed & 0x10, 0x10u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "host/headless/headless_host.h"
 #include "picture_files.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -25,8 +26,8 @@ class Loading : public ::testing::Test {
 protected:
     void SetUp() override {
         DXGLresetState();
-        savedDir_ = gModuleDir;
-        gModuleDir = dir_.path().string();
+        savedDir_ = gPlatform.moduleDir;
+        gPlatform.moduleDir = dir_.path().string();
         std::filesystem::create_directories(dir_ / "Graph");
         testkit::writeFile(dir_ / "Graph" / "bg.bmp", testpics::bmp24(6, 4, 0x40));
         testkit::writeFile(dir_ / "Graph" / "face.bmp", testpics::bmp24(3, 5, 0x80));
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         DXGLresetState();
-        gModuleDir = savedDir_;
+        gPlatform.moduleDir = savedDir_;
     }
     // Waits (a bounded time) until the queued load of slot n reports finished.
     bool waitDone(int32_t n) {
@@ -244,20 +245,20 @@ TEST_F(Loading, ListedSlotRecordsItsPicture) {
     gIFileKeys[0] = 42;
     std::strcpy(gIFileNames[0].data(), "Graph\\bg");
     ASSERT_EQ(DXGLloadSurf(4, "bg", 0, 0), 1);
-    EXPECT_EQ(gSurfLayerCount[0], 1);
-    EXPECT_EQ(gSurfLayerKeys[0], 42);
-    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 6);
-    EXPECT_EQ(gSurfRebuildLog[0].flags, int32_t(kSurfDib));
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
+    EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].xWidth, 6);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].flags, int32_t(kSurfDib));
     ASSERT_EQ(DXGLloadSurf(4, "face", 0, 0), 1);  // not in the info-file table
-    EXPECT_EQ(gSurfLayerCount[0], 0);
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 0);
     // A queued load is looked up under the resolved name ("Graph\bg.BMP"), not under the
     // name as queued ("bg").
     ASSERT_EQ(DXGLloadSurf(4, "bg", kSurfAsync, 0), 1);
     DXGLsetLoaderAllowance(1);
     ASSERT_TRUE(waitDone(4));
-    EXPECT_EQ(gSurfLayerCount[0], 1);
-    EXPECT_EQ(gSurfLayerKeys[0], 42);
-    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 6);
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
+    EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].xWidth, 6);
     gISurfSet.fill(0);
     gIFileKeys.fill(0);
     gIFileNames[0].fill(0);

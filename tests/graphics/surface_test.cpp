@@ -128,31 +128,31 @@ TEST_F(Surfaces, ListingsOfExtremeSurfaceNumbers) {
 TEST_F(Surfaces, RebuildLogLayers) {
     gISurfSet[4] = 12 + 1;
     for (int i = 0; i < 5; ++i) DXGLlogCreated(12, 640 + i, 480, kSurfDib);
-    EXPECT_EQ(gSurfLayerCount[4], 4);  // the fifth is not recorded
-    EXPECT_EQ(gSurfRebuildLog[4 * 4 + 3].xWidth, 643);
+    EXPECT_EQ(gGraphics.surfLayerCount[4], 4);  // the fifth is not recorded
+    EXPECT_EQ(gGraphics.surfRebuildLog[4 * 4 + 3].xWidth, 643);
     ASSERT_EQ(DXGLcreateSurf(12, 4, 2, 0), 1);  // the slot was empty: a fifth layer, dropped
-    EXPECT_EQ(gSurfLayerCount[4], 4);
+    EXPECT_EQ(gGraphics.surfLayerCount[4], 4);
     ASSERT_EQ(DXGLcreateSurf(12, 0x12345, 2, 0), 1);  // freeing the old surface restarts the log
-    EXPECT_EQ(gSurfLayerCount[4], 1);
-    EXPECT_EQ(gSurfRebuildLog[16].xWidth, 0x2345);
-    EXPECT_EQ(gSurfRebuildLog[16].flags, int32_t(kSurfDib));
-    EXPECT_EQ(gSurfRebuildLog[16].param, 0xFFFFFF);
+    EXPECT_EQ(gGraphics.surfLayerCount[4], 1);
+    EXPECT_EQ(gGraphics.surfRebuildLog[16].xWidth, 0x2345);
+    EXPECT_EQ(gGraphics.surfRebuildLog[16].flags, int32_t(kSurfDib));
+    EXPECT_EQ(gGraphics.surfRebuildLog[16].param, 0xFFFFFF);
     DXGLfreeSurf(12);
-    EXPECT_EQ(gSurfLayerCount[4], 0);
-    EXPECT_EQ(gSurfRebuildLog[16].xWidth, 0);
-    gDisplayRebuild = 1;
+    EXPECT_EQ(gGraphics.surfLayerCount[4], 0);
+    EXPECT_EQ(gGraphics.surfRebuildLog[16].xWidth, 0);
+    gGraphics.displayRebuild = 1;
     DXGLcreateSurf(12, 2, 2, 0);
-    EXPECT_EQ(gSurfLayerCount[4], 0);
-    gDisplayRebuild = 0;
+    EXPECT_EQ(gGraphics.surfLayerCount[4], 0);
+    gGraphics.displayRebuild = 0;
     // A load whose name the info-file table knows records its key.
     gIFileKeys[3] = 77;
     std::strcpy(gIFileNames[3].data(), "graph\\bg01_night");
     DXGLlogLoad(12, "Graph\\BG01.png", 800, 600, kSurfDib);
-    EXPECT_EQ(gSurfLayerCount[4], 1);
-    EXPECT_EQ(gSurfLayerKeys[16], 77);
+    EXPECT_EQ(gGraphics.surfLayerCount[4], 1);
+    EXPECT_EQ(gGraphics.surfLayerKeys[16], 77);
     DXGLlogLoad(12, "Graph\\other.png", 800, 600, kSurfDib);
-    EXPECT_EQ(gSurfLayerCount[4], 0);
-    EXPECT_EQ(gSurfLayerKeys[16], 0);
+    EXPECT_EQ(gGraphics.surfLayerCount[4], 0);
+    EXPECT_EQ(gGraphics.surfLayerKeys[16], 0);
     gIFileKeys[3] = 0;
     gIFileNames[3].fill(0);
 }

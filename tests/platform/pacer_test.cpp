@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 
 namespace {
 
 class Pacer : public ::testing::Test {
 protected:
-    void SetUp() override { SYSpacerInit(); }
+    void SetUp() override { PLTresetState(); }
 };
 
 TEST_F(Pacer, SteadyLatenessAccumulatesUntilACatchUpFrame) {
@@ -20,9 +21,9 @@ TEST_F(Pacer, SteadyLatenessAccumulatesUntilACatchUpFrame) {
         ASSERT_TRUE(d.due);
         EXPECT_EQ(d.frames, expected[i]) << "pass " << i + 1;
         if (i == 3) {
-            EXPECT_EQ(gPaceRingSum, 16);
+            EXPECT_EQ(gPlatform.paceRingSum, 16);
             // The ring was cleared and the slot of this pass holds 16 - 16 = 0.
-            for (int32_t v : gPaceRing) EXPECT_EQ(v, 0);
+            for (int32_t v : gPlatform.paceRing) EXPECT_EQ(v, 0);
         }
     }
 }
@@ -33,14 +34,14 @@ TEST_F(Pacer, LatePassCatchesUpWithinTheCap) {
         int32_t frames;
     } cases[] = {{8, 7}, {16, 7}, {4, 4}, {1, 1}};
     for (const auto& c : cases) {
-        SYSpacerInit();
-        gFrameCap = c.cap;
+        PLTresetState();
+        gPlatform.frameCap = c.cap;
         const PaceDecision d = SYSpaceTurn(116, false);  // 100 ms late
         ASSERT_TRUE(d.due);
         EXPECT_EQ(d.frames, c.frames) << "cap " << c.cap;
         // n = (100 + 8) / 16 = 6: the remainder 100 - 96 stays in the ring.
-        EXPECT_EQ(gPaceRing[0], 4);
-        EXPECT_EQ(gWaitVBlank, 1);
+        EXPECT_EQ(gPlatform.paceRing[0], 4);
+        EXPECT_EQ(gPlatform.waitVBlank, 1);
     }
 }
 
@@ -48,25 +49,25 @@ TEST_F(Pacer, FastModeHalvesThePeriodAndKeepsTheAddedEight) {
     const PaceDecision d = SYSpaceTurn(28, true);  // P = 8, lateness 20
     ASSERT_TRUE(d.due);
     EXPECT_EQ(d.frames, 4);  // n = (20 + 8) / 8 = 3
-    EXPECT_EQ(gPaceRing[0], 20 - 24);
-    EXPECT_EQ(gWaitVBlank, 0);
-    SYSpacerInit();
+    EXPECT_EQ(gPlatform.paceRing[0], 20 - 24);
+    EXPECT_EQ(gPlatform.waitVBlank, 0);
+    PLTresetState();
     const PaceDecision big = SYSpaceTurn(8 + 500, true);
     EXPECT_EQ(big.frames, 32);  // four times the default cap of 8
 }
 
 TEST_F(Pacer, EarlyPassesOnlyDrawUnlessTheGuardHolds) {
-    gPaceRing = {-8, -8, 0, 0, 0, 0, 0, 0};
-    gPaceRingIndex = 2;
+    gPlatform.paceRing = {-8, -8, 0, 0, 0, 0, 0, 0};
+    gPlatform.paceRingIndex = 2;
     PaceDecision d = SYSpaceTurn(16, false);
     ASSERT_TRUE(d.due);
     EXPECT_EQ(d.frames, 0);
     // The last pass spent 10 ms a logic frame and 5 ms drawing: exactly one frame.
-    gPaceRing = {-8, -8, 0, 0, 0, 0, 0, 0};
-    gPaceRingIndex = 2;
-    gLogicFramesRun = 4;
-    gLogicMs = 40;
-    gRenderMs = 5;
+    gPlatform.paceRing = {-8, -8, 0, 0, 0, 0, 0, 0};
+    gPlatform.paceRingIndex = 2;
+    gPlatform.logicFramesRun = 4;
+    gPlatform.logicMs = 40;
+    gPlatform.renderMs = 5;
     d = SYSpaceTurn(32, false);
     EXPECT_EQ(d.frames, 1);
     d = SYSpaceTurn(32 + 116, false);
@@ -80,14 +81,14 @@ TEST_F(Pacer, SleepsTheRestOfThePeriodLessOneMillisecond) {
         int32_t sleep;
     } cases[] = {{0, false, 15}, {5, false, 10}, {14, false, 1}, {15, false, 0}, {16, true, 0}};
     for (const auto& c : cases) {
-        SYSpacerInit();
+        PLTresetState();
         const PaceDecision d = SYSpaceTurn(c.now, false);
         EXPECT_EQ(d.due, c.due) << c.now;
         EXPECT_EQ(d.sleepMs, c.sleep) << c.now;
     }
     // The clock's 32-bit wrap does not stall the loop.
-    SYSpacerInit();
-    gPaceLastTick = INT32_MAX - 4;
+    PLTresetState();
+    gPlatform.paceLastTick = INT32_MAX - 4;
     EXPECT_TRUE(SYSpaceTurn(INT32_MIN + 20, false).due);
 }
 

@@ -3,6 +3,7 @@
 #include "save/info_files.h"
 #include "save/save_sets.h"
 #include "save_fixture.h"
+#include "graphics/graphics_state.h"
 
 using InfoFiles = SaveVm;
 using SaveSets = SaveVm;
@@ -94,16 +95,16 @@ TEST_F(SaveSets, PositionsAreReused) {
 }
 
 TEST_F(SaveSets, ResetClearsRebuildLogOfPosition) {
-    gSurfLayerCount[0] = 3;
-    gSurfLayerKeys[0] = 9;
-    gSurfRebuildLog[0] = SurfLayerRec{1, 2, 3, 4, 5, 6};
-    gSurfLayerCount[1] = 2;
+    gGraphics.surfLayerCount[0] = 3;
+    gGraphics.surfLayerKeys[0] = 9;
+    gGraphics.surfRebuildLog[0] = SurfLayerRec{1, 2, 3, 4, 5, 6};
+    gGraphics.surfLayerCount[1] = 2;
     run("ISurfSet 10\nISurfSet 11\nISurfReset 10\n");
-    EXPECT_EQ(gSurfLayerCount[0], 0);
-    EXPECT_EQ(gSurfLayerKeys[0], 0);
-    EXPECT_EQ(gSurfRebuildLog[0].param, 0xFFFFFF);
-    EXPECT_EQ(gSurfRebuildLog[0].xWidth, 0);
-    EXPECT_EQ(gSurfLayerCount[1], 2);
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 0);
+    EXPECT_EQ(gGraphics.surfLayerKeys[0], 0);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].param, 0xFFFFFF);
+    EXPECT_EQ(gGraphics.surfRebuildLog[0].xWidth, 0);
+    EXPECT_EQ(gGraphics.surfLayerCount[1], 2);
 }
 
 TEST_F(SaveSets, ListsFillAndEmpty) {

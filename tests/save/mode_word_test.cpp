@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "platform/shared_state.h"
 #include "save/mode_flags.h"
 
@@ -43,7 +44,7 @@ TEST(ModeWord, TheRunningBitsFollowTheirRequests) {
 }
 
 TEST(ModeWord, StopRequestsEndTheirRunAndItsNoWait) {
-    gInput = InputState{};
+    gPlatform.input = InputState{};
     const uint32_t skip = kModeSkipRequested | kModeSkipping, autoRun = kModeAutoRequested | kModeAuto;
     gScriptModeFlags = kModeStopAuto | autoRun | skip | kModeRunning;
     SAVapplyStopRequests();

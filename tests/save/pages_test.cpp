@@ -4,6 +4,7 @@
 
 #include "common/le.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/mode_flags.h"
 #include "save/page_state.h"
@@ -28,10 +29,10 @@ protected:
         TXTmsgInit();
         TXTwindowsInit();
         gCurTextPalette = 0;
-        gInput = InputState{};
+        gPlatform.input = InputState{};
     }
     void TearDown() override {
-        gInput = InputState{};
+        gPlatform.input = InputState{};
         TXTmsgInit();
         SaveVm::TearDown();
     }
@@ -43,8 +44,8 @@ protected:
     }
     std::vector<int32_t> history() const { return {gHistory.ids.begin(), gHistory.ids.begin() + gHistCount}; }
     void keys(uint32_t slowRepeat, uint32_t held = 0) {
-        gInput.words.slowRepeat = slowRepeat;
-        gInput.words.held = held;
+        gPlatform.input.words.slowRepeat = slowRepeat;
+        gPlatform.input.words.held = held;
     }
 };
 

@@ -15,6 +15,7 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
@@ -36,6 +37,7 @@
 #include "sound/music.h"
 #include "sound/sound_manager.h"
 #include "sound/stream_manager.h"
+#include "sound/sound_state.h"
 #include "text/msg_state.h"
 #include "text/palettes.h"
 #include "text/text_snapshot.h"
@@ -50,7 +52,7 @@ protected:
     void SetUp() override {
         SceneVm::SetUp();
         for (int32_t n = 0; n < 1000; ++n) DXGLfreeSurf(n);
-        std::memset(gSurfNameTable, 0, sizeof gSurfNameTable);
+        std::memset(gGraphics.surfNameTable, 0, sizeof gGraphics.surfNameTable);
         std::filesystem::create_directories(game / "Graph");
         testkit::writeFile(game / "Graph" / "bg.bmp", testpics::bmp24(800, 600, 0x40));
         testkit::writeFile(game / "Graph" / "base.bmp", testpics::bmp24(64, 48, 0x10));
@@ -107,7 +109,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     c21->extMode = 3;
     c21->extBlock = BLTallocExtPrm(21);
     BLTextPrm(c21->extBlock)->p[4] = 1234;
-    gMusic.fileKey = 0;
+    gSound.music.fileKey = 0;
     gScript.callDepth[kMainCallSlot] = 1;
     std::strcpy(gScript.callStacks[kMainCallSlot][0].moduleName, name.c_str());
     gScript.callStacks[kMainCallSlot][0].returnOffset = labelOffset("spin");
@@ -131,7 +133,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     gTextWindows[3].penX = 0;
     gHistCount = 0;
     gScript.callDepth[kMainCallSlot] = 0;
-    gSurfLayerCount.fill(0);
+    gGraphics.surfLayerCount.fill(0);
     gQuickRing.count = 2;
 
     gScript.requests = 3 | kRequestSlotLoad;
@@ -153,7 +155,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     EXPECT_EQ(SCRgetVar(100), 7);
     EXPECT_EQ(pixel(5, 12, 22), masked);  // the mask source, listed later, was built first
     EXPECT_EQ(DXGLsurf(6)->width, 40);
-    for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
+    for (uint8_t v : gGraphics.thumbB) ASSERT_EQ(v, 0);
 
     // The main task's IPageStart runs first in this task step: the same snapshot, except that
     // every restored character is marked changed, so the next draw redraws it.
@@ -248,7 +250,7 @@ TEST_F(Restore, EdgeCases) {
     gPageFlags[4] = 0x1 | 0x20000;
     gPageId = (1 << 28) | 4;
     gHistCount = 3;
-    gThumbB.fill(9);
+    gGraphics.thumbB.fill(9);
     SNDstopMusic(0);
     pageStart();
     auto s = std::make_unique<SaveSnapshot>(gSnapshot);
@@ -256,17 +258,17 @@ TEST_F(Restore, EdgeCases) {
     gISSurfSet[40] = 6 + 1;  // a keep list with a free entry in the middle
     ASSERT_EQ(DXGLcreateSurf(9, 4, 4, 0), 1);
     gISSurfSet[41] = 9 + 1;
-    gMusic.fileKey = 7;  // music of the page left behind
-    std::strcpy(gMusic.path, "Sound\\x.mid");
+    gSound.music.fileKey = 7;  // music of the page left behind
+    std::strcpy(gSound.music.path, "Sound\\x.mid");
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((SCRcharAt(kMainTask)->pc - 1) * 8, other);
     EXPECT_EQ(gPageId, (1 << 28) | 2);
-    EXPECT_EQ(gHistCount, 3);           // page 4 stays out of the history: its entry stays
-    EXPECT_NE(DXGLsurf(9), nullptr);    // kept
-    EXPECT_EQ(DXGLsurf(6)->width, 40);  // kept and rebuilt
-    EXPECT_EQ(gMusic.fileKey, 0);       // no music key: it stops and none plays
-    EXPECT_EQ(gMusic.path[0], 0);
-    for (uint8_t v : gThumbB) ASSERT_EQ(v, 0);
+    EXPECT_EQ(gHistCount, 3);            // page 4 stays out of the history: its entry stays
+    EXPECT_NE(DXGLsurf(9), nullptr);     // kept
+    EXPECT_EQ(DXGLsurf(6)->width, 40);   // kept and rebuilt
+    EXPECT_EQ(gSound.music.fileKey, 0);  // no music key: it stops and none plays
+    EXPECT_EQ(gSound.music.path[0], 0);
+    for (uint8_t v : gGraphics.thumbB) ASSERT_EQ(v, 0);
 
     // A call after the load: its label runs first and returns to the resume point.
     gPageId = -1;
@@ -300,7 +302,7 @@ TEST_F(Restore, EdgeCases) {
 TEST_F(Restore, TheSavedMusicPlaysAgain) {
     ASSERT_EQ(DSLcreate(hh->display.get(), 0x800), 1);
     ASSERT_EQ(DSLstreamInit(), 1);
-    SNDinitManager();
+    SNDresetState();
     std::string wav(44 + 4000, '\0');
     auto* p = reinterpret_cast<uint8_t*>(wav.data());
     std::memcpy(p, "RIFF", 4);
@@ -321,19 +323,19 @@ TEST_F(Restore, TheSavedMusicPlaysAgain) {
     std::strcpy(gIFileNames[9].data(), "Sound\\bgm");
     script("MPlay 3, \"bgm\", 0, 0, 90, 80\n" + kBuild);
     ASSERT_EQ(frames(1), 1);
-    ASSERT_EQ(gMusic.fileKey, 10);
-    const std::string path = gMusic.path;
-    const int32_t format = gMusic.format;
+    ASSERT_EQ(gSound.music.fileKey, 10);
+    const std::string path = gSound.music.path;
+    const int32_t format = gSound.music.format;
     pageStart();
     auto s = std::make_unique<SaveSnapshot>(gSnapshot);
     SNDstopMusic(0);
     SAVclearMusicInfo();
-    std::memset(gMusic.path, 0, sizeof gMusic.path);
+    std::memset(gSound.music.path, 0, sizeof gSound.music.path);
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
-    EXPECT_EQ(gMusic.fileKey, 10);
-    EXPECT_EQ(gMusic.path, path);
-    EXPECT_EQ(gMusic.format, format);
-    EXPECT_EQ(gMusic.params[3], 90);
+    EXPECT_EQ(gSound.music.fileKey, 10);
+    EXPECT_EQ(gSound.music.path, path);
+    EXPECT_EQ(gSound.music.format, format);
+    EXPECT_EQ(gSound.music.params[3], 90);
     // The save keeps the entry's name: a running game that registered another file under the
     // key, or nothing, still gets the saved music, and its record, for the next save. A save
     // without the name (or with a name no game could register) plays the key's entry.
@@ -364,15 +366,15 @@ TEST_F(Restore, TheSavedMusicPlaysAgain) {
         std::strcpy(gIFileNames[9].data(), c.entry);
         SNDstopMusic(0);
         ASSERT_EQ(SAVrestoreSnapshot(saved), 1);
-        EXPECT_EQ(std::string(gsx::withoutExtension(gMusic.path)), c.plays);
-        EXPECT_EQ(gMusic.fileKey, c.plays[0] ? 10 : 0);
-        EXPECT_EQ(gMusic.params[3], c.plays[0] ? 90 : 0);
+        EXPECT_EQ(std::string(gsx::withoutExtension(gSound.music.path)), c.plays);
+        EXPECT_EQ(gSound.music.fileKey, c.plays[0] ? 10 : 0);
+        EXPECT_EQ(gSound.music.params[3], c.plays[0] ? 90 : 0);
         pageStart();
         EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kMusicKey]), c.plays[0] ? 10 : 0) << "the next save";
         // The thumbnail display is cleared, whatever the save keeps after it.
-        EXPECT_TRUE(std::all_of(gThumbB.begin(), gThumbB.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(gGraphics.thumbB.begin(), gGraphics.thumbB.end(), [](uint8_t b) { return b == 0; }));
     }
-    SNDinitMusic();
+    SNDresetState();
     DSLstreamExit();
     DSLrelease();
 }

@@ -9,7 +9,9 @@
 #include "graphics/thumbnail.h"
 #include "save_fixture.h"
 #include "simulation/evt_queue.h"
+#include "simulation/sim_state.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 #include "text/menu_chars.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
@@ -20,18 +22,18 @@ protected:
         SaveVm::SetUp();
         CHIPreset();
         ADBclearTables();
-        SLGevtQueueInit();
+        SLGresetState();
         BLTresetState();
         TXTwindowsInit();
         TXTmsgStateInit();
         MNUcharMenusInit();
-        SNDinitMusic();
+        SNDresetState();
         DXGLresetThumbnails();
     }
     void TearDown() override {
         CHIPreset();
         ADBclearTables();
-        SLGevtQueueInit();
+        SLGresetState();
         BLTresetState();
         TXTmsgStateInit();
         MNUcharMenusInit();

@@ -2,6 +2,7 @@
 
 #include "common/le.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "save/save_names.h"
 #include "save/slot_saves.h"
 #include "save_fixture.h"
@@ -39,7 +40,7 @@ TEST_F(SlotSaves, SavedVariablesAndDateComeBack) {
     const int32_t date[6] = {2027, 3, 9, 8, 7, 6};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(var(600 + i), date[i]) << i;
     EXPECT_EQ(SAVsnapshotVar(gSnapshot, 0), 0);  // IChgSaveReg -3, 4 copied only 0
-    for (size_t i = 0; i < size_t(kThumbBytes); i += 997) ASSERT_EQ(gThumbB[i], uint8_t(i * 7)) << i;
+    for (size_t i = 0; i < size_t(kThumbBytes); i += 997) ASSERT_EQ(gGraphics.thumbB[i], uint8_t(i * 7)) << i;
     // Slot 261 is slot 5's file.
     run("ISave 261\n");
     EXPECT_TRUE(std::filesystem::exists(slotFile(5)));

@@ -10,8 +10,10 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/page_state.h"
 #include "save/save_sets.h"
 #include "save/snapshot.h"
@@ -20,7 +22,9 @@
 #include "script/call_stack.h"
 #include "script/char_table.h"
 #include "simulation/evt_queue.h"
+#include "simulation/sim_state.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
 #include "script/script_state.h"
@@ -33,12 +37,12 @@ class Snapshot : public SceneVm {
 protected:
     void SetUp() override {
         SceneVm::SetUp();
-        gOverlayHidden = 0;
-        gFastForward = 0;
+        gGraphics.draw.overlayHidden = 0;
+        gPlatform.fastForward = 0;
     }
     void TearDown() override {
         DXGLfreeSurf(12);
-        gFastForward = 0;
+        gPlatform.fastForward = 0;
         SceneVm::TearDown();
     }
 
@@ -48,14 +52,14 @@ protected:
         ASSERT_EQ(DXGLcreateSurf(12, 800, 600, 0), 1);
         RECT all{0, 0, 800, 600};
         DXGLfillRect(12, &all, 0xFF102030);
-        gThumbSource = 12;
-        gMusic.fileKey = 0x101;
-        gMusic.kind = 4;
-        for (int i = 0; i < 5; ++i) gMusic.params[i] = 0x110 + i;
+        gGraphics.thumbSource = 12;
+        gSound.music.fileKey = 0x101;
+        gSound.music.kind = 4;
+        for (int i = 0; i < 5; ++i) gSound.music.params[i] = 0x110 + i;
         gISurfSet[2] = 12 + 1;
-        gSurfLayerCount[2] = 2;
-        gSurfLayerKeys[2 * 4 + 1] = 0x120;
-        gSurfRebuildLog[2 * 4 + 1] = SurfLayerRec{0x10001, 0x20002, 0x121, 0x122, 0x123, 0x124};
+        gGraphics.surfLayerCount[2] = 2;
+        gGraphics.surfLayerKeys[2 * 4 + 1] = 0x120;
+        gGraphics.surfRebuildLog[2 * 4 + 1] = SurfLayerRec{0x10001, 0x20002, 0x121, 0x122, 0x123, 0x124};
         gIChrSet[1] = 7 + 1;
         CharRec* c = SCRcharAlloc(7);
         c->x = 0x130;
@@ -64,7 +68,7 @@ protected:
         BLTextPrm(c->extBlock)->p[18] = 0x132;
         gIChrSet[2] = 9 + 1;  // listed, not created
         const int32_t chip = CHIPallocRec(0);
-        gChips[size_t(chip)].w[101] = 0x140;
+        gGraphics.chips[size_t(chip)].w[101] = 0x140;
         gHistory.ids[0] = 0x150;
         gHistory.ids[5999] = 0x151;
         gHistory.choices[5999] = 0x52;
@@ -87,11 +91,11 @@ protected:
         gMenuSet.tables.count = 0x1A3;
         gMenuSet.tables.states[31] = 0x1A4;
         gMenuSet.tables.rect[3] = 0x1A5;
-        std::strcpy(gCursorPath, "cur\\arrow.ani");
-        gCursorMode = 0x1B0;
-        gCursorShown = 0x1B1;
-        gOverlayHidden = 0x1B2;
-        gFastForward = 0x1B3;
+        std::strcpy(gPlatform.cursorPath, "cur\\arrow.ani");
+        gPlatform.cursorMode = 0x1B0;
+        gPlatform.cursorShown = 0x1B1;
+        gGraphics.draw.overlayHidden = 0x1B2;
+        gPlatform.fastForward = 0x1B3;
         gScript.callStacks[0][31].returnOffset = 0x1C0;
         gScript.callDepth[0] = 0x1C1;
         gScript.callDepth[kMainCallSlot] = 2;
@@ -99,16 +103,16 @@ protected:
         SCRsetVar(0, 0x1D0);
         SCRsetVar(1999, 0x1D1);
         SCRsetVar(2000, 0x1D2);
-        gAutoDBSlots[19].current[4] = 0x1E0;
-        gAutoDBLinks[19].index = 0x1E1;
-        gAutoDBSteps[19].p[14] = 0x1E2;
-        gAutoDBLinks[20].index = 0x1E3;  // past the saved links
-        gEvtQueueCount[4] = 1;
-        gEvtQueueEvent[4][0] = 0x1F;
-        gEvtQueueCat[4][63] = 0x1F1;
-        gEvtQueueDays[4][0] = 0x1F2;
-        gEvtMapEntries[63].stepFrames = 0x1F3;
-        gEvtMapCount = 0x1F4;
+        gGraphics.autoDBSlots[19].current[4] = 0x1E0;
+        gGraphics.autoDBLinks[19].index = 0x1E1;
+        gGraphics.autoDBSteps[19].p[14] = 0x1E2;
+        gGraphics.autoDBLinks[20].index = 0x1E3;  // past the saved links
+        gSim.evtQueueCount[4] = 1;
+        gSim.evtQueueEvent[4][0] = 0x1F;
+        gSim.evtQueueCat[4][63] = 0x1F1;
+        gSim.evtQueueDays[4][0] = 0x1F2;
+        gSim.evtMapEntries[63].stepFrames = 0x1F3;
+        gSim.evtMapCount = 0x1F4;
     }
 };
 
@@ -206,8 +210,8 @@ TEST_F(Snapshot, PageFlagsChooseTheRegions) {
     gHistCount = 2;
     SCRsetVar(5, 99);
     gPageId = 5;
-    gMusic.fileKey = 0x444;
-    gThumbSource = -1;
+    gSound.music.fileKey = 0x444;
+    gGraphics.thumbSource = -1;
     // Excluded page: nothing at all changes.
     SAVtakeSnapshot(0x10000 | 0x1);
     EXPECT_EQ(std::memcmp(first.bytes.data(), gSnapshot.bytes.data(), snap::kSize), 0);
@@ -251,13 +255,13 @@ TEST_F(Snapshot, ThumbnailRefreshNeedsASnapshot) {
 TEST_F(Snapshot, PictureNamesGiveMissingLayerKeys) {
     run("IFileSet 0, \"cg/bg01.bmp\"\nIFileSet 1, \"cg/bg0.png\"\nIFileSet 2, \"bg01x.fbx\"\n");
     gISurfSet[0] = 3 + 1;
-    gSurfLayerCount[0] = 2;
-    gSurfLayerKeys[0] = 0;
-    gSurfRebuildLog[0] = SurfLayerRec{800, 600, 0, 0xFFFFFF, 0, 0};
-    gSurfLayerKeys[1] = 0;
-    gSurfRebuildLog[1] = SurfLayerRec{0, 5, 0, 0, 0, 0};
-    std::strcpy(gSurfNameTable[3], "BG01.fbx");
-    std::strcpy(gSurfNameTable[3] + 16, "nothing.bmp");
+    gGraphics.surfLayerCount[0] = 2;
+    gGraphics.surfLayerKeys[0] = 0;
+    gGraphics.surfRebuildLog[0] = SurfLayerRec{800, 600, 0, 0xFFFFFF, 0, 0};
+    gGraphics.surfLayerKeys[1] = 0;
+    gGraphics.surfRebuildLog[1] = SurfLayerRec{0, 5, 0, 0, 0, 0};
+    std::strcpy(gGraphics.surfNameTable[3], "BG01.fbx");
+    std::strcpy(gGraphics.surfNameTable[3] + 16, "nothing.bmp");
     SAVtakeSnapshot(0);
     EXPECT_EQ(word(348), 1);  // the first BMP or FBX entry whose stem starts the name
     EXPECT_EQ(word(352), 0);  // no entry matches: the key stays
@@ -273,7 +277,7 @@ TEST_F(Snapshot, AThumbnailOfFlatBlocksHoldsEachBlocksColour) {
             RECT r{bx * 8, by * 8, bx * 8 + 8, by * 8 + 8};
             DXGLfillRect(12, &r, colour(bx, by));
         }
-    gThumbSource = 12;
+    gGraphics.thumbSource = 12;
     SAVtakeSnapshot(0);
     for (int32_t by = 0; by < 75; ++by)
         for (int32_t bx = 0; bx < 100; ++bx) {

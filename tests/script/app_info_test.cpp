@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/app_info.h"
+#include "platform/platform_state.h"
 #include "script/app_info_commands.h"
 #include "script/variables.h"
 #include "script/script_state.h"
@@ -17,7 +18,7 @@ protected:
 
 TEST_F(AppInfo, StartsWithTheProductValues) {
     EXPECT_EQ(SYSappInfoString(0), product::kTitle);
-    EXPECT_EQ(gAppTitle, product::kTitle);
+    EXPECT_EQ(gPlatform.appTitle, product::kTitle);
     SYSgetAppInfo(100, 1, 258);
     EXPECT_EQ(SCRgetVar(100), product::kMajorVersion);
     EXPECT_EQ(SYSappInfoKind(1), 0);
@@ -51,9 +52,9 @@ TEST_F(AppInfo, StringsAreCutToTheAreaWithoutHalfCharacters) {
 TEST_F(AppInfo, SettingTheTitleChangesTheCaption) {
     SCRstoreText(50, 4, "New");
     SYSsetAppInfo(0, 50);
-    EXPECT_EQ(gAppTitle, "New");
+    EXPECT_EQ(gPlatform.appTitle, "New");
     SYSsetAppInfo(0, -1);  // only re-applies the caption
-    EXPECT_EQ(gAppTitle, "New");
+    EXPECT_EQ(gPlatform.appTitle, "New");
     // Unknown ids and negative arguments change nothing.
     SCRsetVar(7, 5);
     SYSgetAppInfo(7, 1, 1);

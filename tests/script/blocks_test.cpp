@@ -4,6 +4,7 @@
 #include "platform/shared_state.h"
 #include "platform/system/app_info.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "script/script_state.h"
 #include "testkit/idle_loop.h"
 
@@ -150,14 +151,14 @@ TEST_F(Blocks, FileExistAndSkipReset) {
             "FileExist 6000 0 \"Graph\" \"pic\"\n"
             "SkipReset\nDebugT 4\n") +
             kIdle);
-    gPaceRing = {5, 5, 5, 5, 5, 5, 5, 5};
-    gPaceRingIndex = 3;
+    gPlatform.paceRing = {5, 5, 5, 5, 5, 5, 5, 5};
+    gPlatform.paceRingIndex = 3;
     ASSERT_EQ(frames(1), 1);
     EXPECT_EQ(var(1), 1);
     EXPECT_EQ(var(2), 0x10000);  // found through the kind's folder and extension
     EXPECT_EQ(var(3), 0);
-    EXPECT_EQ(gPaceRingIndex, 0);
-    EXPECT_EQ(gPaceRing[0] + gPaceRing[7], 0);
+    EXPECT_EQ(gPlatform.paceRingIndex, 0);
+    EXPECT_EQ(gPlatform.paceRing[0] + gPlatform.paceRing[7], 0);
     EXPECT_GE(var(4), 0);
 }
 

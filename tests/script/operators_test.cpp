@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "script/compiler.h"
 #include "script_fixture.h"
 
@@ -172,8 +173,8 @@ TEST_F(Operators, RandomAndInputFunctionsAreNeverFolded) {
     EXPECT_EQ(commands, 3);
     source("_system.gks",
            "@1 = %AINBOX(0, 0, 10, 10)\n@2 = %AINBOX(0x7FFFFFFF, 0, 0x7FFFFFFF, 10)\n@3 = %MouseX + 5\n");
-    gInput.mouseX = 0;  // the pointer at (0, 0)
-    gInput.mouseY = 0;
+    gPlatform.input.mouseX = 0;  // the pointer at (0, 0)
+    gPlatform.input.mouseY = 0;
     frames(1);
     EXPECT_EQ(var(1), 1);
     EXPECT_EQ(var(2), 0);

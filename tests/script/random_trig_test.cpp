@@ -7,6 +7,7 @@
 
 #include "common/path.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(Random, FastGeneratorSequence) {
     // 0 gives 0 and still advances; 1 always gives 0.
     EXPECT_EQ(SYSrandom(0), 0u);
     r.next();
-    EXPECT_EQ(gRandState, r.s);
+    EXPECT_EQ(gPlatform.randState, r.s);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(SYSrandom(1), 0u);
 }
 

@@ -4,9 +4,11 @@
 
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
+#include "platform/platform_state.h"
 #include "simulation/cal_astro.h"
 #include "simulation/cal_clock.h"
 #include "simulation/calendar.h"
+#include "simulation/sim_state.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -258,18 +260,18 @@ SystemTime fixedNow() {
 class CalendarInit : public testing::Test {
 protected:
     void SetUp() override {
-        gModuleDir = dir.path().string();
+        gPlatform.moduleDir = dir.path().string();
         FPKinitFiles();
-        gPlanBaseFolder.fill(0);
-        gPlanFolder.fill(0);
-        std::strcpy(gPlanFolder.data(), "Dat");
+        gSim.planBaseFolder.fill(0);
+        gSim.planFolder.fill(0);
+        std::strcpy(gSim.planFolder.data(), "Dat");
         std::filesystem::create_directories(dir / "Dat");
         CALsetClockSource(fixedNow);
     }
     void TearDown() override {
-        CALfree(gCalendar);
+        CALfree(gSim.calendar);
         CALsetClockSource(nullptr);
-        gModuleDir.clear();
+        gPlatform.moduleDir.clear();
         FPKinitFiles();
     }
     testkit::TempDir dir;
@@ -282,29 +284,29 @@ TEST_F(CalendarInit, TodayAndWindowFromTheClock) {
                        "0x800010, 2000, 3, 16, 0, 9, 0, 0, 0, 0, 0, 0, Today, \"text\"\n"
                        "0x30, 2000, 1, 1, 6, 12, 0, 0, 0, 0, 0, 0, Saturday, \"\"\n");
     FPKresetFileCache();
-    EXPECT_EQ(CALinit(gCalendar, nullptr, nullptr), 1);
-    EXPECT_EQ(gCalendar.valid, 1);
-    EXPECT_EQ(gCalendar.dayCount, 1);
+    EXPECT_EQ(CALinit(gSim.calendar, nullptr, nullptr), 1);
+    EXPECT_EQ(gSim.calendar.valid, 1);
+    EXPECT_EQ(gSim.calendar.dayCount, 1);
     // The first line is dropped ('|' is no number); the other two load, tagged.
-    ASSERT_EQ(gCalendar.entries.size(), 2u);
-    EXPECT_EQ(gCalendar.entries[0].kind, 0x1800010u);
-    EXPECT_EQ(gCalendar.today.date.day, 16);
-    EXPECT_EQ(gCalendar.today.date.hour, 10);
-    EXPECT_EQ(gCalendar.today.matches, std::vector<int32_t>{0});
-    EXPECT_EQ(gCalendar.today.flags, kPlanHoliday);
-    EXPECT_EQ(gCalendar.today.rokuyo, 1);  // lunar 2/7
+    ASSERT_EQ(gSim.calendar.entries.size(), 2u);
+    EXPECT_EQ(gSim.calendar.entries[0].kind, 0x1800010u);
+    EXPECT_EQ(gSim.calendar.today.date.day, 16);
+    EXPECT_EQ(gSim.calendar.today.date.hour, 10);
+    EXPECT_EQ(gSim.calendar.today.matches, std::vector<int32_t>{0});
+    EXPECT_EQ(gSim.calendar.today.flags, kPlanHoliday);
+    EXPECT_EQ(gSim.calendar.today.rokuyo, 1);  // lunar 2/7
     // Back to Sunday 13 March, then 15 days: Saturday 26 February.
-    const SystemTime& s = gCalendar.days[0].date;
+    const SystemTime& s = gSim.calendar.days[0].date;
     EXPECT_EQ(s.month * 100 + s.day, 226);
     EXPECT_EQ(s.weekday, 6);
-    EXPECT_EQ(gCalendar.days[0].matches, std::vector<int32_t>{1});
+    EXPECT_EQ(gSim.calendar.days[0].matches, std::vector<int32_t>{1});
 
-    EXPECT_EQ(CALfree(gCalendar), 1);
-    EXPECT_EQ(gCalendar.valid, 0);
-    EXPECT_EQ(gCalendar.dayCount, 0);
-    EXPECT_TRUE(gCalendar.entries.empty());
-    EXPECT_TRUE(gCalendar.days.empty());
-    EXPECT_TRUE(gCalendar.today.matches.empty());
+    EXPECT_EQ(CALfree(gSim.calendar), 1);
+    EXPECT_EQ(gSim.calendar.valid, 0);
+    EXPECT_EQ(gSim.calendar.dayCount, 0);
+    EXPECT_TRUE(gSim.calendar.entries.empty());
+    EXPECT_TRUE(gSim.calendar.days.empty());
+    EXPECT_TRUE(gSim.calendar.today.matches.empty());
 }
 
 TEST_F(CalendarInit, GivenDatesAreNormalisedAndNoPlanFileIsFine) {
@@ -312,16 +314,16 @@ TEST_F(CalendarInit, GivenDatesAreNormalisedAndNoPlanFileIsFine) {
     start.year = 2005, start.month = 2, start.day = 29;
     SystemTime today;
     today.year = 2005, today.month = 13, today.day = 1;
-    EXPECT_EQ(CALinit(gCalendar, &start, &today), 1);
-    EXPECT_TRUE(gCalendar.entries.empty());
-    EXPECT_EQ(gCalendar.days[0].date.month * 100 + gCalendar.days[0].date.day, 301);
-    EXPECT_EQ(gCalendar.days[0].date.weekday, 2);
-    EXPECT_EQ(gCalendar.today.date.year, 2006);
-    EXPECT_EQ(gCalendar.today.flags, 0u);
-    EXPECT_TRUE(gCalendar.days[0].matches.empty());
+    EXPECT_EQ(CALinit(gSim.calendar, &start, &today), 1);
+    EXPECT_TRUE(gSim.calendar.entries.empty());
+    EXPECT_EQ(gSim.calendar.days[0].date.month * 100 + gSim.calendar.days[0].date.day, 301);
+    EXPECT_EQ(gSim.calendar.days[0].date.weekday, 2);
+    EXPECT_EQ(gSim.calendar.today.date.year, 2006);
+    EXPECT_EQ(gSim.calendar.today.flags, 0u);
+    EXPECT_TRUE(gSim.calendar.days[0].matches.empty());
     // A second init starts afresh.
-    EXPECT_EQ(CALinit(gCalendar, &start, &today), 1);
-    EXPECT_EQ(gCalendar.days.size(), 1u);
+    EXPECT_EQ(CALinit(gSim.calendar, &start, &today), 1);
+    EXPECT_EQ(gSim.calendar.days.size(), 1u);
 }
 
 }  // namespace

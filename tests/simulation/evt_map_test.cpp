@@ -8,8 +8,10 @@
 #include "graphics/surface.h"
 #include "platform/input/input_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "sim_fixture.h"
 #include "simulation/evt_map.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ protected:
     void SetUp() override {
         SimVm::SetUp();
         SAVsetGlobalValue(25, 1);
-        gInput = InputState{};
+        gPlatform.input = InputState{};
         DXGLcreateSurf(500, 200, 40, kSurfHeap);
         // Cells 0-4 side by side, 40 × 40 with the hot spot at the bottom centre.
         SurfCell cells[6] = {};
@@ -38,13 +40,13 @@ protected:
         SimVm::TearDown();
     }
     EvtPlace& place(int32_t id, int32_t) {
-        EvtPlace& p = gEvtPlaces[size_t(gEvtPlaceCount++)];
+        EvtPlace& p = gSim.evtPlaces[size_t(gSim.evtPlaceCount++)];
         p = EvtPlace{};
         p.id = id;
         return p;
     }
     EvtActor& actor(int32_t id, int32_t x, int32_t y, int32_t depth, int32_t px, int32_t py) {
-        EvtActor& a = gEvtActors[size_t(gEvtActorCount++)];
+        EvtActor& a = gSim.evtActors[size_t(gSim.evtActorCount++)];
         a = EvtActor{};
         a.id = id, a.mapX = x, a.mapY = y, a.depth = depth, a.portraitX = px, a.portraitY = py;
         a.redCode = a.greenCode = a.blueCode = -1;
@@ -52,19 +54,19 @@ protected:
     }
     // An event of queue 2 for an actor at place 1.
     void queueEvent(int32_t actorId, int32_t mapLimit = 10, int32_t placeId = 1) {
-        EvtDefinition& d = gEvtDefs[size_t(gEvtDefCount)];
+        EvtDefinition& d = gSim.evtDefs[size_t(gSim.evtDefCount)];
         d = EvtDefinition{};
-        d.id = 100 + gEvtDefCount, d.actorId = actorId, d.placeId = placeId, d.mapLimit = mapLimit, d.queue = 2;
+        d.id = 100 + gSim.evtDefCount, d.actorId = actorId, d.placeId = placeId, d.mapLimit = mapLimit, d.queue = 2;
         d.stateVar = -1;
-        ASSERT_EQ(SLGqueueInsert(2, -1, gEvtDefCount++), 1);
+        ASSERT_EQ(SLGqueueInsert(2, -1, gSim.evtDefCount++), 1);
     }
     void clearQueue2() {
         while (SLGqueueRemove(2, 0, true)) {}
-        gEvtDefCount = 0;
+        gSim.evtDefCount = 0;
     }
     int32_t markers() const {
         int32_t n = 0;
-        for (int32_t i = 0; i < gEvtMapCount; ++i) n += SLGmapKindClass(gEvtMapEntries[size_t(i)].kind) == 0x21;
+        for (int32_t i = 0; i < gSim.evtMapCount; ++i) n += SLGmapKindClass(gSim.evtMapEntries[size_t(i)].kind) == 0x21;
         return n;
     }
     CharRec& ch(int32_t n) { return *SCRcharAt(n); }
@@ -75,16 +77,16 @@ protected:
 TEST_F(Map, OneMarkerPerActorWithinTheMapLimit) {
     queueEvent(4), queueEvent(4), queueEvent(9);
     SLGbuildMap();
-    EXPECT_EQ(gEvtMapCount, 6);
+    EXPECT_EQ(gSim.evtMapCount, 6);
     EXPECT_EQ(markers(), 2);
-    const EvtMapEntry& m = gEvtMapEntries[4];
+    const EvtMapEntry& m = gSim.evtMapEntries[4];
     EXPECT_EQ(m.kind, 0x2100);
     EXPECT_EQ(m.event, 0);
     EXPECT_EQ(m.place, 1);
     EXPECT_EQ(m.actor, 0);
-    EXPECT_EQ(gEvtMapEntries[5].kind, 0x2101);
-    EXPECT_EQ(gEvtMapEntries[5].event, 2);
-    EXPECT_EQ(gEvtMapEntries[5].character, 521);
+    EXPECT_EQ(gSim.evtMapEntries[5].kind, 0x2101);
+    EXPECT_EQ(gSim.evtMapEntries[5].event, 2);
+    EXPECT_EQ(gSim.evtMapEntries[5].character, 521);
     ASSERT_NE(SCRcharAt(520), nullptr);
     EXPECT_EQ(ch(520).x, 100);
     EXPECT_EQ(ch(520).y, 200);
@@ -94,12 +96,12 @@ TEST_F(Map, OneMarkerPerActorWithinTheMapLimit) {
     EXPECT_EQ(ch(520).extMode, 3);
     EXPECT_EQ(ch(515).z, 951);
     EXPECT_EQ(ch(516).z, 950);
-    EXPECT_EQ(gEvtMapEntries[2].kind, 0x1300);
-    EXPECT_EQ(gEvtMapEntries[2].actor, -1);
+    EXPECT_EQ(gSim.evtMapEntries[2].kind, 0x1300);
+    EXPECT_EQ(gSim.evtMapEntries[2].actor, -1);
 
     // A map limit of 1 first in the queue: that marker alone.
     clearQueue2();
-    gEvtDefCount = 0;
+    gSim.evtDefCount = 0;
     queueEvent(4, 1), queueEvent(9);
     SLGbuildMap();
     EXPECT_EQ(markers(), 1);
@@ -107,14 +109,14 @@ TEST_F(Map, OneMarkerPerActorWithinTheMapLimit) {
     // Limits of 0 and below end the markers there too, the lowest without wrapping.
     for (int32_t limit : {0, -1, INT32_MIN}) {
         clearQueue2();
-        gEvtDefCount = 0;
+        gSim.evtDefCount = 0;
         queueEvent(4, limit), queueEvent(9);
         SLGbuildMap();
         EXPECT_EQ(markers(), 1) << limit;
     }
     // The first place's events: an entry, no character.
     clearQueue2();
-    gEvtDefCount = 0;
+    gSim.evtDefCount = 0;
     queueEvent(9, 10, 0);
     SLGbuildMap();
     EXPECT_EQ(markers(), 1);
@@ -143,10 +145,10 @@ TEST_F(Map, TheFadeInTakesNinetyCallsOrASkip) {
     }
     EXPECT_EQ(state, 0x1010000u);
     state = SLGmapState(0x100, 10);
-    gInput.words.pressed = 0x20;
+    gPlatform.input.words.pressed = 0x20;
     frame();
     EXPECT_EQ(state, 0x1010000u);
-    gInput.words.pressed = 0;
+    gPlatform.input.words.pressed = 0;
     // With value 25 at 0 (as in a plain run) the timed phases skip at once.
     SAVsetGlobalValue(25, 0);
     state = SLGmapState(0x200, 0);
@@ -165,23 +167,23 @@ TEST_F(Map, MarkerCellsFollowTheRowWithJumpsAndHoldsOfZero) {
         EXPECT_EQ(ch(520).shown, 1);
     }
     // A row of holds of 0 and a jump past the start: every call ends, inside the row.
-    EvtPlace& p = gEvtPlaces[1];
+    EvtPlace& p = gSim.evtPlaces[1];
     for (auto& s : p.anim[0]) s = {1, 0};
     p.anim[0][15] = {-40, 0};
     for (int i = 0; i < 50; ++i) {
         frame();
-        EXPECT_GE(gEvtMapEntries[4].step, 0);
-        EXPECT_LT(gEvtMapEntries[4].step, 16);
+        EXPECT_GE(gSim.evtMapEntries[4].step, 0);
+        EXPECT_LT(gSim.evtMapEntries[4].step, 16);
     }
 }
 
 TEST_F(Map, MarkersRiseOutOfTheirBaseLine) {
     queueEvent(4);
     SLGbuildMap();
-    gRandState = 5;
+    gPlatform.randState = 5;
     state = SLGmapState(0x200, 0);
     frame();
-    const int32_t delay = gEvtMarkerDelay[4];
+    const int32_t delay = gSim.evtMarkerDelay[4];
     EXPECT_EQ(delay % 5, 0);
     EXPECT_LE(delay, 25);
     // At counter 0 the whole height is under the line (t < 0) or is about to rise (t = 0).
@@ -213,12 +215,12 @@ TEST_F(Map, PointingOpensAPortraitAndAChoiceReportsIt) {
     state = SLGmapState(0x201, 0);
     frame();
     // Marker 0 spans x 80-119, y 160-199 (hot spot at its bottom centre).
-    gInput.mouseX = 90, gInput.mouseY = 170;
+    gPlatform.input.mouseX = 90, gPlatform.input.mouseY = 170;
     MapChoice m = SLGpointMap(0x100);
     EXPECT_EQ(m.kind, -1);
-    EXPECT_EQ(gEvtMapEntries[4].row, 1);
-    EXPECT_EQ(gEvtMapEntries[2].subState, 0x100);
-    EXPECT_EQ(gEvtMapEntries[2].actor, 0);
+    EXPECT_EQ(gSim.evtMapEntries[4].row, 1);
+    EXPECT_EQ(gSim.evtMapEntries[2].subState, 0x100);
+    EXPECT_EQ(gSim.evtMapEntries[2].actor, 0);
     for (int c = 1; c <= 8; ++c) {
         frame();
         if (c < 8) {
@@ -228,27 +230,27 @@ TEST_F(Map, PointingOpensAPortraitAndAChoiceReportsIt) {
         }
         EXPECT_EQ(ch(515).shown, 1);
     }
-    EXPECT_EQ(gEvtMapEntries[2].subState, 0x200);
+    EXPECT_EQ(gSim.evtMapEntries[2].subState, 0x200);
     EXPECT_EQ(ch(515).x, 600);
     EXPECT_FLOAT_EQ(ch(515).scaleX, 1.0f);
 
     // To the other marker: B closes from where A was, A opens for the new actor.
-    gInput.mouseX = 390, gInput.mouseY = 220;
+    gPlatform.input.mouseX = 390, gPlatform.input.mouseY = 220;
     SLGpointMap(0x100);
-    EXPECT_EQ(gEvtMapEntries[4].row, 0);
-    EXPECT_EQ(gEvtMapEntries[5].row, 1);
-    EXPECT_EQ(gEvtMapEntries[3].subState, 0x300);
-    EXPECT_EQ(gEvtMapEntries[3].actor, 0);
-    EXPECT_EQ(gEvtMapEntries[3].counter, 8);
-    EXPECT_EQ(gEvtMapEntries[2].actor, 1);
-    EXPECT_EQ(gEvtMapEntries[2].subState, 0x100);
+    EXPECT_EQ(gSim.evtMapEntries[4].row, 0);
+    EXPECT_EQ(gSim.evtMapEntries[5].row, 1);
+    EXPECT_EQ(gSim.evtMapEntries[3].subState, 0x300);
+    EXPECT_EQ(gSim.evtMapEntries[3].actor, 0);
+    EXPECT_EQ(gSim.evtMapEntries[3].counter, 8);
+    EXPECT_EQ(gSim.evtMapEntries[2].actor, 1);
+    EXPECT_EQ(gSim.evtMapEntries[2].subState, 0x100);
     frame();
-    EXPECT_EQ(gEvtMapEntries[3].counter, 6);
+    EXPECT_EQ(gSim.evtMapEntries[3].counter, 6);
     EXPECT_EQ(ch(516).x, (100 * 2 + 600 * 6) / 8);
     EXPECT_EQ(ch(516).shown, 1);
 
     // The decide button released over it: the five results.
-    gInput.words.released = 0x10;
+    gPlatform.input.words.released = 0x10;
     m = SLGpointMap(0x100);
     EXPECT_EQ(m.kind, 0x2101);
     EXPECT_EQ(m.event, 1);
@@ -263,10 +265,10 @@ TEST_F(Map, PointingOpensAPortraitAndAChoiceReportsIt) {
     EXPECT_EQ(m.y, -1);
     // A mode with bits 24-31: nothing is pointed at and A closes through B.
     SLGpointMap(0x1000000);
-    EXPECT_EQ(gEvtMapEntries[5].row, 0);
-    EXPECT_EQ(gEvtMapEntries[2].actor, -1);
-    EXPECT_EQ(gEvtMapEntries[3].subState, 0x300);
-    EXPECT_EQ(gEvtMapEntries[3].actor, 1);
+    EXPECT_EQ(gSim.evtMapEntries[5].row, 0);
+    EXPECT_EQ(gSim.evtMapEntries[2].actor, -1);
+    EXPECT_EQ(gSim.evtMapEntries[3].subState, 0x300);
+    EXPECT_EQ(gSim.evtMapEntries[3].actor, 1);
 }
 
 TEST_F(Map, TheHitMapPointsByColourCode) {
@@ -291,17 +293,17 @@ TEST_F(Map, TheHitMapPointsByColourCode) {
     };
     SurfRec* s = DXGLsurf(503);
     uint8_t* px = s->memory.get() + 500 * s->pitch + 700 * 4;
-    gInput.mouseX = 700, gInput.mouseY = 500;  // far from both markers
+    gPlatform.input.mouseX = 700, gPlatform.input.mouseY = 500;  // far from both markers
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gEvtActors[1].blueDivisor = c.divisor, gEvtActors[1].blueCode = c.code;
+        gSim.evtActors[1].blueDivisor = c.divisor, gSim.evtActors[1].blueCode = c.code;
         SCRcharAt(503)->drawFlags = c.drawFlags;
         SCRcharAt(503)->colourKey = c.key;
         std::memcpy(px, &c.pixel, 4);
         SLGpointMap(0x1000000);  // nothing pointed: every row 0
         SLGpointMap(0);
-        EXPECT_EQ(gEvtMapEntries[5].row, c.row);
-        EXPECT_EQ(gEvtMapEntries[4].row, 0);
+        EXPECT_EQ(gSim.evtMapEntries[5].row, c.row);
+        EXPECT_EQ(gSim.evtMapEntries[4].row, 0);
     }
 }
 
@@ -309,10 +311,10 @@ TEST_F(Map, EntriesNamingNothingTouchNothing) {
     queueEvent(4);
     SLGbuildMap();
     // After a load the definitions may be fewer or none, and an entry's indexes stale.
-    gEvtMapEntries[4].place = 15, gEvtMapEntries[4].actor = 127, gEvtMapEntries[4].event = 1023;
-    gEvtMapEntries[2].actor = 100, gEvtMapEntries[2].subState = 0x100;
-    gEvtMapEntries[3].character = 1500;
-    gEvtDefCount = 0, gEvtActorCount = 0, gEvtPlaceCount = 0;
+    gSim.evtMapEntries[4].place = 15, gSim.evtMapEntries[4].actor = 127, gSim.evtMapEntries[4].event = 1023;
+    gSim.evtMapEntries[2].actor = 100, gSim.evtMapEntries[2].subState = 0x100;
+    gSim.evtMapEntries[3].character = 1500;
+    gSim.evtDefCount = 0, gSim.evtActorCount = 0, gSim.evtPlaceCount = 0;
     for (uint32_t phase : {0x100u, 0x200u, 0x201u, 0x202u, 0x300u}) {
         state = SLGmapState(phase, 0);
         frame(4);

@@ -9,23 +9,24 @@
 
 #include "common/le.h"
 #include "simulation/evt_queue.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
 using Block = std::array<uint8_t, kEvtBlockSize>;
 
 void handSet() {
-    SLGevtQueueInit();
-    gEvtQueueEvent[0][0] = 3, gEvtQueueDays[0][0] = 2;
-    gEvtQueueEvent[0][1] = 7, gEvtQueueDays[0][1] = -1;
-    gEvtQueueCount[0] = 2;
-    gEvtQueueEvent[4][0] = 1023, gEvtQueueDays[4][0] = 5;
-    gEvtQueueCount[4] = 1;
-    gEvtQueueCat[0][5] = 2, gEvtQueueCat[4][63] = 1;
-    gEvtMapEntries[0] = {kMapBackground, 0, 0, 0, 502, 0, 0, 0, 0, 0, 0};
-    gEvtMapEntries[1] = {kMapPortraitA, 3, 0, -1, 515, 0x100, 4, 0, 0, 0, 0};
-    gEvtMapEntries[2] = {kMapMarker + 1, 7, 15, 127, 521, 0, 0, 1, 1, 15, 9};
-    gEvtMapCount = 3;
+    SLGresetState();
+    gSim.evtQueueEvent[0][0] = 3, gSim.evtQueueDays[0][0] = 2;
+    gSim.evtQueueEvent[0][1] = 7, gSim.evtQueueDays[0][1] = -1;
+    gSim.evtQueueCount[0] = 2;
+    gSim.evtQueueEvent[4][0] = 1023, gSim.evtQueueDays[4][0] = 5;
+    gSim.evtQueueCount[4] = 1;
+    gSim.evtQueueCat[0][5] = 2, gSim.evtQueueCat[4][63] = 1;
+    gSim.evtMapEntries[0] = {kMapBackground, 0, 0, 0, 502, 0, 0, 0, 0, 0, 0};
+    gSim.evtMapEntries[1] = {kMapPortraitA, 3, 0, -1, 515, 0x100, 4, 0, 0, 0, 0};
+    gSim.evtMapEntries[2] = {kMapMarker + 1, 7, 15, 127, 521, 0, 0, 1, 1, 15, 9};
+    gSim.evtMapCount = 3;
 }
 
 int32_t at(const Block& b, size_t offset) { return gsx::readLE32s(b.data() + offset); }
@@ -83,11 +84,11 @@ TEST(EvtBlock, GoldenLayout) {
 TEST(EvtBlock, RoundTrips) {
     handSet();
     const Block b = written();
-    SLGevtQueueInit();
+    SLGresetState();
     ASSERT_TRUE(SLGreadEvtBlock(b));
     EXPECT_EQ(written(), b);
-    EXPECT_EQ(gEvtMapEntries[1].actor, -1);
-    EXPECT_EQ(gEvtQueueDays[0][1], -1);
+    EXPECT_EQ(gSim.evtMapEntries[1].actor, -1);
+    EXPECT_EQ(gSim.evtQueueDays[0][1], -1);
 }
 
 TEST(EvtBlock, RefusesCorruptionWhole) {
@@ -121,20 +122,20 @@ TEST(EvtBlock, RefusesCorruptionWhole) {
         Block bad = good;
         gsx::writeLE32(bad.data() + k.offset, uint32_t(k.value));
         // A state to leave as it is.
-        SLGevtQueueInit();
-        gEvtQueueCount[2] = 1, gEvtQueueEvent[2][0] = 9, gEvtMapCount = 1;
+        SLGresetState();
+        gSim.evtQueueCount[2] = 1, gSim.evtQueueEvent[2][0] = 9, gSim.evtMapCount = 1;
         EXPECT_FALSE(SLGreadEvtBlock(bad)) << k.what;
-        EXPECT_EQ(gEvtQueueCount[2], 1) << k.what;
-        EXPECT_EQ(gEvtQueueEvent[2][0], 9) << k.what;
-        EXPECT_EQ(gEvtMapCount, 1) << k.what;
-        EXPECT_EQ(gEvtQueueCount[0], 0) << k.what;
+        EXPECT_EQ(gSim.evtQueueCount[2], 1) << k.what;
+        EXPECT_EQ(gSim.evtQueueEvent[2][0], 9) << k.what;
+        EXPECT_EQ(gSim.evtMapCount, 1) << k.what;
+        EXPECT_EQ(gSim.evtQueueCount[0], 0) << k.what;
     }
     EXPECT_FALSE(SLGreadEvtBlock(std::span<const uint8_t>(good.data(), good.size() - 1)));
     // Category counts are counts, not indexes: the head removal leaves them, so any is kept.
     Block cat = good;
     gsx::writeLE32(cat.data() + kEvtBlockQueueCat + 4, 40);
     EXPECT_TRUE(SLGreadEvtBlock(cat));
-    EXPECT_EQ(gEvtQueueCat[0][1], 40);
+    EXPECT_EQ(gSim.evtQueueCat[0][1], 40);
 }
 
 }  // namespace

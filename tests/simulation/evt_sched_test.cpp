@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "sim_fixture.h"
 #include "script/script_state.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
@@ -40,17 +42,17 @@ TEST_F(Sched, Examples) {
              event("zero byte", 3, 102, 0, -1, 100) +
              "EvtCtrl 48, -1, 1\nEvtCtrl 48, -1, 1\nEvtCtrl 21, 1, 0, 0\nEvtCtrl 21, 2, 0, 1\nEvtCtrl 50, 3, 0\n",
          {{1, 2}, {2, 0}, {3, 2}},
-         [] { EXPECT_EQ(gEvtQueueCount[0], 1); }},
+         [] { EXPECT_EQ(gSim.evtQueueCount[0], 1); }},
         {"the category limit lets only the first of a place in",
          "@100 = 1\n" + event("a", 1, 100, 2, 5, 100, 1) + event("b", 2, 100, 2, 5, 100, 1) +
              event("other place", 3, 100, 2, 6, 100, 1) + "EvtCtrl 48, -1, 0\n",
          {},
          [] {
-             EXPECT_EQ(gEvtQueueCount[2], 2);
-             EXPECT_EQ(gEvtQueueEvent[2][0], 1);
-             EXPECT_EQ(gEvtQueueEvent[2][1], 3);
-             EXPECT_EQ(gEvtQueueCat[2][5], 1);
-             EXPECT_EQ(gEvtQueueCat[2][6], 1);
+             EXPECT_EQ(gSim.evtQueueCount[2], 2);
+             EXPECT_EQ(gSim.evtQueueEvent[2][0], 1);
+             EXPECT_EQ(gSim.evtQueueEvent[2][1], 3);
+             EXPECT_EQ(gSim.evtQueueCat[2][5], 1);
+             EXPECT_EQ(gSim.evtQueueCat[2][6], 1);
          }},
         {"a queue of 15 takes no append, insert or draw",
          event("e", 1, -1, 3, 7, 0) + "@100 = 1\n" + event("drawn", 2, 100, 3, -1, 100) +
@@ -58,10 +60,10 @@ TEST_F(Sched, Examples) {
              "EvtCtrl 29, 3, 2, 1\nEvtCtrl 25, 3, 1\n",
          {},
          [] {
-             EXPECT_EQ(gEvtQueueCount[3], 15);
-             EXPECT_EQ(gEvtQueueEvent[3][15], 0);
-             EXPECT_EQ(gEvtQueueEvent[3][14], 1);
-             EXPECT_EQ(gEvtQueueCat[3][7], 15);
+             EXPECT_EQ(gSim.evtQueueCount[3], 15);
+             EXPECT_EQ(gSim.evtQueueEvent[3][15], 0);
+             EXPECT_EQ(gSim.evtQueueEvent[3][14], 1);
+             EXPECT_EQ(gSim.evtQueueCat[3][7], 15);
          }},
         {"find-next steps through every match and ends at -1, -1",
          event("a", 1, -1, 0, -1, 0) + event("b", 2, -1, 0, -1, 0) +
@@ -79,11 +81,11 @@ TEST_F(Sched, Examples) {
              "EvtCtrl 51, 4\n",
          {{1, 2}, {2, 3}, {3, 0}},
          [] {
-             EXPECT_EQ(gEvtQueueCount[0], 0);
-             EXPECT_EQ(gEvtQueueCat[0][4], 1);  // b was taken from the head
-             EXPECT_EQ(gEvtQueueCount[1], 1);
-             EXPECT_EQ(gEvtQueueEvent[1][0], 2);
-             EXPECT_EQ(gEvtQueueEvent[1][1], 0);
+             EXPECT_EQ(gSim.evtQueueCount[0], 0);
+             EXPECT_EQ(gSim.evtQueueCat[0][4], 1);  // b was taken from the head
+             EXPECT_EQ(gSim.evtQueueCount[1], 1);
+             EXPECT_EQ(gSim.evtQueueEvent[1][0], 2);
+             EXPECT_EQ(gSim.evtQueueEvent[1][1], 0);
          }},
         {"insertion moves the rest back; sub 49 sorts by priority, lower index first",
          event("low", 1, -1, 0, -1, 0, -1, 4, 1) + event("high", 2, -1, 0, -1, 0, -1, 5, 9) +
@@ -92,9 +94,9 @@ TEST_F(Sched, Examples) {
              "EvtCtrl 21, 2, 0, 0\nEvtCtrl 21, 3, 0, 1\nEvtCtrl 21, 4, 0, 2\n",
          {{1, 2}, {2, 2}, {3, 3}, {4, 1}},
          [] {
-             EXPECT_EQ(gEvtQueueDays[0][0], 5);
-             EXPECT_EQ(gEvtQueueDays[0][1], 6);
-             EXPECT_EQ(gEvtQueueDays[0][2], 4);
+             EXPECT_EQ(gSim.evtQueueDays[0][0], 5);
+             EXPECT_EQ(gSim.evtQueueDays[0][1], 6);
+             EXPECT_EQ(gSim.evtQueueDays[0][2], 4);
          }},
         {"the roll weights: 1, 0, 0 rolls 0; 0, 0, 0 rolls 3; a missing index reads -1",
          event("one", 1, 77, 0, 3, 0, -1, 0, 8, "1, 0, 0") + event("none", 2, -1, 0, -1, 0) +
@@ -114,10 +116,10 @@ TEST_F(Sched, Examples) {
              "@10 = 600\n@11 = 3\nEvtCtrl 34, 2, -1, 10, -1, 11\nEvtCtrl 34, 9, -1, 10\n",
          {{1, 6}, {2, 2}, {3, 5}, {4, 1}, {6, -1}},
          [] {
-             EXPECT_EQ(gEvtDefs[2].id, 600);
-             EXPECT_EQ(gEvtDefs[2].queue, 3);
-             EXPECT_EQ(gEvtDefs[2].stateVar, -1);
-             EXPECT_EQ(gEvtDefCount, 3);
+             EXPECT_EQ(gSim.evtDefs[2].id, 600);
+             EXPECT_EQ(gSim.evtDefs[2].queue, 3);
+             EXPECT_EQ(gSim.evtDefs[2].stateVar, -1);
+             EXPECT_EQ(gSim.evtDefCount, 3);
          }},
         {"sub 248 orders values, with and without exclusions",
          "@10 = 5\n@11 = 9\n@12 = 9\n@13 = -1\nEvtCtrl 248, 20, 10, 4, 0\nEvtCtrl 248, 30, 10, 4, 0x20\n"
@@ -168,10 +170,10 @@ TEST_F(Sched, AgingAndRedrawingOverFourSteps) {
     const int32_t days[] = {3, 2, 1, 3, 2};
     for (int32_t want : days) {
         frames(1);
-        ASSERT_EQ(gEvtQueueCount[1], 1);
-        EXPECT_EQ(gEvtQueueEvent[1][0], 1);
-        EXPECT_EQ(gEvtQueueDays[1][0], want);
-        EXPECT_EQ(gEvtQueueCat[1][2], 1);
+        ASSERT_EQ(gSim.evtQueueCount[1], 1);
+        EXPECT_EQ(gSim.evtQueueEvent[1][0], 1);
+        EXPECT_EQ(gSim.evtQueueDays[1][0], want);
+        EXPECT_EQ(gSim.evtQueueCat[1][2], 1);
     }
 }
 
@@ -181,14 +183,14 @@ TEST_F(Sched, OneSeedGivesTheSameQueuesAndLeavesTheSystemGenerator) {
     script(kPrefix + "@100 = 1\n" + defs +
            "@50 = 12345\nEvtCtrl 48, 50, 0\n@51 = @50\nWait 1\nEvtCtrl 16, -1\n@50 = 12345\nEvtCtrl 48, 50, 0\n"
            "@52 = @50\nWait 1\nEvtCtrl 16, -1\nEvtCtrl 48, -1, 0\nWait 1\n");
-    gRandState = 0xC0FFEE;
+    gPlatform.randState = 0xC0FFEE;
     frames(1);
-    const auto first = gEvtQueueEvent;
-    const auto firstCount = gEvtQueueCount;
-    EXPECT_EQ(gRandState, 0xC0FFEEu);
+    const auto first = gSim.evtQueueEvent;
+    const auto firstCount = gSim.evtQueueCount;
+    EXPECT_EQ(gPlatform.randState, 0xC0FFEEu);
     frames(1);
-    EXPECT_EQ(gEvtQueueEvent, first);
-    EXPECT_EQ(gEvtQueueCount, firstCount);
+    EXPECT_EQ(gSim.evtQueueEvent, first);
+    EXPECT_EQ(gSim.evtQueueCount, firstCount);
     EXPECT_EQ(var(51), var(52));
     EXPECT_NE(var(51), 12345);
     int32_t total = 0;
@@ -197,14 +199,14 @@ TEST_F(Sched, OneSeedGivesTheSameQueuesAndLeavesTheSystemGenerator) {
     EXPECT_LT(total, 35);
     // Without a seed variable every draw starts from the same state: all or none.
     frames(1);
-    EXPECT_EQ(gRandState, 0xC0FFEEu);
+    EXPECT_EQ(gPlatform.randState, 0xC0FFEEu);
     total = 0;
-    for (int32_t n : gEvtQueueCount) total += n;
+    for (int32_t n : gSim.evtQueueCount) total += n;
     EXPECT_TRUE(total == 0 || total == 40) << total;
 }
 
 TEST_F(Sched, Sub32ReadsAndReseedsTheGenerator) {
-    gRandState = 777;
+    gPlatform.randState = 777;
     run("EvtCtrl 32, 1, 0\n");
     EXPECT_EQ(var(1), 777);
 }
@@ -214,7 +216,7 @@ TEST_F(Sched, DatesWaitForTheCalendar) {
         "EvtCtrl 65, 1, 0x7\n");
     EXPECT_EQ(var(1), 5);
     EXPECT_EQ(var(2), 0);
-    EXPECT_EQ(gCalendar.valid, 0);
+    EXPECT_EQ(gSim.calendar.valid, 0);
 }
 
 TEST_F(Sched, TheReplayGuardKeepsEveryTableAsItWas) {
@@ -224,19 +226,19 @@ TEST_F(Sched, TheReplayGuardKeepsEveryTableAsItWas) {
     run(event("x", 3, -1, 0, -1, 0) + "EvtCtrl 24, 0, 0\n");
     gScriptModeFlags = 0;
     gScript.replayTask = nullptr;
-    EXPECT_EQ(gEvtDefCount, 1);
-    EXPECT_EQ(gEvtQueueCount[0], 0);
+    EXPECT_EQ(gSim.evtDefCount, 1);
+    EXPECT_EQ(gSim.evtQueueCount[0], 0);
 }
 
 TEST_F(Sched, IndexesThatNameNoDefinitionCountAsNone) {
     run(kPrefix + event("a", 1, -1, 0, 3, 0) + "EvtCtrl 24, 0, 1\n");
     // A load may bring back queues whose definitions are gone.
-    gEvtQueueEvent[0][1] = 900, gEvtQueueCount[0] = 2;
+    gSim.evtQueueEvent[0][1] = 900, gSim.evtQueueCount[0] = 2;
     // The search runs for an id a definition has again (an id no definition has is no search).
     run("EvtCtrl 0\nEvtCtrl 17, 0, 1\nEvtCtrl 17, 0, 0\nEvtCtrl 49\n" + event("a again", 1, -1, 1, -1, 0) +
         "EvtCtrl 23, 1, 2, 1\n");
-    EXPECT_EQ(gEvtQueueCount[0], 0);
-    EXPECT_EQ(gEvtQueueCat[0][3], 1);
+    EXPECT_EQ(gSim.evtQueueCount[0], 0);
+    EXPECT_EQ(gSim.evtQueueCat[0][3], 1);
     EXPECT_EQ(var(1), -1);
 }
 

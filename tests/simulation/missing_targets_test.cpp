@@ -7,6 +7,7 @@
 #include "sim_fixture.h"
 #include "simulation/slg_action.h"
 #include "script/script_state.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(MissingTargets, Table) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gScript.vars.fill(0);
-        SLGactionsInit();
+        SLGresetState();
         run(c.body);
         for (const auto& [v, want] : c.vars) EXPECT_EQ(var(v), want) << "@" << v;
     }

@@ -8,7 +8,9 @@
 #include "platform/files/fbx.h"
 #include "platform/files/files.h"
 #include "platform/files/scrambler.h"
+#include "platform/platform_state.h"
 #include "simulation/calendar.h"
+#include "simulation/sim_state.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -248,9 +250,9 @@ TEST(PlanFile, EndsAndZeros) {
 }
 
 TEST(PlanFile, Candidates) {
-    gPlanBaseFolder.fill(0);
-    gPlanFolder.fill(0);
-    std::strcpy(gPlanFolder.data(), "Dat");
+    gSim.planBaseFolder.fill(0);
+    gSim.planFolder.fill(0);
+    std::strcpy(gSim.planFolder.data(), "Dat");
     auto names = [](const std::vector<PlanCandidate>& v) {
         std::string s;
         for (const auto& c : v) s += c.path + (c.useAltFolder ? "+alt " : " ");
@@ -261,24 +263,24 @@ TEST(PlanFile, Candidates) {
     EXPECT_EQ(names(CALplanCandidates("Base", "p.txt")),
               "Base\\Dat\\p.txt Base\\Dat\\p.FBX Base\\Dat\\p.CPD Base\\Dat\\p.txt+alt Base\\Dat\\p.FBX+alt "
               "Base\\Dat\\p.CPD+alt Dat\\p.txt Dat\\p.FBX Dat\\p.CPD Dat\\p.txt+alt Dat\\p.FBX+alt Dat\\p.CPD+alt ");
-    gPlanFolder.fill(0);
+    gSim.planFolder.fill(0);
     EXPECT_EQ(names(CALplanCandidates("", "x.")), "x.FBX x.CPD x.FBX+alt x.CPD+alt ");
 }
 
 class PlanFileLoad : public testing::Test {
 protected:
     void SetUp() override {
-        gModuleDir = dir.path().string();
+        gPlatform.moduleDir = dir.path().string();
         FPKinitFiles();
         FPKinitScrambler();
         FPKsetKey(FPKarchiveKey());
         std::filesystem::create_directories(dir / "Dat");
-        gPlanBaseFolder.fill(0);
-        gPlanFolder.fill(0);
-        std::strcpy(gPlanFolder.data(), "Dat");
+        gSim.planBaseFolder.fill(0);
+        gSim.planFolder.fill(0);
+        std::strcpy(gSim.planFolder.data(), "Dat");
     }
     void TearDown() override {
-        gModuleDir.clear();
+        gPlatform.moduleDir.clear();
         FPKinitFiles();
         FPKinitScrambler();
     }
@@ -328,7 +330,7 @@ TEST_F(PlanFileLoad, CommentsOnlyFileLoadsEmpty) {
 }
 
 TEST_F(PlanFileLoad, BaseFolderFirstAndTagBit31) {
-    std::strcpy(gPlanBaseFolder.data(), "Mod");
+    std::strcpy(gSim.planBaseFolder.data(), "Mod");
     testkit::writeFile(dir / "Dat" / "AS_PlanS.CPD", "16,2005,1,1,0,0,0,0,0,0,0,0,plain,x");
     FPKresetFileCache();
     CalendarState st;
@@ -344,7 +346,7 @@ TEST_F(PlanFileLoad, BaseFolderFirstAndTagBit31) {
     EXPECT_EQ(CALloadPlans(st2, "AS_PlanS", 0x80000000u), 1);
     ASSERT_EQ(st2.entries.size(), 1u);
     EXPECT_EQ(title(st2.entries[0]), "mod");
-    gPlanBaseFolder.fill(0);
+    gSim.planBaseFolder.fill(0);
 }
 
 TEST(PlanFile, AddAndFree) {

@@ -5,14 +5,14 @@
 #include "script/char_table.h"
 #include "simulation/calendar.h"
 #include "simulation/evt_sched.h"
+#include "simulation/sim_state.h"
 #include "testkit/engine_vm.h"
 
 class SimVm : public testkit::EngineVm {
 protected:
     void startRooms() override {
-        SLGevtTablesInit();
-        SLGevtQueueInit();
-        CALfree(gCalendar);
+        SLGresetState();
+        CALfree(gSim.calendar);
     }
-    void stopRooms() override { CALfree(gCalendar); }
+    void stopRooms() override { CALfree(gSim.calendar); }
 };

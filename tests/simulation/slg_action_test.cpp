@@ -4,9 +4,11 @@
 #include <string>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "sim_fixture.h"
 #include "simulation/slg_action.h"
 #include "script/script_state.h"
+#include "simulation/sim_state.h"
 
 namespace {
 
@@ -19,17 +21,17 @@ class Slg : public SimVm {
 protected:
     void SetUp() override {
         SimVm::SetUp();
-        SLGactionsInit();
-        gSlg.regA = {kResult, kState, kDone, kSecond, kRequire, kWanted, kList, -1};
-        gSlg.regB = {kDate, kMoney, kItems, -1, -1, -1, -1, -1};
-        gSlg.regC[1] = {kRes1, kActor1, 0, 0, 0, 0, 0, 0};
-        gSlg.regC[2] = {kRes2, kStats, kCheck8, kChecks9, 0, 0, 0, 0};
+        SLGresetState();
+        gSim.slg.regA = {kResult, kState, kDone, kSecond, kRequire, kWanted, kList, -1};
+        gSim.slg.regB = {kDate, kMoney, kItems, -1, -1, -1, -1, -1};
+        gSim.slg.regC[1] = {kRes1, kActor1, 0, 0, 0, 0, 0, 0};
+        gSim.slg.regC[2] = {kRes2, kStats, kCheck8, kChecks9, 0, 0, 0, 0};
         SCRsetVar(kRequire, 1);
         SCRsetVar(kDate, 2005), SCRsetVar(kDate + 1, 3), SCRsetVar(kDate + 2, 10);
     }
     // An action every condition lets through.
     SlgAction& plain(int32_t id = 1) {
-        SlgAction& a = gSlg.actions[size_t(gSlg.count++)];
+        SlgAction& a = gSim.slg.actions[size_t(gSim.slg.count++)];
         a = SlgAction{};
         a.id = id;
         a.requirementMask = 1;
@@ -176,15 +178,15 @@ TEST_F(Slg, ASuccessValueOfTenThousandSucceedsTenTimes) {
     a.flags = int32_t(kSlgIdUnsigned);
     SCRsetVar(kActor1, 50);
     for (uint32_t seed : {1u, 99u, 12345u}) {
-        gRandState = seed;
+        gPlatform.randState = seed;
         ASSERT_EQ(SLGrollAction(1, 0, 0, 0, 1), 1);
         EXPECT_EQ(var(kRes1 + 2), 1);
         // Row 0 has no actor record: its sum is 0, the value the minimum sum: 0.
         EXPECT_EQ(var(kRes1 + 7), 0);
     }
-    gSlg.regC[0] = {0, kActor1, 0, 0, 0, 0, 0, 0};
+    gSim.slg.regC[0] = {0, kActor1, 0, 0, 0, 0, 0, 0};
     for (uint32_t seed : {1u, 99u, 12345u}) {
-        gRandState = seed;
+        gPlatform.randState = seed;
         ASSERT_EQ(SLGrollAction(1, 0, 0, 0, 1), 1);
         EXPECT_EQ(var(kRes1 + 7), 50);
         EXPECT_EQ(var(kRes1 + 8), 10000);
@@ -315,7 +317,7 @@ TEST_F(Slg, StrainChangesOnJointActionsAndAsFractions) {
 
 TEST_F(Slg, Sub64RollsTheWantedEligibleAction) {
     plain(1), plain(2).requirementMask = 2, plain(3), plain(4);
-    gSlg.actions[1].flags = 0;
+    gSim.slg.actions[1].flags = 0;
     SCRsetVar(kWanted, 1);
     run("SLGPrmCtrl 64, 1, 1, 1, 0x80000000, 0\n@1 = @100\n");
     EXPECT_EQ(var(1), 1);
@@ -355,14 +357,14 @@ TEST_F(Slg, ThroughScripts) {
     EXPECT_EQ(var(9), -10 * 30 * 6);  // six positions, all record 0 (A6's entries are 0)
     EXPECT_EQ(var(10), -300);
     EXPECT_EQ(var(11), 1);
-    EXPECT_EQ(gSlg.count, 2);
+    EXPECT_EQ(gSim.slg.count, 2);
     // The roll went into row 1's result record: no register there, nothing written.
     EXPECT_EQ(var(0), 0);
 }
 
 TEST_F(Slg, Sub39ReadsDay365AsYearOneMonthZeroDayFive) {
     run("SLGPrmCtrl 1, 100\nSLGPrmCtrl 23, 5, 2, 1, 0, 5, 3, 4, 6\nSLGPrmCtrl 39, 10, 5, 2\n");
-    EXPECT_EQ(gSlg.actions[0].firstDay, 365);
+    EXPECT_EQ(gSim.slg.actions[0].firstDay, 365);
     const int32_t want[6] = {1, 0, 5, 3, 4, 6};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(var(10 + i), want[i]) << i;
 }

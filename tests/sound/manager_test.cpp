@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/sys_voice.h"
+#include "sound/sound_state.h"
 #include "sound_fixture.h"
 #include "script/script_state.h"
 
@@ -72,8 +74,8 @@ TEST_F(ManagerTest, PlayScalesByTheClassMasters) {
     put("Sound\\SEa.ogg", "not an ogg file");
     const uint64_t a = nowFrame();
     EXPECT_EQ(SNDplayPcm("SEa", 3, -1, 0, 100, 50), kSndWave);
-    EXPECT_STREQ(gSndChannels[3].name, "Sound\\SEa.WAV");
-    EXPECT_EQ(gSndChannels[3].format, kSndWave);
+    EXPECT_STREQ(gSound.channels[3].name, "Sound\\SEa.WAV");
+    EXPECT_EQ(gSound.channels[3].format, kSndWave);
     advanceMs(200);
     expectLevels(a, 100, -50);
     SNDsetVoiceMaster(50, 50);
@@ -81,7 +83,7 @@ TEST_F(ManagerTest, PlayScalesByTheClassMasters) {
     EXPECT_EQ(SNDplayPcm("voice1", 4, -1, -1, 80, 80), kSndWave);
     advanceMs(200);
     expectLevels(b, 40, 0);
-    EXPECT_EQ(gSndChannels[4].records[kSndWave].left, 80);
+    EXPECT_EQ(gSound.channels[4].records[kSndWave].left, 80);
 }
 
 TEST_F(ManagerTest, ChannelVolumeRelativeAndStored) {
@@ -90,9 +92,9 @@ TEST_F(ManagerTest, ChannelVolumeRelativeAndStored) {
     SNDsetChannelVolume(3, 50, 50, 1);
     advanceMs(100);
     expectLevels(a, 40, 0);
-    EXPECT_EQ(gSndChannels[3].records[kSndWave].left, 80);
+    EXPECT_EQ(gSound.channels[3].records[kSndWave].left, 80);
     SNDsetChannelVolume(3, 50, 50, -1);
-    EXPECT_EQ(gSndChannels[3].records[kSndWave].left, 50);
+    EXPECT_EQ(gSound.channels[3].records[kSndWave].left, 50);
     SNDsetSeMaster(50, 100);
     const uint64_t b = nowFrame();
     DSLstop(3);
@@ -126,8 +128,8 @@ TEST_F(ManagerTest, TheVolumeRuleOfAChannelAndOfTheMusic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " asked " << c.asked << " mode " << c.mode);
-        SNDinitManager();
-        gSndMasterVolumes = c.masters;
+        SNDresetState();
+        gSound.masterVolumes = c.masters;
         const uint64_t a = nowFrame();
         const int32_t ch = c.music ? 5 : c.asked;
         if (c.music) {
@@ -139,7 +141,8 @@ TEST_F(ManagerTest, TheVolumeRuleOfAChannelAndOfTheMusic) {
         }
         advanceMs(100);
         expectLevels(a, c.volume, c.pan);
-        const SndPlayRecord& kept = c.music ? gMusic.records[kSndWave] : gSndChannels[size_t(ch)].records[kSndWave];
+        const SndPlayRecord& kept =
+            c.music ? gSound.music.records[kSndWave] : gSound.channels[size_t(ch)].records[kSndWave];
         EXPECT_EQ(kept.left, c.keptL);
         EXPECT_EQ(kept.right, c.keptR);
         DSLstopAll();
@@ -159,7 +162,7 @@ TEST_F(ManagerTest, LoadThenPlayLoadedAndStop) {
     }
     ASSERT_EQ(SNDplayPcm("SEa", 5, 0, -1, 100, 100), kSndWave);
     EXPECT_EQ(SNDstopChannel(5), kSndWave);
-    EXPECT_EQ(gSndChannels[5].name[0], 0);
+    EXPECT_EQ(gSound.channels[5].name[0], 0);
     EXPECT_EQ(SNDstopChannel(5), kSndNone);
     EXPECT_EQ(SNDloadPcm("missing", 30), kSndNone);
     for (int32_t ch : {-1, 32}) {
@@ -179,7 +182,7 @@ TEST_F(ManagerTest, ALoadedSoundPlaysAgainWithoutItsFileBeingLookedFor) {
     for (int round = 0; round < 2; ++round) {
         const uint64_t a = nowFrame();
         EXPECT_EQ(SNDplayLoadedPcm("SEa", 31, -1, -1, 100, 100), kSndWave);
-        EXPECT_STREQ(gSndChannels[31].name, "Sound\\SEa.WAV");
+        EXPECT_STREQ(gSound.channels[31].name, "Sound\\SEa.WAV");
         advanceMs(150);
         expectLevels(a, 100, 0);
     }
@@ -189,9 +192,9 @@ TEST_F(ManagerTest, ALoadedSoundPlaysAgainWithoutItsFileBeingLookedFor) {
 
 TEST_F(ManagerTest, UnknownExtensionAndLevelZero) {
     EXPECT_EQ(SNDplayPcm("odd.xyz", 2, -1, -1, 100, 100), kSndNone);
-    EXPECT_EQ(gSndChannels[2].name[0], 0);
+    EXPECT_EQ(gSound.channels[2].name[0], 0);
     ASSERT_EQ(SNDplayPcm("SEa", 2, 0, -1, 100, 100), kSndWave);
-    gSndFormatLevels.soundEffect = 0;
+    gSound.formatLevels.soundEffect = 0;
     // Resolves, plays nothing, leaves the looping sound alone, but is recorded.
     EXPECT_EQ(SNDplayPcm("SEa", 2, -1, -1, 100, 100), kSndWave);
     uint32_t st = 0;
@@ -224,7 +227,7 @@ TEST_F(ManagerTest, PcmStopForms) {
             const bool stopped = c.kept1 == -2 ? ch == c.arg : ch != c.kept1 && ch != c.kept2;
             EXPECT_EQ(st == 0, stopped) << c.arg << " channel " << ch << " music " << c.music;
         }
-        EXPECT_EQ(gMusic.path[0], 0) << c.arg;
+        EXPECT_EQ(gSound.music.path[0], 0) << c.arg;
         SNDcmdPcmStop(-1);
         SNDstopChannel(0);
     }
@@ -238,7 +241,7 @@ TEST_F(ManagerTest, LoopPointsOfAPlay) {
     advanceMs(300);
     for (uint64_t f = 0; f < 13000; ++f) ASSERT_EQ(out()[(a + f) * 2], f < 4410 ? tone_[f * 2] : 0) << "frame " << f;
     EXPECT_EQ(SNDplayPcm("SEa", 4, 0, 4411, 100, 100), kSndNone);
-    EXPECT_EQ(gSndChannels[4].format, kSndNone);
+    EXPECT_EQ(gSound.channels[4].format, kSndNone);
     uint32_t st = 1;
     DSLgetStatus(4, &st);
     EXPECT_EQ(st, 0u);
@@ -317,11 +320,11 @@ TEST_F(ManagerTest, PcmGetPosAndConfig) {
     SCRsetVar(11, 3);
     SCRsetVar(12, 4);
     SNDsetFormatLevels(1, 0, 10, 11, 12);
-    EXPECT_EQ(gSndFormatLevels.soundEffect, 3);
+    EXPECT_EQ(gSound.formatLevels.soundEffect, 3);
     uint32_t st = 0;
     DSLgetStatus(8, &st);
     EXPECT_EQ(st, kDslPlaying);
-    EXPECT_STREQ(gSndChannels[8].name, "Sound\\SEa.WAV");
+    EXPECT_STREQ(gSound.channels[8].name, "Sound\\SEa.WAV");
     SCRsetVar(11, 0);
     SNDsetFormatLevels(1, 0, 10, 11, 12);
     DSLgetStatus(8, &st);
@@ -336,7 +339,7 @@ TEST_F(ManagerTest, SystemVoices) {
     SNDdefineSysVoice(3, 4, 5, 0, "voice1");  // disabled
     SNDdefineSysVoice(3, 0, 1, 1, "SEa");
     SNDdefineSysVoice(3, 16, 1, 1, "SEa");
-    EXPECT_EQ(gSysVoiceTable[3][0].group, 0);
+    EXPECT_EQ(gSound.sysVoiceTable[3][0].group, 0);
     EXPECT_EQ(SNDplaySysVoice(7, 3, -2), 0);  // never played
     int32_t counts[16] = {};
     for (int i = 0; i < 400; ++i) {
@@ -367,7 +370,7 @@ TEST_F(ManagerTest, SystemVoicesOfTheLargestWeightsAreEquallyLikely) {
     for (const Case& c : cases) {
         SNDclearSysVoices();
         for (int32_t e = 1; e <= c.entries; ++e) SNDdefineSysVoice(4, e, INT32_MAX, 1, "SEa");
-        gRandState = 12345;
+        gPlatform.randState = 12345;
         std::vector<int32_t> picks;
         int32_t counts[16] = {};
         for (int i = 0; i < 600; ++i) {
@@ -377,7 +380,7 @@ TEST_F(ManagerTest, SystemVoicesOfTheLargestWeightsAreEquallyLikely) {
             ++counts[picks.back()];
         }
         for (int32_t e = 1; e <= c.entries; ++e) EXPECT_GE(counts[e], c.atLeast) << c.entries << " entries: " << e;
-        gRandState = 12345;
+        gPlatform.randState = 12345;
         for (int i = 0; i < 600; ++i) ASSERT_EQ(SNDplaySysVoice(7, 4, -1), picks[size_t(i)]) << i;
     }
     // A sum within 32 bits is one draw below it.
@@ -385,9 +388,9 @@ TEST_F(ManagerTest, SystemVoicesOfTheLargestWeightsAreEquallyLikely) {
     SNDdefineSysVoice(4, 2, 7, 1, "SEa");
     SNDdefineSysVoice(4, 5, 2, 1, "SEa");
     for (uint32_t seed : {1u, 99u, 0xDEADBEEFu}) {
-        gRandState = seed;
+        gPlatform.randState = seed;
         const uint32_t r = SYSrandom(9);
-        gRandState = seed;
+        gPlatform.randState = seed;
         EXPECT_EQ(SNDplaySysVoice(7, 4, -1), r < 7 ? 2 : 5);
     }
 }
@@ -397,7 +400,7 @@ TEST_F(ManagerTest, SndInitRebuildsTheDevice) {
     SNDcmdSndInit();
     EXPECT_TRUE(DSLcreated());
     EXPECT_EQ(DSLgetPosition(1), -1);
-    EXPECT_STREQ(gSndChannels[1].name, "Sound\\SEa.WAV");  // kept, though the buffer is gone
+    EXPECT_STREQ(gSound.channels[1].name, "Sound\\SEa.WAV");  // kept, though the buffer is gone
     EXPECT_EQ(SNDplayPcm("SEa", 1, 0, -1, 100, 100), kSndWave);
     EXPECT_EQ(DSLstreamExists("Sound\\SEa.WAV"), 1);
 }

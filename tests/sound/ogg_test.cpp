@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "platform/system/app_info.h"
+#include "platform/platform_state.h"
 #include "sound/ogg_memory.h"
 #include "sound/ogg_stream.h"
 #include "sound/stream_sink.h"
+#include "sound/sound_state.h"
 #include "sound_fixture.h"
 
 namespace soundtest {
@@ -63,7 +65,7 @@ TEST_F(OggTest, MemoryDecoderMatchesOggdec) {
 TEST_F(OggTest, SoundEffectDecodedWholeIntoItsChannel) {
     const uint64_t at = nowFrame();
     EXPECT_EQ(SNDplayPcm("SEtone", 3, -1, 0, 100, 100), kSndWave);
-    EXPECT_STREQ(gSndChannels[3].name, "Sound\\SEtone.ogg");
+    EXPECT_STREQ(gSound.channels[3].name, "Sound\\SEtone.ogg");
     advanceMs(3000);
     expectOutput(at, frames_, [](uint64_t i) { return i; });
     for (uint64_t i = at + frames_; i < nowFrame(); ++i) ASSERT_EQ(out()[i * 2], 0);
@@ -151,10 +153,10 @@ TEST_F(OggTest, StreamManagerEdges) {
     EXPECT_EQ(DSLstreamExists("bgm.ogg"), 0);
     EXPECT_EQ(DSLstreamOpen(9, "bgm.ogg"), 0);
     // The window title is the platform shell's: the stream system leaves it alone.
-    gAppTitle = "changed by a script";
+    gPlatform.appTitle = "changed by a script";
     ASSERT_EQ(DSLstreamInit(), 1);
     EXPECT_EQ(DSLstreamSetOwner(), 1);
-    EXPECT_EQ(gAppTitle, "changed by a script");
+    EXPECT_EQ(gPlatform.appTitle, "changed by a script");
 }
 
 TEST_F(OggTest, SinkRingPacesTheWriterAndStopsAfterTheLastBlock) {

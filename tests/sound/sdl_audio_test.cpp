@@ -4,6 +4,7 @@
 
 #include "host/sdl/sdl_host.h"
 #include "sound_fixture.h"
+#include "platform/platform_state.h"
 
 namespace soundtest {
 namespace {
@@ -18,7 +19,7 @@ TEST(SdlAudio, CallbackMixesWhatPlays) {
     auto h = host::makeSdlHost(error);
     if (!h) GTEST_SKIP() << "no SDL: " << error;
     host::install(std::move(h));
-    gModuleDir = dir.path().string();
+    gPlatform.moduleDir = dir.path().string();
     const auto s = noise(8820, 11, 30000);
     testkit::writeFile(dir / "a.wav", makeWav(16, 2, 44100, s));
     ASSERT_EQ(DSLcreate(&host::display(), 0x800), 1);
@@ -29,7 +30,7 @@ TEST(SdlAudio, CallbackMixesWhatPlays) {
     EXPECT_EQ(DSLgetPosition(0), -1);
     DSLrelease();
     host::uninstall();
-    gModuleDir.clear();
+    gPlatform.moduleDir.clear();
     const std::string bytes = testkit::readFile(raw);
     const auto* o = reinterpret_cast<const int16_t*>(bytes.data());
     const size_t n = bytes.size() / 2;

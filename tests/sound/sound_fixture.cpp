@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "common/le.h"
+#include "platform/platform_state.h"
+#include "sound/sound_state.h"
 
 namespace soundtest {
 
@@ -53,17 +55,17 @@ void SoundTest::SetUp() {
     h->audioOut->captureInMemory();
     host_ = h.get();
     host::install(std::move(h));
-    gModuleDir = dir_.path().string();
+    gPlatform.moduleDir = dir_.path().string();
     ASSERT_EQ(DSLcreate(host_->display.get(), 0x800), 1);
     ASSERT_EQ(DSLstreamInit(), 1);
-    SNDinitManager();
+    SNDresetState();
 }
 
 void SoundTest::TearDown() {
     DSLstreamExit();
     DSLrelease();
     host::uninstall();
-    gModuleDir.clear();
+    gPlatform.moduleDir.clear();
 }
 
 void SoundTest::put(const std::string& gameName, const std::string& bytes) {

@@ -13,6 +13,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/frame_pacer.h"
+#include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
 #include "script/script_state.h"
@@ -21,7 +22,7 @@
 namespace testkit {
 
 inline host::HeadlessHost* freshHeadlessGame() {
-    SYSpacerInit();
+    PLTresetState();
     ENGresetState();
     SAVprogressInit();
     gScript.vars.fill(0);

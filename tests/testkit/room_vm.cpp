@@ -5,6 +5,8 @@
 #include "script/blocks.h"
 #include "script/input_commands.h"
 
+#include "platform/platform_state.h"
+
 namespace testkit {
 
 void RoomVm::startEngine() {
@@ -21,7 +23,7 @@ void RoomVm::SetUp() {
     hh = h.get();
     host::install(std::move(h));
     ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
-    gEngineRunning = 1;
+    gPlatform.engineRunning = 1;
     gScript.vars.fill(0);
     startEngine();
     startRooms();
@@ -33,7 +35,7 @@ void RoomVm::TearDown() {
     SCRvmExit();
     SCRresetHandlers();
     stopRooms();
-    gEngineRunning = 0;
+    gPlatform.engineRunning = 0;
     gScriptHooks = savedHooks_;
     host::uninstall();
 }

@@ -13,7 +13,7 @@
 #include "host/host.h"
 #include "platform/files/save_folder.h"
 #include "platform/system/environment.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/script_hooks.h"

@@ -11,6 +11,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/runner.h"
 #include "script/slots.h"
@@ -32,7 +33,7 @@ protected:
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
         SCRresetState();
         gScript.vars.fill(0);
-        gInput = InputState{};
+        gPlatform.input = InputState{};
         MNUinit();
     }
     void TearDown() override {
@@ -176,7 +177,7 @@ TEST_F(ButtonMenus, PointerMoves) {
     };
     for (const MoveCase& k : cases) {
         SetUp();
-        gInput.mouseX = k.fromX, gInput.mouseY = k.fromY;
+        gPlatform.input.mouseX = k.fromX, gPlatform.input.mouseY = k.fromY;
         ctrl(0, 0x2000, {1, 0});
         ctrl(0, 0x2010, {int32_t(k.kind), k.toX, k.toY, k.length});
         int32_t finished = 0;
@@ -186,7 +187,7 @@ TEST_F(ButtonMenus, PointerMoves) {
             if (!finished && ctrl(0, 0x2012, {}) == 1 && (gPointerMove.kind >> 16) != 0) finished = int32_t(f) + 1;
         }
         EXPECT_EQ(finished, k.finishedIn) << k.what;
-        EXPECT_EQ(uint32_t(gInput.keyMouse) >> 31, 1u);
+        EXPECT_EQ(uint32_t(gPlatform.input.keyMouse) >> 31, 1u);
         TearDown();
     }
     SetUp();
@@ -194,15 +195,15 @@ TEST_F(ButtonMenus, PointerMoves) {
     const int32_t sine[4] = {38, 70, 92, 100};
     for (int32_t n = 1; n <= 4; ++n) EXPECT_EQ(int32_t(100 * std::sin(M_PI / 2 * n / 4)), sine[n - 1]);
     // With no move running the pointer is held at the menu pointer.
-    gInput.mouseX = 200, gInput.mouseY = 100;
+    gPlatform.input.mouseX = 200, gPlatform.input.mouseY = 100;
     ctrl(0, 0x2000, {1, 0});
-    gInput.mouseX = 250;
+    gPlatform.input.mouseX = 250;
     MNUupdateFrame();
-    EXPECT_EQ(gInput.mouseX, 200);
+    EXPECT_EQ(gPlatform.input.mouseX, 200);
     EXPECT_EQ(hh_->capture->warpX(), 200);
     ctrl(0, 0x2000, {0, 0});
     MNUupdateFrame();
-    EXPECT_EQ(uint32_t(gInput.keyMouse) >> 31, 0u);
+    EXPECT_EQ(uint32_t(gPlatform.input.keyMouse) >> 31, 0u);
 }
 
 TEST_F(ButtonMenus, HoverBindingsAndTheDisplayStrips) {
@@ -218,8 +219,8 @@ TEST_F(ButtonMenus, HoverBindingsAndTheDisplayStrips) {
         // Binding 4 (decide): on the press while hovered, action 1 then 243 (variable 300 = 7).
         m.items[i].bindings[4] = ButtonBinding{0x01010000u | 0x01 | 0xF3 << 8, {300 + i, 7, 0}};
     }
-    gInput.mouseX = 135, gInput.mouseY = 105;
-    gInput.words.pressed = 0x10;
+    gPlatform.input.mouseX = 135, gPlatform.input.mouseY = 105;
+    gPlatform.input.words.pressed = 0x10;
     MNUupdateFrame();
     EXPECT_TRUE(m.items[0].state & kBsHovered);
     EXPECT_TRUE(m.items[1].state & kBsHovered);
@@ -231,7 +232,7 @@ TEST_F(ButtonMenus, HoverBindingsAndTheDisplayStrips) {
     // Strip 2 × look 1 + hovered = 3: cell 3 of surface 7 has no cell table, so the rectangle stays.
     EXPECT_EQ(m.items[2].frame, 0);
     // Next frame the decide bit is gone.
-    gInput.words = KeyStatusWords{};
+    gPlatform.input.words = KeyStatusWords{};
     MNUupdateFrame();
     EXPECT_FALSE(m.items[1].state & kBsDecided);
     // Not displayed: hidden.
@@ -360,7 +361,7 @@ TEST_F(ButtonMenus, AKeyPressOfPulses) {
     std::vector<int32_t> pressed, held, released;
     int32_t doneAt = 0;
     for (int32_t f = 1; f <= 17; ++f) {
-        gInput.words.pressed = 0x20;  // blocked: never reaches the frame
+        gPlatform.input.words.pressed = 0x20;  // blocked: never reaches the frame
         MNUupdateFrame();
         if (gMenuInput.pressed & 0x10) pressed.push_back(f);
         if (gMenuInput.held & 0x10) held.push_back(f);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "text/text_fixture.h"
 #include "script/script_state.h"
 
@@ -381,8 +382,8 @@ TEST_F(Glyphs, NewSetReplacesTheSurfacesPictureAndDrawingReloadsIt) {
     testkit::TempDir game;
     std::filesystem::create_directories(game / "Graph");
     std::filesystem::copy_file(testkit::sourceDir() / "tests/data/chars/Graph/ball.png", game / "Graph" / "ball.png");
-    const std::string savedDir = gModuleDir;
-    gModuleDir = game.path().string();
+    const std::string savedDir = gPlatform.moduleDir;
+    gPlatform.moduleDir = game.path().string();
     ASSERT_EQ(DXGLcreateSurf(50, 4, 4, 0), 1);
     Call().i(0).i(0x200).i(50).s("ball").run(CmdFontCtrl);
     ASSERT_NE(DXGLsurf(50), nullptr);
@@ -396,7 +397,7 @@ TEST_F(Glyphs, NewSetReplacesTheSurfacesPictureAndDrawingReloadsIt) {
     TXTdrawA("#b");
     ASSERT_NE(DXGLsurf(50), nullptr);  // loaded again by the glyph drawn
     EXPECT_EQ(DXGLsurf(50)->width, w);
-    gModuleDir = savedDir;
+    gPlatform.moduleDir = savedDir;
 }
 
 class NamePlates : public Draw {

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "graphics/auto_display.h"
+#include "graphics/graphics_state.h"
 #include "graphics/shared_state.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 #include "script/command_table.h"
 #include "sound/shared_state.h"
 #include "text/escapes.h"
@@ -43,7 +45,7 @@ protected:
         savedFlags_ = gGlobalFlags;
         allGlobalFlags(1);
         gMsgHooks = TXTdefaultMsgHooks();
-        gInput = {};
+        gPlatform.input = {};
         ADBclearTables();
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
@@ -358,7 +360,7 @@ TEST_F(Escapes, PageWaitFrames) {
         gMode = k.mode;
         int32_t ended = -1;
         for (size_t i = 0; i < k.keys.size() && ended < 0; ++i) {
-            gInput.words.slowRepeat = k.keys[i];
+            gPlatform.input.words.slowRepeat = k.keys[i];
             if (!(run("\\p") & kVmYield)) {
                 ended = int32_t(i);
             } else {
@@ -372,7 +374,7 @@ TEST_F(Escapes, PageWaitFrames) {
     }
     // Placement 0 puts the mark after the last character, offsets by the window character.
     gMode = 0;
-    gInput.words.slowRepeat = 0;
+    gPlatform.input.words.slowRepeat = 0;
     w_->markShown = 0;
     run("\\p");
     EXPECT_EQ(w_->markX, 140);
@@ -387,11 +389,11 @@ TEST_F(Escapes, PageWaitFrames) {
 TEST_F(Escapes, TimedWaits) {
     EXPECT_EQ(yields("\\t", Call().i(0)), 0);
     EXPECT_EQ(yields("\\t", Call().i(3)), 3);
-    gInput.words.held = 0x20;
+    gPlatform.input.words.held = 0x20;
     EXPECT_EQ(yields("\\tk", Call().i(64)), 4);
-    gInput.words.held = 0x10;
+    gPlatform.input.words.held = 0x10;
     EXPECT_EQ(yields("\\tk", Call().i(64)), 16);
-    gInput.words.held = 0;
+    gPlatform.input.words.held = 0;
     EXPECT_EQ(yields("\\t", Call().i(INT32_MAX), 3), 3);  // no overflow into an early end
     task_->waitTimer = 0;
     // A timed wait leaves the wait state set: the page wait first needs a frame without a key.
@@ -618,34 +620,34 @@ TEST_F(Escapes, VoiceWhileSkippingStopsOnlyAnAnimatingBoundCharacter) {
 
 TEST_F(Escapes, StandStepLists) {
     run("\\StandS(", Call().i(10).i(2).i(300).i(401).i(599).i(1100));
-    const AutoDBStep& v = gAutoDBSteps[2];
+    const AutoDBStep& v = gGraphics.autoDBSteps[2];
     EXPECT_EQ(v.p[2], 0);   // V3
     EXPECT_EQ(v.p[3], 1);   // V4
     EXPECT_EQ(v.p[4], -1);  // V5: 99 is -1
     EXPECT_EQ(v.p[10], 0);  // V11
     w_->speed = 30;         // shown progressively: the text step comes last
     run("\\StandS(", Call().i(10).i(2));
-    const AutoDBSlot& s = gAutoDBSlots[1];
+    const AutoDBSlot& s = gGraphics.autoDBSlots[1];
     EXPECT_EQ(s.link, 52);
     EXPECT_EQ(std::vector<int32_t>(s.steps, s.steps + 8),
               (std::vector<int32_t>{100, 201, 1000, 1900, 1020, -1, -1, -1}));
     EXPECT_EQ(s.durations[4], 10);
-    EXPECT_EQ(gAutoDBSlots[0].steps[4], -1);  // the first start was not progressive
+    EXPECT_EQ(gGraphics.autoDBSlots[0].steps[4], -1);  // the first start was not progressive
     // \StandM: the position steps only; shown at once it finishes them at once.
     w_->speed = 0;
     run("\\StandM(", Call().i(5).i(3).i(801).i(1103));
-    const AutoDBSlot& m = gAutoDBSlots[2];
+    const AutoDBSlot& m = gGraphics.autoDBSlots[2];
     EXPECT_EQ(std::vector<int32_t>(m.steps, m.steps + 3), (std::vector<int32_t>{1100, 1903, -1}));
     EXPECT_EQ(m.durations[1], 5);
     EXPECT_TRUE(m.state & kAdbFastForward);
     EXPECT_EQ(run("\\StandS(", Call().i(1).i(20)), 0);
-    EXPECT_FALSE(gAutoDBSlots[3].state & kAdbActive);
+    EXPECT_FALSE(gGraphics.autoDBSlots[3].state & kAdbActive);
 }
 
 TEST_F(Escapes, StandWaitAndEnd) {
     const std::array<int32_t, 8> steps{30, -1, -1, -1, -1, -1, -1, -1}, args{};
     const std::array<int32_t, 8> held{31, -1, -1, -1, -1, -1, -1, -1};
-    gAutoDBSteps[31].flags = kAdbHold;
+    gGraphics.autoDBSteps[31].flags = kAdbHold;
     ADBstartSlot(60, held, args);
     EXPECT_EQ(run("\\StandW("), 0);  // a held step does not keep anyone waiting
     EXPECT_EQ(run("\\StandE("), 0);
@@ -653,9 +655,9 @@ TEST_F(Escapes, StandWaitAndEnd) {
     ADBstartSlot(62, steps, args);
     EXPECT_EQ(run("\\StandW("), kVmWait);
     EXPECT_EQ(run("\\StandE("), kVmWait);
-    EXPECT_TRUE(gAutoDBSlots[1].state & kAdbFinished);
-    EXPECT_TRUE(gAutoDBSlots[2].state & kAdbFinished);
-    EXPECT_FALSE(gAutoDBSlots[0].state & kAdbFinished);
+    EXPECT_TRUE(gGraphics.autoDBSlots[1].state & kAdbFinished);
+    EXPECT_TRUE(gGraphics.autoDBSlots[2].state & kAdbFinished);
+    EXPECT_FALSE(gGraphics.autoDBSlots[0].state & kAdbFinished);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "graphics/paste.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 #include "text/history_ctrl.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
@@ -54,7 +55,7 @@ protected:
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
         gGlobalFlags = savedFlags_;
-        gInput = InputState{};
+        gPlatform.input = InputState{};
         Text::TearDown();
     }
     std::array<uint32_t, kGlobalFlagCount / 32> savedFlags_{};
@@ -77,9 +78,9 @@ protected:
         SCRsetVar(181, pos);
     }
     static void idle() {
-        gInput.words = {};
-        gInput.mouseX = 10;
-        gInput.mouseY = 500;
+        gPlatform.input.words = {};
+        gPlatform.input.mouseX = 10;
+        gPlatform.input.mouseY = 500;
     }
     // One frame; returns the result word.
     static uint32_t frame() {
@@ -152,9 +153,9 @@ TEST_F(Backlog, ButtonsShowTheirStates) {
     EXPECT_EQ(cellOf(kDown), 1);  // normal
     EXPECT_EQ(cellOf(kClose), 1);
     EXPECT_EQ(cellOf(kVoice), 0);  // no voice for the entry
-    gInput.mouseX = ch(kDown).x + 3;
-    gInput.mouseY = ch(kDown).y + 3;
-    gInput.words.fastRepeat = 0x4;  // up does nothing while disabled
+    gPlatform.input.mouseX = ch(kDown).x + 3;
+    gPlatform.input.mouseY = ch(kDown).y + 3;
+    gPlatform.input.words.fastRepeat = 0x4;  // up does nothing while disabled
     EXPECT_EQ(frame(), 0u);
     EXPECT_EQ(cellOf(kDown), 2);  // hovered
     idle();
@@ -201,11 +202,11 @@ TEST_F(Backlog, OneActionAFrameInOrderOfPrecedence) {
     for (const Case& k : cases) {
         entries(10, 5);
         SCRsetVar(196, k.voiceSlot);
-        gInput.mouseX = k.mx;
-        gInput.mouseY = k.my;
-        gInput.words.pressed = k.pressed;
-        gInput.words.held = k.held;
-        gInput.words.fastRepeat = k.repeat;
+        gPlatform.input.mouseX = k.mx;
+        gPlatform.input.mouseY = k.my;
+        gPlatform.input.words.pressed = k.pressed;
+        gPlatform.input.words.held = k.held;
+        gPlatform.input.words.fastRepeat = k.repeat;
         EXPECT_EQ(frame(), k.result) << k.what;
         EXPECT_EQ(SCRgetVar(181), k.pos) << k.what;
     }
@@ -213,17 +214,17 @@ TEST_F(Backlog, OneActionAFrameInOrderOfPrecedence) {
     SCRsetVar(197, 3);
     SCRsetVar(196, 0);
     entries(10, 5);
-    gInput.mouseX = 10;
-    gInput.mouseY = 500;
-    gInput.words.pressed = 0x10;
+    gPlatform.input.mouseX = 10;
+    gPlatform.input.mouseY = 500;
+    gPlatform.input.words.pressed = 0x10;
     EXPECT_EQ(frame(), 0u);
 }
 
 TEST_F(Backlog, APressOnTheTrackJumpsAndADragFollowsThePointer) {
     entries(10, 2);
-    gInput.mouseX = 705;
-    gInput.mouseY = 175;  // entry 7
-    gInput.words.held = 0x10;
+    gPlatform.input.mouseX = 705;
+    gPlatform.input.mouseY = 175;  // entry 7
+    gPlatform.input.words.held = 0x10;
     EXPECT_EQ(frame(), kBlMoved);
     EXPECT_EQ(SCRgetVar(181), 7);  // at once
     EXPECT_EQ(frame(), 0u);
@@ -231,7 +232,7 @@ TEST_F(Backlog, APressOnTheTrackJumpsAndADragFollowsThePointer) {
     // Dragged along the track: one change a frame, each to the entry the pointer is on.
     std::vector<int32_t> seen;
     for (const int32_t y : {165, 145, 145, 101, 199}) {
-        gInput.mouseY = y;
+        gPlatform.input.mouseY = y;
         const uint32_t r = frame();
         seen.push_back(SCRgetVar(181));
         EXPECT_EQ(r, y == 145 && seen.size() == 3 ? 0u : kBlMoved) << y;

@@ -13,6 +13,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "script/char_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
         SCRresetState();
         gScript.vars.fill(0);
-        gInput = InputState{};
+        gPlatform.input = InputState{};
         MNUinit();
         gMsgHidden = 0, gCursorHide = 0, gMsgHideRequest = 0, gMsgShowRequest = 0;
         // Surface 5: an opaque mask; items are 100 x 20 characters of surface 6 at (0, 40 i).
@@ -105,9 +106,9 @@ TEST_F(Menus, FramesOfARun) {
         bool running = true;
         for (const Frame& f : k.frames) {
             ASSERT_TRUE(running) << k.what;
-            ++gInput.frame;
-            gInput.mouseX = f.x, gInput.mouseY = f.y;
-            gInput.words = KeyStatusWords{f.pressed, f.released, 0, f.repeat, 0};
+            ++gPlatform.input.frame;
+            gPlatform.input.mouseX = f.x, gPlatform.input.mouseY = f.y;
+            gPlatform.input.words = KeyStatusWords{f.pressed, f.released, 0, f.repeat, 0};
             running = MNUcharMenuFrame(gMenuSet, k.count, 100, k.flags, 5, -1);
         }
         EXPECT_EQ(gScript.vars[100], k.result) << k.what;
@@ -144,9 +145,10 @@ TEST_F(Menus, OneTapTakesOneAction) {
             gSMenuSet.tables.chars[i] = 10 + i, gSMenuSet.tables.ids[i] = 1;
             gSMenuSet.tables.states[i] = kMenuPresent;
         }
-        ++gInput.frame;
-        gInput.mouseX = 10, gInput.mouseY = k.flags == 0x40 ? 500 : 45;  // a stray press is over nothing
-        gInput.words = KeyStatusWords{kDec, k.released, kDec, 0, 0};
+        ++gPlatform.input.frame;
+        gPlatform.input.mouseX = 10,
+        gPlatform.input.mouseY = k.flags == 0x40 ? 500 : 45;  // a stray press is over nothing
+        gPlatform.input.words = KeyStatusWords{kDec, k.released, kDec, 0, 0};
         gScript.vars[100] = -5;
         EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 2, 100, k.flags, 5, -1));
         EXPECT_EQ(gScript.vars[100], k.result);
@@ -155,7 +157,7 @@ TEST_F(Menus, OneTapTakesOneAction) {
         for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(MNUcharMenuFrame(*k.again, 2, 100, k.flags, 5, -1));
         EXPECT_EQ(gScript.vars[100], -5);
         // The next frame's tap is.
-        ++gInput.frame;
+        ++gPlatform.input.frame;
         EXPECT_FALSE(MNUcharMenuFrame(*k.again, 2, 100, k.flags, 5, -1));
         EXPECT_EQ(gScript.vars[100], k.result);
         TearDown();
@@ -165,34 +167,34 @@ TEST_F(Menus, OneTapTakesOneAction) {
 TEST_F(Menus, HighlightsFollowThePointerAndTheirForcedBits) {
     gMenuSet.tables.states[2] |= kMenuForcedOn;
     gMenuSet.tables.states[1] |= kMenuDisabled;
-    gInput.mouseX = 10, gInput.mouseY = 45;
+    gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 45;
     EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
     EXPECT_EQ(SCRcharAt(10)->shown, 0);
     EXPECT_EQ(SCRcharAt(11)->shown, 1);  // disabled, but highlighted under the pointer
     EXPECT_EQ(SCRcharAt(12)->shown, 1);  // forced on
     EXPECT_EQ(gMenuSet.tables.states[1] & (kMenuHovered | kMenuLitNow | kMenuUnlit), kMenuHovered | kMenuLitNow);
     // A disabled item is not decided, and the keys pass over it.
-    gInput.words.pressed = kDec;
+    gPlatform.input.words.pressed = kDec;
     MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
-    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
     EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
-    gInput.words = KeyStatusWords{0, 0, 0, 0x8, 0};
-    gInput.mouseX = 10, gInput.mouseY = 5;
+    gPlatform.input.words = KeyStatusWords{0, 0, 0, 0x8, 0};
+    gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 5;
     MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
     EXPECT_EQ(hh_->capture->warpY(), 85);
     // Without a mask nothing is hit.
-    gInput.words = KeyStatusWords{};
-    gInput.mouseX = 10, gInput.mouseY = 5;
+    gPlatform.input.words = KeyStatusWords{};
+    gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 5;
     MNUcharMenuFrame(gMenuSet, 3, 100, 0, -1, 77);
     EXPECT_EQ(gMenuSet.tables.states[0] & kMenuHovered, 0u);
     // Overlap: both show, the higher one is hovered and decided.
     SCRcharAt(11)->y = 10;
-    gInput.mouseY = 15;
-    gInput.words.pressed = kDec;
+    gPlatform.input.mouseY = 15;
+    gPlatform.input.words.pressed = kDec;
     MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
     EXPECT_EQ(SCRcharAt(10)->shown, 1);
     gMenuSet.tables.states[1] &= ~kMenuDisabled;
-    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
     EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
     EXPECT_EQ(gScript.vars[100], 1);
     EXPECT_EQ(SCRcharAt(10)->shown, 0);  // a decision hides every highlight
@@ -205,8 +207,8 @@ TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     CharRec& partner = *(gScript.charTable[13] = std::make_unique<CharRec>());
     partner.shown = 1;
     gMsgHideRequest = 2;
-    gInput.mouseX = 10, gInput.mouseY = 5;
-    gInput.words.pressed = kDec;
+    gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 5;
+    gPlatform.input.words.pressed = kDec;
     EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0x8000, 5, -1));  // hidden: waits, even in poll mode
     EXPECT_EQ(gMsgHidden, 2);
     EXPECT_EQ(partner.shown, 0);
@@ -214,7 +216,7 @@ TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     EXPECT_EQ(SCRcharAt(10)->shown, 0);  // no pointer test while hidden
     EXPECT_EQ(gScript.vars[100], 0);
     gMsgShowRequest = 1;
-    gInput.words = KeyStatusWords{};
+    gPlatform.input.words = KeyStatusWords{};
     EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0x8000, 5, -1));
     EXPECT_EQ(gMsgHidden, 0);
     EXPECT_EQ(partner.shown, 1);
@@ -222,15 +224,15 @@ TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     EXPECT_EQ(gScript.vars[100], -2);
     // A message-window button under the pointer takes the decide key.
     gScript.vars[kVarMwbtHovered] = 1;
-    gInput.words.pressed = kDec;
+    gPlatform.input.words.pressed = kDec;
     MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
-    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
     EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
     // The SMenu set has no such exception.
     gSMenuSet.tables = gMenuSet.tables;
-    gInput.words = KeyStatusWords{kDec, 0, 0, 0, 0};
+    gPlatform.input.words = KeyStatusWords{kDec, 0, 0, 0, 0};
     EXPECT_TRUE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
-    gInput.words = KeyStatusWords{0, kDec, 0, 0, 0};
+    gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
     EXPECT_FALSE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
     EXPECT_EQ(gScript.vars[100], 0);
 }
@@ -258,7 +260,7 @@ TEST_F(Menus, MessageWindowButtonsOnAHitMap) {
         gMWBTChars[size_t(b)] = 31 + b, gMWBTBaseCells[size_t(b)] = 0, gMWBTHitChars[size_t(b)] = 30;
     }
     const std::array<uint32_t, 4> all{~0u, ~0u, ~0u, ~0u};
-    auto at = [](int32_t x) { gInput.mouseX = 300 + x, gInput.mouseY = 305; };
+    auto at = [](int32_t x) { gPlatform.input.mouseX = 300 + x, gPlatform.input.mouseY = 305; };
     gScript.vars[kVarMwbtEnabled] = 0x7;
     at(45);
     MWBTupdate(3, all, 0);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "graphics/auto_display.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 #include "sound/shared_state.h"
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
@@ -32,7 +34,7 @@ protected:
         gStops = 0;
         gMsgHooks = TXTdefaultMsgHooks();
         gMsgHooks.applyStopRequests = [] { ++gStops; };
-        gInput = {};
+        gPlatform.input = {};
         usualFonts();
         task_ = SCRcharAlloc(kMainTask);
         gScript.curTask = task_;
@@ -173,7 +175,7 @@ TEST_F(MsgOut, ShowAtOnceCases) {
     const Case cases[] = {
         {"instant", [](TextWindow& w) { w.instant = 1; }},
         {"skipping", [](TextWindow&) { gMode = 0x800; }},
-        {"decide held", [](TextWindow&) { gInput.words.slowRepeat = 0x10; }},
+        {"decide held", [](TextWindow&) { gPlatform.input.words.slowRepeat = 0x10; }},
         {"replay",
          [](TextWindow&) {
              gMode = 0x2;
@@ -189,14 +191,14 @@ TEST_F(MsgOut, ShowAtOnceCases) {
         EXPECT_TRUE(f.done) << c.name;
         EXPECT_EQ(task_->msgPos, 0) << c.name;
         gMode = 0;
-        gInput = {};
+        gPlatform.input = {};
         gScript.replayTask = nullptr;
     }
     // With status bit 0 cleared the decide key no longer shows the rest at once.
     open(5);
     win_->speed = 40;
     gMsgKeyMasks.status &= ~1u;
-    gInput.words.slowRepeat = 0x10;
+    gPlatform.input.words.slowRepeat = 0x10;
     EXPECT_FALSE(frame("abcdef").done);
 }
 
@@ -295,9 +297,9 @@ TEST_F(MsgOut, OperandTags) {
 }
 
 TEST_F(MsgOut, AtOnceHurriesAutoDisplaysWithoutAHeldStep) {
-    gAutoDBSlots = {};
-    gAutoDBSteps[1].flags = 0;
-    gAutoDBSteps[2].flags = 1;
+    gGraphics.autoDBSlots = {};
+    gGraphics.autoDBSteps[1].flags = 0;
+    gGraphics.autoDBSteps[2].flags = 1;
     auto slot = [](std::initializer_list<int32_t> steps, uint32_t state) {
         AutoDBSlot s{};
         std::fill(std::begin(s.steps), std::end(s.steps), -1);
@@ -305,18 +307,18 @@ TEST_F(MsgOut, AtOnceHurriesAutoDisplaysWithoutAHeldStep) {
         s.state = state;
         return s;
     };
-    gAutoDBSlots[0] = slot({1}, kAdbActive);
-    gAutoDBSlots[1] = slot({1, 2}, kAdbActive);
-    gAutoDBSlots[2] = slot({1}, 0);
+    gGraphics.autoDBSlots[0] = slot({1}, kAdbActive);
+    gGraphics.autoDBSlots[1] = slot({1, 2}, kAdbActive);
+    gGraphics.autoDBSlots[2] = slot({1}, 0);
     open(5);
     win_->speed = 40;
     gMode = 0x800;
     frame("abc");
-    EXPECT_EQ(gAutoDBSlots[0].state, 0xA0000000u);
-    EXPECT_EQ(gAutoDBSlots[1].state, 0x80000000u);
-    EXPECT_EQ(gAutoDBSlots[2].state, 0u);
-    gAutoDBSlots = {};
-    gAutoDBSteps[2].flags = 0;
+    EXPECT_EQ(gGraphics.autoDBSlots[0].state, 0xA0000000u);
+    EXPECT_EQ(gGraphics.autoDBSlots[1].state, 0x80000000u);
+    EXPECT_EQ(gGraphics.autoDBSlots[2].state, 0u);
+    gGraphics.autoDBSlots = {};
+    gGraphics.autoDBSteps[2].flags = 0;
 }
 
 }  // namespace

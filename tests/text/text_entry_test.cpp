@@ -6,6 +6,7 @@
 #include "platform/input/ime.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "text/text_entry.h"
 #include "text/text_print.h"
 
@@ -23,10 +24,10 @@ class TextEntry : public textfx::Text {
 protected:
     void SetUp() override {
         Text::SetUp();
-        gImeTextWide = 1;
+        gPlatform.imeTextWide = 1;
         INPimeAttach();
         TXTtextEntryInit();
-        gInput.words = {};
+        gPlatform.input.words = {};
         // Field 0 on character 5 (surface 60): limit 12 bytes (six units), 8 columns, code 24,
         // 10-pixel columns, 40 high, 20-pixel full width, 24-pixel lines.
         DXGLcreateSurf(60, 80, 40, 0);
@@ -37,12 +38,12 @@ protected:
         Call().i(-1).i(0x81).i(0).i(3).i(1).i(2).i(-1).i(-1).i(0).run(CmdIMMCtrl);  // -1, -1, -1
         Call().i(-1).i(0x91).i(0).run(CmdIMMCtrl);
         INPimeUpdate();  // the open request opens the host's text input
-        gImeKeyClear = 0;
+        gPlatform.imeKeyClear = 0;
     }
     void TearDown() override {
         INPimeDetach();
         TXTtextEntryInit();
-        gInput.words = {};
+        gPlatform.input.words = {};
         Text::TearDown();
     }
     static void layout(int32_t field, int32_t chr, int32_t limit) {
@@ -65,16 +66,16 @@ protected:
     }
     static void setText(const std::string& cp932) { Call().i(-1).i(0x90).i(0).s(cp932).run(CmdIMMCtrl); }
     static int32_t step(int32_t keys = 0x10, uint32_t fast = 0, uint32_t pressed = 0) {
-        gInput.words.fastRepeat = fast;
-        gInput.words.pressed = pressed;
+        gPlatform.input.words.fastRepeat = fast;
+        gPlatform.input.words.pressed = pressed;
         Call().i(100).i(0x92).i(keys).i(101).i(102).run(CmdIMMCtrl);
-        gInput.words = {};
+        gPlatform.input.words = {};
         return SCRgetVar(100);
     }
     static void commitText(std::u16string_view s) {
         std::vector<uint8_t> b;
         for (char16_t c : s) b.push_back(uint8_t(c & 0xFF)), b.push_back(uint8_t(c >> 8));
-        gImeComp.commitBudget = 1 << 20;
+        gPlatform.imeComp.commitBudget = 1 << 20;
         INPimeOnCommit(b.data(), int32_t(b.size()));
     }
     static std::u16string text() { return unitsOf(gTextFields[0].text); }
@@ -103,7 +104,7 @@ TEST_F(TextEntry, CommitsInsertAtTheCaretUpToTheByteLimit) {
         step();
         EXPECT_EQ(text(), c.after);
         EXPECT_EQ(caretColumn(), c.caret);
-        EXPECT_EQ(gImeComp.resultLen, 0);
+        EXPECT_EQ(gPlatform.imeComp.resultLen, 0);
     }
     // What CP932 cannot hold is lost, and so is what the filter drops.
     setText("");
@@ -156,15 +157,15 @@ TEST_F(TextEntry, EndKeysByTheKeysMask) {
     EXPECT_EQ(step(0x1, 0, tab), 1);
     EXPECT_EQ(step(int32_t(0x80000010u), 0, ret), 0);  // negative keys read nothing
     // Keys wait while the key-clear flag is up (it is taken down by the step).
-    gImeKeyClear = 1;
+    gPlatform.imeKeyClear = 1;
     EXPECT_EQ(step(0x10, 0, ret), 0);
-    EXPECT_EQ(gImeKeyClear, 0);
+    EXPECT_EQ(gPlatform.imeKeyClear, 0);
     EXPECT_EQ(step(0x10, 0, ret), 16);
     // And while a composition is in progress.
     const uint8_t comp[] = {'x', 0, 0, 0}, attr[] = {0};
     INPimeOnComposition(comp, attr, 2, 2);
     EXPECT_EQ(step(0x10, 0, ret), 0);
-    EXPECT_EQ(gImeKeyClear, 1);
+    EXPECT_EQ(gPlatform.imeKeyClear, 1);
 }
 
 TEST_F(TextEntry, TheFieldsRunsGoToThePrinter) {
@@ -233,15 +234,15 @@ TEST_F(TextEntry, AHugeCompositionLimitWrapsLikeAnyOther) {
     const auto shownWith = [](int32_t limit) {
         setText("abcd");
         Call().i(-1).i(0x61).i(limit).run(CmdIMMCtrl);
-        gImeComp.groupLen = {};
+        gPlatform.imeComp.groupLen = {};
         for (int32_t i = 0; i < 10; ++i) {
-            gImeComp.group[0][size_t(2 * i)] = uint8_t('e' + i);
-            gImeComp.group[0][size_t(2 * i + 1)] = 0;
+            gPlatform.imeComp.group[0][size_t(2 * i)] = uint8_t('e' + i);
+            gPlatform.imeComp.group[0][size_t(2 * i + 1)] = 0;
         }
-        gImeComp.groupLen[0] = 20;  // ten units: two past the eight columns
-        gImeComp.cursor = 20;
+        gPlatform.imeComp.groupLen[0] = 20;  // ten units: two past the eight columns
+        gPlatform.imeComp.cursor = 20;
         step();
-        gImeComp.groupLen = {};
+        gPlatform.imeComp.groupLen = {};
         return gTextFields[0].shown;
     };
     const TextLinePos sane = shownWith(200);

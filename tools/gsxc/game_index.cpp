@@ -22,6 +22,7 @@
 #include "platform/files/mount.h"
 #include "platform/files/resolver.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "script/command_table.h"
 #include "script/compiled_image.h"
 #include "script/compiler.h"
@@ -89,7 +90,7 @@ bool GameIndex::open(const std::string& folder) {
     // Not the runtime's start-up: it would probe the folder for writing.
     std::string s = fs::path(folder).lexically_normal().string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
-    gModuleDir = s;
+    gPlatform.moduleDir = s;
     SYSclearSearchDirs();
     SYSsetupScramblerKeys();
     SYSmountArchives();
@@ -233,14 +234,14 @@ std::pair<int32_t, int32_t> GameIndex::heldMedia() const {
         return -1;
     };
     std::set<std::string> seen[2];  // folded names, so that a loose file and its entry count once
-    for (int32_t i = 0; i < gMountedSlots; ++i) {
-        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+    for (int32_t i = 0; i < gPlatform.mountedSlots; ++i) {
+        const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(i)];
         for (const ArchiveEntry& e : slot.entries) {
             std::string name = slot.prefix + std::string(FPKentryName(e));
             if (const int k = kindOf(name); k >= 0) seen[k].insert(folded(name));
         }
     }
-    const fs::path root(gModuleDir);
+    const fs::path root(gPlatform.moduleDir);
     std::error_code ec;
     for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string top = it->path().filename().string();
@@ -277,15 +278,15 @@ std::string slashed(std::string s) {
 std::string GameIndex::heldElsewhere(AskKind kind, const std::string& name) {
     if (!held_) {
         held_.emplace();
-        for (int32_t i = 0; i < gMountedSlots; ++i) {
-            const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+        for (int32_t i = 0; i < gPlatform.mountedSlots; ++i) {
+            const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(i)];
             for (const ArchiveEntry& e : slot.entries) {
                 const std::string entry(FPKentryName(e));
                 const std::string archive = fs::path(slot.path).filename().string();
                 held_->push_back({archive + ":" + slashed(slot.prefix + entry), baseOf(entry), slot.prefix, {}});
             }
         }
-        const fs::path root(gModuleDir);
+        const fs::path root(gPlatform.moduleDir);
         std::error_code ec;
         size_t seen = 0;
         for (auto f = fs::recursive_directory_iterator(root, ec);
@@ -323,8 +324,8 @@ std::string GameIndex::heldElsewhere(AskKind kind, const std::string& name) {
 std::vector<Shadowed> GameIndex::shadowed() {
     std::vector<Shadowed> out;
     const SYSquietMissing quiet;
-    for (int32_t i = 0; i < gMountedSlots; ++i) {
-        const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+    for (int32_t i = 0; i < gPlatform.mountedSlots; ++i) {
+        const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(i)];
         for (const ArchiveEntry& e : slot.entries) {
             const std::string name = slot.prefix + std::string(FPKentryName(e));
             if (FPKexists(name, 0, 0) != 1) continue;
@@ -450,15 +451,15 @@ const ScriptLabels* GameIndex::labelsOf(const std::string& file) {
 std::vector<GameScript> GameIndex::scripts() {
     std::vector<GameScript> out;
     std::set<std::string> seen;  // folded module names
-    const fs::path root(gModuleDir);
+    const fs::path root(gPlatform.moduleDir);
     auto add = [&](GameScript s) {
         if (seen.insert(folded(s.module)).second) out.push_back(std::move(s));
     };
     // The archives' scripts under a folder: sources (read first, as the loader finds them
     // first) or compiled ones.
     auto archived = [&](const std::string& folder, const std::string& ext, bool compiled) {
-        for (int32_t i = 0; i < gMountedSlots; ++i) {
-            const ArchiveSlot& slot = gArchiveSlots[size_t(i)];
+        for (int32_t i = 0; i < gPlatform.mountedSlots; ++i) {
+            const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(i)];
             if (!gsx::equalsNoCase(slot.prefix, folder)) continue;
             for (const ArchiveEntry& e : slot.entries) {
                 const std::string name(FPKentryName(e));

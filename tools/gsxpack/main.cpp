@@ -17,6 +17,7 @@
 #include "platform/files/fbx.h"
 #include "platform/files/files.h"
 #include "platform/files/scrambler.h"
+#include "platform/platform_state.h"
 #include "toolkit/tool_files.h"
 
 namespace fs = std::filesystem;
@@ -174,12 +175,12 @@ int fbx(int argc, char** argv, bool unpack) {
 int list(int argc, char** argv) {
     if (argc != 1) return 2;
     const fs::path p = fs::absolute(argv[0]);
-    gModuleDir = p.parent_path().string();
+    gPlatform.moduleDir = p.parent_path().string();
     const int32_t slots = FPKmount(gsx::utf8ToCp932(p.filename().string()), 0, 0);
     const int32_t error = gFileError;
     if (slots == 0) return fail("cannot mount " + p.string() + ": error " + std::to_string(error));
     for (int32_t s = 0; s < slots; ++s) {
-        const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(s)];
         std::printf("slot %d: %u entries, prefix '%s'\n", s, slot.entryCount, gsx::cp932ToUtf8(slot.prefix).c_str());
         for (const ArchiveEntry& e : slot.entries) {
             const std::string name = slot.prefix + std::string(FPKentryName(e));

@@ -18,9 +18,8 @@
 #include "platform/files/loose_files.h"
 #include "platform/files/mount.h"
 #include "platform/files/path_safety.h"
+#include "platform/platform_state.h"
 
-std::array<ArchiveSlot, kArchiveSlotCount> gArchiveSlots;
-int32_t gMountedSlots = 0;
 
 namespace {
 
@@ -181,7 +180,7 @@ int32_t readTree(const ArchiveSource& f, std::string_view path, std::string_view
 }
 
 void fillSlot(int32_t slotNo, std::string_view path, const std::string& hostPath, ArchiveDir&& dir) {
-    ArchiveSlot& slot = gArchiveSlots[size_t(slotNo)];
+    ArchiveSlot& slot = gPlatform.archiveSlots[size_t(slotNo)];
     slot = ArchiveSlot{};
     slot.path = std::string(path);
     slot.hostPath = hostPath;
@@ -205,7 +204,8 @@ bool findArchiveFile(std::string_view path, int32_t useAltFolder, std::string& h
     std::vector<std::string_view> parts;
     if (path.size() > 259 || !FPKsplitSafe(path, parts)) return false;
     if (FPKfindLoose(FPKgameRoot(), parts, LooseKind::File, hostPath)) return true;
-    return useAltFolder && !gAltDir.empty() && FPKfindLoose(gAltDir, parts, LooseKind::File, hostPath);
+    return useAltFolder && !gPlatform.altDir.empty() &&
+           FPKfindLoose(gPlatform.altDir, parts, LooseKind::File, hostPath);
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ inline int32_t compareFolded(const char* key, size_t keyLen, std::string_view q)
 
 int32_t FPKlookup(std::string_view name, uint32_t* index, int32_t slotNo) {
     if (slotNo < 0 || slotNo >= kArchiveSlotCount) return 0;
-    const ArchiveSlot& slot = gArchiveSlots[size_t(slotNo)];
+    const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(slotNo)];
     if (slot.entryCount == 0 || slot.entries.empty()) return 0;
     // Every key starts with the slot's prefix: the name must too, then the bisection compares
     // only the rest with the entries' names.
@@ -301,7 +301,7 @@ int32_t FPKlookup(std::string_view name, uint32_t* index, int32_t slotNo) {
 
 void FPKunmount(int32_t slotNo) {
     if (slotNo < 0 || slotNo >= kArchiveSlotCount) return;
-    gArchiveSlots[size_t(slotNo)] = ArchiveSlot{};
+    gPlatform.archiveSlots[size_t(slotNo)] = ArchiveSlot{};
 }
 
 void FPKunmountAll() {
@@ -314,22 +314,22 @@ int32_t SYSmountArchives() {
                                               "ZN4P_AD3.fpk", "ZN4P_AD2.fpk", "ZN4P_AD1.fpk"};
     static constexpr const char* kBase[] = {"ZN4P_Sys.fpk", "ZN4P_Grp.fpk", "ZN4P_Snd.fpk", "ZN4P_Vo1.fpk",
                                             "ZN4P_Bgm.fpk"};
-    gMountedSlots = 0;
+    gPlatform.mountedSlots = 0;
     // Every pack is optional; once the 64 slots are used the rest are skipped. An absent one
     // is no fault, so the author sees one line of the packs that are there.
     std::string mounted;
     const auto mount = [&](const char* p, int32_t useAltFolder) {
-        if (gMountedSlots >= kArchiveSlotCount) return;
+        if (gPlatform.mountedSlots >= kArchiveSlotCount) return;
         const SYSquietMissing quiet;
-        const int32_t n = FPKmount(p, useAltFolder, gMountedSlots);
-        gMountedSlots += n;
+        const int32_t n = FPKmount(p, useAltFolder, gPlatform.mountedSlots);
+        gPlatform.mountedSlots += n;
         if (n > 0) mounted += std::string(mounted.empty() ? "" : " ") + p;
     };
     for (const char* p : kAddOns) mount(p, 0);
     for (const char* p : kBase) mount(p, 1);
     SYSdebugOut("Archives mounted: %s\n", mounted.empty() ? "none" : mounted.c_str());
     gFileError = kFileOk;
-    return gMountedSlots;
+    return gPlatform.mountedSlots;
 }
 
 void SYSunmountArchives() { FPKunmountAll(); }

@@ -47,10 +47,6 @@ struct ArchiveSlot {
     std::vector<uint8_t> nameLengths;
 };
 
-extern std::array<ArchiveSlot, kArchiveSlotCount> gArchiveSlots;
-// Archive slots used so far by start-up's mounting.
-extern int32_t gMountedSlots;
-
 // Mounts the archive file at path into firstSlot and its nested archives into the slots after
 // it. Returns the number of slots filled; gFileError tells whether all of it was mounted. An
 // archive whose own header or directory cannot be read fills none (result 0); a nested
@@ -74,7 +70,7 @@ std::string_view FPKentryName(const ArchiveEntry& e);
 
 // Start-up: mounts the add-on packs ZN4P_AD9.fpk .. ZN4P_AD1.fpk (game folder only), then
 // ZN4P_Sys, ZN4P_Grp, ZN4P_Snd, ZN4P_Vo1, ZN4P_Bgm (.fpk; alternate folder allowed), each
-// optional, each into the next free slots. Returns gMountedSlots.
+// optional, each into the next free slots. Returns gPlatform.mountedSlots.
 int32_t SYSmountArchives();
 // Shutdown: FPKunmountAll.
 void SYSunmountArchives();

@@ -25,6 +25,7 @@
 #include "platform/files/replace_file.h"
 #include "platform/files/scrambler.h"
 #include "platform/system/work_meter.h"
+#include "platform/platform_state.h"
 
 constinit thread_local int32_t gFileError = 0;
 
@@ -138,7 +139,7 @@ std::optional<FileHandle> openInArchives(std::string_view name, FileOpenInfo& in
     for (int32_t s = 0; s < kArchiveSlotCount; ++s) {
         uint32_t index = 0;
         if (!FPKlookup(name, &index, s)) continue;
-        const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(s)];
         const gsx::RegularFile f = openRead(slot.hostPath);
         if (!f) continue;  // listed but gone or swapped for something else: try the next slot
         const ArchiveEntry& e = slot.entries[index];
@@ -154,7 +155,7 @@ bool foundInArchives(std::string_view name, FileOpenInfo& info) {
     for (int32_t s = 0; s < kArchiveSlotCount; ++s) {
         uint32_t index = 0;
         if (!FPKlookup(name, &index, s)) continue;
-        const ArchiveSlot& slot = gArchiveSlots[size_t(s)];
+        const ArchiveSlot& slot = gPlatform.archiveSlots[size_t(s)];
         work::charge(work::kFileOpen);
         if (::access(slot.hostPath.c_str(), R_OK) != 0) continue;
         takeEntry(slot.entries[index], info);
@@ -191,8 +192,8 @@ std::optional<FileHandle> search(std::string_view name, const std::vector<std::s
         return h;
     }
     // The alternate folder: empty in this system, so this finds nothing unless it is set.
-    if (useAltFolder && !gAltDir.empty()) {
-        if (auto h = openLoose(gAltDir, parts)) {
+    if (useAltFolder && !gPlatform.altDir.empty()) {
+        if (auto h = openLoose(gPlatform.altDir, parts)) {
             info.size = h->size();
             info.altFolder = 0;
             return h;
@@ -229,7 +230,7 @@ std::optional<FileHandle> FPKopen(std::string_view name, int32_t useArchives, in
             return std::nullopt;
         }
         const std::string text = gsx::fillText(gsx::trCp932("Cannot open file '%s'"), {name});
-        if (SYSmessageBox(text, gAppTitle, MB_RETRYCANCEL) != host::AnswerRetry) {
+        if (SYSmessageBox(text, gPlatform.appTitle, MB_RETRYCANCEL) != host::AnswerRetry) {
             gFileError = kFileCancelled;
             return std::nullopt;
         }
@@ -249,7 +250,7 @@ int32_t FPKexists(std::string_view name, int32_t useArchives, int32_t useAltFold
     if (!FPKsplitSafe(name, parts)) return useArchives && foundInArchives(name, info) ? 1 : 0;
     if (useArchives && foundInArchives(name, info)) return 1;
     if (foundLoose(FPKgameRoot(), parts, info.size)) return 1;
-    if (useAltFolder && !gAltDir.empty() && foundLoose(gAltDir, parts, info.size)) {
+    if (useAltFolder && !gPlatform.altDir.empty() && foundLoose(gPlatform.altDir, parts, info.size)) {
         info.altFolder = 0;
         return 1;
     }

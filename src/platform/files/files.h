@@ -1,7 +1,7 @@
 #pragma once
 // The file layer: every read of game data goes through here. A name (CP932, '\' separators,
 // relative to the game folder) is looked up in the mounted archives in slot order, then as
-// a loose file under gModuleDir, found case-insensitively. Loads unscramble flagged archive
+// a loose file under gPlatform.moduleDir, found case-insensitively. Loads unscramble flagged archive
 // entries and unpack names ending in ".FBX", so callers see plain bytes.
 //
 // Thread safety: the main thread and the surface loader call these at the same time. Every

@@ -15,6 +15,7 @@
 #include "platform/files/misdecoded_names.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -214,4 +215,4 @@ void FPKforgetAllFolders() {
 int64_t FPKfolderScans() { return gScans.load(); }
 void FPKshiftListingClock(int64_t seconds) { gClockShiftSeconds.store(seconds); }
 
-std::string FPKgameRoot() { return gModuleDir.empty() ? std::string(".") : gModuleDir; }
+std::string FPKgameRoot() { return gPlatform.moduleDir.empty() ? std::string(".") : gPlatform.moduleDir; }

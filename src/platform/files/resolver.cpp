@@ -9,6 +9,7 @@
 #include "platform/files/files.h"
 #include "platform/files/loose_files.h"
 #include "platform/files/path_safety.h"
+#include "platform/platform_state.h"
 
 const std::array<ResourceKindRow, 47> gResourceKindTable = {{
     {"Script", "", nullptr},        {"Script", "Script\\", nullptr},
@@ -130,7 +131,7 @@ int32_t FPKresolvePath(std::string& out, uint32_t* flags, std::string_view name,
         return 1;
     }
     // The alternate folder is empty in this system; when it is set, the same candidates there.
-    if ((request & kResolveAllowAltFolder) && !gAltDir.empty()) {
+    if ((request & kResolveAllowAltFolder) && !gPlatform.altDir.empty()) {
         for (const Candidate& c : candidates) {
             FileOpenInfo info;
             if (!FPKexists(c.path, useArchives, 1, &info) || info.altFolder != 0) continue;

@@ -6,10 +6,10 @@
 #include "common/le.h"
 #include "platform/files/mount.h"
 #include "platform/files/scramble_settings.h"
+#include "platform/platform_state.h"
 
 using namespace product;
 
-ScrambleKeySlot gScrambleKeys[2] = {{0, 0}, {1, 0}};
 
 namespace {
 
@@ -50,7 +50,7 @@ inline uint32_t nextState(uint32_t s, uint32_t e, uint32_t w) {
 // Out of line, so the fuzz builds can leave the loop out of their coverage callbacks (a save
 // image is ten megabytes).
 [[gnu::noinline]] void transform(uint8_t* block, uint32_t n, bool unscramble) {
-    const uint32_t k = gScrambleKeys[0].key;
+    const uint32_t k = gPlatform.scrambleKeys[0].key;
     uint32_t s = k, e = (n - 4) + k;
     for (uint32_t off = n; off >= 4; off -= 4) {
         uint8_t* p = block + off - 4;
@@ -64,10 +64,10 @@ inline uint32_t nextState(uint32_t s, uint32_t e, uint32_t w) {
 
 }  // namespace
 
-int32_t FPKsetKeyMode(int32_t mode) { return setMode(gScrambleKeys[0], mode); }
-int32_t FPKsetKeyMode2(int32_t mode) { return setMode(gScrambleKeys[1], mode); }
-void FPKsetKey(uint32_t value, const char* name) { setKey(gScrambleKeys[0], value, name); }
-void FPKsetKey2(uint32_t value, const char* name) { setKey(gScrambleKeys[1], value, name); }
+int32_t FPKsetKeyMode(int32_t mode) { return setMode(gPlatform.scrambleKeys[0], mode); }
+int32_t FPKsetKeyMode2(int32_t mode) { return setMode(gPlatform.scrambleKeys[1], mode); }
+void FPKsetKey(uint32_t value, const char* name) { setKey(gPlatform.scrambleKeys[0], value, name); }
+void FPKsetKey2(uint32_t value, const char* name) { setKey(gPlatform.scrambleKeys[1], value, name); }
 
 uint32_t FPKhashName(const char* name) {
     uint32_t h = kScrambleHashStart;
@@ -83,7 +83,7 @@ int32_t FPKscramble(uint8_t* buffer, size_t capacity, uint32_t& length) {
     if (total > capacity || total > UINT32_MAX) return 0;
     const uint32_t padded = uint32_t(total - 8);
     gsx::writeLE32(buffer + padded, length);
-    gsx::writeLE32(buffer + padded + 4, gScrambleKeys[1].key);
+    gsx::writeLE32(buffer + padded + 4, gPlatform.scrambleKeys[1].key);
     transform(buffer, uint32_t(total), false);
     length = uint32_t(total);
     return 1;
@@ -108,8 +108,8 @@ int32_t FPKunscramble(uint8_t* block, uint32_t& length) {
 }
 
 void FPKinitScrambler() {
-    gScrambleKeys[0] = {0, 0};
-    gScrambleKeys[1] = {1, 0};
+    gPlatform.scrambleKeys[0] = {0, 0};
+    gPlatform.scrambleKeys[1] = {1, 0};
 }
 
 namespace {

@@ -12,8 +12,6 @@ struct ScrambleKeySlot {
     int32_t mode;  // 0 given value, 1 hash of a name, 2 drawn from the clock
     uint32_t key;
 };
-// [0] key 1: the transform's key; [1] key 2: the trailer's second word.
-extern ScrambleKeySlot gScrambleKeys[2];
 
 // The mode of key 1 (key 2) after the call: 0, 1 and 2 set it; anything else (-1) only reads.
 int32_t FPKsetKeyMode(int32_t mode);

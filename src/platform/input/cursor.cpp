@@ -15,18 +15,10 @@
 #include "platform/files/files.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_state.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 #include "common/well_known.h"
 #include "platform/platform_hooks.h"
 
-int32_t gCursorHandle = 0;
-char gCursorPath[32] = {};
-int32_t gCursorMode = 0;
-int32_t gCursorShown = 0;
-WaitCursorFrame gWaitCursorFrames[kWaitCursorKinds][kWaitCursorFramesPerKind] = {};
-int32_t gWaitCursorKind[8] = {};
-int32_t gWaitCursorFrame[kWaitCursorKinds] = {};
-int32_t gWaitCursorCounter[kWaitCursorKinds] = {};
 
 namespace {
 
@@ -43,7 +35,7 @@ struct LoadedCursor {
 };
 
 std::unique_ptr<LoadedCursor> gLoaded;
-// The file behind the cursor now loaded: a game load writes the saved path into gCursorPath
+// The file behind the cursor now loaded: a game load writes the saved path into gPlatform.cursorPath
 // before it asks for that file, so the path alone cannot tell what is loaded.
 std::string gLoadedPath;
 int32_t gLastShown = -1, gLastOverFrame = -1;  // -1: no choice made yet
@@ -56,21 +48,21 @@ void setHostCursor(int32_t id) {
 }
 
 int32_t currentFrameId() {
-    if (gCursorHandle == kCursorArrowHandle) return host::Display::kCursorArrow;
+    if (gPlatform.cursorHandle == kCursorArrowHandle) return host::Display::kCursorArrow;
     if (!gLoaded || gLoaded->ids.empty()) return host::Display::kCursorHidden;
     return gLoaded->ids[size_t(gLoaded->sequence[gLoaded->step])];
 }
 
 void forget() {
     gLoaded.reset();
-    gCursorHandle = 0;
-    gCursorPath[0] = 0;
+    gPlatform.cursorHandle = 0;
+    gPlatform.cursorPath[0] = 0;
     gLoadedPath.clear();
 }
 
 void setPath(std::string_view p) {
-    gsx::copyText(gCursorPath, p);
-    gLoadedPath = gCursorPath;
+    gsx::copyText(gPlatform.cursorPath, p);
+    gLoadedPath = gPlatform.cursorPath;
 }
 
 std::string withExtension(std::string_view name, const char* ext) {
@@ -132,13 +124,9 @@ bool animate() {
 
 }  // namespace
 
-void INPcursorInit() {
-    forget();
-    gCursorMode = gCursorShown = 0;
-    std::memset(gWaitCursorFrames, 0, sizeof gWaitCursorFrames);
-    std::memset(gWaitCursorKind, 0, sizeof gWaitCursorKind);
-    std::memset(gWaitCursorFrame, 0, sizeof gWaitCursorFrame);
-    std::memset(gWaitCursorCounter, 0, sizeof gWaitCursorCounter);
+void INPforgetCursorFile() {
+    gLoaded.reset();
+    gLoadedPath.clear();
     gLastShown = gLastOverFrame = -1;
     gHostCursor = 1 << 30;
 }
@@ -148,7 +136,7 @@ void INPloadCursor(const char* name) {
         forget();
         return;
     }
-    const std::string given(name);  // a copy: the name may be gCursorPath itself
+    const std::string given(name);  // a copy: the name may be gPlatform.cursorPath itself
     std::string candidate = withExtension(given, SYSglobalFlag(kGlobalFlagCursorAni) ? "ANI" : "OVL");
     std::string found;
     int32_t where = 0;
@@ -161,22 +149,22 @@ void INPloadCursor(const char* name) {
         else break;
     }
     if (where) candidate = found;
-    if (gCursorHandle != 0 && gsx::equalsNoCase(candidate, gLoadedPath)) return;  // already loaded
+    if (gPlatform.cursorHandle != 0 && gsx::equalsNoCase(candidate, gLoadedPath)) return;  // already loaded
     std::unique_ptr<LoadedCursor> c;
     // The path is kept in a 32-byte field: a longer one could not be found again.
-    if (where && candidate.size() < sizeof gCursorPath) c = loadFile(candidate, where);
+    if (where && candidate.size() < sizeof gPlatform.cursorPath) c = loadFile(candidate, where);
     else if (where) SYSdebugOut("Cursor file '%s': path longer than 31 bytes\n", candidate.c_str());
     if (c) {
         gLoaded = std::move(c);
-        gCursorHandle = 1;
+        gPlatform.cursorHandle = 1;
         setPath(candidate);
     } else if (gsx::equalsNoCase(given, "_arrow_")) {
         gLoaded.reset();
-        gCursorHandle = kCursorArrowHandle;
+        gPlatform.cursorHandle = kCursorArrowHandle;
         setPath("_arrow_");
     } else {
         gLoaded.reset();
-        gCursorHandle = 0;
+        gPlatform.cursorHandle = 0;
         setPath(candidate);
     }
     // The desktop's pointer may be showing a cursor that is gone now.
@@ -189,7 +177,8 @@ void INPupdateCursor(int32_t force) {
     // The window manager owns the frame and shows its own pointer there.
     const int32_t overFrame = 0;
     const int32_t shown =
-        gCursorHandle != 0 && (gCursorShown == 1 || (gCursorMode != 0 && (gCursorHide & 0xFF) == 0 && gMsgHidden == 0));
+        gPlatform.cursorHandle != 0 &&
+        (gPlatform.cursorShown == 1 || (gPlatform.cursorMode != 0 && (gCursorHide & 0xFF) == 0 && gMsgHidden == 0));
     if (!force && shown == gLastShown && overFrame == gLastOverFrame && !(shown && frameChanged)) return;
     gLastShown = shown;
     gLastOverFrame = overFrame;
@@ -211,12 +200,12 @@ int32_t INPsetMousePos(int32_t x, int32_t y) {
 
 const WaitCursorFrame& INPadvanceWaitCursor(int32_t kind, int32_t frames) {
     if (kind < 0 || kind >= kWaitCursorKinds) kind = 0;
-    int32_t& index = gWaitCursorFrame[kind];
-    int32_t& counter = gWaitCursorCounter[kind];
+    int32_t& index = gPlatform.waitCursorFrame[kind];
+    int32_t& counter = gPlatform.waitCursorCounter[kind];
     if (index < 0 || index >= kWaitCursorFramesPerKind) index = 0;
     counter += frames > 0 ? frames : 0;
     for (int32_t guard = 0; guard < kWaitCursorFramesPerKind + 1; ++guard) {
-        const WaitCursorFrame& f = gWaitCursorFrames[kind][index];
+        const WaitCursorFrame& f = gPlatform.waitCursorFrames[kind][index];
         if (f.duration <= 0) {  // a frame without a duration stays
             counter = 0;
             break;
@@ -227,14 +216,16 @@ const WaitCursorFrame& INPadvanceWaitCursor(int32_t kind, int32_t frames) {
         index = (next >= 0 && next < kWaitCursorFramesPerKind) ? int32_t(next) : 0;
     }
     // A counter that could not be spent in one round of the frames is dropped.
-    if (gWaitCursorFrames[kind][index].duration > 0 && counter >= gWaitCursorFrames[kind][index].duration) counter = 0;
-    return gWaitCursorFrames[kind][index];
+    if (gPlatform.waitCursorFrames[kind][index].duration > 0 &&
+        counter >= gPlatform.waitCursorFrames[kind][index].duration)
+        counter = 0;
+    return gPlatform.waitCursorFrames[kind][index];
 }
 
 void INPmouseCmd(int32_t value, const char* file) {
-    if (value == 255) gCursorShown = 1;
-    else if (value == -255) gCursorShown = 0;
-    else gCursorMode = value;
+    if (value == 255) gPlatform.cursorShown = 1;
+    else if (value == -255) gPlatform.cursorShown = 0;
+    else gPlatform.cursorMode = value;
     if (file) INPloadCursor(file);
     INPupdateCursor(0);
 }
@@ -242,7 +233,7 @@ void INPmouseCmd(int32_t value, const char* file) {
 void INPmPos(int32_t x, int32_t y) { INPsetMousePos(x, y); }
 
 void INPmClip(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!gFullScreen) return;
+    if (!gPlatform.fullScreen) return;
     // Script values: the sums are made in 64 bits; the edges are held well inside 32 bits, so
     // that the rectangle's own width and height cannot wrap either.
     auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); };
@@ -254,8 +245,8 @@ void INPmClip(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void INPmouseReset() {
     forget();
-    gCursorMode = 0;
-    gCursorShown = 0;
+    gPlatform.cursorMode = 0;
+    gPlatform.cursorShown = 0;
     setHostCursor(host::Display::kCursorHidden);
     gLastShown = -1;
 }
@@ -278,14 +269,14 @@ void INPcurCtrl(int32_t sub, std::span<const int32_t> a, const char* file) {
             const int32_t kind = a[0], frame = a[1];
             // Script values index the table: out of range, nothing is stored.
             if (kind < 0 || kind >= kWaitCursorKinds || frame < 0 || frame >= kWaitCursorFramesPerKind) return;
-            gWaitCursorFrames[kind][frame] = WaitCursorFrame{a[8], a[9], a[2], a[3], a[4], a[5], a[6], a[7]};
+            gPlatform.waitCursorFrames[kind][frame] = WaitCursorFrame{a[8], a[9], a[2], a[3], a[4], a[5], a[6], a[7]};
             INPupdateCursor(1);
             return;
         }
         case 0x203:
             if (a.size() < 2) return;
             if (a[0] < 0 || a[0] >= 8 || a[1] < 0 || a[1] >= kWaitCursorKinds) return;
-            gWaitCursorKind[a[0]] = a[1];
+            gPlatform.waitCursorKind[a[0]] = a[1];
             return;
         default: return;
     }

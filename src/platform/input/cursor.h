@@ -6,13 +6,7 @@
 #include <span>
 #include <string_view>
 
-// 0: no cursor file is loaded; kCursorArrowHandle: the system arrow ("_arrow_"); 1: a file.
 inline constexpr int32_t kCursorArrowHandle = -1;
-extern int32_t gCursorHandle;
-// The loaded file's path, up to 31 bytes (kept in the page snapshot); empty when none.
-extern char gCursorPath[32];
-extern int32_t gCursorMode;   // Mouse's value; 0: the loaded pointer is not shown on its own account
-extern int32_t gCursorShown;  // 1 after Mouse 255, 0 after Mouse -255
 
 // A frame of a wait cursor (or of the drawn pointer), in the pictures of surfaces 998/999.
 struct WaitCursorFrame {
@@ -23,12 +17,6 @@ struct WaitCursorFrame {
 };
 static_assert(sizeof(WaitCursorFrame) == 32);
 inline constexpr int32_t kWaitCursorKinds = 8, kWaitCursorFramesPerKind = 16;
-extern WaitCursorFrame gWaitCursorFrames[kWaitCursorKinds][kWaitCursorFramesPerKind];
-// Entry 0: the kind of the drawn pointer; entry 1 + k: a text window's wait mark of kind k.
-extern int32_t gWaitCursorKind[8];
-// The animation of each kind: its current frame and the frames counted on it.
-extern int32_t gWaitCursorFrame[kWaitCursorKinds];
-extern int32_t gWaitCursorCounter[kWaitCursorKinds];
 
 // Loads the pointer from a cursor file ("ANI", "CUR", then "OVL"; the name, then
 // "Cursor\" + the name, loose files only); none or "" forgets it.
@@ -52,5 +40,6 @@ void INPmouseReset();                                                // MouseRes
 // duration, step), 0x203 (entry, kind). Out-of-range indices do nothing.
 void INPcurCtrl(int32_t sub, std::span<const int32_t> args, const char* file);
 
-// Restores the start state of the pointer.
-void INPcursorInit();
+// Lets go of a loaded cursor file and forgets what the desktop was last told; the words in
+// gPlatform are PLTresetState's.
+void INPforgetCursorFile();

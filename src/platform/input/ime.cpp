@@ -11,12 +11,8 @@
 #include "host/host.h"
 #include "platform/input/input_services.h"
 #include "platform/input/text_helpers.h"
+#include "platform/platform_state.h"
 
-ImeRequests gImeRequests;
-ImeState gImeState;
-ImeComposition gImeComp;
-int32_t gImeRedraw = 0;
-int32_t gImeKeyClear = 0;
 
 namespace {
 
@@ -55,31 +51,31 @@ int32_t wholeChars(const uint8_t* text, int32_t len, int32_t room) {
 }
 
 void clearComposition() {
-    gImeComp.compLen = gImeComp.attrLen = gImeComp.cursor = 0;
-    gImeComp.comp.fill(0);
+    gPlatform.imeComp.compLen = gPlatform.imeComp.attrLen = gPlatform.imeComp.cursor = 0;
+    gPlatform.imeComp.comp.fill(0);
     for (int32_t g = 0; g < kCompGroups; ++g) {
-        gImeComp.groupLen[size_t(g)] = 0;
-        gImeComp.group[size_t(g)].fill(0);
+        gPlatform.imeComp.groupLen[size_t(g)] = 0;
+        gPlatform.imeComp.group[size_t(g)].fill(0);
     }
-    gImeComp.groupBits &= 0x80;
+    gPlatform.imeComp.groupBits &= 0x80;
 }
 
 void distribute() {
     int32_t state = 0;
     const int32_t u = STRunitBytes();
-    for (int32_t pos = 0; pos < gImeComp.compLen;) {
+    for (int32_t pos = 0; pos < gPlatform.imeComp.compLen;) {
         TextChar c;
-        const int32_t next = STRnextChar(gImeComp.comp.data(), pos, &c);
+        const int32_t next = STRnextChar(gPlatform.imeComp.comp.data(), pos, &c);
         if (c.size == 0) break;
-        const uint8_t a = gImeComp.attr[size_t(pos / u)];
+        const uint8_t a = gPlatform.imeComp.attr[size_t(pos / u)];
         const Step s = a < 6 ? kGroupTable[state][a] : Step{5, kNoChange};
-        auto& g = gImeComp.group[size_t(s.group)];
-        int32_t& gl = gImeComp.groupLen[size_t(s.group)];
+        auto& g = gPlatform.imeComp.group[size_t(s.group)];
+        int32_t& gl = gPlatform.imeComp.groupLen[size_t(s.group)];
         if (gl + c.size + u <= kImeBufferBytes) {
-            std::memcpy(g.data() + gl, gImeComp.comp.data() + pos, size_t(c.size));
+            std::memcpy(g.data() + gl, gPlatform.imeComp.comp.data() + pos, size_t(c.size));
             gl += c.size;
         }
-        gImeComp.groupBits |= 1 << s.group;
+        gPlatform.imeComp.groupBits |= 1 << s.group;
         if (s.next != kNoChange) state = s.next;
         pos = next;
     }
@@ -92,7 +88,7 @@ void compositionEvent(const host::Event& e) {
     uint8_t attr[kImeBufferBytes] = {};
     int32_t len = 0, cursor = -1, ch = 0;
     const int32_t selEnd = e.value + std::max(e.button, 0);
-    if (gImeTextWide) {
+    if (gPlatform.imeTextWide) {
         for (size_t i = 0; i < units.size() && len + 2 <= kImeBufferBytes - 2; ++i) {
             const bool pairStart = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size();
             if (pairStart && len + 4 > kImeBufferBytes - 2) break;
@@ -129,11 +125,11 @@ void compositionEvent(const host::Event& e) {
     }
     if (cursor < 0) cursor = len;
     INPimeOnComposition(text, attr, len, cursor);
-    gImeComp.commitBudget = gImeRequests.limit;
+    gPlatform.imeComp.commitBudget = gPlatform.imeRequests.limit;
 }
 
 void commitEvent(const host::Event& e) {
-    if (gImeTextWide) {
+    if (gPlatform.imeTextWide) {
         const std::u16string units = gsx::utf8ToUtf16(e.text);
         std::string b(units.size() * 2 + 2, '\0');
         for (size_t i = 0; i < units.size(); ++i) {
@@ -150,58 +146,51 @@ void commitEvent(const host::Event& e) {
 }  // namespace
 
 void INPimeResetRequests() {
-    gImeRequests.enable = gImeRequests.open = gImeRequests.textEntry = 0;
-    gImeRequests.conversionMask = gImeRequests.sentenceMask = 0;
-    gImeRequests.limit = 200;
-}
-
-void INPimeInit() {
-    gImeRequests = {};
-    gImeState = {};
-    gImeComp = {};
-    gImeRedraw = gImeKeyClear = 0;
+    gPlatform.imeRequests.enable = gPlatform.imeRequests.open = gPlatform.imeRequests.textEntry = 0;
+    gPlatform.imeRequests.conversionMask = gPlatform.imeRequests.sentenceMask = 0;
+    gPlatform.imeRequests.limit = 200;
 }
 
 void INPimeAttach() {
-    gImeState = {};
-    gImeComp = {};
-    gImeRedraw = gImeKeyClear = 0;
-    gImeState.attached = 1;
+    gPlatform.imeState = {};
+    gPlatform.imeComp = {};
+    gPlatform.imeRedraw = gPlatform.imeKeyClear = 0;
+    gPlatform.imeState.attached = 1;
     if (host::TextInput* t = textInput()) t->stop();
     INPimeResetRequests();
 }
 
 void INPimeDetach() {
-    if (host::TextInput* t = textInput(); t && gImeState.attached) t->stop();
-    gImeState.attached = 0;
+    if (host::TextInput* t = textInput(); t && gPlatform.imeState.attached) t->stop();
+    gPlatform.imeState.attached = 0;
 }
 
 int32_t INPimeIsEnabled() {
-    if (!gImeState.attached) return 0;
-    if (host::TextInput* t = textInput()) gImeState.enabled = t->enabled() ? 1 : 0;
-    if (!gImeState.enabled) gImeState.open = gImeState.active = 0;
-    return gImeState.enabled;
+    if (!gPlatform.imeState.attached) return 0;
+    if (host::TextInput* t = textInput()) gPlatform.imeState.enabled = t->enabled() ? 1 : 0;
+    if (!gPlatform.imeState.enabled) gPlatform.imeState.open = gPlatform.imeState.active = 0;
+    return gPlatform.imeState.enabled;
 }
 
 int32_t INPimeEnable(int32_t on) {
-    if (!gImeState.attached) return 0;
-    if ((on && gImeRequests.enable == 0) || (!on && gImeRequests.enable == 1)) return 0;
+    if (!gPlatform.imeState.attached) return 0;
+    if ((on && gPlatform.imeRequests.enable == 0) || (!on && gPlatform.imeRequests.enable == 1)) return 0;
     if (host::TextInput* t = textInput()) t->setEnabled(on != 0);
-    else gImeState.enabled = on ? 1 : 0;
+    else gPlatform.imeState.enabled = on ? 1 : 0;
     return INPimeIsEnabled() == (on ? 1 : 0);
 }
 
 int32_t INPimeIsOpen() {
-    if (!gImeState.attached) return 0;
+    if (!gPlatform.imeState.attached) return 0;
     host::TextInput* t = textInput();
-    gImeState.open = (t && t->started()) ? 1 : 0;
-    if (!gImeState.open) gImeState.active = 0;
-    return gImeState.open;
+    gPlatform.imeState.open = (t && t->started()) ? 1 : 0;
+    if (!gPlatform.imeState.open) gPlatform.imeState.active = 0;
+    return gPlatform.imeState.open;
 }
 
 int32_t INPimeSetOpen(int32_t on) {
-    if (!gImeState.attached) return 0;
-    if ((on && gImeRequests.open == 0) || (!on && gImeRequests.open == 1)) return 0;
+    if (!gPlatform.imeState.attached) return 0;
+    if ((on && gPlatform.imeRequests.open == 0) || (!on && gPlatform.imeRequests.open == 1)) return 0;
     if (host::TextInput* t = textInput()) {
         if (on) t->start();
         else if (!on) t->stop();
@@ -209,19 +198,19 @@ int32_t INPimeSetOpen(int32_t on) {
     if (!on) {
         // What the desktop was composing is gone with it.
         clearComposition();
-        gImeRedraw = 1;
+        gPlatform.imeRedraw = 1;
     }
     return INPimeIsOpen() == (on ? 1 : 0);
 }
 
 int32_t INPimeSetActive(int32_t on) {
-    if (!gImeState.attached) return 0;
-    if (on && gImeRequests.textEntry != 0) gImeState.active = 1;
-    if (!on && gImeRequests.textEntry != 1) gImeState.active = 0;
+    if (!gPlatform.imeState.attached) return 0;
+    if (on && gPlatform.imeRequests.textEntry != 0) gPlatform.imeState.active = 1;
+    if (!on && gPlatform.imeRequests.textEntry != 1) gPlatform.imeState.active = 0;
     return 1;
 }
 
-int32_t INPimeIsActive() { return gImeState.attached ? gImeState.active : 0; }
+int32_t INPimeIsActive() { return gPlatform.imeState.attached ? gPlatform.imeState.active : 0; }
 
 int32_t INPimeConversionOf(int32_t mask) {
     for (const auto& [bit, mode] : kConversionBits)
@@ -236,46 +225,48 @@ int32_t INPimeSentenceOf(int32_t mask) {
 }
 
 int32_t INPimeSetConversion(int32_t conversion, int32_t sentence) {
-    if (!gImeState.attached) return 0;
-    if (conversion != -1) gImeState.conversion = conversion;
-    if (sentence != -1) gImeState.sentence = sentence;
+    if (!gPlatform.imeState.attached) return 0;
+    if (conversion != -1) gPlatform.imeState.conversion = conversion;
+    if (sentence != -1) gPlatform.imeState.sentence = sentence;
     return 1;
 }
 
 int32_t INPimeGetConversion(int32_t* conversion, int32_t* sentence) {
-    if (!gImeState.attached) return 0;
-    if (conversion) *conversion = gImeState.conversion;
-    if (sentence) *sentence = gImeState.sentence;
+    if (!gPlatform.imeState.attached) return 0;
+    if (conversion) *conversion = gPlatform.imeState.conversion;
+    if (sentence) *sentence = gPlatform.imeState.sentence;
     return 1;
 }
 
 namespace {
 
 void applyRequests() {
-    if (!gImeState.attached || gImeState.inFilter) return;
-    gImeState.inFilter = 1;
+    if (!gPlatform.imeState.attached || gPlatform.imeState.inFilter) return;
+    gPlatform.imeState.inFilter = 1;
     const int32_t enabled = INPimeIsEnabled();
-    if (gImeRequests.enable == 1 && !enabled) INPimeEnable(1);
-    else if (gImeRequests.enable == 0 && enabled) INPimeEnable(0);
+    if (gPlatform.imeRequests.enable == 1 && !enabled) INPimeEnable(1);
+    else if (gPlatform.imeRequests.enable == 0 && enabled) INPimeEnable(0);
     const int32_t open = INPimeIsOpen();
-    if (gImeRequests.open == 1 && !open) INPimeSetOpen(1);
-    else if (gImeRequests.open == 0 && open) INPimeSetOpen(0);
-    if (gImeRequests.textEntry == 1 && !INPimeIsActive()) {
+    if (gPlatform.imeRequests.open == 1 && !open) INPimeSetOpen(1);
+    else if (gPlatform.imeRequests.open == 0 && open) INPimeSetOpen(0);
+    if (gPlatform.imeRequests.textEntry == 1 && !INPimeIsActive()) {
         INPimeSetActive(1);
         // Asked without reading the status back, which would take the flag just set away.
         if (host::TextInput* t = textInput(); !t || !t->started()) INPimeSetOpen(1);
-    } else if (gImeRequests.textEntry == 0 && INPimeIsActive()) {
+    } else if (gPlatform.imeRequests.textEntry == 0 && INPimeIsActive()) {
         INPimeSetActive(0);
     }
     int32_t conversion = 0, sentence = 0;
     INPimeGetConversion(&conversion, &sentence);
-    const int32_t wantC = gImeRequests.conversionMask ? INPimeConversionOf(gImeRequests.conversionMask) : conversion;
-    const int32_t wantS = gImeRequests.sentenceMask ? INPimeSentenceOf(gImeRequests.sentenceMask) : sentence;
+    const int32_t wantC =
+        gPlatform.imeRequests.conversionMask ? INPimeConversionOf(gPlatform.imeRequests.conversionMask) : conversion;
+    const int32_t wantS =
+        gPlatform.imeRequests.sentenceMask ? INPimeSentenceOf(gPlatform.imeRequests.sentenceMask) : sentence;
     if (wantC != conversion || wantS != sentence) INPimeSetConversion(wantC, wantS);
     // The desktop's own windows may have drawn over the page: show it whole again. The redraw
     // request stays for the text-entry fields, which clear it when they have redrawn.
-    if (gImeRedraw && INPimeIsActive() && host::installed()) host::display().refresh();
-    gImeState.inFilter = 0;
+    if (gPlatform.imeRedraw && INPimeIsActive() && host::installed()) host::display().refresh();
+    gPlatform.imeState.inFilter = 0;
 }
 
 }  // namespace
@@ -283,19 +274,19 @@ void applyRequests() {
 void INPimeUpdate() {
     applyRequests();
     // A new pass: the pieces of one commit arrive together, within a pass.
-    gImeComp.commitBudget = gImeRequests.limit;
+    gPlatform.imeComp.commitBudget = gPlatform.imeRequests.limit;
 }
 
 void INPimeOnComposition(const uint8_t* comp, const uint8_t* attr, int32_t len, int32_t cursor) {
     const int32_t u = STRunitBytes();
-    const int32_t limit = std::clamp(gImeRequests.limit, 0, kImeBufferBytes - u);
+    const int32_t limit = std::clamp(gPlatform.imeRequests.limit, 0, kImeBufferBytes - u);
     uint8_t keptText[kImeBufferBytes] = {}, keptAttr[kImeBufferBytes] = {};
-    int32_t keptCursor = gImeComp.cursor;
+    int32_t keptCursor = gPlatform.imeComp.cursor;
     if (len > limit) {
         // Past the limit: the previous composition stays, cut when the limit was lowered since.
-        len = wholeChars(gImeComp.comp.data(), gImeComp.compLen, limit);
-        std::memcpy(keptText, gImeComp.comp.data(), size_t(len));
-        std::memcpy(keptAttr, gImeComp.attr.data(), size_t(len / u));
+        len = wholeChars(gPlatform.imeComp.comp.data(), gPlatform.imeComp.compLen, limit);
+        std::memcpy(keptText, gPlatform.imeComp.comp.data(), size_t(len));
+        std::memcpy(keptAttr, gPlatform.imeComp.attr.data(), size_t(len / u));
         comp = keptText;
         attr = keptAttr;
         cursor = std::min(keptCursor, len);
@@ -303,42 +294,43 @@ void INPimeOnComposition(const uint8_t* comp, const uint8_t* attr, int32_t len, 
     len = wholeChars(comp, std::max(len, 0), limit);
     cursor = std::clamp(cursor, 0, len);
     clearComposition();
-    std::memcpy(gImeComp.comp.data(), comp, size_t(len));
-    gImeComp.attr.fill(0);
-    std::memcpy(gImeComp.attr.data(), attr, size_t(len / u));
-    gImeComp.compLen = len;
-    gImeComp.attrLen = len / u;
-    gImeComp.cursor = cursor;
+    std::memcpy(gPlatform.imeComp.comp.data(), comp, size_t(len));
+    gPlatform.imeComp.attr.fill(0);
+    std::memcpy(gPlatform.imeComp.attr.data(), attr, size_t(len / u));
+    gPlatform.imeComp.compLen = len;
+    gPlatform.imeComp.attrLen = len / u;
+    gPlatform.imeComp.cursor = cursor;
     distribute();
-    gImeRedraw = gImeKeyClear = 1;
+    gPlatform.imeRedraw = gPlatform.imeKeyClear = 1;
 }
 
 void INPimeOnCommit(const uint8_t* text, int32_t len) {
     const int32_t u = STRunitBytes();
     // One commit takes at most the composition limit; all of it at most the buffer.
-    const int32_t room = std::min(kImeBufferBytes - u - gImeComp.resultLen, std::max(gImeComp.commitBudget, 0));
+    const int32_t room =
+        std::min(kImeBufferBytes - u - gPlatform.imeComp.resultLen, std::max(gPlatform.imeComp.commitBudget, 0));
     const int32_t n = wholeChars(text, std::max(len, 0), room);
-    std::memcpy(gImeComp.result.data() + gImeComp.resultLen, text, size_t(n));
-    gImeComp.resultLen += n;
-    gImeComp.commitBudget -= n;
-    std::memset(gImeComp.result.data() + gImeComp.resultLen, 0, size_t(u));
+    std::memcpy(gPlatform.imeComp.result.data() + gPlatform.imeComp.resultLen, text, size_t(n));
+    gPlatform.imeComp.resultLen += n;
+    gPlatform.imeComp.commitBudget -= n;
+    std::memset(gPlatform.imeComp.result.data() + gPlatform.imeComp.resultLen, 0, size_t(u));
     clearComposition();
-    gImeComp.groupBits |= 0x80;
-    gImeRedraw = gImeKeyClear = 1;
+    gPlatform.imeComp.groupBits |= 0x80;
+    gPlatform.imeRedraw = gPlatform.imeKeyClear = 1;
 }
 
 void INPimeClearResult() {
-    gImeComp.result.fill(0);
-    gImeComp.resultLen = 0;
-    gImeComp.groupBits &= ~0x80;
+    gPlatform.imeComp.result.fill(0);
+    gPlatform.imeComp.resultLen = 0;
+    gPlatform.imeComp.groupBits &= ~0x80;
 }
 
 void INPimeSetCaretRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (host::TextInput* t = textInput(); t && gImeState.attached) t->setCaretRect(x, y, w, h);
+    if (host::TextInput* t = textInput(); t && gPlatform.imeState.attached) t->setCaretRect(x, y, w, h);
 }
 
 int32_t INPimeMessage(const host::Event& e) {
-    if (!gImeState.attached) return 0;
+    if (!gPlatform.imeState.attached) return 0;
     applyRequests();
     if (e.type == host::EventType::TextEditing) compositionEvent(e);
     else if (e.type == host::EventType::TextInput) commitEvent(e);

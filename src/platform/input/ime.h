@@ -1,7 +1,7 @@
 #pragma once
 // The input-method layer: the modes scripts request, applied once per pass, and the layer's
 // own copy of the composition (split into display groups) and of the committed text, which
-// the text-entry fields insert. Text is in the mode of gImeTextWide (platform/input/text_helpers.h).
+// the text-entry fields insert. Text is in the mode of gPlatform.imeTextWide (platform/platform_state.h).
 #include <array>
 #include <cstdint>
 
@@ -45,13 +45,8 @@ enum : uint8_t {
     kAttrFixedConverted = 5
 };
 
-extern ImeRequests gImeRequests;
-extern ImeState gImeState;
-extern ImeComposition gImeComp;
-extern int32_t gImeRedraw;
 
-// The start state of the layer and its requests (game start; IMMCtrl 0 resets the requests).
-void INPimeInit();
+// The requests' start state (IMMCtrl 0); the layer's start state is PLTresetState's.
 void INPimeResetRequests();
 
 int32_t INPimeEnable(int32_t on);

@@ -8,7 +8,7 @@
 #include "platform/input/input_frame.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 
 namespace {
 constexpr int32_t kPointerMin = -32768, kPointerMax = 32767;
@@ -62,14 +62,14 @@ std::array<Thresholds, kMaxJoysticks> gThresholds{};
 constexpr int32_t kAxisCode[4] = {0, 2, 6, 4};
 
 void edge(int32_t code) {
-    auto& k = gInput.keys;
+    auto& k = gPlatform.input.keys;
     const size_t c = size_t(code);
     if (k.held[c] && !k.prevHeld[c]) k.down[c] = 0x80;
     if (!k.held[c] && k.prevHeld[c]) k.up[c] = 0x80;
 }
 
 void clearControllerCodes() {
-    auto& k = gInput.keys;
+    auto& k = gPlatform.input.keys;
     for (int32_t c = host::kKeyJoy1; c < host::kKeyCodeCount; ++c)
         k.held[size_t(c)] = k.down[size_t(c)] = k.up[size_t(c)] = 0;
 }
@@ -87,7 +87,7 @@ void releaseAll() {
 void pollController(int32_t index) {
     const Pad& p = gDev.pads[size_t(index)];
     const int32_t base = index == 0 ? host::kKeyJoy1 : host::kKeyJoy2;
-    auto& k = gInput.keys;
+    auto& k = gPlatform.input.keys;
     const Thresholds& t = gThresholds[size_t(index)];
     if (p.present && !gDev.background) {
         for (int32_t a = 0; a < 4; ++a) {
@@ -121,7 +121,7 @@ void pollController(int32_t index) {
 
 }  // namespace
 
-void INPdevicesInit() {
+void INPforgetDevices() {
     gDev = Devices{};
     gThresholds = {};
 }
@@ -129,7 +129,7 @@ void INPdevicesInit() {
 int32_t INPinit() {
     gDev.created = true;
     INPresetRepeat();  // keyboard creation restarts the repeats
-    gInput.keys.held.fill(0);
+    gPlatform.input.keys.held.fill(0);
     INPclearFrame();
     INPflushAsyncKeys();
     return 1;
@@ -139,7 +139,7 @@ int32_t INPreinit() {
     // The devices are the desktop's own and survive a display switch; only the frame's view
     // of them starts again.
     INPresetRepeat();
-    gInput.keys.held.fill(0);
+    gPlatform.input.keys.held.fill(0);
     INPclearFrame();
     return 1;
 }
@@ -238,7 +238,7 @@ void INPhandleEvent(const host::Event& e) {
 }
 
 void INPpollDevices() {
-    auto& k = gInput.keys;
+    auto& k = gPlatform.input.keys;
     // 1. Keyboard: the state now, and the edges of every event since the last poll, so a key
     // pressed and let go since the last poll shows both edges in this frame.
     if (!gDev.background) {
@@ -256,9 +256,9 @@ void INPpollDevices() {
     // page; and it is held inside the clip rectangle when one is set.
     gDev.reportedX = gDev.x;
     gDev.reportedY = gDev.y;
-    if (gFullScreen) {
-        gDev.reportedX = std::clamp(gDev.x, 0, gScreenWidth - 1);
-        gDev.reportedY = std::clamp(gDev.y, 0, gScreenHeight - 1);
+    if (gPlatform.fullScreen) {
+        gDev.reportedX = std::clamp(gDev.x, 0, gPlatform.screenWidth - 1);
+        gDev.reportedY = std::clamp(gDev.y, 0, gPlatform.screenHeight - 1);
         if (gDev.clipOn && gDev.clip.width() > 0 && gDev.clip.height() > 0) {
             gDev.reportedX = std::clamp(gDev.reportedX, gDev.clip.left, gDev.clip.right - 1);
             gDev.reportedY = std::clamp(gDev.reportedY, gDev.clip.top, gDev.clip.bottom - 1);
@@ -266,9 +266,9 @@ void INPpollDevices() {
     }
 
     // 3. Wheel, from the window's accumulator.
-    if (gWheelDelta < 0) k.held[host::kKeyWheelDown] = 0x80;
-    if (gWheelDelta > 0) k.held[host::kKeyWheelUp] = 0x80;
-    gWheelDelta = 0;
+    if (gPlatform.wheelDelta < 0) k.held[host::kKeyWheelDown] = 0x80;
+    if (gPlatform.wheelDelta > 0) k.held[host::kKeyWheelUp] = 0x80;
+    gPlatform.wheelDelta = 0;
     for (int32_t c = host::kKeyWheel4Neg; c <= host::kKeyWheelDown; ++c) edge(c);
 
     // 4. Mouse buttons: held now, and, as the keys, the edges of every press and release since
@@ -302,7 +302,7 @@ void INPgetCursor(PointerRecord& r) {
     r.clientY = gDev.reportedY;
     r.screenX = r.clientX;
     r.screenY = r.clientY;
-    if (!gFullScreen && host::installed()) {
+    if (!gPlatform.fullScreen && host::installed()) {
         int32_t wx, wy, l, t, rr, b;
         host::display().windowPosition(wx, wy);
         host::display().frameBorders(l, t, rr, b);
@@ -330,7 +330,7 @@ int32_t INPaltHeld() {
     return !gDev.background && (gDev.keyHeld[kLAlt] || gDev.keyHeld[kRAlt]) ? 1 : 0;
 }
 
-int32_t INPpointerInside() { return (gDev.inside || gFullScreen) ? 1 : 0; }
+int32_t INPpointerInside() { return (gDev.inside || gPlatform.fullScreen) ? 1 : 0; }
 
 void INPsetMouseClip(const host::Rect* rect, int32_t enable) {
     if (rect) gDev.clip = *rect;

@@ -33,5 +33,5 @@ void INPsetMouseClip(const host::Rect* rect, int32_t enable);
 void INPdevicePointerMoved(int32_t x, int32_t y);
 // A controller's axis thresholds (controller 0..15, axis 0 X, 1 Y, 2 Z, 3 R).
 void INPsetJoyThresholds(int32_t controller, int32_t axis, uint16_t low, uint16_t high);
-// Restores the start state of the devices.
-void INPdevicesInit();
+// Forgets the devices' own state (PLTresetState's part of it kept beside them).
+void INPforgetDevices();

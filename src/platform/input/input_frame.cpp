@@ -9,9 +9,8 @@
 #include "platform/input/key_map.h"
 #include "platform/shared_state.h"
 #include "platform/system/environment.h"
-#include "platform/system/window_state.h"
+#include "platform/platform_state.h"
 
-InputState gInput;
 
 namespace {
 
@@ -37,7 +36,7 @@ uint32_t repeat(uint32_t held, uint32_t& seen, int32_t& c1, int32_t& c2, int32_t
 }
 
 uint32_t mousePulse(uint32_t down) {
-    InputState& s = gInput;
+    InputState& s = gPlatform.input;
     if (--s.pulseCount1 > 0) return 0;
     ++s.pulseCount1;
     if (--s.pulseCount2 > 0) return 0;
@@ -61,7 +60,7 @@ void filter(KeyStatusWords& w) {
 }
 
 void movePointerByKeys() {
-    InputState& s = gInput;
+    InputState& s = gPlatform.input;
     const auto& held = s.keys.held;
     int32_t step = 12;
     if ((s.words.held & 0x4000) || held[host::kKeyLeftShift] || held[host::kKeyRightShift] || held[host::kKeyQ])
@@ -71,8 +70,9 @@ void movePointerByKeys() {
     int32_t x = s.mouseX, y = s.mouseY;
     const uint32_t f = s.words.fastRepeat;
     // Held inside the desktop; in full screen the page is the desktop.
-    int32_t right = gScreenWidth, bottom = gScreenHeight;
-    if (!gFullScreen && gDesktopWidth > 0 && gDesktopHeight > 0) right = gDesktopWidth, bottom = gDesktopHeight;
+    int32_t right = gPlatform.screenWidth, bottom = gPlatform.screenHeight;
+    if (!gPlatform.fullScreen && gPlatform.desktopWidth > 0 && gPlatform.desktopHeight > 0)
+        right = gPlatform.desktopWidth, bottom = gPlatform.desktopHeight;
     if (f & 0x1) x -= std::min(step, x);
     if (f & 0x4) y -= std::min(step, y);
     if ((f & 0x2) && x < right - 1) x = std::min(x + step, right - 1);
@@ -87,7 +87,7 @@ void movePointerByKeys() {
 }  // namespace
 
 void INPclearFrame() {
-    auto& k = gInput.keys;
+    auto& k = gPlatform.input.keys;
     k.prevHeld = k.held;
     k.held.fill(0);
     k.down.fill(0);
@@ -95,8 +95,17 @@ void INPclearFrame() {
     INPclearMouseAccumulator();
 }
 
+int32_t INPmouseX() { return gPlatform.input.mouseX; }
+int32_t INPmouseY() { return gPlatform.input.mouseY; }
+bool INPkeyHeld(int32_t code) {
+    return code >= 0 && code < host::kKeyCodeCount && gPlatform.input.keys.held[std::size_t(code)] != 0;
+}
+bool INPkeyPressed(int32_t code) {
+    return code >= 0 && code < host::kKeyCodeCount && gPlatform.input.keys.down[std::size_t(code)] != 0;
+}
+
 void INPresetRepeat() {
-    InputState& s = gInput;
+    InputState& s = gPlatform.input;
     s.fastCount1 = kFastFirst;
     s.fastCount2 = kFastNext;
     s.slowCount1 = kSlowFirst;
@@ -107,7 +116,7 @@ void INPresetRepeat() {
 }
 
 void INPresetKeySts(int32_t groups) {
-    InputState& s = gInput;
+    InputState& s = gPlatform.input;
     if (groups & 1) {
         s.words = {};
         s.mouse = {};
@@ -121,18 +130,13 @@ void INPresetKeySts(int32_t groups) {
 }
 
 int32_t INPpointerInGameArea() {
-    const InputState& s = gInput;
-    return INPpointerInside() && s.mouseX >= 0 && s.mouseX < gScreenWidth && s.mouseY >= 0 && s.mouseY < gScreenHeight;
-}
-
-void INPinputInit() {
-    gInput = InputState{};
-    INPdevicesInit();
-    INPresetRepeat();
+    const InputState& s = gPlatform.input;
+    return INPpointerInside() && s.mouseX >= 0 && s.mouseX < gPlatform.screenWidth && s.mouseY >= 0 &&
+           s.mouseY < gPlatform.screenHeight;
 }
 
 void INPupdateFrame() {
-    InputState& s = gInput;
+    InputState& s = gPlatform.input;
     ++s.frame;
     s.prevWords = s.words;
     s.prevMouse = s.mouse;

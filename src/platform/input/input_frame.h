@@ -14,4 +14,3 @@ int32_t INPpointerInGameArea();
 // The skip and auto keys of one frame (A: the asynchronous button mask).
 void INPskipAutoKeys(uint32_t asyncButtons);
 // Restores the start state of every input table: devices, arrays, words, repeats.
-void INPinputInit();

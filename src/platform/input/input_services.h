@@ -16,7 +16,6 @@ void INPimeDetach();
 void INPimeUpdate();
 // Whether the input method's composition window is open.
 int32_t INPimeIsOpen();
-extern int32_t gImeKeyClear;
 
 namespace host {
 struct Event;

@@ -55,14 +55,9 @@ struct InputState {
     uint64_t frame = 0;
 };
 
-extern InputState gInput;
 
 // Accessors for the built-in functions and the other rooms.
-inline int32_t INPmouseX() { return gInput.mouseX; }
-inline int32_t INPmouseY() { return gInput.mouseY; }
-inline bool INPkeyHeld(int32_t code) {
-    return code >= 0 && code < host::kKeyCodeCount && gInput.keys.held[std::size_t(code)] != 0;
-}
-inline bool INPkeyPressed(int32_t code) {
-    return code >= 0 && code < host::kKeyCodeCount && gInput.keys.down[std::size_t(code)] != 0;
-}
+int32_t INPmouseX();
+int32_t INPmouseY();
+bool INPkeyHeld(int32_t code);
+bool INPkeyPressed(int32_t code);

@@ -4,16 +4,17 @@
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
 #include "platform/platform_hooks.h"
+#include "platform/platform_state.h"
 
 int32_t INPkeyJumpDue(uint32_t mask, int32_t kind) {
-    const uint32_t w = kind == 0 ? gInput.words.pressed : gInput.words.held;
+    const uint32_t w = kind == 0 ? gPlatform.input.words.pressed : gPlatform.input.words.held;
     return (w & mask) != 0;
 }
 
 namespace {
 
 uint32_t& word(int32_t kind) {
-    KeyStatusWords& w = gInput.words;
+    KeyStatusWords& w = gPlatform.input.words;
     switch (kind) {
         case 1: return w.fastRepeat;
         case 2: return w.pressed;
@@ -26,7 +27,7 @@ uint32_t& word(int32_t kind) {
 }  // namespace
 
 uint32_t INPkeyStsGet(int32_t kind) {
-    const KeyStatusWords& r = gInput.raw;
+    const KeyStatusWords& r = gPlatform.input.raw;
     switch (kind) {
         case 128: return r.held;
         case 129: return r.fastRepeat;
@@ -44,7 +45,7 @@ void INPkeyStsSet(int32_t kind, uint32_t value, int32_t operation) {
     else w = value;
 }
 
-void INPkeyMouse(int32_t value) { gInput.keyMouse = value; }
+void INPkeyMouse(int32_t value) { gPlatform.input.keyMouse = value; }
 
 void INPkeyReset() {
     INPresetRepeat();

@@ -5,6 +5,7 @@
 #include "platform/input/input_devices.h"
 #include "platform/input/input_frame.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 
 using namespace host;
 
@@ -75,9 +76,9 @@ bool judgedByBytes(uint16_t code) {
 
 }  // namespace
 
-uint32_t INPpressedMask() { return rowMask(gInput.keys.down); }
-uint32_t INPreleasedMask() { return rowMask(gInput.keys.up); }
-uint32_t INPheldMask() { return rowMask(gInput.keys.held); }
+uint32_t INPpressedMask() { return rowMask(gPlatform.input.keys.down); }
+uint32_t INPreleasedMask() { return rowMask(gPlatform.input.keys.up); }
+uint32_t INPheldMask() { return rowMask(gPlatform.input.keys.held); }
 
 uint32_t INPasyncButtonMask(uint32_t buttons, int32_t asyncMask) {
     if (!INPpointerInGameArea()) return 0;
@@ -87,7 +88,7 @@ uint32_t INPasyncButtonMask(uint32_t buttons, int32_t asyncMask) {
         for (uint16_t code : kKeyMap[size_t(b)]) {
             if (code == 0) break;
             bool down;
-            if (judgedByBytes(code)) down = gInput.keys.down[code] || gInput.keys.held[code];
+            if (judgedByBytes(code)) down = gPlatform.input.keys.down[code] || gPlatform.input.keys.held[code];
             else down = (INPasyncKeyState(code) & asyncMask) != 0;
             if (down) {
                 m |= 1u << b;

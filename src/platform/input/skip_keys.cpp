@@ -5,6 +5,7 @@
 #include "common/well_known.h"
 #include "platform/platform_hooks.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void INPskipAutoKeys(uint32_t a) {
     const uint32_t m = gScriptModeFlags;
     const MsgKeyMasks& k = gMsgKeyMasks;
     const uint32_t status = k.status;
-    const uint32_t held = gInput.words.held, released = gInput.words.released;
+    const uint32_t held = gPlatform.input.words.held, released = gPlatform.input.words.released;
     const bool quiet = (gMsgHidden & 0xFF) == 0 && ((gCursorHide >> 16) & 0xFF) == 0;
     const bool keysMayStop = gPlatformHooks.getVar(kVarNoFastSkip) == 0;
     const bool skipKeys = (m & 0x100) && !(m & 0x200);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "common/cp932.h"
+#include "platform/platform_state.h"
 
-int32_t gImeTextWide = 1;
 
 namespace {
 
@@ -14,6 +14,8 @@ bool isLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 int32_t unitWidth(uint32_t u) { return (u < 256 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2; }
 
 }  // namespace
+
+int32_t STRunitBytes() { return gPlatform.imeTextWide ? 2 : 1; }
 
 uint8_t STRcharClass(uint8_t c) {
     if (c < 0x20 || c == 0x7F || c == 0x80 || c == 0xA0 || c >= 0xFD) return 0;
@@ -35,7 +37,7 @@ int32_t STRlength(const uint8_t* text, int32_t cap) {
 
 int32_t STRnextChar(const uint8_t* t, int32_t pos, TextChar* ch) {
     TextChar c;
-    if (gImeTextWide) {
+    if (gPlatform.imeTextWide) {
         const uint32_t u = unitAt(t, pos);
         if (u != 0) {
             if (isHigh(u) && isLow(unitAt(t, pos + 2))) c = {4, 2};
@@ -52,7 +54,7 @@ int32_t STRnextChar(const uint8_t* t, int32_t pos, TextChar* ch) {
 int32_t STRprevChar(const uint8_t* t, int32_t pos, TextChar* ch) {
     TextChar c;
     if (pos > 0) {
-        if (gImeTextWide) {
+        if (gPlatform.imeTextWide) {
             const uint32_t u = unitAt(t, pos - 2);
             if (isLow(u) && pos >= 4 && isHigh(unitAt(t, pos - 4))) c = {4, 2};
             else c = {2, unitWidth(u)};
@@ -124,7 +126,7 @@ int32_t STRfilterChars(uint8_t* dst, int32_t cap, const uint8_t* src) {
         const int32_t next = STRnextChar(copy.data(), pos, &c);
         if (c.size == 0) break;
         bool keep;
-        if (gImeTextWide) {
+        if (gPlatform.imeTextWide) {
             const uint32_t v = unitAt(copy.data(), pos);
             const uint8_t k = v < 256 ? STRcharClass(uint8_t(v)) : 6;
             keep = v >= 256 || (k != 0 && k != 1 && k != 5);
@@ -149,7 +151,7 @@ int32_t STRescapeText(uint8_t* dst, int32_t cap, const uint8_t* src) {
         TextChar c;
         const int32_t next = STRnextChar(src, pos, &c);
         if (c.size == 0) break;
-        const uint32_t v = gImeTextWide ? unitAt(src, pos) : src[pos];
+        const uint32_t v = gPlatform.imeTextWide ? unitAt(src, pos) : src[pos];
         const bool escaped = c.size == u && (v == '#' || v == '\\');
         const int32_t need = c.size + (escaped ? u : 0);
         if (out + need + u > cap) break;  // whole characters only

@@ -1,13 +1,10 @@
 #pragma once
 // The input method's text helpers. Text is a terminated byte buffer in the text mode of
-// gImeTextWide: 16-bit text is UTF-16 little-endian (two bytes a unit, a zero unit ends it),
+// gPlatform.imeTextWide: 16-bit text is UTF-16 little-endian (two bytes a unit, a zero unit ends it),
 // 8-bit text CP932 (a zero byte ends it). Positions and sizes are bytes, widths columns
 // (half-width cells).
 #include <cstddef>
 #include <cstdint>
-
-// 1: composition and text-entry strings are 16-bit (set by the environment probe).
-extern int32_t gImeTextWide;
 
 struct TextChar {
     int32_t size = 0, width = 0;
@@ -17,7 +14,7 @@ struct TextLinePos {
 };
 
 // Bytes of one zero unit in the current mode.
-inline int32_t STRunitBytes() { return gImeTextWide ? 2 : 1; }
+int32_t STRunitBytes();
 // Length in bytes up to the terminator, at most `cap` bytes.
 int32_t STRlength(const uint8_t* text, int32_t cap);
 // The character at pos (size and width 0 at the terminator); returns pos + its size.

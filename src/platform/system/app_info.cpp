@@ -4,8 +4,8 @@
 
 #include "common/cp932.h"
 #include "host/host.h"
+#include "platform/platform_state.h"
 
-std::string gAppTitle = product::kTitle;
 
 namespace {
 
@@ -28,7 +28,7 @@ void setString(int32_t id, std::string_view s) {
     const int32_t i = indexOf(id);
     if (i < 0) return;
     gStrings[size_t(i)] = std::string(s.substr(0, gsx::safeCut(s, 255)));
-    if (id == 0) gAppTitle = gStrings[size_t(i)];
+    if (id == 0) gPlatform.appTitle = gStrings[size_t(i)];
 }
 
 void setInt(int32_t id, int32_t v) {
@@ -76,5 +76,5 @@ void SYSsetAppInfoInt(int32_t id, int32_t v) {
 }
 
 void SYSapplyAppTitle() {
-    if (host::installed()) host::display().setTitle(gsx::cp932ToUtf8(gAppTitle));
+    if (host::installed()) host::display().setTitle(gsx::cp932ToUtf8(gPlatform.appTitle));
 }

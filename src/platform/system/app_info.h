@@ -4,9 +4,6 @@
 #include <string>
 #include <string_view>
 
-// Window caption and message-box caption (CP932): entry 0 of the table.
-extern std::string gAppTitle;
-
 // Per-product settings with their defaults.
 namespace product {
 inline constexpr const char* kTitle = "gsx";

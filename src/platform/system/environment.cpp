@@ -14,28 +14,25 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/system/frame_timer.h"
 #include "platform/system/work_meter.h"
+#include "platform/platform_state.h"
 
-int32_t gOsVersion = 0;
-std::string gModuleDir;
-std::string gAltDir;
-int32_t gDesktopWidth = 0, gDesktopHeight = 0;
 
 int32_t SYSclearSearchDirs() {
-    gAltDir.clear();
+    gPlatform.altDir.clear();
     return 1;
 }
 
 int32_t SYSinitEnvironment(const std::string& gameFolder) {
-    gOsVersion = 0x30501;
-    gImeTextWide = 1;  // the NT family: 16-bit input-method text
+    gPlatform.osVersion = 0x30501;
+    gPlatform.imeTextWide = 1;  // the NT family: 16-bit input-method text
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(gameFolder, ec);
     if (ec || !std::filesystem::is_directory(p, ec)) return 0;
     std::string s = p.lexically_normal().string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
-    gModuleDir = s;  // any length: nothing is cut
+    gPlatform.moduleDir = s;  // any length: nothing is cut
     if (!SYSclearSearchDirs()) return 0;
-    if (host::installed()) host::display().desktopSize(gDesktopWidth, gDesktopHeight);
+    if (host::installed()) host::display().desktopSize(gPlatform.desktopWidth, gPlatform.desktopHeight);
     FPKinitSaveFolder();
     return 1;
 }
@@ -117,11 +114,11 @@ int32_t SYSmessageBox(std::string_view text, std::string_view caption, uint32_t 
         case MB_ICONINFORMATION: icon = host::Icon::Information; break;
         default: break;
     }
-    const std::string cap = gsx::cp932ToUtf8(caption.empty() ? std::string_view(gAppTitle) : caption);
+    const std::string cap = gsx::cp932ToUtf8(caption.empty() ? std::string_view(gPlatform.appTitle) : caption);
     const int32_t defaultButton = (type & 0x300) == MB_DEFBUTTON2 ? 1 : (type & 0x300) == MB_DEFBUTTON3 ? 2 : 0;
     const int32_t answer = host::dialogs().messageBox(gsx::cp932ToUtf8(text), cap, b, icon, defaultButton);
     // The scripts and the frame clock stood still while the box was up: the main loop does
     // not make that time up afterwards.
-    gPaceLastTick = SYStimerNow(gFrameTimer);
+    gPlatform.paceLastTick = SYStimerNow(gPlatform.frameTimer);
     return answer;
 }

@@ -4,16 +4,6 @@
 #include <string>
 #include <string_view>
 
-// Operating-system code; this platform reports itself as the newest NT family (0x30501).
-extern int32_t gOsVersion;
-// The game folder, without a trailing separator: the folder given on the command line, else
-// the executable's own. Every file name of the game is relative to it; the process's working
-// directory is never changed.
-extern std::string gModuleDir;
-// The alternate search folder: empty, and set by nothing.
-extern std::string gAltDir;
-extern int32_t gDesktopWidth, gDesktopHeight;
-
 // Fills the globals above for the game folder; 0 when the folder does not exist.
 int32_t SYSinitEnvironment(const std::string& gameFolder);
 int32_t SYSclearSearchDirs();

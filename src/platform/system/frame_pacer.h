@@ -3,15 +3,6 @@
 #include <array>
 #include <cstdint>
 
-extern int32_t gFramePeriodMs;  // 16, the length of one logic frame
-extern int32_t gFastForward;    // non-zero: fast mode (kept by page snapshots; nothing else sets it)
-extern int32_t gFrameCap;       // most logic frames per pass: 1, 4, 8 or 16
-extern int32_t gPaceLastTick;
-extern std::array<int32_t, 8> gPaceRing;
-extern int32_t gPaceRingIndex;
-extern int32_t gPaceRingSum;
-extern int32_t gWaitVBlank;
-extern int32_t gLogicFramesRun, gLogicMs, gRenderMs;
 
 struct PaceDecision {
     bool due = false;     // a pass runs now
@@ -25,4 +16,3 @@ PaceDecision SYSpaceTurn(int32_t now, bool fastMode);
 bool SYSfastMode();
 // Re-bases the pacer on the clock (after a modal box or a skip reset).
 void SYSpaceReset(int32_t now, bool clearRing);
-void SYSpacerInit();

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "host/host.h"
+#include "platform/platform_state.h"
 
-FrameTimer gFrameTimer;
-int64_t gQpcFrequency = 0;
-int32_t gTimerRefCount = 0;
 
 namespace {
 
@@ -26,16 +24,16 @@ int32_t truncLow32(double v) {
 }  // namespace
 
 void SYStimerInit(FrameTimer& t) {
-    if (gTimerRefCount == 0) gQpcFrequency = kCounterHz;
-    t.source = gQpcFrequency != 0 ? 2 : 1;
+    if (gPlatform.timerRefCount == 0) gPlatform.qpcFrequency = kCounterHz;
+    t.source = gPlatform.qpcFrequency != 0 ? 2 : 1;
     t.unit = 0.001;
     if (t.source == 2) t.lastCounter = readCounter();
     else t.lastTick = uint32_t(readCounter() / 1000);
-    ++gTimerRefCount;
+    ++gPlatform.timerRefCount;
 }
 
 void SYStimerExit(FrameTimer&) {
-    if (gTimerRefCount > 0) --gTimerRefCount;
+    if (gPlatform.timerRefCount > 0) --gPlatform.timerRefCount;
 }
 
 double SYStimerElapsed(FrameTimer& t, double unit) {
@@ -49,7 +47,7 @@ double SYStimerElapsed(FrameTimer& t, double unit) {
         }
         case 2: {
             const int64_t now = readCounter();
-            const double r = double(now - t.lastCounter) / (unit * double(gQpcFrequency));
+            const double r = double(now - t.lastCounter) / (unit * double(gPlatform.qpcFrequency));
             t.lastCounter = now;
             return r;
         }
@@ -61,7 +59,10 @@ int32_t SYStimerNow(const FrameTimer& t) {
     switch (t.source) {
         case 0:
         case 1: return truncLow32(double(uint32_t(readCounter() / 1000)) / (t.unit * 1000.0));
-        case 2: return gQpcFrequency ? truncLow32(double(readCounter()) / (double(gQpcFrequency) * t.unit)) : 0;
+        case 2:
+            return gPlatform.qpcFrequency
+                       ? truncLow32(double(readCounter()) / (double(gPlatform.qpcFrequency) * t.unit))
+                       : 0;
         default: return 0;
     }
 }

@@ -10,9 +10,6 @@ struct FrameTimer {
     int64_t lastCounter = 0;  // source 2
 };
 
-extern FrameTimer gFrameTimer;
-extern int64_t gQpcFrequency;
-extern int32_t gTimerRefCount;
 
 void SYStimerInit(FrameTimer& t);
 void SYStimerExit(FrameTimer& t);

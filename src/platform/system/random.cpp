@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "host/host.h"
+#include "platform/platform_state.h"
 
-uint32_t gRandState = 0;
 
 namespace {
 
@@ -37,20 +37,20 @@ uint32_t SYSclockSeed() {
            uint32_t(t.tm_hour) * uint32_t(t.tm_wday) - uint32_t(t.tm_sec) * uint32_t(t.tm_min);
 }
 
-void SYSseedRandom(uint32_t seed) { gRandState = seed; }
+void SYSseedRandom(uint32_t seed) { gPlatform.randState = seed; }
 
 uint32_t SYSrandom(uint32_t n) {
-    const uint32_t s = nextState(gRandState);
-    gRandState = s;
+    const uint32_t s = nextState(gPlatform.randState);
+    gPlatform.randState = s;
     if (n > 65536u) return ((s & 0xFFFF0000u) + SYSrandom(65536u)) % n;
     if (n == 0) return 0;
     return (s >> 16) % n;
 }
 
 void SYSrandomSkip(uint64_t draws) {
-    uint32_t s = gRandState;
+    uint32_t s = gPlatform.randState;
     for (uint64_t i = 0; i < draws; ++i) s = nextState(s);
-    gRandState = s;
+    gPlatform.randState = s;
 }
 
 void SYSmtSeed(uint32_t seed) {

@@ -10,7 +10,6 @@
 // path helpers of common/path.h.
 #include "common/path.h"
 
-extern uint32_t gRandState;
 
 // The clock value both generators are seeded from at game start.
 uint32_t SYSclockSeed();

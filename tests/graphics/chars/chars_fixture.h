@@ -16,6 +16,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "testkit/testkit.h"
 #include "script/script_state.h"
 
@@ -28,15 +29,15 @@ protected:
         hh_ = h.get();
         host::install(std::move(h));
         DXGLresetState();
-        savedDir_ = gModuleDir;
-        gModuleDir = dir_.path().string();
+        savedDir_ = gPlatform.moduleDir;
+        gPlatform.moduleDir = dir_.path().string();
         std::filesystem::create_directories(dir_ / "Graph");
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
         BLTinit();
     }
     void TearDown() override {
         DXGLresetState();
-        gModuleDir = savedDir_;
+        gPlatform.moduleDir = savedDir_;
         host::uninstall();
     }
 
@@ -86,12 +87,13 @@ protected:
         DXGLbuildDrawList();
         DXGLsortDrawList();
         const int32_t base = DXGLdrawBaseLayers(ahead);
-        gPresentRectCount = 0;
+        gGraphics.presentRectCount = 0;
         const int32_t layers = DXGLdrawLayers(base ? 0x80000000u : 0u);
         DXGLclearDirty();
         if (base) DXGLpresent(0, nullptr, 1);
-        else if (layers && gPresentRectCount > 0) DXGLpresent(0, gPresentRects, gPresentRectCount);
-        gRedrawAll = 0;
+        else if (layers && gGraphics.presentRectCount > 0)
+            DXGLpresent(0, gGraphics.presentRects, gGraphics.presentRectCount);
+        gGraphics.draw.redrawAll = 0;
     }
     std::vector<uint8_t> page() const {
         SurfRec* r = DXGLsurf(kBackPageSurf);

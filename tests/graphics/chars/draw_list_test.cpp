@@ -4,6 +4,7 @@
 
 #include "chars_fixture.h"
 #include "compositor/ext_prm.h"
+#include "graphics/graphics_state.h"
 #include "script/script_state.h"
 
 namespace {
@@ -54,13 +55,15 @@ protected:
         Graphics::TearDown();
     }
     static void record() { gDrawModeTablePtr = gRecorders.data(); }
-    static std::vector<int32_t> listed() { return {gDrawList.begin(), gDrawList.begin() + gDrawListCount}; }
+    static std::vector<int32_t> listed() {
+        return {gGraphics.draw.list.begin(), gGraphics.draw.list.begin() + gGraphics.draw.count};
+    }
 
     // Four stripes, each its own group with its own background tile and clip, five sprites in
     // each; returns the sprites' numbers.
     static std::vector<int32_t> stripeScene(std::mt19937& rng, int scene) {
         auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
-        DXGLdrawListInit();
+        gGraphics.draw = {};
         for (auto& c : gScript.charTable) c.reset();
         pattern(1, 800, 600, uint8_t(scene));
         for (int32_t s = 2; s < 6; ++s) pattern(s, 64, 48, uint8_t(40 * s), uint8_t(pick(0, 1) ? 0xFF : pick(0, 255)));
@@ -111,7 +114,7 @@ TEST_F(DrawList, NothingChangedDrawsNothing) {
     record();
     DXGLbuildDrawList();
     DXGLsortDrawList();
-    EXPECT_EQ(gDrawListCount, 0);
+    EXPECT_EQ(gGraphics.draw.count, 0);
     EXPECT_EQ(DXGLdrawBaseLayers(false), 0);
     EXPECT_EQ(DXGLdrawLayers(0), 0);
     EXPECT_TRUE(gCalls.empty());
@@ -138,9 +141,9 @@ TEST_F(DrawList, GroupPartnersOfAChangedLayerAreRedrawn) {
     CharRec& c = sprite(3, 1, 4, 4, 0, 0);
     c.groupMask2 = 0x2, c.changed = 0;
     DXGLbuildDrawList();
-    EXPECT_EQ(gDirtyGroups, 0x1u);
+    EXPECT_EQ(gGraphics.draw.dirtyGroups, 0x1u);
     EXPECT_EQ(listed(), (std::vector<int32_t>{1, 2}));
-    gRedrawAll = 1;
+    gGraphics.draw.redrawAll = 1;
     a.changed = 0;
     DXGLbuildDrawList();
     EXPECT_EQ(listed(), (std::vector<int32_t>{1, 2, 3}));
@@ -156,10 +159,10 @@ TEST_F(DrawList, OverlaysAreListedApartUnlessMerged) {
     sprite(4, 1, 4, 4, 0, 0).layerKind = 5;  // no pass draws other kinds
     DXGLbuildDrawList();
     EXPECT_EQ(listed(), (std::vector<int32_t>{2, 3}));
-    EXPECT_EQ(gOverlayCount, 2);
+    EXPECT_EQ(gGraphics.draw.overlayCount, 2);
     EXPECT_EQ(DXGLdrawBaseLayers(false), 0);
     // Merged: the changed overlay is a base layer drawn in its sorted place; followers vanish.
-    gOverlayHidden = 1;
+    gGraphics.draw.overlayHidden = 1;
     gScript.charTable[2]->orderKey = -1;
     DXGLbuildDrawList();
     DXGLsortDrawList();
@@ -200,7 +203,7 @@ TEST_F(DrawList, RectanglesOfPlainScaledAndMirroredDraws) {
         EXPECT_EQ((std::array{got.dst.left, got.dst.top, got.dst.right, got.dst.bottom}),
                   (std::array{k.dst.left, k.dst.top, k.dst.right, k.dst.bottom}))
             << k.sx << " " << k.sy;
-        EXPECT_EQ(gLastDrawnRect.left, k.dst.left);
+        EXPECT_EQ(gGraphics.draw.lastDrawnRect.left, k.dst.left);
     }
 }
 
@@ -304,7 +307,7 @@ TEST_F(DrawList, FollowerSavesAndRestoresThePageUnderAnOverlay) {
     ASSERT_EQ(DXGLcreateSurf(3, 40, 30, 0), 1);
     CharRec& fo = sprite(3, 3, 40, 30, 0, 0);
     fo.layerKind = 3, fo.leader = 2, fo.orderKey = 5, fo.shown = 0, fo.changed = 0;
-    gRedrawAll = 1;
+    gGraphics.draw.redrawAll = 1;
     frame();
     const auto base = [&] {
         std::vector<uint8_t> p = page();
@@ -316,7 +319,7 @@ TEST_F(DrawList, FollowerSavesAndRestoresThePageUnderAnOverlay) {
     frame();
     EXPECT_EQ(pixel(1001, 110, 110), pixel(1, 110, 110));
     EXPECT_EQ(pixel(1001, 310, 110), 0xFFFF0000u);
-    EXPECT_GE(gPresentRectCount, 2);
+    EXPECT_GE(gGraphics.presentRectCount, 2);
     // Hiding the overlay paints back its last place.
     ov.shown = 0, ov.changed = 1;
     frame();
@@ -324,7 +327,7 @@ TEST_F(DrawList, FollowerSavesAndRestoresThePageUnderAnOverlay) {
     gScript.charTable[2].reset();
     gScript.charTable[3].reset();
     const auto incremental = base();
-    gRedrawAll = 1;
+    gGraphics.draw.redrawAll = 1;
     frame();
     EXPECT_EQ(incremental, page());
 }
@@ -335,14 +338,14 @@ TEST_F(DrawList, IncrementalRedrawEqualsFullRedraw) {
     std::mt19937 rng(20261218);
     for (int scene = 0; scene < 12; ++scene) {
         const std::vector<int32_t> chars = stripeScene(rng, scene);
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         frame();
         for (int step = 0; step < 25; ++step) {
             changeSprites(rng, chars);
             frame();
         }
         const auto incremental = page();
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         frame();
         ASSERT_EQ(incremental, page()) << "scene " << scene;
     }
@@ -367,7 +370,7 @@ TEST_F(DrawList, OverlaysLeaveNoTrailOverChangingBaseLayers) {
             fo.layerKind = 3, fo.leader = 100 + k, fo.shown = 0, fo.changed = 0;
             overlays.push_back(&ov);
         }
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         frame();
         for (int step = 0; step < 40; ++step) {
             // Base changes in half the frames, so some frames redraw only the overlays.
@@ -386,7 +389,7 @@ TEST_F(DrawList, OverlaysLeaveNoTrailOverChangingBaseLayers) {
             frame();
         }
         const auto incremental = page();
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         frame();
         ASSERT_EQ(incremental, page()) << "scene " << scene;
     }

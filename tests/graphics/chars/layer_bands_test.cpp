@@ -6,6 +6,7 @@
 
 #include "chars_fixture.h"
 #include "common/band_pool.h"
+#include "graphics/graphics_state.h"
 #include "script/script_state.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     static void scene(uint32_t seed) {
         std::mt19937 rng(seed);
         auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
-        DXGLdrawListInit();
+        gGraphics.draw = {};
         for (auto& c : gScript.charTable) c.reset();
         pattern(1, 800, 600, uint8_t(seed));
         pattern(2, 800, 600, uint8_t(seed * 7), 0x80);
@@ -77,7 +78,7 @@ protected:
     std::vector<uint8_t> drawn(uint32_t seed, int32_t threads) {
         gsx::setBandThreads(threads);
         scene(seed);
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         frame();
         std::vector<uint8_t> out = page();
         const auto& s = screen();
@@ -93,8 +94,8 @@ protected:
         scene(seed);
         DXGLbuildDrawList();
         DXGLsortDrawList();
-        for (int32_t i = 0; i < gDrawListCount; ++i) {
-            const int32_t n = gDrawList[size_t(i)];
+        for (int32_t i = 0; i < gGraphics.draw.count; ++i) {
+            const int32_t n = gGraphics.draw.list[size_t(i)];
             DXGLdrawLayer(gScript.charTable[size_t(n)]->targetSurface, n, nullptr);
         }
         return pageAndSurface20();
@@ -113,7 +114,7 @@ TEST_F(LayerBands, OnTheCallerAloneTheBandsAreTheSameBitsAsLayerByLayer) {
         const std::vector<uint8_t> whole = layerByLayer(seed);
         gsx::setBandThreads(1);
         scene(seed);
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         frame();
         const std::vector<uint8_t> banded = pageAndSurface20();
         ASSERT_EQ(whole.size(), banded.size());
@@ -156,7 +157,7 @@ TEST_F(LayerBands, BandsHandedToTheScreenAsComposedShowWhatThePresentAfterThemSh
                 // A screen unlike the frame, so that a row not shown again would tell.
                 std::vector<uint8_t> blank(size_t(800) * 600 * 4, uint8_t(seed * 11));
                 host::display().present({blank.data(), 800, 600, 800 * 4}, {}, 0, 0);
-                gRedrawAll = 1;
+                gGraphics.draw.redrawAll = 1;
                 frame(ahead);
                 return screen();
             };
@@ -174,20 +175,20 @@ TEST_F(LayerBands, BandsHandedToTheScreenAsComposedShowWhatThePresentAfterThemSh
     // as the frame's driver arms it, the same pass puts every row of the page on the screen.
     for (const bool armed : {false, true}) {
         const std::vector<uint8_t> shown = screen();
-        DXGLdrawListInit();
+        gGraphics.draw = {};
         for (auto& ch : gScript.charTable) ch.reset();
         pattern(1, 800, 600, uint8_t(armed ? 5 : 6));
         pattern(2, 800, 600, 9, 0x80);
         sprite(0, 1, 800, 600, 0, 0).orderKey = -1;
         sprite(1, 2, 800, 600, 0, 0).drawFlags = 0x10001;
-        gRedrawAll = 1;
+        gGraphics.draw.redrawAll = 1;
         DXGLbuildDrawList();
         DXGLsortDrawList();
         ASSERT_EQ(DXGLdrawBaseLayers(armed), 1);
         EXPECT_FALSE(page() == shown);
         EXPECT_EQ(screen() == shown, !armed);
         EXPECT_EQ(screen() == page(), armed);
-        gRedrawAll = 0;
+        gGraphics.draw.redrawAll = 0;
     }
 }
 

@@ -5,11 +5,13 @@
 #include "chars_fixture.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/cursor_draw.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
 #include "engine/frame_driver.h"
 #include "platform/system/frame_pacer.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ TEST_F(Present, WholePageAndShakeBands) {
     expectShifted(0, 0);
     for (auto [sx, sy] : {std::pair{5, 0}, {-3, -4}, {0, 9}, {12, -6}}) {
         DXGLsetScreenShake(sx, sy);
-        EXPECT_EQ(gRedrawAll, 1);  // a new offset repaints the page
-        gRedrawAll = 0;
+        EXPECT_EQ(gGraphics.draw.redrawAll, 1);  // a new offset repaints the page
+        gGraphics.draw.redrawAll = 0;
         ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
         expectShifted(sx, sy);
     }
@@ -76,24 +78,24 @@ TEST_F(Present, AChangedRectangleUnderAHeldShakeShowsWhole) {
 }
 
 TEST_F(Present, WaitsForTheVerticalBlankAndFailsWithoutPages) {
-    gWaitVBlank = 1;
+    gPlatform.waitVBlank = 1;
     const int32_t waits = hh_->capture->vblankWaits();
     ASSERT_EQ(DXGLpresent(0, nullptr, 1), 1);
     EXPECT_EQ(hh_->capture->vblankWaits(), waits + 1);
-    gNoDraw = 1;
+    gGraphics.draw.noDraw = 1;
     EXPECT_EQ(DXGLpresent(0, nullptr, 1), 0);
-    EXPECT_EQ(gPresentFailed, 0);
-    gNoDraw = 0;
+    EXPECT_EQ(gGraphics.presentFailed, 0);
+    gGraphics.draw.noDraw = 0;
     DXGLfreeSurf(1001);
     EXPECT_EQ(DXGLpresent(0, nullptr, 1), 0);
-    EXPECT_EQ(gPresentFailed, 1);
+    EXPECT_EQ(gGraphics.presentFailed, 1);
 }
 
 TEST_F(Present, SeventeenthRectangleWidensTheLast) {
     for (int32_t i = 0; i < 17; ++i) DXGLaddPresentRect(RECT{i, i, i + 1, i + 1});
-    EXPECT_EQ(gPresentRectCount, 16);
-    EXPECT_EQ(gPresentRects[15].left, 15);
-    EXPECT_EQ(gPresentRects[15].right, 17);
+    EXPECT_EQ(gGraphics.presentRectCount, 16);
+    EXPECT_EQ(gGraphics.presentRects[15].left, 15);
+    EXPECT_EQ(gGraphics.presentRects[15].right, 17);
 }
 
 TEST_F(Present, MarksSaveAndPaintBackThePage) {
@@ -103,30 +105,30 @@ TEST_F(Present, MarksSaveAndPaintBackThePage) {
     solid(999, 32, 32, 0);
     const uint32_t under = pixel(1001, 102, 52), keyed = pixel(1001, 110, 60);
     const CursorMark m{0, {0, 0, 16, 16}, {100, 50, 116, 66}};
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawMarks(0, std::span(&m, 1)), 1);
     EXPECT_EQ(pixel(1001, 102, 52), 0xFFFF0000u);  // drawn
     EXPECT_EQ(pixel(1001, 110, 60), keyed);        // green is transparent
     EXPECT_EQ(pixel(999, 2, 2), under);            // the page saved under it
-    EXPECT_EQ(gPresentRectCount, 1);
-    EXPECT_EQ(gWaitCursorDrawn, 1);
+    EXPECT_EQ(gGraphics.presentRectCount, 1);
+    EXPECT_EQ(gGraphics.waitCursorDrawn, 1);
     // Next frame, the mark moves: the old place is painted back first.
     const CursorMark m2{0, {0, 0, 16, 16}, {300, 300, 316, 316}};
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawMarks(0, std::span(&m2, 1)), 1);
     EXPECT_EQ(pixel(1001, 102, 52), under);
-    EXPECT_EQ(gPresentRectCount, 2);
+    EXPECT_EQ(gGraphics.presentRectCount, 2);
     // The mark goes away: painted back (and that rectangle presented), and the next pass is
     // a full redraw.
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawMarks(0, {}), 1);
-    EXPECT_EQ(gPresentRectCount, 1);
-    EXPECT_EQ(gPresentRects[0].left, 300);
-    EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(gGraphics.presentRectCount, 1);
+    EXPECT_EQ(gGraphics.presentRects[0].left, 300);
+    EXPECT_EQ(gGraphics.draw.redrawAll, 1);
     EXPECT_EQ(DXGLtakeRedrawRequest(), 1);
     EXPECT_EQ(DXGLtakeRedrawRequest(), 0);
-    EXPECT_EQ(gWaitCursorDrawn, 0);
-    EXPECT_EQ(gCursorSave[0].saveSurf, 0);
+    EXPECT_EQ(gGraphics.waitCursorDrawn, 0);
+    EXPECT_EQ(gGraphics.cursorSave[0].saveSurf, 0);
 }
 
 TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
@@ -134,17 +136,17 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     const RECT arrow{8, 0, 16, 8};
     DXGLfillRect(998, &arrow, 0xFFFFFFFF);
     solid(999, 32, 32, 0);
-    INPcursorInit();
-    gWaitCursorFrames[0][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 2, 2};
-    gCursorShown = 1;
-    gFramesThisPass = 1;
-    gInput.mouseX = 300, gInput.mouseY = 200;
+    PLTresetState();
+    gPlatform.waitCursorFrames[0][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 2, 2};
+    gPlatform.cursorShown = 1;
+    gPlatform.framesThisPass = 1;
+    gPlatform.input.mouseX = 300, gPlatform.input.mouseY = 200;
     const uint32_t under = pixel(1001, 298, 198);
-    gPresentRectCount = 0;
+    gGraphics.presentRectCount = 0;
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 298, 198), 0xFFFFFFFFu);  // the hot spot lands on the mouse
-    EXPECT_EQ(gPresentRects[0].left, 298);
-    gInput.mouseX = 500;
+    EXPECT_EQ(gGraphics.presentRects[0].left, 298);
+    gPlatform.input.mouseX = 500;
     const uint32_t under2 = pixel(1001, 498, 198);
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 298, 198), under);  // painted back
@@ -153,12 +155,12 @@ TEST_F(Present, TheDrawnPointerFollowsTheMouse) {
     EXPECT_EQ(DXGLpaintBackMarks(), 1);
     EXPECT_EQ(pixel(1001, 498, 198), under2);
     EXPECT_EQ(DXGLdrawCursor(0x80000000u | 1u), 1);
-    gCursorShown = 0;
+    gPlatform.cursorShown = 0;
     EXPECT_EQ(DXGLdrawCursor(0), 1);
     EXPECT_EQ(pixel(1001, 498, 198), under2);  // the last mark goes: painted back, full redraw next
-    EXPECT_EQ(gRedrawAll, 1);
+    EXPECT_EQ(gGraphics.draw.redrawAll, 1);
     EXPECT_EQ(DXGLdrawCursor(0), 0);  // nothing left to paint back
-    INPcursorInit();
+    PLTresetState();
 }
 
 // A text window's page-wait mark: drawn first, with the cursor kind its mark kind names, its hot spot
@@ -169,12 +171,12 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     DXGLfillRect(998, &red, 0xFFFF0000);
     DXGLfillRect(998, &blue, 0xFF0000FF);
     solid(999, 32, 32, 0);
-    INPcursorInit();
-    gWaitCursorFrames[3][0] = WaitCursorFrame{100, -1, 0, 0, 8, 8, 1, 2};
-    gWaitCursorFrames[4][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 0, 0};
-    gWaitCursorKind[1] = 3;  // mark kind 0
-    gWaitCursorKind[2] = 4;  // mark kind 1
-    gFramesThisPass = 1;
+    PLTresetState();
+    gPlatform.waitCursorFrames[3][0] = WaitCursorFrame{100, -1, 0, 0, 8, 8, 1, 2};
+    gPlatform.waitCursorFrames[4][0] = WaitCursorFrame{100, -1, 8, 0, 8, 8, 0, 0};
+    gPlatform.waitCursorKind[1] = 3;  // mark kind 0
+    gPlatform.waitCursorKind[2] = 4;  // mark kind 1
+    gPlatform.framesThisPass = 1;
     static int32_t markKind = 0;
     // The message layer's hide words the marks read.
     uint32_t& hide = gCursorHide;
@@ -210,7 +212,7 @@ TEST_F(Present, TheWaitMarkOfATextWindowStandsAtItsPlace) {
     gGraphicsHooks = saved;
     hide = savedHide;
     hidden = savedHidden;
-    INPcursorInit();
+    PLTresetState();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "graphics/image_load.h"
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "save/picture_tables.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(Surfaces, DisplayResetKeepsEverySurfacesPixels) {
     const auto backPage = page();
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(DXGLresetDevice(800, 600, 32, 0x300), 1);
-        EXPECT_EQ(gSurfacesSaved, 0);
+        EXPECT_EQ(gGraphics.surfacesSaved, 0);
         EXPECT_EQ((std::vector<uint32_t>{pixel(5, 0, 0), pixel(5, 29, 19), pixel(5, 7, 11)}), before5);
         EXPECT_EQ(pixel(6, 8, 8), 0xFF220808u);
         EXPECT_EQ(pixel(7, 11, 3), 0xFF00000Bu);
@@ -118,7 +119,7 @@ TEST_F(Surfaces, PasteComposesInsideTheSurfaceOnly) {
     magick("half.png", "-size 20x10 xc:'#FF000080'");
     solid(4, 30, 15, 0x800000FF);
     gISurfSet[0] = 4 + 1;
-    gSurfLayerCount[0] = 1;
+    gGraphics.surfLayerCount[0] = 1;
     gIFileKeys[0] = 77;
     std::strcpy(gIFileNames[0].data(), "Graph\\half");
     ASSERT_EQ(DXGLpasteSurf(4, 20, 10, "half.png", 5, 0, 256), 1);
@@ -127,10 +128,10 @@ TEST_F(Surfaces, PasteComposesInsideTheSurfaceOnly) {
     EXPECT_EQ(pixel(4, 20, 10), 0xC0AA0054u);
     EXPECT_EQ(pixel(4, 29, 14), 0xC0AA0054u);  // past the right and bottom edges: clipped
     EXPECT_EQ(DXGLsurf(4)->name[0], 0);
-    EXPECT_EQ(gSurfLayerCount[0], 2);
-    EXPECT_EQ(gSurfLayerKeys[1], 77);
-    EXPECT_EQ(gSurfRebuildLog[1].xWidth, 20 + 20 * 65536);
-    EXPECT_EQ(gSurfRebuildLog[1].flags, 5);
+    EXPECT_EQ(gGraphics.surfLayerCount[0], 2);
+    EXPECT_EQ(gGraphics.surfLayerKeys[1], 77);
+    EXPECT_EQ(gGraphics.surfRebuildLog[1].xWidth, 20 + 20 * 65536);
+    EXPECT_EQ(gGraphics.surfRebuildLog[1].flags, 5);
     // A paste onto an empty slot loads the picture; a missing picture changes nothing.
     ASSERT_EQ(DXGLpasteSurf(9, 3, 3, "half.png", 0, 0, 256), 1);
     EXPECT_EQ(DXGLsurf(9)->width, 20);

@@ -5,7 +5,9 @@
 #include "graphics/graphics_commands.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
+#include "graphics/graphics_state.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "engine/window.h"
 #include "script/call_stack.h"
 #include "script/command_table.h"
@@ -23,7 +25,7 @@ protected:
     void SetUp() override {
         Graphics::SetUp();
         ASSERT_TRUE(SYSinitEnvironment(dir_.path().string()));
-        gEngineRunning = 1;
+        gPlatform.engineRunning = 1;
         gScript.vars.fill(0);
         gScript.locals.fill(0);
         SCRresetHandlers();
@@ -34,7 +36,7 @@ protected:
     void TearDown() override {
         SCRvmExit();
         SCRresetHandlers();
-        gEngineRunning = 0;
+        gPlatform.engineRunning = 0;
         Graphics::TearDown();
     }
     void source(const std::string& name, const std::string& text) { testkit::writeFile(dir_ / name, text); }
@@ -227,9 +229,9 @@ TEST_F(Tasks, SurfaceCommandsDropQueuedLoadsAndBoundTheirNames) {
     EXPECT_EQ(gLoaderPending.load(), 0);
     EXPECT_EQ(DXGLsurf(5), nullptr);
     EXPECT_EQ(DXGLsurf(6)->width, 8);
-    EXPECT_EQ(std::string(gSurfNameTable[7]), longName.substr(0, 127));
-    EXPECT_EQ(std::string(gSurfNameTable[8], 15), "abcdefghijklmno");
-    EXPECT_EQ(gSurfNameTable[8][15], 0);
+    EXPECT_EQ(std::string(gGraphics.surfNameTable[7]), longName.substr(0, 127));
+    EXPECT_EQ(std::string(gGraphics.surfNameTable[8], 15), "abcdefghijklmno");
+    EXPECT_EQ(gGraphics.surfNameTable[8][15], 0);
 }
 
 // Only the fill, the copies and the device-context calls take 1004 and 1005 for the pages;
@@ -259,12 +261,12 @@ TEST_F(Tasks, MChkChrTestsTheCharacterUnderTheMouse) {
            std::string(":start\nSMake 7 40 40\nSFillR 7, 0, 0, 40, 40, 0xFF0000FF\nCMake 3, 7, 0, 0, 40, 40, 100, 100\n"
                        "CMake 4, 7, 0, 0, 40, 40, 300, 100\n:loop\nMChkChr 50 3\nMChkChr 51 4\nMChkChr 52 9\nWait 1\n"
                        "Jump \"loop\"\n"));
-    gInput.mouseX = 110, gInput.mouseY = 139;
+    gPlatform.input.mouseX = 110, gPlatform.input.mouseY = 139;
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(uint32_t(var(50)), 0xFF0000FFu);
     EXPECT_EQ(var(51), 0);
     EXPECT_EQ(var(52), 0);
-    gInput.mouseY = 140;
+    gPlatform.input.mouseY = 140;
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(var(50), 0);
 }

@@ -10,6 +10,7 @@
 #include "graphics/auto_display.h"
 #include "graphics/draw_list.h"
 #include "graphics/thumbnail.h"
+#include "graphics/graphics_state.h"
 #include "script/variables.h"
 #include "script/script_state.h"
 
@@ -51,7 +52,7 @@ struct Auto : Effects {
         for (int32_t x : durations) d[i++] = x;
         return ADBstartSlot(link, s, d);
     }
-    static bool active(int32_t slot) { return gAutoDBSlots[size_t(slot)].state & kAdbActive; }
+    static bool active(int32_t slot) { return gGraphics.autoDBSlots[size_t(slot)].state & kAdbActive; }
 };
 
 TEST_F(Auto, TweenOfTenLandsInItsTenthFrameAndTheNextStepRunsThen) {
@@ -84,8 +85,8 @@ TEST_F(Auto, ThreeOneShotsAndATweenTakeEffectInOneFrame) {
     EXPECT_EQ(pixel(5, 0, 0), 0xFF000000u);  // filtered in place, alpha kept
     EXPECT_EQ(word(23), 0);
     EXPECT_EQ(word(6), 425);  // a quarter of the tween
-    EXPECT_EQ(gAutoDBSlots[0].position, 3);
-    EXPECT_EQ(gAutoDBSlots[0].timer, 1);
+    EXPECT_EQ(gGraphics.autoDBSlots[0].position, 3);
+    EXPECT_EQ(gGraphics.autoDBSlots[0].timer, 1);
 }
 
 TEST_F(Auto, HeldLastStepStaysAndRepeatWraps) {
@@ -94,13 +95,13 @@ TEST_F(Auto, HeldLastStepStaysAndRepeatWraps) {
     for (int i = 0; i < 20; ++i) ADBupdate(-1);
     EXPECT_TRUE(active(0));
     // The timer counts on, and the tween's sum with it.
-    EXPECT_EQ(gAutoDBSlots[0].timer, 20);
+    EXPECT_EQ(gGraphics.autoDBSlots[0].timer, 20);
     EXPECT_EQ(word(6), 400 + 20 * 20);
     step(31, kAdbTween, kAdbHold | kAdbRepeat, {100, 0, 100, 0, 100, 5});
     ASSERT_EQ(start({31}, {5}), 1);
     for (int i = 0; i < 7; ++i) ADBupdate(1);
     EXPECT_TRUE(active(1));
-    EXPECT_EQ(gAutoDBSlots[1].timer, 2);
+    EXPECT_EQ(gGraphics.autoDBSlots[1].timer, 2);
 }
 
 TEST_F(Auto, FastForwardFinishesASixtyFrameTween) {
@@ -108,7 +109,7 @@ TEST_F(Auto, FastForwardFinishesASixtyFrameTween) {
     ASSERT_EQ(start({40}, {60}), 1);
     ADBupdate(-1);
     EXPECT_EQ(word(6), 401);
-    gAutoDBSlots[0].state |= kAdbFastForward;
+    gGraphics.autoDBSlots[0].state |= kAdbFastForward;
     ADBupdate(-1);
     EXPECT_EQ(word(6), 500);
     EXPECT_EQ(word(7), 350);
@@ -118,16 +119,16 @@ TEST_F(Auto, FastForwardFinishesASixtyFrameTween) {
 TEST_F(Auto, TwoCrossFadesInOneFrameMakeOneFadeInTheLaterSlot) {
     ASSERT_EQ(DXGLcreateSurf(7, 800, 600, 0), 1);
     setPixel(7, 3, 3, 0xFF00FF00u);
-    gThumbSource = 7;
+    gGraphics.thumbSource = 7;
     step(50, kAdbCrossFade, 0, {});
     ASSERT_EQ(start({50}, {10}), 1);
     ASSERT_EQ(start({50}, {10}), 1);
     ADBupdate(-1);
     ASSERT_NE(SCRcharAt(kAdbFadeChar), nullptr);
     EXPECT_EQ(pixel(kAdbFadeSurf, 3, 3), 0xFF00FF00u);
-    EXPECT_FALSE(gAutoDBSlots[0].state & kAdbBegun);
-    EXPECT_TRUE(gAutoDBSlots[1].state & kAdbBegun);
-    EXPECT_EQ(gOverlayHidden, 1);
+    EXPECT_FALSE(gGraphics.autoDBSlots[0].state & kAdbBegun);
+    EXPECT_TRUE(gGraphics.autoDBSlots[1].state & kAdbBegun);
+    EXPECT_EQ(gGraphics.draw.overlayHidden, 1);
     const CharRec& c = *SCRcharAt(kAdbFadeChar);
     EXPECT_EQ(c.orderKey, 990);
     EXPECT_EQ(c.alphaMode, 1);
@@ -137,7 +138,7 @@ TEST_F(Auto, TwoCrossFadesInOneFrameMakeOneFadeInTheLaterSlot) {
     for (int i = 6; i <= 10; ++i) ADBupdate(-1);
     EXPECT_EQ(SCRcharAt(kAdbFadeChar), nullptr);
     EXPECT_EQ(DXGLsurf(kAdbFadeSurf), nullptr);
-    EXPECT_EQ(gOverlayHidden, 0);
+    EXPECT_EQ(gGraphics.draw.overlayHidden, 0);
     EXPECT_FALSE(active(0) || active(1));
 }
 

@@ -5,6 +5,7 @@
 
 #include "effects_fixture.h"
 #include "graphics/camera.h"
+#include "graphics/graphics_state.h"
 
 namespace {
 
@@ -12,40 +13,40 @@ using effectsfx::Effects;
 
 TEST_F(Effects, ProjectionOfTheWholeScreen) {
     ASSERT_EQ(DXGLsetProjection(0, 0, 1, 1, 2000), 1);
-    EXPECT_EQ(gViewport, (std::array<int32_t, 4>{0, 0, 800, 600}));
-    EXPECT_NEAR(gProjection.at(0, 0), 2.0f, 1e-5);
-    EXPECT_NEAR(gProjection.at(1, 1), 2.6666667f, 1e-5);
-    EXPECT_NEAR(gProjection.at(2, 2), 2000.0f / 1999.0f, 1e-6);
-    EXPECT_EQ(gProjection.at(2, 3), 1.0f);
-    EXPECT_NEAR(gProjection.at(3, 2), -2000.0f / 1999.0f, 1e-6);
+    EXPECT_EQ(gGraphics.viewport, (std::array<int32_t, 4>{0, 0, 800, 600}));
+    EXPECT_NEAR(gGraphics.projection.at(0, 0), 2.0f, 1e-5);
+    EXPECT_NEAR(gGraphics.projection.at(1, 1), 2.6666667f, 1e-5);
+    EXPECT_NEAR(gGraphics.projection.at(2, 2), 2000.0f / 1999.0f, 1e-6);
+    EXPECT_EQ(gGraphics.projection.at(2, 3), 1.0f);
+    EXPECT_NEAR(gGraphics.projection.at(3, 2), -2000.0f / 1999.0f, 1e-6);
     int zeros = 0;
-    for (float v : gProjection.m) zeros += v == 0.0f;
+    for (float v : gGraphics.projection.m) zeros += v == 0.0f;
     EXPECT_EQ(zeros, 11);
     // The game start's field of view.
     DXGLsetFov(0.25f);
-    EXPECT_NEAR(gProjection.at(0, 0), 4.0f, 1e-4);
-    EXPECT_NEAR(gProjection.at(1, 1), 5.3333333f, 1e-4);
+    EXPECT_NEAR(gGraphics.projection.at(0, 0), 4.0f, 1e-4);
+    EXPECT_NEAR(gGraphics.projection.at(1, 1), 5.3333333f, 1e-4);
     EXPECT_NEAR(2 * std::atan(0.25), 0.4900, 1e-4);
 }
 
 TEST_F(Effects, ViewportQuarterClearsTheBackPage) {
     setPixel(1001, 10, 10, 0xFF123456u);
     ASSERT_EQ(DXGLsetViewport(0.25f, 0.25f, 0.75f, 0.75f, 3000), 1);
-    EXPECT_EQ(gViewport, (std::array<int32_t, 4>{200, 150, 600, 450}));
-    EXPECT_EQ(gViewportOrigin, (std::array<int32_t, 2>{200, 150}));
-    EXPECT_NEAR(gViewportScale[0], 0.5f, 1e-6);
-    EXPECT_NEAR(gViewportScale[1], 0.5f, 1e-6);
+    EXPECT_EQ(gGraphics.viewport, (std::array<int32_t, 4>{200, 150, 600, 450}));
+    EXPECT_EQ(gGraphics.viewportOrigin, (std::array<int32_t, 2>{200, 150}));
+    EXPECT_NEAR(gGraphics.viewportScale[0], 0.5f, 1e-6);
+    EXPECT_NEAR(gGraphics.viewportScale[1], 0.5f, 1e-6);
     EXPECT_EQ(pixel(1001, 10, 10), 0u);
-    EXPECT_EQ(gFar, 3000.0f);
+    EXPECT_EQ(gGraphics.farPlane, 3000.0f);
     // The field of view keeps viewport and far plane.
     DXGLsetFov(0.7f);
-    EXPECT_EQ(gViewport, (std::array<int32_t, 4>{200, 150, 600, 450}));
-    EXPECT_EQ(gFar, 3000.0f);
+    EXPECT_EQ(gGraphics.viewport, (std::array<int32_t, 4>{200, 150, 600, 450}));
+    EXPECT_EQ(gGraphics.farPlane, 3000.0f);
     // No width or no height is refused and changes nothing.
     EXPECT_EQ(DXGLsetViewport(0.5f, 0.1f, 0.5f, 0.9f, 100), 0);
     EXPECT_EQ(DXGLsetProjection(0.1f, 0.5f, 0.9f, 0.5f, 100), 0);
-    EXPECT_EQ(gViewport, (std::array<int32_t, 4>{200, 150, 600, 450}));
-    EXPECT_EQ(gFar, 3000.0f);
+    EXPECT_EQ(gGraphics.viewport, (std::array<int32_t, 4>{200, 150, 600, 450}));
+    EXPECT_EQ(gGraphics.farPlane, 3000.0f);
 }
 
 Mat4 byHand(float yaw, float pitch, float roll) {
@@ -87,18 +88,18 @@ TEST_F(Effects, CameraTargetLandsInTheMiddle) {
     for (const auto& p : pos) {
         DXGLsetCamera(p[0], p[1], p[2], 20.0f, 0.5235988f, 0.7853982f, 0.3f);
         Vec4 view, clip;
-        DXGLvecTransform(view, Vec4{p[0], p[1], p[2], 1}, gViewMatrix);
+        DXGLvecTransform(view, Vec4{p[0], p[1], p[2], 1}, gGraphics.viewMatrix);
         EXPECT_NEAR(view.x, 0, 1e-4);
         EXPECT_NEAR(view.y, 0, 1e-4);
         EXPECT_NEAR(view.z, 20.0f, 1e-3);  // in front of the eye, at the distance
-        DXGLvecTransformNorm(clip, view, gProjection);
-        const float X = gViewportScale[0] * clip.x * 800 + gViewportOrigin[0] + 400;
-        const float Y = gViewportScale[1] * clip.y * 600 + gViewportOrigin[1] + 300;
+        DXGLvecTransformNorm(clip, view, gGraphics.projection);
+        const float X = gGraphics.viewportScale[0] * clip.x * 800 + gGraphics.viewportOrigin[0] + 400;
+        const float Y = gGraphics.viewportScale[1] * clip.y * 600 + gGraphics.viewportOrigin[1] + 300;
         EXPECT_NEAR(X, 400.0f, 1e-3);
         EXPECT_NEAR(Y, 300.0f, 1e-3);
     }
-    EXPECT_EQ(gCamera.angles[0], 0.5235988f);  // pitch first
-    EXPECT_EQ(gCamera.distance, 20.0f);
+    EXPECT_EQ(gGraphics.camera.angles[0], 0.5235988f);  // pitch first
+    EXPECT_EQ(gGraphics.camera.distance, 20.0f);
 }
 
 }  // namespace

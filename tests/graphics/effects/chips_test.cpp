@@ -5,7 +5,9 @@
 
 #include "effects_fixture.h"
 #include "graphics/chips.h"
+#include "graphics/graphics_state.h"
 #include "platform/system/random.h"
+#include "platform/platform_state.h"
 #include "script/script_state.h"
 
 namespace {
@@ -14,7 +16,8 @@ using effectsfx::Effects;
 
 int32_t particles() {
     int32_t n = 0;
-    for (int32_t i = 1; i <= kChipRecords; ++i) n += gChips[size_t(i)].w[0] != 0 && gChips[size_t(i)].w[1] != i;
+    for (int32_t i = 1; i <= kChipRecords; ++i)
+        n += gGraphics.chips[size_t(i)].w[0] != 0 && gGraphics.chips[size_t(i)].w[1] != i;
     return n;
 }
 int32_t chars() {
@@ -27,9 +30,9 @@ TEST_F(Effects, IntervalOneTwoPerSpawnAddsTwoAFrame) {
     SYSseedRandom(1);
     const int32_t e = CHIPcreate(0, 0, 1, 1500, 0, 65536);
     ASSERT_EQ(e, 1);
-    gChips[1].w[5] = 2;
+    gGraphics.chips[1].w[5] = 2;
     // Wide world bounds: nothing leaves.
-    for (int i = 26; i <= 31; ++i) gChips[1].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
+    for (int i = 26; i <= 31; ++i) gGraphics.chips[1].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
     for (int frame = 1; frame <= 5; ++frame) {
         CHIPupdateAll();
         EXPECT_EQ(particles(), 2 * frame);
@@ -37,22 +40,22 @@ TEST_F(Effects, IntervalOneTwoPerSpawnAddsTwoAFrame) {
     for (int i = 0; i < 10; ++i) CHIPupdateAll();
     EXPECT_EQ(particles(), 30);
     EXPECT_EQ(chars(), 30);
-    EXPECT_EQ(gChipLiveCount, 31);
+    EXPECT_EQ(gGraphics.chipLiveCount, 31);
 }
 
 TEST_F(Effects, SpawnsAboveTheEmitterAreUpdatedInTheSamePass) {
     for (int i = 1; i <= 4; ++i) ASSERT_EQ(CHIPcreate(-1, 0, 0, 0, 0, 0), i);
     ASSERT_EQ(CHIPcreate(0, 0, 1, 100, 0, 65536), 5);
     for (int i = 6; i <= 9; ++i) ASSERT_EQ(CHIPcreate(-1, 0, 0, 0, 0, 0), i);
-    gChips[5].w[5] = 1;
+    gGraphics.chips[5].w[5] = 1;
     ASSERT_EQ(CHIPfree(3), 1);
     CHIPupdateAll();
-    ASSERT_EQ(gChips[3].w[1], 5);
-    EXPECT_EQ(gChips[3].w[49], 768);  // not moved yet
+    ASSERT_EQ(gGraphics.chips[3].w[1], 5);
+    EXPECT_EQ(gGraphics.chips[3].w[49], 768);  // not moved yet
     CHIPupdateAll();
-    EXPECT_EQ(gChips[3].w[49], 772);  // moved once
-    ASSERT_EQ(gChips[10].w[1], 5);
-    EXPECT_EQ(gChips[10].w[49], 772);  // spawned above the emitter: moved in its own pass
+    EXPECT_EQ(gGraphics.chips[3].w[49], 772);  // moved once
+    ASSERT_EQ(gGraphics.chips[10].w[1], 5);
+    EXPECT_EQ(gGraphics.chips[10].w[49], 772);  // spawned above the emitter: moved in its own pass
 }
 
 TEST_F(Effects, DeletingChipsFreesTheirCharacters) {
@@ -63,8 +66,8 @@ TEST_F(Effects, DeletingChipsFreesTheirCharacters) {
     // One particle alone.
     int32_t p = 0;
     for (int32_t i = 1; i <= kChipRecords && !p; ++i)
-        if (gChips[size_t(i)].w[1] == b && i != b) p = i;
-    const int32_t c = gChips[size_t(p)].w[10];
+        if (gGraphics.chips[size_t(i)].w[1] == b && i != b) p = i;
+    const int32_t c = gGraphics.chips[size_t(p)].w[10];
     ASSERT_NE(SCRcharAt(c), nullptr);
     EXPECT_EQ(CHIPfree(p), 1);
     EXPECT_EQ(SCRcharAt(c), nullptr);
@@ -72,19 +75,19 @@ TEST_F(Effects, DeletingChipsFreesTheirCharacters) {
     EXPECT_EQ(CHIPfree(p), 0);  // no longer in use
     // An emitter and its particles.
     EXPECT_EQ(CHIPfree(a), 1);
-    EXPECT_EQ(gChips[size_t(a)].w[0], 0);
+    EXPECT_EQ(gGraphics.chips[size_t(a)].w[0], 0);
     EXPECT_EQ(particles(), before - 7);
     EXPECT_EQ(CHIPfree(0), 1);
     EXPECT_EQ(particles(), 0);
     EXPECT_EQ(chars(), 0);
-    EXPECT_EQ(gChipLiveCount, 0);
-    EXPECT_EQ(gChipFreeHint, 1);
+    EXPECT_EQ(gGraphics.chipLiveCount, 0);
+    EXPECT_EQ(gGraphics.chipFreeHint, 1);
     EXPECT_EQ(CHIPfree(0), 0);
 }
 
 TEST_F(Effects, ChipModeOneFillsTheVisibilityStack) {
     CHIPcreate(0, 0, 1, 100, 0, 65536);
-    gChipMode = 1;
+    gGraphics.chipMode = 1;
     for (int i = 0; i < 4; ++i) CHIPupdateAll();
     int32_t seen = 0;
     for (int32_t n = 0; n < 100; ++n)
@@ -100,21 +103,22 @@ TEST_F(Effects, ParticlesWithoutACharacterStepAreFreed) {
     const int32_t e = CHIPcreate(0, 0, 0, 100, 0, 65536);
     CHIPupdateAll();
     EXPECT_EQ(particles(), 0);
-    EXPECT_EQ(gChipLiveCount, 1);
+    EXPECT_EQ(gGraphics.chipLiveCount, 1);
     // A range past the table reaches character 1,499 at most, never the main task.
-    gChips[size_t(e)].w[11] = 1498, gChips[size_t(e)].w[12] = 1, gChips[size_t(e)].w[13] = 5000;
+    gGraphics.chips[size_t(e)].w[11] = 1498, gGraphics.chips[size_t(e)].w[12] = 1,
+    gGraphics.chips[size_t(e)].w[13] = 5000;
     for (int i = 0; i < 3; ++i) CHIPupdateAll();
     EXPECT_EQ(particles(), 2);
     EXPECT_EQ(SCRcharAt(1500), nullptr);
     // Handler indices outside the table are none.
-    gChips[size_t(e)].w[7] = 77;
+    gGraphics.chips[size_t(e)].w[7] = 77;
     CHIPupdateAll();
     EXPECT_LE(particles(), 2);
 }
 
 TEST_F(Effects, AFullRangeStillGivesACharacterFreedOrAddedLater) {
     const int32_t e = CHIPcreate(0, 10, 1, 12, 0, 65536);
-    for (int i = 26; i <= 31; ++i) gChips[size_t(e)].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
+    for (int i = 26; i <= 31; ++i) gGraphics.chips[size_t(e)].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
     for (int i = 0; i < 4; ++i) CHIPupdateAll();
     ASSERT_NE(SCRcharAt(10), nullptr);
     ASSERT_NE(SCRcharAt(11), nullptr);
@@ -126,7 +130,7 @@ TEST_F(Effects, AFullRangeStillGivesACharacterFreedOrAddedLater) {
     CHIPupdateAll();
     EXPECT_NE(SCRcharAt(11), nullptr);
     // So is a number the range grows to, and one before where the search last started.
-    gChips[size_t(e)].w[13] = 13;
+    gGraphics.chips[size_t(e)].w[13] = 13;
     CHIPupdateAll();
     EXPECT_NE(SCRcharAt(12), nullptr);
     SCRcharFree(10);
@@ -180,20 +184,20 @@ TEST_F(Effects, MotionChainAgainstAModel) {
         Model m;
         std::array<int64_t, 102> ew{};
         for (int i = 0; i < 102; ++i) {
-            gChips[size_t(e)].w[i] = (i == 0 || i == 1) ? e : small(rng);
-            ew[size_t(i)] = gChips[size_t(e)].w[i];
+            gGraphics.chips[size_t(e)].w[i] = (i == 0 || i == 1) ? e : small(rng);
+            ew[size_t(i)] = gGraphics.chips[size_t(e)].w[i];
         }
-        for (int i = 2; i < 102; ++i) gChips[size_t(p)].w[i] = small(rng);
-        for (int w : {46, 47, 48, 59, 60, 61, 79, 80, 81}) gChips[size_t(p)].w[w] = angle(rng);
-        for (int w : {42, 55, 75}) gChips[size_t(p)].w[w] = int32_t(bytes(rng));
-        for (int w : {63, 64, 65, 66, 67, 68, 69, 83, 84, 85, 86, 87, 88, 89}) gChips[size_t(p)].w[w] = 0;
-        gChips[size_t(p)].w[49] = 200000;  // a long radius: the products pass 32 bits
-        for (int i = 0; i < 102; ++i) m.w[size_t(i)] = gChips[size_t(p)].w[i];
+        for (int i = 2; i < 102; ++i) gGraphics.chips[size_t(p)].w[i] = small(rng);
+        for (int w : {46, 47, 48, 59, 60, 61, 79, 80, 81}) gGraphics.chips[size_t(p)].w[w] = angle(rng);
+        for (int w : {42, 55, 75}) gGraphics.chips[size_t(p)].w[w] = int32_t(bytes(rng));
+        for (int w : {63, 64, 65, 66, 67, 68, 69, 83, 84, 85, 86, 87, 88, 89}) gGraphics.chips[size_t(p)].w[w] = 0;
+        gGraphics.chips[size_t(p)].w[49] = 200000;  // a long radius: the products pass 32 bits
+        for (int i = 0; i < 102; ++i) m.w[size_t(i)] = gGraphics.chips[size_t(p)].w[i];
         for (int s = 0; s < 5; ++s) {
             CHIPmove(p);
             m.step(ew);
             for (int i : {39, 40, 41, 43, 44, 45, 46, 47, 48, 49, 56, 57, 58, 59, 60, 61, 62})
-                ASSERT_EQ(gChips[size_t(p)].w[i], int32_t(m.w[size_t(i)]))
+                ASSERT_EQ(gGraphics.chips[size_t(p)].w[i], int32_t(m.w[size_t(i)]))
                     << "round " << round << " step " << s << " word " << i;
             for (auto& v : m.w) v = int32_t(v);
         }
@@ -203,19 +207,19 @@ TEST_F(Effects, MotionChainAgainstAModel) {
 TEST_F(Effects, ResetClearsEveryRecordHandedOutAndStartsNumberingAgain) {
     for (int32_t i = 1; i <= 300; ++i) ASSERT_EQ(CHIPallocRec(0), i);
     for (int32_t n : {1, 150, 300})
-        for (int32_t w = 0; w < kChipWords; ++w) gChips[size_t(n)].w[w] = n + w + 1;
+        for (int32_t w = 0; w < kChipWords; ++w) gGraphics.chips[size_t(n)].w[w] = n + w + 1;
     CHIPreset();
     int32_t written = 0;
-    for (const ChipRec& r : gChips)
+    for (const ChipRec& r : gGraphics.chips)
         for (int32_t v : r.w) written += v != 0;
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(gChipLiveCount, 0);
+    EXPECT_EQ(gGraphics.chipLiveCount, 0);
     // Numbering starts again, and a record handed out after the reset is walked: it spawns.
     ASSERT_EQ(CHIPcreate(0, 0, 1, 1500, 0, 65536), 1);
-    gChips[1].w[5] = 2;
-    for (int i = 26; i <= 31; ++i) gChips[1].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
+    gGraphics.chips[1].w[5] = 2;
+    for (int i = 26; i <= 31; ++i) gGraphics.chips[1].w[i] = i % 2 ? 1 << 28 : -(1 << 28);
     CHIPupdateAll();
-    EXPECT_EQ(gChipLiveCount, 3);
+    EXPECT_EQ(gGraphics.chipLiveCount, 3);
 }
 
 // The walk to the next free record steps over blocks it has seen live; whatever frees
@@ -230,19 +234,19 @@ TEST_F(Effects, TheNextFreeRecordIsTheFirstWithoutAKeyAfterTheOneHandedOut) {
             const int32_t got = CHIPallocRec(1 + below(400));
             if (got == 0) continue;
             int32_t want = got;
-            while (want <= kChipRecords && gChips[size_t(want)].w[1] > 0) ++want;
-            ASSERT_EQ(gChipFreeHint, want) << "step " << step << ", record " << got;
+            while (want <= kChipRecords && gGraphics.chips[size_t(want)].w[1] > 0) ++want;
+            ASSERT_EQ(gGraphics.chipFreeHint, want) << "step " << step << ", record " << got;
             ++checked;
         } else if (op < 9) {
             CHIPfree(n);
         } else {
             // ChipPrm's write of a key, to none or to another record's: only a record in use
             // takes one, so every record above the highest handed out stays all zeros.
-            if (gChips[size_t(n)].w[1] < 1) continue;
-            gChips[size_t(n)].w[1] = below(3) - 1;
+            if (gGraphics.chips[size_t(n)].w[1] < 1) continue;
+            gGraphics.chips[size_t(n)].w[1] = below(3) - 1;
             CHIPkeyWritten(n);
         }
-        if (gChipLiveCount > 380) CHIPreset();
+        if (gGraphics.chipLiveCount > 380) CHIPreset();
     }
     EXPECT_GT(checked, 10000);
 }
@@ -268,25 +272,25 @@ TEST_F(Effects, FailingSpawnsLeaveTheirDrawsAndAClearedRecord) {
         SCRresetState();
         SCRcharAlloc(10), SCRcharAlloc(11);
         ASSERT_EQ(CHIPcreate(0, 10, 1, 12, 0, 65536), 1);
-        gChips[1].w[5] = 2, gChips[1].w[7] = c.handler, gChips[1].w[12] = c.step;
+        gGraphics.chips[1].w[5] = 2, gGraphics.chips[1].w[7] = c.handler, gGraphics.chips[1].w[12] = c.step;
         // Record 3 lost its key (as ChipPrm can do): it counts as free but holds words a spawn
         // overwrites, and is the next one handed out.
         ASSERT_EQ(CHIPallocRec(0), 2);
         ASSERT_EQ(CHIPallocRec(0), 3);
-        gChips[3].w[1] = 0, gChips[3].w[50] = 9, gChips[3].w[10] = 11;
+        gGraphics.chips[3].w[1] = 0, gGraphics.chips[3].w[50] = 9, gGraphics.chips[3].w[10] = 11;
         CHIPkeyWritten(3);
         CHIPfree(2);
         ASSERT_EQ(CHIPallocRec(0), 2);
-        ASSERT_EQ(gChipFreeHint, 3);
+        ASSERT_EQ(gGraphics.chipFreeHint, 3);
         SYSseedRandom(12345);
         for (int frame = 0; frame < 3; ++frame) CHIPupdateAll();
-        const uint32_t after = gRandState;
+        const uint32_t after = gPlatform.randState;
         SYSseedRandom(12345);
         for (int draw = 0; draw < 6 * 5; ++draw) SYSrandom(1);
-        EXPECT_EQ(after, gRandState);
-        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[3].w[w], 0) << "word " << w;
-        EXPECT_EQ(gChipFreeHint, 3);
-        EXPECT_EQ(gChipLiveCount, 3);  // record 3 lost its key, not its count
+        EXPECT_EQ(after, gPlatform.randState);
+        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gGraphics.chips[3].w[w], 0) << "word " << w;
+        EXPECT_EQ(gGraphics.chipFreeHint, 3);
+        EXPECT_EQ(gGraphics.chipLiveCount, 3);  // record 3 lost its key, not its count
         EXPECT_EQ(chars(), 2);
         EXPECT_NE(SCRcharAt(11), nullptr);
     }
@@ -297,39 +301,39 @@ TEST_F(Effects, FailingSpawnsLeaveTheirDrawsAndAClearedRecord) {
 // every free record cleared; a chain again with no record taken or freed since makes none.
 TEST_F(Effects, ASpawnChainTakesEveryFreeRecordAndLeavesThemCleared) {
     ASSERT_EQ(CHIPcreate(0, 0, 1, 1500, 0, 65536), 1);
-    gChips[1].w[5] = 2, gChips[1].w[7] = 1;
+    gGraphics.chips[1].w[5] = 2, gGraphics.chips[1].w[7] = 1;
     for (int32_t i = 2; i <= 4000; ++i) ASSERT_EQ(CHIPallocRec(0), i);
     for (int32_t i = 6; i < 4000; ++i) CHIPfree(i);
     CHIPfree(4);
     // No key: free, with words a spawn overwrites.
-    gChips[4].w[0] = 4, gChips[4].w[50] = 9;
-    gChips[4000].w[60] = 7, gChips[4000].w[1] = 0;
+    gGraphics.chips[4].w[0] = 4, gGraphics.chips[4].w[50] = 9;
+    gGraphics.chips[4000].w[60] = 7, gGraphics.chips[4000].w[1] = 0;
     CHIPkeyWritten(4000);
     const int32_t free = kChipRecords - 4;
     auto drawsOf = [](uint32_t seed, int32_t n) {
         SYSseedRandom(seed);
         for (int32_t i = 0; i < n; ++i) SYSrandom(1);
-        return gRandState;
+        return gPlatform.randState;
     };
     SYSseedRandom(99);
     CHIPupdateAll();  // two chains: the second takes the same records again
-    const uint32_t afterTwo = gRandState;
+    const uint32_t afterTwo = gPlatform.randState;
     EXPECT_EQ(afterTwo, drawsOf(99, 5 * free));
     for (int32_t n : {4, 4000})
-        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gChips[size_t(n)].w[w], 0) << n << " word " << w;
-    EXPECT_EQ(gChipFreeHint, 4);
-    EXPECT_EQ(gChipLiveCount, 5);  // record 4,000 lost its key, not its count
+        for (int32_t w = 0; w < kChipWords; ++w) ASSERT_EQ(gGraphics.chips[size_t(n)].w[w], 0) << n << " word " << w;
+    EXPECT_EQ(gGraphics.chipFreeHint, 4);
+    EXPECT_EQ(gGraphics.chipLiveCount, 5);  // record 4,000 lost its key, not its count
     EXPECT_EQ(particles(), 0);
     // A record freed: the chains have one link more, and draw again; a length of more than
     // 65,536 is two draws.
     CHIPfree(3);
-    gChips[1].w[37] = 1 << 20;
+    gGraphics.chips[1].w[37] = 1 << 20;
     SYSseedRandom(5);
     CHIPupdateAll();
-    const uint32_t afterFree = gRandState;
+    const uint32_t afterFree = gPlatform.randState;
     EXPECT_EQ(afterFree, drawsOf(5, 6 * (free + 1)));
-    EXPECT_EQ(gChipFreeHint, 3);
-    EXPECT_EQ(gChipLiveCount, 4);
+    EXPECT_EQ(gGraphics.chipFreeHint, 3);
+    EXPECT_EQ(gGraphics.chipLiveCount, 4);
 }
 
 TEST(ChipTerm, SixtyFourBitIntermediates) {
@@ -346,11 +350,11 @@ namespace {
 TEST_F(Effects, FourEmittersFillTheirRanges) {
     for (int32_t e = 0; e < 4; ++e) {
         const int32_t n = CHIPcreate(0, e * 375, 1, e * 375 + 375, 0, 65536);
-        gChips[size_t(n)].w[5] = 1;
-        for (int i = 26; i <= 31; ++i) gChips[size_t(n)].w[i] = i % 2 ? 1 << 29 : -(1 << 29);
+        gGraphics.chips[size_t(n)].w[5] = 1;
+        for (int i = 26; i <= 31; ++i) gGraphics.chips[size_t(n)].w[i] = i % 2 ? 1 << 29 : -(1 << 29);
     }
-    for (int i = 0; i < 400 && gChipLiveCount < 1504; ++i) CHIPupdateAll();
-    EXPECT_EQ(gChipLiveCount, 1504);
+    for (int i = 0; i < 400 && gGraphics.chipLiveCount < 1504; ++i) CHIPupdateAll();
+    EXPECT_EQ(gGraphics.chipLiveCount, 1504);
     EXPECT_EQ(chars(), 1500);
 }
 }  // namespace

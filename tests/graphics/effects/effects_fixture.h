@@ -13,6 +13,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 #include "save/picture_tables.h"
 #include "script/char_table.h"
 #include "testkit/testkit.h"
@@ -25,8 +26,8 @@ protected:
         host::install(host::makeHeadlessHost());
         DXGLresetState();
         gISurfSet.fill(0);
-        savedDir_ = gModuleDir;
-        gModuleDir = dir_.path().string();
+        savedDir_ = gPlatform.moduleDir;
+        gPlatform.moduleDir = dir_.path().string();
         std::filesystem::create_directories(dir_ / "Graph");
         ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
         BLTinit();
@@ -34,7 +35,7 @@ protected:
     void TearDown() override {
         DXGLresetState();
         gISurfSet.fill(0);
-        gModuleDir = savedDir_;
+        gPlatform.moduleDir = savedDir_;
         host::uninstall();
     }
     static uint8_t* px(int32_t surf, int32_t x, int32_t y) {

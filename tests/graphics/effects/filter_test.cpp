@@ -131,14 +131,14 @@ TEST_F(Effects, InPlaceFilterOnAListedSurfaceAddsOneLayer) {
     gISurfSet[3] = 31;  // surface 30
     ASSERT_EQ(DXGLcreateSurf(30, 16, 16, 0), 1);
     ASSERT_EQ(DXGLcreateSurf(31, 16, 16, 0), 1);
-    ASSERT_EQ(gSurfLayerCount[3], 1);
+    ASSERT_EQ(gGraphics.surfLayerCount[3], 1);
     const ColourCurves c{ColourCurve{1, 2, 3, 4}, ColourCurve{5, 6, 7, 8}, ColourCurve{9, 10, 11, 12}};
     ASSERT_EQ(DXGLcolorFilter(31, 30, 200, 0, c), 1);  // a copy: not logged
-    EXPECT_EQ(gSurfLayerCount[3], 1);
+    EXPECT_EQ(gGraphics.surfLayerCount[3], 1);
     ASSERT_EQ(DXGLcolorFilter(30, 30, 200, 7, c), 1);  // an unknown mode logs too
-    ASSERT_EQ(gSurfLayerCount[3], 2);
-    EXPECT_EQ(gSurfLayerKeys[3 * 4 + 1], -1);
-    const SurfLayerRec& l = gSurfRebuildLog[3 * 4 + 1];
+    ASSERT_EQ(gGraphics.surfLayerCount[3], 2);
+    EXPECT_EQ(gGraphics.surfLayerKeys[3 * 4 + 1], -1);
+    const SurfLayerRec& l = gGraphics.surfRebuildLog[3 * 4 + 1];
     EXPECT_EQ(l.xWidth, 0);
     EXPECT_EQ(l.flags, 200 + 7 * 256);
     EXPECT_EQ(l.param, 0x04030201);
@@ -246,6 +246,7 @@ TEST_F(Blur, MapDrivenBlurAgainstADirectComputation) {
 #include "graphics/display_reset.h"
 #include "graphics/effect_commands.h"
 #include "graphics/graphics_hooks.h"
+#include "graphics/graphics_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/script_state.h"
@@ -275,19 +276,19 @@ TEST_F(Effects, ScrSnapSixteenFillsBufferAAndTheSnapshotThumbnail) {
     command("ScrSnap", {16, 10});
     std::vector<uint8_t> direct(kThumbBytes);
     ASSERT_EQ(DXGLmakeThumbnail(direct.data(), 10, 100, 75, 2, 2), 1);
-    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gThumbA.begin()));
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gGraphics.thumbA.begin()));
     EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gStored.begin()));
     // 17 fills B alone; 0 picks the save code's source.
     gStored.fill(0);
     command("ScrSnap", {17, 10});
-    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gThumbB.begin()));
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), gGraphics.thumbB.begin()));
     EXPECT_EQ(gStored[0], 0);
     command("ScrSnap", {0, 1001});
-    EXPECT_EQ(gThumbSource, 1001);
+    EXPECT_EQ(gGraphics.thumbSource, 1001);
     // 32 draws A back.
     ASSERT_EQ(DXGLcreateSurf(11, 100, 75, 0), 1);
     command("ScrSnap", {32, 11, 0, 0});
-    EXPECT_EQ(px(11, 99, 74)[2], gThumbA[kThumbBytes - 1]);
+    EXPECT_EQ(px(11, 99, 74)[2], gGraphics.thumbA[kThumbBytes - 1]);
     gGraphicsHooks = saved;
 }
 
@@ -310,12 +311,12 @@ TEST_F(Effects, DisplayResetAppliesTheFieldOfViewAndCameraAgain) {
     DXGLsetProjection(0, 0, 1, 1, 2000);
     DXGLsetFov(0.25f);
     DXGLsetCamera(1, 2, 3, 20, 0.5f, 0.7f, 0.1f);
-    const Mat4 proj = gProjection, view = gViewMatrix;
-    gProjection = Mat4{};
-    gViewMatrix = Mat4{};
+    const Mat4 proj = gGraphics.projection, view = gGraphics.viewMatrix;
+    gGraphics.projection = Mat4{};
+    gGraphics.viewMatrix = Mat4{};
     ASSERT_EQ(DXGLresetDevice(800, 600, 32, 0x300), 1);
-    EXPECT_EQ(gProjection.m, proj.m);
-    EXPECT_EQ(gViewMatrix.m, view.m);
+    EXPECT_EQ(gGraphics.projection.m, proj.m);
+    EXPECT_EQ(gGraphics.viewMatrix.m, view.m);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/le.h"
 #include "files_fixture.h"
 #include "platform/files/archive.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ PackItem item(std::string name, std::string data, bool scramble = false) {
 }
 
 bool anySlotFilled() {
-    for (const auto& s : gArchiveSlots)
+    for (const auto& s : gPlatform.archiveSlots)
         if (s.entryCount != 0 || !s.path.empty()) return true;
     return false;
 }
@@ -31,7 +32,7 @@ TEST_F(Archives, LookupIsCaseInsensitiveWithPrefixAndFolder) {
                  {item("ABC.PNG", "png"), item("zeta.txt", "z"), item("twelve_chars", "12"), item("m.dat", "m")},
                  "Graph\\");
     ASSERT_EQ(FPKmount("sub\\pack.fpk", 0, 0), 1);
-    EXPECT_EQ(gArchiveSlots[0].prefix, "sub\\Graph\\");
+    EXPECT_EQ(gPlatform.archiveSlots[0].prefix, "sub\\Graph\\");
     struct Case {
         const char* name;
         int found;
@@ -50,8 +51,8 @@ TEST_F(Archives, LookupIsCaseInsensitiveWithPrefixAndFolder) {
         uint32_t index = 99;
         EXPECT_EQ(FPKlookup(c.name, &index, 0), c.found) << c.name;
         if (c.found) {
-            const auto& e = gArchiveSlots[0].entries[index];
-            EXPECT_EQ(FPKcompareNames(gArchiveSlots[0].prefix + std::string(FPKentryName(e)), c.name), 0);
+            const auto& e = gPlatform.archiveSlots[0].entries[index];
+            EXPECT_EQ(FPKcompareNames(gPlatform.archiveSlots[0].prefix + std::string(FPKentryName(e)), c.name), 0);
         }
     }
     EXPECT_EQ(load("sub\\Graph\\abc.png"), "png");
@@ -73,10 +74,11 @@ TEST_F(Archives, NestedArchivesFillSlotsBreadthFirst) {
     const auto b = build({item("b.txt", "in B")}, "B\\");
     writeArchive("outer.fpk", {{"A.FPK", a, false}, {"b.fpk", b, false}, item("o.txt", "outer")});
     ASSERT_EQ(FPKmount("outer.fpk", 0, 0), 4);
-    EXPECT_EQ(gArchiveSlots[1].prefix, "A\\");
-    EXPECT_EQ(gArchiveSlots[2].prefix, "B\\");
-    EXPECT_EQ(gArchiveSlots[3].prefix, "A\\C\\");
-    EXPECT_EQ(gArchiveSlots[3].hostPath, gArchiveSlots[0].hostPath) << "nested bytes are read from the outer file";
+    EXPECT_EQ(gPlatform.archiveSlots[1].prefix, "A\\");
+    EXPECT_EQ(gPlatform.archiveSlots[2].prefix, "B\\");
+    EXPECT_EQ(gPlatform.archiveSlots[3].prefix, "A\\C\\");
+    EXPECT_EQ(gPlatform.archiveSlots[3].hostPath, gPlatform.archiveSlots[0].hostPath)
+        << "nested bytes are read from the outer file";
     EXPECT_EQ(load("o.txt"), "outer");
     EXPECT_EQ(load("A\\a.txt"), "in A");
     EXPECT_EQ(load("B\\b.txt"), "in B");
@@ -90,11 +92,11 @@ TEST_F(Archives, StartUpMountsAddOnsBeforeBasePacks) {
     writeArchive("ZN4P_Bgm.fpk", {{"in.fpk", build({item("bgm.ogg", "ogg")}), false}});
     testkit::writeFile(dir / "both.txt", "loose");
     EXPECT_EQ(SYSmountArchives(), 5) << "missing packs take no slot";
-    EXPECT_EQ(gMountedSlots, 5);
-    EXPECT_EQ(gArchiveSlots[0].path, "ZN4P_AD3.fpk");
-    EXPECT_EQ(gArchiveSlots[1].path, "ZN4P_AD1.fpk");
-    EXPECT_EQ(gArchiveSlots[2].path, "ZN4P_Sys.fpk");
-    EXPECT_EQ(gArchiveSlots[3].path, "ZN4P_Bgm.fpk");
+    EXPECT_EQ(gPlatform.mountedSlots, 5);
+    EXPECT_EQ(gPlatform.archiveSlots[0].path, "ZN4P_AD3.fpk");
+    EXPECT_EQ(gPlatform.archiveSlots[1].path, "ZN4P_AD1.fpk");
+    EXPECT_EQ(gPlatform.archiveSlots[2].path, "ZN4P_Sys.fpk");
+    EXPECT_EQ(gPlatform.archiveSlots[3].path, "ZN4P_Bgm.fpk");
     EXPECT_EQ(load("both.txt"), "add-on 3") << "the higher add-on shadows the lower one and the base";
     EXPECT_EQ(load("ad1.txt"), "1");
     EXPECT_EQ(load("sys.txt"), "sys");
@@ -189,7 +191,7 @@ TEST_F(Archives, ADirectoryInAnotherOrderIsOrderedAtMount) {
         EXPECT_EQ(load("BG_.DAT"), "bg_");
         EXPECT_EQ(load("c.dat"), "c");
         EXPECT_EQ(load("bg.dat"), "");
-        const auto& entries = gArchiveSlots[0].entries;
+        const auto& entries = gPlatform.archiveSlots[0].entries;
         for (size_t i = 1; i < entries.size(); ++i)
             EXPECT_LT(FPKcompareNames(FPKentryName(entries[i - 1]), FPKentryName(entries[i])), 0) << i;
     }
@@ -298,7 +300,7 @@ TEST_F(Archives, ANestedArchiveThatFailsKeepsTheSlotsFilledBeforeIt) {
         EXPECT_EQ(FPKmount("ZN4P_Sys.fpk", 0, 0), c.slots) << c.what;
         EXPECT_EQ(gFileError, c.code) << c.what;
         for (const auto& [name, bytes] : c.found) EXPECT_EQ(load(name), bytes) << c.what << name;
-        EXPECT_EQ(gArchiveSlots[size_t(c.slots)].entryCount, 0u) << c.what;
+        EXPECT_EQ(gPlatform.archiveSlots[size_t(c.slots)].entryCount, 0u) << c.what;
 
         // Start-up mounts the next pack after the slots that stay filled.
         writeArchive("ZN4P_Grp.fpk", {item("p.txt", "p")});
@@ -317,7 +319,7 @@ TEST_F(Archives, NestingNeverWritesBeyondSlot63) {
     testkit::writeFile(dir / "deep.fpk", std::string(chain.begin(), chain.end()));
     EXPECT_EQ(FPKmount("deep.fpk", 0, 0), 64);
     EXPECT_EQ(gFileError, kArchiveNoSlot);
-    EXPECT_EQ(gArchiveSlots[63].entryCount, 1u);
+    EXPECT_EQ(gPlatform.archiveSlots[63].entryCount, 1u);
     EXPECT_EQ(load("deep.txt"), "");
 
     writeArchive("one.fpk", {{"n.fpk", build({item("x.txt", "x")}), false}});

@@ -11,13 +11,14 @@
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/files/scrambler.h"
+#include "platform/platform_state.h"
 #include "testkit/testkit.h"
 
 class GameFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedDir_ = gModuleDir;
-        gModuleDir = dir.path().string();
+        savedDir_ = gPlatform.moduleDir;
+        gPlatform.moduleDir = dir.path().string();
         FPKinitFiles();
         FPKinitScrambler();
         FPKsetKey(FPKarchiveKey());
@@ -25,7 +26,7 @@ protected:
     void TearDown() override {
         FPKinitFiles();
         FPKinitScrambler();
-        gModuleDir = savedDir_;
+        gPlatform.moduleDir = savedDir_;
         if (host::installed()) host::uninstall();
     }
 

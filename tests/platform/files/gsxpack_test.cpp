@@ -5,6 +5,7 @@
 #include "common/cp932.h"
 #include "files_fixture.h"
 #include "platform/files/fbx.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(Gsxpack, FileNamesKeepTheirCharacters) {
     ASSERT_EQ(SYSmountArchives(), 1);
     EXPECT_EQ(load("\x83\x5C.bin"), "raw cp932");
     EXPECT_EQ(load("\x83\x65.bin"), "utf-8");
-    EXPECT_EQ(gArchiveSlots[0].entryCount, 2u);
+    EXPECT_EQ(gPlatform.archiveSlots[0].entryCount, 2u);
 
     struct Case {
         std::string file, shown;
@@ -136,7 +137,7 @@ TEST_F(Gsxpack, NamesAreStoredAsTheGameAsksForThem) {
     EXPECT_EQ(load(gsx::utf8ToCp932("ScrBin\\波～.bin")), "jis");
     EXPECT_EQ(load(gsx::utf8ToCp932("ScrBin\\ﾃｽ.bin")), "raw half-width");
     EXPECT_EQ(load("ScrBin\\_system.gkx"), "compiled");
-    EXPECT_EQ(gArchiveSlots[0].entryCount, 4u) << "the stamp stays out";
+    EXPECT_EQ(gPlatform.archiveSlots[0].entryCount, 4u) << "the stamp stays out";
 
     const auto bad = dir / "bad";
     testkit::writeFile(bad / "ボイス\xF0\x9F\x98\x80.bin", "x");

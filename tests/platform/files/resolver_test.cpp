@@ -5,6 +5,7 @@
 #include "files_fixture.h"
 #include "platform/files/fbx.h"
 #include "platform/files/resolver.h"
+#include "platform/platform_state.h"
 
 #include <atomic>
 #include <thread>
@@ -80,7 +81,7 @@ TEST_F(Resolver, CandidateOrderByKind) {
     for (const auto& c : cases) {
         for (size_t first = 0; first < c.order.size(); ++first) {
             testkit::TempDir game;
-            gModuleDir = game.path().string();
+            gPlatform.moduleDir = game.path().string();
             for (size_t k = first; k < c.order.size(); ++k)
                 testkit::writeFile(game / hostName(c.order[k].first), c.order[k].first);
             std::string out;
@@ -90,7 +91,7 @@ TEST_F(Resolver, CandidateOrderByKind) {
             EXPECT_EQ(flags, c.order[first].second) << out;
         }
     }
-    gModuleDir = dir.path().string();
+    gPlatform.moduleDir = dir.path().string();
     std::string out;
     uint32_t flags = 1;
     EXPECT_EQ(FPKresolvePath(out, &flags, "a.txt", "NoSuchKind"), 0);

@@ -6,6 +6,7 @@
 #include "common/le.h"
 #include "platform/files/scramble_settings.h"
 #include "platform/files/scrambler.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(Scrambler, SizesAndRoundTrips) {
         std::vector<uint8_t> expect = plain;
         expect.resize(((len + 3) / 4) * 4 + 8, 0);
         gsx::writeLE32(&expect[expect.size() - 8], len);
-        gsx::writeLE32(&expect[expect.size() - 4], gScrambleKeys[1].key);
+        gsx::writeLE32(&expect[expect.size() - 4], gPlatform.scrambleKeys[1].key);
         EXPECT_EQ(block, referenceScramble(expect, 0x12345678)) << len;
         uint32_t n = uint32_t(block.size());
         ASSERT_EQ(FPKunscramble(block.data(), n), 1);
@@ -116,7 +117,7 @@ TEST_F(Scrambler, KeyModes) {
     EXPECT_EQ(FPKsetKeyMode(7), 0);
     EXPECT_EQ(FPKsetKeyMode(1), 1);
     FPKsetKey(99, "abcdefghijklXYZ");
-    const uint32_t h = gScrambleKeys[0].key;
+    const uint32_t h = gPlatform.scrambleKeys[0].key;
     EXPECT_EQ(h, FPKhashName("abcdefghijkl"));  // only the first 12 bytes count
     EXPECT_NE(h, FPKhashName("abcdefghijkm"));
     // The hash formula, by hand for one byte: h = c - H0 * (c + M) + A.
@@ -128,12 +129,12 @@ TEST_F(Scrambler, KeyModes) {
                        product::kScrambleAdd));
     FPKsetKeyMode(0);
     FPKsetKey(42);
-    EXPECT_EQ(gScrambleKeys[0].key, 42u);
+    EXPECT_EQ(gPlatform.scrambleKeys[0].key, 42u);
 
     SYSsetupScramblerKeys();
-    EXPECT_EQ(gScrambleKeys[0].mode, 0);
-    EXPECT_EQ(gScrambleKeys[0].key, FPKarchiveKey());
-    EXPECT_EQ(gScrambleKeys[1].mode, 2);
+    EXPECT_EQ(gPlatform.scrambleKeys[0].mode, 0);
+    EXPECT_EQ(gPlatform.scrambleKeys[0].key, FPKarchiveKey());
+    EXPECT_EQ(gPlatform.scrambleKeys[1].mode, 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/input/input_devices.h"
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
+#include "platform/platform_state.h"
 #include "testkit/testkit.h"
 #include "engine/engine_state.h"
 
@@ -145,8 +146,8 @@ TEST_F(Cursor, SearchOrderAniCurOvlEachInTheFolderThenCursorFolder) {
         for (const auto& f : k.files) put(f, c);
         INPloadCursor(nullptr);
         INPloadCursor("hand");
-        EXPECT_EQ(gCursorHandle, 1);
-        EXPECT_STREQ(gCursorPath, k.found);
+        EXPECT_EQ(gPlatform.cursorHandle, 1);
+        EXPECT_STREQ(gPlatform.cursorPath, k.found);
     }
 }
 
@@ -154,23 +155,23 @@ TEST_F(Cursor, WithFlagElevenClearOnlyOvlIsLookedFor) {
     put("hand.ani", cb::cur32(32, 32, 0, 0, 0xFFFFFFFF));
     SAVclearGlobalFlag(11);
     INPloadCursor("hand.ani");
-    EXPECT_EQ(gCursorHandle, 0);
-    EXPECT_STREQ(gCursorPath, "hand.OVL");
+    EXPECT_EQ(gPlatform.cursorHandle, 0);
+    EXPECT_STREQ(gPlatform.cursorPath, "hand.OVL");
 }
 
 TEST_F(Cursor, MissingFilesAndTheArrow) {
     INPloadCursor("nothing");
-    EXPECT_EQ(gCursorHandle, 0);
-    EXPECT_STREQ(gCursorPath, "nothing.OVL");
+    EXPECT_EQ(gPlatform.cursorHandle, 0);
+    EXPECT_STREQ(gPlatform.cursorPath, "nothing.OVL");
     INPloadCursor("_ARROW_");
-    EXPECT_EQ(gCursorHandle, kCursorArrowHandle);
-    EXPECT_STREQ(gCursorPath, "_arrow_");
+    EXPECT_EQ(gPlatform.cursorHandle, kCursorArrowHandle);
+    EXPECT_STREQ(gPlatform.cursorPath, "_arrow_");
     put("bad.cur", "not a cursor");
     INPloadCursor("bad");
-    EXPECT_EQ(gCursorHandle, 0);
+    EXPECT_EQ(gPlatform.cursorHandle, 0);
     INPloadCursor("");
-    EXPECT_EQ(gCursorHandle, 0);
-    EXPECT_STREQ(gCursorPath, "");
+    EXPECT_EQ(gPlatform.cursorHandle, 0);
+    EXPECT_STREQ(gPlatform.cursorPath, "");
 }
 
 TEST_F(Cursor, ALoadedFileIsNotLoadedAgainAndALongPathIsRefused) {
@@ -181,15 +182,15 @@ TEST_F(Cursor, ALoadedFileIsNotLoadedAgainAndALongPathIsRefused) {
     const std::string longName = "a_cursor_name_that_is_too_long";
     put("Cursor/" + longName + ".cur", cb::cur32(32, 32, 0, 0, 0xFFFFFFFF));
     INPloadCursor(longName.c_str());
-    EXPECT_EQ(gCursorHandle, 0);
-    EXPECT_EQ(std::string(gCursorPath).size(), 31u);
+    EXPECT_EQ(gPlatform.cursorHandle, 0);
+    EXPECT_EQ(std::string(gPlatform.cursorPath).size(), 31u);
     EXPECT_EQ(hh->capture->liveCursors(), 0);
 }
 
 TEST_F(Cursor, MouseCommandShowsAndHidesThePointer) {
     put("hand.cur", cb::cur32(32, 32, 4, 6, 0xFF123456));
     INPmouseCmd(255, "hand");
-    ASSERT_EQ(gCursorHandle, 1);
+    ASSERT_EQ(gPlatform.cursorHandle, 1);
     const int32_t id = hh->capture->cursor();
     ASSERT_NE(hh->capture->cursorShape(id), nullptr);
     EXPECT_EQ(hh->capture->cursorShape(id)->hotX, 4);
@@ -206,8 +207,8 @@ TEST_F(Cursor, MouseCommandShowsAndHidesThePointer) {
     EXPECT_EQ(hh->capture->cursor(), host::Display::kCursorHidden);
     gCursorHide = 0;
     INPmouseReset();
-    EXPECT_EQ(gCursorHandle, 0);
-    EXPECT_EQ(gCursorMode, 0);
+    EXPECT_EQ(gPlatform.cursorHandle, 0);
+    EXPECT_EQ(gPlatform.cursorMode, 0);
     EXPECT_EQ(hh->capture->cursor(), host::Display::kCursorHidden);
     EXPECT_EQ(hh->capture->liveCursors(), 0);
 }
@@ -216,7 +217,7 @@ TEST_F(Cursor, AnimatedCursorSwitchesFramesWithTheClock) {
     const std::string a = cb::cur32(32, 32, 0, 0, 0xFFFF0000), b = cb::cur32(32, 32, 0, 0, 0xFF00FF00);
     put("busy.ani", cb::ani({a, b}, 6));  // 6 jiffies: 100 ms a frame
     INPmouseCmd(255, "busy");
-    ASSERT_EQ(gCursorHandle, 1);
+    ASSERT_EQ(gPlatform.cursorHandle, 1);
     const int32_t first = hh->capture->cursor();
     hh->vclock->advance(50);
     INPupdateCursor(0);
@@ -232,14 +233,14 @@ TEST_F(Cursor, AnimatedCursorSwitchesFramesWithTheClock) {
 }
 
 TEST_F(Cursor, DisplaySwitchReloadsTheCursor) {
-    gEngine.gameStarted = gEngineRunning = 1;
+    gEngine.gameStarted = gPlatform.engineRunning = 1;
     put("hand.cur", cb::cur32(32, 32, 0, 0, 0xFFFFFFFF));
     INPmouseCmd(255, "hand");
     script("1 key down 0x1C alt\n");
     frame();
-    EXPECT_EQ(gFullScreen, 1);
-    EXPECT_EQ(gCursorHandle, 1);
-    EXPECT_STREQ(gCursorPath, "hand.CUR");
+    EXPECT_EQ(gPlatform.fullScreen, 1);
+    EXPECT_EQ(gPlatform.cursorHandle, 1);
+    EXPECT_STREQ(gPlatform.cursorPath, "hand.CUR");
     EXPECT_EQ(hh->capture->liveCursors(), 1);
     EXPECT_NE(hh->capture->cursor(), host::Display::kCursorHidden);
 }
@@ -247,7 +248,7 @@ TEST_F(Cursor, DisplaySwitchReloadsTheCursor) {
 TEST_F(Cursor, CurCtrlStoresFramesAndKindsWithinTheTables) {
     const int32_t frameArgs[] = {2, 5, 10, 20, 30, 40, 3, 4, 8, 0};
     INPcurCtrl(0x103, frameArgs, nullptr);
-    const WaitCursorFrame& f = gWaitCursorFrames[2][5];
+    const WaitCursorFrame& f = gPlatform.waitCursorFrames[2][5];
     EXPECT_EQ(f.duration, 8);
     EXPECT_EQ(f.step, 0);
     EXPECT_EQ(f.srcX, 10);
@@ -258,41 +259,41 @@ TEST_F(Cursor, CurCtrlStoresFramesAndKindsWithinTheTables) {
                                       {0, 16, 1, 1, 1, 1, 1, 1, 1, 1},
                                       {0, -1, 1, 1, 1, 1, 1, 1, 1, 1}};
     for (const auto& a : outOfRange) INPcurCtrl(0x103, a, nullptr);
-    for (const auto& kind : gWaitCursorFrames) {
+    for (const auto& kind : gPlatform.waitCursorFrames) {
         for (const auto& fr : kind) EXPECT_TRUE(&fr == &f || fr.duration == 0);
     }
     const int32_t kindArgs[] = {1, 2};
     INPcurCtrl(0x203, kindArgs, nullptr);
-    EXPECT_EQ(gWaitCursorKind[1], 2);
+    EXPECT_EQ(gPlatform.waitCursorKind[1], 2);
     const int32_t badKinds[][2] = {{8, 1}, {-1, 1}, {1, 8}, {1, -3}};
     for (const auto& a : badKinds) INPcurCtrl(0x203, a, nullptr);
-    EXPECT_EQ(gWaitCursorKind[1], 2);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(gWaitCursorKind[i], i == 1 ? 2 : 0);
+    EXPECT_EQ(gPlatform.waitCursorKind[1], 2);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(gPlatform.waitCursorKind[i], i == 1 ? 2 : 0);
 }
 
 TEST_F(Cursor, WaitCursorAnimationStaysInsideItsFrames) {
     // Frame 0 for 2 frames, frame 1 for 3, then a step that leads outside the table.
-    gWaitCursorFrames[0][0] = {2, 0, 0, 0, 8, 8, 0, 0};
-    gWaitCursorFrames[0][1] = {3, 100, 8, 0, 8, 8, 0, 0};
+    gPlatform.waitCursorFrames[0][0] = {2, 0, 0, 0, 8, 8, 0, 0};
+    gPlatform.waitCursorFrames[0][1] = {3, 100, 8, 0, 8, 8, 0, 0};
     EXPECT_EQ(INPadvanceWaitCursor(0, 1).srcX, 0);
     EXPECT_EQ(INPadvanceWaitCursor(0, 1).srcX, 8);
     EXPECT_EQ(INPadvanceWaitCursor(0, 3).srcX, 0);  // back to frame 0
-    gWaitCursorFrames[0][0].duration = 0;           // a frame without a duration stays
-    EXPECT_EQ(&INPadvanceWaitCursor(0, 1000), &gWaitCursorFrames[0][0]);
-    EXPECT_EQ(&INPadvanceWaitCursor(9, 1), &gWaitCursorFrames[0][0]);
+    gPlatform.waitCursorFrames[0][0].duration = 0;  // a frame without a duration stays
+    EXPECT_EQ(&INPadvanceWaitCursor(0, 1000), &gPlatform.waitCursorFrames[0][0]);
+    EXPECT_EQ(&INPadvanceWaitCursor(9, 1), &gPlatform.waitCursorFrames[0][0]);
 }
 
 TEST_F(Cursor, MClipOnlyInFullScreen) {
     INPmClip(100, 100, 200, 100);
     EXPECT_EQ(hh->capture->warps(), 0);
-    gFullScreen = 1;
+    gPlatform.fullScreen = 1;
     INPmClip(100, 100, 200, 100);
     EXPECT_EQ(hh->capture->warpX(), 200);
     EXPECT_EQ(hh->capture->warpY(), 108);
     script("1 mouse 10 590\n");
     frame();
-    EXPECT_EQ(gInput.mouseX, 100);
-    EXPECT_EQ(gInput.mouseY, 199);
+    EXPECT_EQ(gPlatform.input.mouseX, 100);
+    EXPECT_EQ(gPlatform.input.mouseY, 199);
 }
 
 // Rectangles from the far ends of the range: the edges and the pointer's place are what the
@@ -306,20 +307,20 @@ TEST_F(Cursor, MClipWithExtremeValuesHoldsThePointerWhereTheyPoint) {
                  {100, 100, INT32_MAX, INT32_MAX, 799, 108, 100, 100},
                  {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, -2, -2, -2, -2},
                  {-10, -10, INT32_MIN, INT32_MIN, 0, 0, 50, 50}};
-    gFullScreen = 1;
+    gPlatform.fullScreen = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         INPmClip(c.x, c.y, c.w, c.h);
         frame();
-        EXPECT_EQ(gInput.mouseX, c.placedX);
-        EXPECT_EQ(gInput.mouseY, c.placedY);
+        EXPECT_EQ(gPlatform.input.mouseX, c.placedX);
+        EXPECT_EQ(gPlatform.input.mouseY, c.placedY);
         script(std::to_string(n + 1) + " mouse 50 50\n");
         frame();
-        EXPECT_EQ(gInput.mouseX, c.heldX);
-        EXPECT_EQ(gInput.mouseY, c.heldY);
+        EXPECT_EQ(gPlatform.input.mouseX, c.heldX);
+        EXPECT_EQ(gPlatform.input.mouseY, c.heldY);
         INPsetMouseClip(nullptr, 0);
     }
-    gFullScreen = 0;
+    gPlatform.fullScreen = 0;
 }
 
 }  // namespace

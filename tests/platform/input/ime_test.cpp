@@ -9,6 +9,7 @@
 #include "platform/input/input_fixture.h"
 #include "platform/input/text_helpers.h"
 #include "platform/text_escape.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -34,12 +35,12 @@ class Ime : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        gImeTextWide = 1;
+        gPlatform.imeTextWide = 1;
         INPimeAttach();
     }
     void TearDown() override {
         INPimeDetach();
-        gImeTextWide = 1;
+        gPlatform.imeTextWide = 1;
         InputTest::TearDown();
     }
     // A composition of one unit per attribute, 'a' + i.
@@ -49,7 +50,7 @@ protected:
         const auto t = wide(s);
         INPimeOnComposition(t.data(), attrs.data(), int32_t(attrs.size() * 2), 0);
     }
-    std::u16string group(int g) { return unitsOf(gImeComp.group[g].data(), gImeComp.groupLen[g]); }
+    std::u16string group(int g) { return unitsOf(gPlatform.imeComp.group[g].data(), gPlatform.imeComp.groupLen[g]); }
 };
 
 TEST_F(Ime, TheGroupStateMachine) {
@@ -75,38 +76,38 @@ TEST_F(Ime, TheGroupStateMachine) {
             EXPECT_EQ(group(g), c.groups[size_t(g)]) << g;
             if (!c.groups[size_t(g)].empty()) bits |= 1 << g;
         }
-        EXPECT_EQ(gImeComp.groupBits, bits);
+        EXPECT_EQ(gPlatform.imeComp.groupBits, bits);
     }
-    EXPECT_EQ(gImeRedraw, 1);
-    EXPECT_EQ(gImeKeyClear, 1);
+    EXPECT_EQ(gPlatform.imeRedraw, 1);
+    EXPECT_EQ(gPlatform.imeKeyClear, 1);
 }
 
 TEST_F(Ime, ACompositionPastTheLimitKeepsThePreviousOne) {
-    gImeRequests.limit = 10;  // five units
+    gPlatform.imeRequests.limit = 10;  // five units
     compose({0, 0, 0, 0, 0});
     ASSERT_EQ(group(3), u"abcde");
     compose({0, 0, 0, 0, 0, 0});
     EXPECT_EQ(group(3), u"abcde");
-    gImeRequests.limit = 7;  // lowered meanwhile: cut to whole units
+    gPlatform.imeRequests.limit = 7;  // lowered meanwhile: cut to whole units
     compose({0, 0, 0, 0, 0, 0});
     EXPECT_EQ(group(3), u"abc");
     // A limit above the buffer is held to it.
-    gImeRequests.limit = 1 << 30;
+    gPlatform.imeRequests.limit = 1 << 30;
     compose(std::vector<uint8_t>(2047, 0));
-    EXPECT_EQ(gImeComp.compLen, 4094);
+    EXPECT_EQ(gPlatform.imeComp.compLen, 4094);
     compose(std::vector<uint8_t>(2048, 0));  // past the buffer: the previous one stays
-    EXPECT_EQ(gImeComp.compLen, 4094);
+    EXPECT_EQ(gPlatform.imeComp.compLen, 4094);
 }
 
 TEST_F(Ime, TheHostsCompositionsAndCommitsAndTheirDropWhileStopped) {
     // Stopped: nothing arrives.
     script("1 compose 0 0 \xE3\x81\x82\n1 text abc\n");
     frame();
-    EXPECT_EQ(gImeComp.compLen, 0);
-    EXPECT_EQ(gImeComp.resultLen, 0);
+    EXPECT_EQ(gPlatform.imeComp.compLen, 0);
+    EXPECT_EQ(gPlatform.imeComp.resultLen, 0);
     EXPECT_FALSE(hh->textInput->started());
     // Open but disabled: the desktop's input method takes nothing either.
-    gImeRequests.open = 1;
+    gPlatform.imeRequests.open = 1;
     INPimeUpdate();
     EXPECT_TRUE(hh->textInput->started());
     EXPECT_EQ(INPimeIsOpen(), 1);
@@ -114,9 +115,9 @@ TEST_F(Ime, TheHostsCompositionsAndCommitsAndTheirDropWhileStopped) {
     EXPECT_FALSE(hh->textInput->enabled());
     script("2 compose 0 0 \xE3\x81\x82\n2 text abc\n");
     frame();
-    EXPECT_EQ(gImeComp.compLen, 0);
-    EXPECT_EQ(gImeComp.resultLen, 0);
-    gImeRequests.enable = 1;
+    EXPECT_EQ(gPlatform.imeComp.compLen, 0);
+    EXPECT_EQ(gPlatform.imeComp.resultLen, 0);
+    gPlatform.imeRequests.enable = 1;
     INPimeUpdate();
     EXPECT_EQ(INPimeIsEnabled(), 1);
     EXPECT_TRUE(hh->textInput->enabled());
@@ -126,24 +127,24 @@ TEST_F(Ime, TheHostsCompositionsAndCommitsAndTheirDropWhileStopped) {
     EXPECT_EQ(group(0), u"\u611B");
     EXPECT_EQ(group(2), u"\u514E");
     EXPECT_EQ(group(4), u"\u732B");
-    EXPECT_EQ(gImeComp.cursor, 2);
+    EXPECT_EQ(gPlatform.imeComp.cursor, 2);
     // An emoji is one character: a surrogate pair the cursor counts once.
     script(
         "4 compose 2 0 a\xF0\x9F\x98\x80"
         "b\n");
     frame();
     EXPECT_EQ(group(3), u"a\U0001F600b");
-    EXPECT_EQ(gImeComp.cursor, 6);
+    EXPECT_EQ(gPlatform.imeComp.cursor, 6);
     // No text ends the composition; commits (SDL splits long ones) are appended, one commit
     // at most the composition limit.
-    gImeRequests.limit = 8;
+    gPlatform.imeRequests.limit = 8;
     script("5 compose 0 0\n5 text ab\n5 text cdef\n");
     frame();
-    EXPECT_EQ(gImeComp.compLen, 0);
-    EXPECT_EQ(unitsOf(gImeComp.result.data(), gImeComp.resultLen), u"abcd");
-    EXPECT_EQ(gImeComp.groupBits, 0x80);
+    EXPECT_EQ(gPlatform.imeComp.compLen, 0);
+    EXPECT_EQ(unitsOf(gPlatform.imeComp.result.data(), gPlatform.imeComp.resultLen), u"abcd");
+    EXPECT_EQ(gPlatform.imeComp.groupBits, 0x80);
     INPimeClearResult();
-    gImeRequests.open = 0;
+    gPlatform.imeRequests.open = 0;
     INPimeUpdate();
     EXPECT_FALSE(hh->textInput->started());
 }
@@ -153,8 +154,8 @@ TEST_F(Ime, RequestsAndModes) {
     EXPECT_EQ(INPimeConversionOf(0x6000), 27);
     EXPECT_EQ(INPimeConversionOf(0), -1);
     EXPECT_EQ(INPimeSentenceOf(0x6), 0x4);
-    gImeRequests.conversionMask = 0x400;
-    gImeRequests.sentenceMask = 0x10;
+    gPlatform.imeRequests.conversionMask = 0x400;
+    gPlatform.imeRequests.sentenceMask = 0x10;
     INPimeUpdate();
     int32_t c = -5, s = -5;
     INPimeGetConversion(&c, &s);
@@ -164,18 +165,18 @@ TEST_F(Ime, RequestsAndModes) {
     // request forbids it.
     INPimeSetActive(1);
     EXPECT_EQ(INPimeIsActive(), 0);  // the request is 0
-    gImeRequests.textEntry = 1;
+    gPlatform.imeRequests.textEntry = 1;
     INPimeUpdate();
     EXPECT_EQ(INPimeIsActive(), 1);
     EXPECT_EQ(INPimeIsOpen(), 0);  // the open request is 0
-    gImeRequests.open = -1;
+    gPlatform.imeRequests.open = -1;
     INPimeSetActive(0);
     INPimeUpdate();
     EXPECT_EQ(INPimeIsOpen(), 1);
-    gImeRequests.open = 1;
+    gPlatform.imeRequests.open = 1;
     EXPECT_EQ(INPimeSetOpen(0), 0);  // refused against the request
     EXPECT_EQ(INPimeIsOpen(), 1);
-    gImeRequests.textEntry = 0;
+    gPlatform.imeRequests.textEntry = 0;
     INPimeUpdate();
     EXPECT_EQ(INPimeIsActive(), 0);
     INPimeDetach();
@@ -184,7 +185,7 @@ TEST_F(Ime, RequestsAndModes) {
 }
 
 TEST(TextHelpers, StepsWidthsAndLinesInBothModes) {
-    gImeTextWide = 1;
+    gPlatform.imeTextWide = 1;
     {
         const auto t = wide(u"a\uFF71\u3042\U0001F600");
         TextChar c;
@@ -220,7 +221,7 @@ TEST(TextHelpers, StepsWidthsAndLinesInBothModes) {
         // Below the limit only: past it nothing wraps.
         EXPECT_EQ(STRcountLines(t.data(), 4, 8, 20).line, 0);
     }
-    gImeTextWide = 0;
+    gPlatform.imeTextWide = 0;
     {
         const auto t = narrow("a\x82\xA0\xB1\x82");  // a, あ, half-width ｱ, a lead byte before the end
         TextChar c;
@@ -238,11 +239,11 @@ TEST(TextHelpers, StepsWidthsAndLinesInBothModes) {
         EXPECT_EQ(end.line, 2);
         EXPECT_EQ(end.column, 4);
     }
-    gImeTextWide = 1;
+    gPlatform.imeTextWide = 1;
 }
 
 TEST(TextHelpers, FilterAndEscapeInBothModes) {
-    gImeTextWide = 0;
+    gPlatform.imeTextWide = 0;
     {
         auto t = narrow(
             "a\x01\xB1\x82\xA0\x7F"
@@ -261,7 +262,7 @@ TEST(TextHelpers, FilterAndEscapeInBothModes) {
         EXPECT_EQ(STRescapeText(small, 5, e.data()), 4);  // "a\#b": never half an escape
         EXPECT_EQ(std::string(reinterpret_cast<char*>(small)), "a\\#b");
     }
-    gImeTextWide = 1;
+    gPlatform.imeTextWide = 1;
     {
         const auto t = wide(u"a\u00E9\uFF71\u3042\U0001F600\u0001z");
         uint8_t out[32];

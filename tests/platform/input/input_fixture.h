@@ -10,6 +10,7 @@
 #include "platform/input/input_frame.h"
 #include "platform/input/input_services.h"
 #include "platform/input/input_state.h"
+#include "platform/platform_state.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
 #include "script/variables.h"
@@ -22,8 +23,7 @@ protected:
     void SetUp() override {
         SAVprogressInit();
         ENGresetState();
-        INPinputInit();
-        INPcursorInit();
+        PLTresetState();
         TXTmsgKeyMasksInit();
         gScript.vars.fill(0);
         gMsgHidden = 0;
@@ -35,7 +35,7 @@ protected:
         INPinit();
     }
     void TearDown() override {
-        INPcursorInit();
+        PLTresetState();
         host::uninstall();
     }
     // Scripted input in the runtime's --input format; pass N is input frame N.

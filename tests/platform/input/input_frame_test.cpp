@@ -6,6 +6,7 @@
 #include "input_fixture.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/key_map.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ TEST_F(Input, EdgesAndHeldStatesOverFrames) {
     for (const Want& w : want) {
         frame();
         SCOPED_TRACE(n);
-        EXPECT_EQ(gInput.keys.down[kReturn], w.down);
-        EXPECT_EQ(gInput.keys.up[kReturn], w.up);
-        EXPECT_EQ(gInput.keys.held[kReturn], w.held);
-        EXPECT_EQ(gInput.keys.prevHeld[kReturn], w.prev);
-        EXPECT_EQ(gInput.words.pressed, w.pressed);
-        EXPECT_EQ(gInput.words.released, w.released);
-        EXPECT_EQ(gInput.words.held, w.heldWord);
+        EXPECT_EQ(gPlatform.input.keys.down[kReturn], w.down);
+        EXPECT_EQ(gPlatform.input.keys.up[kReturn], w.up);
+        EXPECT_EQ(gPlatform.input.keys.held[kReturn], w.held);
+        EXPECT_EQ(gPlatform.input.keys.prevHeld[kReturn], w.prev);
+        EXPECT_EQ(gPlatform.input.words.pressed, w.pressed);
+        EXPECT_EQ(gPlatform.input.words.released, w.released);
+        EXPECT_EQ(gPlatform.input.words.held, w.heldWord);
     }
 }
 
@@ -74,15 +75,15 @@ TEST_F(Input, ATapBetweenTwoFramesShowsBothEdgesInTheNext) {
             for (const Want& w : want) {
                 frame();
                 SCOPED_TRACE(n);
-                EXPECT_EQ(gInput.keys.down[size_t(t.code)], w.down);
-                EXPECT_EQ(gInput.keys.up[size_t(t.code)], w.up);
-                EXPECT_EQ(gInput.keys.held[size_t(t.code)], w.held);
-                EXPECT_EQ(gInput.words.pressed, w.pressed);
-                EXPECT_EQ(gInput.words.released, w.released);
-                EXPECT_EQ(gInput.words.held, w.heldWord);
-                EXPECT_EQ(gInput.mouse.pressed, w.mousePressed);
-                EXPECT_EQ(gInput.mouse.released, w.mouseReleased);
-                EXPECT_EQ(gInput.mouse.down, w.mouseDown);
+                EXPECT_EQ(gPlatform.input.keys.down[size_t(t.code)], w.down);
+                EXPECT_EQ(gPlatform.input.keys.up[size_t(t.code)], w.up);
+                EXPECT_EQ(gPlatform.input.keys.held[size_t(t.code)], w.held);
+                EXPECT_EQ(gPlatform.input.words.pressed, w.pressed);
+                EXPECT_EQ(gPlatform.input.words.released, w.released);
+                EXPECT_EQ(gPlatform.input.words.held, w.heldWord);
+                EXPECT_EQ(gPlatform.input.mouse.pressed, w.mousePressed);
+                EXPECT_EQ(gPlatform.input.mouse.released, w.mouseReleased);
+                EXPECT_EQ(gPlatform.input.mouse.down, w.mouseDown);
             }
             TearDown();
             n = 0;
@@ -100,8 +101,8 @@ TEST_F(Input, AutoRepeatOfTheKeyboardIsNotAPress) {
     e.button = 1;  // the keyboard's own repeat
     SYSwindowProc(e);
     INPupdateFrame();
-    EXPECT_EQ(gInput.keys.down[kReturn], 0);
-    EXPECT_EQ(gInput.keys.held[kReturn], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.down[kReturn], 0);
+    EXPECT_EQ(gPlatform.input.keys.held[kReturn], 0x80);
 }
 
 // Each key alone, read in the unfiltered held word: the rows of the key map.
@@ -162,13 +163,13 @@ TEST_F(Input, KeyMapRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
-        INPinputInit();
+        PLTresetState();
         INPinit();
         n = 0;
         script(std::string("1 ") + c.event + "\n");
         frame();
-        EXPECT_EQ(gInput.raw.held, c.held);
-        EXPECT_EQ(gInput.raw.pressed, c.held);
+        EXPECT_EQ(gPlatform.input.raw.held, c.held);
+        EXPECT_EQ(gPlatform.input.raw.pressed, c.held);
     }
 }
 
@@ -177,10 +178,10 @@ TEST_F(Input, RepeatTimings) {
     std::vector<int64_t> fast, slow;
     for (int i = 0; i < 125; ++i) {
         frame();
-        if (gInput.words.fastRepeat & 0x110) fast.push_back(n);
-        if (gInput.words.slowRepeat & 0x110) slow.push_back(n);
-        EXPECT_EQ(gInput.words.pressed, n == 1 ? 0x8000110u : 0u);
-        EXPECT_EQ(gInput.words.held & 0x110, 0x110u);
+        if (gPlatform.input.words.fastRepeat & 0x110) fast.push_back(n);
+        if (gPlatform.input.words.slowRepeat & 0x110) slow.push_back(n);
+        EXPECT_EQ(gPlatform.input.words.pressed, n == 1 ? 0x8000110u : 0u);
+        EXPECT_EQ(gPlatform.input.words.held & 0x110, 0x110u);
     }
     // 46 frames after the press, then every 6; slow 81 frames after, then every 20.
     EXPECT_EQ(fast, (std::vector<int64_t>{1, 47, 53, 59, 65, 71, 77, 83, 89, 95, 101, 107, 113, 119, 125}));
@@ -194,7 +195,7 @@ TEST_F(Input, ARepeatAfterAChangeWaitsWhatTheSecondCounterHadLeft) {
     std::vector<int64_t> fast;
     for (int i = 0; i < 100; ++i) {
         frame();
-        if (n >= 50 && gInput.words.fastRepeat) fast.push_back(n);
+        if (n >= 50 && gPlatform.input.words.fastRepeat) fast.push_back(n);
     }
     // The second counter restarted at 6 with the pulse of frame 47 and was at 4 after frame
     // 49; after the change the first counter runs out at 91 and the second counts 3, 2, 1, 0
@@ -211,8 +212,8 @@ TEST_F(Input, MousePulseIsTheButtonsEverySixthFrameAfterTheFirstRunDown) {
     std::vector<int64_t> pulses;
     for (int i = 0; i < 60; ++i) {
         frame();
-        EXPECT_EQ(gInput.mouse.down, 1u);
-        if (gInput.mouse.pulse) pulses.push_back(n);
+        EXPECT_EQ(gPlatform.input.mouse.down, 1u);
+        if (gPlatform.input.mouse.pulse) pulses.push_back(n);
     }
     EXPECT_EQ(pulses, (std::vector<int64_t>{46, 52, 58}));
 }
@@ -231,45 +232,45 @@ TEST_F(Input, FiltersRemoveTheWeakerButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        INPinputInit();
+        PLTresetState();
         INPinit();
         n = 0;
         script(c.keys);
         frame();
-        EXPECT_EQ(gInput.words.held, c.held);
-        EXPECT_EQ(gInput.words.pressed, c.held);
-        EXPECT_EQ(gInput.words.fastRepeat, c.held);
+        EXPECT_EQ(gPlatform.input.words.held, c.held);
+        EXPECT_EQ(gPlatform.input.words.pressed, c.held);
+        EXPECT_EQ(gPlatform.input.words.fastRepeat, c.held);
     }
 }
 
 TEST_F(Input, NothingReachesTheGameWhileThePointerIsOffThePage) {
     script("1 mouse 820 100\n1 key down 0x1C\n2 mouse 400 300\n3 pointer out\n4 pointer in\n");
     frame();
-    EXPECT_EQ(gInput.mouseX, 820);
-    EXPECT_EQ(gInput.words.held, 0u);
-    EXPECT_EQ(gInput.raw.held, 0u);
+    EXPECT_EQ(gPlatform.input.mouseX, 820);
+    EXPECT_EQ(gPlatform.input.words.held, 0u);
+    EXPECT_EQ(gPlatform.input.raw.held, 0u);
     EXPECT_EQ(INPasyncButtonMask(0xFFFFFFFF, 0x8001), 0u);
     frame();
-    EXPECT_EQ(gInput.words.held, 0x8000110u);  // the key is still down: held, without its press
-    EXPECT_EQ(gInput.words.pressed, 0u);
+    EXPECT_EQ(gPlatform.input.words.held, 0x8000110u);  // the key is still down: held, without its press
+    EXPECT_EQ(gPlatform.input.words.pressed, 0u);
     frame();
-    EXPECT_EQ(gInput.words.held, 0u);
+    EXPECT_EQ(gPlatform.input.words.held, 0u);
     frame();
-    EXPECT_EQ(gInput.words.held, 0x8000110u);
+    EXPECT_EQ(gPlatform.input.words.held, 0x8000110u);
 }
 
 TEST_F(Input, WheelHoldsItsCodeForOneFrame) {
     script("2 wheel -120\n");
     frame();
     frame();
-    EXPECT_EQ(gInput.keys.held[host::kKeyWheelDown], 0x80);
-    EXPECT_EQ(gInput.keys.down[host::kKeyWheelDown], 0x80);
-    EXPECT_EQ(gInput.words.pressed, 0x80000000u);
-    EXPECT_EQ(gWheelDelta, 0);
+    EXPECT_EQ(gPlatform.input.keys.held[host::kKeyWheelDown], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.down[host::kKeyWheelDown], 0x80);
+    EXPECT_EQ(gPlatform.input.words.pressed, 0x80000000u);
+    EXPECT_EQ(gPlatform.wheelDelta, 0);
     frame();
-    EXPECT_EQ(gInput.keys.held[host::kKeyWheelDown], 0);
-    EXPECT_EQ(gInput.keys.up[host::kKeyWheelDown], 0x80);
-    EXPECT_EQ(gInput.words.released, 0x80000000u);
+    EXPECT_EQ(gPlatform.input.keys.held[host::kKeyWheelDown], 0);
+    EXPECT_EQ(gPlatform.input.keys.up[host::kKeyWheelDown], 0x80);
+    EXPECT_EQ(gPlatform.input.words.released, 0x80000000u);
 }
 
 TEST_F(Input, ControllerEdgesThresholdsAndTheFirstTwoOnly) {
@@ -282,35 +283,36 @@ TEST_F(Input, ControllerEdgesThresholdsAndTheFirstTwoOnly) {
         "5 joy 2 button 0 down\n");                     // controller 3 has no codes
     frame();
     frame();
-    EXPECT_EQ(gInput.keys.held[0x120], 0x80);
-    EXPECT_EQ(gInput.keys.down[0x120], 0x80);
-    EXPECT_EQ(gInput.words.held, 0x1u);
+    EXPECT_EQ(gPlatform.input.keys.held[0x120], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.down[0x120], 0x80);
+    EXPECT_EQ(gPlatform.input.words.held, 0x1u);
     frame();
-    EXPECT_EQ(gInput.keys.held[0x120], 0);
-    EXPECT_EQ(gInput.keys.up[0x120], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.held[0x120], 0);
+    EXPECT_EQ(gPlatform.input.keys.up[0x120], 0x80);
     frame();
-    EXPECT_EQ(gInput.keys.down[0x134], 0x80);
-    EXPECT_EQ(gInput.keys.up[0x134], 0x80);
-    EXPECT_EQ(gInput.words.pressed, 0x1000u);
+    EXPECT_EQ(gPlatform.input.keys.down[0x134], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.up[0x134], 0x80);
+    EXPECT_EQ(gPlatform.input.words.pressed, 0x1000u);
     frame();
-    EXPECT_EQ(gInput.keys.held[0x145], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.held[0x145], 0x80);
     for (int c = 0x120; c < 0x160; ++c) {
         if (c == 0x145) continue;
-        EXPECT_EQ(gInput.keys.held[size_t(c)], 0) << std::hex << c;
+        EXPECT_EQ(gPlatform.input.keys.held[size_t(c)], 0) << std::hex << c;
     }
 }
 
 TEST_F(Input, UnpluggingMakesTheListAgain) {
     script("1 joy 0 plug\n1 joy 1 plug\n1 joy 1 button 0 down\n2 joy 0 unplug\n3 joy 0 button 1 down\n");
     frame();
-    EXPECT_EQ(gInput.keys.held[0x150], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.held[0x150], 0x80);
     frame();
     // The second controller is now the first, and still holds its button.
-    EXPECT_EQ(gInput.keys.up[0x150], 0x80);
-    for (int c = 0x120; c < 0x160; ++c) EXPECT_EQ(gInput.keys.held[size_t(c)], c == 0x130 ? 0x80 : 0) << std::hex << c;
+    EXPECT_EQ(gPlatform.input.keys.up[0x150], 0x80);
+    for (int c = 0x120; c < 0x160; ++c)
+        EXPECT_EQ(gPlatform.input.keys.held[size_t(c)], c == 0x130 ? 0x80 : 0) << std::hex << c;
     frame();
-    EXPECT_EQ(gInput.keys.held[0x130], 0x80);
-    EXPECT_EQ(gInput.keys.held[0x131], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.held[0x130], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.held[0x131], 0x80);
 }
 
 // A controller plugged in or taken out makes the list again; the ones that stay keep what
@@ -318,17 +320,17 @@ TEST_F(Input, UnpluggingMakesTheListAgain) {
 TEST_F(Input, ChangingTheControllerListKeepsWhatTheOthersHold) {
     for (const char* change : {"joy 1 plug", "joy 1 unplug"}) {
         SCOPED_TRACE(change);
-        INPinputInit();
+        PLTresetState();
         INPinit();
         n = 0;
         script(std::string("1 joy 0 plug\n1 joy 1 plug\n2 joy 0 axis 0 0\n2 joy 0 button 0 down\n4 ") + change + "\n");
         frames(2);
-        EXPECT_EQ(gInput.words.held, 0x111u);
+        EXPECT_EQ(gPlatform.input.words.held, 0x111u);
         for (int i = 0; i < 3; ++i) {
             frame();
-            EXPECT_EQ(gInput.words.held, 0x111u);
-            EXPECT_EQ(gInput.words.pressed, 0u);
-            EXPECT_EQ(gInput.words.released, 0u);
+            EXPECT_EQ(gPlatform.input.words.held, 0x111u);
+            EXPECT_EQ(gPlatform.input.words.pressed, 0u);
+            EXPECT_EQ(gPlatform.input.words.released, 0u);
         }
     }
 }
@@ -345,30 +347,30 @@ TEST_F(Input, UnpluggingAHeldControllerReleasesWhatItHeld) {
                  {"joy 0 axis 0 0", "joy 0 unplug", 0x1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hold) + ", " + c.end);
-        INPinputInit();
+        PLTresetState();
         INPinit();
         n = 0;
         script(std::string("2 joy 0 plug\n3 ") + c.hold + "\n5 " + c.end + "\n");
         frames(4);
-        EXPECT_EQ(gInput.words.released, 0u);
+        EXPECT_EQ(gPlatform.input.words.released, 0u);
         frame();
-        EXPECT_EQ(gInput.words.released, c.released);
+        EXPECT_EQ(gPlatform.input.words.released, c.released);
         frame();
-        EXPECT_EQ(gInput.words.released, 0u);
+        EXPECT_EQ(gPlatform.input.words.released, 0u);
     }
 }
 
 TEST_F(Input, LosingTheForegroundReleasesEverything) {
     script("1 key down 0x1C\n2 activate 0\n3 key down 0x39\n4 activate 1\n5 key down 0x2C\n");
     frame();
-    EXPECT_EQ(gInput.keys.held[kReturn], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.held[kReturn], 0x80);
     frame();
-    EXPECT_EQ(gInput.keys.held[kReturn], 0);
+    EXPECT_EQ(gPlatform.input.keys.held[kReturn], 0);
     frame();
-    EXPECT_EQ(gInput.keys.held[0x39], 0);
+    EXPECT_EQ(gPlatform.input.keys.held[0x39], 0);
     frame();
     frame();
-    EXPECT_EQ(gInput.keys.held[0x2C], 0x80);
+    EXPECT_EQ(gPlatform.input.keys.held[0x2C], 0x80);
 }
 
 TEST_F(Input, AsyncQueryCountsAPressSinceTheLastQuery) {
@@ -394,26 +396,26 @@ TEST_F(Input, ClipHoldsThePointerInFullScreenOnly) {
     INPsetMouseClip(&r, 1);
     script("1 mouse 50 500\n");
     frame();
-    EXPECT_EQ(gInput.mouseX, 50);  // in a window the clip does nothing
-    gFullScreen = 1;
+    EXPECT_EQ(gPlatform.input.mouseX, 50);  // in a window the clip does nothing
+    gPlatform.fullScreen = 1;
     frame();
-    EXPECT_EQ(gInput.mouseX, 100);
-    EXPECT_EQ(gInput.mouseY, 199);
+    EXPECT_EQ(gPlatform.input.mouseX, 100);
+    EXPECT_EQ(gPlatform.input.mouseY, 199);
 }
 
 TEST_F(Input, AbsurdPointerPositionsStayWithinWhatAWindowMessageCarries) {
     // Screen positions add the window's place to the page position: that sum must not wrap.
     script("1 mouse 2147483647 -2147483648\n2 mouse -2147483648 2147483647\n");
     frame();
-    EXPECT_EQ(gInput.mouseX, 32767);
-    EXPECT_EQ(gInput.mouseY, -32768);
+    EXPECT_EQ(gPlatform.input.mouseX, 32767);
+    EXPECT_EQ(gPlatform.input.mouseY, -32768);
     PointerRecord p;
     INPgetCursor(p);
     EXPECT_EQ(p.screenX, 32767 + 2);
     EXPECT_EQ(p.screenY, -32768 + 24);
     frame();
-    EXPECT_EQ(gInput.mouseX, -32768);
-    EXPECT_EQ(gInput.mouseY, 32767);
+    EXPECT_EQ(gPlatform.input.mouseX, -32768);
+    EXPECT_EQ(gPlatform.input.mouseY, 32767);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "input_fixture.h"
 #include "platform/input/key_commands.h"
 #include "platform/system/environment.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -123,15 +124,15 @@ TEST_F(SkipKeys, KeyStatusCommands) {
     INPkeyReset();
     EXPECT_EQ(INPkeyStsGet(0), 0u);
     EXPECT_EQ(INPkeyStsGet(128), 0u);
-    EXPECT_EQ(gInput.prevWords.held, 0u);
+    EXPECT_EQ(gPlatform.input.prevWords.held, 0u);
 }
 
 TEST_F(SkipKeys, KeyStsSetShowsAButtonForTheRestOfTheFrame) {
     frame();
     INPkeyStsSet(2, 0x10, 1);
-    EXPECT_EQ(gInput.words.pressed, 0x10u);
+    EXPECT_EQ(gPlatform.input.words.pressed, 0x10u);
     frame();
-    EXPECT_EQ(gInput.words.pressed, 0u);
+    EXPECT_EQ(gPlatform.input.words.pressed, 0u);
 }
 
 TEST_F(SkipKeys, PointerMovedByKeys) {
@@ -140,14 +141,14 @@ TEST_F(SkipKeys, PointerMovedByKeys) {
         "1 mouse 400 300\n1 key down 0xCD\n2 key up 0xCD\n3 key down 0x2A\n3 key down 0xD0\n"
         "4 key up 0xD0\n4 key up 0x2A\n5 key down 0x1D\n5 key down 0xCB\n6 key up 0xCB\n6 key up 0x1D\n");
     frame();
-    EXPECT_EQ(gInput.mouseX, 412);  // Right: 12
+    EXPECT_EQ(gPlatform.input.mouseX, 412);  // Right: 12
     EXPECT_EQ(hh->capture->warpX(), 412);
     frame();
     frame();
-    EXPECT_EQ(gInput.mouseY, 304);  // Shift + Down: 4
+    EXPECT_EQ(gPlatform.input.mouseY, 304);  // Shift + Down: 4
     frame();
     frame();
-    EXPECT_EQ(gInput.mouseX, 376);  // Ctrl + Left: 36
+    EXPECT_EQ(gPlatform.input.mouseX, 376);  // Ctrl + Left: 36
     frame();
 }
 
@@ -157,24 +158,24 @@ TEST_F(SkipKeys, PointerMovedByKeysStopsAtTheDesktopsEdge) {
     struct Case {
         int32_t full, x, y, wantX, wantY;
     } cases[] = {{0, 790, 590, 826, 626}, {0, 1900, 1070, 1919, 1079}, {1, 790, 590, 799, 599}};
-    gDesktopWidth = 1920;
-    gDesktopHeight = 1080;
+    gPlatform.desktopWidth = 1920;
+    gPlatform.desktopHeight = 1080;
     INPkeyMouse(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        gFullScreen = c.full;
+        gPlatform.fullScreen = c.full;
         const std::string p = std::to_string(n + 1), q = std::to_string(n + 2);
         script(p + " mouse " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n" + p + " key down 0x1D\n" + q +
                " key down 0xCD\n" + q + " key down 0xD0\n");
         frames(2);
-        EXPECT_EQ(gInput.mouseX, c.wantX);
-        EXPECT_EQ(gInput.mouseY, c.wantY);
+        EXPECT_EQ(gPlatform.input.mouseX, c.wantX);
+        EXPECT_EQ(gPlatform.input.mouseY, c.wantY);
         script(std::to_string(n + 1) + " key up 0xCD\n" + std::to_string(n + 1) + " key up 0xD0\n" +
                std::to_string(n + 1) + " key up 0x1D\n");
         frame();
     }
-    gFullScreen = 0;
-    gDesktopWidth = gDesktopHeight = 0;
+    gPlatform.fullScreen = 0;
+    gPlatform.desktopWidth = gPlatform.desktopHeight = 0;
 }
 
 }  // namespace

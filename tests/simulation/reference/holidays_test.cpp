@@ -8,8 +8,10 @@
 
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
+#include "platform/platform_state.h"
 #include "reference_data.h"
 #include "simulation/calendar.h"
+#include "simulation/sim_state.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -30,37 +32,37 @@ TEST(Holidays, JapaneseHolidays1980To2030) {
     std::filesystem::create_directories(game / "Dat");
     std::filesystem::copy_file(std::filesystem::path(GSX_SIMULATION_TEST_DATA) / "holidays_jp.plan",
                                game / "Dat" / "AS_PlanS.CPD");
-    gModuleDir = game.path().string();
+    gPlatform.moduleDir = game.path().string();
     FPKinitFiles();
-    gPlanBaseFolder.fill(0);
-    gPlanFolder.fill(0);
-    std::strcpy(gPlanFolder.data(), "Dat");
+    gSim.planBaseFolder.fill(0);
+    gSim.planFolder.fill(0);
+    std::strcpy(gSim.planFolder.data(), "Dat");
 
     SystemTime start;
     start.year = 1980, start.month = 1, start.day = 1;
-    ASSERT_EQ(CALinit(gCalendar, &start, &start), 1);
-    ASSERT_GT(gCalendar.entries.size(), 250u);
+    ASSERT_EQ(CALinit(gSim.calendar, &start, &start), 1);
+    ASSERT_GT(gSim.calendar.entries.size(), 250u);
 
     // A window of a whole year at a time.
     std::set<std::string> ours;
     for (int year = 1980; year <= 2030; ++year) {
         const int days = CALisLeapYear(uint32_t(year)) ? 366 : 365;
-        gCalendar.dayCount = days;
-        gCalendar.days.resize(size_t(days));
-        gCalendar.days[0].date.year = uint16_t(year);
-        gCalendar.days[0].date.month = 1;
-        gCalendar.days[0].date.day = 1;
-        CALnormalize(&gCalendar.days[0].date);
-        ASSERT_EQ(CALbuildDays(gCalendar, 0), 1);
-        for (const DayRecord& d : gCalendar.days) {
+        gSim.calendar.dayCount = days;
+        gSim.calendar.days.resize(size_t(days));
+        gSim.calendar.days[0].date.year = uint16_t(year);
+        gSim.calendar.days[0].date.month = 1;
+        gSim.calendar.days[0].date.day = 1;
+        CALnormalize(&gSim.calendar.days[0].date);
+        ASSERT_EQ(CALbuildDays(gSim.calendar, 0), 1);
+        for (const DayRecord& d : gSim.calendar.days) {
             ASSERT_EQ(d.date.year, year);
             if (d.flags & kPlanHoliday) ours.insert(iso(d.date));
             // Sundays are off days; nothing else is.
             EXPECT_EQ(d.offDay, d.date.weekday == 0 ? 1 : 0) << iso(d.date);
         }
     }
-    CALfree(gCalendar);
-    gModuleDir.clear();
+    CALfree(gSim.calendar);
+    gPlatform.moduleDir.clear();
     FPKinitFiles();
 
     // Where the calendar's rules differ from the law on purpose: true when only the calendar

@@ -1,0 +1,12 @@
+#include "platform/platform_state.h"
+
+#include "platform/input/cursor.h"
+#include "platform/input/input_devices.h"
+
+constinit PlatformState gPlatform;
+
+void PLTresetState() {
+    INPforgetCursorFile();
+    INPforgetDevices();
+    gPlatform = PlatformState{};
+}
