@@ -13,6 +13,7 @@
 #include "text/menu_chars.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
+#include "text/text_state.h"
 
 class SceneVm : public SaveVm {
 protected:
@@ -22,9 +23,7 @@ protected:
         ADBclearTables();
         SLGevtQueueInit();
         BLTresetState();
-        TXTwindowsInit();
-        TXTmsgStateInit();
-        MNUcharMenusInit();
+        TXTresetState();
         SNDinitMusic();
         DXGLresetThumbnails();
     }
@@ -33,8 +32,7 @@ protected:
         ADBclearTables();
         SLGevtQueueInit();
         BLTresetState();
-        TXTmsgStateInit();
-        MNUcharMenusInit();
+        TXTresetState();
         SaveVm::TearDown();
     }
 };

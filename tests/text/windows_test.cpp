@@ -1,6 +1,7 @@
 // Text windows: TSet, finding by id, code resolution and the default cell sizes.
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void tset(int32_t id, int32_t code, int32_t colour, int32_t flags) {
 TEST_F(Windows, TSetDefinesAndRedefinesKeepingThePen) {
     tset(7, 13, 2, 1);
     TextWindow& w = TXTfindWindow(7);
-    EXPECT_EQ(&w, &gTextWindows[0]);
+    EXPECT_EQ(&w, &gText.windows[0]);
     EXPECT_EQ(w.cur.charW, 8);
     EXPECT_EQ(w.cur.cellW, 8);
     EXPECT_EQ(w.cur.charH, 16);
@@ -36,20 +37,20 @@ TEST_F(Windows, TSetDefinesAndRedefinesKeepingThePen) {
     EXPECT_EQ(w.cur.cellW, 30);  // a declared size stands
     EXPECT_EQ(w.face.plateX[1], 9);
     tset(9, 0, 1, 0);
-    EXPECT_EQ(&TXTfindWindow(9), &gTextWindows[1]);
-    EXPECT_EQ(&TXTfindWindow(12345), &gTextWindows[0]);  // not found: record 0
+    EXPECT_EQ(&TXTfindWindow(9), &gText.windows[1]);
+    EXPECT_EQ(&TXTfindWindow(12345), &gText.windows[0]);  // not found: record 0
 }
 
 TEST_F(Windows, FullTableChangesNothing) {
     for (int32_t id = 1; id <= kTextWindows; ++id) tset(id, 0, 0, 0);
     tset(100, 0, 0, 0);
-    for (const TextWindow& w : gTextWindows) EXPECT_NE(w.id, 100);
+    for (const TextWindow& w : gText.windows) EXPECT_NE(w.id, 100);
     tset(5, 24, 0, 0);
     EXPECT_EQ(TXTfindWindow(5).code, 24);
 }
 
 TEST_F(Windows, CodesAndDefaultSizes) {
-    gDefaultTextCode = 12;
+    gText.defaultTextCode = 12;
     struct Case {
         int32_t code, resolved, height, width;
     } cases[] = {
@@ -71,7 +72,7 @@ TEST_F(Windows, ReplayedTaskReadsAndDoesNothing) {
     gScriptModeFlags |= 0x2;
     gScript.curTask = gScript.replayTask = SCRcharAlloc(kMainTask);
     tset(3, 0, 0, 0);
-    EXPECT_EQ(gTextWindows[0].id, 0);
+    EXPECT_EQ(gText.windows[0].id, 0);
     gScriptModeFlags &= ~0x2u;
     gScript.curTask = gScript.replayTask = nullptr;
 }
