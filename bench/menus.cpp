@@ -17,6 +17,7 @@
 #include "text/menus.h"
 #include "text/text_services.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void setUp() {
         c.sourceSurface = 3, c.srcW = 64, c.srcH = 64, c.x = 380, c.y = 280;
     }
     for (int32_t m = 0; m < kButtonMenus; ++m) {
-        ButtonMenu& r = gButtonMenus[size_t(m)];
+        ButtonMenu& r = gText.buttonMenus[size_t(m)];
         r.flags = kBmDefined | kBmInputOn | kBmDisplayOn;
         for (int32_t i = 0; i < kButtonItems; ++i) {
             ButtonMenuItem& it = r.items[size_t(i)];
@@ -54,7 +55,7 @@ void BM_MenuFrame(benchmark::State& state) {
     setUp();
     for (auto _ : state) {
         MNUupdateFrame();
-        benchmark::DoNotOptimize(gButtonMenus[63].items[63].state);
+        benchmark::DoNotOptimize(gText.buttonMenus[63].items[63].state);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kButtonMenus * kButtonItems);
 }
@@ -62,13 +63,13 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RecordsMemcpy(benchmark::State& state) {
     setUp();
-    std::vector<char> copy(sizeof gButtonMenus);
+    std::vector<char> copy(sizeof gText.buttonMenus);
     for (auto _ : state) {
-        std::memcpy(copy.data(), gButtonMenus.data(), sizeof gButtonMenus);
+        std::memcpy(copy.data(), gText.buttonMenus.data(), sizeof gText.buttonMenus);
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof gButtonMenus));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof gText.buttonMenus));
 }
 BENCHMARK(BM_RecordsMemcpy)->Unit(benchmark::kMicrosecond);
 

@@ -27,6 +27,7 @@
 #include "text/text_draw.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ void setUp() {
         return true;
     }();
     (void)once;
-    TXTtextInit();
-    gFontSlotEnabled[0] = 1;
-    std::strcpy(gFontNameParts[0][0].data(), "IPA\x83\x53");  // IPAゴ: the Gothic face
-    gFontSizes[0] = FontSize{20, 10, {400}};
-    gFontCodeMap[24] = {0, 0};
+    TXTresetState();
+    gText.fontSlotEnabled[0] = 1;
+    std::strcpy(gText.fontNameParts[0][0].data(), "IPA\x83\x53");  // IPAゴ: the Gothic face
+    gText.fontSizes[0] = FontSize{20, 10, {400}};
+    gText.fontCodeMap[24] = {0, 0};
     TXTinitFonts();
-    gTextPalettes[0][1] = 0xFFFFFF;
+    gText.palettes[0][1] = 0xFFFFFF;
     DXGLcreateSurf(20, 600, 40, kSurfDib);
     gScript.vars.fill(0);
     SCRstoreText(100, 4, kName);
@@ -90,14 +91,14 @@ void BM_SnprintfAndTXTdrawA(benchmark::State& state) {
     DXGLcreateSurf(11, 1200, 80, kSurfDib);
     c.sourceSurface = 11;
     c.extMode = 18;  // double resolution, as SPrintf draws
-    TextWindow& w = gTextWindows[0];
+    TextWindow& w = gText.windows[0];
     w = TextWindow{};
     w.id = 1;
     w.code = 24;
     w.cur = {20, 40, 40, 40};
     w.style = {1, -1, 0, -1, -1, -1, -1};
-    gCurWindow = &w;
-    gCurWindowId = 1;
+    gText.curWindow = &w;
+    gText.curWindowId = 1;
     char line[4096];
     for (auto _ : state) {
         std::snprintf(line, sizeof line, kFormat, 4321, -42, 0xBEEF, 255, -1u, 'A', kName, 7, 99, "lit");

@@ -29,6 +29,7 @@
 #include "text/text_draw.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -77,31 +78,31 @@ void setUpText(bool outlined) {
         return true;
     }();
     (void)once;
-    TXTtextInit();
-    gFontSlotEnabled[0] = 1;
-    std::strcpy(gFontNameParts[0][0].data(), "IPA\x83\x53");  // IPAゴ: the Gothic face
-    gFontSizes[0] = FontSize{20, 10, {400}};
-    gFontCodeMap[24] = {0, 0};
+    TXTresetState();
+    gText.fontSlotEnabled[0] = 1;
+    std::strcpy(gText.fontNameParts[0][0].data(), "IPA\x83\x53");  // IPAゴ: the Gothic face
+    gText.fontSizes[0] = FontSize{20, 10, {400}};
+    gText.fontCodeMap[24] = {0, 0};
     TXTinitFonts();
-    gTextPalettes[0][1] = 0xFFFFFF;
+    gText.palettes[0][1] = 0xFFFFFF;
     CharRec& c = *(gScript.charTable[1] = std::make_unique<CharRec>());
     DXGLcreateSurf(11, 800, 600, kSurfDib);
     c.sourceSurface = 11;
-    TextWindow& w = gTextWindows[0];
+    TextWindow& w = gText.windows[0];
     w = TextWindow{};
     w.id = 1;
     w.code = 24;
     w.cur = {10, 20, 20, 24};
     w.style = {1, -1, 2, -1, -1, 0, outlined ? 7 : -1};
     w.flags = outlined ? 1 : 0;
-    gCurWindow = &w;
-    gCurWindowId = 1;
+    gText.curWindow = &w;
+    gText.curWindowId = 1;
 }
 
 void drawPage(benchmark::State& state, bool outlined) {
     setUpText(outlined);
     const Page& p = page();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     for (auto _ : state) {
         w.penX = 4;
         w.penY = 4;

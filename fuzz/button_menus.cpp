@@ -24,6 +24,7 @@
 #include "text/menus.h"
 #include "text/text_services.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simfuzz::setUpOnce("gsx-fuzz-button-menus-");
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     named = 0;
     if (++inputs % 512 == 0) {
         static const ButtonMenu kClear{};
-        for (const ButtonMenu& m : gButtonMenus)
+        for (const ButtonMenu& m : gText.buttonMenus)
             if (std::memcmp(&m, &kClear, sizeof m) != 0) __builtin_trap();
     }
     simfuzz::Input in{data, size};

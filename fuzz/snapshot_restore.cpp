@@ -48,6 +48,7 @@
 #include "text/msg_state.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 // A restored page's text reaches fontconfig, whose own caches live until exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -104,8 +105,7 @@ void freshEngine() {
     ADBclearTables();
     SLGresetState();
     BLTresetState();
-    TXTwindowsInit();
-    TXTmsgStateInit();
+    TXTresetState();
     SCRvmInit();
     SCRloadMainScript("p.gks");
     const char* names[] = {"Graph\\a.bmp", "Graph\\b.bmp", "p.gks"};

@@ -30,6 +30,7 @@
 #include "text/text_draw.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -61,26 +62,26 @@ void setUp() {
     DXGLinit(800, 600, 32, 0x300);
     BLTinit();
     SCRresetState();
-    TXTtextInit();
-    gFontSlotEnabled[0] = 1;
-    std::strcpy(gFontNameParts[0][0].data(), "IPA");
-    gFontSizes[0] = FontSize{20, 10, {400}};
-    gFontSizes[1] = FontSize{12, 6, {700}};
-    gFontCodeMap[24] = {0, 0};
-    gFontCodeMap[9] = {0, 1};
+    TXTresetState();
+    gText.fontSlotEnabled[0] = 1;
+    std::strcpy(gText.fontNameParts[0][0].data(), "IPA");
+    gText.fontSizes[0] = FontSize{20, 10, {400}};
+    gText.fontSizes[1] = FontSize{12, 6, {700}};
+    gText.fontCodeMap[24] = {0, 0};
+    gText.fontCodeMap[9] = {0, 1};
     TXTinitFonts();
-    for (int i = 0; i < 256; ++i) gTextPalettes[0][size_t(i)] = uint32_t(i * 0x010203);
+    for (int i = 0; i < 256; ++i) gText.palettes[0][size_t(i)] = uint32_t(i * 0x010203);
     DXGLcreateSurf(40, 16, 16, 0);
     DXGLfillRect(40, nullptr, 0xFFFF0000);
-    gGlyphPicSurface = 40;
-    gGlyphChars[0] = GlyphChar{"a", 0, 2};
-    gGlyphChars[1] = GlyphChar{"\x82", 1, 3};
-    for (auto& g : gGlyphMap)
+    gText.glyphPicSurface = 40;
+    gText.glyphChars[0] = GlyphChar{"a", 0, 2};
+    gText.glyphChars[1] = GlyphChar{"\x82", 1, 3};
+    for (auto& g : gText.glyphMap)
         for (auto& z : g) z.fill(-1);
-    gGlyphMap[0][0].fill(0);
-    gGlyphMap[1][0].fill(1);
-    for (auto& v : gGlyphCells[0]) v = {0, 0, 8, 8, 0, 0};
-    for (auto& v : gGlyphCells[1]) v = {2, 2, 30, 30, -5, 9};
+    gText.glyphMap[0][0].fill(0);
+    gText.glyphMap[1][0].fill(1);
+    for (auto& v : gText.glyphCells[0]) v = {0, 0, 8, 8, 0, 0};
+    for (auto& v : gText.glyphCells[1]) v = {2, 2, 30, 30, -5, 9};
     SCRcharAlloc(kMainTask);
     gScript.curTask = SCRcharAt(kMainTask);
     warmGlyphCaches();
@@ -102,8 +103,8 @@ void msgOut(const std::string& text, const uint8_t* data) {
     }
     const std::span<const char> area(text.data(), text.size());
     gScript.curTask->textWindow = data[4] % 40;
-    gTextWindows[0].speed = int8_t(data[6]);
-    gTextWindows[0].instant = data[5] & 1;
+    gText.windows[0].speed = int8_t(data[6]);
+    gText.windows[0].instant = data[5] & 1;
     {
         const uint16_t tag = kTags[data[12] % 10];
         const int32_t value = tag == kTagString ? int32_t(data[3]) - 8 : s16(data + 1) % 5200;
@@ -163,14 +164,14 @@ void printOneWay(const std::string& text, const uint8_t* data) {
                           data[10],
                           int8_t(data[10])};
     const SurfRec* surf0 = DXGLsurf(0);
-    const CharRec* borrowed = SCRcharAt(gCurWindowId);
+    const CharRec* borrowed = SCRcharAt(gText.curWindowId);
     switch (data[12] / 10 % 3) {
         case 0: TXTprintf(box, text, args); break;
         case 1: TXTprintRectA(box, text, argsA); break;
         default: TXTprintRectW(box, wide, argsW); break;
     }
     gScript.argStrings = {};
-    if (DXGLsurf(0) != surf0 || SCRcharAt(gCurWindowId) != borrowed) __builtin_trap();
+    if (DXGLsurf(0) != surf0 || SCRcharAt(gText.curWindowId) != borrowed) __builtin_trap();
 }
 
 }  // namespace
@@ -192,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.srcX = s16(data + 3) % 64;
     c.srcY = s16(data + 5) % 64;
     c.extMode = (mode & 0x4) ? 18 : 0;
-    TextWindow& t = gTextWindows[0];
+    TextWindow& t = gText.windows[0];
     t = TextWindow{};
     t.id = 3;
     t.code = (mode & 0x8) ? 24 : int8_t(data[7]);
@@ -212,16 +213,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 0x10) std::memcpy(t.mark, "\x81\x45", 3);
     t.penX = s16(data + 3);
     t.penY = s16(data + 5);
-    gCurWindow = &t;
-    gCurWindowId = 3;
+    gText.curWindow = &t;
+    gText.curWindowId = 3;
     const std::string text(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
     if ((mode & 0x20) == 0) {
         TXTdrawA(text);
         TXTdrawW(std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2));
     } else {
-        std::memset(gSpeakerNames[0].data(), 0, sizeof gSpeakerNames[0]);
+        std::memset(gText.speakerNames[0].data(), 0, sizeof gText.speakerNames[0]);
         for (size_t i = 0; i < 8 && i * 31 < text.size(); ++i)
-            std::memcpy(gSpeakerNames[0][i].data(), text.data() + i * 31, std::min<size_t>(31, text.size() - i * 31));
+            std::memcpy(gText.speakerNames[0][i].data(), text.data() + i * 31,
+                        std::min<size_t>(31, text.size() - i * 31));
         t.face.nameCellW[data[7] & 1] = data[8] % 40;
         t.face.plateW[data[7] & 1] = s16(data + 9);
         TXTdrawNamePlate(0, data[7] % 10, data[11] % 2 ? 0 : 200, int32_t(uint32_t(data[10]) * 0x10101), s16(data + 3),

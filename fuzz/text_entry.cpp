@@ -23,6 +23,7 @@
 #include "text/text_entry.h"
 #include "text/text_print.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 // The field's printers reach fontconfig, whose own caches live until exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -45,7 +46,7 @@ int32_t s32(const uint8_t* p) {
 void check() {
     // The field text and the committed text stay terminated inside their buffers.
     const int32_t u = STRunitBytes();
-    for (const TextEntryField& f : gTextFields)
+    for (const TextEntryField& f : gText.entry.fields)
         if (STRlength(f.text, kFieldTextBytes) > kFieldTextBytes - u) __builtin_trap();
     if (gPlatform.imeComp.resultLen > kImeBufferBytes - u || gPlatform.imeComp.compLen > kImeBufferBytes - u)
         __builtin_trap();
@@ -62,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     gPlatform.imeTextWide = data[0] & 1;
     INPimeAttach();
-    TXTtextEntryInit();
+    gText.entry = {};
     SCRcharAlloc(5)->sourceSurface = 60;
-    TextEntryField& f = gTextFields[0];
+    TextEntryField& f = gText.entry.fields[0];
     const int32_t layout[13] = {5, 40, 8, 24, 10, 32, 20, 24, 1, 2, 3, 4, 0};
     std::memcpy(f.layout, layout, sizeof layout);
     gPlatform.imeRequests.open = 1;

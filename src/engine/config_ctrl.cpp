@@ -17,6 +17,7 @@
 #include "text/text_services.h"
 #include "text/text_window.h"
 #include "engine/engine_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -78,10 +79,10 @@ void systemSetting(ArgCursor& c) {
             break;
         }
         case 16:
-            gConfigTextCode = value;
-            gDefaultTextCode = value;
+            gText.configTextCode = value;
+            gText.defaultTextCode = value;
             break;
-        case 17: gNoSmoothText = value == 0 ? 1 : 0; break;
+        case 17: gText.noSmoothText = value == 0 ? 1 : 0; break;
         case 32:
         case 33:
         case 34: {
@@ -110,13 +111,13 @@ int32_t SYSvolumePercent(int32_t level) {
 }
 
 int32_t SYSfontQuery() {
-    uint32_t word = uint32_t(gDefaultTextCode & 0xFF) << 24;
+    uint32_t word = uint32_t(gText.defaultTextCode & 0xFF) << 24;
     for (int32_t s = 0; s < 3; ++s) {
         int32_t from = -1;
         for (int32_t k = 0; k < kFontSizeEntries; ++k) {
-            if (gFontFaceChoice[size_t(s)][size_t(k)] < 0) continue;
-            const int32_t used = gFontFallbackUsed[size_t(s)][size_t(k)];
-            from = used < 0 ? s : used < 16 ? gFontFallback[size_t(s)][size_t(used)] : -1;
+            if (gText.fontFaceChoice[size_t(s)][size_t(k)] < 0) continue;
+            const int32_t used = gText.fontFallbackUsed[size_t(s)][size_t(k)];
+            from = used < 0 ? s : used < 16 ? gText.fontFallback[size_t(s)][size_t(used)] : -1;
             break;
         }
         word |= uint32_t(from & 0xFF) << (8 * s);

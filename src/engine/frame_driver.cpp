@@ -33,6 +33,7 @@
 #include "text/text_services.h"
 #include "script/script_state.h"
 #include "engine/engine_state.h"
+#include "text/text_state.h"
 
 namespace {
 const char* gStartFailure = "";
@@ -70,7 +71,7 @@ int32_t SYSgameStart() {
     SYSstep("INPimeAttach");
     INPimeAttach();
     gEngine.exMenus = {};
-    TXTtextEntryInit();
+    gText.entry = {};
     // A game started again in this process meets no emitter or particle of the last one, nor
     // its calendar, events or actions.
     CHIPreset();

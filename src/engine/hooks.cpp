@@ -23,6 +23,7 @@
 #include "text/msg_hooks.h"
 #include "text/text_services.h"
 #include "text/text_window.h"
+#include "text/text_state.h"
 
 void ENGinstallHooks() {
     PlatformHooks& p = gPlatformHooks;
@@ -57,7 +58,7 @@ void ENGinstallHooks() {
     };
     g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
     g.waitMark = [](int32_t* x, int32_t* y, int32_t* kind) {
-        for (const TextWindow& w : gTextWindows)
+        for (const TextWindow& w : gText.windows)
             if (w.markShown) {
                 *x = w.markX;
                 *y = w.markY;

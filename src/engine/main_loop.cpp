@@ -27,6 +27,7 @@
 #include "text/text_services.h"
 #include "script/script_state.h"
 #include "engine/engine_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ int32_t WinMain(const LaunchOptions& options) {
     SAVreadGlobal();
     gPlatform.fullScreen = SAVgetGlobalFlag(kGlobalFlagFullScreen);
     SCRsetVar(kVarSmoothText, SAVgetGlobalValue(kGlobalValueSmoothText));
-    gNoSmoothText = SAVgetGlobalValue(kGlobalValueSmoothText) == 0 ? 1 : 0;
+    gText.noSmoothText = SAVgetGlobalValue(kGlobalValueSmoothText) == 0 ? 1 : 0;
     SCRsetVar(kVarTextCode, SAVgetGlobalValue(kGlobalValueTextCode));
-    gConfigTextCode = SAVgetGlobalValue(kGlobalValueTextCode);
+    gText.configTextCode = SAVgetGlobalValue(kGlobalValueTextCode);
     SCRsetVar(kVarStartCleared, 0);
     gEngine.rememberWindowPos = options.rememberWindowPosition ? 1 : 0;
     if (!SYScreateWindow()) return finish(kExitWindowFailed);

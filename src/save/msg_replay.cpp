@@ -20,6 +20,7 @@
 #include "text/text_draw.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr uint32_t kStatusReplayOff = 0xCC;  // skip, auto and advance keys
 void endReplay() {
     SYSsetModeFlags(kModeReplay, ModeOp::Clear, ModeBy::Direct);
     gScript.replayTask = nullptr;
-    gCurTextPalette = 0;
+    gText.curPalette = 0;
     gMsgKeyMasks.status |= kStatusReplayOff;
 }
 
@@ -57,10 +58,10 @@ void CmdIMsgDisp(ArgCursor& c) {
         return;
     }
     if (f == -1) f = gPageFlags[size_t(page)];
-    gReplayPageKind = (f >> 12) & 0xF;
+    gText.replayPageKind = (f >> 12) & 0xF;
     SYSsetModeFlags(kModeReplay, ModeOp::Set, ModeBy::Direct);
     gScript.replayTask = gScript.curTask;
-    gReplayWindow = w;
+    gText.replayWindow = w;
     gScript.replayTarget = t;
     SAVreplayPalette();
     gMsgKeyMasks.status = (gMsgKeyMasks.status & ~0xFFu) | (gMsgKeyMasks.status & 0x33u);
@@ -68,20 +69,20 @@ void CmdIMsgDisp(ArgCursor& c) {
 
 }  // namespace
 
-void SAVreplayPalette() { gCurTextPalette = TXTisReplayTarget() ? 5 : 3; }
+void SAVreplayPalette() { gText.curPalette = TXTisReplayTarget() ? 5 : 3; }
 
 void SAVreplayPageEnd() {
-    TextWindow& w = TXTfindWindow(gReplayWindow);
+    TextWindow& w = TXTfindWindow(gText.replayWindow);
     const int32_t s = TXTwindowScale(w);
     // Records past the last message object are not kept.
     if (gScript.replayCount >= 0 && gScript.replayCount < kMsgObjects) {
         const size_t n = size_t(gScript.replayCount);
-        gMsgRectObj[n] = gTextExtents;
-        if (gPageVoiceDone) gMsgVoiceObj[n] = gMsgVoice;
-        else gMsgVoiceObj[n][0] = -1;
+        gText.msgRectObj[n] = gText.extents;
+        if (gText.pageVoiceDone) gText.msgVoiceObj[n] = gText.msgVoice;
+        else gText.msgVoiceObj[n][0] = -1;
     }
     const RECT at{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
-    gTextExtents.r[0] = gTextExtents.r[1] = at;
+    gText.extents.r[0] = gText.extents.r[1] = at;
     const int64_t next = int64_t(gHistIndex) + gScript.replayCount + 1;
     if (next >= 1 && next < gHistCount && (SAVpageFlagsOf(gHistory.ids[size_t(next)]) & kPageContinuation)) {
         ++gScript.replayCount;

@@ -21,6 +21,7 @@
 #include "text/text_draw.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ void presentWhileSkipping() {
 
 // A pending hide or show of the listed characters takes this frame.
 bool hideOrShow(TextWindow& w) {
-    if (gMsgHideCount <= 0 || (uint32_t(w.flags) & kExemptWindow)) return false;
-    const bool show = gMsgHidden != 0 && gMsgShowRequest != 0;
-    const bool hide = gMsgHidden == 0 && (gMsgHideRequest & 0xFF) != 0;
+    if (gText.msgHideCount <= 0 || (uint32_t(w.flags) & kExemptWindow)) return false;
+    const bool show = gMsgHidden != 0 && gText.msgShowRequest != 0;
+    const bool hide = gMsgHidden == 0 && (gText.msgHideRequest & 0xFF) != 0;
     if (!show && !hide) return false;
     TXTmsgHideUpdate();
     w.waitState = hide ? 1 : 0;
@@ -103,7 +104,7 @@ void autoWait(TextWindow& w, int32_t s) {
         return;
     }
     gAutoWaitAcc += gPlatform.framePeriodMs;
-    if (gAutoWaitAcc < gAutoWait[gPageRead ? 1 : 0] || SNDisVoicePlaying(-1)) {
+    if (gAutoWaitAcc < gText.autoWait[gPageRead ? 1 : 0] || SNDisVoicePlaying(-1)) {
         gScript.vmFlags |= kVmWait;
         return;
     }
@@ -139,7 +140,7 @@ void CmdIPageEnd(ArgCursor& c) {
     TextWindow& w = TXTfindWindow(id);
     const int32_t s = TXTwindowScale(w);
     const RECT at{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
-    gTextExtents.r[0] = gTextExtents.r[1] = at;
+    gText.extents.r[0] = gText.extents.r[1] = at;
     SAVapplyStopRequests();
     if (gPageId != -1) {
         const int32_t page = SAVpageNumber(gPageId);
@@ -148,9 +149,9 @@ void CmdIPageEnd(ArgCursor& c) {
     // A page waited on for a second writes the marks still waiting (a new page's own with them).
     SAVflushReadMarksIfDue();
     if (gScriptModeFlags & kModeSkipping) presentWhileSkipping();
-    if (gScript.curTask) gScript.curTask->textWindow = int32_t(&w - gTextWindows.data());
-    gCurWindow = &w;
-    gCurWindowId = w.id;
+    if (gScript.curTask) gScript.curTask->textWindow = int32_t(&w - gText.windows.data());
+    gText.curWindow = &w;
+    gText.curWindowId = w.id;
     const int32_t s2 = TXTwindowScale(w);
     if (wait == 0) {
         w.waitState = 0;

@@ -17,6 +17,7 @@
 #include "script/variables.h"
 #include "text/msg_state.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 int32_t gPageStartOffset = 0;
 int32_t gPrevPageRead = 0;
@@ -31,12 +32,12 @@ constexpr uint32_t kSkipBits = kModeSkipRequested | kModeSkipping;
 
 void startTextState(int32_t pageFlags) {
     if (pageFlags & kPageContinuation) {
-        gPageTextState = (gPageTextState & ~0xE0) | 0x10;
+        gText.pageTextState = (gText.pageTextState & ~0xE0) | 0x10;
     } else {
-        gPageTextState = 1;
-        gPenAdjust = {};
+        gText.pageTextState = 1;
+        gText.penAdjust = {};
     }
-    gPageVoiceDone = 0;
+    gText.pageVoiceDone = 0;
 }
 
 void readState(int32_t page) {
@@ -69,7 +70,7 @@ void callHook() {
 void CmdIPageStart(ArgCursor& c) {
     const int32_t p = SCRargInt(c, 0);
     SCRargInt(c, 0);  // the compiled flags; the page table has them
-    const int32_t ownId = int32_t((uint32_t(gPageKind) << 28) | uint32_t(p));
+    const int32_t ownId = int32_t((uint32_t(gText.pageKind) << 28) | uint32_t(p));
     const int32_t pageFlags = SAVpageFlagsOf(ownId);
     startTextState(pageFlags);
     if (SCRreplayGuarded()) return;
@@ -90,10 +91,10 @@ void CmdIPageStart(ArgCursor& c) {
 
 void CmdIPageReset(ArgCursor&) {
     if (SCRreplayGuarded()) return;
-    gPenAdjust = {};
-    gPageVoiceDone = 0;
+    gText.penAdjust = {};
+    gText.pageVoiceDone = 0;
     gPageRead = 0;
-    gPageTextState = 1;
+    gText.pageTextState = 1;
     gPrevPageRead = 1;
     SYSsetModeFlags(kSkipBits | kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
 }

@@ -12,6 +12,7 @@
 #include "script/variables.h"
 #include "text/palettes.h"
 #include "text/text_draw.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -26,20 +27,20 @@ void CmdSelStart(ArgCursor& c) {
     const int32_t option = SCRargInt(c, 0);
     if (SCRreplayGuarded()) {
         if (historyOk(gHistIndex) && option != gHistory.choices[size_t(gHistIndex)])
-            gCurTextPalette = TXTisReplayTarget() ? 6 : 4;
+            gText.curPalette = TXTisReplayTarget() ? 6 : 4;
         return;
     }
     if (gPageId == -1 || (SAVpageFlagsOf(gPageId) & kPageNoHistory) || !optionOk(option)) return;
     const int32_t page = pageOfEntry(gHistIndex - 1);
     const SelMemEntry* e = page > 0 ? SAVselFind(uint32_t(page)) : nullptr;
     if (!e) return;
-    if (e->bits & (0x10000u << option)) gCurTextPalette = 2;
-    else if (e->bits & (1u << option)) gCurTextPalette = 1;
+    if (e->bits & (0x10000u << option)) gText.curPalette = 2;
+    else if (e->bits & (1u << option)) gText.curPalette = 1;
 }
 
 void CmdSelEnd(ArgCursor&) {
     if (SCRreplayGuarded()) SAVreplayPalette();
-    else gCurTextPalette = 0;
+    else gText.curPalette = 0;
 }
 
 void CmdSelect(ArgCursor& c) {

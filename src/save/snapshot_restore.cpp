@@ -53,6 +53,7 @@
 #include "text/palettes.h"
 #include "text/text_snapshot.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -572,7 +573,7 @@ void restorePageWords(const Reader& r) {
     std::memcpy(gHistory.choices.data(), r.at(snap::kHistChoices), gHistory.choices.size());
     gHistCount = r.word(snap::kHistCount);
     gPageStartOffset = r.word(snap::kPageStartOffset);
-    gPageKind = r.word(snap::kPageKind);
+    gText.pageKind = r.word(snap::kPageKind);
     gPageId = r.word(snap::kPageId);
     // The page's own entry goes; its IPageStart adds it again. A page outside the table has
     // flags 0.
@@ -762,7 +763,7 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     // The saved page starts again from its beginning: no option's text is under way, so a
     // choice's colours left current by a load in the middle of one must not stay (a replay
     // that a kept task goes on with keeps its own).
-    if (!gScript.replayTask) gCurTextPalette = 0;
+    if (!gScript.replayTask) gText.curPalette = 0;
     for (int32_t n = 0; n < kMainTask; ++n)
         if (CharRec* c = SCRcharAt(n)) c->changed = 1;
     INPloadCursor(gPlatform.cursorPath);

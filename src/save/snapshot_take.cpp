@@ -41,6 +41,7 @@
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ void writeStacks() {
 
 void writePage() {
     put(snap::kPageStartOffset, gPageStartOffset);
-    put(snap::kPageKind, gPageKind);
+    put(snap::kPageKind, gText.pageKind);
     put(snap::kPageId, gPageId);
     TXTwriteSnapBlock(std::span<uint8_t, kTxtSnapSize>(at(snap::kTextWindows), kTxtSnapSize));
     std::memcpy(at(snap::kCursorPath), gPlatform.cursorPath, sizeof gPlatform.cursorPath);

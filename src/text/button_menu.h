@@ -75,8 +75,6 @@ static_assert(offsetof(ButtonMenu, owner) == 4 * 92 && offsetof(ButtonMenu, jump
 static_assert(offsetof(ButtonMenu, jumpLabels) == 4 * 157 && offsetof(ButtonMenu, items) == 4 * kMenuHeaderWords);
 static_assert(sizeof(ButtonMenu) == 4 * (kMenuHeaderWords + kButtonItems * kMenuItemWords));
 
-extern std::array<ButtonMenu, kButtonMenus> gButtonMenus;
-
 // Menu flags (header word 75) and state (word 81).
 inline constexpr uint32_t kBmDefined = 0x1, kBmInputOn = 0x2, kBmInputOff = 0x20, kBmLevelMask = 0xF00;
 inline constexpr uint32_t kBmResume = 0x200000, kBmSuspend = 0x400000, kBmJump = 0x800000;
@@ -95,7 +93,8 @@ inline constexpr uint32_t kBsDecided = 0x1, kBsCancelled = 0x2, kBsPointerSteppe
 
 inline bool MNUinputOn(uint32_t flags) { return (flags & (kBmInputOn | kBmInputOff)) == kBmInputOn; }
 inline int32_t MNUlevel(uint32_t flags) { return int32_t((flags & kBmLevelMask) >> 8); }
-inline ButtonMenu* MNUmenu(int32_t m) { return m >= 0 && m < kButtonMenus ? &gButtonMenus[size_t(m)] : nullptr; }
+// Menu m's record, or null outside the table.
+ButtonMenu* MNUmenu(int32_t m);
 inline ButtonMenuItem* MNUitem(int32_t m, int32_t i) {
     ButtonMenu* r = MNUmenu(m);
     return r && i >= 0 && i < kButtonItems ? &r->items[size_t(i)] : nullptr;
@@ -117,20 +116,13 @@ void MNUsetWord(R& r, int32_t i, int32_t v) {
     std::memcpy(reinterpret_cast<char*>(&r) + 4 * size_t(i), &v, 4);
 }
 
-// The menu mode, the pointer it holds and the mouse as the items see it in this frame.
-extern int32_t gMenuMode;
-extern std::array<int32_t, 2> gMenuPointer;
-extern std::array<int32_t, 2> gMenuMouse;
 struct PointerMove {
     uint32_t kind;  // low half the requested kind, high half the kind that finished
     int32_t startX, startY, targetX, targetY, step, length;
 };
-extern PointerMove gPointerMove;
 struct MenuInputFrame {
     uint32_t pressed, released, held, repeat, slowRepeat;
 };
-extern MenuInputFrame gMenuInput;
-extern int32_t gMenuInputBlock;
 
 // Key pulses: 16 timed generators writing into the menu input frame while its input is blocked.
 struct KeyPulseChannel {
@@ -138,9 +130,6 @@ struct KeyPulseChannel {
     int32_t d[6];
 };
 static_assert(sizeof(KeyPulseChannel) == 36);
-extern uint32_t gKeyPulseControl;
-extern std::array<int32_t, 16> gKeyPulseWords;
-extern std::array<KeyPulseChannel, 16> gKeyPulseChannels;
 
 // One item action; 1 when the code is known. params holds at least the action's parameters;
 // used, when given, grows by how many it took.
@@ -151,6 +140,3 @@ void MNUkeyPulseSetUp(uint32_t control, int32_t channel, int32_t value, int32_t 
 // MenuCtrl's sub-commands; wait is set when the command should run again next frame.
 int32_t MNUcontrol(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, const char* str0, bool& wait);
 void MNUbindButtonMenuCommands();
-// The button menus' start state. records picks the menus whose records are cleared, bit m for
-// menu m: a caller that knows which menus it touched (the fuzz target) clears only those.
-void MNUbuttonMenusInit(uint64_t records = ~uint64_t(0));

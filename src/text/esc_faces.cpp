@@ -37,10 +37,11 @@
 #include "text/text_snapshot.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
-std::array<int32_t, kPageKinds> gPageKindFlags{};
-
-int32_t TXTpageKindFlags(int32_t kind) { return kind >= 0 && kind < kPageKinds ? gPageKindFlags[size_t(kind)] : 0; }
+int32_t TXTpageKindFlags(int32_t kind) {
+    return kind >= 0 && kind < kPageKinds ? gText.pageKindFlags[size_t(kind)] : 0;
+}
 
 namespace {
 
@@ -48,7 +49,9 @@ constexpr int32_t kNoFacesKind = 0x80;
 constexpr int32_t kStands = 20, kStandChar = 50;
 
 int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-int32_t speakerColour(int32_t sp, size_t i) { return sp >= 0 && sp < kSpeakers ? gSpeakerColours[size_t(sp)][i] : -1; }
+int32_t speakerColour(int32_t sp, size_t i) {
+    return sp >= 0 && sp < kSpeakers ? gText.speakerColours[size_t(sp)][i] : -1;
+}
 
 // A speaker's name as stored, at most its 32 bytes.
 std::string nameOf(int32_t sp, int32_t i) {
@@ -73,7 +76,7 @@ int64_t div0(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 
 // Base and reading measured as given and drawn as drawBase/drawReading.
 void ruby(std::string_view base, std::string_view reading, std::string_view drawBase, std::string_view drawReading) {
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int64_t s = TXTdrawScale();
     const int64_t W = w.cur.cellW, R = w.rubyCellW;
     const Measure b = measure(base, W, s), r = measure(reading, R, s);
@@ -124,14 +127,14 @@ void CmdMark(ArgCursor& c) {
     SCRgetStr(c, m);
     TXTbeginCommand();
     const std::string_view t(m, std::strlen(m));
-    std::memset(gCurWindow->mark, 0, sizeof gCurWindow->mark);
-    if (!t.empty()) std::memcpy(gCurWindow->mark, t.data(), gsx::charLen(t, 0));
+    std::memset(gText.curWindow->mark, 0, sizeof gText.curWindow->mark);
+    if (!t.empty()) std::memcpy(gText.curWindow->mark, t.data(), gsx::charLen(t, 0));
 }
 
 void CmdName(ArgCursor& c) {
     const int32_t i = SCRargInt(c, 0), sp = SCRargInt(c, 0);
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const std::string name = nameOf(sp, i);
     const int64_t NW = measure(name, w.cur.cellW, TXTdrawScale()).width;
     const int32_t x = w.penX;
@@ -171,9 +174,9 @@ void CmdFaceInit(ArgCursor& c) {
     for (size_t f = 7; f <= 30; ++f) field[f] = a[f + 4 - 2];
     field[31] = a[0], field[32] = a[1], field[33] = -1, field[34] = -1;
     int32_t block[35][2];
-    std::memcpy(block, &gCurWindow->face, sizeof block);
+    std::memcpy(block, &gText.curWindow->face, sizeof block);
     for (size_t f = 0; f < 35; ++f) block[f][pair] = field[f];
-    std::memcpy(&gCurWindow->face, block, sizeof block);
+    std::memcpy(&gText.curWindow->face, block, sizeof block);
 }
 
 void fillPlate(const TextWindow& w, int32_t k, int64_t s) {
@@ -219,7 +222,7 @@ bool placeFace(TextWindow& w, int32_t k, int32_t f, int32_t p) {
 bool faceUsable(const TextWindow& w, int32_t k) {
     const FaceBlock& b = w.face;
     return TXTfaceBoxShows(b.surface[k], b.character[k], b.columns[k]) && SCRcharAt(b.character[k]) &&
-           !(TXTpageKindFlags(gPageKind) & kNoFacesKind);
+           !(TXTpageKindFlags(gText.pageKind) & kNoFacesKind);
 }
 
 // The sizes a face gives (those not below 0) over the declared ones.
@@ -247,14 +250,14 @@ void faceLayout(TextWindow& w, int32_t k, int32_t sp) {
 void CmdFace(ArgCursor& c) {
     int32_t f = SCRargInt(c, 0), p = SCRargInt(c, 0);
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int64_t s = TXTdrawScale();
     int32_t k = TXTfacePair(f);
     if (!TXTreplayed()) {
         bool placed = false;
         for (;;) {
             k = TXTfacePair(f);
-            if (gPageTextState != 0) fillPlate(w, k, s);
+            if (gText.pageTextState != 0) fillPlate(w, k, s);
             if (!faceUsable(w, k)) break;
             if (placeFace(w, k, f, p)) {
                 placed = true;
@@ -270,40 +273,41 @@ void CmdFace(ArgCursor& c) {
             f = 0;
         }
         const int32_t sp = f != 0 ? f : p;
-        if (placed && (w.face.flags[k] & 0x80) && sp >= 0 && sp < kSpeakers && (gSpeakerNameSel[size_t(sp)] & 0x80)) {
+        if (placed && (w.face.flags[k] & 0x80) && sp >= 0 && sp < kSpeakers &&
+            (gText.speakerNameSel[size_t(sp)] & 0x80)) {
             int32_t flags = 16 + k;
             if (w.face.flags[k] & 0x40) flags += 0x1000000;
             else if (w.face.flags[k] & 0x20) flags += 0x2000000;
             const int32_t id = gPageId;
-            if (id != -1 && !(gMsgHooks.pageFlags(id) & 0x1)) gTextQuality = gNoSmoothText;
-            TXTdrawNamePlate(1001, gSpeakerNameSel[size_t(sp)] & 0xF, sp, flags, 0, 0, 0, 0, 0, 0, 0, 0);
+            if (id != -1 && !(gMsgHooks.pageFlags(id) & 0x1)) gTextQuality = gText.noSmoothText;
+            TXTdrawNamePlate(1001, gText.speakerNameSel[size_t(sp)] & 0xF, sp, flags, 0, 0, 0, 0, 0, 0, 0, 0);
         }
     }
     faceLayout(w, k, f != 0 ? f : p);
-    if (gPageTextState != 0) {
-        gMsgFace = {f, p};
-        gPageTextState |= 0x22;
+    if (gText.pageTextState != 0) {
+        gText.msgFace = {f, p};
+        gText.pageTextState |= 0x22;
     }
 }
 
 void CmdFaceMode(ArgCursor& c) {
     const int32_t kind = SCRargInt(c, 0), flags = SCRargInt(c, 0);
     const int32_t i = gScript.curTask ? gScript.curTask->textWindow : 0;
-    gCurWindow = &gTextWindows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
-    gCurWindowId = gCurWindow->id;
-    if (kind >= 0 && kind < kPageKinds) gPageKindFlags[size_t(kind)] = flags;
+    gText.curWindow = &gText.windows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
+    gText.curWindowId = gText.curWindow->id;
+    if (kind >= 0 && kind < kPageKinds) gText.pageKindFlags[size_t(kind)] = flags;
 }
 
 void CmdPageKind(ArgCursor& c) {
     const int32_t kind = SCRargInt(c, 0);
     TXTbeginCommand();
-    if (kind >= 0 && kind < kPageKinds) gPageKind = kind;
+    if (kind >= 0 && kind < kPageKinds) gText.pageKind = kind;
 }
 
 void recordVoice(int32_t slot, int32_t speaker, int32_t number, int32_t volume) {
-    if (gPageVoiceDone != 0) return;
-    gMsgVoice = {slot, speaker, number, volume};
-    gPageVoiceDone = 1;
+    if (gText.pageVoiceDone != 0) return;
+    gText.msgVoice = {slot, speaker, number, volume};
+    gText.pageVoiceDone = 1;
 }
 
 void CmdVoice(ArgCursor& c) {
@@ -312,7 +316,7 @@ void CmdVoice(ArgCursor& c) {
     if (slot < 0 || slot > 3) return;
     if (TXTreplayed()) return recordVoice(slot, sp, number, volume);
     const int32_t ch = gVoiceChannels[size_t(slot)];
-    const int32_t bound = gVoiceSlotChars[size_t(slot)];
+    const int32_t bound = gText.voiceSlotChars[size_t(slot)];
     if (bound >= 1 && bound < kMainTask && SCRtaskIndex(bound) >= 0) {
         SCRstopChar(bound);
         SNDstopChannel(ch);
@@ -320,10 +324,10 @@ void CmdVoice(ArgCursor& c) {
     const uint32_t mode = gScriptModeFlags;
     if (mode & kModeSkipping) return;
     const int32_t read = gPageRead ? 1 : 0;
-    if ((mode & kModeAuto) && gTextSpeed[size_t(read)] <= 0 && gAutoWait[size_t(read)] <= 0 &&
+    if ((mode & kModeAuto) && gText.textSpeed[size_t(read)] <= 0 && gText.autoWait[size_t(read)] <= 0 &&
         !(gMsgOptions & (1u << read)))
         return;
-    if (sp < 0 || sp >= kSpeakers || !SYSglobalFlag(gSpeakerVoiceFlag[size_t(sp)])) {
+    if (sp < 0 || sp >= kSpeakers || !SYSglobalFlag(gText.speakerVoiceFlag[size_t(sp)])) {
         SNDstopChannel(ch);
         return;
     }
@@ -439,9 +443,4 @@ void TXTbindEscapeCommands() {
     TXTbindFontEscapes();
     TXTbindPageEscapes();
     TXTbindFaceEscapes();
-}
-
-void TXTescapesInit() {
-    gPageKindFlags.fill(0);
-    gFaceConv = {};
 }

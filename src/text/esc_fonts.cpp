@@ -11,11 +11,14 @@
 #include "text/palettes.h"
 #include "text/speakers.h"
 #include "text/text_window.h"
+#include "text/text_state.h"
 
 namespace {
 
-int32_t speakerColour(int32_t sp, size_t i) { return sp >= 0 && sp < kSpeakers ? gSpeakerColours[size_t(sp)][i] : -1; }
-int32_t faceSpeaker() { return gMsgFace[0] != 0 ? gMsgFace[0] : gMsgFace[1]; }
+int32_t speakerColour(int32_t sp, size_t i) {
+    return sp >= 0 && sp < kSpeakers ? gText.speakerColours[size_t(sp)][i] : -1;
+}
+int32_t faceSpeaker() { return gText.msgFace[0] != 0 ? gText.msgFace[0] : gText.msgFace[1]; }
 
 int32_t& styleField(TextStyle& s, int32_t i) {
     switch (i) {
@@ -48,13 +51,13 @@ void CmdFontCol(ArgCursor& c) {
     for (int32_t& x : v) x = SCRargInt(c, 0);
     TXTbeginCommand();
     if (index < 0 || index > 255) return;
-    for (size_t p = 0; p < kTextPalettes; ++p) gTextPalettes[p][size_t(index)] = uint32_t(v[p]);
+    for (size_t p = 0; p < kTextPalettes; ++p) gText.palettes[p][size_t(index)] = uint32_t(v[p]);
 }
 
 void shadowOf(ArgCursor& c, TextStyle TextWindow::*decl, TextStyle TextWindow::*cur) {
     const int32_t colour = SCRargInt(c, 0), first = SCRargInt(c, 0), last = SCRargInt(c, 0);
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     for (TextStyle* s : {&(w.*decl), &(w.*cur)}) {
         s->shadow = colour;
         s->ringFirst = first;
@@ -66,7 +69,7 @@ void CmdShadowR(ArgCursor& c) { shadowOf(c, &TextWindow::declRubyStyle, &TextWin
 
 void CmdCol(ArgCursor& c) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int32_t col = SCRargInt(c, w.style.colour), ruby = SCRargInt(c, w.rubyStyle.colour);
     w.style.colour = col >= 0 ? col : w.declStyle.colour;
     w.rubyStyle.colour = ruby >= 0 ? ruby : w.declRubyStyle.colour;
@@ -74,7 +77,7 @@ void CmdCol(ArgCursor& c) {
 
 void CmdColS(ArgCursor& c) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int32_t col = SCRargInt(c, w.style.colour), sh = SCRargInt(c, w.style.shadow);
     const int32_t rc = SCRargInt(c, col), rs = SCRargInt(c, sh);
     w.style.colour = col >= 0 ? col : w.declStyle.colour;
@@ -86,7 +89,7 @@ void CmdColS(ArgCursor& c) {
 void CmdColF(ArgCursor& c) {
     const uint32_t mask = uint32_t(SCRargInt(c, 0));
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     for (int32_t i = 0; i < 5; ++i)
         for (int32_t ruby = 0; ruby < 2; ++ruby) {
             const uint32_t shift = ruby ? 8 : 0;
@@ -112,7 +115,7 @@ void setRubySizes(TextWindow& w, const TextSizes& t) {
 // \ms and \msr: the sizes left out take the defaults of the new code.
 void currentFont(ArgCursor& c, bool ruby) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     int32_t& colour = ruby ? w.rubyStyle.colour : w.style.colour;
     int32_t& code = ruby ? w.rubyCode : w.code;
     const int32_t col = SCRargInt(c, colour), cd = SCRargInt(c, code);
@@ -131,7 +134,7 @@ void CmdMsr(ArgCursor& c) { currentFont(c, true); }
 
 void CmdMd(ArgCursor& c) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int32_t col = SCRargInt(c, w.style.colour), code = SCRargInt(c, w.code);
     const TextSizes given = argSizes(c, w.cur);
     const int32_t sp = faceSpeaker();
@@ -147,7 +150,7 @@ void CmdMd(ArgCursor& c) {
 
 void CmdMdr(ArgCursor& c) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int32_t col = SCRargInt(c, w.rubyStyle.colour), code = SCRargInt(c, w.rubyCode);
     const TextSizes given = argSizes(c, rubySizes(w));
     if (col >= 0) w.declRubyStyle.colour = col;
@@ -160,7 +163,7 @@ void CmdMdr(ArgCursor& c) {
 
 void defaultCells(ArgCursor& c, bool ruby) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     int32_t& colour = ruby ? w.rubyStyle.colour : w.style.colour;
     int32_t& code = ruby ? w.rubyCode : w.code;
     const int32_t col = SCRargInt(c, colour), cd = SCRargInt(c, code);
@@ -176,8 +179,8 @@ void CmdMr(ArgCursor& c) { defaultCells(c, true); }
 void CmdTextWait(ArgCursor& c) {
     const int32_t speed = SCRargInt(c, -1);
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
-    w.speed = speed >= 0 ? speed : gTextSpeed[gPageRead ? 1 : 0];
+    TextWindow& w = *gText.curWindow;
+    w.speed = speed >= 0 ? speed : gText.textSpeed[gPageRead ? 1 : 0];
     if (CharRec* ch = SCRcharAt(w.id)) ch->waitTimer = 0;
 }
 

@@ -27,8 +27,8 @@
 #include "compositor/surface_record.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
-FaceConvTable gFaceConv{};
 
 namespace {
 
@@ -66,7 +66,7 @@ void lineFeed(TextWindow& w, int32_t s) {
 
 void CmdNewLine(ArgCursor&) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int32_t s = TXTdrawScale();
     lineFeed(w, s);
     TXTdrawLinePlate(PlateForm::NewLine, s);
@@ -76,7 +76,7 @@ void CmdNewLine(ArgCursor&) {
 void pageClear(bool whole) {
     TXTbeginCommand();
     const int32_t s = TXTdrawScale();
-    gTextQuality = gNoSmoothText;
+    gTextQuality = gText.noSmoothText;
     TXTclearWindowText(whole || TXTreplayed(), s);
     TXTresetPage(s);
     TXTdrawLinePlate(PlateForm::Page, s);
@@ -87,7 +87,7 @@ void CmdClearAll(ArgCursor&) { pageClear(true); }
 
 void CmdPageWait(ArgCursor&) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int32_t s = TXTdrawScale();
     if (TXTreplayed()) {
         w.waitState = 0;
@@ -96,13 +96,13 @@ void CmdPageWait(ArgCursor&) {
     }
     const bool exempt = (w.flags & kExemptWindow) != 0;
     const bool hidden = (gMsgHidden & 0xFF) != 0;
-    if (gMsgHideCount > 0 && !exempt) {
-        if (hidden && gMsgShowRequest != 0) {
+    if (gText.msgHideCount > 0 && !exempt) {
+        if (hidden && gText.msgShowRequest != 0) {
             TXTmsgHideUpdate();
             w.waitState = 0;
             return wait();
         }
-        if (!hidden && gMsgHideRequest != 0) {
+        if (!hidden && gText.msgHideRequest != 0) {
             TXTmsgHideUpdate();
             w.waitState = 1;
             return wait();
@@ -148,16 +148,16 @@ void CmdPageWait(ArgCursor&) {
 
 void CmdInstant(ArgCursor&) {
     TXTbeginCommand();
-    gCurWindow->instant = 1;
+    gText.curWindow->instant = 1;
 }
 void CmdNoInstant(ArgCursor&) {
     TXTbeginCommand();
-    gCurWindow->instant = 0;
+    gText.curWindow->instant = 0;
 }
 
 void CmdIndent(ArgCursor&) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int32_t s = TXTdrawScale();
     w.column += 1;
     w.penX = clamp32(int64_t(w.penX) + int64_t(s) * ((int64_t(w.cur.cellW) + 1) / 2));
@@ -168,24 +168,24 @@ void CmdIndent(ArgCursor&) {
 void CmdOrigin(ArgCursor& c) {
     const int32_t x = SCRargInt(c, 0), y = SCRargInt(c, 0);
     TXTbeginCommand();
-    gCurWindow->originX = x;
-    gCurWindow->originY = y;
+    gText.curWindow->originX = x;
+    gText.curWindow->originY = y;
 }
 
 // The replay keeps its pen offsets; the line start takes none of them here.
 void CmdLineStart(ArgCursor& c) {
     const int32_t column = SCRargInt(c, 0), x = SCRargInt(c, 0);
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     w.lineStartColumn = column;
     w.lineStartPenX = clamp32(int64_t(TXTdrawScale()) * x);
 }
 
 void movePen(int64_t x, int64_t y) {
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int64_t s = TXTdrawScale();
-    w.penX = clamp32(s * (int64_t(w.originX) + gPenAdjust.x + gPenAdjust2.x + x));
-    w.penY = clamp32(s * (int64_t(w.originY) + gPenAdjust.y + gPenAdjust2.y + y));
+    w.penX = clamp32(s * (int64_t(w.originX) + gText.penAdjust.x + gText.penAdjust2.x + x));
+    w.penY = clamp32(s * (int64_t(w.originY) + gText.penAdjust.y + gText.penAdjust2.y + y));
     TXTresetExtents(false, int32_t(s));
 }
 
@@ -198,7 +198,7 @@ void CmdPen(ArgCursor& c) {
 void CmdPenFace(ArgCursor& c) {
     const int32_t x = SCRargInt(c, 0), y = SCRargInt(c, 0);
     TXTbeginCommand();
-    movePen(int64_t(x) - gCurWindow->face.originX[0], int64_t(y) - gCurWindow->face.originY[0]);
+    movePen(int64_t(x) - gText.curWindow->face.originX[0], int64_t(y) - gText.curWindow->face.originY[0]);
 }
 
 void CmdMoveWith(ArgCursor& c) {
@@ -210,7 +210,7 @@ void CmdMoveWith(ArgCursor& c) {
     r->x = x, r->y = y, r->orderKey = key;
     r->changed = 1;
     // The window's own character, named here, is set and then moved by the same differences.
-    if (CharRec* wc = SCRcharAt(gCurWindow->id)) {
+    if (CharRec* wc = SCRcharAt(gText.curWindow->id)) {
         wc->x = clamp32(wc->x + dx);
         wc->y = clamp32(wc->y + dy);
         wc->orderKey = clamp32(wc->orderKey + dk);
@@ -223,7 +223,7 @@ void CmdLines(ArgCursor& c) {
     buf[0] = 0;
     SCRgetStr(c, buf);
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const std::string_view t(buf, std::strlen(buf));
     const int32_t s = TXTdrawScale();
     size_t start = 0;
@@ -258,7 +258,7 @@ void timedWait(ArgCursor& c, bool keys) {
         return;
     }
     T = clamp32(t);
-    gCurWindow->waitState = 1;
+    gText.curWindow->waitState = 1;
     wait();
 }
 void CmdWait(ArgCursor& c) { timedWait(c, false); }
@@ -266,7 +266,7 @@ void CmdWaitKeys(ArgCursor& c) { timedWait(c, true); }
 
 void CmdWaitPos(ArgCursor& c) {
     TXTbeginCommand();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     SCRgetInt(c, w.markPlacement);
     SCRgetInt(c, w.markOffsetX);
     SCRgetInt(c, w.markOffsetY);
@@ -277,7 +277,7 @@ void CmdFaceConv(ArgCursor& c) {
     std::array<int32_t, 6> v{};
     for (int32_t& x : v) x = SCRargInt(c, 0);
     TXTbeginCommand();
-    if (entry == 0 || entry == 1) gFaceConv[size_t(entry)] = v;
+    if (entry == 0 || entry == 1) gText.faceConv[size_t(entry)] = v;
 }
 
 // Read for the sake of older scripts; they change nothing.
@@ -294,15 +294,15 @@ bool TXTreplayed() {
 }
 
 void TXTresetExtents(bool every, int32_t s) {
-    const TextWindow& w = *gCurWindow;
+    const TextWindow& w = *gText.curWindow;
     const RECT p{div0(w.penX, s), div0(w.penY, s), div0(w.penX, s), div0(w.penY, s)};
-    for (TextExtents* e : {&gMsgRect, &gTextExtents})
+    for (TextExtents* e : {&gText.msgRect, &gText.extents})
         for (RECT& r : e->r)
             if (every || (r.left == r.right && r.top == r.bottom)) r = p;
 }
 
 void TXTclearWindowText(bool whole, int32_t scale) {
-    const TextWindow& w = *gCurWindow;
+    const TextWindow& w = *gText.curWindow;
     CharRec* c = SCRcharAt(w.id);
     if (!c) return;
     SurfRec* surf = DXGLsurf(c->sourceSurface);
@@ -317,7 +317,7 @@ void TXTclearWindowText(bool whole, int32_t scale) {
     const bool half = c->extMode == kHalfSizeEffect;
     const int64_t rw = half ? int64_t(c->srcW) * s / 2 : c->srcW, rh = half ? int64_t(c->srcH) * s / 2 : c->srcH;
     const int32_t Rl = c->srcX, Rt = c->srcY, Rr = clamp32(c->srcX + rw), Rb = clamp32(c->srcY + rh);
-    const int32_t k = gMsgFace[0] != 0 ? 1 : 0;
+    const int32_t k = gText.msgFace[0] != 0 ? 1 : 0;
     const FaceBlock& f = w.face;
     const int32_t Pl = clamp32(s * f.plateX[k]), Pt = clamp32(s * f.plateY[k]);
     const int32_t Pr = clamp32(int64_t(Pl) + s * f.plateW[k]), Pb = clamp32(int64_t(Pt) + s * f.plateH[k]);
@@ -330,17 +330,17 @@ void TXTclearWindowText(bool whole, int32_t scale) {
 }
 
 void TXTresetPage(int32_t scale) {
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int64_t s = scale;
     w.lineStartColumn = 0;
-    w.lineStartPenX = clamp32(s * (int64_t(w.originX) + gPenAdjust.x + gPenAdjust2.x));
+    w.lineStartPenX = clamp32(s * (int64_t(w.originX) + gText.penAdjust.x + gText.penAdjust2.x));
     w.column = 0;
     w.penX = w.lineStartPenX;
     w.lineNo = 0;
-    w.penY = clamp32(s * (int64_t(w.originY) + gPenAdjust.y + gPenAdjust2.y));
+    w.penY = clamp32(s * (int64_t(w.originY) + gText.penAdjust.y + gText.penAdjust2.y));
     w.style = w.declStyle;
     w.code = w.declCode;
-    gDefaultTextCode = gConfigTextCode;
+    gText.defaultTextCode = gText.configTextCode;
     w.code = TXTresolveCode(w.code);
     const CellSize d = TXTdefaultCellSize(w.code);
     w.cur = {w.decl.charW > 0 ? w.decl.charW : d.width, w.decl.charH > 0 ? w.decl.charH : d.height,
@@ -354,46 +354,46 @@ void TXTresetPage(int32_t scale) {
 }
 
 void TXTdrawLinePlate(PlateForm form, int32_t scale) {
-    if (!(gPageTextState & 0x20) || (gPageTextState & 0x40)) return;
+    if (!(gText.pageTextState & 0x20) || (gText.pageTextState & 0x40)) return;
     const bool rep = TXTreplayed();
-    const uint32_t K = uint32_t(TXTpageKindFlags(rep ? gReplayPageKind : gPageKind));
+    const uint32_t K = uint32_t(TXTpageKindFlags(rep ? gText.replayPageKind : gText.pageKind));
     const bool line = form == PlateForm::NewLine;
     bool draw;
     if (!rep) draw = (K & (line ? 0x20000u : 0x10000u)) && !(K & 0x800000u);
     else if (line) draw = ((K & 0x2000000u) && !(K & 0x80000000u)) || ((K & 0x200u) && !(K & 0x8000u));
     else draw = ((K & 0x1000000u) && !(K & 0x80000000u)) || !(K & 0x8000u);
     if (!draw) return;
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     const int64_t s = scale;
-    const std::array<int32_t, 6>& E = gFaceConv[rep ? 0 : 1];
-    const int32_t f = gMsgFace[0];
-    const int32_t sp = f != 0 ? f : gMsgFace[1];
+    const std::array<int32_t, 6>& E = gText.faceConv[rep ? 0 : 1];
+    const int32_t f = gText.msgFace[0];
+    const int32_t sp = f != 0 ? f : gText.msgFace[1];
     // A face of 8 or more has no name of its own pair: the name is empty then.
     const int32_t checkName = 2 * (f / 2);
     const char* name = checkName >= 0 && checkName < 8 ? TXTspeakerName(sp, checkName) : "";
     int32_t X0 = w.penX;
     const int32_t Y0 = w.penY;
     if (line) {
-        w.penX = clamp32(s * (int64_t(w.originX) + gPenAdjust2.x));
+        w.penX = clamp32(s * (int64_t(w.originX) + gText.penAdjust2.x));
         X0 = w.penX;
     }
     if (name[0] != 0) {
         const bool known = sp >= 0 && sp < kSpeakers;
-        const int32_t own = known ? gSpeakerColours[size_t(sp)][rep ? 2 : 0] : -1;
+        const int32_t own = known ? gText.speakerColours[size_t(sp)][rep ? 2 : 0] : -1;
         const int32_t colour = E[3] >= 0 ? E[3] : own >= 0 ? own : E[3];
-        const int32_t shadow = known ? gSpeakerColours[size_t(sp)][rep ? 3 : 1] : -1;
+        const int32_t shadow = known ? gText.speakerColours[size_t(sp)][rep ? 3 : 1] : -1;
         TXTdrawNamePlate(rep ? 1003 : 1002, E[2], sp, 0, E[0], E[1], w.code, colour, shadow, 0, 0, 0);
-        gPenAdjust.y = E[5];
-        w.penY = line ? clamp32(Y0 + s * E[5]) : clamp32(s * (int64_t(w.originY) + E[5] + gPenAdjust2.y));
+        gText.penAdjust.y = E[5];
+        w.penY = line ? clamp32(Y0 + s * E[5]) : clamp32(s * (int64_t(w.originY) + E[5] + gText.penAdjust2.y));
     }
-    gPenAdjust.x = E[4];
+    gText.penAdjust.x = E[4];
     if (line) {
         w.penX = clamp32(X0 + s * E[4]);
     } else {
-        w.lineStartPenX = clamp32(s * (int64_t(w.originX) + E[4] + gPenAdjust2.x));
+        w.lineStartPenX = clamp32(s * (int64_t(w.originX) + E[4] + gText.penAdjust2.x));
         w.penX = w.lineStartPenX;
     }
-    gPageTextState |= 0x40;
+    gText.pageTextState |= 0x40;
 }
 
 void TXTbindPageEscapes() {

@@ -7,8 +7,6 @@
 #include "script/script_types.h"
 
 inline constexpr int32_t kPageKinds = 15;
-// Per page kind: 0x80 no faces, and the name-plate bits the line plate reads.
-extern std::array<int32_t, kPageKinds> gPageKindFlags;
 // The flags of a page kind; 0 outside the table.
 int32_t TXTpageKindFlags(int32_t kind);
 
@@ -28,4 +26,3 @@ void TXTbindEscapeCommands();
 void TXTbindFontEscapes();
 void TXTbindPageEscapes();
 void TXTbindFaceEscapes();
-void TXTescapesInit();

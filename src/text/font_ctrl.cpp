@@ -10,6 +10,7 @@
 #include "script/runner.h"
 #include "text/fonts.h"
 #include "text/glyphs.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool slotOk(int32_t s) { return s >= 0 && s < kFontSlots; }
 // Name parts from position `first` on, stopping at the first empty or absent one; that one
 // and every later position of the list are emptied.
 void readParts(ArgCursor& c, int32_t slot, int32_t first) {
-    auto& parts = gFontNameParts[size_t(slot)];
+    auto& parts = gText.fontNameParts[size_t(slot)];
     int32_t p = 0;
     for (; p < 16; ++p) {
         const std::string s = SCRargStr(c, 1024);
@@ -32,16 +33,16 @@ void readParts(ArgCursor& c, int32_t slot, int32_t first) {
 }
 
 void setCode(int32_t code, int32_t slot, int32_t size) {
-    if (code >= 0 && code < kFontCodes) gFontCodeMap[size_t(code)] = {slot, size};
+    if (code >= 0 && code < kFontCodes) gText.fontCodeMap[size_t(code)] = {slot, size};
 }
 
 void clearTables() {
-    for (auto& slot : gFontNameParts)
+    for (auto& slot : gText.fontNameParts)
         for (auto& part : slot) part.fill(0);
-    gFontStyle.fill(0);
-    for (auto& f : gFontFallback) f.fill(-1);
-    gFontSizes.fill(FontSize{});
-    gFontCodeMap.fill(FontCodeEntry{-1, -1});
+    gText.fontStyle.fill(0);
+    for (auto& f : gText.fontFallback) f.fill(-1);
+    gText.fontSizes.fill(FontSize{});
+    gText.fontCodeMap.fill(FontCodeEntry{-1, -1});
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ void CmdFontCtrl(ArgCursor& c) {
         case 0x100: clearTables(); break;
         case 0x111: {
             const int32_t slot = SCRargInt(c, -1), flag = SCRargInt(c, 0);
-            if (slotOk(slot)) gFontSlotEnabled[size_t(slot)] = flag;
+            if (slotOk(slot)) gText.fontSlotEnabled[size_t(slot)] = flag;
             break;
         }
         case 0x112:
@@ -70,14 +71,14 @@ void CmdFontCtrl(ArgCursor& c) {
         }
         case 0x114: {
             const int32_t n = SCRargInt(c, -1), v = SCRargInt(c, 0);
-            if (n >= 0 && n < 16) gFontStyle[size_t(n)] = v;
+            if (n >= 0 && n < 16) gText.fontStyle[size_t(n)] = v;
             break;
         }
         case 0x115: {
             const int32_t slot = SCRargInt(c, -1);
             int32_t f[16];
             for (int32_t& e : f) e = SCRargInt(c, -1);
-            if (slotOk(slot)) std::copy(std::begin(f), std::end(f), gFontFallback[size_t(slot)].begin());
+            if (slotOk(slot)) std::copy(std::begin(f), std::end(f), gText.fontFallback[size_t(slot)].begin());
             break;
         }
         case 0x121: {
@@ -86,7 +87,7 @@ void CmdFontCtrl(ArgCursor& c) {
             z.height = SCRargInt(c, 0);
             z.width = SCRargInt(c, 0);
             for (int32_t& w : z.weights) w = SCRargInt(c, 0);
-            if (n >= 0 && n < kFontSizeEntries) gFontSizes[size_t(n)] = z;
+            if (n >= 0 && n < kFontSizeEntries) gText.fontSizes[size_t(n)] = z;
             break;
         }
         case 0x131: {

@@ -8,17 +8,10 @@
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/system/work_meter.h"
+#include "text/text_state.h"
 
-std::array<int32_t, kFontSlots> gFontSlotEnabled{};
-std::array<std::array<std::array<char, kFontNamePartBytes>, kFontNameParts>, kFontSlots> gFontNameParts{};
-std::array<std::array<int32_t, 16>, kFontSlots> gFontFallback{};
-std::array<int32_t, 16> gFontStyle{};
-std::array<FontSize, kFontSizeEntries> gFontSizes{};
-std::array<FontCodeEntry, kFontCodes> gFontCodeMap{};
 std::vector<FontListEntry> gFontList;
 int32_t gFontCount = 0;
-std::array<std::array<int32_t, kFontSizeEntries>, kFontSlots> gFontFaceChoice{};
-std::array<std::array<int32_t, kFontSizeEntries>, kFontSlots> gFontFallbackUsed{};
 std::array<std::array<FontPair, kFontSizeEntries>, kFontSlots> gFontHandles{};
 
 namespace {
@@ -98,8 +91,8 @@ void TXTenumFonts() {
 }
 
 void TXTfillFontDesc(FontDesc& d, int32_t part, int32_t size, int32_t font) {
-    const FontSize& z = gFontSizes[size_t(size)];
-    const int32_t style = gFontStyle[size_t(part)];
+    const FontSize& z = gText.fontSizes[size_t(size)];
+    const int32_t style = gText.fontStyle[size_t(part)];
     const int32_t rot = style & 0xFF;
     d.height = d.cellHeight = z.height;
     d.width = d.cellWidth = z.width;
@@ -119,9 +112,9 @@ void TXTfillFontDesc(FontDesc& d, int32_t part, int32_t size, int32_t font) {
 
 int32_t TXTchooseFont(FontDesc& d, int32_t slot, int32_t size) {
     if (slot < 0 || slot >= kFontSlots || size < 0 || size >= kFontSizeEntries) return -1;
-    const FontSize& z = gFontSizes[size_t(size)];
-    if (z.height < 0 || z.width < 0 || z.weights[0] < 0 || gFontSlotEnabled[size_t(slot)] == 0) return -1;
-    const auto& parts = gFontNameParts[size_t(slot)];
+    const FontSize& z = gText.fontSizes[size_t(size)];
+    if (z.height < 0 || z.width < 0 || z.weights[0] < 0 || gText.fontSlotEnabled[size_t(slot)] == 0) return -1;
+    const auto& parts = gText.fontNameParts[size_t(slot)];
     for (int32_t p = 0; p < 16 && parts[size_t(p)][0] != 0; ++p) {
         for (int32_t f = 0; f < gFontCount; ++f) {
             const char* face = gFontList[size_t(f)].faceName;
@@ -165,15 +158,15 @@ void TXTinitFonts() {
     for (int32_t s = 0; s < kFontSlots; ++s) {
         bool unmatched = false;
         for (int32_t z = 0; z < kFontSizeEntries; ++z) {
-            int32_t& choice = gFontFaceChoice[size_t(s)][size_t(z)];
-            int32_t& used = gFontFallbackUsed[size_t(s)][size_t(z)];
+            int32_t& choice = gText.fontFaceChoice[size_t(s)][size_t(z)];
+            int32_t& used = gText.fontFallbackUsed[size_t(s)][size_t(z)];
             choice = used = -1;
             FontDesc d{};
             choice = TXTchooseFont(d, s, z);
-            const FontSize& zs = gFontSizes[size_t(z)];
+            const FontSize& zs = gText.fontSizes[size_t(z)];
             if (choice < 0 && zs.height >= 0 && zs.width >= 0 && zs.weights[0] >= 0) unmatched = true;
             for (int32_t i = 0; choice < 0 && i < 16; ++i) {
-                const int32_t e = gFontFallback[size_t(s)][size_t(i)];
+                const int32_t e = gText.fontFallback[size_t(s)][size_t(i)];
                 if (e == 0) break;
                 if (e < 1 || e >= kFontSlots) continue;
                 choice = TXTchooseFont(d, e, z);
@@ -183,8 +176,8 @@ void TXTinitFonts() {
         }
         // A name no installed face holds (often one saved in the wrong encoding) would
         // otherwise only show as text in another face, or none.
-        const auto& parts = gFontNameParts[size_t(s)];
-        if (unmatched && gFontSlotEnabled[size_t(s)] != 0 && parts[0][0] != 0 && SYSdebugShown()) {
+        const auto& parts = gText.fontNameParts[size_t(s)];
+        if (unmatched && gText.fontSlotEnabled[size_t(s)] != 0 && parts[0][0] != 0 && SYSdebugShown()) {
             std::string asked;
             for (int32_t p = 0; p < 16 && parts[size_t(p)][0] != 0; ++p)
                 asked += std::string(asked.empty() ? "" : "] or [") + parts[size_t(p)].data();
@@ -198,23 +191,10 @@ int32_t TXTfontOfCode(int32_t code, bool twice, int32_t* slot, int32_t* size) {
     if (slot) *slot = -1;
     if (size) *size = -1;
     if (code < 0 || code >= kFontCodes) return 0;
-    const FontCodeEntry e = gFontCodeMap[size_t(code)];
+    const FontCodeEntry e = gText.fontCodeMap[size_t(code)];
     if (e.slot < 0 || e.slot >= kFontSlots || e.size < 0 || e.size >= kFontSizeEntries) return 0;
     if (slot) *slot = e.slot;
     if (size) *size = e.size;
     const FontPair& p = gFontHandles[size_t(e.slot)][size_t(e.size)];
     return twice ? p.twice : p.normal;
-}
-
-void TXTfontsInit() {
-    TXTdeleteFonts();
-    gFontSlotEnabled.fill(0);
-    for (auto& slot : gFontNameParts)
-        for (auto& part : slot) part.fill(0);
-    for (auto& f : gFontFallback) f.fill(0);
-    gFontStyle.fill(0);
-    gFontSizes.fill(FontSize{});
-    gFontCodeMap.fill(FontCodeEntry{0, 0});
-    for (auto& r : gFontFaceChoice) r.fill(0);
-    for (auto& r : gFontFallbackUsed) r.fill(0);
 }

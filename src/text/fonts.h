@@ -15,24 +15,15 @@ inline constexpr int32_t kFontNameParts = 32;  // 0-15 wanted, 16-31 excluded
 inline constexpr int32_t kFontNamePartBytes = 128;
 inline constexpr int32_t kFontFaceBytes = 32;
 
-extern std::array<int32_t, kFontSlots> gFontSlotEnabled;
-extern std::array<std::array<std::array<char, kFontNamePartBytes>, kFontNameParts>, kFontSlots> gFontNameParts;
-extern std::array<std::array<int32_t, 16>, kFontSlots> gFontFallback;
-// Indexed by the position of the wanted name part that found the face: low byte the
-// rotation code (1, 2, 3: 90, 180, 270 degrees), bit 24 italic.
-extern std::array<int32_t, 16> gFontStyle;
-
 struct FontSize {
     int32_t height;       // cell height
     int32_t width;        // half-width character width: the widest character fits in twice it
     int32_t weights[16];  // by wanted-part position
 };
-extern std::array<FontSize, kFontSizeEntries> gFontSizes;
 
 struct FontCodeEntry {
     int32_t slot, size;  // -1, -1 unset
 };
-extern std::array<FontCodeEntry, kFontCodes> gFontCodeMap;
 
 // An installed face as the enumeration found it.
 struct FontListEntry {
@@ -42,9 +33,6 @@ struct FontListEntry {
 };
 extern std::vector<FontListEntry> gFontList;
 extern int32_t gFontCount;
-
-extern std::array<std::array<int32_t, kFontSizeEntries>, kFontSlots> gFontFaceChoice;
-extern std::array<std::array<int32_t, kFontSizeEntries>, kFontSlots> gFontFallbackUsed;
 
 // Host font ids; 0 no font.
 struct FontPair {
@@ -70,7 +58,5 @@ int32_t STRcontains(const char* text, const char* part);
 // The font of a resolved code (normal or double size), 0 when the code, its map entry or
 // the font does not exist; slot and size get the map entry when it names one, else -1.
 int32_t TXTfontOfCode(int32_t code, bool twice, int32_t* slot = nullptr, int32_t* size = nullptr);
-// Every table back to its start state; the fonts are released.
-void TXTfontsInit();
 
 void CmdFontCtrl(ArgCursor& c);

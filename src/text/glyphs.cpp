@@ -12,50 +12,37 @@
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/script_state.h"
-
-int32_t gGlyphPicSurface = 0;
-std::array<char, 260> gGlyphPicFile{};
-std::array<GlyphChar, kGlyphs> gGlyphChars{};
-std::array<std::array<std::array<int32_t, 16>, 32>, kGlyphs> gGlyphMap{};
-std::array<std::array<std::array<int32_t, 6>, 4>, kGlyphCells> gGlyphCells{};
+#include "text/text_state.h"
 
 namespace {
 
 void clearSet() {
-    for (auto& cell : gGlyphCells)
+    for (auto& cell : gText.glyphCells)
         for (auto& v : cell) v.fill(0);
-    gGlyphChars.fill(GlyphChar{});
-    for (auto& g : gGlyphMap)
+    gText.glyphChars.fill(GlyphChar{});
+    for (auto& g : gText.glyphMap)
         for (auto& z : g) z.fill(-1);
 }
 
-bool picLoaded() { return DXGLisSurfValid(gGlyphPicSurface) != 0; }
-bool picSlot() { return gGlyphPicSurface > 0 && gGlyphPicSurface < 1000; }
+bool picLoaded() { return DXGLisSurfValid(gText.glyphPicSurface) != 0; }
+bool picSlot() { return gText.glyphPicSurface > 0 && gText.glyphPicSurface < 1000; }
 
 }  // namespace
 
-void TXTglyphsInit() {
-    gGlyphPicSurface = 0;
-    gGlyphPicFile.fill(0);
-    clearSet();
-    for (auto& g : gGlyphMap)
-        for (auto& z : g) z.fill(0);
-}
-
 void TXTloadGlyphPic() {
-    if (picSlot() && !picLoaded()) DXGLloadSurf(gGlyphPicSurface, gGlyphPicFile.data(), 0, 0);
+    if (picSlot() && !picLoaded()) DXGLloadSurf(gText.glyphPicSurface, gText.glyphPicFile.data(), 0, 0);
 }
 
 void TXTunloadGlyphPic() {
-    if (picSlot() && DXGLsurf(gGlyphPicSurface)) DXGLfreeSurf(gGlyphPicSurface);
+    if (picSlot() && DXGLsurf(gText.glyphPicSurface)) DXGLfreeSurf(gText.glyphPicSurface);
 }
 
 int32_t TXTfindGlyph(std::string_view text, int32_t slot, int32_t size) {
     if (text.empty() || text[0] == 0) return -1;
     if (slot < 0 || slot >= 16 || size < 0 || size >= 32) return -1;
     for (int32_t g = 0; g < kGlyphs; ++g) {
-        const char first = gGlyphChars[size_t(g)].text[0];
-        if (first != 0 && first == text[0] && gGlyphMap[size_t(g)][size_t(size)][size_t(slot)] >= 0) return g;
+        const char first = gText.glyphChars[size_t(g)].text[0];
+        if (first != 0 && first == text[0] && gText.glyphMap[size_t(g)][size_t(size)][size_t(slot)] >= 0) return g;
     }
     return -1;
 }
@@ -80,10 +67,10 @@ void TXTdrawGlyph(int32_t target, int32_t x, int32_t y, int32_t glyph, int32_t s
     if (target < 0 || target > 999) return;
     const SurfRec* t = DXGLsurf(target);
     if (!t || glyph < 0 || glyph >= kGlyphs || slot < 0 || slot >= 16 || size < 0 || size >= 32) return;
-    const int32_t cell = gGlyphMap[size_t(glyph)][size_t(size)][size_t(slot)];
+    const int32_t cell = gText.glyphMap[size_t(glyph)][size_t(size)][size_t(slot)];
     if (cell < 0 || cell >= kGlyphCells) return;
     TXTloadGlyphPic();
-    const auto& v = gGlyphCells[size_t(cell)][size_t(2 * (twice != 0) + (shadow != 0))];
+    const auto& v = gText.glyphCells[size_t(cell)][size_t(2 * (twice != 0) + (shadow != 0))];
     // The main task's record is set aside, never freed or stopped: glyphs are drawn by
     // commands that the main task itself runs.
     std::unique_ptr<CharRec> mainTask = std::move(gScript.charTable[kMainTask]);
@@ -91,14 +78,14 @@ void TXTdrawGlyph(int32_t target, int32_t x, int32_t y, int32_t glyph, int32_t s
     CharRec& r = *gScript.charTable[kMainTask];
     r.targetSurface = target;
     CHRsetClip(kMainTask, RECT{0, 0, t->width, t->height});
-    r.sourceSurface = gGlyphPicSurface;
+    r.sourceSurface = gText.glyphPicSurface;
     r.srcX = v[0], r.srcY = v[1], r.srcW = v[2], r.srcH = v[3];
     r.hotX = v[4], r.hotY = v[5];
     r.x = x, r.y = y;
     r.colourKey = 0xFF00FF00;
     r.shown = 1;
     const int32_t own = shadow ? 0x10000 : 0x1;
-    if ((gGlyphChars[size_t(glyph)].flags & own) == 0) {
+    if ((gText.glyphChars[size_t(glyph)].flags & own) == 0) {
         r.tone = 0;
         r.toneColour = colour;
     }
@@ -110,12 +97,12 @@ void TXTglyphCtrl(int32_t sub, ArgCursor& c) {
     switch (sub) {
         case 0x200: {
             const int32_t surface = SCRargInt(c, 0);
-            const std::string file = SCRargStr(c, gGlyphPicFile.size());
-            gGlyphPicSurface = surface;
+            const std::string file = SCRargStr(c, gText.glyphPicFile.size());
+            gText.glyphPicSurface = surface;
             // Asked for now, loaded when a glyph is first drawn.
             FPKasked(FileAsk::Picture, file);
-            gGlyphPicFile.fill(0);
-            std::memcpy(gGlyphPicFile.data(), file.data(), file.size());
+            gText.glyphPicFile.fill(0);
+            std::memcpy(gText.glyphPicFile.data(), file.data(), file.size());
             if (picSlot()) {
                 if (DXGLsurf(surface)) DXGLfreeSurf(surface);
                 TXTloadGlyphPic();
@@ -127,7 +114,7 @@ void TXTglyphCtrl(int32_t sub, ArgCursor& c) {
             int32_t a[9];
             for (int32_t& v : a) v = SCRargInt(c, 0);
             if (a[0] < 0 || a[0] >= kGlyphCells) break;
-            auto& dst = gGlyphCells[size_t(a[0])][size_t(2 * (a[1] != 0) + (a[2] != 0))];
+            auto& dst = gText.glyphCells[size_t(a[0])][size_t(2 * (a[1] != 0) + (a[2] != 0))];
             for (int32_t i = 0; i < 6; ++i) dst[size_t(i)] = a[3 + i];
             break;
         }
@@ -136,7 +123,7 @@ void TXTglyphCtrl(int32_t sub, ArgCursor& c) {
             const std::string text = SCRargStr(c, 1024);
             const int32_t flags = SCRargInt(c, 0), cells = SCRargInt(c, 0);
             if (n < 0 || n >= kGlyphs) break;
-            GlyphChar& g = gGlyphChars[size_t(n)];
+            GlyphChar& g = gText.glyphChars[size_t(n)];
             std::memset(g.text, 0, sizeof g.text);
             std::memcpy(g.text, text.data(), gsx::safeCut(text, 3));
             g.flags = flags;
@@ -147,7 +134,7 @@ void TXTglyphCtrl(int32_t sub, ArgCursor& c) {
             const int32_t n = SCRargInt(c, -1), size = SCRargInt(c, -1), slot = SCRargInt(c, -1),
                           cell = SCRargInt(c, -1);
             if (n < 0 || n >= kGlyphs || size < 0 || size >= 32) break;
-            auto& row = gGlyphMap[size_t(n)][size_t(size)];
+            auto& row = gText.glyphMap[size_t(n)][size_t(size)];
             if (slot >= 0 && slot < 16) row[size_t(slot)] = cell;
             else row.fill(cell);
             break;

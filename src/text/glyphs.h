@@ -16,13 +16,6 @@ struct GlyphChar {
 
 inline constexpr int32_t kGlyphs = 64;
 inline constexpr int32_t kGlyphCells = 256;
-extern int32_t gGlyphPicSurface;
-extern std::array<char, 260> gGlyphPicFile;
-extern std::array<GlyphChar, kGlyphs> gGlyphChars;
-// Cell number by glyph, size entry and font slot; -1 none.
-extern std::array<std::array<std::array<int32_t, 16>, 32>, kGlyphs> gGlyphMap;
-// Source x, y, width, height, hot spot x, y by cell and variant (2 x double + shadow).
-extern std::array<std::array<std::array<int32_t, 6>, 4>, kGlyphCells> gGlyphCells;
 
 void TXTloadGlyphPic();
 void TXTunloadGlyphPic();
@@ -34,4 +27,3 @@ void TXTdrawGlyph(int32_t target, int32_t x, int32_t y, int32_t glyph, int32_t s
                   int32_t twice, uint32_t colour);
 // FontCtrl's sub-codes 0x200-0x2FF, with the cursor after the sub-code.
 void TXTglyphCtrl(int32_t sub, ArgCursor& c);
-void TXTglyphsInit();

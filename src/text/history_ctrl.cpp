@@ -17,9 +17,7 @@
 #include "text/msg_state.h"
 #include "text/speakers.h"
 #include "text/text_services.h"
-
-BacklogTable gBacklogParts{};
-BacklogTable gBacklogPartStates{};
+#include "text/text_state.h"
 
 namespace {
 
@@ -31,9 +29,9 @@ constexpr uint32_t kStatusPlaying = 0x1000000;
 
 enum class Action { kNone, kClose, kUp, kDown, kJump, kVoice };
 
-CharRec* partChar(int32_t row) { return SCRcharAt(gBacklogParts[size_t(row)][1]); }
-int32_t& state(int32_t row, int32_t col) { return gBacklogPartStates[size_t(row)][size_t(col)]; }
-int32_t col(int32_t row, int32_t c) { return gBacklogParts[size_t(row)][size_t(c)]; }
+CharRec* partChar(int32_t row) { return SCRcharAt(gText.backlogParts[size_t(row)][1]); }
+int32_t& state(int32_t row, int32_t col) { return gText.backlogPartStates[size_t(row)][size_t(col)]; }
+int32_t col(int32_t row, int32_t c) { return gText.backlogParts[size_t(row)][size_t(c)]; }
 bool hasCells(int32_t surface) {
     const SurfRec* r = DXGLsurf(surface);
     return r && r->cells;
@@ -165,7 +163,7 @@ bool voiceOn() {
     const int32_t slot = SCRgetVar(kVarVoiceSlot), speaker = SCRgetVar(kVarSpeaker);
     // Only the four voice slots and the speakers of the table have a voice.
     if (slot < 0 || slot > 3 || speaker < 0 || speaker >= kSpeakers) return false;
-    return SYSglobalFlag(gSpeakerVoiceFlag[size_t(speaker)]) != 0;
+    return SYSglobalFlag(gText.speakerVoiceFlag[size_t(speaker)]) != 0;
 }
 
 uint32_t frame() {
@@ -272,7 +270,7 @@ void CmdHistoryCtrl(ArgCursor& c) {
     uint32_t result = kept;
     switch (sub) {
         case 0:
-            for (auto& row : gBacklogParts) row.fill(0);
+            for (auto& row : gText.backlogParts) row.fill(0);
             result = 0;
             break;
         case 1: {
@@ -281,7 +279,7 @@ void CmdHistoryCtrl(ArgCursor& c) {
             for (int32_t i = 0; i < kBacklogCols && SCRhasArg(c); ++i) {
                 int32_t v = valid ? col(row, i) : 0;
                 SCRgetInt(c, v);
-                if (valid) gBacklogParts[size_t(row)][size_t(i)] = v;
+                if (valid) gText.backlogParts[size_t(row)][size_t(i)] = v;
             }
             break;
         }
@@ -301,15 +299,10 @@ void CmdHistoryCtrl(ArgCursor& c) {
         case 64: result = kept | frame(); break;
         case 128: {
             const int32_t x = SCRargInt(c, 0), y = SCRargInt(c, 0);
-            gPenAdjust2 = {x, y};
+            gText.penAdjust2 = {x, y};
             break;
         }
         default: break;
     }
     SCRsetVar(var, int32_t(result));
-}
-
-void TXThistoryInit() {
-    for (auto& row : gBacklogParts) row.fill(0);
-    for (auto& row : gBacklogPartStates) row.fill(0);
 }

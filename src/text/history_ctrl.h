@@ -10,11 +10,6 @@
 inline constexpr int32_t kBacklogRows = 16, kBacklogCols = 16;
 using BacklogTable = std::array<std::array<int32_t, kBacklogCols>, kBacklogRows>;
 
-// Per row: flags, character, reset surface, base cell, alternate surface, alternate cell, ...
-extern BacklogTable gBacklogParts;
-// Per button row: state and shown state; rows 0 and 1: this frame's and the last layout's values.
-extern BacklogTable gBacklogPartStates;
-
 enum BacklogRow : int32_t { kBlThumb = 0, kBlRange, kBlClose, kBlVoice, kBlUp, kBlDown };
 
 enum BacklogPartFlag : int32_t {
@@ -43,4 +38,3 @@ enum : uint32_t {
 int32_t TXTbacklogEntryAt(int32_t top, int32_t height, int32_t n, int32_t y);
 
 void CmdHistoryCtrl(ArgCursor& c);
-void TXThistoryInit();

@@ -9,10 +9,8 @@
 #include "script/variables.h"
 #include "sound/sound_manager.h"
 #include "text/button_menu.h"
+#include "text/text_state.h"
 
-uint32_t gKeyPulseControl = 0;
-std::array<int32_t, 16> gKeyPulseWords{};
-std::array<KeyPulseChannel, 16> gKeyPulseChannels{};
 
 namespace {
 
@@ -134,7 +132,7 @@ int32_t duration(const KeyPulseChannel& c) { return c.step < 4 ? c.d[c.step] : c
 int32_t MNUrunAction(int32_t menu, int32_t item, int32_t code, const int32_t* params, int32_t* used) {
     ButtonMenuItem* it = MNUitem(menu, item);
     if (!it) return 0;
-    ButtonMenu& m = gButtonMenus[size_t(menu)];
+    ButtonMenu& m = gText.buttonMenus[size_t(menu)];
     const ButtonMenuItem& src = MNUlinked(m, *it, kBiHoverSource);
     code &= 0xFF;
     int32_t n = 0;
@@ -170,26 +168,27 @@ int32_t MNUrunAction(int32_t menu, int32_t item, int32_t code, const int32_t* pa
 
 void MNUkeyPulseStep() {
     for (int32_t c = 0; c < 16; ++c) {
-        KeyPulseChannel& k = gKeyPulseChannels[size_t(c)];
+        KeyPulseChannel& k = gText.menus.keyPulseChannels[size_t(c)];
         const uint32_t run = 1u << c, done = 1u << (16 + c);
-        if ((gKeyPulseControl & run) && !(gKeyPulseControl & done) && k.step < k.count) {
+        if ((gText.menus.keyPulseControl & run) && !(gText.menus.keyPulseControl & done) && k.step < k.count) {
             if (++k.counter >= duration(k)) {
                 k.counter = 0;
-                if (++k.step >= k.count) gKeyPulseControl |= done;
+                if (++k.step >= k.count) gText.menus.keyPulseControl |= done;
             }
         }
     }
-    uint32_t* masks[5] = {&gMenuInput.pressed, &gMenuInput.released, &gMenuInput.held, &gMenuInput.repeat,
-                          &gMenuInput.slowRepeat};
+    uint32_t* masks[5] = {&gText.menus.input.pressed, &gText.menus.input.released, &gText.menus.input.held,
+                          &gText.menus.input.repeat, &gText.menus.input.slowRepeat};
     for (int32_t c = 0; c < 5; ++c)
-        if (gKeyPulseChannels[size_t(c)].step & 1) *masks[c] |= uint32_t(gKeyPulseWords[size_t(c)]);
+        if (gText.menus.keyPulseChannels[size_t(c)].step & 1)
+            *masks[c] |= uint32_t(gText.menus.keyPulseWords[size_t(c)]);
 }
 
 void MNUkeyPulseSetUp(uint32_t control, int32_t channel, int32_t value, int32_t count, const int32_t* d) {
-    gKeyPulseControl = control;
+    gText.menus.keyPulseControl = control;
     if (channel >= 0 && channel < 16) {
-        gKeyPulseWords[size_t(channel)] = value;
-        KeyPulseChannel& k = gKeyPulseChannels[size_t(channel)];
+        gText.menus.keyPulseWords[size_t(channel)] = value;
+        KeyPulseChannel& k = gText.menus.keyPulseChannels[size_t(channel)];
         k = KeyPulseChannel{0, 0, count, {d[0], d[1], d[2], d[3], d[4], d[5]}};
         return;
     }
@@ -207,7 +206,7 @@ void MNUkeyPulseSetUp(uint32_t control, int32_t channel, int32_t value, int32_t 
         {0, 0, count, {d[0], d[1], d[2], d[3], d[4], d[5]}},
     };
     for (int32_t c = 0; c < 5; ++c) {
-        gKeyPulseWords[size_t(c)] = value;
-        gKeyPulseChannels[size_t(c)] = set[c];
+        gText.menus.keyPulseWords[size_t(c)] = value;
+        gText.menus.keyPulseChannels[size_t(c)] = set[c];
     }
 }

@@ -17,12 +17,9 @@
 #include "script/runner.h"
 #include "script/variables.h"
 #include "sound/sound_manager.h"
-#include "text/msg_requests.h"
 #include "text/text_services.h"
 #include "script/script_state.h"
-
-CharMenuSet gMenuSet{};
-CharMenuSet gSMenuSet{.isMenu = false};
+#include "text/text_state.h"
 
 namespace {
 
@@ -42,13 +39,8 @@ void hide(CharRec& c) { c.shown = 0, c.changed = 1; }
 void lightOn(uint32_t& st) { st = (st | kMenuLitNow) & ~kMenuUnlit; }
 void lightOff(uint32_t& st) { st = (st | kMenuUnlit) & ~kMenuLitNow; }
 
-// The input frame whose press or release ended a run of either set; -1 none. A tap shows its
-// press and its release in one frame, so a run begun again in that frame (a script that goes
-// straight back to its menu) would take the same tap again: it takes no edges until the next.
-int64_t gEdgesTakenFrame = -1;
-
-bool edgesTaken() { return gEdgesTakenFrame == int64_t(gPlatform.input.frame); }
-void takeEdges() { gEdgesTakenFrame = int64_t(gPlatform.input.frame); }
+bool edgesTaken() { return gText.menus.edgesTakenFrame == int64_t(gPlatform.input.frame); }
+void takeEdges() { gText.menus.edgesTakenFrame = int64_t(gPlatform.input.frame); }
 
 bool suppressed() { return (gCursorHide & 0xFF0000FFu) != 0 || gMsgHidden != 0; }
 
@@ -57,7 +49,7 @@ int32_t partnerCount(const CharMenuTables& t) { return std::clamp(t.count, 0, kM
 // The message window's pending show or hide, carried out on the items and companions.
 void msgWindowRequests(CharMenuSet& s, int32_t n) {
     CharMenuTables& t = s.tables;
-    if (suppressed() && gMsgShowRequest) {
+    if (suppressed() && gText.msgShowRequest) {
         for (int32_t i = 0; i < partnerCount(t); ++i)
             if (CharRec* c = SCRcharAt(t.partners[i]); c && !c->shown) show(*c);
         for (int32_t i = 0; i < n; ++i) {
@@ -66,10 +58,10 @@ void msgWindowRequests(CharMenuSet& s, int32_t n) {
             if ((t.states[i] & kMenuForcedOff) && c->shown) hide(*c), lightOff(t.states[i]);
             if ((t.states[i] & kMenuForcedOn) && !c->shown) show(*c), lightOn(t.states[i]);
         }
-        gMsgShowRequest = 0;
-        gTextQuality = gTextQualitySaved;
+        gText.msgShowRequest = 0;
+        gTextQuality = gText.textQualitySaved;
         gMsgHidden = 0;
-    } else if (!suppressed() && gMsgHideRequest) {
+    } else if (!suppressed() && gText.msgHideRequest) {
         for (int32_t i = 0; i < partnerCount(t); ++i)
             if (CharRec* c = SCRcharAt(t.partners[i]); c && c->shown) hide(*c);
         for (int32_t i = 0; i < n; ++i) {
@@ -77,9 +69,9 @@ void msgWindowRequests(CharMenuSet& s, int32_t n) {
             lightOff(t.states[i]);
             if (CharRec* c = SCRcharAt(t.chars[i])) hide(*c);
         }
-        gTextQualitySaved = gTextQuality;
-        gMsgHidden = gMsgHideRequest;
-        gMsgHideRequest = 0;
+        gText.textQualitySaved = gTextQuality;
+        gMsgHidden = gText.msgHideRequest;
+        gText.msgHideRequest = 0;
     } else {
         return;
     }
@@ -315,7 +307,7 @@ void CmdStsSet(ArgCursor& c) {
 void CmdSetMenuRect(ArgCursor& c) {
     const int32_t x = SCRargInt(c, 0), y = SCRargInt(c, 0), w = SCRargInt(c, 0), h = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    int32_t* r = gMenuSet.tables.rect;
+    int32_t* r = gText.menus.menuSet.tables.rect;
     r[0] = x, r[1] = y, r[2] = gsx::wrapAdd(x, w), r[3] = gsx::wrapAdd(y, h);
 }
 
@@ -331,25 +323,19 @@ void CmdRun(ArgCursor& c) {
 }  // namespace
 
 void MNUbindCharMenuCommands() {
-    SCRbindHandler("MenuInit", CmdInit<gMenuSet>);
-    SCRbindHandler("SetMenu", CmdSet<gMenuSet>);
-    SCRbindHandler("MenuCSet", CmdCSet<gMenuSet>);
-    SCRbindHandler("MenuCReset", CmdCReset<gMenuSet>);
-    SCRbindHandler("MenuStsGet", CmdStsGet<gMenuSet>);
-    SCRbindHandler("MenuStsSet", CmdStsSet<gMenuSet>);
+    SCRbindHandler("MenuInit", CmdInit<gText.menus.menuSet>);
+    SCRbindHandler("SetMenu", CmdSet<gText.menus.menuSet>);
+    SCRbindHandler("MenuCSet", CmdCSet<gText.menus.menuSet>);
+    SCRbindHandler("MenuCReset", CmdCReset<gText.menus.menuSet>);
+    SCRbindHandler("MenuStsGet", CmdStsGet<gText.menus.menuSet>);
+    SCRbindHandler("MenuStsSet", CmdStsSet<gText.menus.menuSet>);
     SCRbindHandler("SetMenuRect", CmdSetMenuRect);
-    SCRbindHandler("Menu", CmdRun<gMenuSet>);
-    SCRbindHandler("SMenuInit", CmdInit<gSMenuSet>);
-    SCRbindHandler("SetSMenu", CmdSet<gSMenuSet>);
-    SCRbindHandler("SMenuCSet", CmdCSet<gSMenuSet>);
-    SCRbindHandler("SMenuCReset", CmdCReset<gSMenuSet>);
-    SCRbindHandler("SMenuStsGet", CmdStsGet<gSMenuSet>);
-    SCRbindHandler("SMenuStsSet", CmdStsSet<gSMenuSet>);
-    SCRbindHandler("SMenu", CmdRun<gSMenuSet>);
-}
-
-void MNUcharMenusInit() {
-    gEdgesTakenFrame = -1;
-    gMenuSet = CharMenuSet{};
-    gSMenuSet = CharMenuSet{.isMenu = false};
+    SCRbindHandler("Menu", CmdRun<gText.menus.menuSet>);
+    SCRbindHandler("SMenuInit", CmdInit<gText.menus.sMenuSet>);
+    SCRbindHandler("SetSMenu", CmdSet<gText.menus.sMenuSet>);
+    SCRbindHandler("SMenuCSet", CmdCSet<gText.menus.sMenuSet>);
+    SCRbindHandler("SMenuCReset", CmdCReset<gText.menus.sMenuSet>);
+    SCRbindHandler("SMenuStsGet", CmdStsGet<gText.menus.sMenuSet>);
+    SCRbindHandler("SMenuStsSet", CmdStsSet<gText.menus.sMenuSet>);
+    SCRbindHandler("SMenu", CmdRun<gText.menus.sMenuSet>);
 }

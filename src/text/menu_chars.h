@@ -43,12 +43,9 @@ struct CharMenuSet {
     int32_t partnersMarked = 0;  // companions marked changed in this run
     bool isMenu = true;          // the Menu set (message-window requests, poll mode, variable 94)
 };
-extern CharMenuSet gMenuSet;
-extern CharMenuSet gSMenuSet;
 
 // One frame of a run: the count n, the result variable, the flags and the two mask surfaces.
 // True while the run goes on (the command waits).
 bool MNUcharMenuFrame(CharMenuSet& s, int32_t n, int32_t var, uint32_t flags, int32_t maskA, int32_t maskB);
 
 void MNUbindCharMenuCommands();
-void MNUcharMenusInit();

@@ -18,14 +18,9 @@
 #include "script/variables.h"
 #include "text/button_menu.h"
 #include "script/script_state.h"
-
-std::array<ButtonMenu, kButtonMenus> gButtonMenus{};
+#include "text/text_state.h"
 
 namespace {
-
-// The argument block and string buffers that a call's left-out arguments keep.
-std::array<int32_t, 16> gCtrlArgs{};
-char gCtrlStrings[2][260] = {};
 
 int32_t testOf(int32_t x, int32_t test) {
     switch (test) {
@@ -92,7 +87,7 @@ bool holds(int32_t test, int32_t w, int32_t v) {
 
 void levels(int32_t mode, int32_t index, int32_t value, int32_t test) {
     if (index < 0 || index >= kMenuHeaderWords) return;
-    for (ButtonMenu& m : gButtonMenus) {
+    for (ButtonMenu& m : gText.buttonMenus) {
         if (!(m.flags & kBmDefined)) continue;
         const int32_t w = MNUgetWord(m, index);
         int32_t level = MNUlevel(m.flags);
@@ -169,23 +164,23 @@ std::optional<int32_t> itemSub(ButtonMenu& m, ButtonMenuItem& it, int32_t menu, 
 }
 
 bool moveFinished() {
-    const uint32_t lo = gPointerMove.kind & 0xFFFF, hi = gPointerMove.kind >> 16;
+    const uint32_t lo = gText.menus.pointerMove.kind & 0xFFFF, hi = gText.menus.pointerMove.kind >> 16;
     return lo == 0 || lo == hi;
 }
 
 int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, bool& wait) {
     switch (sub) {
         case 0x2000:
-            if (a[0] && !gMenuMode) gMenuPointer = {gPlatform.input.mouseX, gPlatform.input.mouseY};
-            gMenuMode = a[0];
-            gMenuInputBlock = a[1];
+            if (a[0] && !gText.menus.mode) gText.menus.pointer = {gPlatform.input.mouseX, gPlatform.input.mouseY};
+            gText.menus.mode = a[0];
+            gText.menus.inputBlock = a[1];
             return 0;
         case 0x2010:
-            gPointerMove =
+            gText.menus.pointerMove =
                 PointerMove{uint32_t(a[0]), gPlatform.input.mouseX, gPlatform.input.mouseY, a[1], a[2], 0, a[3]};
             return 0;
         case 0x2011: {
-            const PointerMove& p = gPointerMove;
+            const PointerMove& p = gText.menus.pointerMove;
             const bool y = a[1] == 1;
             switch (a[0]) {
                 case 0: return int32_t(p.kind);
@@ -206,17 +201,17 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
         case 0x2020: MNUkeyPulseSetUp(uint32_t(a[0]), a[1], a[2], a[3], &a[4]); return 0;
         case 0x2021:
             switch (a[0]) {
-                case 0: return int32_t(gKeyPulseControl);
-                case 1: return a[1] >= 0 && a[1] < 16 ? gKeyPulseWords[size_t(a[1])] : 0;
+                case 0: return int32_t(gText.menus.keyPulseControl);
+                case 1: return a[1] >= 0 && a[1] < 16 ? gText.menus.keyPulseWords[size_t(a[1])] : 0;
                 case 2:
                     return a[1] >= 0 && a[1] < 16 && a[2] >= 0 && a[2] < 9
-                               ? MNUgetWord(gKeyPulseChannels[size_t(a[1])], a[2])
+                               ? MNUgetWord(gText.menus.keyPulseChannels[size_t(a[1])], a[2])
                                : 0;
                 default: return 0;
             }
         case 0x2022: {
-            const bool done =
-                (gKeyPulseControl & 0xFFFF) == 0 || (gKeyPulseControl & 0xFFFF) == (gKeyPulseControl >> 16);
+            const bool done = (gText.menus.keyPulseControl & 0xFFFF) == 0 ||
+                              (gText.menus.keyPulseControl & 0xFFFF) == (gText.menus.keyPulseControl >> 16);
             wait = !done;
             return done;
         }
@@ -229,7 +224,7 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
 void clearRecords(uint64_t menus) {
     static_assert(std::is_trivially_copyable_v<ButtonMenu>);
     for (int32_t m = 0; m < kButtonMenus; ++m)
-        if (menus >> m & 1) std::memset(&gButtonMenus[size_t(m)], 0, sizeof(ButtonMenu));
+        if (menus >> m & 1) std::memset(&gText.buttonMenus[size_t(m)], 0, sizeof(ButtonMenu));
 }
 
 bool isText(const ScrToken& t) {
@@ -239,9 +234,9 @@ bool isText(const ScrToken& t) {
 
 void CmdMenuCtrl(ArgCursor& c) {
     const int32_t var = SCRargInt(c, -1), menu = SCRargInt(c, -1), sub = SCRargInt(c, 0);
-    std::array<int32_t, 16> a = gCtrlArgs;
+    std::array<int32_t, 16> a = gText.menus.ctrlArgs;
     char s[2][260];
-    std::memcpy(s, gCtrlStrings, sizeof s);
+    std::memcpy(s, gText.menus.ctrlStrings, sizeof s);
     int32_t strings = 0;
     for (int32_t i = 0; SCRhasArg(c); ++i) {
         const int32_t pos = gScript.args->depth + c.next;
@@ -257,10 +252,10 @@ void CmdMenuCtrl(ArgCursor& c) {
         }
     }
     if (SCRreplayGuarded()) return;
-    gCtrlArgs = a;
-    std::memcpy(gCtrlStrings, s, sizeof s);
+    gText.menus.ctrlArgs = a;
+    std::memcpy(gText.menus.ctrlStrings, s, sizeof s);
     bool wait = false;
-    const int32_t r = MNUcontrol(menu, sub, gCtrlArgs, gCtrlStrings[0], wait);
+    const int32_t r = MNUcontrol(menu, sub, gText.menus.ctrlArgs, gText.menus.ctrlStrings[0], wait);
     if (var >= 0) SCRsetVar(var, r);
     if (wait) gScript.vmFlags |= kVmWait;
 }
@@ -285,19 +280,6 @@ int32_t MNUcontrol(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, 
     return globalSub(menu, sub, a, wait);
 }
 
-void MNUbindButtonMenuCommands() { SCRbindHandler("MenuCtrl", CmdMenuCtrl); }
+ButtonMenu* MNUmenu(int32_t m) { return m >= 0 && m < kButtonMenus ? &gText.buttonMenus[size_t(m)] : nullptr; }
 
-void MNUbuttonMenusInit(uint64_t records) {
-    clearRecords(records);
-    gCtrlArgs.fill(0);
-    std::memset(gCtrlStrings, 0, sizeof gCtrlStrings);
-    gMenuMode = 0;
-    gMenuPointer = {0, 0};
-    gMenuMouse = {0, 0};
-    gPointerMove = PointerMove{};
-    gMenuInput = MenuInputFrame{};
-    gMenuInputBlock = 0;
-    gKeyPulseControl = 0;
-    gKeyPulseWords.fill(0);
-    gKeyPulseChannels.fill(KeyPulseChannel{});
-}
+void MNUbindButtonMenuCommands() { SCRbindHandler("MenuCtrl", CmdMenuCtrl); }

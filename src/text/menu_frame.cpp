@@ -15,13 +15,8 @@
 #include "sound/sound_manager.h"
 #include "text/button_menu.h"
 #include "text/text_services.h"
+#include "text/text_state.h"
 
-int32_t gMenuMode = 0;
-std::array<int32_t, 2> gMenuPointer{};
-std::array<int32_t, 2> gMenuMouse{};
-PointerMove gPointerMove{};
-MenuInputFrame gMenuInput{};
-int32_t gMenuInputBlock = 0;
 
 namespace {
 
@@ -80,36 +75,36 @@ bool stepMove(PointerMove& m, int32_t kind, std::array<int32_t, 2>& p) {
 }
 
 void menuModeAndPointer() {
-    if (!gMenuMode) {
+    if (!gText.menus.mode) {
         gPlatform.input.keyMouse = int32_t(uint32_t(gPlatform.input.keyMouse) & ~kMenuModeBit);
-        gMenuMouse = {gPlatform.input.mouseX, gPlatform.input.mouseY};
+        gText.menus.mouse = {gPlatform.input.mouseX, gPlatform.input.mouseY};
         return;
     }
     gPlatform.input.keyMouse = int32_t(uint32_t(gPlatform.input.keyMouse) | kMenuModeBit);
-    PointerMove& m = gPointerMove;
+    PointerMove& m = gText.menus.pointerMove;
     const uint32_t k = m.kind & 0xFFFF;
-    std::array<int32_t, 2> p = gMenuPointer;
+    std::array<int32_t, 2> p = gText.menus.pointer;
     const bool running = k != 0 && k != (m.kind >> 16) && (k == 1 || k == 2 || k == 4 || k == 16);
     if (running) {
         if (stepMove(m, int32_t(k), p)) {
             p = {m.targetX, m.targetY};
             m.kind |= k << 16;
         }
-        gMenuPointer = p;
+        gText.menus.pointer = p;
     }
     if (p[0] != gPlatform.input.mouseX || p[1] != gPlatform.input.mouseY) {
         gPlatform.input.mouseX = p[0], gPlatform.input.mouseY = p[1];
         INPsetMousePos(p[0], p[1]);
     }
-    gMenuMouse = {gPlatform.input.mouseX, gPlatform.input.mouseY};
+    gText.menus.mouse = {gPlatform.input.mouseX, gPlatform.input.mouseY};
 }
 
 void fillInputFrame() {
-    if (!gMenuInputBlock) {
+    if (!gText.menus.inputBlock) {
         MNUrefreshInputFrame();
         return;
     }
-    gMenuInput = MenuInputFrame{};
+    gText.menus.input = MenuInputFrame{};
     MNUkeyPulseStep();
 }
 
@@ -199,8 +194,8 @@ void pointerTest(ButtonMenuItem& it, CharRec& c, bool& testing) {
     if (it.hitValue == 0) return;
     const uint32_t hv = uint32_t(it.hitValue);
     if (it.flags & kBiHitRelative) {
-        it.pointer[0] = clamp32(int64_t(double(gMenuMouse[0]) - double(c.x) * double(c.ratio)));
-        it.pointer[1] = clamp32(int64_t(double(gMenuMouse[1]) - double(c.y) * double(c.ratio)));
+        it.pointer[0] = clamp32(int64_t(double(gText.menus.mouse[0]) - double(c.x) * double(c.ratio)));
+        it.pointer[1] = clamp32(int64_t(double(gText.menus.mouse[1]) - double(c.y) * double(c.ratio)));
     } else {
         if (it.flags & kBiHitByte0) it.pointer[0] = int32_t(hv & 0xFF);
         if (it.flags & kBiHitByte1) it.pointer[1] = int32_t((hv >> 8) & 0xFF);
@@ -240,7 +235,7 @@ bool mouseButtonHeld() {
 
 void bindings(int32_t menu, int32_t i, ButtonMenuItem& it, uint32_t& menuFired) {
     uint32_t itemFired = 0;
-    const MenuInputFrame& in = gMenuInput;
+    const MenuInputFrame& in = gText.menus.input;
     for (int32_t k = 0; k < kItemBindings; ++k) {
         const ButtonBinding& b = it.bindings[k];
         const uint32_t w = b.condition, bit = 1u << k;
@@ -309,7 +304,7 @@ void display(ButtonMenu& m, ButtonMenuItem& it, CharRec& c) {
 }
 
 void runMenu(int32_t mi) {
-    ButtonMenu& m = gButtonMenus[size_t(mi)];
+    ButtonMenu& m = gText.buttonMenus[size_t(mi)];
     m.state &= ~(0x10000000u | 0x200u | 0x100u);
     if (!(m.flags & kBmDefined)) return;
     const bool level0 = MNUlevel(m.flags) == 0;
@@ -348,10 +343,10 @@ void MNUupdateFrame() {
 }
 
 void MNUrefreshInputFrame() {
-    if (gMenuInputBlock) {
-        gMenuInput = MenuInputFrame{};
+    if (gText.menus.inputBlock) {
+        gText.menus.input = MenuInputFrame{};
         return;
     }
     const KeyStatusWords& w = gPlatform.input.words;
-    gMenuInput = MenuInputFrame{w.pressed, w.released, w.held, w.fastRepeat, w.slowRepeat};
+    gText.menus.input = MenuInputFrame{w.pressed, w.released, w.held, w.fastRepeat, w.slowRepeat};
 }

@@ -1,8 +1,14 @@
 #include "text/menus.h"
 
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include "sound/shared_state.h"
 #include "text/button_menu.h"
 #include "text/menu_chars.h"
 #include "text/mwbt.h"
+#include "text/text_state.h"
 
 void MNUbindCommands() {
     MWBTbindCommands();
@@ -11,7 +17,11 @@ void MNUbindCommands() {
 }
 
 void MNUinit(uint64_t buttonMenus) {
-    MWBTinit();
-    MNUcharMenusInit();
-    MNUbuttonMenusInit(buttonMenus);
+    static_assert(std::is_trivially_copyable_v<ButtonMenu>);
+    for (int32_t m = 0; m < kButtonMenus; ++m)
+        if (buttonMenus >> m & 1) std::memset(&gText.buttonMenus[size_t(m)], 0, sizeof(ButtonMenu));
+    std::destroy_at(&gText.menus);
+    std::construct_at(&gText.menus);
+    gMsgOptions = 0;
+    gVoiceChannels.fill(0);
 }

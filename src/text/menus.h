@@ -3,6 +3,7 @@
 #include <cstdint>
 
 void MNUbindCommands();
-// Every menu table, the key-wait settings included, back to its start state; of the button
-// menus' records only those whose bits are set in buttonMenus (see MNUbuttonMenusInit).
+// The menus' state (the key pulses included) back to its defaults, and of the button menus'
+// records only those whose bits are set in buttonMenus: a caller that knows which menus it
+// touched (the fuzz target) clears only those.
 void MNUinit(uint64_t buttonMenus = ~uint64_t(0));

@@ -8,8 +8,6 @@
 
 void TXTbindMessageCommands();
 void TXTbindMsgWindowCommands();
-// The message room's tables back to their start state.
-void TXTmsgInit();
 
 // The first steps of every text command: the running task's window made current and,
 // unless the task is being replayed, the stop requests serviced and the pen offsets cleared.

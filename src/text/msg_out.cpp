@@ -20,6 +20,7 @@
 #include "text/msg_state.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ bool replayed() { return (gScriptModeFlags & kModeReplay) && gScript.curTask && 
 void serviceStops() {
     if (replayed()) return;
     gMsgHooks.applyStopRequests();
-    gPenAdjust = {};
-    gPenAdjust2 = {};
+    gText.penAdjust = {};
+    gText.penAdjust2 = {};
 }
 
 int32_t truncFloat(int32_t bits) {
@@ -104,13 +105,13 @@ size_t TXTunitLength(std::string_view t) {
 
 void TXTbeginCommand() {
     const int32_t i = gScript.curTask ? gScript.curTask->textWindow : 0;
-    gCurWindow = &gTextWindows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
-    gCurWindowId = gCurWindow->id;
+    gText.curWindow = &gText.windows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
+    gText.curWindowId = gText.curWindow->id;
     serviceStops();
 }
 
 bool TXTprogressive() {
-    const TextWindow* w = gCurWindow;
+    const TextWindow* w = gText.curWindow;
     if (!w || w->speed <= 0 || w->instant != 0) return false;
     if ((gMsgKeyMasks.status & 1) && (gPlatform.input.words.slowRepeat & gMsgKeyMasks.mask[1])) return false;
     const uint32_t mode = gScriptModeFlags;
@@ -121,34 +122,34 @@ bool TXTprogressive() {
 void CmdOpenMsg(ArgCursor& c) {
     int32_t n = SCRargInt(c, 0);
     serviceStops();
-    if (replayed()) n = gReplayWindow;
+    if (replayed()) n = gText.replayWindow;
     int32_t idx = 0;
     for (int32_t i = 0; i < kTextWindows; ++i)
-        if (gTextWindows[size_t(i)].id == n) {
+        if (gText.windows[size_t(i)].id == n) {
             idx = i;
             break;
         }
     if (gScript.curTask) gScript.curTask->textWindow = idx;
-    TextWindow& w = gTextWindows[size_t(idx)];
-    gCurWindow = &w;
-    gCurWindowId = w.id;
-    w.speed = gTextSpeed[gPageRead ? 1 : 0];
+    TextWindow& w = gText.windows[size_t(idx)];
+    gText.curWindow = &w;
+    gText.curWindowId = w.id;
+    w.speed = gText.textSpeed[gPageRead ? 1 : 0];
     w.waitState = 0;
     w.instant = 0;
 }
 
 void CmdCloseMsg(ArgCursor&) {
     serviceStops();
-    gCurWindow = nullptr;
-    gCurWindowId = 0;
+    gText.curWindow = nullptr;
+    gText.curWindowId = 0;
 }
 
 void CmdMsgOut(ArgCursor& c) {
     CharRec* task = gScript.curTask;
     if (!task) return;
     const int32_t i = task->textWindow;
-    gCurWindow = &gTextWindows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
-    gCurWindowId = gCurWindow->id;
+    gText.curWindow = &gText.windows[size_t(i >= 0 && i < kTextWindows ? i : 0)];
+    gText.curWindowId = gText.curWindow->id;
     if (task->msgPos == 0) {
         ScrToken a = SCRmakeOperand(kTagRuntime, 0);
         SCRgetArg(c, a);
@@ -156,7 +157,7 @@ void CmdMsgOut(ArgCursor& c) {
         if (task->msgPos == 0) return;
     }
     serviceStops();
-    TextWindow& w = *gCurWindow;
+    TextWindow& w = *gText.curWindow;
     CharRec* wc = SCRcharAt(w.id);
     // No character to draw into: the text is consumed, nothing drawn or timed.
     if (!wc) {
@@ -193,12 +194,6 @@ void CmdMsgOut(ArgCursor& c) {
     settle();
     task->msgPos = 0;
     ADBhurrySlots();
-}
-
-void TXTmsgInit() {
-    TXTmsgStateInit();
-    gCurWindow = nullptr;
-    gCurWindowId = 0;
 }
 
 void TXTbindMessageCommands() {

@@ -12,6 +12,7 @@
 #include "text/msg_commands.h"
 #include "text/msg_hooks.h"
 #include "text/msg_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -75,24 +76,24 @@ void CmdMsgKeySts(ArgCursor& c) {
 void CmdMsgCSet(ArgCursor& c) {
     const int32_t object = SCRargInt(c, 0);
     const int32_t mode = SCRargInt(c, -1);
-    if (SCRreplayGuarded() || gMsgHideCount < 0 || gMsgHideCount >= kMsgHideEntries) return;
-    for (int32_t i = 0; i < gMsgHideCount; ++i)
-        if (gMsgHideList[size_t(i)].object == object) return;
-    gMsgHideList[size_t(gMsgHideCount++)] = {object, mode};
+    if (SCRreplayGuarded() || gText.msgHideCount < 0 || gText.msgHideCount >= kMsgHideEntries) return;
+    for (int32_t i = 0; i < gText.msgHideCount; ++i)
+        if (gText.msgHideList[size_t(i)].object == object) return;
+    gText.msgHideList[size_t(gText.msgHideCount++)] = {object, mode};
 }
 
 void CmdMsgCReset(ArgCursor& c) {
     const int32_t object = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
     if (object == -1) {
-        gMsgHideCount = 0;
+        gText.msgHideCount = 0;
         return;
     }
-    const int32_t n = gMsgHideCount < kMsgHideEntries ? gMsgHideCount : kMsgHideEntries;
+    const int32_t n = gText.msgHideCount < kMsgHideEntries ? gText.msgHideCount : kMsgHideEntries;
     for (int32_t i = 0; i < n; ++i) {
-        if (gMsgHideList[size_t(i)].object != object) continue;
-        for (int32_t j = i; j + 1 < n; ++j) gMsgHideList[size_t(j)] = gMsgHideList[size_t(j + 1)];
-        gMsgHideCount = n - 1;
+        if (gText.msgHideList[size_t(i)].object != object) continue;
+        for (int32_t j = i; j + 1 < n; ++j) gText.msgHideList[size_t(j)] = gText.msgHideList[size_t(j + 1)];
+        gText.msgHideCount = n - 1;
         return;
     }
 }
@@ -105,10 +106,10 @@ void CmdMsgHideGet(ArgCursor& c) {
 void CmdMsgHideSet(ArgCursor& c) {
     const int32_t v = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    if (v == 0) gMsgShowRequest = 1;
-    else if (v == 128) gMsgShowRequest = 2;
-    else if (v == 129) gMsgHideRequest = 2;
-    else gMsgHideRequest = 1;
+    if (v == 0) gText.msgShowRequest = 1;
+    else if (v == 128) gText.msgShowRequest = 2;
+    else if (v == 129) gText.msgHideRequest = 2;
+    else gText.msgHideRequest = 1;
 }
 
 void CmdMsgHideUpd(ArgCursor&) {
@@ -116,9 +117,9 @@ void CmdMsgHideUpd(ArgCursor&) {
 }
 
 void CmdMsgHideReset(ArgCursor&) {
-    gMsgHideCount = 0;
-    gMsgHideRequest = 0;
-    gMsgShowRequest = 0;
+    gText.msgHideCount = 0;
+    gText.msgHideRequest = 0;
+    gText.msgShowRequest = 0;
     gMsgHidden = 0;
     gCursorHide = 0;
     gGraphics.waitCursorDrawn = 0;
@@ -142,10 +143,10 @@ void CmdMsgSmooth(ArgCursor& c) {
         case 1:
             SCRsetVar(kVarSmoothText, v);
             gMsgHooks.setGlobalValue(kGlobalValueSmoothText, v);
-            gNoSmoothText = 1 - v;
+            gText.noSmoothText = 1 - v;
             break;
-        case 128: gTextQualitySaved = gTextQuality; break;
-        case 129: gTextQuality = gTextQualitySaved; break;
+        case 128: gText.textQualitySaved = gTextQuality; break;
+        case 129: gTextQuality = gText.textQualitySaved; break;
         default: break;
     }
 }
@@ -158,10 +159,10 @@ void CmdMsgRect(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     const int32_t k = (id >> 16) & 0xF, n = id & 0xFFFF;
     if (k > 1) return;
-    TextExtents* e = &gMsgRect;
+    TextExtents* e = &gText.msgRect;
     if (perMessage(id)) {
         if (n >= kMsgObjects) return;
-        e = &gMsgRectObj[size_t(n)];
+        e = &gText.msgRectObj[size_t(n)];
     }
     RECT& r = e->r[k];
     int32_t f[4] = {r.left, r.top, r.right, r.bottom};
@@ -174,7 +175,7 @@ void CmdMsgFace(ArgCursor& c) {
     const int32_t op = SCRargInt(c, 0);
     int32_t v[2] = {-1, -1};
     for (int32_t& x : v) SCRgetInt(c, x);
-    if (!SCRreplayGuarded()) recordOp(gMsgFace.data(), 2, op, v);
+    if (!SCRreplayGuarded()) recordOp(gText.msgFace.data(), 2, op, v);
 }
 
 void CmdMsgVoice(ArgCursor& c) {
@@ -183,11 +184,11 @@ void CmdMsgVoice(ArgCursor& c) {
     int32_t v[4] = {-1, -1, -1, -1};
     for (int32_t& x : v) SCRgetInt(c, x);
     if (SCRreplayGuarded()) return;
-    std::array<int32_t, 4>* rec = &gMsgVoice;
+    std::array<int32_t, 4>* rec = &gText.msgVoice;
     if (perMessage(id)) {
         const int32_t n = id & 0xFFFF;
         if (n >= kMsgObjects) return;
-        rec = &gMsgVoiceObj[size_t(n)];
+        rec = &gText.msgVoiceObj[size_t(n)];
     }
     recordOp(rec->data(), 4, op, v);
 }

@@ -13,10 +13,7 @@
 #include "script/variables.h"
 #include "sound/sound_manager.h"
 #include "text/text_services.h"
-
-std::array<int32_t, kMwbtCount> gMWBTChars{};
-std::array<int32_t, kMwbtCount> gMWBTBaseCells{};
-std::array<int32_t, kMwbtCount> gMWBTHitChars{};
+#include "text/text_state.h"
 
 namespace {
 
@@ -26,7 +23,7 @@ constexpr uint32_t kFlagHoverSound = 0x40000;
 uint32_t scanHitMaps(int32_t count) {
     int32_t last = -1;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t hc = gMWBTHitChars[size_t(i)];
+        const int32_t hc = gText.menus.mwbtHitChars[size_t(i)];
         if (hc == last) continue;
         last = hc;
         const uint32_t r = (CHRhitTest(hc) >> 2) & 63;
@@ -44,9 +41,9 @@ int32_t stateOf(uint32_t h, uint32_t active) {
 void CmdMWBTSet(ArgCursor& c) {
     const int32_t n = SCRargInt(c, 0), ch = SCRargInt(c, 0), base = SCRargInt(c, 0), hit = SCRargInt(c, 0);
     if (SCRreplayGuarded() || n < 0 || n >= kMwbtCount) return;
-    gMWBTChars[size_t(n)] = ch;
-    gMWBTBaseCells[size_t(n)] = base;
-    gMWBTHitChars[size_t(n)] = hit;
+    gText.menus.mwbtChars[size_t(n)] = ch;
+    gText.menus.mwbtBaseCells[size_t(n)] = base;
+    gText.menus.mwbtHitChars[size_t(n)] = hit;
 }
 
 void CmdMWBTUpdate(ArgCursor& c) {
@@ -79,13 +76,13 @@ void MWBTupdate(int32_t count, const std::array<uint32_t, 4>& allow, uint32_t fl
     uint32_t hovered = scanHitMaps(count) & active;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t h = 1u << i;
-        const int32_t ch = gMWBTChars[size_t(i)];
+        const int32_t ch = gText.menus.mwbtChars[size_t(i)];
         if (!SCRcharAt(ch)) continue;
         const int32_t state = stateOf(h, active);
         if (!(allow[size_t(state)] & h)) hovered &= ~h;
         const bool over = (hovered & h) != 0;
         if (over && (flags & kFlagHoverSound) && !(before & h)) SNDplayLoadedPcm("SEcmove", 31, -1, -1, 100, 100);
-        DXGLselectCell(ch, gsx::wrapAdd(gMWBTBaseCells[size_t(i)], 2 * state + (over ? 1 : 0)), -1);
+        DXGLselectCell(ch, gsx::wrapAdd(gText.menus.mwbtBaseCells[size_t(i)], 2 * state + (over ? 1 : 0)), -1);
     }
     SCRsetVar(kVarMwbtHovered, int32_t(hovered));
 }
@@ -94,12 +91,4 @@ void MWBTbindCommands() {
     SCRbindHandler("MWBTSet", CmdMWBTSet);
     SCRbindHandler("MWBTUpdate", CmdMWBTUpdate);
     SCRbindHandler("SEKWaitSet", CmdSEKWaitSet);
-}
-
-void MWBTinit() {
-    gMWBTChars.fill(0);
-    gMWBTBaseCells.fill(0);
-    gMWBTHitChars.fill(0);
-    gMsgOptions = 0;
-    gVoiceChannels.fill(0);
 }

@@ -9,6 +9,7 @@
 #include "text/speakers.h"
 #include "text/text_draw.h"
 #include "text/text_window.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int32_t signedByte(int32_t v, int32_t k) { return int32_t(int8_t(uint8_t(uint32_
 void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t flags, int32_t dx, int32_t dy,
                       int32_t code, int32_t colour, int32_t shadowColour, int32_t after, int32_t afterX,
                       int32_t afterY) {
-    TextWindow* wp = gCurWindow;
+    TextWindow* wp = gText.curWindow;
     if (!wp) return;
     TextWindow& w = *wp;
     const TextWindow A = w;
@@ -55,9 +56,11 @@ void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t 
             w.penX = int32_t(int64_t(s) * f.plateX[k]);
             w.penY = int32_t(int64_t(s) * f.plateY[k]);
             int32_t tc = f.nameColour[k];
-            if (tc < 0 && known && gSpeakerColours[size_t(speaker)][0] >= 0) tc = gSpeakerColours[size_t(speaker)][0];
+            if (tc < 0 && known && gText.speakerColours[size_t(speaker)][0] >= 0)
+                tc = gText.speakerColours[size_t(speaker)][0];
             int32_t sc = signedByte(f.nameShadow[k], 0);
-            if (sc < 0 && known && gSpeakerColours[size_t(speaker)][1] >= 0) sc = gSpeakerColours[size_t(speaker)][1];
+            if (sc < 0 && known && gText.speakerColours[size_t(speaker)][1] >= 0)
+                sc = gText.speakerColours[size_t(speaker)][1];
             w.style.colour = tc;
             w.style.shadow = sc;
             w.style.ringFirst = signedByte(f.nameShadow[k], 1);
@@ -115,7 +118,7 @@ void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t 
         w.cur.cellW = int32_t(P);
         w.style.colour = B.style.colour;
         TXTdrawA(STRescapeTextA(name));
-        if (CharRec* c = SCRcharAt(gCurWindowId)) c->changed = 1;
+        if (CharRec* c = SCRcharAt(gText.curWindowId)) c->changed = 1;
     }
     const int32_t px = (after & 1) ? w.penX : A.penX, py = (after & 1) ? w.penY : A.penY;
     w = A;

@@ -5,9 +5,6 @@
 #include <cstdint>
 
 inline constexpr int32_t kTextPalettes = 7;
-extern std::array<std::array<uint32_t, 256>, kTextPalettes> gTextPalettes;
-extern int32_t gCurTextPalette;  // 0-6
 
 // The current palette's colour of an index; an index outside 0-255 takes entry 0.
 uint32_t TXTpaletteColour(int32_t index);
-void TXTpalettesInit();

@@ -20,6 +20,7 @@
 #include "text/text_services.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 using gsx::wrapAdd;
 using gsx::wrapMul;
@@ -82,22 +83,22 @@ public:
         : ch_(ch),
           surf0_(std::move(gCompositorState.surfTable[0])),
           rec_(std::move(gScript.charTable[size_t(ch)])),
-          window_(gCurWindow),
+          window_(gText.curWindow),
           quality_(gTextQuality),
-          defaultCode_(gDefaultTextCode),
-          msgRect_(gMsgRect) {}
+          defaultCode_(gText.defaultTextCode),
+          msgRect_(gText.msgRect) {}
     ~Borrowed() {
         if (gCompositorState.surfTable[0] &&
             int64_t(gCompositorState.surfTable[0]->width) * gCompositorState.surfTable[0]->height <= kKeptWorkArea) {
-            gKeptInk = clipTo(gTextInk, gCompositorState.surfTable[0]->width, gCompositorState.surfTable[0]->height);
+            gKeptInk = clipTo(gText.ink, gCompositorState.surfTable[0]->width, gCompositorState.surfTable[0]->height);
             gKeptWork = std::move(gCompositorState.surfTable[0]);
         }
-        gMsgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
+        gText.msgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
         gScript.charTable[size_t(ch_)] = std::move(rec_);
         gCompositorState.surfTable[0] = std::move(surf0_);
-        gCurWindow = window_;
+        gText.curWindow = window_;
         gTextQuality = quality_;
-        gDefaultTextCode = defaultCode_;
+        gText.defaultTextCode = defaultCode_;
     }
     Borrowed(const Borrowed&) = delete;
     Borrowed& operator=(const Borrowed&) = delete;
@@ -118,21 +119,21 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     const int32_t s = b.dbl ? 2 : 1;
     // A work surface of no size, or of more pixels than the limit, prints nothing and changes nothing.
     if (b.width <= 0 || b.height <= 0 || int64_t(s) * b.width > kPrintSurfArea / (int64_t(s) * b.height)) return;
-    const int32_t chNo = gCurWindowId;
+    const int32_t chNo = gText.curWindowId;
     if (chNo < 0 || chNo >= kCharCount) return;
     const int32_t sw = s * b.width, sh = s * b.height;
 
     Borrowed kept(chNo);
     gTextQuality = b.dbl == 0 ? 1 : 0;
-    gDefaultTextCode = gConfigTextCode;
+    gText.defaultTextCode = gText.configTextCode;
     TextWindow w{};
-    gCurWindow = &w;
+    gText.curWindow = &w;
 
     RECT dirty{};
     gCompositorState.surfTable[0] = takeWork(sw, sh, dirty);
     if (!gCompositorState.surfTable[0]) return;
     if (!dirty.empty()) DXGLfillRect(0, &dirty, kWorkKey);
-    gTextInk = {};
+    gText.ink = {};
 
     gScript.charTable[size_t(chNo)] = std::make_unique<CharRec>();
     CharRec& c = *gScript.charTable[size_t(chNo)];
@@ -160,10 +161,10 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     w.style.ringFirst = b.ringFirst;
     w.style.ringLast = b.ringLast;
     if (b.ringFirst >= 0 && b.ringLast >= 0 && b.ringLast >= b.ringFirst) w.flags |= 1;
-    w.penX = wrapMul(s, wrapAdd(wrapAdd(b.x, gPenAdjust.x), gPenAdjust2.x));
-    w.penY = wrapMul(s, wrapAdd(wrapAdd(b.y, gPenAdjust.y), gPenAdjust2.y));
+    w.penX = wrapMul(s, wrapAdd(wrapAdd(b.x, gText.penAdjust.x), gText.penAdjust2.x));
+    w.penY = wrapMul(s, wrapAdd(wrapAdd(b.y, gText.penAdjust.y), gText.penAdjust2.y));
     const RECT start{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
-    gTextExtents.r[0] = gTextExtents.r[1] = start;
+    gText.extents.r[0] = gText.extents.r[1] = start;
 
     forEachLine(text, [&](std::basic_string_view<Ch> line) {
         draw(line);
@@ -173,7 +174,7 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
 
     // The box of everything drawn: the reading-order ends alone would cut off a longer
     // earlier line, and text placed off the work surface's corner.
-    const RECT e = gTextExtents.r[0];
+    const RECT e = gText.extents.r[0];
     if (b.compose) {
         if (put == Put::kComposeExtents) {
             c.srcW = wrapMul(s, std::max(e.right, 0));
@@ -181,7 +182,7 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
         }
         // Only the ink is composed: the key around it leaves the target as it is. Its box starts
         // on a block of the half-size effect and ends within the blocks of the whole area.
-        const RECT area = clipTo(gTextInk, c.srcW - c.srcW % s, c.srcH - c.srcH % s);
+        const RECT area = clipTo(gText.ink, c.srcW - c.srcW % s, c.srcH - c.srcH % s);
         if (area.empty()) return;
         const int32_t l = area.left - area.left % s, t = area.top - area.top % s;
         c.srcX = l, c.srcY = t;

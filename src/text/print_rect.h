@@ -2,7 +2,7 @@
 // Formatted text printed straight onto a surface: the text is drawn through a temporary text
 // window onto surface 0, borrowed as a work surface, and the drawn area is composed or copied
 // onto the target. Everything borrowed is put back; only the pixels and the page text extents
-// (gTextExtents, left at the printed text) remain.
+// (gText.extents, left at the printed text) remain.
 #include <cstdint>
 #include <initializer_list>
 #include <span>

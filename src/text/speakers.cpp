@@ -7,12 +7,7 @@
 #include "script/args.h"
 #include "script/runner.h"
 #include "script/variables.h"
-
-std::array<std::array<std::array<char, kSpeakerNameBytes>, 8>, kSpeakers> gSpeakerNames{};
-std::array<std::array<int32_t, 4>, kSpeakers> gSpeakerColours{};
-std::array<int32_t, kSpeakers> gSpeakerNameSel{};
-std::array<int32_t, kSpeakers> gSpeakerVoiceFlag{};
-std::array<int32_t, 4> gVoiceSlotChars{};
+#include "text/text_state.h"
 
 namespace {
 bool speakerOk(int32_t n) { return n >= 0 && n < kSpeakers; }
@@ -20,16 +15,7 @@ bool speakerOk(int32_t n) { return n >= 0 && n < kSpeakers; }
 
 const char* TXTspeakerName(int32_t n, int32_t i) {
     if (!speakerOk(n) || i < 0 || i >= 8) return "";
-    return gSpeakerNames[size_t(n)][size_t(i)].data();
-}
-
-void TXTspeakersInit() {
-    for (auto& s : gSpeakerNames)
-        for (auto& name : s) name.fill(0);
-    for (auto& c : gSpeakerColours) c.fill(0);
-    gSpeakerNameSel.fill(0);
-    gSpeakerVoiceFlag.fill(0);
-    gVoiceSlotChars.fill(0);
+    return gText.speakerNames[size_t(n)][size_t(i)].data();
 }
 
 void CmdVoiceChrSet(ArgCursor& c) {
@@ -39,11 +25,11 @@ void CmdVoiceChrSet(ArgCursor& c) {
     std::string names[8];
     for (std::string& s : names) s = SCRargStr(c, 1024);
     if (SCRreplayGuarded() || !speakerOk(n)) return;
-    gSpeakerVoiceFlag[size_t(n)] = flag;
-    gSpeakerNameSel[size_t(n)] = sel;
-    for (int32_t i = 0; i < 4; ++i) gSpeakerColours[size_t(n)][size_t(i)] = colours[i];
+    gText.speakerVoiceFlag[size_t(n)] = flag;
+    gText.speakerNameSel[size_t(n)] = sel;
+    for (int32_t i = 0; i < 4; ++i) gText.speakerColours[size_t(n)][size_t(i)] = colours[i];
     for (int32_t i = 0; i < 8; ++i) {
-        auto& dst = gSpeakerNames[size_t(n)][size_t(i)];
+        auto& dst = gText.speakerNames[size_t(n)][size_t(i)];
         dst.fill(0);
         std::memcpy(dst.data(), names[i].data(), gsx::safeCut(names[i], kSpeakerNameBytes - 1));
     }
@@ -55,7 +41,7 @@ void CmdVoiceChrGet(ArgCursor& c) {
     const size_t s = size_t(n);
     if (field >= 16 && field <= 23) {
         if (var > kVarCount - 8) return;
-        const auto& name = gSpeakerNames[s][size_t(field - 16)];
+        const auto& name = gText.speakerNames[s][size_t(field - 16)];
         for (int32_t i = 0; i < 8; ++i) {
             uint32_t word = 0;
             std::memcpy(&word, name.data() + 4 * i, 4);
@@ -64,9 +50,9 @@ void CmdVoiceChrGet(ArgCursor& c) {
         return;
     }
     if (var > kVarCount - 1) return;
-    if (field == 0) SCRsetVar(var, gSpeakerVoiceFlag[s]);
-    else if (field == 1) SCRsetVar(var, gSpeakerNameSel[s]);
-    else if (field >= 2 && field <= 5) SCRsetVar(var, gSpeakerColours[s][size_t(field - 2)]);
+    if (field == 0) SCRsetVar(var, gText.speakerVoiceFlag[s]);
+    else if (field == 1) SCRsetVar(var, gText.speakerNameSel[s]);
+    else if (field >= 2 && field <= 5) SCRsetVar(var, gText.speakerColours[s][size_t(field - 2)]);
 }
 
 void CmdVoiceInit(ArgCursor& c) {
@@ -75,5 +61,5 @@ void CmdVoiceInit(ArgCursor& c) {
     int32_t a[4];
     for (int32_t& v : a) v = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    for (int32_t i = 0; i < 4; ++i) gVoiceSlotChars[size_t(i)] = a[i];
+    for (int32_t i = 0; i < 4; ++i) gText.voiceSlotChars[size_t(i)] = a[i];
 }

@@ -9,15 +9,9 @@
 
 inline constexpr int32_t kSpeakers = 128;
 inline constexpr int32_t kSpeakerNameBytes = 32;
-extern std::array<std::array<std::array<char, kSpeakerNameBytes>, 8>, kSpeakers> gSpeakerNames;
-extern std::array<std::array<int32_t, 4>, kSpeakers> gSpeakerColours;
-extern std::array<int32_t, kSpeakers> gSpeakerNameSel;
-extern std::array<int32_t, kSpeakers> gSpeakerVoiceFlag;
-extern std::array<int32_t, 4> gVoiceSlotChars;
 
 // Name i (0-7) of speaker n; "" outside the table.
 const char* TXTspeakerName(int32_t n, int32_t i);
-void TXTspeakersInit();
 
 void CmdVoiceChrSet(ArgCursor& c);
 void CmdVoiceChrGet(ArgCursor& c);

@@ -22,17 +22,3 @@ void TXTbindCommands() {
     SCRbindHandler("SPrintf", CmdSPrintf);
     SCRbindHandler("HistoryCtrl", CmdHistoryCtrl);
 }
-
-void TXTtextInit() {
-    TXTunloadGlyphPic();
-    TXTfontsInit();
-    TXTglyphsInit();
-    TXTwindowsInit();
-    TXTspeakersInit();
-    TXTpalettesInit();
-    TXTdrawInit();
-    TXTmsgInit();
-    TXTescapesInit();
-    TXThistoryInit();
-    gTextQuality = 0;
-}

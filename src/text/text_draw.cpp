@@ -21,13 +21,10 @@
 #include "text/palettes.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 using gsx::wrapAdd;
 using gsx::wrapMul;
-
-TextExtents gMsgRect{};
-TextExtents gTextExtents{};
-RECT gTextInk{};
 
 namespace {
 
@@ -63,7 +60,7 @@ std::vector<Unit> unitsOf(std::string_view s, int32_t slot, int32_t size) {
             i += 1;
         } else if (c == '#') {
             const int32_t g = TXTfindGlyph(s.substr(i + 1), slot, size);
-            u.push_back(g >= 0 ? Unit{gGlyphChars[size_t(g)].cells, g, 0, 0} : Unit{1, -1, i + 1, 1});
+            u.push_back(g >= 0 ? Unit{gText.glyphChars[size_t(g)].cells, g, 0, 0} : Unit{1, -1, i + 1, 1});
             i += 2;
         } else if (c == '\\') {
             u.push_back({1, -1, i + 1, 1});
@@ -89,7 +86,7 @@ std::vector<Unit> unitsOf(std::u16string_view s, int32_t slot, int32_t size) {
             i += 1;
         } else if (c == u'#') {
             const int32_t g = TXTfindGlyphW(s.substr(i + 1), slot, size);
-            u.push_back(g >= 0 ? Unit{gGlyphChars[size_t(g)].cells, g, 0, 0} : Unit{1, -1, i + 1, 1});
+            u.push_back(g >= 0 ? Unit{gText.glyphChars[size_t(g)].cells, g, 0, 0} : Unit{1, -1, i + 1, 1});
             i += 2;
         } else if (c == u'\\') {
             u.push_back({1, -1, i + 1, 1});
@@ -119,12 +116,12 @@ std::u16string markOfW(const TextWindow& w) {
 
 void growInk(const RECT& r) {
     if (r.empty()) return;
-    if (gTextInk.empty()) {
-        gTextInk = r;
+    if (gText.ink.empty()) {
+        gText.ink = r;
         return;
     }
-    gTextInk = {std::min(gTextInk.left, r.left), std::min(gTextInk.top, r.top), std::max(gTextInk.right, r.right),
-                std::max(gTextInk.bottom, r.bottom)};
+    gText.ink = {std::min(gText.ink.left, r.left), std::min(gText.ink.top, r.top), std::max(gText.ink.right, r.right),
+                 std::max(gText.ink.bottom, r.bottom)};
 }
 
 // Text goes in with alpha byte 0, as the colour of a device context is written.
@@ -143,7 +140,7 @@ struct Drawer {
         SurfRec* r = ch ? DXGLsurf(surface) : nullptr;
         uint8_t* p = r ? DXGLlockRec(r, 1) : nullptr;
         if (!p) return {};
-        return {p, r->width, r->height, r->pitch, &gTextInk};
+        return {p, r->width, r->height, r->pitch, &gText.ink};
     }
     int32_t draw(int32_t f, std::string_view t, int32_t x, int32_t y, const host::TextPaint& p) const {
         const host::FontTarget tg = target();
@@ -212,10 +209,10 @@ void growAfter(TextExtents& e, int32_t px, int32_t py, int32_t s, int32_t LH) {
 
 template <class Text, class Mark>
 void drawText(Text text, const Mark& mark) {
-    TextWindow* wp = gCurWindow;
+    TextWindow* wp = gText.curWindow;
     if (!wp) return;
     TextWindow& w = *wp;
-    Drawer d{w, SCRcharAt(gCurWindowId)};
+    Drawer d{w, SCRcharAt(gText.curWindowId)};
     if (d.ch) {
         d.surface = d.ch->sourceSurface;
         SurfRec* r = DXGLsurf(d.surface);
@@ -252,13 +249,13 @@ void drawText(Text text, const Mark& mark) {
     }
     if (!units.empty()) {
         const int32_t MH = wrapMul(s, w.rubyLineH);
-        growBefore(gMsgRect, w.penX, w.penY, s, !mark.empty(), MH);
-        growBefore(gTextExtents, w.penX, w.penY, s, !mark.empty(), MH);
+        growBefore(gText.msgRect, w.penX, w.penY, s, !mark.empty(), MH);
+        growBefore(gText.extents, w.penX, w.penY, s, !mark.empty(), MH);
     }
     d.walk(text, units, mark, wrapAdd(ox, w.penX), wrapAdd(oy, w.penY), false, !shadowRan);
     if (!units.empty()) {
-        growAfter(gMsgRect, w.penX, w.penY, s, w.cur.lineH);
-        growAfter(gTextExtents, w.penX, w.penY, s, w.cur.lineH);
+        growAfter(gText.msgRect, w.penX, w.penY, s, w.cur.lineH);
+        growAfter(gText.extents, w.penX, w.penY, s, w.cur.lineH);
     }
 }
 
@@ -267,7 +264,7 @@ void drawText(Text text, const Mark& mark) {
 const std::array<RingOffset, 80> gShadowRingOffsets = makeRings();
 
 int32_t TXTdrawScale() {
-    const CharRec* c = SCRcharAt(gCurWindowId);
+    const CharRec* c = SCRcharAt(gText.curWindowId);
     return c && c->extMode == 18 && gTextQuality == 0 ? 2 : 1;
 }
 
@@ -278,20 +275,14 @@ int32_t TXTwindowScale(const TextWindow& w) {
 
 void TXTdrawA(std::string_view text) {
     text = text.substr(0, std::min(text.size(), text.find('\0')));
-    if (gCurWindow) drawText(text, markOf(*gCurWindow));
+    if (gText.curWindow) drawText(text, markOf(*gText.curWindow));
 }
 
 void TXTdrawW(std::u16string_view text) {
     text = text.substr(0, std::min(text.size(), text.find(u'\0')));
-    if (gCurWindow) drawText(text, markOfW(*gCurWindow));
+    if (gText.curWindow) drawText(text, markOfW(*gText.curWindow));
 }
 
 int32_t TXTisReplayTarget() {
     return SCRreplayGuarded() && gScript.replayTarget >= 0 && gScript.replayTarget == gScript.replayCount ? 1 : 0;
-}
-
-void TXTdrawInit() {
-    gMsgRect = {};
-    gTextExtents = {};
-    gTextInk = {};
 }

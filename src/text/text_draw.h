@@ -13,12 +13,6 @@
 struct TextExtents {
     RECT r[2];
 };
-extern TextExtents gMsgRect;
-extern TextExtents gTextExtents;
-// The box of every pixel the drawing wrote, in pixels of the surface drawn into, shadows,
-// marks and the ink of glyphs wider than their cells included; empty when nothing was
-// written. It only grows: whoever reads it empties it first.
-extern RECT gTextInk;
 
 struct RingOffset {
     int32_t dx, dy;
@@ -38,4 +32,3 @@ void TXTdrawNamePlate(int32_t marker, int32_t nameSel, int32_t speaker, int32_t 
                       int32_t code, int32_t colour, int32_t shadowColour, int32_t after, int32_t afterX,
                       int32_t afterY);
 int32_t TXTisReplayTarget();
-void TXTdrawInit();

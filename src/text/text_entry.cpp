@@ -20,9 +20,7 @@
 #include "script/runner.h"
 #include "script/variables.h"
 #include "text/text_print.h"
-
-std::array<TextEntryField, kTextFields> gTextFields{};
-int32_t gCurField = 0;
+#include "text/text_state.h"
 
 namespace {
 
@@ -269,7 +267,7 @@ void printSegment(const TextEntryField& f, int32_t surface, int32_t style, const
 
 void redraw() {
     for (int32_t i = 0; i < kTextFields; ++i) {
-        const TextEntryField& f = gTextFields[size_t(i)];
+        const TextEntryField& f = gText.entry.fields[size_t(i)];
         if (f.layout[0] <= 0) continue;
         CharRec* r = SCRcharAt(f.layout[0]);
         if (!r) continue;
@@ -279,7 +277,7 @@ void redraw() {
         DXGLfillRect(surface, nullptr, 0xFF00FF00u);
         int32_t column = 0, line = 0;
         printSegment(f, surface, 7, f.text, textLen(f.text), column, line);
-        if (i != gCurField) continue;
+        if (i != gText.entry.curField) continue;
         column = f.caret.column;
         line = f.caret.line;
         for (int32_t g = 0; g < 5; ++g)
@@ -291,14 +289,9 @@ void redraw() {
 
 }  // namespace
 
-void TXTtextEntryInit() {
-    gTextFields = {};
-    gCurField = 0;
-}
-
 int32_t INPeditText(int32_t keyMask, int32_t* outX, int32_t* outY) {
-    if (!fieldOk(gCurField)) return 0;
-    TextEntryField& f = gTextFields[size_t(gCurField)];
+    if (!fieldOk(gText.entry.curField)) return 0;
+    TextEntryField& f = gText.entry.fields[size_t(gText.entry.curField)];
     int32_t result = 0;
     if (gPlatform.imeComp.groupBits & 0x80) commit(f);
     if (composing()) {
@@ -344,7 +337,7 @@ void CmdIMMCtrl(ArgCursor& c) {
                 const int32_t field = SCRargInt(c, -1);
                 int32_t v[13];
                 for (int32_t& x : v) x = SCRargInt(c, 0);
-                if (fieldOk(field)) std::memcpy(gTextFields[size_t(field)].layout, v, sizeof v);
+                if (fieldOk(field)) std::memcpy(gText.entry.fields[size_t(field)].layout, v, sizeof v);
                 break;
             }
             case 0x81: {
@@ -352,14 +345,14 @@ void CmdIMMCtrl(ArgCursor& c) {
                 int32_t v[5];
                 for (int32_t& x : v) x = SCRargInt(c, 0);
                 if (fieldOk(field) && style >= 0 && style < kFieldStyles)
-                    std::memcpy(gTextFields[size_t(field)].style[style], v, sizeof v);
+                    std::memcpy(gText.entry.fields[size_t(field)].style[style], v, sizeof v);
                 break;
             }
             case 0x90: {
                 const int32_t field = SCRargInt(c, -1);
                 const std::string text = SCRargStr(c, kFieldTextBytes);
                 if (!fieldOk(field)) break;
-                TextEntryField& f = gTextFields[size_t(field)];
+                TextEntryField& f = gText.entry.fields[size_t(field)];
                 const std::vector<uint8_t> t = toMode(text, kFieldTextBytes);
                 std::memset(f.text, 0, sizeof f.text);
                 std::memcpy(f.text, t.data(), t.size());
@@ -370,7 +363,7 @@ void CmdIMMCtrl(ArgCursor& c) {
             case 0x91: {
                 const int32_t field = SCRargInt(c, -1);
                 if (!fieldOk(field)) break;
-                gCurField = field;
+                gText.entry.curField = field;
                 gPlatform.imeRequests.open = 1;
                 gPlatform.imeRedraw = gPlatform.imeKeyClear = 1;
                 break;
@@ -394,8 +387,8 @@ void CmdIMMCtrl(ArgCursor& c) {
                 if (source >= 1 && source <= 5) {
                     const auto& g = gPlatform.imeComp.group[size_t(source - 1)];
                     out = toCp932(g.data(), gPlatform.imeComp.groupLen[size_t(source - 1)]);
-                } else if (fieldOk(gCurField)) {
-                    const TextEntryField& f = gTextFields[size_t(gCurField)];
+                } else if (fieldOk(gText.entry.curField)) {
+                    const TextEntryField& f = gText.entry.fields[size_t(gText.entry.curField)];
                     out = toCp932(f.text, textLen(f.text));
                 }
                 out.resize(gsx::safeCut(out, 1023));
@@ -406,8 +399,8 @@ void CmdIMMCtrl(ArgCursor& c) {
                 const int32_t field = SCRargInt(c, -1);
                 for (int32_t i = 0; i < kTextFields; ++i) {
                     if (field >= 0 && i != field) continue;
-                    std::memset(gTextFields[size_t(i)].layout, 0, sizeof gTextFields[0].layout);
-                    std::memset(gTextFields[size_t(i)].style, 0, sizeof gTextFields[0].style);
+                    std::memset(gText.entry.fields[size_t(i)].layout, 0, sizeof gText.entry.fields[0].layout);
+                    std::memset(gText.entry.fields[size_t(i)].style, 0, sizeof gText.entry.fields[0].style);
                 }
                 break;
             }

@@ -24,10 +24,6 @@ struct TextEntryField {
 };
 static_assert(std::is_standard_layout_v<TextEntryField>);
 
-extern std::array<TextEntryField, kTextFields> gTextFields;
-extern int32_t gCurField;
-
-void TXTtextEntryInit();
 // One editing step on the current field: 0, or the end key's result (1, 16, 0x10000000).
 int32_t INPeditText(int32_t keys, int32_t* outX, int32_t* outY);
 void CmdIMMCtrl(ArgCursor& c);

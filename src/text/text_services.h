@@ -6,9 +6,7 @@
 #include "platform/shared_state.h"
 #include "sound/shared_state.h"
 
-extern int32_t gConfigTextCode;
-extern int32_t gNoSmoothText;
-
+// The configuration's text code and smoothing are in text/text_state.h.
 // The message key masks and the hide words are in platform/shared_state.h.
 void TXTmsgKeyMasksInit();
 

@@ -24,7 +24,6 @@ static_assert(kTxtSnapHideList == 19072 && kTxtSnapFaceConv == 19348 && kTxtSnap
 
 // Two entries of six words: 0 while the message replay re-runs a page, 1 otherwise.
 using FaceConvTable = std::array<std::array<int32_t, 6>, 2>;
-extern FaceConvTable gFaceConv;
 
 void TXTwriteSnapBlock(std::span<uint8_t, kTxtSnapSize> out);
 // Why a stored block cannot be taken back (a count outside its table), or nullptr.

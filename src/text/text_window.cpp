@@ -6,13 +6,7 @@
 #include "script/args.h"
 #include "script/runner.h"
 #include "text/text_services.h"
-
-std::array<TextWindow, kTextWindows> gTextWindows{};
-TextWindow* gCurWindow = nullptr;
-int32_t gCurWindowId = 0;
-int32_t gDefaultTextCode = 0;
-// The default code the configuration chose; the page start and rectangle printing go back to it.
-int32_t gConfigTextCode = 0;
+#include "text/text_state.h"
 
 namespace {
 // Codes come in threes of one size.
@@ -21,24 +15,17 @@ constexpr CellSize kDefaultCellSizes[13] = {{6, 3},   {8, 4},   {10, 5},  {12, 6
 }
 
 TextWindow& TXTfindWindow(int32_t id) {
-    for (TextWindow& w : gTextWindows)
+    for (TextWindow& w : gText.windows)
         if (w.id == id) return w;
-    return gTextWindows[0];
+    return gText.windows[0];
 }
 
 int32_t TXTresolveCode(int32_t code) {
     if (code >= 0) return code;
-    return gsx::wrapSub(gDefaultTextCode, gsx::wrapMul(3, code / 3));
+    return gsx::wrapSub(gText.defaultTextCode, gsx::wrapMul(3, code / 3));
 }
 
 CellSize TXTdefaultCellSize(int32_t code) { return kDefaultCellSizes[std::clamp(code / 3, 0, 12)]; }
-
-void TXTwindowsInit() {
-    gTextWindows.fill(TextWindow{});
-    gCurWindow = nullptr;
-    gCurWindowId = 0;
-    gDefaultTextCode = 0;
-}
 
 void CmdTSet(ArgCursor& c) {
     int32_t a[8] = {};
@@ -46,13 +33,13 @@ void CmdTSet(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     const int32_t id = a[0], code = a[1], colour = a[5], flags = a[7];
     TextWindow* w = nullptr;
-    for (TextWindow& t : gTextWindows)
+    for (TextWindow& t : gText.windows)
         if (t.id == id) {
             w = &t;
             break;
         }
-    for (size_t i = 0; !w && i < gTextWindows.size(); ++i)
-        if (gTextWindows[i].id == 0) w = &gTextWindows[i];
+    for (size_t i = 0; !w && i < gText.windows.size(); ++i)
+        if (gText.windows[i].id == 0) w = &gText.windows[i];
     if (!w) return;
     w->id = id;
     w->declCode = code;

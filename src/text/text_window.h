@@ -122,14 +122,10 @@ static_assert(offsetof(TextWindow, markPlacement) == 0x248 && offsetof(TextWindo
 static_assert(offsetof(TextWindow, markOffsetY) == 0x250);
 
 inline constexpr int32_t kTextWindows = 32;
-extern std::array<TextWindow, kTextWindows> gTextWindows;
-extern TextWindow* gCurWindow;
-extern int32_t gCurWindowId;
-extern int32_t gDefaultTextCode;
 
 // The first record whose id is n, else record 0.
 TextWindow& TXTfindWindow(int32_t id);
-// A negative code n becomes gDefaultTextCode - 3 * trunc(n / 3).
+// A negative code n becomes gText.defaultTextCode - 3 * trunc(n / 3).
 int32_t TXTresolveCode(int32_t code);
 struct CellSize {
     int32_t height, width;
@@ -137,5 +133,4 @@ struct CellSize {
 // The default sizes of a resolved code; codes past the table take its last row.
 CellSize TXTdefaultCellSize(int32_t code);
 
-void TXTwindowsInit();
 void CmdTSet(ArgCursor& c);

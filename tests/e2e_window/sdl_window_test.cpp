@@ -46,6 +46,7 @@
 #include "private_desktop.h"
 #include "script/script_state.h"
 #include "engine/engine_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -476,7 +477,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     ASSERT_EQ(DXGLinit(800, 600, 32, 0x300), 1);
     BLTinit();
     SCRresetState();
-    TXTtextInit();
+    TXTresetState();
     textfx::buildTextScene();
     ASSERT_EQ(DXGLpresent(gGraphics.backPage, nullptr, 1), 1);
     pumpFor(300);
@@ -493,7 +494,7 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
         }
     XDestroyImage(img);
     EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
-    TXTtextInit();
+    TXTresetState();
     SCRresetState();
 }
 

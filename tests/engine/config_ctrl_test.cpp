@@ -18,6 +18,7 @@
 #include "text/text_window.h"
 #include "script/script_state.h"
 #include "engine/engine_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -47,22 +48,22 @@ TEST(CfgCtrl, VolumeCurvePercentages) {
 }
 
 TEST(CfgCtrl, TextSettings) {
-    TXTmsgInit();
+    TXTresetState();
     cfg({0xFF00, 16, 21});
-    EXPECT_EQ(gConfigTextCode, 21);
-    EXPECT_EQ(gDefaultTextCode, 21);
+    EXPECT_EQ(gText.configTextCode, 21);
+    EXPECT_EQ(gText.defaultTextCode, 21);
     cfg({0xFF00, 17, 0});
-    EXPECT_EQ(gNoSmoothText, 1);
+    EXPECT_EQ(gText.noSmoothText, 1);
     cfg({0xFF00, 17, 5});
-    EXPECT_EQ(gNoSmoothText, 0);
+    EXPECT_EQ(gText.noSmoothText, 0);
     cfg({0xFF00, 18, 33, 1, 0, 0, 44});
-    EXPECT_EQ(gTextSpeed[0], 33);
-    EXPECT_EQ(gTextSpeed[1], 44);
+    EXPECT_EQ(gText.textSpeed[0], 33);
+    EXPECT_EQ(gText.textSpeed[1], 44);
     EXPECT_EQ(SCRgetVar(19), 44);
     EXPECT_EQ(SCRgetVar(22), 0);  // a value not given is 0
-    gConfigTextCode = 0;
-    gDefaultTextCode = 0;
-    TXTmsgInit();
+    gText.configTextCode = 0;
+    gText.defaultTextCode = 0;
+    TXTresetState();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "testkit/testkit.h"
 #include "script/script_state.h"
 #include "engine/engine_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -86,6 +87,29 @@ TEST_F(Driver, StartsAndEndsInOrder) {
     EXPECT_EQ(std::vector<std::string>(log.end() - long(end.size()), log.end()), end);
     EXPECT_FALSE(hh->capture->created());
     EXPECT_EQ(count("shutdown"), 1u);
+}
+
+TEST_F(Driver, AGameStartEmptiesTheTextEntryAndKeepsTheWordsSetBeforeIt) {
+    // At the start's first step the configuration's text words are set and a field is left
+    // over from a game before: the start empties the field alone.
+    SYSsetStepSink([](std::string_view s) {
+        if (s != "SYSgameStart") return;
+        gText.configTextCode = 24;
+        gText.noSmoothText = 1;
+        gText.entry.curField = 3;
+        gText.entry.fields[3].caret.column = 5;
+    });
+    int32_t code = -1, noSmooth = -1, field = -1, caret = -1;
+    runGame(1, [&](int64_t) {
+        code = gText.configTextCode;
+        noSmooth = gText.noSmoothText;
+        field = gText.entry.curField;
+        caret = gText.entry.fields[3].caret.column;
+    });
+    EXPECT_EQ(code, 24);
+    EXPECT_EQ(noSmooth, 1);
+    EXPECT_EQ(field, 0);
+    EXPECT_EQ(caret, 0);
 }
 
 TEST_F(Driver, FirstPassSettlesWith63LogicFramesThenOneAPass) {

@@ -19,6 +19,7 @@
 #include "text/palettes.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -26,14 +27,13 @@ class Pages : public SaveVm {
 protected:
     void SetUp() override {
         SaveVm::SetUp();
-        TXTmsgInit();
-        TXTwindowsInit();
-        gCurTextPalette = 0;
+        TXTresetState();
+        gText.curPalette = 0;
         gPlatform.input = InputState{};
     }
     void TearDown() override {
         gPlatform.input = InputState{};
-        TXTmsgInit();
+        TXTresetState();
         SaveVm::TearDown();
     }
     // The running script listed as info file 0 and its pages in the page table.
@@ -141,7 +141,7 @@ TEST_F(Pages, RewindKeepsEverythingBeforeTheLaterVisit) {
 }
 
 TEST_F(Pages, HistoryCommandsHandPageNumbersAndFlagsWithTheKind) {
-    gPageKind = 3;
+    gText.pageKind = 3;
     listed(
         "IPageStart 40, 0x1000300\nIHistCntGet 10\nIHistGet 0, 11, 12\n@13 = -5\nIHistGet 7, 13, 13\n"
         "IHistCntGet 15\nIHistReset\nIHistCntGet 14\n");
@@ -193,7 +193,7 @@ TEST_F(Pages, PageNumbersOutsideTheTableMarkNothing) {
     gGlobalSave.readMarks.fill(0);
     run("IPageStart 25000\nIPageEnd 0, 0\nIPageStart -3\nIPageEnd 0, 0\n");
     EXPECT_EQ(std::accumulate(gGlobalSave.readMarks.begin(), gGlobalSave.readMarks.end(), 0u), 0u);
-    gPageKind = 2;
+    gText.pageKind = 2;
     run("IPageStart 19999\nIPageEnd 0, 0\n");
     EXPECT_EQ(SAVisPageRead(19999), 1);  // the kind is not part of the number
 }
@@ -201,31 +201,31 @@ TEST_F(Pages, PageNumbersOutsideTheTableMarkNothing) {
 TEST_F(Pages, TextStateOfFreshAndContinuationPages) {
     listed("IPageStart 2\nWait 1\nIPageStart 3, 1\nWait 1\nIPageStart 4\n" + std::string(kIdle));
     frames(1);
-    EXPECT_EQ(gPageTextState, 1);
-    gPageTextState = 0x1E7;
-    gPageVoiceDone = 1;
-    gPenAdjust = {3, 4};
+    EXPECT_EQ(gText.pageTextState, 1);
+    gText.pageTextState = 0x1E7;
+    gText.pageVoiceDone = 1;
+    gText.penAdjust = {3, 4};
     frames(1);
-    EXPECT_EQ(gPageTextState, 0x117);  // bits 5-7 gone, 0x10 added
-    EXPECT_EQ(gPageVoiceDone, 0);
-    EXPECT_EQ(gPenAdjust.x, 3);
+    EXPECT_EQ(gText.pageTextState, 0x117);  // bits 5-7 gone, 0x10 added
+    EXPECT_EQ(gText.pageVoiceDone, 0);
+    EXPECT_EQ(gText.penAdjust.x, 3);
     frames(1);
-    EXPECT_EQ(gPageTextState, 1);
-    EXPECT_EQ(gPenAdjust.x, 0);
+    EXPECT_EQ(gText.pageTextState, 1);
+    EXPECT_EQ(gText.penAdjust.x, 0);
 }
 
 TEST_F(Pages, PageResetClearsThePageAndEndsSkipAndAuto) {
     gScriptModeFlags = 0x0F000F00;
     gPageRead = 1;
-    gPageVoiceDone = 1;
-    gPenAdjust = {5, 6};
+    gText.pageVoiceDone = 1;
+    gText.penAdjust = {5, 6};
     run("IPageReset\n");
     EXPECT_EQ(gScriptModeFlags, 0x03000300u);
     EXPECT_EQ(gPageRead, 0);
     EXPECT_EQ(gPrevPageRead, 1);
-    EXPECT_EQ(gPageTextState, 1);
-    EXPECT_EQ(gPageVoiceDone, 0);
-    EXPECT_EQ(gPenAdjust.x, 0);
+    EXPECT_EQ(gText.pageTextState, 1);
+    EXPECT_EQ(gText.pageVoiceDone, 0);
+    EXPECT_EQ(gText.penAdjust.x, 0);
 }
 
 TEST_F(Pages, TheHookCallsItsLabelAndReturnsAfterThePageStart) {
@@ -290,7 +290,7 @@ TEST_F(Pages, ClickWaitEndsOnAFreshAdvanceKey) {
     };
     for (const auto& c : cases) {
         gScript.vars.fill(0);
-        gTextWindows[0] = TextWindow{};
+        gText.windows[0] = TextWindow{};
         script("@94 = " + std::to_string(c.hovered) + "\nIPageStart 1\nIPageEnd 0\n@100 = 1\n" + kIdle);
         int32_t ended = 0;
         for (int f = 1; f <= 6 && !ended; ++f) {
@@ -298,7 +298,7 @@ TEST_F(Pages, ClickWaitEndsOnAFreshAdvanceKey) {
             frames(1);
             if (var(100)) ended = f;
             if (f == 1 && c.endsAfter != 2) {
-                EXPECT_EQ(gTextWindows[0].markShown, 1) << c.what;
+                EXPECT_EQ(gText.windows[0].markShown, 1) << c.what;
             }
         }
         EXPECT_EQ(ended, c.endsAfter) << c.what;
@@ -316,7 +316,7 @@ TEST_F(Pages, AdvanceStatusBitOffHoldsThePage) {
 }
 
 TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
-    gAutoWait = {100, 50};
+    gText.autoWait = {100, 50};
     const struct {
         bool read;
         int32_t endsAfter;
@@ -331,7 +331,7 @@ TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
         for (int f = 1; f <= 10 && !ended; ++f) {
             frames(1);
             if (f == 1) {
-                EXPECT_EQ(gTextWindows[0].markShown, 1);
+                EXPECT_EQ(gText.windows[0].markShown, 1);
             }
             if (var(100)) ended = f;
         }
@@ -345,7 +345,7 @@ TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
     keys(0, 0x20);
     frames(1);
     EXPECT_EQ(gScriptModeFlags & (kModeAutoRequested | kModeAuto), 0u);
-    EXPECT_EQ(gTextWindows[0].markShown, 0);
+    EXPECT_EQ(gText.windows[0].markShown, 0);
     keys(0);
     frames(20);
     EXPECT_EQ(var(100), 0);
@@ -373,22 +373,22 @@ TEST_F(Pages, SkipPresentsOnePageInEveryInterval) {
 TEST_F(Pages, HiddenMessagesHoldThePageUnlessTheWindowIsExempt) {
     for (const bool exempt : {false, true}) {
         gScript.vars.fill(0);
-        gTextWindows[0] = TextWindow{};
-        gTextWindows[0].flags = exempt ? int32_t(0x80000000u) : 0;
+        gText.windows[0] = TextWindow{};
+        gText.windows[0].flags = exempt ? int32_t(0x80000000u) : 0;
         gMsgHidden = 1;
         script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
         frames(1);
         keys(0x10);
         frames(2);
         EXPECT_EQ(var(100), exempt ? 1 : 0) << exempt;
-        EXPECT_EQ(gTextWindows[0].waitState, exempt ? 0 : 1) << exempt;
+        EXPECT_EQ(gText.windows[0].waitState, exempt ? 0 : 1) << exempt;
         keys(0);
         gMsgHidden = 0;
     }
     // Byte 2 of the cursor-hide word holds it the same way.
     gScript.vars.fill(0);
     gCursorHide = 0x10000;
-    gTextWindows[0] = TextWindow{};
+    gText.windows[0] = TextWindow{};
     script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
     keys(0x10);
     frames(3);
@@ -400,24 +400,24 @@ TEST_F(Pages, TheHideListHidesAndShowsAtThePageEnd) {
     CharRec* ch = SCRcharAlloc(20);
     ASSERT_NE(ch, nullptr);
     ch->shown = 1;
-    gMsgHideList[0] = {20, 3};
-    gMsgHideCount = 1;
-    gMsgHideRequest = 1;
+    gText.msgHideList[0] = {20, 3};
+    gText.msgHideCount = 1;
+    gText.msgHideRequest = 1;
     script(std::string("IPageStart 1\nIPageEnd 0\n@100 = 1\n") + kIdle);
     frames(1);
     EXPECT_EQ(ch->shown, 0);
     EXPECT_EQ(gMsgHidden, 1);
-    EXPECT_EQ(gTextWindows[0].waitState, 1);
+    EXPECT_EQ(gText.windows[0].waitState, 1);
     keys(0x10);
     frames(2);
     EXPECT_EQ(var(100), 0);  // hidden: the click does not advance
-    gMsgShowRequest = 1;
+    gText.msgShowRequest = 1;
     keys(0);
     frames(1);
     EXPECT_EQ(ch->shown, 1);  // its remembered visibility
     EXPECT_EQ(gMsgHidden, 0);
     frames(1);
-    EXPECT_EQ(gTextWindows[0].markShown, 1);
+    EXPECT_EQ(gText.windows[0].markShown, 1);
     keys(0x10);
     frames(2);
     EXPECT_EQ(var(100), 1);
@@ -438,8 +438,8 @@ TEST_F(Pages, TheWaitMarkStandsWhereItsPlacementPutsIt) {
     };
     gPageFlags[1] = 0x500;
     for (const auto& c : cases) {
-        gTextWindows[0] = TextWindow{};
-        TextWindow& w = gTextWindows[0];
+        gText.windows[0] = TextWindow{};
+        TextWindow& w = gText.windows[0];
         w.id = 10;
         w.penX = 30;
         w.penY = 20;
@@ -487,10 +487,10 @@ TEST_F(Replay, RunsOnThroughContinuationPagesAndReturns) {
     EXPECT_EQ(var(201), 0);
     EXPECT_EQ(gScriptModeFlags & kModeReplay, 0u);
     EXPECT_EQ(gScript.replayTask, nullptr);
-    EXPECT_EQ(gCurTextPalette, 0);
+    EXPECT_EQ(gText.curPalette, 0);
     EXPECT_EQ(gMsgKeyMasks.status & 0xCCu, 0xCCu);
     EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(gMsgVoiceObj[size_t(n)][0], -1) << n;
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(gText.msgVoiceObj[size_t(n)][0], -1) << n;
 }
 
 TEST_F(Replay, RunsOnOnlyWhileTheNextEntryContinues) {
@@ -517,7 +517,7 @@ TEST_F(Replay, StartsInTheTargetPaletteAndSilencesTheKeys) {
     testkit::writeFile(game / "story.gks", ":p30\nIPageStart 30\n");  // no page end: the replay stays on
     gMsgKeyMasks.status = 0x1FF;
     frames(1);
-    EXPECT_EQ(gCurTextPalette, 5);  // message 0 is the target
+    EXPECT_EQ(gText.curPalette, 5);  // message 0 is the target
     EXPECT_EQ(gMsgKeyMasks.status, 0x133u);
     EXPECT_EQ(gScript.replayTask, SCRcharAt(kMainTask));
     EXPECT_EQ(gScript.callDepth[kMainCallSlot], 1);

@@ -42,6 +42,7 @@
 #include "text/palettes.h"
 #include "text/text_snapshot.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     gScript.callDepth[kMainCallSlot] = 1;
     std::strcpy(gScript.callStacks[kMainCallSlot][0].moduleName, name.c_str());
     gScript.callStacks[kMainCallSlot][0].returnOffset = labelOffset("spin");
-    gTextWindows[3].penX = 77;
+    gText.windows[3].penX = 77;
     gHistory.ids[0] = 5;
     gHistCount = 1;
     pageStart();
@@ -130,7 +131,7 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     SCRcharAlloc(30)->x = 5;
     SCRsetVar(100, 0);
     SCRsetVar(1999, 0);
-    gTextWindows[3].penX = 0;
+    gText.windows[3].penX = 0;
     gHistCount = 0;
     gScript.callDepth[kMainCallSlot] = 0;
     gGraphics.surfLayerCount.fill(0);
@@ -387,9 +388,9 @@ TEST_F(Restore, ALoadInTheMiddleOfAnOptionsTextLeavesNoChoiceColour) {
     pageStart();
     const auto s = std::make_unique<SaveSnapshot>(gSnapshot);
     for (int32_t palette : {1, 2}) {
-        gCurTextPalette = palette;  // as ISelStart leaves it until ISelEnd
+        gText.curPalette = palette;  // as ISelStart leaves it until ISelEnd
         ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
-        EXPECT_EQ(gCurTextPalette, 0) << palette;
+        EXPECT_EQ(gText.curPalette, 0) << palette;
     }
 }
 

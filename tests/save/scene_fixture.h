@@ -15,6 +15,7 @@
 #include "text/menu_chars.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
+#include "text/text_state.h"
 
 class SceneVm : public SaveVm {
 protected:
@@ -24,9 +25,7 @@ protected:
         ADBclearTables();
         SLGresetState();
         BLTresetState();
-        TXTwindowsInit();
-        TXTmsgStateInit();
-        MNUcharMenusInit();
+        TXTresetState();
         SNDresetState();
         DXGLresetThumbnails();
     }
@@ -35,8 +34,7 @@ protected:
         ADBclearTables();
         SLGresetState();
         BLTresetState();
-        TXTmsgStateInit();
-        MNUcharMenusInit();
+        TXTresetState();
         SaveVm::TearDown();
     }
 };

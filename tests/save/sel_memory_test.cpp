@@ -11,6 +11,7 @@
 #include "script/char_table.h"
 #include "text/palettes.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -154,15 +155,15 @@ TEST_F(SelMemory, OptionsComeOutInTheirPalettes) {
     };
     for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{20, 0}}) {
         run("ISelStart 0, " + std::to_string(c.option) + "\n");
-        EXPECT_EQ(gCurTextPalette, c.palette) << c.option;
+        EXPECT_EQ(gText.curPalette, c.palette) << c.option;
         run("ISelEnd\n");
-        EXPECT_EQ(gCurTextPalette, 0);
+        EXPECT_EQ(gText.curPalette, 0);
     }
     // Outside a page the running palette stays.
     gPageId = -1;
-    gCurTextPalette = 3;
+    gText.curPalette = 3;
     run("ISelStart 0, 1\n");
-    EXPECT_EQ(gCurTextPalette, 3);
+    EXPECT_EQ(gText.curPalette, 3);
 }
 
 TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
@@ -184,18 +185,18 @@ TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
         int32_t option, target, palette;
     };
     for (const Case k : {Case{0, -1, 4}, Case{1, -1, 7}, Case{0, 0, 6}, Case{2, 0, 6}}) {
-        gCurTextPalette = 7;
+        gText.curPalette = 7;
         gScript.replayTarget = k.target;
         gScript.replayCount = 0;
         call("ISelStart", {0, k.option});
-        EXPECT_EQ(gCurTextPalette, k.palette) << k.option << " " << k.target;
+        EXPECT_EQ(gText.curPalette, k.palette) << k.option << " " << k.target;
         call("ISelEnd", {});
-        EXPECT_EQ(gCurTextPalette, k.target == 0 ? 5 : 3);
+        EXPECT_EQ(gText.curPalette, k.target == 0 ? 5 : 3);
     }
     gHistIndex = 9;  // outside the history: the palette stays
-    gCurTextPalette = 7;
+    gText.curPalette = 7;
     call("ISelStart", {0, 0});
-    EXPECT_EQ(gCurTextPalette, 7);
+    EXPECT_EQ(gText.curPalette, 7);
     call("ISelSet", {0});  // the replay records nothing
     EXPECT_EQ(gHistory.choices[0], 1);
     gScript.curTask = gScript.replayTask = nullptr;

@@ -28,6 +28,7 @@
 #include "text/msg_state.h"
 #include "text/text_snapshot.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -74,23 +75,23 @@ protected:
         gHistory.choices[5999] = 0x52;
         gHistCount = 0x153;
         gPageStartOffset = 0x160;
-        gPageKind = 0x161;
+        gText.pageKind = 0x161;
         gPageId = 0x162;
-        gTextWindows[0].id = 0x170;
-        gTextWindows[31].markOffsetY = 0x171;
-        gMsgHideList[31].mode = 0x180;
-        gMsgHideCount = 0x181;
-        gMsgHideRequest = 0x182;
-        gMsgShowRequest = 0x183;
+        gText.windows[0].id = 0x170;
+        gText.windows[31].markOffsetY = 0x171;
+        gText.msgHideList[31].mode = 0x180;
+        gText.msgHideCount = 0x181;
+        gText.msgHideRequest = 0x182;
+        gText.msgShowRequest = 0x183;
         gMsgHidden = 0x184;
         gCursorHide = 0x185;
-        gFaceConv[1][5] = 0x190;
-        gMenuSet.tables.chars[0] = 0x1A0;
-        gMenuSet.tables.ids[31] = 0x1A1;
-        gMenuSet.tables.partners[15] = 0x1A2;
-        gMenuSet.tables.count = 0x1A3;
-        gMenuSet.tables.states[31] = 0x1A4;
-        gMenuSet.tables.rect[3] = 0x1A5;
+        gText.faceConv[1][5] = 0x190;
+        gText.menus.menuSet.tables.chars[0] = 0x1A0;
+        gText.menus.menuSet.tables.ids[31] = 0x1A1;
+        gText.menus.menuSet.tables.partners[15] = 0x1A2;
+        gText.menus.menuSet.tables.count = 0x1A3;
+        gText.menus.menuSet.tables.states[31] = 0x1A4;
+        gText.menus.menuSet.tables.rect[3] = 0x1A5;
         std::strcpy(gPlatform.cursorPath, "cur\\arrow.ani");
         gPlatform.cursorMode = 0x1B0;
         gPlatform.cursorShown = 0x1B1;

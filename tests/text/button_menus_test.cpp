@@ -20,6 +20,7 @@
 #include "text/menus.h"
 #include "text/text_services.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -62,11 +63,11 @@ protected:
 
 TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     EXPECT_EQ(ctrl(0, 0x0000, {5, 0x2, 9, 1, 2, 3, 4}), 0);
-    const ButtonMenu& m = gButtonMenus[0];
+    const ButtonMenu& m = gText.buttonMenus[0];
     EXPECT_EQ(m.flags, 0x3u);
     EXPECT_EQ(MNUgetWord(m, 92), 9);
     EXPECT_EQ(MNUgetWord(m, 80), 4);
-    MNUsetWord(gButtonMenus[0], 300, -1);
+    MNUsetWord(gText.buttonMenus[0], 300, -1);
     EXPECT_EQ(ctrl(0, 0x0010, {76, 6, 16}), 6);
     EXPECT_EQ(ctrl(0, 0x0010, {76, 0, 99}), 6);  // another op reads
     EXPECT_EQ(ctrl(0, 0x0010, {285, 1, 0}), 0);  // outside the header
@@ -77,14 +78,14 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     EXPECT_EQ(ctrl(0, 0x0011, {82, 15, 9}), 0);  // above 14: nothing
     EXPECT_EQ(MNUgetWord(m, 82), 1);
     // op 16 value 1 on -1, test 242: 0, the word unchanged, the command waits.
-    MNUsetWord(gButtonMenus[0], 76, -1);
+    MNUsetWord(gText.buttonMenus[0], 76, -1);
     EXPECT_EQ(ctrl(0, 0x0012, {76, 1, 16, 242}), 0);
     EXPECT_TRUE(wait_);
     EXPECT_EQ(MNUgetWord(m, 76), -1);
     const int32_t tests[][3] = {{240, 0, 1},  {241, 0, 0}, {242, 1, 1}, {243, -1, 0},
                                 {244, -1, 1}, {245, 0, 1}, {7, 9, 9}};
     for (const auto& t : tests) {
-        MNUsetWord(gButtonMenus[0], 76, t[1]);
+        MNUsetWord(gText.buttonMenus[0], 76, t[1]);
         EXPECT_EQ(ctrl(0, 0x0012, {76, 0, 99, t[0]}), t[2]) << t[0];
     }
     // Conditions: active (input on), available (not suspended).
@@ -95,16 +96,16 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     // Levels: mode 1 test 241 raises the menus whose word 1 differs from 5; 15 stays 15.
     ctrl(1, 0x0000, {6});
     ctrl(2, 0x0000, {5});
-    gButtonMenus[2].flags |= 0xF00;
+    gText.buttonMenus[2].flags |= 0xF00;
     ctrl(0, 0x0018, {1, 1, 5, 241});
-    EXPECT_EQ(MNUlevel(gButtonMenus[0].flags), 0);
-    EXPECT_EQ(MNUlevel(gButtonMenus[1].flags), 1);
+    EXPECT_EQ(MNUlevel(gText.buttonMenus[0].flags), 0);
+    EXPECT_EQ(MNUlevel(gText.buttonMenus[1].flags), 1);
     ctrl(0, 0x0018, {1, 1, 99, 241});
-    EXPECT_EQ(MNUlevel(gButtonMenus[2].flags), 15);
+    EXPECT_EQ(MNUlevel(gText.buttonMenus[2].flags), 15);
     ctrl(0, 0x0018, {0, 1, 6});
-    EXPECT_EQ(MNUlevel(gButtonMenus[1].flags), 1);
+    EXPECT_EQ(MNUlevel(gText.buttonMenus[1].flags), 1);
     ctrl(0, 0x0018, {-1, 1, 6});
-    EXPECT_EQ(MNUlevel(gButtonMenus[1].flags), 0);
+    EXPECT_EQ(MNUlevel(gText.buttonMenus[1].flags), 0);
     // Out of range, unknown subs, strings, jump slots.
     EXPECT_EQ(ctrl(64, 0x0000, {}), 0);
     EXPECT_EQ(ctrl(3, 0x0777, {}), 3);
@@ -121,7 +122,7 @@ TEST_F(ButtonMenus, WordsConditionsAndLevels) {
     ctrl(0, 0x0003, {3}, "far");
     EXPECT_STREQ(m.jumpLabels[3], "");  // a module name too long for its field is refused
     EXPECT_EQ(ctrl(7, 0xFFFF, {}), 7);
-    EXPECT_EQ(gButtonMenus[0].flags, 0u);
+    EXPECT_EQ(gText.buttonMenus[0].flags, 0u);
 }
 
 // A jump slot names the module of the task that set it, not the module entered last, which
@@ -131,8 +132,8 @@ TEST_F(ButtonMenus, AJumpSlotTakesTheAskingTasksOwnModule) {
     gScript.curModuleSlot = 1;
     std::strcpy(gScript.curModuleName, "anim.gks");
     ctrl(0, 0x0003, {1}, "here");
-    EXPECT_STREQ(gButtonMenus[0].jumpModules[1], "story.gks");
-    EXPECT_STREQ(gButtonMenus[0].jumpLabels[1], "here");
+    EXPECT_STREQ(gText.buttonMenus[0].jumpModules[1], "story.gks");
+    EXPECT_STREQ(gText.buttonMenus[0].jumpLabels[1], "here");
     gScript.slots[1].baseName.clear(), gScript.slots[1].path.clear();
     gScript.curModuleSlot = 0;
 }
@@ -144,15 +145,15 @@ TEST_F(ButtonMenus, InitClearsTheRecordsItIsGivenAndTheRestOfTheState) {
     ctrl(63, 0x1011, {63, 400, 2, 11, 12});
     ctrl(5, 0x0001, {}, "fifth");
     ctrl(0, 0x2000, {1, 1});
-    ASSERT_EQ(gMenuMode, 1);
+    ASSERT_EQ(gText.menus.mode, 1);
     static const ButtonMenu kClear{};
-    auto clear = [](int32_t m) { return std::memcmp(&gButtonMenus[size_t(m)], &kClear, sizeof kClear) == 0; };
+    auto clear = [](int32_t m) { return std::memcmp(&gText.buttonMenus[size_t(m)], &kClear, sizeof kClear) == 0; };
     MNUinit((uint64_t(1) << 3) | (uint64_t(1) << 63));
     EXPECT_TRUE(clear(3));
     EXPECT_TRUE(clear(63));
     EXPECT_FALSE(clear(5));  // not asked for
-    EXPECT_STREQ(gButtonMenus[5].name, "fifth");
-    EXPECT_EQ(gMenuMode, 0);  // the rest of the state starts again whatever the records
+    EXPECT_STREQ(gText.buttonMenus[5].name, "fifth");
+    EXPECT_EQ(gText.menus.mode, 0);  // the rest of the state starts again whatever the records
     MNUinit();
     for (int32_t m = 0; m < kButtonMenus; ++m) EXPECT_TRUE(clear(m)) << m;
 }
@@ -183,8 +184,9 @@ TEST_F(ButtonMenus, PointerMoves) {
         int32_t finished = 0;
         for (size_t f = 0; f < k.xs.size(); ++f) {
             MNUupdateFrame();
-            EXPECT_EQ(gMenuMouse[0], k.xs[f]) << k.what << " frame " << f + 1;
-            if (!finished && ctrl(0, 0x2012, {}) == 1 && (gPointerMove.kind >> 16) != 0) finished = int32_t(f) + 1;
+            EXPECT_EQ(gText.menus.mouse[0], k.xs[f]) << k.what << " frame " << f + 1;
+            if (!finished && ctrl(0, 0x2012, {}) == 1 && (gText.menus.pointerMove.kind >> 16) != 0)
+                finished = int32_t(f) + 1;
         }
         EXPECT_EQ(finished, k.finishedIn) << k.what;
         EXPECT_EQ(uint32_t(gPlatform.input.keyMouse) >> 31, 1u);
@@ -212,7 +214,7 @@ TEST_F(ButtonMenus, HoverBindingsAndTheDisplayStrips) {
     item(0, 20, 100, 100, on);
     item(1, 21, 120, 100, on | kBiStopTest);  // overlaps item 0 and 2
     item(2, 22, 130, 100, on);
-    ButtonMenu& m = gButtonMenus[0];
+    ButtonMenu& m = gText.buttonMenus[0];
     for (int32_t i = 0; i < 3; ++i) {
         m.items[i].surface = 7;
         for (int32_t s = 0; s < 8; ++s) m.items[i].anim[s][0] = AnimEntry{s, 0, 0, 0};
@@ -249,7 +251,7 @@ TEST_F(ButtonMenus, HoverBindingsAndTheDisplayStrips) {
 TEST_F(ButtonMenus, AnimationFramesAndLinks) {
     ctrl(0, 0x0000, {0, int32_t(kBmDisplayOn)});
     item(0, 20, 0, 0, 0);
-    ButtonMenuItem& it = gButtonMenus[0].items[0];
+    ButtonMenuItem& it = gText.buttonMenus[0].items[0];
     it.surface = 7;
     // Strip 0: frame 0 two frames, then frame 1 one frame linking back by -2 (to 0).
     it.anim[0][0] = AnimEntry{-103, 0, 2, 0};
@@ -278,7 +280,7 @@ TEST_F(ButtonMenus, AnimationFramesAndLinks) {
 TEST_F(ButtonMenus, AFrameOfNoDurationHandsOverToFrameZeroAtOnce) {
     ctrl(0, 0x0000, {0, int32_t(kBmDisplayOn)});
     item(0, 20, 0, 0, 0);
-    ButtonMenuItem& it = gButtonMenus[0].items[0];
+    ButtonMenuItem& it = gText.buttonMenus[0].items[0];
     it.surface = 7;
     // Frame 0 shows for three frames, frame 1 for none: a period of three, frame 1 in every third.
     it.anim[0][0] = AnimEntry{-103, 0, 3, 0};
@@ -299,7 +301,7 @@ TEST_F(ButtonMenus, ActionsAndTheNearestItem) {
     item(0, 20, 100, 100, on);
     item(1, 21, 200, 100, on);
     item(2, 22, 300, 100, on);
-    ButtonMenu& m = gButtonMenus[0];
+    ButtonMenu& m = gText.buttonMenus[0];
     for (int32_t i = 0; i < 3; ++i) m.items[i].xOrder = 10 * (i + 1);
     struct Case {
         uint32_t search;
@@ -363,10 +365,10 @@ TEST_F(ButtonMenus, AKeyPressOfPulses) {
     for (int32_t f = 1; f <= 17; ++f) {
         gPlatform.input.words.pressed = 0x20;  // blocked: never reaches the frame
         MNUupdateFrame();
-        if (gMenuInput.pressed & 0x10) pressed.push_back(f);
-        if (gMenuInput.held & 0x10) held.push_back(f);
-        if (gMenuInput.released & 0x10) released.push_back(f);
-        EXPECT_EQ(gMenuInput.pressed & 0x20, 0u);
+        if (gText.menus.input.pressed & 0x10) pressed.push_back(f);
+        if (gText.menus.input.held & 0x10) held.push_back(f);
+        if (gText.menus.input.released & 0x10) released.push_back(f);
+        EXPECT_EQ(gText.menus.input.pressed & 0x20, 0u);
         if (!doneAt && ctrl(0, 0x2022, {}) == 1) doneAt = f;
     }
     EXPECT_EQ(pressed, std::vector<int32_t>{5});
@@ -376,8 +378,8 @@ TEST_F(ButtonMenus, AKeyPressOfPulses) {
     // An odd step count keeps writing after the channel finished.
     ctrl(0, 0x2020, {0x8, 3, 0x4, 1, 2, 0, 0, 0, 0, 0});
     for (int32_t f = 0; f < 5; ++f) MNUupdateFrame();
-    EXPECT_TRUE(gKeyPulseControl & (1u << 19));
-    EXPECT_EQ(gMenuInput.repeat & 0x4, 0x4u);
+    EXPECT_TRUE(gText.menus.keyPulseControl & (1u << 19));
+    EXPECT_EQ(gText.menus.input.repeat & 0x4, 0x4u);
     EXPECT_EQ(ctrl(0, 0x2021, {2, 3, 2}), 1);  // the step count
 }
 
@@ -392,13 +394,13 @@ TEST_F(ButtonMenus, TheShellSortsLargerGapsReorderEqualKeys) {
     const int32_t xs[] = {0, 5, 3, 7, 7, 3, 7, 7};
     for (int32_t i = 0; i < 8; ++i) {
         item(i, 20 + i, 50 * i, 0, kBiInputOn | kBiLookOn);
-        gButtonMenus[0].items[i].xOrder = xs[i];
+        gText.buttonMenus[0].items[i].xOrder = xs[i];
     }
     const int32_t p[1] = {1};
     MNUrunAction(0, 0, 0xFF, p, nullptr);
     EXPECT_EQ(hh_->capture->warpX(), 50 * 5 + 20);
     // Five candidates: the plain insertion sort keeps the first found.
-    gButtonMenus[0].items[6].flags = 0, gButtonMenus[0].items[7].flags = 0;
+    gText.buttonMenus[0].items[6].flags = 0, gText.buttonMenus[0].items[7].flags = 0;
     MNUrunAction(0, 0, 0xFF, p, nullptr);
     EXPECT_EQ(hh_->capture->warpX(), 50 * 2 + 20);
 }

@@ -7,6 +7,7 @@
 #include "platform/platform_state.h"
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         Text::SetUp();
         usualFonts();
-        auto& p = gTextPalettes[0];
+        auto& p = gText.palettes[0];
         p[1] = 0x00102030;  // text
         p[2] = 0x00A0B0C0;  // shadow
         p[3] = 0x00C00000;  // ruby
@@ -96,7 +97,7 @@ TEST_F(Draw, UnitsAndAdvances) {
         w.penX = 11;
         w.penY = 13;
         w.column = 2;
-        gMsgRect = gTextExtents = {};
+        gText.msgRect = gText.extents = {};
         refStart(10);
         for (const Drawn& p : c.drawn) ref(font(24, c.scale == 2), p.bytes, 16 + p.dx, 20, 0x00102030);
         TXTdrawA(c.text);
@@ -105,10 +106,10 @@ TEST_F(Draw, UnitsAndAdvances) {
         EXPECT_EQ(w.column, 2 + c.cells);
         EXPECT_TRUE(same(10, 900));
         if (c.text.empty()) {
-            EXPECT_EQ(gMsgRect.r[0].bottom, 0);
+            EXPECT_EQ(gText.msgRect.r[0].bottom, 0);
         } else {
-            EXPECT_EQ(gMsgRect.r[0].right, (11 + c.advance) / c.scale);
-            EXPECT_EQ(gMsgRect.r[0].bottom, 13 / c.scale + 40);
+            EXPECT_EQ(gText.msgRect.r[0].right, (11 + c.advance) / c.scale);
+            EXPECT_EQ(gText.msgRect.r[0].bottom, 13 / c.scale + 40);
         }
     }
 }
@@ -117,33 +118,33 @@ TEST_F(Draw, ExtentsGrowAsBoxAndReadingOrderEnds) {
     TextWindow& w = window(3, 10, 300, 200, 24);
     w.penX = 50;
     w.penY = 60;
-    gMsgRect.r[0] = gMsgRect.r[1] = RECT{50, 60, 50, 60};
-    gTextExtents = gMsgRect;
+    gText.msgRect.r[0] = gText.msgRect.r[1] = RECT{50, 60, 50, 60};
+    gText.extents = gText.msgRect;
     TXTdrawA("AB");
-    EXPECT_EQ(gMsgRect.r[0].left, 50);
-    EXPECT_EQ(gMsgRect.r[0].top, 60);
-    EXPECT_EQ(gMsgRect.r[0].right, 70);
-    EXPECT_EQ(gMsgRect.r[0].bottom, 100);
-    EXPECT_EQ(gMsgRect.r[1].right, 70);
-    EXPECT_EQ(gMsgRect.r[1].bottom, 100);
+    EXPECT_EQ(gText.msgRect.r[0].left, 50);
+    EXPECT_EQ(gText.msgRect.r[0].top, 60);
+    EXPECT_EQ(gText.msgRect.r[0].right, 70);
+    EXPECT_EQ(gText.msgRect.r[0].bottom, 100);
+    EXPECT_EQ(gText.msgRect.r[1].right, 70);
+    EXPECT_EQ(gText.msgRect.r[1].bottom, 100);
     w.penX = 10;  // a line below, starting further left
     w.penY = 100;
     TXTdrawA("C");
-    EXPECT_EQ(gMsgRect.r[0].left, 10);
-    EXPECT_EQ(gMsgRect.r[0].right, 70);
-    EXPECT_EQ(gMsgRect.r[0].bottom, 140);
-    EXPECT_EQ(gMsgRect.r[1].left, 50);   // the start stays the first text's
-    EXPECT_EQ(gMsgRect.r[1].right, 20);  // the end is the last text's
-    EXPECT_EQ(gMsgRect.r[1].bottom, 140);
-    EXPECT_EQ(std::memcmp(&gMsgRect, &gTextExtents, sizeof gMsgRect), 0);
+    EXPECT_EQ(gText.msgRect.r[0].left, 10);
+    EXPECT_EQ(gText.msgRect.r[0].right, 70);
+    EXPECT_EQ(gText.msgRect.r[0].bottom, 140);
+    EXPECT_EQ(gText.msgRect.r[1].left, 50);   // the start stays the first text's
+    EXPECT_EQ(gText.msgRect.r[1].right, 20);  // the end is the last text's
+    EXPECT_EQ(gText.msgRect.r[1].bottom, 140);
+    EXPECT_EQ(std::memcmp(&gText.msgRect, &gText.extents, sizeof gText.msgRect), 0);
     w.penX = 0;
     w.penY = 20;
     w.rubyLineH = 16;
     std::memcpy(w.mark, "\x81\x45", 3);
     TXTdrawA("D");
-    EXPECT_EQ(gMsgRect.r[0].top, 4);  // raised by the mark
-    EXPECT_EQ(gMsgRect.r[1].top, 20);
-    EXPECT_EQ(gMsgRect.r[1].left, 0);
+    EXPECT_EQ(gText.msgRect.r[0].top, 4);  // raised by the mark
+    EXPECT_EQ(gText.msgRect.r[1].top, 20);
+    EXPECT_EQ(gText.msgRect.r[1].left, 0);
 }
 
 TEST_F(Draw, ShadowRingsOutlineAndBackground) {
@@ -232,7 +233,7 @@ TEST_F(Draw, ColoursOutsideThePaletteTakeEntryZero) {
     ref(font(24), "W", 0, 0, 0x00050505);
     TXTdrawA("W");
     EXPECT_TRUE(same(10, 900));
-    gCurTextPalette = 3;  // all zero
+    gText.curPalette = 3;  // all zero
     w.style.colour = 1;
     refStart(10);
     ref(font(24), "W", 0, 0, 0x00050505);
@@ -260,11 +261,11 @@ TEST_F(Draw, NoCharacterOrSurfaceMovesThePenOnly) {
     TXTdrawA("AB");
     EXPECT_EQ(w.penX, 20);
     EXPECT_EQ(DXGLsurf(10), nullptr);  // nothing made of unknown size
-    EXPECT_EQ(gMsgRect.r[0].right, 20);
+    EXPECT_EQ(gText.msgRect.r[0].right, 20);
     gScript.charTable[3].reset();
     TXTdrawA("\x82\xA0");
     EXPECT_EQ(w.penX, 40);
-    gCurWindow = nullptr;
+    gText.curWindow = nullptr;
     TXTdrawA("A");
 }
 
@@ -311,7 +312,7 @@ protected:
         DXGLfillRect(50, &blue, 0xFF0000FF);
         DXGLfillRect(50, &green, 0xFF00FF80);
         DXGLfillRect(50, &hole, kKey);
-        gGlyphPicSurface = 50;
+        gText.glyphPicSurface = 50;
         Call().i(0).i(0x210).i(0).i(0).i(0).i(0).i(0).i(6).i(8).i(0).i(0).run(CmdFontCtrl);
         Call().i(0).i(0x210).i(0).i(0).i(1).i(8).i(0).i(6).i(8).i(0).i(0).run(CmdFontCtrl);
         Call().i(0).i(0x210).i(1).i(0).i(0).i(16).i(0).i(6).i(8).i(0).i(0).run(CmdFontCtrl);
@@ -326,9 +327,9 @@ protected:
 };
 
 TEST_F(Glyphs, FindByFirstByteAndFont) {
-    EXPECT_STREQ(gGlyphChars[1].text, "hel");  // cut to three bytes
-    for (int32_t s = 0; s < 16; ++s) EXPECT_EQ(gGlyphMap[0][0][size_t(s)], 0);
-    EXPECT_EQ(gGlyphMap[1][0][1], -1);
+    EXPECT_STREQ(gText.glyphChars[1].text, "hel");  // cut to three bytes
+    for (int32_t s = 0; s < 16; ++s) EXPECT_EQ(gText.glyphMap[0][0][size_t(s)], 0);
+    EXPECT_EQ(gText.glyphMap[1][0][1], -1);
     EXPECT_EQ(TXTfindGlyph("g", 0, 0), 0);
     EXPECT_EQ(TXTfindGlyph("g", 1, 1), 2);  // glyph 0 does not exist for that font
     EXPECT_EQ(TXTfindGlyph("h", 0, 0), 1);
@@ -374,7 +375,7 @@ TEST_F(Glyphs, GlyphPictureReloadsAndUnloads) {
     TXTdrawA("#g");  // the picture is missing: its load fails and nothing is drawn from it
     EXPECT_EQ(count(10, kKey), 100 * 40);
     Call().i(0).i(0x200).i(50).s(std::string(400, 'n')).run(CmdFontCtrl);
-    EXPECT_EQ(std::strlen(gGlyphPicFile.data()), 259u);
+    EXPECT_EQ(std::strlen(gText.glyphPicFile.data()), 259u);
     EXPECT_EQ(TXTfindGlyph("g", 0, 0), -1);  // a new set starts empty
 }
 

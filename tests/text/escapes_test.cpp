@@ -20,6 +20,7 @@
 #include "text/text_snapshot.h"
 #include "text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
         gScript.curTask = task_;
         gScript.curTaskNo = kMainTask;
         w_ = &window(5, 20, 400, 120, 24, 100, 400);
-        task_->textWindow = int32_t(w_ - gTextWindows.data());
+        task_->textWindow = int32_t(w_ - gText.windows.data());
     }
     void TearDown() override {
         gMsgHooks = TXTdefaultMsgHooks();
@@ -88,10 +89,10 @@ protected:
 
 TEST_F(Escapes, FontColFillsOneEntryOfEveryPalette) {
     run("\\FontCol(", Call().i(3).i(10).i(11).i(12).i(13).i(14).i(15).i(16));
-    for (int32_t p = 0; p < kTextPalettes; ++p) EXPECT_EQ(gTextPalettes[size_t(p)][3], uint32_t(10 + p));
-    const auto before = gTextPalettes;
+    for (int32_t p = 0; p < kTextPalettes; ++p) EXPECT_EQ(gText.palettes[size_t(p)][3], uint32_t(10 + p));
+    const auto before = gText.palettes;
     for (const int32_t bad : {-1, 256}) run("\\FontCol(", Call().i(bad).i(1).i(1).i(1).i(1).i(1).i(1).i(1));
-    EXPECT_EQ(gTextPalettes, before);
+    EXPECT_EQ(gText.palettes, before);
 }
 
 TEST_F(Escapes, ColourEscapes) {
@@ -151,7 +152,7 @@ TEST_F(Escapes, ColFTakesItsValuesFieldByField) {
 }
 
 TEST_F(Escapes, FontEscapes) {
-    gDefaultTextCode = 12;
+    gText.defaultTextCode = 12;
     w_->style.colour = 3;
     run("\\ms", Call().i(-1).i(-3));
     EXPECT_EQ(w_->code, 15);
@@ -176,8 +177,8 @@ TEST_F(Escapes, FontEscapes) {
     EXPECT_EQ(w_->rubyCellW, 6);
     EXPECT_EQ(w_->rubyLineH, 12);
     // \md with no colour takes the recorded speaker's colour 0 and its colour 1 as shadow.
-    gSpeakerColours[2] = {4, 7, -1, -1};
-    gMsgFace = {0, 2};
+    gText.speakerColours[2] = {4, 7, -1, -1};
+    gText.msgFace = {0, 2};
     run("\\md", Call().i(-1).i(18).i(0).i(0).i(0).i(0));
     EXPECT_EQ(w_->declStyle.colour, 4);
     EXPECT_EQ(w_->style.colour, 4);
@@ -193,7 +194,7 @@ TEST_F(Escapes, FontEscapes) {
 }
 
 TEST_F(Escapes, TextWaitTakesTheConfiguredSpeedOfTheReadState) {
-    gTextSpeed = {30, 10};
+    gText.textSpeed = {30, 10};
     gRead = 1;
     gScript.charTable[5]->waitTimer = 77;
     run("\\TextWait(", Call().i(-1));
@@ -234,7 +235,7 @@ TEST_F(Escapes, PenMovesFromTheOrigin) {
     run("\\v", Call().i(5).i(6));
     EXPECT_EQ(w_->penX, 15);
     EXPECT_EQ(w_->penY, 26);
-    EXPECT_EQ(gMsgRect.r[0].left, 15);  // the empty extents moved with the pen
+    EXPECT_EQ(gText.msgRect.r[0].left, 15);  // the empty extents moved with the pen
     w_->face.originX[0] = 4, w_->face.originY[0] = 2;
     run("\\va", Call().i(5).i(6));
     EXPECT_EQ(w_->penX, 11);
@@ -303,14 +304,14 @@ TEST_F(Escapes, PageClearResetsThePenAndStyles) {
 }
 
 TEST_F(Escapes, LinePlateDrawnOncePerPage) {
-    std::strcpy(gSpeakerNames[3][0].data(), "Aki");
-    gPageKindFlags[0] = 0x30000;
-    gMsgFace = {0, 3};
-    gPageTextState = 0x21;
-    gFaceConv[1] = {0, 0, 0, -1, 40, 30};
+    std::strcpy(gText.speakerNames[3][0].data(), "Aki");
+    gText.pageKindFlags[0] = 0x30000;
+    gText.msgFace = {0, 3};
+    gText.pageTextState = 0x21;
+    gText.faceConv[1] = {0, 0, 0, -1, 40, 30};
     w_->originX = w_->originY = 0;
     run("\\e");
-    EXPECT_TRUE(gPageTextState & 0x40);
+    EXPECT_TRUE(gText.pageTextState & 0x40);
     EXPECT_EQ(w_->penX, 40);
     EXPECT_EQ(w_->penY, 30);
     EXPECT_EQ(w_->lineStartPenX, 40);
@@ -322,11 +323,11 @@ TEST_F(Escapes, LinePlateDrawnOncePerPage) {
 }
 
 TEST_F(Escapes, LinePlateCheckNameOutsideTheEightNamesIsEmpty) {
-    for (auto& n : gSpeakerNames[9]) std::strcpy(n.data(), "X");
-    gPageKindFlags[0] = 0x10000;
-    gMsgFace = {9, 1};  // 2 * (9 / 2) = 8: no such name
-    gPageTextState = 0x21;
-    gFaceConv[1] = {0, 0, 0, -1, 40, 30};
+    for (auto& n : gText.speakerNames[9]) std::strcpy(n.data(), "X");
+    gText.pageKindFlags[0] = 0x10000;
+    gText.msgFace = {9, 1};  // 2 * (9 / 2) = 8: no such name
+    gText.pageTextState = 0x21;
+    gText.faceConv[1] = {0, 0, 0, -1, 40, 30};
     w_->originX = w_->originY = 0;
     run("\\e");
     EXPECT_EQ(w_->penY, 0);   // no plate: the y adjustment is not applied
@@ -335,10 +336,10 @@ TEST_F(Escapes, LinePlateCheckNameOutsideTheEightNamesIsEmpty) {
 
 TEST_F(Escapes, FaceConvTakesEntries0And1Only) {
     run("\\FaceConv(", Call().i(1).i(1).i(2).i(3).i(4).i(5).i(6));
-    EXPECT_EQ(gFaceConv[1], (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
-    const FaceConvTable before = gFaceConv;
+    EXPECT_EQ(gText.faceConv[1], (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
+    const FaceConvTable before = gText.faceConv;
     run("\\FaceConv(", Call().i(2).i(9).i(9).i(9).i(9).i(9).i(9));
-    EXPECT_EQ(gFaceConv, before);
+    EXPECT_EQ(gText.faceConv, before);
 }
 
 TEST_F(Escapes, PageWaitFrames) {
@@ -430,8 +431,8 @@ TEST_F(Escapes, EmphasisMark) {
 }
 
 TEST_F(Escapes, NamesOutsideTheTableAreEmpty) {
-    std::strcpy(gSpeakerNames[3][6].data(), "AB");
-    std::strcpy(gSpeakerNames[3][7].data(), "cd");
+    std::strcpy(gText.speakerNames[3][6].data(), "AB");
+    std::strcpy(gText.speakerNames[3][7].data(), "cd");
     w_->penX = 0;
     w_->cur.cellW = 24;
     run("\\Name(", Call().i(6).i(3));
@@ -445,8 +446,8 @@ TEST_F(Escapes, NamesOutsideTheTableAreEmpty) {
 }
 
 TEST_F(Escapes, NameGetCopiesIntoTheVariables) {
-    std::strcpy(gSpeakerNames[1][0].data(), "abcdefghij");
-    std::strcpy(gSpeakerNames[1][2].data(), "abcdef\x82\xA0xx");
+    std::strcpy(gText.speakerNames[1][0].data(), "abcdefghij");
+    std::strcpy(gText.speakerNames[1][2].data(), "abcdef\x82\xA0xx");
     auto bytes = [](int32_t v) { return reinterpret_cast<const char*>(gScript.vars.data()) + 4 * v; };
     gScript.vars.fill(-1);
     run("\\NameGet(", Call().i(0).i(1).i(10).i(2));
@@ -510,7 +511,7 @@ protected:
                                .i(0)
                                .i(0)
                                .i(0));
-        gPageTextState = 0x1;
+        gText.pageTextState = 0x1;
     }
     CharRec* face_ = nullptr;
 };
@@ -542,8 +543,8 @@ TEST_F(Faces, FaceShowsItsCellAndDeclaresItsLayout) {
     EXPECT_EQ(w_->originX, 16);
     EXPECT_EQ(w_->declStyle.colour, 3);
     EXPECT_EQ(w_->style.colour, 1);  // current colour waits for the next page clear
-    EXPECT_EQ(gMsgFace, (std::array<int32_t, 2>{5, 2}));
-    EXPECT_EQ(gPageTextState & 0x22, 0x22);
+    EXPECT_EQ(gText.msgFace, (std::array<int32_t, 2>{5, 2}));
+    EXPECT_EQ(gText.pageTextState & 0x22, 0x22);
 }
 
 TEST_F(Faces, ACellOutsidePairOnesPictureFallsBackToPairZero) {
@@ -553,7 +554,7 @@ TEST_F(Faces, ACellOutsidePairOnesPictureFallsBackToPairZero) {
     EXPECT_EQ(face_->srcX, 32);
     EXPECT_EQ(face_->srcY, 32);
     EXPECT_EQ(w_->originX, 2);  // pair 0's layout
-    EXPECT_EQ(gMsgFace, (std::array<int32_t, 2>{0, 9}));
+    EXPECT_EQ(gText.msgFace, (std::array<int32_t, 2>{0, 9}));
 }
 
 TEST_F(Faces, NoFacesOnAPageKindFlagged0x80) {
@@ -563,7 +564,7 @@ TEST_F(Faces, NoFacesOnAPageKindFlagged0x80) {
     EXPECT_EQ(w_->originX, 16);  // the layout still applies
     run("\\FaceMode(", Call().i(15).i(0x80));
     run("\\PageKind(", Call().i(15));
-    EXPECT_EQ(gPageKind, 0);
+    EXPECT_EQ(gText.pageKind, 0);
     EXPECT_EQ(TXTpageKindFlags(15), 0);
 }
 
@@ -575,8 +576,8 @@ TEST_F(Escapes, VoiceGates) {
         int32_t flag, slot;
         bool recorded;
     };
-    gTextSpeed = {0, 0};
-    gAutoWait = {0, 0};
+    gText.textSpeed = {0, 0};
+    gText.autoWait = {0, 0};
     gMsgOptions = 0;
     const Case cases[] = {
         {"plays", 0, 1, 0, true},
@@ -587,35 +588,35 @@ TEST_F(Escapes, VoiceGates) {
         {"slot -1", 0, 1, -1, false},
     };
     for (const Case& k : cases) {
-        gPageVoiceDone = 0;
-        gMsgVoice = {};
+        gText.pageVoiceDone = 0;
+        gText.msgVoice = {};
         gMode = k.mode;
         allGlobalFlags(k.flag);
         run("\\Voice(", Call().i(k.slot).i(3).i(120).i(80));
-        EXPECT_EQ(gPageVoiceDone == 1, k.recorded) << k.what;
+        EXPECT_EQ(gText.pageVoiceDone == 1, k.recorded) << k.what;
         if (k.recorded) {
-            EXPECT_EQ(gMsgVoice, (std::array<int32_t, 4>{k.slot, 3, 120, 80})) << k.what;
+            EXPECT_EQ(gText.msgVoice, (std::array<int32_t, 4>{k.slot, 3, 120, 80})) << k.what;
         }
     }
     // The first voice of the page stays recorded.
     gMode = 0;
     run("\\Voice(", Call().i(1).i(4).i(5).i(6));
-    EXPECT_EQ(gMsgVoice[2], 5);
+    EXPECT_EQ(gText.msgVoice[2], 5);
     run("\\Voice(", Call().i(0).i(4).i(9).i(6));
-    EXPECT_EQ(gMsgVoice[2], 5);
+    EXPECT_EQ(gText.msgVoice[2], 5);
 }
 
 TEST_F(Escapes, VoiceWhileSkippingStopsOnlyAnAnimatingBoundCharacter) {
     gMode = 0x800;
     SCRcharAlloc(7);
-    gVoiceSlotChars[0] = 7;
+    gText.voiceSlotChars[0] = 7;
     run("\\Voice(", Call().i(0).i(3).i(1).i(80));
     EXPECT_NE(SCRcharAt(7), nullptr);  // not animating: left alone
     gScript.taskList[0] = 7;
     gScript.taskCount = 1;
     run("\\Voice(", Call().i(0).i(3).i(1).i(80));
     EXPECT_EQ(gScript.taskCount, 0);
-    EXPECT_EQ(gPageVoiceDone, 0);
+    EXPECT_EQ(gText.pageVoiceDone, 0);
 }
 
 TEST_F(Escapes, StandStepLists) {

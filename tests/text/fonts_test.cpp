@@ -6,6 +6,7 @@
 
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -103,41 +104,41 @@ TEST_F(Fonts, ChoiceByPartPositionThenListOrder) {
 TEST_F(Fonts, NamePartsStopAtTheFirstEmptyOneAndAreCutOnACharacter) {
     parts(0x112, 2, {"One", "Two", "Three"});
     parts(0x112, 2, {"Four", "", "Five"});
-    EXPECT_STREQ(gFontNameParts[2][0].data(), "Four");
-    for (int p = 1; p < 16; ++p) EXPECT_EQ(gFontNameParts[2][size_t(p)][0], 0) << p;
+    EXPECT_STREQ(gText.fontNameParts[2][0].data(), "Four");
+    for (int p = 1; p < 16; ++p) EXPECT_EQ(gText.fontNameParts[2][size_t(p)][0], 0) << p;
     std::string longPart(126, 'a');
     longPart += "\x82\xA0";  // a double-byte character across the 127th byte
     parts(0x113, 2, {longPart.c_str()});
-    EXPECT_EQ(std::string(gFontNameParts[2][16].data()), std::string(126, 'a'));
+    EXPECT_EQ(std::string(gText.fontNameParts[2][16].data()), std::string(126, 'a'));
     parts(0x112, 16, {"Nope"});
-    EXPECT_EQ(gFontNameParts[0][0][0], 0);
+    EXPECT_EQ(gText.fontNameParts[0][0][0], 0);
 }
 
 TEST_F(Fonts, CodeMapSubCodes) {
     Call().i(0).i(0x100).run(CmdFontCtrl);
-    EXPECT_EQ(gFontCodeMap[5].slot, -1);
-    EXPECT_EQ(gFontFallback[3][7], -1);
+    EXPECT_EQ(gText.fontCodeMap[5].slot, -1);
+    EXPECT_EQ(gText.fontFallback[3][7], -1);
     Call().i(0).i(0x133).i(0).i(39).i(0).i(1).i(1).i(3).i(0).i(1).i(3).i(13).run(CmdFontCtrl);
     for (int32_t c = 0; c < 39; ++c) {
-        EXPECT_EQ(gFontCodeMap[size_t(c)].slot, c % 3) << c;
-        EXPECT_EQ(gFontCodeMap[size_t(c)].size, c / 3) << c;
+        EXPECT_EQ(gText.fontCodeMap[size_t(c)].slot, c % 3) << c;
+        EXPECT_EQ(gText.fontCodeMap[size_t(c)].size, c / 3) << c;
     }
-    EXPECT_EQ(gFontCodeMap[39].slot, -1);
+    EXPECT_EQ(gText.fontCodeMap[39].slot, -1);
     // Zero divisors follow the division rule; codes outside 0-63 are skipped.
     Call().i(0).i(0x133).i(62).i(5).i(7).i(1).i(0).i(5).i(9).i(1).i(1).i(0).run(CmdFontCtrl);
-    EXPECT_EQ(gFontCodeMap[62].slot, 0);
-    EXPECT_EQ(gFontCodeMap[63].size, 0);
+    EXPECT_EQ(gText.fontCodeMap[62].slot, 0);
+    EXPECT_EQ(gText.fontCodeMap[63].size, 0);
     Call().i(0).i(0x132).i(-1).i(3).i(1).i(2).i(3).i(4).i(5).i(6).run(CmdFontCtrl);
-    EXPECT_EQ(gFontCodeMap[0].slot, 3);  // the pair of code -1 was read and skipped
-    EXPECT_EQ(gFontCodeMap[1].size, 6);
+    EXPECT_EQ(gText.fontCodeMap[0].slot, 3);  // the pair of code -1 was read and skipped
+    EXPECT_EQ(gText.fontCodeMap[1].size, 6);
     Call().i(0).i(0x132).i(10).i(2).i(7).run(CmdFontCtrl);
-    EXPECT_EQ(gFontCodeMap[10].slot, 7);
-    EXPECT_EQ(gFontCodeMap[10].size, -1);
-    EXPECT_EQ(gFontCodeMap[11].slot, -1);
+    EXPECT_EQ(gText.fontCodeMap[10].slot, 7);
+    EXPECT_EQ(gText.fontCodeMap[10].size, -1);
+    EXPECT_EQ(gText.fontCodeMap[11].slot, -1);
     Call().i(0).i(0x131).i(64).i(1).i(1).run(CmdFontCtrl);
     Call().i(0).i(0x132).i(-2000000000).i(2000000000).run(CmdFontCtrl);  // no hang
     Call().i(0).i(0x133).i(-1000000000).i(1000000064).i(0).i(1).i(1).i(16).i(0).i(1).i(1).i(32).run(CmdFontCtrl);
-    EXPECT_EQ(gFontCodeMap[63].slot, (1000000000 + 63) % 16);
+    EXPECT_EQ(gText.fontCodeMap[63].slot, (1000000000 + 63) % 16);
 }
 
 // The code-map progressions over ranges partly, wholly or never inside the 64 codes: only the
@@ -178,7 +179,7 @@ TEST_F(Fonts, CodeMapRangesAtTheEdges) {
          {{0, 2147483000 % 16, 2147483000 % 32}, {1, 2147483001 % 16, 2147483001 % 32}}},
     };
     for (const Case& k : cases) {
-        for (int32_t c = 0; c < kFontCodes; ++c) gFontCodeMap[size_t(c)] = {100 + c, 200 + c};
+        for (int32_t c = 0; c < kFontCodes; ++c) gText.fontCodeMap[size_t(c)] = {100 + c, 200 + c};
         Call call;
         call.i(0).i(k.sub);
         for (int32_t a : k.args) call.i(a);
@@ -187,8 +188,8 @@ TEST_F(Fonts, CodeMapRangesAtTheEdges) {
             FontCodeEntry want{100 + c, 200 + c};
             for (const auto& e : k.set)
                 if (e[0] == c) want = {e[1], e[2]};
-            EXPECT_EQ(gFontCodeMap[size_t(c)].slot, want.slot) << k.what << ", code " << c;
-            EXPECT_EQ(gFontCodeMap[size_t(c)].size, want.size) << k.what << ", code " << c;
+            EXPECT_EQ(gText.fontCodeMap[size_t(c)].slot, want.slot) << k.what << ", code " << c;
+            EXPECT_EQ(gText.fontCodeMap[size_t(c)].size, want.size) << k.what << ", code " << c;
         }
     }
 }
@@ -197,9 +198,9 @@ TEST_F(Fonts, RealFacesBuildPairsAndMinchoTakesANarrowerWidth) {
     usualFonts();
     EXPECT_EQ(gFontCount, 2);
     EXPECT_EQ(std::string(gFontList[0].faceName), kGothic);
-    EXPECT_EQ(gFontFaceChoice[0][0], 0);
-    EXPECT_EQ(gFontFaceChoice[1][0], 1);
-    EXPECT_EQ(gFontFallbackUsed[1][0], -1);
+    EXPECT_EQ(gText.fontFaceChoice[0][0], 0);
+    EXPECT_EQ(gText.fontFaceChoice[1][0], 1);
+    EXPECT_EQ(gText.fontFallbackUsed[1][0], -1);
     host::Fonts& f = *host::current().fonts;
     host::FontMetrics m;
     ASSERT_TRUE(f.metrics(gFontHandles[0][0].normal, m));
@@ -213,8 +214,8 @@ TEST_F(Fonts, RealFacesBuildPairsAndMinchoTakesANarrowerWidth) {
     EXPECT_LE(m.maxCharWidth, 40);
     EXPECT_LT(m.aveCharWidth, 20);
     EXPECT_EQ(m.height, 40);
-    EXPECT_EQ(gFontHandles[0][3].normal, 0);  // size entries left zero make no font
-    EXPECT_EQ(gFontFaceChoice[0][3], 0);      // ... though the face is chosen
+    EXPECT_EQ(gFontHandles[0][3].normal, 0);   // size entries left zero make no font
+    EXPECT_EQ(gText.fontFaceChoice[0][3], 0);  // ... though the face is chosen
     EXPECT_EQ(gFontHandles[2][0].normal, 0);
 }
 
@@ -224,11 +225,11 @@ TEST_F(Fonts, FallbacksEndAtZeroAndFontsGoToTheAskingSlot) {
     parts(0x112, 2, {"NoSuchFace"});
     Call().i(0).i(0x115).i(2).i(3).i(0).i(1).run(CmdFontCtrl);
     Call().i(0).i(0).run(CmdFontCtrl);
-    EXPECT_EQ(gFontFaceChoice[2][0], -1);  // 3 finds nothing and 0 ends the list
+    EXPECT_EQ(gText.fontFaceChoice[2][0], -1);  // 3 finds nothing and 0 ends the list
     Call().i(0).i(0x115).i(2).i(3).i(99).i(1).run(CmdFontCtrl);
     Call().i(0).i(0).run(CmdFontCtrl);
-    EXPECT_EQ(gFontFaceChoice[2][0], 1);
-    EXPECT_EQ(gFontFallbackUsed[2][0], 2);
+    EXPECT_EQ(gText.fontFaceChoice[2][0], 1);
+    EXPECT_EQ(gText.fontFallbackUsed[2][0], 2);
     EXPECT_NE(gFontHandles[2][0].normal, 0);
     Call().i(0).i(0xFFFF).run(CmdFontCtrl);
     EXPECT_EQ(gFontHandles[2][0].normal, 0);
@@ -263,10 +264,10 @@ TEST_F(Fonts, ReplayedTaskChangesNothing) {
     gScriptModeFlags |= 0x2;
     gScript.curTask = gScript.replayTask = SCRcharAlloc(kMainTask);
     Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
-    EXPECT_EQ(gFontSlotEnabled[0], 0);
+    EXPECT_EQ(gText.fontSlotEnabled[0], 0);
     gScriptModeFlags &= ~0x2u;
     Call().i(0).i(0x111).i(0).i(1).run(CmdFontCtrl);
-    EXPECT_EQ(gFontSlotEnabled[0], 1);
+    EXPECT_EQ(gText.fontSlotEnabled[0], 1);
     gScript.curTask = gScript.replayTask = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "script/blocks.h"
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ protected:
     void SetUp() override {
         Text::SetUp();
         usualFonts();
-        gTextPalettes[0][1] = 0x00102030;
-        gCurWindowId = 7;
+        gText.palettes[0][1] = 0x00102030;
+        gText.curWindowId = 7;
     }
     // SPrintf of fmt onto a fresh 400 x 40 surface with Gothic 20 x 10 cells, colour 1.
     static void sprintf(int32_t surf, const std::string& fmt, const std::vector<Arg>& args) {

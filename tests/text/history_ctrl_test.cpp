@@ -9,6 +9,7 @@
 #include "text/msg_state.h"
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         row(kBlVoice, {button, kVoice, 51, 0, -1, -1});
         row(kBlUp, {button, kUp, 51, 0, -1, -1});
         row(kBlDown, {button, kDown, 51, 0, -1, -1});
-        gSpeakerVoiceFlag[2] = 77;
+        gText.speakerVoiceFlag[2] = 77;
         savedFlags_ = gGlobalFlags;
         gGlobalFlags.fill(0);
         gGlobalFlags[77 / 32] = 1u << (77 % 32);  // only flag 77
@@ -132,18 +133,18 @@ TEST_F(Backlog, ResultWordKeepsTheLowBits) {
         c.run(CmdHistoryCtrl);
         EXPECT_EQ(uint32_t(SCRgetVar(kVar)), k.after) << k.sub;
     }
-    EXPECT_EQ(gPenAdjust2.x, 7);
-    EXPECT_EQ(gPenAdjust2.y, -3);
+    EXPECT_EQ(gText.penAdjust2.x, 7);
+    EXPECT_EQ(gText.penAdjust2.y, -3);
     // A row outside the table stores nothing but the result.
     SCRsetVar(kVar, 0x10005);
     hc().i(1).i(kVar).i(16).i(0x1234).run(CmdHistoryCtrl);
     hc().i(1).i(kVar).i(-1).i(0x1234).run(CmdHistoryCtrl);
     EXPECT_EQ(SCRgetVar(kVar), 5);
-    for (const auto& r : gBacklogParts) EXPECT_NE(r[0], 0x1234);
+    for (const auto& r : gText.backlogParts) EXPECT_NE(r[0], 0x1234);
     // Absent values leave their columns.
     row(kBlClose, {0, kClose, 51});
     hc().i(1).i(kVar).i(kBlClose).i(kBlInUse).run(CmdHistoryCtrl);
-    EXPECT_EQ(gBacklogParts[kBlClose][1], kClose);
+    EXPECT_EQ(gText.backlogParts[kBlClose][1], kClose);
 }
 
 TEST_F(Backlog, ButtonsShowTheirStates) {

@@ -19,10 +19,10 @@
 #include "script/variables.h"
 #include "text/menu_chars.h"
 #include "text/menus.h"
-#include "text/msg_requests.h"
 #include "text/mwbt.h"
 #include "text/text_services.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
         gScript.vars.fill(0);
         gPlatform.input = InputState{};
         MNUinit();
-        gMsgHidden = 0, gCursorHide = 0, gMsgHideRequest = 0, gMsgShowRequest = 0;
+        gMsgHidden = 0, gCursorHide = 0, gText.msgHideRequest = 0, gText.msgShowRequest = 0;
         // Surface 5: an opaque mask; items are 100 x 20 characters of surface 6 at (0, 40 i).
         ASSERT_EQ(DXGLcreateSurf(5, 100, 20, kSurfDib), 1);
         DXGLfillRect(5, nullptr, 0xFFFFFFFF);
@@ -53,9 +53,9 @@ protected:
     static void item(int32_t i, int32_t ch, int32_t x, int32_t y) {
         CharRec& c = *(gScript.charTable[size_t(ch)] = std::make_unique<CharRec>());
         c.sourceSurface = 6, c.srcW = 100, c.srcH = 20, c.x = x, c.y = y;
-        gMenuSet.tables.chars[i] = ch;
-        gMenuSet.tables.ids[i] = 1;
-        gMenuSet.tables.states[i] = kMenuPresent;
+        gText.menus.menuSet.tables.chars[i] = ch;
+        gText.menus.menuSet.tables.ids[i] = 1;
+        gText.menus.menuSet.tables.states[i] = kMenuPresent;
     }
     host::HeadlessHost* hh_ = nullptr;
 };
@@ -100,8 +100,8 @@ TEST_F(Menus, FramesOfARun) {
     for (const Case& k : cases) {
         SetUp();
         gScript.vars[100] = -5;
-        gMenuSet.tables.rect[0] = 0, gMenuSet.tables.rect[1] = 0, gMenuSet.tables.rect[2] = 300,
-        gMenuSet.tables.rect[3] = 300;
+        gText.menus.menuSet.tables.rect[0] = 0, gText.menus.menuSet.tables.rect[1] = 0,
+        gText.menus.menuSet.tables.rect[2] = 300, gText.menus.menuSet.tables.rect[3] = 300;
         const int32_t warps = hh_->capture->warps();
         bool running = true;
         for (const Frame& f : k.frames) {
@@ -109,7 +109,7 @@ TEST_F(Menus, FramesOfARun) {
             ++gPlatform.input.frame;
             gPlatform.input.mouseX = f.x, gPlatform.input.mouseY = f.y;
             gPlatform.input.words = KeyStatusWords{f.pressed, f.released, 0, f.repeat, 0};
-            running = MNUcharMenuFrame(gMenuSet, k.count, 100, k.flags, 5, -1);
+            running = MNUcharMenuFrame(gText.menus.menuSet, k.count, 100, k.flags, 5, -1);
         }
         EXPECT_EQ(gScript.vars[100], k.result) << k.what;
         EXPECT_EQ(running, k.result == -5) << k.what;
@@ -133,24 +133,24 @@ TEST_F(Menus, OneTapTakesOneAction) {
         uint32_t flags, released;
         int32_t result;
     } cases[] = {
-        {"a decision, then Menu", &gMenuSet, 0, kDec, 1},
-        {"a decision, then SMenu", &gSMenuSet, 0, kDec, 1},
-        {"a stray cancel, then Menu", &gMenuSet, 0x40, kDec, -1},
-        {"the cancel button, then Menu", &gMenuSet, 0x4, 0x20, -1},
+        {"a decision, then Menu", &gText.menus.menuSet, 0, kDec, 1},
+        {"a decision, then SMenu", &gText.menus.sMenuSet, 0, kDec, 1},
+        {"a stray cancel, then Menu", &gText.menus.menuSet, 0x40, kDec, -1},
+        {"the cancel button, then Menu", &gText.menus.menuSet, 0x4, 0x20, -1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         SetUp();
         for (int32_t i = 0; i < 2; ++i) {
-            gSMenuSet.tables.chars[i] = 10 + i, gSMenuSet.tables.ids[i] = 1;
-            gSMenuSet.tables.states[i] = kMenuPresent;
+            gText.menus.sMenuSet.tables.chars[i] = 10 + i, gText.menus.sMenuSet.tables.ids[i] = 1;
+            gText.menus.sMenuSet.tables.states[i] = kMenuPresent;
         }
         ++gPlatform.input.frame;
         gPlatform.input.mouseX = 10,
         gPlatform.input.mouseY = k.flags == 0x40 ? 500 : 45;  // a stray press is over nothing
         gPlatform.input.words = KeyStatusWords{kDec, k.released, kDec, 0, 0};
         gScript.vars[100] = -5;
-        EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 2, 100, k.flags, 5, -1));
+        EXPECT_FALSE(MNUcharMenuFrame(gText.menus.menuSet, 2, 100, k.flags, 5, -1));
         EXPECT_EQ(gScript.vars[100], k.result);
         // Again in the same frame: the tap is not taken a second time, however often.
         gScript.vars[100] = -5;
@@ -165,59 +165,60 @@ TEST_F(Menus, OneTapTakesOneAction) {
 }
 
 TEST_F(Menus, HighlightsFollowThePointerAndTheirForcedBits) {
-    gMenuSet.tables.states[2] |= kMenuForcedOn;
-    gMenuSet.tables.states[1] |= kMenuDisabled;
+    gText.menus.menuSet.tables.states[2] |= kMenuForcedOn;
+    gText.menus.menuSet.tables.states[1] |= kMenuDisabled;
     gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 45;
-    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_TRUE(MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1));
     EXPECT_EQ(SCRcharAt(10)->shown, 0);
     EXPECT_EQ(SCRcharAt(11)->shown, 1);  // disabled, but highlighted under the pointer
     EXPECT_EQ(SCRcharAt(12)->shown, 1);  // forced on
-    EXPECT_EQ(gMenuSet.tables.states[1] & (kMenuHovered | kMenuLitNow | kMenuUnlit), kMenuHovered | kMenuLitNow);
+    EXPECT_EQ(gText.menus.menuSet.tables.states[1] & (kMenuHovered | kMenuLitNow | kMenuUnlit),
+              kMenuHovered | kMenuLitNow);
     // A disabled item is not decided, and the keys pass over it.
     gPlatform.input.words.pressed = kDec;
-    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1);
     gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
-    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_TRUE(MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1));
     gPlatform.input.words = KeyStatusWords{0, 0, 0, 0x8, 0};
     gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 5;
-    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1);
     EXPECT_EQ(hh_->capture->warpY(), 85);
     // Without a mask nothing is hit.
     gPlatform.input.words = KeyStatusWords{};
     gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 5;
-    MNUcharMenuFrame(gMenuSet, 3, 100, 0, -1, 77);
-    EXPECT_EQ(gMenuSet.tables.states[0] & kMenuHovered, 0u);
+    MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, -1, 77);
+    EXPECT_EQ(gText.menus.menuSet.tables.states[0] & kMenuHovered, 0u);
     // Overlap: both show, the higher one is hovered and decided.
     SCRcharAt(11)->y = 10;
     gPlatform.input.mouseY = 15;
     gPlatform.input.words.pressed = kDec;
-    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1);
     EXPECT_EQ(SCRcharAt(10)->shown, 1);
-    gMenuSet.tables.states[1] &= ~kMenuDisabled;
+    gText.menus.menuSet.tables.states[1] &= ~kMenuDisabled;
     gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
-    EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_FALSE(MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1));
     EXPECT_EQ(gScript.vars[100], 1);
     EXPECT_EQ(SCRcharAt(10)->shown, 0);  // a decision hides every highlight
 }
 
 TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     SCRcharAt(12)->shown = 1;
-    gMenuSet.tables.states[2] |= kMenuForcedOn;
-    gMenuSet.tables.partners[0] = 13, gMenuSet.tables.count = 1;
+    gText.menus.menuSet.tables.states[2] |= kMenuForcedOn;
+    gText.menus.menuSet.tables.partners[0] = 13, gText.menus.menuSet.tables.count = 1;
     CharRec& partner = *(gScript.charTable[13] = std::make_unique<CharRec>());
     partner.shown = 1;
-    gMsgHideRequest = 2;
+    gText.msgHideRequest = 2;
     gPlatform.input.mouseX = 10, gPlatform.input.mouseY = 5;
     gPlatform.input.words.pressed = kDec;
-    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0x8000, 5, -1));  // hidden: waits, even in poll mode
+    EXPECT_TRUE(MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0x8000, 5, -1));  // hidden: waits, even in poll mode
     EXPECT_EQ(gMsgHidden, 2);
     EXPECT_EQ(partner.shown, 0);
     EXPECT_EQ(SCRcharAt(12)->shown, 0);
     EXPECT_EQ(SCRcharAt(10)->shown, 0);  // no pointer test while hidden
     EXPECT_EQ(gScript.vars[100], 0);
-    gMsgShowRequest = 1;
+    gText.msgShowRequest = 1;
     gPlatform.input.words = KeyStatusWords{};
-    EXPECT_FALSE(MNUcharMenuFrame(gMenuSet, 3, 100, 0x8000, 5, -1));
+    EXPECT_FALSE(MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0x8000, 5, -1));
     EXPECT_EQ(gMsgHidden, 0);
     EXPECT_EQ(partner.shown, 1);
     EXPECT_EQ(SCRcharAt(12)->shown, 1);
@@ -225,15 +226,15 @@ TEST_F(Menus, MessageWindowHideAndShowAndVariable94) {
     // A message-window button under the pointer takes the decide key.
     gScript.vars[kVarMwbtHovered] = 1;
     gPlatform.input.words.pressed = kDec;
-    MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1);
+    MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1);
     gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
-    EXPECT_TRUE(MNUcharMenuFrame(gMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_TRUE(MNUcharMenuFrame(gText.menus.menuSet, 3, 100, 0, 5, -1));
     // The SMenu set has no such exception.
-    gSMenuSet.tables = gMenuSet.tables;
+    gText.menus.sMenuSet.tables = gText.menus.menuSet.tables;
     gPlatform.input.words = KeyStatusWords{kDec, 0, 0, 0, 0};
-    EXPECT_TRUE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_TRUE(MNUcharMenuFrame(gText.menus.sMenuSet, 3, 100, 0, 5, -1));
     gPlatform.input.words = KeyStatusWords{0, kDec, 0, 0, 0};
-    EXPECT_FALSE(MNUcharMenuFrame(gSMenuSet, 3, 100, 0, 5, -1));
+    EXPECT_FALSE(MNUcharMenuFrame(gText.menus.sMenuSet, 3, 100, 0, 5, -1));
     EXPECT_EQ(gScript.vars[100], 0);
 }
 
@@ -257,7 +258,8 @@ TEST_F(Menus, MessageWindowButtonsOnAHitMap) {
     for (int32_t b = 0; b < 3; ++b) {
         CharRec& c = *(gScript.charTable[size_t(31 + b)] = std::make_unique<CharRec>());
         c.sourceSurface = 21;
-        gMWBTChars[size_t(b)] = 31 + b, gMWBTBaseCells[size_t(b)] = 0, gMWBTHitChars[size_t(b)] = 30;
+        gText.menus.mwbtChars[size_t(b)] = 31 + b, gText.menus.mwbtBaseCells[size_t(b)] = 0,
+        gText.menus.mwbtHitChars[size_t(b)] = 30;
     }
     const std::array<uint32_t, 4> all{~0u, ~0u, ~0u, ~0u};
     auto at = [](int32_t x) { gPlatform.input.mouseX = 300 + x, gPlatform.input.mouseY = 305; };

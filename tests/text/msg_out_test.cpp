@@ -16,6 +16,7 @@
 #include "text/msg_state.h"
 #include "text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -205,10 +206,10 @@ TEST_F(MsgOut, ShowAtOnceCases) {
 TEST_F(MsgOut, ReplayedTaskDrawsAtOnceAndLeavesStopRequestsPending) {
     gMode = 0x2;
     gScript.replayTask = task_;
-    gReplayWindow = 5;
+    gText.replayWindow = 5;
     gStops = 0;
     open(77);  // the replay's window wins over the block's
-    EXPECT_EQ(gCurWindowId, 5);
+    EXPECT_EQ(gText.curWindowId, 5);
     win_->speed = 40;
     EXPECT_TRUE(frame("abc").done);
     EXPECT_EQ(gStops, 0);
@@ -221,21 +222,21 @@ TEST_F(MsgOut, ReplayedTaskDrawsAtOnceAndLeavesStopRequestsPending) {
 }
 
 TEST_F(MsgOut, OpenBlockOfUnknownWindowWritesIntoRecordZero) {
-    gTextSpeed = {30, 10};
+    gText.textSpeed = {30, 10};
     open(7);
     EXPECT_EQ(task_->textWindow, 0);
-    EXPECT_EQ(gCurWindow, &gTextWindows[0]);
-    EXPECT_EQ(gTextWindows[0].speed, 30);
+    EXPECT_EQ(gText.curWindow, &gText.windows[0]);
+    EXPECT_EQ(gText.windows[0].speed, 30);
     open(5);
-    EXPECT_EQ(gCurWindow, win_);
+    EXPECT_EQ(gText.curWindow, win_);
     EXPECT_EQ(win_->speed, 30);
     gPageRead = 1;
     open(5);
     EXPECT_EQ(win_->speed, 10);
     textfx::Call().run(CmdCloseMsg);
-    EXPECT_EQ(gCurWindow, nullptr);
-    EXPECT_EQ(gCurWindowId, 0);
-    EXPECT_EQ(task_->textWindow, int32_t(win_ - gTextWindows.data()));
+    EXPECT_EQ(gText.curWindow, nullptr);
+    EXPECT_EQ(gText.curWindowId, 0);
+    EXPECT_EQ(task_->textWindow, int32_t(win_ - gText.windows.data()));
 }
 
 TEST_F(MsgOut, WindowWithoutCharacterConsumesTheText) {

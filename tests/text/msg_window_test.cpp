@@ -15,6 +15,7 @@
 #include "text/text_commands.h"
 #include "text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         TXTbindMessageCommands();
         SCRresetState();
         gScript.vars.fill(0);
-        TXTmsgInit();
+        TXTresetState();
         savedMode_ = gMode;
         gMode = 0;
         gMsgHooks = TXTdefaultMsgHooks();
@@ -42,7 +43,7 @@ protected:
         gMsgHooks = TXTdefaultMsgHooks();
         gMode = savedMode_;
         SCRresetState();
-        TXTmsgInit();
+        TXTresetState();
         SCRresetHandlers();
     }
     uint32_t savedMode_ = 0;
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(MsgWindow, HideThenShowRestoresForcesAndRemembers) {
     list();
-    EXPECT_EQ(gMsgHideCount, 4);
+    EXPECT_EQ(gText.msgHideCount, 4);
     SCRcharAt(4)->shown = 0;
     SCRcharAt(5)->shown = 0;
     hide();
@@ -73,8 +74,8 @@ TEST_F(MsgWindow, HideThenShowRestoresForcesAndRemembers) {
     run(call().i(200), "MsgHideGet");
     EXPECT_EQ(SCRgetVar(200), 1);
     hide(1);  // a hide while hidden stays pending
-    EXPECT_EQ(gMsgHideRequest, 1);
-    gMsgHideRequest = 0;
+    EXPECT_EQ(gText.msgHideRequest, 1);
+    gText.msgHideRequest = 0;
     hide(0);
     EXPECT_EQ(shown(3), 1);
     EXPECT_EQ(shown(4), 0);
@@ -112,12 +113,12 @@ TEST_F(MsgWindow, FourHidesPushThreeValues) {
 TEST_F(MsgWindow, ResetListAndWords) {
     list();
     run(call().i(4), "MsgCReset");
-    EXPECT_EQ(gMsgHideCount, 3);
-    EXPECT_EQ(gMsgHideList[1].object, 5);
+    EXPECT_EQ(gText.msgHideCount, 3);
+    EXPECT_EQ(gText.msgHideList[1].object, 5);
     run(call().i(77), "MsgCReset");
-    EXPECT_EQ(gMsgHideCount, 3);
+    EXPECT_EQ(gText.msgHideCount, 3);
     run(call().i(-1), "MsgCReset");
-    EXPECT_EQ(gMsgHideCount, 0);
+    EXPECT_EQ(gText.msgHideCount, 0);
     list();
     hide();
     run(call().i(0x10203), "CurHideSet");
@@ -127,7 +128,7 @@ TEST_F(MsgWindow, ResetListAndWords) {
     gMode = 0x2;
     gScript.replayTask = gScript.curTask = SCRcharAlloc(kMainTask);
     run(call(), "MsgHideReset");
-    EXPECT_EQ(gMsgHideCount, 0);
+    EXPECT_EQ(gText.msgHideCount, 0);
     EXPECT_EQ(gMsgHidden, 0);
     EXPECT_EQ(gCursorHide, 0u);
     gScript.replayTask = gScript.curTask = nullptr;
@@ -148,7 +149,7 @@ TEST_F(MsgWindow, KeyMasksAndStatus) {
 }
 
 TEST_F(MsgWindow, RecordOperations) {
-    gMsgRect.r[1] = {1, 2, 3, 4};
+    gText.msgRect.r[1] = {1, 2, 3, 4};
     run(call().i(0x10000).i(99).i(10).i(-1).i(12).i(13), "MsgRect");
     EXPECT_EQ(SCRgetVar(10), 1);
     EXPECT_EQ(SCRgetVar(11), 0);
@@ -162,32 +163,32 @@ TEST_F(MsgWindow, RecordOperations) {
                           {19, 0, 0},    {0, -8, -8},  {35, 2, 0x7FFFFFFC}, {20, 0, 0},   {34, 2, 0}};
     for (const Case& c : cases) {
         run(call().i(0x100005).i(c.op).i(c.a).i(c.a).i(c.a).i(c.a), "MsgRect");
-        EXPECT_EQ(gMsgRectObj[5].r[0].left, c.want) << c.op;
+        EXPECT_EQ(gText.msgRectObj[5].r[0].left, c.want) << c.op;
         run(call().i(0x100007).i(c.op).i(c.a).i(c.a).i(c.a).i(c.a), "MsgVoice");
-        EXPECT_EQ(gMsgVoiceObj[7][3], c.want) << c.op;
+        EXPECT_EQ(gText.msgVoiceObj[7][3], c.want) << c.op;
     }
     // k outside 0-1, n outside 0-127: nothing.
     run(call().i(0x20000).i(0).i(9).i(9).i(9).i(9), "MsgRect");
     run(call().i(0x100080).i(0).i(9).i(9).i(9).i(9), "MsgRect");
     run(call().i(0x100080).i(0).i(9).i(9).i(9).i(9), "MsgVoice");
-    EXPECT_EQ(gMsgRect.r[0].left, 0);
-    EXPECT_EQ(gMsgRectObj[0].r[0].left, 0);
-    EXPECT_EQ(gMsgVoiceObj[0][0], 0);
+    EXPECT_EQ(gText.msgRect.r[0].left, 0);
+    EXPECT_EQ(gText.msgRectObj[0].r[0].left, 0);
+    EXPECT_EQ(gText.msgVoiceObj[0][0], 0);
     run(call().i(0).i(0).i(4).i(5), "MsgFace");
     run(call().i(0).i(16).i(1), "MsgFace");
-    EXPECT_EQ(gMsgFace[0], 5);
-    EXPECT_EQ(gMsgFace[1], 4);                               // b = -1 added
+    EXPECT_EQ(gText.msgFace[0], 5);
+    EXPECT_EQ(gText.msgFace[1], 4);                          // b = -1 added
     run(call().i(-1).i(0).i(1).i(2).i(3).i(4), "MsgVoice");  // selector -1: the current voice
-    EXPECT_EQ(gMsgVoice[3], 4);
+    EXPECT_EQ(gText.msgVoice[3], 4);
 }
 
 TEST_F(MsgWindow, SmoothAndQuality) {
     run(call().i(0), "MsgSmooth");
-    EXPECT_EQ(gNoSmoothText, 1);
+    EXPECT_EQ(gText.noSmoothText, 1);
     EXPECT_EQ(SCRgetVar(9), 0);
     EXPECT_EQ(gGlobal32, 0);
     run(call().i(1), "MsgSmooth");
-    EXPECT_EQ(gNoSmoothText, 0);
+    EXPECT_EQ(gText.noSmoothText, 0);
     EXPECT_EQ(SCRgetVar(9), 1);
     EXPECT_EQ(gGlobal32, 1);
     gTextQuality = 3;
@@ -201,12 +202,12 @@ TEST_F(MsgWindow, SmoothAndQuality) {
 TEST_F(MsgWindow, SettingsBothWays) {
     for (int32_t i = 0; i < 8; ++i) SCRsetVar(15 + i, i == 2 || i == 7 ? 5 : 100 + i);
     TXTmsgSettingsIO(1, {15, 16, 17, 18, 19, 20, 21, 22});
-    EXPECT_EQ(gTextSpeed[0], 100);
-    EXPECT_EQ(gAutoWait[0], 101);
+    EXPECT_EQ(gText.textSpeed[0], 100);
+    EXPECT_EQ(gText.autoWait[0], 101);
     EXPECT_EQ(gMsgOptions & 3, 3);
     EXPECT_EQ(gMode, 0x220000u);
-    EXPECT_EQ(gTextSpeed[1], 104);
-    EXPECT_EQ(gAutoWait[1], 105);
+    EXPECT_EQ(gText.textSpeed[1], 104);
+    EXPECT_EQ(gText.autoWait[1], 105);
     TXTmsgSettingsIO(0, {30, -1, 32, 33, 34, 35, 36, 5000});
     EXPECT_EQ(SCRgetVar(30), 100);
     EXPECT_EQ(SCRgetVar(31), 0);

@@ -8,6 +8,7 @@
 #include "text/print_rect.h"
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ protected:
     void SetUp() override {
         Text::SetUp();
         usualFonts();
-        gTextPalettes[0][1] = 0x00102030;
+        gText.palettes[0][1] = 0x00102030;
         ASSERT_EQ(DXGLcreateSurf(kTarget, 400, 200, kSurfDib), 1);
         DXGLfillRect(kTarget, nullptr, 0);
-        gCurWindowId = 7;
+        gText.curWindowId = 7;
     }
     // Code 24 (Gothic, 20 high), cells 20 wide, lines 24 apart, colour 1, no shadow.
     static TxtPrintBox box(int32_t compose, int32_t dbl = 0, int32_t w = 300, int32_t h = 100) {
@@ -53,11 +54,11 @@ TEST_F(Print, BorrowedStateComesBackAndExtentsStay) {
     SurfRec* surf0 = DXGLsurf(0);
     CharRec* mine = (gScript.charTable[7] = std::make_unique<CharRec>()).get();
     mine->x = 123;
-    TextWindow* win = &gTextWindows[3];
-    gCurWindow = win;
+    TextWindow* win = &gText.windows[3];
+    gText.curWindow = win;
     gTextQuality = 5;
-    gDefaultTextCode = 11;
-    gConfigTextCode = 24;
+    gText.defaultTextCode = 11;
+    gText.configTextCode = 24;
     TxtPrintBox b = box(1);
     b.code = -3;  // the configured default less 3 * trunc(-3 / 3): code 27, drawn with Mincho's size entry
     b.code = 0;
@@ -65,15 +66,15 @@ TEST_F(Print, BorrowedStateComesBackAndExtentsStay) {
     EXPECT_EQ(DXGLsurf(0), surf0);
     EXPECT_EQ(SCRcharAt(7), mine);
     EXPECT_EQ(mine->x, 123);
-    EXPECT_EQ(gCurWindow, win);
+    EXPECT_EQ(gText.curWindow, win);
     EXPECT_EQ(gTextQuality, 5);
-    EXPECT_EQ(gDefaultTextCode, 11);
+    EXPECT_EQ(gText.defaultTextCode, 11);
     EXPECT_FALSE(ink().empty());
     // Rectangle 1 runs from the first pen to the end of the last line: four half cells, one line.
-    EXPECT_EQ(gTextExtents.r[1].left, 0);
-    EXPECT_EQ(gTextExtents.r[1].top, 0);
-    EXPECT_EQ(gTextExtents.r[1].right, 40);
-    EXPECT_EQ(gTextExtents.r[1].bottom, 24);
+    EXPECT_EQ(gText.extents.r[1].left, 0);
+    EXPECT_EQ(gText.extents.r[1].top, 0);
+    EXPECT_EQ(gText.extents.r[1].right, 40);
+    EXPECT_EQ(gText.extents.r[1].bottom, 24);
 }
 
 TEST_F(Print, PrintingLeavesTheMessageExtentsAlone) {
@@ -86,10 +87,10 @@ TEST_F(Print, PrintingLeavesTheMessageExtentsAlone) {
         },
     };
     for (size_t i = 0; i < std::size(printers); ++i) {
-        gMsgRect = before;
+        gText.msgRect = before;
         printers[i]();
-        EXPECT_EQ(std::memcmp(&gMsgRect, &before, sizeof before), 0) << i;
-        EXPECT_GT(gTextExtents.r[0].right, 0) << i;  // the page's text extents took the print
+        EXPECT_EQ(std::memcmp(&gText.msgRect, &before, sizeof before), 0) << i;
+        EXPECT_GT(gText.extents.r[0].right, 0) << i;  // the page's text extents took the print
     }
     EXPECT_FALSE(ink().empty());
 }
@@ -115,14 +116,14 @@ TEST_F(Print, EachLineBreakBreaksOnce) {
     for (const char* br : {"\r", "\n", "\r\n", "\n\r"}) {
         clear();
         TXTprintRectA(box(1), std::string("A") + br + "BB");
-        EXPECT_EQ(gTextExtents.r[1].bottom, 48) << int(br[0]);
-        EXPECT_EQ(gTextExtents.r[1].right, 20) << int(br[0]);  // the last line starts at x again
+        EXPECT_EQ(gText.extents.r[1].bottom, 48) << int(br[0]);
+        EXPECT_EQ(gText.extents.r[1].right, 20) << int(br[0]);  // the last line starts at x again
         EXPECT_FALSE(ink(20 + 24, 20 + 48).empty());
         EXPECT_TRUE(ink(20 + 48, 200).empty());
     }
     clear();
     TXTprintRectA(box(1), "A\n\nB");  // two breaks: an empty line between
-    EXPECT_EQ(gTextExtents.r[1].bottom, 72);
+    EXPECT_EQ(gText.extents.r[1].bottom, 72);
     // A first line longer than the last is shown whole.
     clear();
     TXTprintRectA(box(1), "AAAA\nA");
@@ -151,20 +152,20 @@ TEST_F(Print, PenOffsetsMoveTheFirstLineOnly) {
     TXTprintRectA(box(1), "A\nA");
     const Box first = ink(0, 44), second = ink(44, 200);
     clear();
-    gPenAdjust = {6, 0};
-    gPenAdjust2 = {0, 3};
+    gText.penAdjust = {6, 0};
+    gText.penAdjust2 = {0, 3};
     TXTprintRectA(box(1), "A\nA");
     const Box first2 = ink(0, 47), second2 = ink(47, 200);
     EXPECT_EQ(first2.l, first.l + 6);
     EXPECT_EQ(first2.t, first.t + 3);
     EXPECT_EQ(second2.l, second.l);      // back at x
     EXPECT_EQ(second2.t, second.t + 3);  // one line below the first
-    EXPECT_EQ(gPenAdjust2.y, 3);         // the printers read them and leave them
+    EXPECT_EQ(gText.penAdjust2.y, 3);    // the printers read them and leave them
 }
 
 TEST_F(Print, WorkSurfaceOutsideItsLimitsPrintsNothing) {
     ASSERT_EQ(DXGLcreateSurf(0, 7, 9, kSurfDib), 1);
-    gTextExtents.r[1] = {1, 2, 3, 4};
+    gText.extents.r[1] = {1, 2, 3, 4};
     for (const auto& [w, h, dbl] : {std::tuple{0, 10, 0},
                                     {10, -1, 0},
                                     {4097, 4097, 0},
@@ -176,7 +177,7 @@ TEST_F(Print, WorkSurfaceOutsideItsLimitsPrintsNothing) {
         TXTprintRectA(box(1, dbl, w, h), "A");
         TXTprintRectW(box(0, dbl, w, h), u"A");
         EXPECT_TRUE(ink().empty());
-        EXPECT_EQ(gTextExtents.r[1].right, 3);
+        EXPECT_EQ(gText.extents.r[1].right, 3);
         EXPECT_EQ(DXGLsurf(0)->width, 7);
     }
 }

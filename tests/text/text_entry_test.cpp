@@ -9,6 +9,7 @@
 #include "platform/platform_state.h"
 #include "text/text_entry.h"
 #include "text/text_print.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         Text::SetUp();
         gPlatform.imeTextWide = 1;
         INPimeAttach();
-        TXTtextEntryInit();
+        gText.entry = {};
         gPlatform.input.words = {};
         // Field 0 on character 5 (surface 60): limit 12 bytes (six units), 8 columns, code 24,
         // 10-pixel columns, 40 high, 20-pixel full width, 24-pixel lines.
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override {
         INPimeDetach();
-        TXTtextEntryInit();
+        gText.entry = {};
         gPlatform.input.words = {};
         Text::TearDown();
     }
@@ -78,8 +79,8 @@ protected:
         gPlatform.imeComp.commitBudget = 1 << 20;
         INPimeOnCommit(b.data(), int32_t(b.size()));
     }
-    static std::u16string text() { return unitsOf(gTextFields[0].text); }
-    static int32_t caretColumn() { return gTextFields[0].caret.column; }
+    static std::u16string text() { return unitsOf(gText.entry.fields[0].text); }
+    static int32_t caretColumn() { return gText.entry.fields[0].caret.column; }
 };
 
 TEST_F(TextEntry, CommitsInsertAtTheCaretUpToTheByteLimit) {
@@ -143,8 +144,8 @@ TEST_F(TextEntry, CaretAndDeletingKeys) {
         setText(c.text);
         for (uint32_t k : c.keys) step(0, k);
         EXPECT_EQ(text(), c.after);
-        EXPECT_EQ(gTextFields[0].caret.column, c.column);
-        EXPECT_EQ(gTextFields[0].caret.line, c.line);
+        EXPECT_EQ(gText.entry.fields[0].caret.column, c.column);
+        EXPECT_EQ(gText.entry.fields[0].caret.line, c.line);
     }
 }
 
@@ -172,8 +173,8 @@ TEST_F(TextEntry, TheFieldsRunsGoToThePrinter) {
     // Text at normal size, so that the field's surface holds it at its own pixels; colours by style.
     usualFonts();
     gTextQuality = 1;
-    gTextPalettes[0][3] = 0x204080;  // style 7's colour
-    gTextPalettes[0][8] = 0xC08040;  // style 2's colour
+    gText.palettes[0][3] = 0x204080;  // style 7's colour
+    gText.palettes[0][8] = 0xC08040;  // style 2's colour
     layout(0, 5, 4000);
     setText("abcdefgh#j");
     DXGLfillRect(60, nullptr, 0);
@@ -209,21 +210,21 @@ TEST_F(TextEntry, AFieldWithoutItsCharacterKeepsItsTextButIsNotDrawn) {
     Call().i(-1).i(0x90).i(1).s("kept").run(CmdIMMCtrl);
     usualFonts();
     gTextQuality = 1;
-    gTextPalettes[0][3] = 0x204080;
+    gText.palettes[0][3] = 0x204080;
     DXGLfillRect(60, nullptr, 0);
     setText("x");
     step();
     EXPECT_FALSE(inkOf(0x204080, 0, 40).empty());  // field 0 is drawn
-    EXPECT_EQ(unitsOf(gTextFields[1].text), u"kept");
+    EXPECT_EQ(unitsOf(gText.entry.fields[1].text), u"kept");
     // Fields and styles outside the tables change nothing.
-    const auto before = gTextFields;
+    const auto before = gText.entry.fields;
     Call().i(-1).i(0x80).i(4).i(1).i(2).run(CmdIMMCtrl);
     Call().i(-1).i(0x81).i(0).i(8).i(1).run(CmdIMMCtrl);
     Call().i(-1).i(0x90).i(-1).s("no").run(CmdIMMCtrl);
-    EXPECT_EQ(std::memcmp(&before, &gTextFields, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &gText.entry.fields, sizeof before), 0);
     Call().i(-1).i(0xFF).i(-1).run(CmdIMMCtrl);
-    EXPECT_EQ(gTextFields[0].layout[0], 0);
-    EXPECT_EQ(unitsOf(gTextFields[1].text), u"kept");
+    EXPECT_EQ(gText.entry.fields[0].layout[0], 0);
+    EXPECT_EQ(unitsOf(gText.entry.fields[1].text), u"kept");
 }
 
 }  // namespace
@@ -243,7 +244,7 @@ TEST_F(TextEntry, AHugeCompositionLimitWrapsLikeAnyOther) {
         gPlatform.imeComp.cursor = 20;
         step();
         gPlatform.imeComp.groupLen = {};
-        return gTextFields[0].shown;
+        return gText.entry.fields[0].shown;
     };
     const TextLinePos sane = shownWith(200);
     EXPECT_EQ(sane.line, 1);

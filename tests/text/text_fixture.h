@@ -30,6 +30,7 @@
 #include "text/text_draw.h"
 #include "text/text_window.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace textfx {
 
@@ -98,9 +99,9 @@ inline TextWindow& window(int32_t id, int32_t surf, int32_t w, int32_t h, int32_
     c.colourKey = 0xFF00FF00;
     c.shown = 1;
     Call().i(id).i(code).i(0).i(0).i(0).i(1).i(0).i(flags).run(CmdTSet);
-    gCurWindow = &TXTfindWindow(id);
-    gCurWindowId = id;
-    return *gCurWindow;
+    gText.curWindow = &TXTfindWindow(id);
+    gText.curWindowId = id;
+    return *gText.curWindow;
 }
 
 class Text : public ::testing::Test {
@@ -115,10 +116,10 @@ protected:
         BLTinit();
         SCRresetState();
         gScript.vars.fill(0);
-        TXTtextInit();
+        TXTresetState();
     }
     void TearDown() override {
-        TXTtextInit();
+        TXTresetState();
         SCRresetState();
         DXGLresetState();
         host::uninstall();

@@ -12,6 +12,7 @@
 #include "testkit/frame.h"
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
 
 namespace textfx {
 
@@ -22,7 +23,7 @@ inline std::filesystem::path sceneGolden() { return testkit::sourceDir() / "test
 // Expects the fonts pinned to the IPA faces, the device up and a fresh text room.
 inline void buildTextScene() {
     usualFonts();
-    auto& p = gTextPalettes[0];
+    auto& p = gText.palettes[0];
     p[1] = 0xF0F0F0;
     p[2] = 0x101010;
     p[3] = 0xE04040;

@@ -1,6 +1,10 @@
 // Text windows: TSet, finding by id, code resolution and the default cell sizes.
 #include "text/text_fixture.h"
 #include "script/script_state.h"
+#include "text/text_state.h"
+#include "graphics/shared_state.h"
+#include "platform/shared_state.h"
+#include "sound/shared_state.h"
 
 namespace {
 
@@ -15,7 +19,7 @@ void tset(int32_t id, int32_t code, int32_t colour, int32_t flags) {
 TEST_F(Windows, TSetDefinesAndRedefinesKeepingThePen) {
     tset(7, 13, 2, 1);
     TextWindow& w = TXTfindWindow(7);
-    EXPECT_EQ(&w, &gTextWindows[0]);
+    EXPECT_EQ(&w, &gText.windows[0]);
     EXPECT_EQ(w.cur.charW, 8);
     EXPECT_EQ(w.cur.cellW, 8);
     EXPECT_EQ(w.cur.charH, 16);
@@ -36,20 +40,20 @@ TEST_F(Windows, TSetDefinesAndRedefinesKeepingThePen) {
     EXPECT_EQ(w.cur.cellW, 30);  // a declared size stands
     EXPECT_EQ(w.face.plateX[1], 9);
     tset(9, 0, 1, 0);
-    EXPECT_EQ(&TXTfindWindow(9), &gTextWindows[1]);
-    EXPECT_EQ(&TXTfindWindow(12345), &gTextWindows[0]);  // not found: record 0
+    EXPECT_EQ(&TXTfindWindow(9), &gText.windows[1]);
+    EXPECT_EQ(&TXTfindWindow(12345), &gText.windows[0]);  // not found: record 0
 }
 
 TEST_F(Windows, FullTableChangesNothing) {
     for (int32_t id = 1; id <= kTextWindows; ++id) tset(id, 0, 0, 0);
     tset(100, 0, 0, 0);
-    for (const TextWindow& w : gTextWindows) EXPECT_NE(w.id, 100);
+    for (const TextWindow& w : gText.windows) EXPECT_NE(w.id, 100);
     tset(5, 24, 0, 0);
     EXPECT_EQ(TXTfindWindow(5).code, 24);
 }
 
 TEST_F(Windows, CodesAndDefaultSizes) {
-    gDefaultTextCode = 12;
+    gText.defaultTextCode = 12;
     struct Case {
         int32_t code, resolved, height, width;
     } cases[] = {
@@ -71,9 +75,48 @@ TEST_F(Windows, ReplayedTaskReadsAndDoesNothing) {
     gScriptModeFlags |= 0x2;
     gScript.curTask = gScript.replayTask = SCRcharAlloc(kMainTask);
     tset(3, 0, 0, 0);
-    EXPECT_EQ(gTextWindows[0].id, 0);
+    EXPECT_EQ(gText.windows[0].id, 0);
     gScriptModeFlags &= ~0x2u;
     gScript.curTask = gScript.replayTask = nullptr;
+}
+
+// One row per part of the text state, and the lower rooms' words the text room sets: each is
+// set away from its default, and the one reset must put every one back.
+TEST_F(Windows, TheOneResetPutsEveryPartBack) {
+    struct Row {
+        const char* what;
+        void (*set)();
+        bool (*back)();
+    };
+    static const Row kRows[] = {
+        {"font size", [] { gText.fontSizes[2].height = 9; }, [] { return gText.fontSizes[2].height == 0; }},
+        {"glyph map", [] { gText.glyphMap[1][2][3] = 7; }, [] { return gText.glyphMap[1][2][3] == 0; }},
+        {"window", [] { gText.windows[4].id = 11; }, [] { return gText.windows[4].id == 0; }},
+        {"current window", [] { gText.curWindow = &gText.windows[4]; }, [] { return gText.curWindow == nullptr; }},
+        {"configured code", [] { gText.configTextCode = 24; }, [] { return gText.configTextCode == 0; }},
+        {"speaker", [] { gText.speakerNameSel[5] = 2; }, [] { return gText.speakerNameSel[5] == 0; }},
+        {"palette", [] { gText.curPalette = 3; }, [] { return gText.curPalette == 0; }},
+        {"ink",
+         [] {
+             gText.ink = RECT{1, 2, 3, 4};
+         },
+         [] { return gText.ink.empty(); }},
+        {"hide list", [] { gText.msgHideCount = 2; }, [] { return gText.msgHideCount == 0; }},
+        {"page kind", [] { gText.pageKindFlags[3] = 0x80; }, [] { return gText.pageKindFlags[3] == 0; }},
+        {"backlog", [] { gText.backlogParts[1][1] = 5; }, [] { return gText.backlogParts[1][1] == 0; }},
+        {"text entry", [] { gText.entry.curField = 2; }, [] { return gText.entry.curField == 0; }},
+        {"menu set", [] { gText.menus.sMenuSet.isMenu = true; }, [] { return !gText.menus.sMenuSet.isMenu; }},
+        {"menu edges", [] { gText.menus.edgesTakenFrame = 8; }, [] { return gText.menus.edgesTakenFrame == -1; }},
+        {"menu mode", [] { gText.menus.mode = 1; }, [] { return gText.menus.mode == 0; }},
+        {"message buttons", [] { gText.menus.mwbtChars[0] = 6; }, [] { return gText.menus.mwbtChars[0] == 0; }},
+        {"button menu", [] { gText.buttonMenus[63].name[0] = 'x'; }, [] { return gText.buttonMenus[63].name[0] == 0; }},
+        {"text quality", [] { gTextQuality = 1; }, [] { return gTextQuality == 0; }},
+        {"message hidden", [] { gMsgHidden = 1; }, [] { return gMsgHidden == 0; }},
+        {"message options", [] { gMsgOptions = 4; }, [] { return gMsgOptions == 0u; }},
+    };
+    for (const Row& r : kRows) r.set();
+    TXTresetState();
+    for (const Row& r : kRows) EXPECT_TRUE(r.back()) << r.what;
 }
 
 }  // namespace
