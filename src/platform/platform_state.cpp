@@ -3,7 +3,7 @@
 #include "platform/input/cursor.h"
 #include "platform/input/input_devices.h"
 
-constinit PlatformState gPlatform;
+PlatformState gPlatform;
 
 void PLTresetState() {
     INPforgetCursorFile();

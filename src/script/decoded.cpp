@@ -21,19 +21,12 @@ constexpr ScrHandler kScrFastHandlers[kFastOpCount] = {
 
 namespace {
 
-// Each kind's handler at its own place, every handler once (a command's kind is found by its
-// handler) and bound to a command: a kind whose handler no command has would never run.
-constexpr int32_t kindsOf(ScrHandler h) {
-    int32_t n = 0;
-    for (const ScrHandler f : kScrFastHandlers) n += f == h;
-    return n;
-}
-#define GSX_FAST(name, handler, arity, number)                                                      \
-    static_assert(kScrFastHandlers[kFast##name] == handler, "kFast" #name " stands for " #handler); \
-    static_assert(kindsOf(handler) == 1, #handler " stands for one fast kind only");                \
-    static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
+// Each kind's handler at its own place. That every handler stands for one kind only and is
+// bound to a command is the operator table's test: with the sanitizers on, the compiler cannot
+// compare the addresses of two different functions in a constant.
+#define GSX_FAST(name, handler, arity, number) \
+    static_assert(kScrFastHandlers[kFast##name] == handler, "kFast" #name " stands for " #handler);
 #include "script/operator_table.inc"
-static_assert(!SCRboundToACommand(notAnOperator));
 
 // The fast operator of each entry, from the script engine's own binding.
 std::array<uint8_t, kScrCommandCount> fastKinds() {

@@ -126,12 +126,6 @@ constexpr FoldForm kFoldForms[] = {
 #include "script/operator_table.inc"
 };
 
-// A pure handler no command is bound to would be neither run nor folded.
-#define GSX_UNARY(handler, formula) static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
-#define GSX_BINARY(handler, formula) static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
-#define GSX_REF(handler, tag) static_assert(SCRboundToACommand(handler), #handler " is bound to a command");
-#include "script/operator_table.inc"
-
 constexpr ScrFoldFn foldOf(ScrHandler h) {
     for (const FoldForm& f : kFoldForms)
         if (f.handler == h) return f.fold;

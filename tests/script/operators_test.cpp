@@ -2,16 +2,40 @@
 // two must agree for every operator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/input/input_state.h"
 #include "platform/platform_state.h"
 #include "script/compiler.h"
+#include "script/decoded.h"
+#include "script/handlers.h"
 #include "script_fixture.h"
 
 namespace {
+
+// A pure handler no command is bound to would be neither run nor folded, and a fast kind whose
+// handler another kind shares would be taken for the other.
+TEST(OperatorTable, EachHandlerIsBoundToACommandAndEachFastKindHasItsOwn) {
+    std::vector<std::pair<const char*, ScrHandler>> made;
+#define GSX_UNARY(handler, formula) made.push_back({#handler, handler});
+#define GSX_BINARY(handler, formula) made.push_back({#handler, handler});
+#define GSX_REF(handler, tag) made.push_back({#handler, handler});
+#include "script/operator_table.inc"
+    int32_t kinds = 0;
+#define GSX_FAST(name, handler, arity, number) \
+    ++kinds;                                   \
+    made.push_back({#handler, handler});       \
+    EXPECT_EQ(std::count(std::begin(kScrFastHandlers), std::end(kScrFastHandlers), handler), 1) << #handler;
+#include "script/operator_table.inc"
+    EXPECT_EQ(kinds, kFastOpCount - 1) << "kind 0 is no operator";
+    EXPECT_GT(made.size(), size_t(kinds));
+    for (const auto& [name, h] : made) EXPECT_TRUE(SCRboundToACommand(h)) << name;
+    EXPECT_FALSE(SCRboundToACommand(kScrFastHandlers[0]));
+}
 
 std::string lit(int32_t v) {
     char b[16];
