@@ -19,6 +19,7 @@
 #include "platform/system/step_trace.h"
 #include "save/global_save.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
@@ -169,8 +170,8 @@ int32_t SYSrunFrames(int32_t frames) {
         }
         ++gLogicFramesRun;
         gFramePresented = 0;
-        if (gPresentRequest) {
-            gPresentRequest = 0;
+        if (gSave.progress.presentRequest) {
+            gSave.progress.presentRequest = 0;
             break;
         }
     }

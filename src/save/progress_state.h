@@ -10,11 +10,6 @@
 #include "platform/shared_state.h"
 #include "sound/shared_state.h"
 
-extern int32_t gGlobalSaveOn;
-extern int32_t gPresentRequest;
-extern int32_t gSkipPresentInterval;
-extern int32_t gPageHookMask;
-
 // 1 when the global save file exists and is valid; 0 keeps the defaults.
 int32_t SAVreadGlobal();
 int32_t SAVgetGlobalFlag(int32_t bit);

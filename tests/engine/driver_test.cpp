@@ -14,6 +14,7 @@
 #include "platform/system/step_trace.h"
 #include "engine/window.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "script/variables.h"
 #include "testkit/testkit.h"
 #include "script/script_state.h"
@@ -170,11 +171,11 @@ TEST_F(Driver, LatePassCatchesUpAndAPresentRequestCutsIt) {
     SetUp();
     hh->scripted->scheduleAdvance(3, 40);
     runGame(5, [](int64_t p) {
-        if (p == 4) gPresentRequest = 1;
+        if (p == 4) gSave.progress.presentRequest = 1;
     });
     EXPECT_EQ(count("SCRrunTasks@4"), 1u);
     EXPECT_EQ(count("present@4"), 0u);
-    EXPECT_EQ(gPresentRequest, 0);
+    EXPECT_EQ(gSave.progress.presentRequest, 0);
 }
 
 TEST_F(Driver, AMissingGameFolderFailsTheEnvironmentProbe) {

@@ -13,7 +13,7 @@
 #include "host/headless/headless_host.h"
 #include "host/host.h"
 #include "platform/system/environment.h"
-#include "save/picture_tables.h"
+#include "save/save_state.h"
 #include "script/char_table.h"
 #include "testkit/testkit.h"
 
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         host::install(host::makeHeadlessHost());
         DXGLresetState();
-        gISurfSet.fill(0);
+        gSave.iSurfSet.fill(0);
         savedDir_ = gModuleDir;
         gModuleDir = dir_.path().string();
         std::filesystem::create_directories(dir_ / "Graph");
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         DXGLresetState();
-        gISurfSet.fill(0);
+        gSave.iSurfSet.fill(0);
         gModuleDir = savedDir_;
         host::uninstall();
     }
