@@ -1,7 +1,7 @@
 #pragma once
 // The info-file table: a script-filled catalogue of files whose keys (id + 1) stand in for
-// their names in saves, the page table and the music record. The keys and names are declared
-// in save/picture_tables.h, which the picture loaders read.
+// their names in saves, the page table and the music record. The table itself is in
+// save/save_state.h (gSave.iFile*); its keys and names are what the picture loaders read.
 #include <array>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The four save-set lists: surfaces whose building is logged and rebuilt by a load
-// (gSave.iSurfSet, declared in save/picture_tables.h), surfaces kept by a load, characters stored
-// in the snapshot and characters kept by a load. Entries hold number + 1, 0 free.
+// (gSave.iSurfSet), surfaces kept by a load, characters stored in the snapshot and characters
+// kept by a load, all in save/save_state.h. Entries hold number + 1, 0 free.
 #include <array>
 #include <cstdint>
 
