@@ -16,6 +16,7 @@
 #include "save/global_save.h"
 #include "save/progress_state.h"
 #include "save/save_room.h"
+#include "save/save_state.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/runner_services.h"
@@ -62,7 +63,7 @@ void BM_SkipUnreadPages(benchmark::State& state) {
         SCRresetHandlers();
         SCRvmInit();
         if (!SCRloadMainScript("_system.gks")) state.SkipWithError("no script");
-        gGlobalSaveOn = saving ? 1 : 0;
+        gSave.global.on = saving ? 1 : 0;
         state.ResumeTiming();
         int frames = 0;
         while (!SCRrunTasks()) ++frames;

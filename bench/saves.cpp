@@ -24,6 +24,7 @@
 #include "platform/platform_state.h"
 #include "save/save_names.h"
 #include "save/save_room.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "script/command_table.h"
@@ -41,7 +42,7 @@ struct Folder {
         SYSsetupScramblerKeys();
         SAVinit();
         std::mt19937 rng(3);
-        for (auto& b : gSnapshot.bytes) b = uint8_t(rng());
+        for (auto& b : gSave.snapshot.bytes) b = uint8_t(rng());
     }
     ~Folder() { std::filesystem::remove_all(dir); }
 };

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "save/page_table.h"
+#include "save/save_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SAVpageTableInit();
+    gSave.pageTable = {};
     if (SAVreadPageInfo(data, size) != (size == kPageInfoSize)) std::abort();
     for (size_t i = 0; i + 4 <= size && i < 64; i += 4) {
         int32_t id;

@@ -12,10 +12,11 @@
 #include "platform/files/scrambler.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (SYSsetupScramblerKeys(), SAVsaveNamesInit(), true);
+    static const bool ready = (SYSsetupScramblerKeys(), gSave.saveNames = SAVdefaultSaveNames(), true);
     (void)ready;
     static std::vector<uint8_t> file(kRingFileSize);
     if (size == kRingFileSize) {
@@ -38,12 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t n = -1; n <= kRingEntries; ++n) {
             SaveTime t;
             const SaveSnapshot* e = SAVringEntry(n, &t);
-            if (e && (e < &gQuickRing.snapshots[0] || e >= &gQuickRing.snapshots[0] + kRingEntries)) std::abort();
+            if (e && (e < &gSave.quickRing.snapshots[0] || e >= &gSave.quickRing.snapshots[0] + kRingEntries))
+                std::abort();
             if (SAVringIndex(n) >= kRingEntries) std::abort();
         }
-        gQuickRing.state = 0;
+        gSave.quickRing.state = 0;
         const int32_t pushed = SAVpushQuickSave();
-        if (pushed < 0 || pushed >= kRingEntries || gQuickRing.count < 1 || gQuickRing.count > kRingEntries)
+        if (pushed < 0 || pushed >= kRingEntries || gSave.quickRing.count < 1 || gSave.quickRing.count > kRingEntries)
             std::abort();
     }
     return 0;

@@ -32,6 +32,7 @@
 #include "save/place_records.h"
 #include "save/save_room.h"
 #include "save/save_sets.h"
+#include "save/save_state.h"
 #include "save/saved_places.h"
 #include "save/snapshot.h"
 #include "save/snapshot_restore.h"
@@ -110,21 +111,21 @@ void freshEngine() {
     SCRloadMainScript("p.gks");
     const char* names[] = {"Graph\\a.bmp", "Graph\\b.bmp", "p.gks"};
     for (size_t i = 0; i < 3; ++i) {
-        gIFileKeys[i] = int32_t(i + 1);
-        std::strcpy(gIFileNames[i].data(), names[i]);
+        gSave.iFileKeys[i] = int32_t(i + 1);
+        std::strcpy(gSave.iFileNames[i].data(), names[i]);
     }
     for (size_t i = 0; i < 4; ++i) {
-        gISurfSet[i] = int32_t(10 + i + 1);
-        gIChrSet[i] = int32_t(20 + i + 1);
+        gSave.iSurfSet[i] = int32_t(10 + i + 1);
+        gSave.iChrSet[i] = int32_t(20 + i + 1);
     }
     // Page 1 in the page table: the resumed page finds its history entries in this module,
     // a cut point, and hook class 1 (the hook label is not there).
     const int32_t slot = SCRcharAt(kMainTask)->moduleSlot;
-    gPageScriptKeys[1] = 3;
-    gPageOffsets[1] = SCRfindLabel(slot, "page", false) * 8;
-    gPageFlags[1] = 0x01000002;
-    gPageHookScript = "p.gks";
-    gPageHookLabel = "nohook";
+    gSave.pageTable.scriptKeys[1] = 3;
+    gSave.pageTable.offsets[1] = SCRfindLabel(slot, "page", false) * 8;
+    gSave.pageTable.flags[1] = 0x01000002;
+    gSave.pageHookScript = "p.gks";
+    gSave.pageHookLabel = "nohook";
 }
 
 // A snapshot that restores: the page-start frame on the main stack, two listed surfaces

@@ -8,6 +8,7 @@
 #include "platform/system/frame_pacer.h"
 #include "platform/platform_state.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/runner.h"
 #include "script/variables.h"
@@ -95,9 +96,9 @@ void systemSetting(ArgCursor& c) {
         }
         case 48:
             SCRsetVar(kVarPageHookMask, value);
-            gPageHookMask = value;
+            gSave.progress.pageHookMask = value;
             break;
-        case 64: gSkipPresentInterval = value; break;
+        case 64: gSave.progress.skipPresentInterval = value; break;
         default: break;
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/platform_state.h"
 #include "save/global_save.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
@@ -176,8 +177,8 @@ int32_t SYSrunFrames(int32_t frames) {
         }
         ++gPlatform.logicFramesRun;
         gPlatform.framePresented = 0;
-        if (gPresentRequest) {
-            gPresentRequest = 0;
+        if (gSave.progress.presentRequest) {
+            gSave.progress.presentRequest = 0;
             break;
         }
     }

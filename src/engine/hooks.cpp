@@ -11,6 +11,7 @@
 #include "save/picture_tables.h"
 #include "save/page_state.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "save/snapshot_services.h"
 #include "graphics/thumbnail.h"
 #include "save/save_hooks.h"
@@ -46,17 +47,19 @@ void ENGinstallHooks() {
     };
 
     GraphicsHooks& g = gGraphicsHooks;
-    g.surfListing = [](int32_t i) { return (i >= 0 && i < kSurfListings) ? gISurfSet[size_t(i)] : 0; };
-    g.infoFileKey = [](int32_t k) { return (k >= 0 && k < kInfoFiles) ? gIFileKeys[size_t(k)] : 0; };
+    g.surfListing = [](int32_t i) { return (i >= 0 && i < kSurfListings) ? gSave.iSurfSet[size_t(i)] : 0; };
+    g.infoFileKey = [](int32_t k) { return (k >= 0 && k < kInfoFiles) ? gSave.iFileKeys[size_t(k)] : 0; };
     g.infoFileName = [](int32_t k) {
         static constexpr char kNoName[32] = {};
-        return (k >= 0 && k < kInfoFiles) ? gIFileNames[size_t(k)].data() : kNoName;
+        return (k >= 0 && k < kInfoFiles) ? gSave.iFileNames[size_t(k)].data() : kNoName;
     };
     g.findInfoFile = SAVfindInfoFile;
     g.infoFileValue = [](int32_t k, int32_t i) {
-        return (k >= 0 && k < kInfoFiles && i >= 0 && i < 8) ? gIFileValues[size_t(k)][size_t(i)] : 0;
+        return (k >= 0 && k < kInfoFiles && i >= 0 && i < 8) ? gSave.iFileValues[size_t(k)][size_t(i)] : 0;
     };
-    g.storeSnapshotThumb = [](const uint8_t* data) { std::copy_n(data, kThumbBytes, &gSnapshot.bytes[snap::kThumb]); };
+    g.storeSnapshotThumb = [](const uint8_t* data) {
+        std::copy_n(data, kThumbBytes, &gSave.snapshot.bytes[snap::kThumb]);
+    };
     g.waitMark = [](int32_t* x, int32_t* y, int32_t* kind) {
         for (const TextWindow& w : gText.windows)
             if (w.markShown) {

@@ -10,6 +10,7 @@
 #include "platform/platform_state.h"
 #include "save/progress_state.h"
 #include "engine/engine_state.h"
+#include "save/save_state.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void SYSsetWindowMultiple(int32_t n) {
 
 void SYSkeepWindowSize() {
     // Written under the rule the position's global values are: while global saving is on.
-    if (!gEngine.rememberWindowPos || !gGlobalSaveOn || gPlatform.fullScreen || host::display().maximised()) return;
+    if (!gEngine.rememberWindowPos || !gSave.global.on || gPlatform.fullScreen || host::display().maximised()) return;
     int32_t w = 0, h = 0;
     host::display().clientSize(w, h);
     if (w <= 0 || h <= 0 || (w == gStartW && h == gStartH)) return;

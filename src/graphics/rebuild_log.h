@@ -1,5 +1,5 @@
 #pragma once
-// The surface rebuild log: how each surface listed in the save room's gISurfSet was built, so that a saved
+// The surface rebuild log: how each surface listed in the save room's gSave.iSurfSet was built, so that a saved
 // page can rebuild it. Layer j of listing i lives at position i * 4 + j.
 #include <array>
 #include <cstddef>

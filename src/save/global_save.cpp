@@ -15,13 +15,12 @@
 #include "platform/system/environment.h"
 #include "save/progress_state.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/save_time.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
-
-GlobalSaveData gGlobalSave{};
 
 namespace {
 
@@ -52,8 +51,6 @@ void setFlag(int32_t bit, bool on) {
 // takes the waiting marks with it. A write that fails leaves everything it was to write
 // waiting, tried again at the next due check.
 constexpr double kMarkWriteGapMs = 1000;
-bool gMarksPending = false;                                      // the memory holds what the file does not
-double gLastWriteMs = -std::numeric_limits<double>::infinity();  // none yet: marks are due at once
 int32_t gFileWrites = 0;
 double (*gMarkClock)() = nullptr;
 
@@ -62,39 +59,35 @@ double nowMs() {
     return host::installed() ? host::clock().nowMs() : 0;
 }
 
-bool marksDue() { return nowMs() - gLastWriteMs >= kMarkWriteGapMs; }
-
-// The file the last read refused. A read leaves it where it is (start-up reads before the
-// game names its own magic); the first write that replaces it keeps a copy beside it.
-std::string gRefusedName;
+bool marksDue() { return nowMs() - gSave.global.lastWriteMs >= kMarkWriteGapMs; }
 
 void refuse(const std::string& name, const char* why) {
     SYSdebugOut("Global save %s ignored: %s\n", name.c_str(), why);
-    gRefusedName = name;
+    gSave.global.refusedName = name;
 }
 
 // False when the write would replace a refused file of which no copy could be kept.
 bool keepRefused(const std::string& name) {
-    if (gRefusedName != name) return true;
+    if (gSave.global.refusedName != name) return true;
     switch (FPKkeepCopy(name, ".bad")) {
         case KeepCopy::Failed: return false;
         case KeepCopy::Kept: SYSdebugOut("Global save %s kept as %s.bad\n", name.c_str(), name.c_str()); break;
         case KeepCopy::Nothing: break;
     }
-    gRefusedName.clear();
+    gSave.global.refusedName.clear();
     return true;
 }
 
 void CmdISaveGbl(ArgCursor&) {
     if (SCRreplayGuarded()) return;
     SAVwriteGlobal();
-    gGlobalSaveOn = 1;
+    gSave.global.on = 1;
 }
 
 void CmdILoadGbl(ArgCursor&) {
     if (SCRreplayGuarded()) return;
     SAVreadGlobal();
-    gGlobalSaveOn = 1;
+    gSave.global.on = 1;
 }
 
 void CmdIGblFlgGet(ArgCursor& a) {
@@ -146,13 +139,13 @@ bool makeGlobalFile(std::string& name, std::vector<uint8_t>& file) {
     std::memcpy(&file[12], magic.data(), 8);
     uint32_t len = 20;
     if (!FPKscramble(file.data(), 28, len) || len != 28) return false;
-    putWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
+    putWords(&file[kGlobalMarksAt], gSave.global.data.readMarks.data(), gSave.global.data.readMarks.size());
     putWords(&file[kGlobalFlagsAt], gGlobalFlags.data(), gGlobalFlags.size());
     for (size_t i = 0; i < gGlobalValues.size(); ++i)
         gsx::writeLE32(&file[kGlobalValuesAt + 4 * i], uint32_t(gGlobalValues[i]));
-    for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
-        gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gGlobalSave.selMem[i].page);
-        gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gGlobalSave.selMem[i].bits);
+    for (size_t i = 0; i < gSave.global.data.selMem.size(); ++i) {
+        gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i], gSave.global.data.selMem[i].page);
+        gsx::writeLE32(&file[kGlobalSelMemAt + 8 * i + 4], gSave.global.data.selMem[i].bits);
     }
     return true;
 }
@@ -167,7 +160,7 @@ std::vector<uint8_t> gWaitingFile;
 void SAVtakeWaiting() {
     std::string name;
     std::vector<uint8_t> file;
-    if (!gGlobalSaveOn || !gMarksPending || !makeGlobalFile(name, file)) name.clear(), file.clear();
+    if (!gSave.global.on || !gSave.global.marksPending || !makeGlobalFile(name, file)) name.clear(), file.clear();
     std::lock_guard lock(gWaitingLock);
     gWaitingName = std::move(name);
     gWaitingFile = std::move(file);
@@ -181,13 +174,13 @@ void SAVwriteWaiting() {
 }
 
 int32_t SAVwriteGlobal() {
-    if (!gGlobalSaveOn) return 0;
+    if (!gSave.global.on) return 0;
     std::string name;
     std::vector<uint8_t> file;
     if (!makeGlobalFile(name, file)) return 0;
     // Whatever the outcome the next try waits its gap, so a full disk is not asked every frame.
-    gLastWriteMs = nowMs();
-    gMarksPending = true;
+    gSave.global.lastWriteMs = nowMs();
+    gSave.global.marksPending = true;
     if (!keepRefused(name)) {
         SYSdebugOut("Global save %s not written: no copy of the refused file could be kept; kept waiting\n",
                     name.c_str());
@@ -200,21 +193,21 @@ int32_t SAVwriteGlobal() {
         FPKkeepingWaiting(true);
         return 0;
     }
-    gMarksPending = false;
+    gSave.global.marksPending = false;
     FPKkeepingWaiting(false);
     return 1;
 }
 
 void SAVflushReadMarks() {
-    if (gMarksPending) SAVwriteGlobal();
+    if (gSave.global.marksPending) SAVwriteGlobal();
 }
 
 void SAVflushReadMarksIfAsked() {
-    if (gMarksPending && FPKreaderWaits()) SAVwriteGlobal();
+    if (gSave.global.marksPending && FPKreaderWaits()) SAVwriteGlobal();
 }
 
 void SAVflushReadMarksIfDue() {
-    if (gMarksPending && marksDue()) SAVwriteGlobal();
+    if (gSave.global.marksPending && marksDue()) SAVwriteGlobal();
 }
 
 int32_t SAVglobalFileWrites() { return gFileWrites; }
@@ -229,12 +222,12 @@ const char* SAVloadGlobalImage(const uint8_t* file, size_t size) {
     uint32_t len = 28;
     if (!FPKunscramble(head, len) || len != 20) return "bad scrambling";
     if (std::memcmp(head + 12, magic.data(), 8) != 0) return "another magic";
-    getWords(&file[kGlobalMarksAt], gGlobalSave.readMarks.data(), gGlobalSave.readMarks.size());
+    getWords(&file[kGlobalMarksAt], gSave.global.data.readMarks.data(), gSave.global.data.readMarks.size());
     getWords(&file[kGlobalFlagsAt], gGlobalFlags.data(), gGlobalFlags.size());
     for (size_t i = 0; i < gGlobalValues.size(); ++i) gGlobalValues[i] = gsx::readLE32s(&file[kGlobalValuesAt + 4 * i]);
-    for (size_t i = 0; i < gGlobalSave.selMem.size(); ++i) {
-        gGlobalSave.selMem[i].page = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i]);
-        gGlobalSave.selMem[i].bits = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i + 4]);
+    for (size_t i = 0; i < gSave.global.data.selMem.size(); ++i) {
+        gSave.global.data.selMem[i].page = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i]);
+        gSave.global.data.selMem[i].bits = gsx::readLE32(&file[kGlobalSelMemAt + 8 * i + 4]);
     }
     return nullptr;
 }
@@ -255,7 +248,7 @@ int32_t SAVreadGlobal() {
         refuse(name, why);
         return 0;
     }
-    if (gRefusedName == name) gRefusedName.clear();
+    if (gSave.global.refusedName == name) gSave.global.refusedName.clear();
     return 1;
 }
 
@@ -272,28 +265,24 @@ void SAVsetGlobalValue(int32_t index, int32_t value) {
 }
 
 int32_t SAVisPageRead(int32_t page) {
-    return (page >= 0 && page < kPageNumbers && getBit(gGlobalSave.readMarks.data(), page)) ? 1 : 0;
+    return (page >= 0 && page < kPageNumbers && getBit(gSave.global.data.readMarks.data(), page)) ? 1 : 0;
 }
 
 void SAVmarkPageRead(int32_t page) {
-    if (page < 0 || page >= kPageNumbers || !putBit(gGlobalSave.readMarks.data(), page, true)) return;
+    if (page < 0 || page >= kPageNumbers || !putBit(gSave.global.data.readMarks.data(), page, true)) return;
     // Marks made while saving is off reach the file with the next write, as before.
-    if (!gGlobalSaveOn) return;
-    gMarksPending = true;
+    if (!gSave.global.on) return;
+    gSave.global.marksPending = true;
     FPKkeepingWaiting(true);
     SAVflushReadMarksIfDue();
     SAVflushReadMarksIfAsked();
 }
 
 void SAVglobalInit() {
-    gGlobalSave = GlobalSaveData{};
+    gSave.global = {};
     gGlobalFlags.fill(0);
     gGlobalValues.fill(0);
-    gGlobalSaveOn = 0;
-    gRefusedName.clear();
-    gMarksPending = false;
     FPKkeepingWaiting(false);
-    gLastWriteMs = -std::numeric_limits<double>::infinity();
 }
 
 void SAVbindGlobalCommands() {

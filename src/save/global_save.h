@@ -22,7 +22,6 @@ struct GlobalSaveData {
     std::array<uint32_t, kPageNumbers / 32> readMarks;
     std::array<SelMemEntry, kSelMemEntries> selMem;
 };
-extern GlobalSaveData gGlobalSave;
 
 // File layout: a 20-byte block (date, magic) scrambled into 28 bytes, then the clear areas.
 inline constexpr size_t kGlobalFileSize = 6128;

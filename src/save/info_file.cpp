@@ -1,4 +1,5 @@
 #include "save/picture_tables.h"
+#include "save/save_state.h"
 
 namespace {
 bool meets(uint32_t mask, const std::array<int32_t, 8>& v, const int32_t* want) {
@@ -16,7 +17,7 @@ bool meets(uint32_t mask, const std::array<int32_t, 8>& v, const int32_t* want) 
 int32_t SAVfindInfoFile(uint32_t mask, const int32_t* values, int32_t n) {
     if (!values || n < 0) return -1;
     for (int32_t k = 0; k < kInfoFiles; ++k) {
-        if (gIFileKeys[size_t(k)] == 0 || !meets(mask, gIFileValues[size_t(k)], values)) continue;
+        if (gSave.iFileKeys[size_t(k)] == 0 || !meets(mask, gSave.iFileValues[size_t(k)], values)) continue;
         if (n-- == 0) return k;
     }
     return -1;

@@ -7,22 +7,17 @@
 
 #include "common/path.h"
 #include "platform/files/path_safety.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
 
-std::array<int32_t, kInfoFiles> gIFileKeys{};
-std::array<std::array<char, 32>, kInfoFiles> gIFileNames{};
-std::array<std::array<int32_t, kInfoFileValues>, kInfoFiles> gIFileValues{};
-std::array<std::array<std::array<char, kInfoFileStringSize>, kInfoFileStrings>, kInfoFiles> gIFileStrings{};
-int32_t gIFileCount = 0;
-
 namespace {
 
 bool matches(size_t i, uint32_t mask, const int32_t (&c)[8]) {
-    if (gIFileKeys[i] == 0) return false;
-    const auto& x = gIFileValues[i];
+    if (gSave.iFileKeys[i] == 0) return false;
+    const auto& x = gSave.iFileValues[i];
     for (size_t k = 0; k < 8; ++k) {
         if ((mask >> k & 1) && x[k] != c[k]) return false;
         if ((mask >> (8 + k) & 1) && x[k] == c[k]) return false;
@@ -42,18 +37,18 @@ uint32_t readCondition(ArgCursor& a, int32_t (&c)[8]) {
 void CmdIFileSet(ArgCursor& a) {
     const int32_t id = SCRargInt(a, 0);
     size_t e = 0;
-    while (e < size_t(kInfoFiles) && gIFileKeys[e] != 0) ++e;
+    while (e < size_t(kInfoFiles) && gSave.iFileKeys[e] != 0) ++e;
     if (e == size_t(kInfoFiles)) return;
     char name[32] = {};
     SCRgetStr(a, name);
     // A name the file layer would refuse never gets a key that saves could point at.
     std::vector<std::string_view> parts;
     if (!FPKsplitSafe(name, parts)) return;
-    std::memcpy(gIFileNames[e].data(), name, sizeof name);
-    gIFileKeys[e] = int32_t(uint32_t(id) + 1u);
-    for (int32_t& v : gIFileValues[e]) v = SCRargInt(a, v);
-    for (auto& s : gIFileStrings[e]) SCRgetStr(a, s.data(), s.size());
-    ++gIFileCount;
+    std::memcpy(gSave.iFileNames[e].data(), name, sizeof name);
+    gSave.iFileKeys[e] = int32_t(uint32_t(id) + 1u);
+    for (int32_t& v : gSave.iFileValues[e]) v = SCRargInt(a, v);
+    for (auto& s : gSave.iFileStrings[e]) SCRgetStr(a, s.data(), s.size());
+    ++gSave.iFileCount;
 }
 
 void CmdIFileNum(ArgCursor& a) {
@@ -72,7 +67,7 @@ void CmdIFileVal(ArgCursor& a) {
     const int32_t e = SAVfindInfoFile(mask, c, n);
     if (e < 0) return;
     for (int32_t i = 0; i < kInfoFileValues; ++i)
-        if (var + i < kVarCount) SCRsetVar(var + i, gIFileValues[size_t(e)][size_t(i)]);
+        if (var + i < kVarCount) SCRsetVar(var + i, gSave.iFileValues[size_t(e)][size_t(i)]);
 }
 
 void CmdIFileStr(ArgCursor& a) {
@@ -82,7 +77,7 @@ void CmdIFileStr(ArgCursor& a) {
     if (SCRreplayGuarded() || which < 0 || which >= kInfoFileStrings || var < 0 || var >= kVarCount) return;
     const int32_t e = SAVfindInfoFile(mask, c, n);
     if (e < 0) return;
-    const auto& s = gIFileStrings[size_t(e)][size_t(which)];
+    const auto& s = gSave.iFileStrings[size_t(e)][size_t(which)];
     const size_t len = strnlen(s.data(), s.size() - 1);
     if (int64_t(var) + int64_t((len + 4) / 4) >= kVarCount) return;
     SCRstoreText(var, int32_t(len / 4 + 1), std::string_view(s.data(), len));
@@ -92,10 +87,10 @@ void CmdIFileReset(ArgCursor& a) {
     const int32_t key = SCRargInt(a, 0);
     if (SCRreplayGuarded()) return;
     for (size_t i = 0; i < size_t(kInfoFiles); ++i) {
-        if (gIFileKeys[i] == 0 || (key != -1 && gIFileKeys[i] != key)) continue;
-        gIFileKeys[i] = 0;
-        gIFileNames[i].fill(0);
-        --gIFileCount;
+        if (gSave.iFileKeys[i] == 0 || (key != -1 && gSave.iFileKeys[i] != key)) continue;
+        gSave.iFileKeys[i] = 0;
+        gSave.iFileNames[i].fill(0);
+        --gSave.iFileCount;
     }
 }
 
@@ -104,7 +99,7 @@ void CmdIFileReset(ArgCursor& a) {
 const char* SAVinfoFileName(int32_t key) {
     if (key == 0) return nullptr;
     for (size_t i = 0; i < size_t(kInfoFiles); ++i)
-        if (gIFileKeys[i] == key) return gIFileNames[i].data();
+        if (gSave.iFileKeys[i] == key) return gSave.iFileNames[i].data();
     return nullptr;
 }
 
@@ -126,8 +121,8 @@ int32_t SAVinfoFileKeyForPath(const char* path, char (&found)[32]) {
     if (!path) return 0;
     const std::string_view base = gsx::withoutExtension(path);
     for (size_t i = 0; i < size_t(kInfoFiles); ++i) {
-        if (gIFileKeys[i] == 0) continue;
-        const char* name = gIFileNames[i].data();
+        if (gSave.iFileKeys[i] == 0) continue;
+        const char* name = gSave.iFileNames[i].data();
         const size_t nameLen = strnlen(name, 32);
         if (nameLen < base.size()) continue;
         bool same = true;
@@ -138,18 +133,9 @@ int32_t SAVinfoFileKeyForPath(const char* path, char (&found)[32]) {
         if (!same) continue;
         std::copy_n(name, nameLen, found);
         found[std::min(nameLen, sizeof found - 1)] = 0;
-        return gIFileKeys[i];
+        return gSave.iFileKeys[i];
     }
     return 0;
-}
-
-void SAVinfoFilesInit() {
-    gIFileKeys.fill(0);
-    for (auto& n : gIFileNames) n.fill(0);
-    for (auto& v : gIFileValues) v.fill(0);
-    for (auto& e : gIFileStrings)
-        for (auto& s : e) s.fill(0);
-    gIFileCount = 0;
 }
 
 void SAVbindInfoFileCommands() {

@@ -1,7 +1,7 @@
 #pragma once
 // The info-file table: a script-filled catalogue of files whose keys (id + 1) stand in for
-// their names in saves, the page table and the music record. The keys and names are declared
-// in save/picture_tables.h, which the picture loaders read.
+// their names in saves, the page table and the music record. The table itself is in
+// save/save_state.h (gSave.iFile*); its keys and names are what the picture loaders read.
 #include <array>
 #include <cstdint>
 
@@ -10,10 +10,6 @@
 inline constexpr int32_t kInfoFileValues = 8;
 inline constexpr int32_t kInfoFileStrings = 4;
 inline constexpr int32_t kInfoFileStringSize = 256;
-
-extern std::array<std::array<int32_t, kInfoFileValues>, kInfoFiles> gIFileValues;
-extern std::array<std::array<std::array<char, kInfoFileStringSize>, kInfoFileStrings>, kInfoFiles> gIFileStrings;
-extern int32_t gIFileCount;
 
 // Name of the first entry with this key, or nullptr (key 0 never matches).
 const char* SAVinfoFileName(int32_t key);
@@ -24,5 +20,4 @@ int32_t SAVfindInfoFile(uint32_t mask, const int32_t (&c)[8], int32_t n);
 // (n: path's length without its extension), or 0; that entry's name goes into name (empty
 // when none).
 int32_t SAVinfoFileKeyForPath(const char* path, char (&name)[32]);
-void SAVinfoFilesInit();
 void SAVbindInfoFileCommands();

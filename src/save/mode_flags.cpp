@@ -3,13 +3,13 @@
 #include "platform/input/input_state.h"
 #include "platform/platform_state.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
 #include "text/text_services.h"
 
-int32_t gGblPageMode = 0;
 
 namespace {
 
@@ -38,7 +38,7 @@ void CmdISkipSet(ArgCursor& c) {
 void CmdIGblPageMode(ArgCursor& c) {
     const int32_t flags = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    gGblPageMode = flags;
+    gSave.progress.gblPageMode = flags;
 }
 
 }  // namespace

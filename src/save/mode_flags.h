@@ -6,9 +6,6 @@
 
 #include "platform/shared_state.h"
 
-
-extern int32_t gGblPageMode;
-
 // Ends a skip or an auto run that was asked to stop, and takes the keys that asked out of
 // this frame's input.
 void SAVapplyStopRequests();

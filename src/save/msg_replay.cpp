@@ -11,6 +11,7 @@
 #include "save/page_state.h"
 #include "save/page_table.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -35,12 +36,12 @@ void endReplay() {
 
 // The page's IPageStart, or -1 when its module does not load or the offset is not in it.
 int32_t enterPage(int32_t page) {
-    const char* name = SAVinfoFileName(gPageScriptKeys[size_t(page)]);
+    const char* name = SAVinfoFileName(gSave.pageTable.scriptKeys[size_t(page)]);
     if (!name) return -1;
     const std::string module(name, strnlen(name, 32));
     const int32_t slot = SCRloadScript(-1, module);
     const ScriptSlot* s = SCRslot(slot);
-    const int32_t off = gPageOffsets[size_t(page)];
+    const int32_t off = gSave.pageTable.offsets[size_t(page)];
     if (!s || off < 0 || off % 8 || off / 8 >= s->tokenCount()) return -1;
     SAVenterModule(module, slot, off / 8);
     return off / 8;
@@ -57,7 +58,7 @@ void CmdIMsgDisp(ArgCursor& c) {
         SAVdropFrame(stack);
         return;
     }
-    if (f == -1) f = gPageFlags[size_t(page)];
+    if (f == -1) f = gSave.pageTable.flags[size_t(page)];
     gText.replayPageKind = (f >> 12) & 0xF;
     SYSsetModeFlags(kModeReplay, ModeOp::Set, ModeBy::Direct);
     gScript.replayTask = gScript.curTask;
@@ -83,8 +84,8 @@ void SAVreplayPageEnd() {
     }
     const RECT at{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
     gText.extents.r[0] = gText.extents.r[1] = at;
-    const int64_t next = int64_t(gHistIndex) + gScript.replayCount + 1;
-    if (next >= 1 && next < gHistCount && (SAVpageFlagsOf(gHistory.ids[size_t(next)]) & kPageContinuation)) {
+    const int64_t next = int64_t(gSave.histIndex) + gScript.replayCount + 1;
+    if (next >= 1 && next < gSave.histCount && (SAVpageFlagsOf(gSave.history.ids[size_t(next)]) & kPageContinuation)) {
         ++gScript.replayCount;
         SAVreplayPalette();
         return;

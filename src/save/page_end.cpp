@@ -11,6 +11,7 @@
 #include "save/mode_flags.h"
 #include "save/page_state.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
@@ -75,12 +76,12 @@ void endPage() {
 }
 
 void presentWhileSkipping() {
-    if (gSkipPresentCountdown > 0) {
-        --gSkipPresentCountdown;
+    if (gSave.skipPresentCountdown > 0) {
+        --gSave.skipPresentCountdown;
         return;
     }
-    gPresentRequest = 1;
-    gSkipPresentCountdown = gSkipPresentInterval > 1 ? gSkipPresentInterval - 1 : 0;
+    gSave.progress.presentRequest = 1;
+    gSave.skipPresentCountdown = gSave.progress.skipPresentInterval > 1 ? gSave.progress.skipPresentInterval - 1 : 0;
 }
 
 // A pending hide or show of the listed characters takes this frame.
@@ -103,8 +104,8 @@ void autoWait(TextWindow& w, int32_t s) {
         gScript.vmFlags |= kVmWait;
         return;
     }
-    gAutoWaitAcc += gPlatform.framePeriodMs;
-    if (gAutoWaitAcc < gText.autoWait[gPageRead ? 1 : 0] || SNDisVoicePlaying(-1)) {
+    gSave.autoWaitAcc += gPlatform.framePeriodMs;
+    if (gSave.autoWaitAcc < gText.autoWait[gPageRead ? 1 : 0] || SNDisVoicePlaying(-1)) {
         gScript.vmFlags |= kVmWait;
         return;
     }

@@ -9,6 +9,7 @@
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/flow.h"
@@ -16,9 +17,11 @@
 #include "script/variables.h"
 #include "script/script_state.h"
 
-HistoryList gHistory{};
-int32_t gHistCount = 0;
-int32_t gHistIndex = 0;
+HistoryList SAVemptyHistory() {
+    HistoryList h{};
+    h.choices.fill(kNoChoice);
+    return h;
+}
 
 namespace {
 
@@ -28,13 +31,13 @@ bool samePage(int32_t a, int32_t b) { return ((uint32_t(a) ^ uint32_t(b)) & kPag
 
 bool belongsTo(int32_t pageId, int32_t moduleKey) {
     const int32_t n = SAVpageNumber(pageId);
-    return n >= 0 && gPageScriptKeys[size_t(n)] == moduleKey;
+    return n >= 0 && gSave.pageTable.scriptKeys[size_t(n)] == moduleKey;
 }
 
 // The last entry of the page in the module, or -1.
 int32_t lastVisit(int32_t pageId, int32_t moduleKey) {
-    for (int32_t i = gHistCount - 1; i >= 0; --i) {
-        const int32_t id = gHistory.ids[size_t(i)];
+    for (int32_t i = gSave.histCount - 1; i >= 0; --i) {
+        const int32_t id = gSave.history.ids[size_t(i)];
         if (samePage(id, pageId) && belongsTo(id, moduleKey)) return i;
     }
     return -1;
@@ -47,23 +50,23 @@ int32_t flagsValue(int32_t pageId) {
 
 void CmdIHistReset(ArgCursor&) {
     if (SCRreplayGuarded()) return;
-    gHistCount = 0;
+    gSave.histCount = 0;
 }
 
 void CmdIHistCntGet(ArgCursor& c) {
     const int32_t var = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
-    SCRsetVar(var, gHistCount);
+    SCRsetVar(var, gSave.histCount);
 }
 
 void CmdIHistGet(ArgCursor& c) {
     const int32_t index = SCRargInt(c, 0), pageVar = SCRargInt(c, -1), flagsVar = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
-    gHistIndex = index;
+    gSave.histIndex = index;
     gScript.replayCount = 0;
     // An index past the list names no page: the variables keep what they hold.
-    if (index < 0 || index >= gHistCount) return;
-    const int32_t id = gHistory.ids[size_t(index)];
+    if (index < 0 || index >= gSave.histCount) return;
+    const int32_t id = gSave.history.ids[size_t(index)];
     SCRsetVar(pageVar, int32_t(uint32_t(id) & kPageNumberMask));
     SCRsetVar(flagsVar, flagsValue(id));
 }
@@ -71,14 +74,14 @@ void CmdIHistGet(ArgCursor& c) {
 void CmdIHistRewind(ArgCursor& c) {
     const int32_t v = SCRargInt(c, -1);
     if (SCRreplayGuarded()) return;
-    gPageStartOffset = gScript.stmtStart * int32_t(sizeof(ScrToken));
+    gSave.pageStartOffset = gScript.stmtStart * int32_t(sizeof(ScrToken));
     gPageId = v;
     const int32_t key = SAVrunningModuleKey();
     if (key == 0 || v == -1) return;
     const int32_t i = lastVisit(v, key);
     if (i < 0) return;
-    gHistCount = i;
-    gPageId = gHistory.ids[size_t(i)];
+    gSave.histCount = i;
+    gPageId = gSave.history.ids[size_t(i)];
 }
 
 void CmdIHistChk(ArgCursor& c) {
@@ -96,7 +99,7 @@ int32_t SAVpageNumber(int32_t pageId) {
 
 int32_t SAVpageFlagsOf(int32_t pageId) {
     const int32_t n = SAVpageNumber(pageId);
-    return n >= 0 ? gPageFlags[size_t(n)] : 0;
+    return n >= 0 ? gSave.pageTable.flags[size_t(n)] : 0;
 }
 
 int32_t SAVmoduleKey(const char* moduleName) {
@@ -106,10 +109,11 @@ int32_t SAVmoduleKey(const char* moduleName) {
     // The stem and its dot, so "scene.gks" never takes the entry of "scene2.gks".
     const std::string_view prefix = name.substr(0, stem.size() < name.size() ? stem.size() + 1 : name.size());
     for (size_t e = 0; e < size_t(kInfoFiles); ++e) {
-        if (gIFileKeys[e] == 0) continue;
-        const char* entry = gIFileNames[e].data();
-        const std::string_view n(entry, strnlen(entry, gIFileNames[e].size()));
-        if (n.size() >= prefix.size() && gsx::equalsNoCase(n.substr(0, prefix.size()), prefix)) return gIFileKeys[e];
+        if (gSave.iFileKeys[e] == 0) continue;
+        const char* entry = gSave.iFileNames[e].data();
+        const std::string_view n(entry, strnlen(entry, gSave.iFileNames[e].size()));
+        if (n.size() >= prefix.size() && gsx::equalsNoCase(n.substr(0, prefix.size()), prefix))
+            return gSave.iFileKeys[e];
     }
     return 0;
 }
@@ -121,33 +125,35 @@ int32_t SAVrunningModuleKey() {
 }
 
 void SAVhistoryErase(int32_t first, int32_t last) {
-    first = std::clamp(first, 0, gHistCount);
-    last = std::clamp(last, first, gHistCount);
+    first = std::clamp(first, 0, gSave.histCount);
+    last = std::clamp(last, first, gSave.histCount);
     if (first == last) return;
-    std::copy(gHistory.ids.begin() + last, gHistory.ids.begin() + gHistCount, gHistory.ids.begin() + first);
-    std::copy(gHistory.choices.begin() + last, gHistory.choices.begin() + gHistCount, gHistory.choices.begin() + first);
-    gHistCount -= last - first;
+    std::copy(gSave.history.ids.begin() + last, gSave.history.ids.begin() + gSave.histCount,
+              gSave.history.ids.begin() + first);
+    std::copy(gSave.history.choices.begin() + last, gSave.history.choices.begin() + gSave.histCount,
+              gSave.history.choices.begin() + first);
+    gSave.histCount -= last - first;
 }
 
 void SAVhistoryVisit(int32_t pageId, int32_t moduleKey) {
-    gHistCount = std::clamp(gHistCount, 0, kHistoryEntries);
+    gSave.histCount = std::clamp(gSave.histCount, 0, kHistoryEntries);
     if (const int32_t i = lastVisit(pageId, moduleKey); i >= 0) {
-        int32_t j = gHistCount;
-        for (int32_t k = i; k < gHistCount; ++k)
-            if (SAVpageFlagsOf(gHistory.ids[size_t(k)]) & kPageCutPoint) {
+        int32_t j = gSave.histCount;
+        for (int32_t k = i; k < gSave.histCount; ++k)
+            if (SAVpageFlagsOf(gSave.history.ids[size_t(k)]) & kPageCutPoint) {
                 j = k + 1;
                 break;
             }
         SAVhistoryErase(i, j);
     }
-    if (gHistCount >= kHistoryEntries) {
+    if (gSave.histCount >= kHistoryEntries) {
         int32_t k = 1;
-        while (k < gHistCount && (SAVpageFlagsOf(gHistory.ids[size_t(k)]) & kPageContinuation)) ++k;
+        while (k < gSave.histCount && (SAVpageFlagsOf(gSave.history.ids[size_t(k)]) & kPageContinuation)) ++k;
         SAVhistoryErase(0, k);
     }
-    gHistory.ids[size_t(gHistCount)] = pageId;
-    gHistory.choices[size_t(gHistCount)] = kNoChoice;
-    gHistIndex = ++gHistCount;
+    gSave.history.ids[size_t(gSave.histCount)] = pageId;
+    gSave.history.choices[size_t(gSave.histCount)] = kNoChoice;
+    gSave.histIndex = ++gSave.histCount;
     gScript.replayCount = 0;
 }
 

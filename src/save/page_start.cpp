@@ -7,6 +7,7 @@
 #include "save/page_state.h"
 #include "save/progress_state.h"
 #include "save/quick_ring.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_services.h"
 #include "script/args.h"
@@ -18,13 +19,6 @@
 #include "text/msg_state.h"
 #include "script/script_state.h"
 #include "text/text_state.h"
-
-int32_t gPageStartOffset = 0;
-int32_t gPrevPageRead = 0;
-int32_t gAutoWaitAcc = 0;
-int32_t gSkipPresentCountdown = 0;
-std::string gPageHookScript;
-std::string gPageHookLabel;
 
 namespace {
 
@@ -41,9 +35,9 @@ void startTextState(int32_t pageFlags) {
 }
 
 void readState(int32_t page) {
-    gPrevPageRead = gPageRead;
+    gSave.prevPageRead = gPageRead;
     gPageRead = SAVisPageRead(page);
-    if ((gScriptModeFlags & kModeSkipUnreadAfterRead) && !gPageRead && gPrevPageRead)
+    if ((gScriptModeFlags & kModeSkipUnreadAfterRead) && !gPageRead && gSave.prevPageRead)
         SYSsetModeFlags(kSkipBits, ModeOp::Clear, ModeBy::Direct);
     if ((gScriptModeFlags & kModeSkipUnread) && !gPageRead) SYSsetModeFlags(kSkipBits, ModeOp::Clear, ModeBy::Direct);
 }
@@ -58,13 +52,13 @@ void callHook() {
     const int32_t stack = SAVcallSlotForPush();
     if (stack < 0 || !SAVpushReturnFrame(stack)) return;
     int32_t slot = 0;
-    const int32_t ip = SCRfindExtLabel(&slot, -1, gPageHookScript, gPageHookLabel, true);
+    const int32_t ip = SCRfindExtLabel(&slot, -1, gSave.pageHookScript, gSave.pageHookLabel, true);
     // A label that is not there leaves no frame behind: the page goes on as if unhooked.
     if (ip < 0) {
         SAVdropFrame(stack);
         return;
     }
-    SAVenterModule(gPageHookScript, slot, ip);
+    SAVenterModule(gSave.pageHookScript, slot, ip);
 }
 
 void CmdIPageStart(ArgCursor& c) {
@@ -75,9 +69,9 @@ void CmdIPageStart(ArgCursor& c) {
     startTextState(pageFlags);
     if (SCRreplayGuarded()) return;
     SAVflushReadMarksIfDue();
-    gPageStartOffset = gScript.stmtStart * int32_t(sizeof(ScrToken));
+    gSave.pageStartOffset = gScript.stmtStart * int32_t(sizeof(ScrToken));
     gPageId = ownId;
-    const int32_t F = pageFlags | gGblPageMode;
+    const int32_t F = pageFlags | gSave.progress.gblPageMode;
     if (!(F & kPageNoHistory)) {
         if (const int32_t key = SAVrunningModuleKey()) SAVhistoryVisit(gPageId, key);
     }
@@ -85,7 +79,7 @@ void CmdIPageStart(ArgCursor& c) {
     SAVringPageStart(pageFlags);
     SAVapplyStopRequests();
     readState(SAVpageNumber(gPageId));
-    gAutoWaitAcc = 0;
+    gSave.autoWaitAcc = 0;
     if (hooked(pageFlags)) callHook();
 }
 
@@ -95,26 +89,11 @@ void CmdIPageReset(ArgCursor&) {
     gText.pageVoiceDone = 0;
     gPageRead = 0;
     gText.pageTextState = 1;
-    gPrevPageRead = 1;
+    gSave.prevPageRead = 1;
     SYSsetModeFlags(kSkipBits | kModeAutoRequested | kModeAuto, ModeOp::Clear, ModeBy::Direct);
 }
 
 }  // namespace
-
-void SAVpageStateInit() {
-    gPageId = -1;
-    gPageStartOffset = 0;
-    gPageRead = 0;
-    gPrevPageRead = 0;
-    gAutoWaitAcc = 0;
-    gSkipPresentCountdown = 0;
-    gPageHookScript.clear();
-    gPageHookLabel.clear();
-    gHistCount = 0;
-    gHistIndex = 0;
-    gHistory.ids.fill(0);
-    gHistory.choices.fill(kNoChoice);
-}
 
 void SAVbindPageCommands() {
     SCRbindHandler("IPageStart", CmdIPageStart);

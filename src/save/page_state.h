@@ -19,28 +19,12 @@ inline constexpr int32_t kPageCutPoint = 0x2;
 inline constexpr int32_t kPageKeepSnapshot = 0x10000;
 inline constexpr int32_t kPageNoHistory = 0x20000;
 
-// The page id gPageId is in text/shared_state.h.
-// Byte offset of the current IPageStart statement from its module's code base.
-extern int32_t gPageStartOffset;
-
 struct HistoryList {
     std::array<int32_t, kHistoryEntries> ids;
     std::array<uint8_t, kHistoryEntries> choices;
 };
-extern HistoryList gHistory;
-extern int32_t gHistCount;
-// The current index: gHistCount after a page start, the replayed entry after "IHistGet".
-extern int32_t gHistIndex;
-
-// 1 when the page before the current one was read before (gPageRead is in sound/shared_state.h).
-extern int32_t gPrevPageRead;
-// Milliseconds spent in the current auto wait.
-extern int32_t gAutoWaitAcc;
-// Pages left before a skip presents the screen again.
-extern int32_t gSkipPresentCountdown;
-// The label a hooked page calls ("IQSaveCtrl" 128).
-extern std::string gPageHookScript;
-extern std::string gPageHookLabel;
+// No visits, every choice byte kNoChoice.
+HistoryList SAVemptyHistory();
 
 // The page number of an id (bits 0-27) when it names a page of the table, else -1.
 int32_t SAVpageNumber(int32_t pageId);
@@ -66,7 +50,6 @@ void SAVreplayPageEnd();
 // The replay's palette: 5 while it shows the target message, else 3.
 void SAVreplayPalette();
 
-void SAVpageStateInit();
 // The page commands, the history commands and the message replay.
 void SAVbindPageCommands();
 void SAVbindHistoryCommands();

@@ -13,14 +13,11 @@
 #include "platform/files/files.h"
 #include "platform/files/resolver.h"
 #include "save/info_files.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/slots.h"
-
-std::array<int32_t, kPageTableSize> gPageScriptKeys{};
-std::array<int32_t, kPageTableSize> gPageOffsets{};
-std::array<int32_t, kPageTableSize> gPageFlags{};
 
 namespace {
 
@@ -46,9 +43,9 @@ void scanScript(int32_t key, const ScriptSlot& s) {
     for (size_t i = 0; i < t.size(); ++i) {
         const auto st = pageStatement(t, i);
         if (!st || st->page < 0 || st->page >= kPageTableSize) continue;
-        gPageScriptKeys[size_t(st->page)] = key;
-        gPageOffsets[size_t(st->page)] = int32_t(st->at * sizeof(ScrToken));
-        gPageFlags[size_t(st->page)] = st->flags;
+        gSave.pageTable.scriptKeys[size_t(st->page)] = key;
+        gSave.pageTable.offsets[size_t(st->page)] = int32_t(st->at * sizeof(ScrToken));
+        gSave.pageTable.flags[size_t(st->page)] = st->flags;
     }
 }
 
@@ -61,9 +58,9 @@ void CmdIPageInit(ArgCursor&) {
 bool SAVreadPageInfo(const uint8_t* data, size_t size) {
     if (!data || size != kPageInfoSize) return false;
     for (size_t i = 0; i < size_t(kPageTableSize); ++i) {
-        gPageScriptKeys[i] = gsx::readLE32s(data + 8 + 4 * i);
-        gPageOffsets[i] = gsx::readLE32s(data + 80008 + 4 * i);
-        gPageFlags[i] = gsx::readLE32s(data + 160008 + 4 * i);
+        gSave.pageTable.scriptKeys[i] = gsx::readLE32s(data + 8 + 4 * i);
+        gSave.pageTable.offsets[i] = gsx::readLE32s(data + 80008 + 4 * i);
+        gSave.pageTable.flags[i] = gsx::readLE32s(data + 160008 + 4 * i);
     }
     return true;
 }
@@ -78,17 +75,17 @@ int32_t SAVbuildPageTable() {
     if (FPKresolvePath(path, nullptr, "PageInfo", "ScrBin")) file.reset(FPKload(path, 1, 1, 0, &size));
     if (file && SAVreadPageInfo(file.get(), size)) return 1;
     file.reset();
-    SAVpageTableInit();
+    gSave.pageTable = {};
     for (size_t e = 0; e < size_t(kInfoFiles); ++e) {
-        if (gIFileKeys[e] == 0) continue;
-        const char* name = gIFileNames[e].data();
+        if (gSave.iFileKeys[e] == 0) continue;
+        const char* name = gSave.iFileNames[e].data();
         const std::string_view n(name, strnlen(name, 32));
         if (!gsx::equalsNoCase(gsx::extensionOf(n), "gks")) continue;
         const bool wasLoaded = SCRfindLoadedScript(-1, n) != 0;
         const int32_t slot = SCRloadScript(-1, n);
         const ScriptSlot* s = SCRslot(slot);
         if (!s) continue;
-        scanScript(gIFileKeys[e], *s);
+        scanScript(gSave.iFileKeys[e], *s);
         if (!wasLoaded) SCRfreeSlot(slot);
     }
     return 1;
@@ -102,8 +99,8 @@ int32_t SAVpageIndex(int32_t pageId) {
 int32_t SAVgetPageOffset(int32_t pageId, int32_t* flags) {
     const int32_t page = SAVpageIndex(pageId);
     if (page < 0) return -1;
-    if (flags) *flags = gPageFlags[size_t(page)];
-    return gPageOffsets[size_t(page)];
+    if (flags) *flags = gSave.pageTable.flags[size_t(page)];
+    return gSave.pageTable.offsets[size_t(page)];
 }
 
 bool SAVisPageStartAt(const ScriptSlot& s, int32_t ip, int32_t page) {
@@ -125,12 +122,6 @@ int32_t SAVnearestPageStart(const ScriptSlot& s, int32_t page, int32_t nearIp) {
         if (best < 0 || std::abs(at - nearIp) < std::abs(best - nearIp)) best = at;
     }
     return int32_t(best);
-}
-
-void SAVpageTableInit() {
-    gPageScriptKeys.fill(0);
-    gPageOffsets.fill(0);
-    gPageFlags.fill(0);
 }
 
 void SAVbindPageTableCommands() { SCRbindHandler("IPageInit", CmdIPageInit); }

@@ -12,10 +12,6 @@ struct ScriptSlot;
 inline constexpr int32_t kPageTableSize = 20000;
 inline constexpr size_t kPageInfoSize = 240008;
 
-extern std::array<int32_t, kPageTableSize> gPageScriptKeys;
-extern std::array<int32_t, kPageTableSize> gPageOffsets;
-extern std::array<int32_t, kPageTableSize> gPageFlags;
-
 int32_t SAVbuildPageTable();
 // Fills the table from a PageInfo image; false (table unchanged) when it is not one.
 bool SAVreadPageInfo(const uint8_t* data, size_t size);
@@ -29,5 +25,4 @@ bool SAVisPageStartAt(const ScriptSlot& s, int32_t ip, int32_t page);
 // The first instruction of the module's IPageStart statement of page number page nearest
 // instruction nearIp (the earlier of two as near), or -1 when the module holds none.
 int32_t SAVnearestPageStart(const ScriptSlot& s, int32_t page, int32_t nearIp);
-void SAVpageTableInit();
 void SAVbindPageTableCommands();

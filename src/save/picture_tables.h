@@ -1,18 +1,10 @@
 #pragma once
 // The save room's tables that the picture loaders read (through the graphics hooks): the
-// surfaces a saved page lists and the info-file table of picture names and their keys.
+// surfaces a saved page lists and the info-file table of picture names and their keys (all in save/save_state.h).
 #include <array>
 #include <cstdint>
 
 #include "graphics/rebuild_log.h"
-
-// Written by the snapshot code: 0 free, else a surface number + 1.
-extern std::array<int32_t, kSurfListings> gISurfSet;
-// A picture's base name picks the key that the rebuild log records.
-extern std::array<int32_t, kInfoFiles> gIFileKeys;
-extern std::array<std::array<char, 32>, kInfoFiles> gIFileNames;
-// The eight values of each info-file entry.
-extern std::array<std::array<int32_t, 8>, kInfoFiles> gIFileValues;
 
 // The index of the n-th entry (counting from 0) whose values meet the mask, or -1. Bit k:
 // value k equals values[k]; bit 8 + k: differs; bit 16 + k: not less; bit 24 + k: shares a bit.

@@ -18,6 +18,7 @@
 #include "platform/system/environment.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/saved_places.h"
 #include "save/slot_saves.h"
 #include "script/slots.h"
@@ -317,9 +318,9 @@ bool SAVkeepRecords(const SaveSnapshot& s, WriteResult* why) {
 
 void SAVdropUnusedRecords() {
     const std::vector<PlaceImage> files = recordFiles();
-    std::vector<PlaceImage> used = SAVrecordImages(gSnapshot);
-    for (int32_t e = 0; e < std::clamp(gQuickRing.count, 0, kRingEntries); ++e)
-        addImages(used, SAVrecordImages(gQuickRing.snapshots[size_t(e)]));
+    std::vector<PlaceImage> used = SAVrecordImages(gSave.snapshot);
+    for (int32_t e = 0; e < std::clamp(gSave.quickRing.count, 0, kRingEntries); ++e)
+        addImages(used, SAVrecordImages(gSave.quickRing.snapshots[size_t(e)]));
     std::vector<PlaceImage> unused;
     for (const PlaceImage& f : files)
         if (std::find(used.begin(), used.end(), f) == used.end()) unused.push_back(f);
@@ -342,10 +343,10 @@ void SAVdropUnusedRecords() {
 
 void SAVpruneKeptRecords(const SaveSnapshot* also) {
     if (gKept.size() <= gPruneAt) return;
-    std::vector<PlaceImage> used = SAVrecordImages(gSnapshot);
+    std::vector<PlaceImage> used = SAVrecordImages(gSave.snapshot);
     if (also) addImages(used, SAVrecordImages(*also));
-    for (int32_t e = 0; e < std::clamp(gQuickRing.count, 0, kRingEntries); ++e)
-        addImages(used, SAVrecordImages(gQuickRing.snapshots[size_t(e)]));
+    for (int32_t e = 0; e < std::clamp(gSave.quickRing.count, 0, kRingEntries); ++e)
+        addImages(used, SAVrecordImages(gSave.quickRing.snapshots[size_t(e)]));
     std::erase_if(gKept, [&](const std::shared_ptr<const PlaceRecord>& r) {
         return std::find(used.begin(), used.end(), r->image) == used.end();
     });

@@ -2,18 +2,10 @@
 
 #include "save/global_save.h"
 #include "save/mode_flags.h"
-
-int32_t gGlobalSaveOn = 0;
-int32_t gPresentRequest = 0;
-int32_t gSkipPresentInterval = 0;
-int32_t gPageHookMask = 0;
+#include "save/save_state.h"
 
 void SAVprogressInit() {
     SYSsetModeFlags(kModeFlagsStart, ModeOp::Replace, ModeBy::Direct);
-    gGblPageMode = 0;
-    gGlobalSaveOn = 0;
-    gPresentRequest = 0;
-    gSkipPresentInterval = 0;
-    gPageHookMask = 0;
+    gSave.progress = {};
     SAVglobalInit();
 }

@@ -13,17 +13,14 @@
 #include "save/page_state.h"
 #include "save/progress_state.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
 
-QuickSaveRing gQuickRing{};
-
 namespace {
-
-bool gRingFileKept = false;
 
 void toVar(int32_t var, int32_t value) {
     if (var >= 0) SCRsetVar(var, value);
@@ -32,13 +29,13 @@ void toVar(int32_t var, int32_t value) {
 void CmdIQSaveCtrl(ArgCursor& c) {
     const int32_t sub = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    QuickSaveRing& q = gQuickRing;
+    QuickSaveRing& q = gSave.quickRing;
     if (sub == 128) {
         std::string script = SCRargStr(c, 260);
         const std::string label = SCRargStr(c, 260);
         if (gsx::extensionOf(script).empty()) script += ".gks";
-        gPageHookScript = script;
-        gPageHookLabel = label;
+        gSave.pageHookScript = script;
+        gSave.pageHookLabel = label;
         return;
     }
     const int32_t value = SCRargInt(c, -1);
@@ -57,23 +54,23 @@ void CmdIQSaveCtrl(ArgCursor& c) {
             break;
         case 48: toVar(value, q.state); break;
         case 49: q.state = value; break;
-        case 144: toVar(value, gPageHookMask); break;
-        case 145: gPageHookMask = value; break;
+        case 144: toVar(value, gSave.progress.pageHookMask); break;
+        case 145: gSave.progress.pageHookMask = value; break;
         default: break;
     }
 }
 
 }  // namespace
 
-void SAVemptyQuickRing() { gQuickRing.count = gQuickRing.position = gQuickRing.state = 0; }
+void SAVemptyQuickRing() { gSave.quickRing.count = gSave.quickRing.position = gSave.quickRing.state = 0; }
 
 void SAVringPageStart(int32_t pageFlags) {
-    if (gQuickRing.state == -1) gQuickRing.state = 1;
-    else if (!(pageFlags & 0x1)) gQuickRing.state = 0;
+    if (gSave.quickRing.state == -1) gSave.quickRing.state = 1;
+    else if (!(pageFlags & 0x1)) gSave.quickRing.state = 0;
 }
 
 int32_t SAVpushQuickSave() {
-    QuickSaveRing& q = gQuickRing;
+    QuickSaveRing& q = gSave.quickRing;
     if (q.state != 0) return -1;
     q.position = std::clamp(q.position, 0, kRingEntries);
     if (q.position >= kRingEntries) {
@@ -84,22 +81,22 @@ int32_t SAVpushQuickSave() {
     const int32_t e = q.position;
     q.times[size_t(e)] = SAVlocalTime();
     q.state = 1;
-    q.snapshots[size_t(e)] = gSnapshot;
+    q.snapshots[size_t(e)] = gSave.snapshot;
     q.count = q.position = e + 1;
     return e;
 }
 
 int32_t SAVringIndex(int32_t n) {
     // The count word is bounded here, where it is used: a ring file may hold any value there.
-    const int64_t e = int64_t(std::clamp(gQuickRing.count, 0, kRingEntries)) - n - 1;
+    const int64_t e = int64_t(std::clamp(gSave.quickRing.count, 0, kRingEntries)) - n - 1;
     return (n < 0 || e < 0) ? -1 : int32_t(e);
 }
 
 const SaveSnapshot* SAVringEntry(int32_t n, SaveTime* time) {
     const int32_t e = SAVringIndex(n);
     if (e < 0) return nullptr;
-    if (time) *time = gQuickRing.times[size_t(e)];
-    return &gQuickRing.snapshots[size_t(e)];
+    if (time) *time = gSave.quickRing.times[size_t(e)];
+    return &gSave.quickRing.snapshots[size_t(e)];
 }
 
 // Out of line, so the fuzz builds can leave its loop out of their coverage callbacks.
@@ -119,7 +116,7 @@ const char* SAVreadRingImage(uint8_t* file, size_t size) {
     if (std::memcmp(file + 4, magic.data(), 8) != 0) return "another magic";
     // The three words are taken as they are (a script may have set any state); each use
     // bounds them.
-    QuickSaveRing& q = gQuickRing;
+    QuickSaveRing& q = gSave.quickRing;
     for (size_t e = 0; e < size_t(kRingEntries); ++e) {
         std::memcpy(q.snapshots[e].bytes.data(), file + kRingFileSnaps + e * snap::kSize, snap::kSize);
         const uint8_t* t = file + kRingFileTimes + e * 16;
@@ -136,7 +133,7 @@ const char* SAVreadRingImage(uint8_t* file, size_t size) {
 int32_t SAVloadQuickSaveFile() {
     const std::string name = SAVmakeFileName(kSaveKindRing);
     // A ring file that could not be deleted (a read-only game folder) counts as gone once read.
-    if (gRingFileKept || !FPKsaveExists(name)) {
+    if (gSave.ringFileKept || !FPKsaveExists(name)) {
         SAVemptyQuickRing();
         return 0;
     }
@@ -144,7 +141,7 @@ int32_t SAVloadQuickSaveFile() {
     uint64_t actual = 0;
     const SaveRead r = FPKreadSave(name, file.data(), file.size(), &actual);
     // Read once: the file goes before anything is checked.
-    gRingFileKept = !FPKremoveSave(name);
+    gSave.ringFileKept = !FPKremoveSave(name);
     const char* why = r == SaveRead::Ok ? SAVreadRingImage(file.data(), file.size()) : "wrong size or unreadable";
     if (why) {
         SYSdebugOut("Quick-save ring file %s ignored: %s\n", name.c_str(), why);
@@ -152,13 +149,6 @@ int32_t SAVloadQuickSaveFile() {
         return 0;
     }
     return 1;
-}
-
-void SAVquickRingInit() {
-    SAVemptyQuickRing();
-    gRingFileKept = false;
-    gPageHookScript.clear();
-    gPageHookLabel.clear();
 }
 
 void SAVbindQuickRingCommands() { SCRbindHandler("IQSaveCtrl", CmdIQSaveCtrl); }

@@ -24,7 +24,6 @@ struct QuickSaveRing {
     int32_t position;  // where the next push writes
     int32_t state;     // 0 a push is allowed, 1 pushed on this page (or forbidden), -1 just loaded
 };
-extern QuickSaveRing gQuickRing;
 
 void SAVemptyQuickRing();
 // The push permission a page start gives: after a ring load the loaded page does not push
@@ -38,5 +37,4 @@ const char* SAVreadRingImage(uint8_t* file, size_t size);
 // The checksum word of an unscrambled ring-file image: the sum of its words after the first
 // twelve bytes.
 uint32_t SAVringChecksum(const uint8_t* file);
-void SAVquickRingInit();
 void SAVbindQuickRingCommands();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/path_safety.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -36,10 +37,14 @@ std::string nameIn(const SaveNameSet& set, int32_t kind) {
     return path;
 }
 
-std::array<SaveNameSet, 3> defaults() {
+}  // namespace
+
+std::array<SaveNameSet, 3> SAVdefaultSaveNames() {
     return {SaveNameSet{"", "ZN4P_gbl", "dat", magicOf("ZN4PG100")},
             SaveNameSet{"Save", "ZN4P_s", "dat", magicOf("ZN4PS100")}, SaveNameSet{"", "", "", {}}};
 }
+
+namespace {
 
 size_t setIndex(int32_t kind) { return kind < 0 ? 0 : kind <= 0xFFFF ? 1 : 2; }
 
@@ -58,15 +63,13 @@ void CmdIFNameSet(ArgCursor& a) {
     const std::string probe = nameIn(set, kind == 0 ? -1 : 0);
     std::vector<std::string_view> parts;
     if (!FPKsplitSafe(probe, parts) || parts.empty() || probe.size() > 259) return;
-    gSaveNames[size_t(kind)] = std::move(set);
+    gSave.saveNames[size_t(kind)] = std::move(set);
 }
 
 }  // namespace
 
-std::array<SaveNameSet, 3> gSaveNames = defaults();
-
 std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic) {
-    const SaveNameSet& set = gSaveNames[setIndex(kind)];
+    const SaveNameSet& set = gSave.saveNames[setIndex(kind)];
     if (magic) *magic = set.magic;
     return nameIn(set, kind < 0 ? -1 : kind > 0xFFFF ? 0 : kind);
 }
@@ -79,12 +82,10 @@ std::string SAVplaceRecordName(uint32_t image) {
 
 std::string SAVplaceRecordName(std::string_view tag) {
     std::string name = SAVmakeFileName(0);
-    const SaveNameSet& set = gSaveNames[1];
+    const SaveNameSet& set = gSave.saveNames[1];
     // The slot's two digits give way to the image's tag.
     const size_t digits = name.size() - set.ext.size() - 3;
     return name.replace(digits, 2, tag);
 }
-
-void SAVsaveNamesInit() { gSaveNames = defaults(); }
 
 void SAVbindSaveNameCommands() { SCRbindHandler("IFNameSet", CmdIFNameSet); }

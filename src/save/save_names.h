@@ -9,7 +9,6 @@ struct SaveNameSet {
     std::string dir, prefix, ext;
     std::array<uint8_t, 8> magic{};
 };
-extern std::array<SaveNameSet, 3> gSaveNames;
 
 inline constexpr int32_t kSaveKindGlobal = -1;
 inline constexpr int32_t kSaveKindRing = 0x10000;
@@ -23,5 +22,6 @@ std::string SAVmakeFileName(int32_t kind, std::array<uint8_t, 8>* magic = nullpt
 std::string SAVplaceRecordName(uint32_t image);
 // The same for a tag that names the image ("P" and hex digits).
 std::string SAVplaceRecordName(std::string_view tag);
-void SAVsaveNamesInit();
+// The name sets a game starts with.
+std::array<SaveNameSet, 3> SAVdefaultSaveNames();
 void SAVbindSaveNameCommands();

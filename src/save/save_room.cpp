@@ -10,18 +10,17 @@
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/save_sets.h"
+#include "save/save_state.h"
 #include "save/saved_places.h"
 #include "save/sel_memory.h"
+#include "sound/shared_state.h"
+#include "text/shared_state.h"
 
 void SAVinit() {
-    SAVinfoFilesInit();
-    SAVsaveSetsInit();
-    SAVsaveNamesInit();
-    SAVpageTableInit();
-    SAVpageStateInit();
-    SAVsnapshotInit();
-    SAVslotSavesInit();
-    SAVquickRingInit();
+    SAVresetState();
+    // The page words the rooms below keep.
+    gPageId = -1;
+    gPageRead = 0;
     SAVplacesInit();
 }
 

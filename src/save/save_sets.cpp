@@ -2,18 +2,10 @@
 
 #include "graphics/rebuild_log.h"
 #include "graphics/graphics_state.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
-
-std::array<int32_t, kSurfListings> gISurfSet{};
-int32_t gISurfSetCount = 0;
-std::array<int32_t, kSaveSetEntries> gISSurfSet{};
-int32_t gISSurfSetCount = 0;
-std::array<int32_t, kSaveSetEntries> gIChrSet{};
-int32_t gIChrSetCount = 0;
-std::array<int32_t, kSaveSetEntries> gISChrSet{};
-int32_t gISChrSetCount = 0;
 
 namespace {
 
@@ -67,18 +59,13 @@ bool SAVinSaveSet(const List& list, int32_t n) {
     return false;
 }
 
-void SAVsaveSetsInit() {
-    for (List* l : {&gISurfSet, &gISSurfSet, &gIChrSet, &gISChrSet}) l->fill(0);
-    gISurfSetCount = gISSurfSetCount = gIChrSetCount = gISChrSetCount = 0;
-}
-
 void SAVbindSaveSetCommands() {
-    SCRbindHandler("ISurfSet", CmdSet<gISurfSet, gISurfSetCount>);
-    SCRbindHandler("ISurfReset", CmdReset<gISurfSet, gISurfSetCount, clearLog>);
-    SCRbindHandler("ISSurfSet", CmdSet<gISSurfSet, gISSurfSetCount>);
-    SCRbindHandler("ISSurfReset", CmdReset<gISSurfSet, gISSurfSetCount, noLog>);
-    SCRbindHandler("IChrSet", CmdSet<gIChrSet, gIChrSetCount>);
-    SCRbindHandler("IChrReset", CmdReset<gIChrSet, gIChrSetCount, noLog>);
-    SCRbindHandler("ISChrSet", CmdSet<gISChrSet, gISChrSetCount>);
-    SCRbindHandler("ISChrReset", CmdReset<gISChrSet, gISChrSetCount, noLog>);
+    SCRbindHandler("ISurfSet", CmdSet<gSave.iSurfSet, gSave.iSurfSetCount>);
+    SCRbindHandler("ISurfReset", CmdReset<gSave.iSurfSet, gSave.iSurfSetCount, clearLog>);
+    SCRbindHandler("ISSurfSet", CmdSet<gSave.iSSurfSet, gSave.iSSurfSetCount>);
+    SCRbindHandler("ISSurfReset", CmdReset<gSave.iSSurfSet, gSave.iSSurfSetCount, noLog>);
+    SCRbindHandler("IChrSet", CmdSet<gSave.iChrSet, gSave.iChrSetCount>);
+    SCRbindHandler("IChrReset", CmdReset<gSave.iChrSet, gSave.iChrSetCount, noLog>);
+    SCRbindHandler("ISChrSet", CmdSet<gSave.iSChrSet, gSave.iSChrSetCount>);
+    SCRbindHandler("ISChrReset", CmdReset<gSave.iSChrSet, gSave.iSChrSetCount, noLog>);
 }

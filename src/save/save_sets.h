@@ -1,7 +1,7 @@
 #pragma once
 // The four save-set lists: surfaces whose building is logged and rebuilt by a load
-// (gISurfSet, declared in save/picture_tables.h), surfaces kept by a load, characters stored
-// in the snapshot and characters kept by a load. Entries hold number + 1, 0 free.
+// (gSave.iSurfSet), surfaces kept by a load, characters stored in the snapshot and characters
+// kept by a load, all in save/save_state.h. Entries hold number + 1, 0 free.
 #include <array>
 #include <cstdint>
 
@@ -9,15 +9,6 @@
 
 inline constexpr int32_t kSaveSetEntries = kSurfListings;
 
-extern int32_t gISurfSetCount;
-extern std::array<int32_t, kSaveSetEntries> gISSurfSet;
-extern int32_t gISSurfSetCount;
-extern std::array<int32_t, kSaveSetEntries> gIChrSet;
-extern int32_t gIChrSetCount;
-extern std::array<int32_t, kSaveSetEntries> gISChrSet;
-extern int32_t gISChrSetCount;
-
 // True when number n stands in the list.
 bool SAVinSaveSet(const std::array<int32_t, kSaveSetEntries>& list, int32_t n);
-void SAVsaveSetsInit();
 void SAVbindSaveSetCommands();

@@ -5,6 +5,7 @@
 #include "save/mode_flags.h"
 #include "save/page_state.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "save/sel_memory.h"
 #include "script/args.h"
 #include "script/command_table.h"
@@ -19,19 +20,19 @@ namespace {
 constexpr uint32_t kMarks = 0xFFFF0000u;
 
 bool optionOk(int32_t c) { return c >= 0 && c < 16; }
-bool historyOk(int32_t i) { return i >= 0 && i < gHistCount && i < kHistoryEntries; }
-int32_t pageOfEntry(int32_t i) { return historyOk(i) ? SAVpageNumber(gHistory.ids[size_t(i)]) : -1; }
+bool historyOk(int32_t i) { return i >= 0 && i < gSave.histCount && i < kHistoryEntries; }
+int32_t pageOfEntry(int32_t i) { return historyOk(i) ? SAVpageNumber(gSave.history.ids[size_t(i)]) : -1; }
 
 void CmdSelStart(ArgCursor& c) {
     SCRargInt(c, 0);
     const int32_t option = SCRargInt(c, 0);
     if (SCRreplayGuarded()) {
-        if (historyOk(gHistIndex) && option != gHistory.choices[size_t(gHistIndex)])
+        if (historyOk(gSave.histIndex) && option != gSave.history.choices[size_t(gSave.histIndex)])
             gText.curPalette = TXTisReplayTarget() ? 6 : 4;
         return;
     }
     if (gPageId == -1 || (SAVpageFlagsOf(gPageId) & kPageNoHistory) || !optionOk(option)) return;
-    const int32_t page = pageOfEntry(gHistIndex - 1);
+    const int32_t page = pageOfEntry(gSave.histIndex - 1);
     const SelMemEntry* e = page > 0 ? SAVselFind(uint32_t(page)) : nullptr;
     if (!e) return;
     if (e->bits & (0x10000u << option)) gText.curPalette = 2;
@@ -56,9 +57,9 @@ void CmdSelect(ArgCursor& c) {
 void CmdSelSet(ArgCursor& c) {
     const int32_t option = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    if (gHistCount > 0 && gHistCount <= kHistoryEntries) {
-        const int32_t last = gHistCount - 1;
-        gHistory.choices[size_t(last)] = uint8_t(option);
+    if (gSave.histCount > 0 && gSave.histCount <= kHistoryEntries) {
+        const int32_t last = gSave.histCount - 1;
+        gSave.history.choices[size_t(last)] = uint8_t(option);
         const int32_t page = pageOfEntry(last);
         if (page > 0 && optionOk(option)) SAVselTake(uint32_t(page), option);
     }
@@ -107,7 +108,7 @@ void CmdGblSelDel(ArgCursor& c) {
 }  // namespace
 
 SelMemEntry* SAVselFind(uint32_t page) {
-    for (SelMemEntry& e : gGlobalSave.selMem)
+    for (SelMemEntry& e : gSave.global.data.selMem)
         if (page == 0 ? e.page == 0 : e.page == page) return &e;
     return nullptr;
 }

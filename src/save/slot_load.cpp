@@ -4,6 +4,7 @@
 #include "platform/system/environment.h"
 #include "save/global_save.h"
 #include "save/quick_ring.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot_restore.h"
 #include "save/snapshot_services.h"
@@ -27,14 +28,14 @@ int32_t SAVperformLoad() {
             SYSdebugOut("Quick save %d not loaded.\n", n);
             return 0;
         }
-        gQuickRing.position = e + 1;
-        gQuickRing.state = -1;
+        gSave.quickRing.position = e + 1;
+        gSave.quickRing.state = -1;
         return 1;
     }
     auto s = std::make_unique<SaveSnapshot>();
     SaveTime date{};
     if (!SAVreadSlot(slot, *s, date)) {
-        gSlotDates[size_t(slot & 0xFF)].month = 0;
+        gSave.slotDates[size_t(slot & 0xFF)].month = 0;
         return 0;
     }
     const int32_t done = SAVrestoreSnapshot(*s);

@@ -22,16 +22,13 @@
 #include "save/global_save.h"
 #include "save/place_records.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/flow.h"
 #include "script/variables.h"
 #include "script/script_state.h"
-
-std::array<SaveTime, 256> gSlotDates{};
-std::string gLoadCallScript;
-std::string gLoadCallLabel;
 
 namespace {
 
@@ -95,7 +92,7 @@ void CmdISave(ArgCursor& c) {
     bool kept = false;
     {
         const work::Fixed counted(kRecordWork);
-        kept = SAVkeepRecords(gSnapshot, &why);
+        kept = SAVkeepRecords(gSave.snapshot, &why);
     }
     if (!kept) {
         saveFailed(SAVmakeFileName(slot & 0xFFFF), why);
@@ -114,7 +111,7 @@ void CmdIFileChk(ArgCursor& c) {
     SaveTime t{};
     if (!source(slot, own, &t)) {
         SCRsetVar(int32_t(int64_t(var) + 1), 0);
-        if (!(uint32_t(slot) & kRingSlotBit)) gSlotDates[size_t(slot & 0xFF)].month = 0;
+        if (!(uint32_t(slot) & kRingSlotBit)) gSave.slotDates[size_t(slot & 0xFF)].month = 0;
         return;
     }
     dateToVars(var, t);
@@ -123,8 +120,8 @@ void CmdIFileChk(ArgCursor& c) {
 void CmdILoad(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
-    gLoadCallScript.clear();
-    gLoadCallLabel.clear();
+    gSave.loadCallScript.clear();
+    gSave.loadCallLabel.clear();
     requestLoad(slot);
 }
 
@@ -132,8 +129,8 @@ void CmdILoadCall(ArgCursor& c) {
     const int32_t slot = SCRargInt(c, 0);
     const std::string script = SCRargStr(c, 260), label = SCRargStr(c, 260);
     if (SCRreplayGuarded()) return;
-    gLoadCallScript = script.empty() ? SCRrunningModule() : script;
-    gLoadCallLabel = label;
+    gSave.loadCallScript = script.empty() ? SCRrunningModule() : script;
+    gSave.loadCallLabel = label;
     requestLoad(slot);
 }
 
@@ -182,13 +179,13 @@ bool SAVreadSlot(int32_t slot, SaveSnapshot& snapshot, SaveTime& date) {
     const char* why = nullptr;
     if (r == SaveRead::Missing || r == SaveRead::Refused) return false;
     if (r == SaveRead::WrongSize) why = "wrong size";
-    SaveTime t = gSlotDates[size_t(slot & 0xFF)];
+    SaveTime t = gSave.slotDates[size_t(slot & 0xFF)];
     if (!why) why = SAVcheckSlotImage(file.data(), file.size(), magic, &snapshot, &t);
     if (why) {
         SYSdebugOut("Save file %s ignored: %s\n", name.c_str(), why);
         return false;
     }
-    gSlotDates[size_t(slot & 0xFF)] = t;  // the day of the week is kept
+    gSave.slotDates[size_t(slot & 0xFF)] = t;  // the day of the week is kept
     date = t;
     return true;
 }
@@ -197,9 +194,9 @@ int32_t SAVwriteSlot(int32_t slot) {
     std::array<uint8_t, 8> magic;
     const std::string name = SAVmakeFileName(slot & 0xFFFF, &magic);
     std::vector<uint8_t> file(kSlotFileSize, 0);
-    std::memcpy(&file[24], gSnapshot.bytes.data(), snap::kSize);
+    std::memcpy(&file[24], gSave.snapshot.bytes.data(), snap::kSize);
     const SaveTime t = SAVlocalTime();
-    gSlotDates[size_t(slot & 0xFF)] = t;
+    gSave.slotDates[size_t(slot & 0xFF)] = t;
     putDate(&file[4], t);
     std::memcpy(&file[16], magic.data(), 8);
     gsx::writeLE32(&file[0], checksum(file.data()));
@@ -211,12 +208,6 @@ int32_t SAVwriteSlot(int32_t slot) {
         return 1;
     saveFailed(name, why);
     return 0;
-}
-
-void SAVslotSavesInit() {
-    gSlotDates.fill(SaveTime{});
-    gLoadCallScript.clear();
-    gLoadCallLabel.clear();
 }
 
 void SAVbindSlotCommands() {

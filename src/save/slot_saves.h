@@ -15,12 +15,6 @@ inline constexpr size_t kSlotFileSize = 207036;
 inline constexpr uint32_t kRingSlotBit = 0x800000;
 static_assert(kSlotPlainSize == 24 + snap::kSize && kSlotFileSize == kSlotPlainSize + 8);
 
-// The date of the last save written, checked or loaded in each slot (by its low byte); a
-// month of 0 marks a slot found empty or invalid.
-extern std::array<SaveTime, 256> gSlotDates;
-extern std::string gLoadCallScript;
-extern std::string gLoadCallLabel;
-
 // Checks a whole slot file image in place (it is unscrambled): nullptr when valid, else the
 // reason. snapshot and date are filled when valid.
 const char* SAVcheckSlotImage(uint8_t* file, size_t size, const std::array<uint8_t, 8>& magic, SaveSnapshot* snapshot,
@@ -30,9 +24,8 @@ const char* SAVcheckSlotImage(uint8_t* file, size_t size, const std::array<uint8
 bool SAVreadSlot(int32_t slot, SaveSnapshot& snapshot, SaveTime& date);
 // Whether the slot's file is there (a look-up of its name; nothing is read).
 bool SAVslotFileExists(int32_t slot);
-// Writes gSnapshot into the slot's file; 1 written.
+// Writes gSave.snapshot into the slot's file; 1 written.
 int32_t SAVwriteSlot(int32_t slot);
-void SAVslotSavesInit();
 void SAVbindSlotCommands();
 
 // The quick-save ring's side (save/quick_ring.cpp): the index of ring number n (0 the

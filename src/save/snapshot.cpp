@@ -2,13 +2,11 @@
 
 #include "common/index_range.h"
 #include "common/le.h"
+#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/runner.h"
 #include "script/variables.h"
-
-SaveSnapshot gSnapshot{};
-int32_t gSnapshotValid = 0;
 
 namespace {
 
@@ -18,7 +16,7 @@ void CmdIChgSaveReg(ArgCursor& c) {
     if (SCRreplayGuarded()) return;
     const gsx::IndexRange vars = gsx::indicesInside(first, count, int64_t(snap::kSavedVariables));
     for (int64_t v = vars.begin; v < vars.end; ++v)
-        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * size_t(v)], uint32_t(SCRgetVar(int32_t(v))));
+        gsx::writeLE32(&gSave.snapshot.bytes[snap::kVariables + 4 * size_t(v)], uint32_t(SCRgetVar(int32_t(v))));
 }
 
 }  // namespace
@@ -26,11 +24,6 @@ void CmdIChgSaveReg(ArgCursor& c) {
 int32_t SAVsnapshotVar(const SaveSnapshot& s, int32_t i) {
     if (i < 0 || i >= int32_t(snap::kSavedVariables)) return 0;
     return gsx::readLE32s(&s.bytes[snap::kVariables + 4 * size_t(i)]);
-}
-
-void SAVsnapshotInit() {
-    gSnapshot.bytes.fill(0);
-    gSnapshotValid = 0;
 }
 
 void SAVbindSnapshotCommands() { SCRbindHandler("IChgSaveReg", CmdIChgSaveReg); }

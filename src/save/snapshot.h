@@ -59,10 +59,6 @@ struct SaveSnapshot {
 };
 static_assert(sizeof(SaveSnapshot) == snap::kSize);
 
-extern SaveSnapshot gSnapshot;
-extern int32_t gSnapshotValid;
-
 // Saved variable i (0-1999) of a snapshot, 0 outside.
 int32_t SAVsnapshotVar(const SaveSnapshot& s, int32_t i);
-void SAVsnapshotInit();
 void SAVbindSnapshotCommands();

@@ -37,6 +37,7 @@
 #include "save/progress_state.h"
 #include "save/save_hooks.h"
 #include "save/save_sets.h"
+#include "save/save_state.h"
 #include "save/saved_places.h"
 #include "save/slot_saves.h"
 #include "script/call_stack.h"
@@ -82,8 +83,8 @@ CharRec savedChar(const Reader& r, size_t i) {
 
 // A listed character the restore recreates: its number, or -1 for an entry it passes over.
 int32_t restoredNumber(size_t i, const CharRec& c) {
-    const int32_t n = gIChrSet[i] - 1;
-    if (gIChrSet[i] == 0 || n < 0 || n >= kMainTask) return -1;
+    const int32_t n = gSave.iChrSet[i] - 1;
+    if (gSave.iChrSet[i] == 0 || n < 0 || n >= kMainTask) return -1;
     if (c.sourceSurface == -1 && c.extMode != kExtFill) return -1;
     return n;
 }
@@ -123,7 +124,7 @@ int32_t pageInModule(const ScriptSlot& slot, std::string_view module, int32_t pa
     const int32_t page = SAVpageIndex(pageId);
     if (page < 0) return -1;
     const int32_t offset = SAVgetPageOffset(pageId);
-    const int32_t key = gPageScriptKeys[size_t(page)];
+    const int32_t key = gSave.pageTable.scriptKeys[size_t(page)];
     if (key != 0 && key == SAVmoduleKey(std::string(module).c_str()) && offset >= 0 && offset % kToken == 0 &&
         SAVisPageStartAt(slot, offset / kToken, page))
         return offset / kToken;
@@ -140,7 +141,7 @@ struct Resume {
 // The page's module in the page table, loaded; null when the table has none for it.
 const ScriptSlot* tableModule(int32_t pageId, std::string& name, int32_t& slotNo) {
     const int32_t page = SAVpageIndex(pageId);
-    const char* n = page >= 0 ? SAVinfoFileName(gPageScriptKeys[size_t(page)]) : nullptr;
+    const char* n = page >= 0 ? SAVinfoFileName(gSave.pageTable.scriptKeys[size_t(page)]) : nullptr;
     if (!n) return nullptr;
     name.assign(boundedName(n, 32));
     if (!safeName(name)) return nullptr;
@@ -311,7 +312,7 @@ const SavedPlace* placeOf(const std::vector<SavedPlace>& places, int32_t owner, 
 }
 
 const char* checkCharacters(const Reader& r, const std::vector<SavedPlace>& places, Plan& plan) {
-    for (size_t i = 0; i < gIChrSet.size(); ++i) {
+    for (size_t i = 0; i < gSave.iChrSet.size(); ++i) {
         const CharRec c = savedChar(r, i);
         plan.chars[i] = c.pc;
         if (restoredNumber(i, c) < 0) continue;
@@ -350,7 +351,7 @@ CallFrame savedFrame(const Reader& r, size_t stack, size_t frame) {
 std::array<bool, kCallStackCount> restoredStacks(const Reader& r) {
     std::array<bool, kCallStackCount> used{};
     used[kMainCallSlot] = true;
-    for (size_t i = 0; i < gIChrSet.size(); ++i) {
+    for (size_t i = 0; i < gSave.iChrSet.size(); ++i) {
         const CharRec c = savedChar(r, i);
         if (restoredNumber(i, c) < 0 || c.pc == -1) continue;
         if (c.reserved236 <= 0) used.fill(true);
@@ -471,7 +472,7 @@ ColourCurve curveOf(int32_t w) {
 }
 
 void replayLayer(const Log& log, size_t listing, int32_t layer) {
-    const int32_t s = gISurfSet[listing] - 1;
+    const int32_t s = gSave.iSurfSet[listing] - 1;
     const size_t k = listing * kSurfLayers + size_t(layer);
     const int32_t key = log.keys[k];
     const SurfLayerRec& w = log.layers[k];
@@ -483,7 +484,7 @@ void replayLayer(const Log& log, size_t listing, int32_t layer) {
     } else if (key > 0 && w.maskListing != 0) {
         const int32_t m = w.maskListing;
         const bool listed = m >= 0 && m < kSurfListings;
-        const int32_t maskSurface = listed ? gISurfSet[size_t(m)] - 1 : -1;
+        const int32_t maskSurface = listed ? gSave.iSurfSet[size_t(m)] - 1 : -1;
         const char* mask = w.maskKey > 0 ? SAVinfoFileName(w.maskKey) : nullptr;
         if (full && mask && maskSurface >= 0)
             DXGLpasteMasked(s, maskSurface, lowSigned(w.xWidth), lowSigned(w.yHeight), full, mask, 0, 256);
@@ -512,8 +513,8 @@ void rebuildSurfaces(const Reader& r) {
     readLog(r, *log);
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < size_t(kSurfListings); ++i) {
-            const int32_t s = gISurfSet[i] - 1;
-            if (gISurfSet[i] == 0 || s < 0 || s >= kScriptSurfaces) continue;
+            const int32_t s = gSave.iSurfSet[i] - 1;
+            if (gSave.iSurfSet[i] == 0 || s < 0 || s >= kScriptSurfaces) continue;
             const int32_t count = log->counts[i];
             if (pass == 0 && count > 0) replayLayer(*log, i, 0);
             for (int32_t layer = 1; pass == 1 && layer < count; ++layer) replayLayer(*log, i, layer);
@@ -532,7 +533,7 @@ struct RestartedTask {
 
 // False when a module failed to load: the restore stops there.
 bool restoreCharacters(const Reader& r, const Plan& plan, std::vector<RestartedTask>& restarted) {
-    for (size_t i = 0; i < gIChrSet.size(); ++i) {
+    for (size_t i = 0; i < gSave.iChrSet.size(); ++i) {
         const CharRec saved = savedChar(r, i);
         const int32_t n = restoredNumber(i, saved);
         if (n < 0) continue;
@@ -569,17 +570,17 @@ bool restoreCharacters(const Reader& r, const Plan& plan, std::vector<RestartedT
 }
 
 void restorePageWords(const Reader& r) {
-    for (size_t i = 0; i < size_t(kHistoryEntries); ++i) gHistory.ids[i] = r.word(snap::kHistIds + 4 * i);
-    std::memcpy(gHistory.choices.data(), r.at(snap::kHistChoices), gHistory.choices.size());
-    gHistCount = r.word(snap::kHistCount);
-    gPageStartOffset = r.word(snap::kPageStartOffset);
+    for (size_t i = 0; i < size_t(kHistoryEntries); ++i) gSave.history.ids[i] = r.word(snap::kHistIds + 4 * i);
+    std::memcpy(gSave.history.choices.data(), r.at(snap::kHistChoices), gSave.history.choices.size());
+    gSave.histCount = r.word(snap::kHistCount);
+    gSave.pageStartOffset = r.word(snap::kPageStartOffset);
     gText.pageKind = r.word(snap::kPageKind);
     gPageId = r.word(snap::kPageId);
     // The page's own entry goes; its IPageStart adds it again. A page outside the table has
     // flags 0.
     int32_t flags = 0;
     SAVgetPageOffset(gPageId, &flags);
-    if (gPageId != -1 && !(flags & kPageNoHistory) && gHistCount > 0) --gHistCount;
+    if (gPageId != -1 && !(flags & kPageNoHistory) && gSave.histCount > 0) --gSave.histCount;
 }
 
 void readStack(const Reader& r, const Plan& plan, size_t from, size_t to) {
@@ -658,7 +659,7 @@ void replayLoopSound() {
 }
 
 std::string loadCallScriptName() {
-    std::string name = gLoadCallScript;
+    std::string name = gSave.loadCallScript;
     name.push_back('\0');
     STRpathSeparators(name.data());
     name.resize(std::strlen(name.c_str()));
@@ -693,10 +694,10 @@ bool resumeMainTask(const Plan& plan) {
     m->loopSite = 0;
     m->loopCount = 0;
 
-    if (!gLoadCallLabel.empty()) {
+    if (!gSave.loadCallLabel.empty()) {
         const std::string script = loadCallScriptName();
         int32_t callSlot = 0;
-        const int32_t target = SCRfindExtLabel(&callSlot, -1, script, gLoadCallLabel, true);
+        const int32_t target = SCRfindExtLabel(&callSlot, -1, script, gSave.loadCallLabel, true);
         const ScriptSlot* cs = SCRslot(callSlot);
         if (target >= 0 && cs && depth < kCallFrames) {
             CallFrame& f = gScript.callStacks[kMainCallSlot][size_t(depth++)];
@@ -709,8 +710,8 @@ bool resumeMainTask(const Plan& plan) {
             gsx::copyText(gScript.curModuleName, script);
         }
     }
-    gLoadCallScript.clear();
-    gLoadCallLabel.clear();
+    gSave.loadCallScript.clear();
+    gSave.loadCallLabel.clear();
     gScript.curModuleSlot = m->moduleSlot;
     gScript.stmtStart = m->pc - 1;
     return true;
@@ -744,9 +745,9 @@ int32_t SAVrestoreSnapshot(const SaveSnapshot& s) {
     gScript.reserveJumps = {};
     SNDstopMusic(0);
     for (int32_t n = 0; n < kScriptSurfaces; ++n)
-        if (!SAVinSaveSet(gISSurfSet, n)) DXGLfreeSurf(n);
+        if (!SAVinSaveSet(gSave.iSSurfSet, n)) DXGLfreeSurf(n);
     for (int32_t n = 0; n < kMainTask; ++n)
-        if (!SAVinSaveSet(gISChrSet, n)) SCRcharFree(n);
+        if (!SAVinSaveSet(gSave.iSChrSet, n)) SCRcharFree(n);
     forgetFreedReplayTask();
     CHIPfree(0);
 

@@ -27,6 +27,7 @@
 #include "save/page_state.h"
 #include "save/save_hooks.h"
 #include "save/save_sets.h"
+#include "save/save_state.h"
 #include "save/saved_places.h"
 #include "save/snapshot.h"
 #include "save/snapshot_services.h"
@@ -45,7 +46,7 @@
 
 namespace {
 
-uint8_t* at(size_t offset) { return &gSnapshot.bytes[offset]; }
+uint8_t* at(size_t offset) { return &gSave.snapshot.bytes[offset]; }
 void put(size_t offset, int32_t v) { gsx::writeLE32(at(offset), uint32_t(v)); }
 
 constexpr int32_t kPageContinued = kPageContinuation;
@@ -56,15 +57,16 @@ constexpr uint32_t kThumbGroupMask = 3;
 // up to and including the dot before its extension, starts the picture name.
 int32_t pictureKey(std::string_view picture) {
     for (size_t e = 0; e < size_t(kInfoFiles); ++e) {
-        if (gIFileKeys[e] == 0) continue;
-        const std::string_view name(gIFileNames[e].data(), strnlen(gIFileNames[e].data(), gIFileNames[e].size()));
+        if (gSave.iFileKeys[e] == 0) continue;
+        const std::string_view name(gSave.iFileNames[e].data(),
+                                    strnlen(gSave.iFileNames[e].data(), gSave.iFileNames[e].size()));
         if (name.empty()) continue;
         const std::string_view ext = gsx::extensionOf(name);
         if (!gsx::equalsNoCase(ext, "BMP") && !gsx::equalsNoCase(ext, "FBX")) continue;
         const std::string_view file = gsx::fileNamePart(name);
         const std::string_view stem = file.substr(0, file.size() - ext.size());
         if (stem.empty() || stem.back() != '.' || stem.size() > picture.size()) continue;
-        if (gsx::equalsNoCase(picture.substr(0, stem.size()), stem)) return gIFileKeys[e];
+        if (gsx::equalsNoCase(picture.substr(0, stem.size()), stem)) return gSave.iFileKeys[e];
     }
     return 0;
 }
@@ -72,7 +74,7 @@ int32_t pictureKey(std::string_view picture) {
 // A layer whose key or placement is missing takes the key of its recorded picture name.
 void completeLayerKeys() {
     for (size_t i = 0; i < size_t(kSurfListings); ++i) {
-        const int32_t surface = gISurfSet[i] - 1;
+        const int32_t surface = gSave.iSurfSet[i] - 1;
         if (surface < 0 || surface >= 1000) continue;
         const int32_t count = std::clamp(gGraphics.surfLayerCount[i], 0, kSurfLayers);
         for (int32_t layer = 0; layer < count; ++layer) {
@@ -117,10 +119,10 @@ int32_t moduleOffset(const CharRec& c) {
 }
 
 void writeCharacters() {
-    for (size_t i = 0; i < gIChrSet.size(); ++i) {
+    for (size_t i = 0; i < gSave.iChrSet.size(); ++i) {
         uint8_t* entry = at(snap::kChars + snap::kCharEntry * i);
         std::fill_n(entry, snap::kCharEntry, uint8_t(0));
-        const CharRec* c = gIChrSet[i] != 0 ? SCRcharAt(gIChrSet[i] - 1) : nullptr;
+        const CharRec* c = gSave.iChrSet[i] != 0 ? SCRcharAt(gSave.iChrSet[i] - 1) : nullptr;
         if (!c) {
             gsx::writeLE32(entry + offsetof(CharRec, sourceSurface), uint32_t(-1));
             continue;
@@ -128,7 +130,7 @@ void writeCharacters() {
         CharRec stored = *c;
         stored.pc = moduleOffset(*c);
         // The stacks are stored by task-list position, which a load does not rebuild.
-        stored.reserved236 = SCRtaskIndex(gIChrSet[i] - 1) + 1;
+        stored.reserved236 = SCRtaskIndex(gSave.iChrSet[i] - 1) + 1;
         gsx::storeRecordLE(entry, stored);
         if (const ExtPrmBlock* b = c->extBlock ? BLTextPrm(c->extBlock) : nullptr)
             gsx::storeRecordLE(entry + sizeof(CharRec), *b);
@@ -152,7 +154,7 @@ void writeStacks() {
     const CallFrame saved = top;
     std::memset(&top, 0, sizeof top);
     gsx::copyText(top.moduleName, frameModuleName());
-    top.returnOffset = gPageStartOffset;
+    top.returnOffset = gSave.pageStartOffset;
     ++depth;
     for (size_t s = 0; s < size_t(kCallStackCount); ++s) {
         for (size_t f = 0; f < size_t(kCallFrames); ++f)
@@ -165,7 +167,7 @@ void writeStacks() {
 }
 
 void writePage() {
-    put(snap::kPageStartOffset, gPageStartOffset);
+    put(snap::kPageStartOffset, gSave.pageStartOffset);
     put(snap::kPageKind, gText.pageKind);
     put(snap::kPageId, gPageId);
     TXTwriteSnapBlock(std::span<uint8_t, kTxtSnapSize>(at(snap::kTextWindows), kTxtSnapSize));
@@ -202,24 +204,24 @@ void SAVtakeSnapshot(int32_t pageFlags) {
         return;
     }
     // The page's state is written into the snapshot's bytes: work as a copy of them.
-    work::chargeCopy(int64_t(gSnapshot.bytes.size()));
+    work::chargeCopy(int64_t(gSave.snapshot.bytes.size()));
     if (full) {
         writeMusic();
         writeRebuildLog();
         writeCharacters();
         CHIPwriteSnapRecord(at(snap::kChip));
     }
-    for (size_t i = 0; i < size_t(kHistoryEntries); ++i) put(snap::kHistIds + 4 * i, gHistory.ids[i]);
-    std::memcpy(at(snap::kHistChoices), gHistory.choices.data(), gHistory.choices.size());
-    put(snap::kHistCount, gHistCount);
+    for (size_t i = 0; i < size_t(kHistoryEntries); ++i) put(snap::kHistIds + 4 * i, gSave.history.ids[i]);
+    std::memcpy(at(snap::kHistChoices), gSave.history.choices.data(), gSave.history.choices.size());
+    put(snap::kHistCount, gSave.histCount);
     if (!full) return;
     writePage();
-    SAVwritePlaces(gSnapshot);
-    gSnapshotValid = 1;
+    SAVwritePlaces(gSave.snapshot);
+    gSave.snapshotValid = 1;
 }
 
 int32_t SAVrefreshThumbnail() {
-    if (!gSnapshotValid) return 0;
+    if (!gSave.snapshotValid) return 0;
     if (SCRgetVar(160) == 0) return 1;
     const bool showGroup = SCRgetVar(1502) == 0;
     if (showGroup) {

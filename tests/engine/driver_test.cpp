@@ -16,6 +16,7 @@
 #include "engine/window.h"
 #include "graphics/graphics_state.h"
 #include "save/progress_state.h"
+#include "save/save_state.h"
 #include "script/variables.h"
 #include "simulation/sim_state.h"
 #include "sound/sound_state.h"
@@ -198,11 +199,11 @@ TEST_F(Driver, LatePassCatchesUpAndAPresentRequestCutsIt) {
     SetUp();
     hh->scripted->scheduleAdvance(3, 40);
     runGame(5, [](int64_t p) {
-        if (p == 4) gPresentRequest = 1;
+        if (p == 4) gSave.progress.presentRequest = 1;
     });
     EXPECT_EQ(count("SCRrunTasks@4"), 1u);
     EXPECT_EQ(count("present@4"), 0u);
-    EXPECT_EQ(gPresentRequest, 0);
+    EXPECT_EQ(gSave.progress.presentRequest, 0);
 }
 
 // A game started again in this process meets nothing of the last one's simulation tables,

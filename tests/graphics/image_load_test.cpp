@@ -12,7 +12,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
-#include "save/picture_tables.h"
+#include "save/save_state.h"
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 #include "picture_files.h"
@@ -241,9 +241,9 @@ TEST_F(Loading, PauseHandshake) {
 }
 
 TEST_F(Loading, ListedSlotRecordsItsPicture) {
-    gISurfSet[0] = 4 + 1;
-    gIFileKeys[0] = 42;
-    std::strcpy(gIFileNames[0].data(), "Graph\\bg");
+    gSave.iSurfSet[0] = 4 + 1;
+    gSave.iFileKeys[0] = 42;
+    std::strcpy(gSave.iFileNames[0].data(), "Graph\\bg");
     ASSERT_EQ(DXGLloadSurf(4, "bg", 0, 0), 1);
     EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
     EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
@@ -259,9 +259,9 @@ TEST_F(Loading, ListedSlotRecordsItsPicture) {
     EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
     EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
     EXPECT_EQ(gGraphics.surfRebuildLog[0].xWidth, 6);
-    gISurfSet.fill(0);
-    gIFileKeys.fill(0);
-    gIFileNames[0].fill(0);
+    gSave.iSurfSet.fill(0);
+    gSave.iFileKeys.fill(0);
+    gSave.iFileNames[0].fill(0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "save/place_records.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/save_sets.h"
 #include "save/saved_places.h"
@@ -289,8 +290,8 @@ bool carries(const Module& was, const Module& now, int l) {
 void AlignedPlaces::play(bool more, int games, Tally& tally) {
     for (int g = 0; g < games; ++g) {
         SCOPED_TRACE("game " + std::to_string(g));
-        gIChrSet.fill(0);
-        gIChrSetCount = 0;
+        gSave.iChrSet.fill(0);
+        gSave.iChrSetCount = 0;
         const Module was = generate();
         script(was.text());
         ASSERT_EQ(frames(1), 1);
@@ -325,10 +326,10 @@ void AlignedPlaces::play(bool more, int games, Tally& tally) {
         ASSERT_NE(task, nullptr);
         task->pc = before[size_t(waitLine)].start + 1;
         gPageId = was.lines[size_t(page)].page;
-        gPageStartOffset = before[size_t(page)].start * 8;
+        gSave.pageStartOffset = before[size_t(page)].start * 8;
         gScript.curModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
         SAVtakeSnapshot(0);
-        const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
+        const auto saved = std::make_unique<SaveSnapshot>(gSave.snapshot);
 
         Module now = was;
         std::vector<int> lines = frameLines;
@@ -437,7 +438,7 @@ TEST_F(AlignedPlaces, AForgedOffsetNeverResumesInsideAStatement) {
     ASSERT_GE(page, 0);
     ASSERT_TRUE(start[size_t(page)]);
     gPageId = 5;
-    gPageStartOffset = page * 8;
+    gSave.pageStartOffset = page * 8;
     gScript.curModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
     int accepted = 0, refused = 0;
     for (int32_t ip = 0; ip <= n; ++ip) {
@@ -445,7 +446,7 @@ TEST_F(AlignedPlaces, AForgedOffsetNeverResumesInsideAStatement) {
         const bool may = start[size_t(ip)] || last[size_t(ip)];
         // The task.
         SAVtakeSnapshot(0);
-        auto forged = std::make_unique<SaveSnapshot>(gSnapshot);
+        auto forged = std::make_unique<SaveSnapshot>(gSave.snapshot);
         gsx::writeLE32(&forged->bytes[snap::kChars + offsetof(CharRec, pc)], uint32_t(ip * 8));
         SAVwritePlaces(*forged);
         ASSERT_EQ(SAVreadPlaces(*forged).size(), 2u);
@@ -460,13 +461,13 @@ TEST_F(AlignedPlaces, AForgedOffsetNeverResumesInsideAStatement) {
         gScript.callStacks[kMainCallSlot][0].returnOffset = ip * 8;
         SAVtakeSnapshot(0);
         gScript.callDepth[kMainCallSlot] = 0;
-        ASSERT_EQ(SAVrestoreSnapshot(gSnapshot), may ? 1 : 0);
+        ASSERT_EQ(SAVrestoreSnapshot(gSave.snapshot), may ? 1 : 0);
         if (may) {
             EXPECT_EQ(gScript.callStacks[kMainCallSlot][0].returnOffset, ip * 8);
         }
         gScript.callDepth[kMainCallSlot] = 0;
         // The page start: wherever the save puts it, the page resumes at its IPageStart.
-        auto moved = std::make_unique<SaveSnapshot>(gSnapshot);
+        auto moved = std::make_unique<SaveSnapshot>(gSave.snapshot);
         const size_t top = snap::kCallStacks + snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames);
         gsx::writeLE32(&moved->bytes[snap::kStackDepths + 4 * kMainCallSlot], 1);
         gsx::writeLE32(&moved->bytes[top + 32], uint32_t(ip * 8));
@@ -563,10 +564,10 @@ TEST_F(AlignedPlaces, ImagesWithEqual32BitFingerprintsAreToldApart) {
     ASSERT_EQ(before.size(), 11u);
     SCRcharAt(20)->pc = before[9].start + 1;
     gPageId = 5;
-    gPageStartOffset = before[6].start * 8;
+    gSave.pageStartOffset = before[6].start * 8;
     gScript.curModuleSlot = SCRcharAt(kMainTask)->moduleSlot;
     SAVtakeSnapshot(0);
-    const auto saved = std::make_unique<SaveSnapshot>(gSnapshot);
+    const auto saved = std::make_unique<SaveSnapshot>(gSave.snapshot);
 
     SCRfreeSlot(SCRfindLoadedScript(-1, name));
     testkit::writeFile(game / name, ":start\n" + text(true, nb));

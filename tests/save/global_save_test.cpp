@@ -7,6 +7,7 @@
 #include "platform/files/scrambler.h"
 #include "save/global_save.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/save_time.h"
 #include "save/snapshot_services.h"
 #include "script/runner.h"
@@ -115,7 +116,7 @@ TEST_F(GlobalSave, ARunOfNewPagesWritesTheMarksAboutOnceASecond) {
 }
 
 TEST_F(GlobalSave, UnchangedValuesAndEmptyRangesWriteNothing) {
-    gGlobalSaveOn = 1;
+    gSave.global.on = 1;
     run("IGblValSet 0, 100, 0\nIGblValSet 0, 100, -5\nIGblFlgSet 4, 0\nIGblValSet 3, 100, 1\n");
     EXPECT_FALSE(std::filesystem::exists(file()));
     run("IGblFlgSet 4\n");
@@ -134,15 +135,15 @@ TEST_F(GlobalSave, UnchangedValuesAndEmptyRangesWriteNothing) {
 }
 
 TEST_F(GlobalSave, DamagedFilesAreRefusedUntouchedAndKeptBesideTheFirstWrite) {
-    gGlobalSaveOn = 1;
+    gSave.global.on = 1;
     SAVsetGlobalValue(7, 1234);
     const std::string good = testkit::readFile(file());
     std::string otherMagic;
     {
-        gSaveNames[0].magic = {'Z', 'N', '4', 'P', 'G', '2', '0', '0'};
+        gSave.saveNames[0].magic = {'Z', 'N', '4', 'P', 'G', '2', '0', '0'};
         SAVsetGlobalValue(7, 1235);
         otherMagic = testkit::readFile(file());
-        SAVsaveNamesInit();
+        gSave.saveNames = SAVdefaultSaveNames();
     }
     auto flipped = [&](size_t at) {
         std::string s = good;
@@ -183,7 +184,7 @@ TEST_F(GlobalSave, DamagedFilesAreRefusedUntouchedAndKeptBesideTheFirstWrite) {
     SAVglobalInit();
     std::filesystem::remove(file());
     EXPECT_EQ(SAVreadGlobal(), 0);  // missing: nothing set aside
-    gGlobalSaveOn = 1;
+    gSave.global.on = 1;
     SAVsetGlobalFlag(11);
     EXPECT_EQ(testkit::readFile(home() / "ZN4P_gbl.dat.bad"), cases[5].bytes);
 }
@@ -197,7 +198,7 @@ TEST_F(GlobalSave, AGameWithItsOwnMagicFindsItsFileAfterTheStartUpRead) {
     SAVflushReadMarks();
     const std::string written = testkit::readFile(file());
     ASSERT_EQ(written.size(), kGlobalFileSize);
-    SAVsaveNamesInit();
+    gSave.saveNames = SAVdefaultSaveNames();
     SAVglobalInit();
     EXPECT_EQ(SAVreadGlobal(), 0);
     EXPECT_EQ(testkit::readFile(file()), written);
@@ -207,7 +208,7 @@ TEST_F(GlobalSave, AGameWithItsOwnMagicFindsItsFileAfterTheStartUpRead) {
     EXPECT_EQ(SAVisPageRead(123), 1);
     run("IGblFlgSet 22\n");
     EXPECT_FALSE(std::filesystem::exists(home() / "ZN4P_gbl.dat.bad"));
-    SAVsaveNamesInit();
+    gSave.saveNames = SAVdefaultSaveNames();
     SAVglobalInit();
     EXPECT_EQ(SAVreadGlobal(), 0);  // still the game's own magic
     run(own + "ILoadGbl\nIGblFlgGet 103, 22\nIGblValGet 104, 7, 1\n");
@@ -235,7 +236,7 @@ TEST_F(GlobalSave, FileNames) {
     EXPECT_EQ(SAVmakeFileName(1), "sv01.bin");
     EXPECT_EQ(SAVmakeFileName(kSaveKindRing), "00.");
     // The global save follows its folder, made on the first write.
-    gGlobalSaveOn = 1;
+    gSave.global.on = 1;
     SAVsetGlobalFlag(1);
     EXPECT_TRUE(std::filesystem::exists(home() / "Data" / "g.dat"));
 }

@@ -2,6 +2,7 @@
 
 #include "save/info_files.h"
 #include "save/save_sets.h"
+#include "save/save_state.h"
 #include "save_fixture.h"
 #include "graphics/graphics_state.h"
 
@@ -10,18 +11,18 @@ using SaveSets = SaveVm;
 
 TEST_F(InfoFiles, KeyIsIdPlusOneAndResetFreesByKey) {
     run("IFileSet 4, \"Graph\\\\bg01\", 7\nIFileReset 4\n@1 = @0\n");
-    EXPECT_EQ(gIFileKeys[0], 5);
+    EXPECT_EQ(gSave.iFileKeys[0], 5);
     EXPECT_STREQ(SAVinfoFileName(5), "Graph\\bg01");
-    EXPECT_EQ(gIFileCount, 1);
+    EXPECT_EQ(gSave.iFileCount, 1);
     run("IFileReset 5\n");
-    EXPECT_EQ(gIFileKeys[0], 0);
+    EXPECT_EQ(gSave.iFileKeys[0], 0);
     EXPECT_EQ(SAVinfoFileName(5), nullptr);
-    EXPECT_EQ(gIFileCount, 0);
-    EXPECT_EQ(gIFileValues[0][0], 7);  // stays in the free entry
+    EXPECT_EQ(gSave.iFileCount, 0);
+    EXPECT_EQ(gSave.iFileValues[0][0], 7);  // stays in the free entry
     // A freed entry is reused and keeps the values not given.
     run("IFileSet 9, \"x\"\n");
-    EXPECT_EQ(gIFileKeys[0], 10);
-    EXPECT_EQ(gIFileValues[0][0], 7);
+    EXPECT_EQ(gSave.iFileKeys[0], 10);
+    EXPECT_EQ(gSave.iFileValues[0][0], 7);
 }
 
 TEST_F(InfoFiles, ConditionMasks) {
@@ -58,22 +59,22 @@ TEST_F(InfoFiles, StringsGoInlineIntoVariables) {
     run("@20 = 77\nIFileStr 20, 0, 4, 0\nIFileStr 4998, 0, 1, 0\n");
     EXPECT_EQ(var(20), 77);
     EXPECT_EQ(var(4998), 0);  // would run past the table: nothing written
-    EXPECT_STREQ(gIFileStrings[0][0].data(), "s0");
+    EXPECT_STREQ(gSave.iFileStrings[0][0].data(), "s0");
 }
 
 TEST_F(InfoFiles, TableFullAndUnsafeNames) {
-    for (int i = 0; i < kInfoFiles; ++i) gIFileKeys[size_t(i)] = i + 1;
-    gIFileCount = kInfoFiles;
+    for (int i = 0; i < kInfoFiles; ++i) gSave.iFileKeys[size_t(i)] = i + 1;
+    gSave.iFileCount = kInfoFiles;
     run("IFileSet 5000, \"z\"\n");
     EXPECT_EQ(SAVinfoFileName(5001), nullptr);
-    EXPECT_EQ(gIFileCount, kInfoFiles);
+    EXPECT_EQ(gSave.iFileCount, kInfoFiles);
     SAVinit();
     run("IFileSet 1, \"..\\\\x\"\nIFileSet 2, \"c:\\\\x\"\nIFileSet 3, \"Sound\\\\bgm01\"\n");
-    EXPECT_EQ(gIFileKeys[0], 4);
-    EXPECT_EQ(gIFileCount, 1);
+    EXPECT_EQ(gSave.iFileKeys[0], 4);
+    EXPECT_EQ(gSave.iFileCount, 1);
     // Names are cut to 31 bytes.
     run("IFileSet 4, \"0123456789012345678901234567890123456789\"\n");
-    EXPECT_EQ(std::strlen(gIFileNames[1].data()), 31u);
+    EXPECT_EQ(std::strlen(gSave.iFileNames[1].data()), 31u);
 }
 
 TEST_F(InfoFiles, KeyForPathMatchesPrefixWithoutExtension) {
@@ -89,9 +90,9 @@ TEST_F(InfoFiles, KeyForPathMatchesPrefixWithoutExtension) {
 
 TEST_F(SaveSets, PositionsAreReused) {
     run("ISurfSet 10\nISurfSet 11\nISurfReset 10\nISurfSet 12\n");
-    EXPECT_EQ(gISurfSet[0], 13);
-    EXPECT_EQ(gISurfSet[1], 12);
-    EXPECT_EQ(gISurfSetCount, 2);
+    EXPECT_EQ(gSave.iSurfSet[0], 13);
+    EXPECT_EQ(gSave.iSurfSet[1], 12);
+    EXPECT_EQ(gSave.iSurfSetCount, 2);
 }
 
 TEST_F(SaveSets, ResetClearsRebuildLogOfPosition) {
@@ -111,12 +112,12 @@ TEST_F(SaveSets, ListsFillAndEmpty) {
     std::string body;
     for (int i = 0; i < 81; ++i) body += "ISChrSet " + std::to_string(i) + "\nIChrSet 7\n";
     run(body);
-    EXPECT_EQ(gISChrSetCount, 80);
-    EXPECT_FALSE(SAVinSaveSet(gISChrSet, 80));
-    EXPECT_TRUE(SAVinSaveSet(gISChrSet, 79));
-    EXPECT_EQ(gIChrSetCount, 80);  // a number set twice takes two entries
+    EXPECT_EQ(gSave.iSChrSetCount, 80);
+    EXPECT_FALSE(SAVinSaveSet(gSave.iSChrSet, 80));
+    EXPECT_TRUE(SAVinSaveSet(gSave.iSChrSet, 79));
+    EXPECT_EQ(gSave.iChrSetCount, 80);  // a number set twice takes two entries
     run("IChrReset 7\nISChrReset -1\nISSurfSet 3\n");
-    EXPECT_EQ(gIChrSetCount, 0);
-    EXPECT_EQ(gISChrSetCount, 0);
-    EXPECT_TRUE(SAVinSaveSet(gISSurfSet, 3));
+    EXPECT_EQ(gSave.iChrSetCount, 0);
+    EXPECT_EQ(gSave.iSChrSetCount, 0);
+    EXPECT_TRUE(SAVinSaveSet(gSave.iSSurfSet, 3));
 }

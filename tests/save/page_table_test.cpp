@@ -8,6 +8,7 @@
 #include "platform/files/fbx.h"
 #include "platform/files/files.h"
 #include "save/page_table.h"
+#include "save/save_state.h"
 #include "save_fixture.h"
 
 using PageTable = SaveVm;
@@ -31,15 +32,15 @@ TEST_F(PageTable, ScanFindsPagesAndTheirFlags) {
     testkit::writeFile(game / "a.gks", ":x\n@1 = 2\nIPageStart 7, 0x10001\nIPageStart 8\nIPageStart 20000, 3\n");
     testkit::writeFile(game / "b.gks", ":y\nIPageStart 7, 2\n");
     run("IFileSet 0, \"a.gks\"\nIFileSet 1, \"b.gks\"\nIFileSet 2, \"missing.gks\"\nIFileSet 3, \"a.txt\"\nIPageInit\n");
-    EXPECT_EQ(gPageScriptKeys[7], 2);  // the later script wins
-    EXPECT_EQ(gPageFlags[7], 2);
-    EXPECT_EQ(gPageOffsets[7] % 8, 0);
-    EXPECT_EQ(gPageScriptKeys[8], 1);
-    EXPECT_EQ(gPageFlags[8], 0);
-    EXPECT_GT(gPageOffsets[8], 0);
+    EXPECT_EQ(gSave.pageTable.scriptKeys[7], 2);  // the later script wins
+    EXPECT_EQ(gSave.pageTable.flags[7], 2);
+    EXPECT_EQ(gSave.pageTable.offsets[7] % 8, 0);
+    EXPECT_EQ(gSave.pageTable.scriptKeys[8], 1);
+    EXPECT_EQ(gSave.pageTable.flags[8], 0);
+    EXPECT_GT(gSave.pageTable.offsets[8], 0);
     int32_t flags = -1;
     EXPECT_EQ(SAVgetPageOffset(int32_t(0x30000008), &flags),
-              gPageOffsets[8]);  // the page kind is not part of the index
+              gSave.pageTable.offsets[8]);  // the page kind is not part of the index
     EXPECT_EQ(flags, 0);
     EXPECT_EQ(SAVgetPageOffset(20000), -1);
     EXPECT_EQ(SAVgetPageOffset(-1), -1);
@@ -54,12 +55,12 @@ TEST_F(PageTable, CacheFileOfTheExactSizeIsUsed) {
     } cases[] = {{kPageInfoSize, true}, {kPageInfoSize - 1, false}, {kPageInfoSize + 1, false}, {0, false}};
     for (const auto& c : cases) {
         testkit::writeFile(game / "PageInfo", pageInfo(c.size, 19999, 44, 16, 0x20000));
-        SAVpageTableInit();
+        gSave.pageTable = {};
         run("IFileSet 0, \"a.gks\"\nIPageInit\nIFileReset -1\n");
-        EXPECT_EQ(gPageScriptKeys[19999], c.fromCache ? 44 : 0) << c.size;
-        EXPECT_EQ(gPageFlags[19999], c.fromCache ? 0x20000 : 0) << c.size;
-        EXPECT_EQ(gPageScriptKeys[5], c.fromCache ? 0 : 1) << c.size;
-        EXPECT_EQ(gPageFlags[5], c.fromCache ? 0 : 9) << c.size;
+        EXPECT_EQ(gSave.pageTable.scriptKeys[19999], c.fromCache ? 44 : 0) << c.size;
+        EXPECT_EQ(gSave.pageTable.flags[19999], c.fromCache ? 0x20000 : 0) << c.size;
+        EXPECT_EQ(gSave.pageTable.scriptKeys[5], c.fromCache ? 0 : 1) << c.size;
+        EXPECT_EQ(gSave.pageTable.flags[5], c.fromCache ? 0 : 9) << c.size;
     }
 }
 
@@ -101,11 +102,11 @@ TEST_F(PageTable, CacheFileIsResolvedAsACompiledFile) {
             ASSERT_EQ(FPKmount("ZN4P_Sys.fpk", 0, 0), 1) << c.what;
         }
         FPKresetFileCache();
-        SAVpageTableInit();
+        gSave.pageTable = {};
         run("IFileSet 0, \"a.gks\"\nIPageInit\nIFileReset -1\n");
-        EXPECT_EQ(gPageScriptKeys[19999], 44) << c.what;
-        EXPECT_EQ(gPageFlags[19999], 0x20000) << c.what;
-        EXPECT_EQ(gPageScriptKeys[5], 0) << c.what;  // no scan
+        EXPECT_EQ(gSave.pageTable.scriptKeys[19999], 44) << c.what;
+        EXPECT_EQ(gSave.pageTable.flags[19999], 0x20000) << c.what;
+        EXPECT_EQ(gSave.pageTable.scriptKeys[5], 0) << c.what;  // no scan
     }
     FPKunmountAll();
 }

@@ -9,6 +9,7 @@
 #include "save/mode_flags.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/save_state.h"
 #include "save/snapshot.h"
 #include "save_fixture.h"
 #include "script/call_stack.h"
@@ -42,7 +43,9 @@ protected:
         const std::string self = name;
         testkit::writeFile(game / self, ":start\nIFileSet 0, \"" + self + "\"\n" + more + "IPageInit\n" + body);
     }
-    std::vector<int32_t> history() const { return {gHistory.ids.begin(), gHistory.ids.begin() + gHistCount}; }
+    std::vector<int32_t> history() const {
+        return {gSave.history.ids.begin(), gSave.history.ids.begin() + gSave.histCount};
+    }
     void keys(uint32_t slowRepeat, uint32_t held = 0) {
         gPlatform.input.words.slowRepeat = slowRepeat;
         gPlatform.input.words.held = held;
@@ -66,11 +69,11 @@ TEST_F(Pages, AnEarlierVisitGoesWithThePagesUpToTheNextCutPoint) {
         {"IPageStart 11\nIPageStart 12, 2\nIPageStart 13\nIPageStart 12, 2\n", {11, 13, 12}},
     };
     for (const auto& c : cases) {
-        gHistCount = 0;
+        gSave.histCount = 0;
         listed(c.pages + std::string(kIdle));
         frames(1);
         EXPECT_EQ(history(), c.left) << c.pages;
-        EXPECT_EQ(gHistIndex, gHistCount);
+        EXPECT_EQ(gSave.histIndex, gSave.histCount);
     }
 }
 
@@ -81,9 +84,9 @@ TEST_F(Pages, PagesOutsideTheHistoryOrWithoutAnInfoFileAreNotRecorded) {
         std::string(kIdle));
     frames(1);
     EXPECT_EQ(history(), (std::vector<int32_t>{1, 4}));
-    gHistCount = 0;
+    gSave.histCount = 0;
     run("IPageStart 5\n");  // a module with no info-file entry
-    EXPECT_EQ(gHistCount, 0);
+    EXPECT_EQ(gSave.histCount, 0);
     EXPECT_EQ(gPageId, 5);
 }
 
@@ -98,20 +101,20 @@ TEST_F(Pages, AFullHistoryDropsItsOldestPageWithItsContinuationPages) {
         {{1}, 2, kHistoryEntries - 1 + 1},  // the oldest entry's own flag does not matter
     };
     for (const auto& c : cases) {
-        SAVpageTableInit();
-        for (int32_t p = 0; p < 10000; ++p) gPageScriptKeys[size_t(p)] = 7;
-        for (int32_t p : c.continuation) gPageFlags[size_t(p)] = kPageContinuation;
-        gHistCount = kHistoryEntries;
-        std::iota(gHistory.ids.begin(), gHistory.ids.end(), 1);
-        gHistory.choices.fill(0);
-        gHistory.choices[3] = 9;
+        gSave.pageTable = {};
+        for (int32_t p = 0; p < 10000; ++p) gSave.pageTable.scriptKeys[size_t(p)] = 7;
+        for (int32_t p : c.continuation) gSave.pageTable.flags[size_t(p)] = kPageContinuation;
+        gSave.histCount = kHistoryEntries;
+        std::iota(gSave.history.ids.begin(), gSave.history.ids.end(), 1);
+        gSave.history.choices.fill(0);
+        gSave.history.choices[3] = 9;
         SAVhistoryVisit(9999, 8);  // another module's page: no revisit
-        EXPECT_EQ(gHistCount, c.count);
-        EXPECT_EQ(gHistory.ids[0], c.firstLeft);
-        EXPECT_EQ(gHistory.ids[size_t(gHistCount - 1)], 9999);
-        EXPECT_EQ(gHistory.choices[size_t(gHistCount - 1)], kNoChoice);
+        EXPECT_EQ(gSave.histCount, c.count);
+        EXPECT_EQ(gSave.history.ids[0], c.firstLeft);
+        EXPECT_EQ(gSave.history.ids[size_t(gSave.histCount - 1)], 9999);
+        EXPECT_EQ(gSave.history.choices[size_t(gSave.histCount - 1)], kNoChoice);
         if (c.firstLeft == 4) {
-            EXPECT_EQ(gHistory.choices[0], 9);  // choices move with their pages
+            EXPECT_EQ(gSave.history.choices[0], 9);  // choices move with their pages
         }
     }
 }
@@ -125,8 +128,8 @@ TEST_F(Pages, RewindKeepsEverythingBeforeTheLaterVisit) {
     EXPECT_EQ(history(), (std::vector<int32_t>{5, 6, 7}));
     // Page 5 seen twice (the second time as kind 2): the later visit is where it is cut.
     const std::array<int32_t, 4> seen{5, 6, int32_t(0x20000005), 7};
-    std::copy(seen.begin(), seen.end(), gHistory.ids.begin());
-    gHistCount = 4;
+    std::copy(seen.begin(), seen.end(), gSave.history.ids.begin());
+    gSave.histCount = 4;
     frames(1);
     EXPECT_EQ(var(10), 2);
     EXPECT_EQ(gPageId, int32_t(0x20000005));
@@ -134,7 +137,7 @@ TEST_F(Pages, RewindKeepsEverythingBeforeTheLaterVisit) {
     EXPECT_EQ(var(11), 2);
     EXPECT_EQ(gPageId, 99);  // not found: the id as given
     // A module without its info-file entry rewinds nothing.
-    gHistCount = 4;
+    gSave.histCount = 4;
     run("IHistRewind 5\nIHistCntGet 10\n");
     EXPECT_EQ(var(10), 4);
     EXPECT_EQ(gPageId, 5);
@@ -146,12 +149,12 @@ TEST_F(Pages, HistoryCommandsHandPageNumbersAndFlagsWithTheKind) {
         "IPageStart 40, 0x1000300\nIHistCntGet 10\nIHistGet 0, 11, 12\n@13 = -5\nIHistGet 7, 13, 13\n"
         "IHistCntGet 15\nIHistReset\nIHistCntGet 14\n");
     frames(1);
-    EXPECT_EQ(gHistory.ids[0], int32_t(0x30000028));
+    EXPECT_EQ(gSave.history.ids[0], int32_t(0x30000028));
     EXPECT_EQ(var(10), 1);
     EXPECT_EQ(var(11), 40);
     EXPECT_EQ(var(12), 0x1003300);
     EXPECT_EQ(var(13), -5);  // past the list: left alone
-    EXPECT_EQ(gHistIndex, 7);
+    EXPECT_EQ(gSave.histIndex, 7);
     EXPECT_EQ(var(15), 1);
     EXPECT_EQ(var(14), 0);
 }
@@ -190,9 +193,9 @@ TEST_F(Pages, SkipReadRulesStopAtUnreadPages) {
 }
 
 TEST_F(Pages, PageNumbersOutsideTheTableMarkNothing) {
-    gGlobalSave.readMarks.fill(0);
+    gSave.global.data.readMarks.fill(0);
     run("IPageStart 25000\nIPageEnd 0, 0\nIPageStart -3\nIPageEnd 0, 0\n");
-    EXPECT_EQ(std::accumulate(gGlobalSave.readMarks.begin(), gGlobalSave.readMarks.end(), 0u), 0u);
+    EXPECT_EQ(std::accumulate(gSave.global.data.readMarks.begin(), gSave.global.data.readMarks.end(), 0u), 0u);
     gText.pageKind = 2;
     run("IPageStart 19999\nIPageEnd 0, 0\n");
     EXPECT_EQ(SAVisPageRead(19999), 1);  // the kind is not part of the number
@@ -222,7 +225,7 @@ TEST_F(Pages, PageResetClearsThePageAndEndsSkipAndAuto) {
     run("IPageReset\n");
     EXPECT_EQ(gScriptModeFlags, 0x03000300u);
     EXPECT_EQ(gPageRead, 0);
-    EXPECT_EQ(gPrevPageRead, 1);
+    EXPECT_EQ(gSave.prevPageRead, 1);
     EXPECT_EQ(gText.pageTextState, 1);
     EXPECT_EQ(gText.pageVoiceDone, 0);
     EXPECT_EQ(gText.penAdjust.x, 0);
@@ -230,8 +233,8 @@ TEST_F(Pages, PageResetClearsThePageAndEndsSkipAndAuto) {
 
 TEST_F(Pages, TheHookCallsItsLabelAndReturnsAfterThePageStart) {
     testkit::writeFile(game / "hook.gks", ":other\nReturn\n:hook\n@60 = @60 + 1\nReturn\n");
-    gPageHookScript = "hook.gks";
-    gPageHookLabel = "hook";
+    gSave.pageHookScript = "hook.gks";
+    gSave.pageHookLabel = "hook";
     // Class 1 is hooked; page 9 is also in the excluded class 2, page 10 only in class 3.
     listed(
         "@23 = 1\n@24 = 2\nIPageStart 8, 0x01000000\n@61 = 1\nIPageStart 9, 0x03000000\n@62 = 1\n"
@@ -244,9 +247,9 @@ TEST_F(Pages, TheHookCallsItsLabelAndReturnsAfterThePageStart) {
 }
 
 TEST_F(Pages, AHookWithoutItsLabelLeavesNoFrameBehind) {
-    gPageFlags[8] = 0x01000000;
-    gPageHookScript = "nowhere.gks";
-    gPageHookLabel = "hook";
+    gSave.pageTable.flags[8] = 0x01000000;
+    gSave.pageHookScript = "nowhere.gks";
+    gSave.pageHookLabel = "hook";
     std::string body = "@23 = 1\n";
     for (int i = 0; i < 40; ++i) body += "IPageStart 8\n";
     run(body + "@61 = 1\n");
@@ -255,9 +258,9 @@ TEST_F(Pages, AHookWithoutItsLabelLeavesNoFrameBehind) {
 }
 
 TEST_F(Pages, HookOnAFullStackEndsTheGame) {
-    gPageFlags[8] = 0x01000000;
-    gPageHookScript = "hook.gks";
-    gPageHookLabel = "hook";
+    gSave.pageTable.flags[8] = 0x01000000;
+    gSave.pageHookScript = "hook.gks";
+    gSave.pageHookLabel = "hook";
     gScript.callDepth[kMainCallSlot] = kCallFrames;
     script("@23 = 1\nIPageStart 8\n@61 = 1\n");
     frames(1);
@@ -355,19 +358,19 @@ TEST_F(Pages, AutoWaitsItsTimeByReadStateThenForTheStopKeys) {
 }
 
 TEST_F(Pages, SkipPresentsOnePageInEveryInterval) {
-    gSkipPresentInterval = 3;
+    gSave.progress.skipPresentInterval = 3;
     gScriptModeFlags |= kModeSkipRequested | kModeSkipping;
     std::string body;
     for (int p = 0; p < 7; ++p) body += "IPageStart " + std::to_string(p) + "\nIPageEnd 0\n";
     script(body + kIdle);
     std::vector<int32_t> presented;
     for (int f = 0; f < 7; ++f) {
-        gPresentRequest = 0;
+        gSave.progress.presentRequest = 0;
         frames(1);
-        presented.push_back(gPresentRequest);
+        presented.push_back(gSave.progress.presentRequest);
     }
     EXPECT_EQ(presented, (std::vector<int32_t>{1, 0, 0, 1, 0, 0, 1}));
-    gSkipPresentInterval = 0;
+    gSave.progress.skipPresentInterval = 0;
 }
 
 TEST_F(Pages, HiddenMessagesHoldThePageUnlessTheWindowIsExempt) {
@@ -436,7 +439,7 @@ TEST_F(Pages, TheWaitMarkStandsWhereItsPlacementPutsIt) {
         {0x0000, 100 + 30, 400 + 20},  // right after the pen, on the character
         {0x0101, 100 + 30 + 7, 400 + 20 + 9}, {0x0606, 0, 0}, {0x0703, 7 + 100, 9}, {0x0004, 30, 400 + 20},
     };
-    gPageFlags[1] = 0x500;
+    gSave.pageTable.flags[1] = 0x500;
     for (const auto& c : cases) {
         gText.windows[0] = TextWindow{};
         TextWindow& w = gText.windows[0];
@@ -472,8 +475,8 @@ protected:
                                "IPageStart 32" +
                                f + "\n{0\nThree\n}\nIPageEnd 0\n@201 = 1\n");
         script("IFileSet 0, \"" + story + "\"\nIPageInit\n" + caller);
-        gHistCount = 0;
-        for (int32_t id : {30, 31, 32}) gHistory.ids[size_t(gHistCount++)] = id;
+        gSave.histCount = 0;
+        for (int32_t id : {30, 31, 32}) gSave.history.ids[size_t(gSave.histCount++)] = id;
     }
 };
 
@@ -503,7 +506,7 @@ TEST_F(Replay, RunsOnOnlyWhileTheNextEntryContinues) {
     };
     for (const auto& c : cases) {
         gScript.vars.fill(0);
-        SAVpageTableInit();
+        gSave.pageTable = {};
         pages("IHistGet " + std::to_string(c.index) + ", 10, 11\nIMsgDisp 30, 0\n@12 = 1\n" + kIdle, c.continued);
         frames(1);
         EXPECT_EQ(var(12), 1) << c.index;
@@ -525,7 +528,7 @@ TEST_F(Replay, StartsInTheTargetPaletteAndSilencesTheKeys) {
 
 TEST_F(Replay, APageWhoseScriptDoesNotLoadLeavesNoFrame) {
     script("IFileSet 0, \"gone.gks\"\n@1 = 1\nIMsgDisp 30, 0\n@2 = 1\n");
-    gPageScriptKeys[30] = 1;
+    gSave.pageTable.scriptKeys[30] = 1;
     frames(1);
     EXPECT_EQ(var(2), 1);
     EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
@@ -540,7 +543,7 @@ TEST_F(Replay, AMissingReturnModuleStillEndsTheReplay) {
     gScript.callDepth[kMainCallSlot] = 1;
     std::snprintf(gScript.callStacks[kMainCallSlot][0].moduleName, 32, "missing.gks");
     gScript.callStacks[kMainCallSlot][0].returnOffset = 0;
-    gHistCount = 0;
+    gSave.histCount = 0;
     gScript.replayCount = 200;  // past the 128 records: nothing is written
     gMsgKeyMasks.status = 0x33;
     frames(1);
@@ -556,7 +559,7 @@ TEST_F(Replay, OnlyTheReplayingTaskIsInert) {
     ASSERT_NE(other, nullptr);
     gScriptModeFlags |= kModeReplay;
     gScript.replayTask = other;
-    gHistCount = 3;
+    gSave.histCount = 3;
     run("IHistChk 5\nISkipGet 6\nIHistCntGet 7\n");
     EXPECT_EQ(var(5), 0);
     EXPECT_NE(var(6), 0);
@@ -589,22 +592,22 @@ TEST_F(Pages, AContinuationPageChangesOnlyTheHistoryOfTheSnapshot) {
         "IPageStart 4\n" +
         std::string(kIdle));
     frames(1);
-    ASSERT_EQ(gSnapshotValid, 1);
-    EXPECT_EQ(SAVsnapshotVar(gSnapshot, 5), 11);
-    const SaveSnapshot first = gSnapshot;
+    ASSERT_EQ(gSave.snapshotValid, 1);
+    EXPECT_EQ(SAVsnapshotVar(gSave.snapshot, 5), 11);
+    const SaveSnapshot first = gSave.snapshot;
     frames(1);
-    EXPECT_EQ(SAVsnapshotVar(gSnapshot, 5), 11);
-    EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kHistCount]), 2);
+    EXPECT_EQ(SAVsnapshotVar(gSave.snapshot, 5), 11);
+    EXPECT_EQ(gsx::readLE32s(&gSave.snapshot.bytes[snap::kHistCount]), 2);
     for (size_t i = 0; i < snap::kSize; ++i)
         if (i < snap::kHistIds || i >= snap::kHistCount + 4) {
-            ASSERT_EQ(gSnapshot.bytes[i], first.bytes[i]) << i;
+            ASSERT_EQ(gSave.snapshot.bytes[i], first.bytes[i]) << i;
         }
-    const SaveSnapshot second = gSnapshot;
+    const SaveSnapshot second = gSave.snapshot;
     frames(1);
-    EXPECT_TRUE(gSnapshot.bytes == second.bytes);
-    EXPECT_EQ(gHistCount, 3);
+    EXPECT_TRUE(gSave.snapshot.bytes == second.bytes);
+    EXPECT_EQ(gSave.histCount, 3);
     frames(1);
-    EXPECT_EQ(SAVsnapshotVar(gSnapshot, 5), 33);
-    EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kHistCount]), 4);
-    EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kPageId]), 4);
+    EXPECT_EQ(SAVsnapshotVar(gSave.snapshot, 5), 33);
+    EXPECT_EQ(gsx::readLE32s(&gSave.snapshot.bytes[snap::kHistCount]), 4);
+    EXPECT_EQ(gsx::readLE32s(&gSave.snapshot.bytes[snap::kPageId]), 4);
 }

@@ -9,6 +9,7 @@
 #include "save/page_table.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save/snapshot_services.h"
@@ -32,8 +33,8 @@ protected:
     }
     // One page: a page start gives a fresh push permission; the snapshot is marked by variable 0.
     int32_t pushPage(int32_t mark) {
-        gQuickRing.state = 0;
-        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables], uint32_t(mark));
+        gSave.quickRing.state = 0;
+        gsx::writeLE32(&gSave.snapshot.bytes[snap::kVariables], uint32_t(mark));
         return SAVpushQuickSave();
     }
     int32_t markOf(int32_t n) {
@@ -51,8 +52,8 @@ protected:
 TEST_F(QuickRing, TheFortyNinthPushDropsTheOldest) {
     for (int32_t i = 0; i < 48; ++i) ASSERT_EQ(pushPage(i), i);
     EXPECT_EQ(pushPage(48), 47);
-    EXPECT_EQ(gQuickRing.count, 48);
-    EXPECT_EQ(gQuickRing.position, 48);
+    EXPECT_EQ(gSave.quickRing.count, 48);
+    EXPECT_EQ(gSave.quickRing.position, 48);
     EXPECT_EQ(markOf(0), 48);
     EXPECT_EQ(markOf(47), 1);  // the previous second-oldest
     EXPECT_EQ(markOf(48), -1);
@@ -66,12 +67,12 @@ TEST_F(QuickRing, TheFortyNinthPushDropsTheOldest) {
 TEST_F(QuickRing, OnePushAPage) {
     EXPECT_EQ(pushPage(1), 0);
     EXPECT_EQ(SAVpushQuickSave(), -1);
-    EXPECT_EQ(gQuickRing.count, 1);
-    gPageFlags[3] = 0x1;
+    EXPECT_EQ(gSave.quickRing.count, 1);
+    gSave.pageTable.flags[3] = 0x1;
     run("IPageStart 3\nISave -1\n");  // a continuation page allows no new push; -1 has bit 0x800000
-    EXPECT_EQ(gQuickRing.count, 1);
+    EXPECT_EQ(gSave.quickRing.count, 1);
     run("IPageStart 4\nISave -1\nISave -1\n");
-    EXPECT_EQ(gQuickRing.count, 2);
+    EXPECT_EQ(gSave.quickRing.count, 2);
 }
 
 TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
@@ -86,13 +87,13 @@ TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
     ASSERT_EQ(SAVperformLoad(), 1);
     EXPECT_EQ(SCRcharAt(kMainTask)->waitTimer, 0);  // the wait of the page left behind is over
     EXPECT_EQ(SCRgetVar(0), 6);                     // ring number 3 of 10 is entry 6
-    EXPECT_EQ(gQuickRing.position, 7);
-    EXPECT_EQ(gQuickRing.state, -1);
+    EXPECT_EQ(gSave.quickRing.position, 7);
+    EXPECT_EQ(gSave.quickRing.state, -1);
     ASSERT_EQ(frames(1), 1);  // the loaded page starts again and does not push itself
     EXPECT_EQ(SAVpushQuickSave(), -1);
     ASSERT_EQ(frames(1), 1);
     EXPECT_EQ(SAVpushQuickSave(), 7);
-    EXPECT_EQ(gQuickRing.count, 8);
+    EXPECT_EQ(gSave.quickRing.count, 8);
     // Ring numbers past the ring load nothing.
     gScript.requests = kRequestSlotLoad | kRingSlotBit | 8;
     EXPECT_EQ(SAVperformLoad(), 0);
@@ -103,7 +104,7 @@ TEST_F(QuickRing, LoadingAnEntryMovesThePosition) {
 
 TEST_F(QuickRing, ControlSubCommands) {
     for (int32_t i = 0; i < 10; ++i) pushPage(i);
-    gQuickRing.position = 9;
+    gSave.quickRing.position = 9;
     run("IQSaveCtrl 17, 5\nIQSaveCtrl 16, 100\nIQSaveCtrl 32, 101\nIQSaveCtrl 33, 7\nIQSaveCtrl 32, 102\n"
         "IQSaveCtrl 33, 3\nIQSaveCtrl 32, 103\nIQSaveCtrl 49, -1\nIQSaveCtrl 48, 104\nIQSaveCtrl 145, 77\n"
         "IQSaveCtrl 144, 105\nIQSaveCtrl 16\nIQSaveCtrl 999, 106\n");
@@ -115,13 +116,13 @@ TEST_F(QuickRing, ControlSubCommands) {
     EXPECT_EQ(var(105), 77);
     EXPECT_EQ(var(106), 0);
     run("IQSaveCtrl 128, \"hook.gks\", \"h1\"\n");
-    EXPECT_EQ(gPageHookScript, "hook.gks");
-    EXPECT_EQ(gPageHookLabel, "h1");
+    EXPECT_EQ(gSave.pageHookScript, "hook.gks");
+    EXPECT_EQ(gSave.pageHookLabel, "h1");
     run("IQSaveCtrl 128, \"sub\\\\hook\", \"h2\"\n");
-    EXPECT_EQ(gPageHookScript, "sub\\hook.gks");
+    EXPECT_EQ(gSave.pageHookScript, "sub\\hook.gks");
     run("IQSaveCtrl 0\nIQSaveCtrl 16, 100\nIQSaveCtrl 17, -1\n");
     EXPECT_EQ(var(100), 0);
-    EXPECT_EQ(gQuickRing.position, 0);
+    EXPECT_EQ(gSave.quickRing.position, 0);
 }
 
 TEST_F(QuickRing, ARingFileIsReadOnceAndDeleted) {
@@ -129,14 +130,14 @@ TEST_F(QuickRing, ARingFileIsReadOnceAndDeleted) {
     testkit::writeFile(ringPath(), std::string(good.begin(), good.end()));
     run("IQSaveCtrl 1\n");
     EXPECT_FALSE(std::filesystem::exists(ringPath()));
-    EXPECT_EQ(gQuickRing.count, 10);
-    EXPECT_EQ(gQuickRing.position, 4);
+    EXPECT_EQ(gSave.quickRing.count, 10);
+    EXPECT_EQ(gSave.quickRing.position, 4);
     EXPECT_EQ(markOf(0), 109);
     SaveTime t{};
     SAVringEntry(9, &t);
     EXPECT_EQ(t.year, 2000);
     EXPECT_EQ(SAVloadQuickSaveFile(), 0);  // gone: the ring empties
-    EXPECT_EQ(gQuickRing.count, 0);
+    EXPECT_EQ(gSave.quickRing.count, 0);
 
     struct Case {
         const char* what;
@@ -155,7 +156,7 @@ TEST_F(QuickRing, ARingFileIsReadOnceAndDeleted) {
         for (int32_t i = 0; i < 3; ++i) pushPage(i);
         testkit::writeFile(ringPath(), std::string(k.bytes.begin(), k.bytes.end()));
         EXPECT_EQ(SAVloadQuickSaveFile(), 0) << k.what;
-        EXPECT_EQ(gQuickRing.count, 0) << k.what;
+        EXPECT_EQ(gSave.quickRing.count, 0) << k.what;
         EXPECT_FALSE(std::filesystem::exists(ringPath())) << k.what;
     }
     // Another magic.
@@ -182,7 +183,7 @@ TEST_F(QuickRing, ARingFileWithWordsOutsideTheRingKeepsItsSnapshots) {
     EXPECT_EQ(markOf(48), -1);
     EXPECT_EQ(SAVpushQuickSave(), -1);  // state 2 allows no push
     EXPECT_EQ(pushPage(500), 47);       // the position is bounded to the ring
-    EXPECT_EQ(gQuickRing.count, 48);
+    EXPECT_EQ(gSave.quickRing.count, 48);
     EXPECT_EQ(markOf(0), 500);
     EXPECT_EQ(markOf(47), 101);
 

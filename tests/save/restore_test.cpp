@@ -21,6 +21,7 @@
 #include "save/page_table.h"
 #include "save/quick_ring.h"
 #include "save/save_sets.h"
+#include "save/save_state.h"
 #include "save/saved_places.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
@@ -61,8 +62,8 @@ protected:
         testkit::writeFile(game / "Graph" / "mask.bmp", testpics::bmp24(16, 12, 0x80));
         const char* names[] = {"Graph\\bg.bmp", "Graph\\base.bmp", "Graph\\part.bmp", "Graph\\mask.bmp"};
         for (size_t i = 0; i < 4; ++i) {
-            gIFileKeys[i] = int32_t(i + 1);
-            std::strcpy(gIFileNames[i].data(), names[i]);
+            gSave.iFileKeys[i] = int32_t(i + 1);
+            std::strcpy(gSave.iFileNames[i].data(), names[i]);
         }
     }
     void TearDown() override {
@@ -77,7 +78,7 @@ protected:
     }
     // What IPageStart does for the snapshot, at a label ("page" unless told).
     void pageStart(const char* label = "page") {
-        gPageStartOffset = labelOffset(label);
+        gSave.pageStartOffset = labelOffset(label);
         SAVtakeSnapshot(0);
     }
     uint32_t pixel(int32_t n, int32_t x, int32_t y) {
@@ -115,11 +116,11 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     std::strcpy(gScript.callStacks[kMainCallSlot][0].moduleName, name.c_str());
     gScript.callStacks[kMainCallSlot][0].returnOffset = labelOffset("spin");
     gText.windows[3].penX = 77;
-    gHistory.ids[0] = 5;
-    gHistCount = 1;
+    gSave.history.ids[0] = 5;
+    gSave.histCount = 1;
     pageStart();
-    ASSERT_EQ(gSnapshotValid, 1);
-    const auto taken = std::make_unique<SaveSnapshot>(gSnapshot);
+    ASSERT_EQ(gSave.snapshotValid, 1);
+    const auto taken = std::make_unique<SaveSnapshot>(gSave.snapshot);
     const uint32_t masked = pixel(5, 12, 22);
     ASSERT_EQ(SAVwriteSlot(3), 1);
 
@@ -132,15 +133,15 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
     SCRsetVar(100, 0);
     SCRsetVar(1999, 0);
     gText.windows[3].penX = 0;
-    gHistCount = 0;
+    gSave.histCount = 0;
     gScript.callDepth[kMainCallSlot] = 0;
     gGraphics.surfLayerCount.fill(0);
-    gQuickRing.count = 2;
+    gSave.quickRing.count = 2;
 
     gScript.requests = 3 | kRequestSlotLoad;
     ASSERT_EQ(SAVperformLoad(), 1);
     EXPECT_EQ(gScript.requests & kRequestSlotLoad, 0u);
-    EXPECT_EQ(gQuickRing.count, 0);  // a slot load empties the ring
+    EXPECT_EQ(gSave.quickRing.count, 0);  // a slot load empties the ring
     CharRec* m = SCRcharAt(kMainTask);
     EXPECT_EQ((m->pc - 1) * 8, labelOffset("page"));
     EXPECT_EQ(gScript.callDepth[kMainCallSlot], 1);
@@ -160,18 +161,18 @@ TEST_F(Restore, ASavedPageComesBackAsTheSameSnapshot) {
 
     // The main task's IPageStart runs first in this task step: the same snapshot, except that
     // every restored character is marked changed, so the next draw redraws it.
-    gHistCount = 1;  // what IPageStart adds back
+    gSave.histCount = 1;  // what IPageStart adds back
     pageStart();
     for (size_t i = 0; i < snap::kSize; ++i) {
         const size_t entry = (i - snap::kChars) / snap::kCharEntry, field = (i - snap::kChars) % snap::kCharEntry;
         if (i >= snap::kChars && entry < 2 && field >= offsetof(CharRec, changed) &&
             field < offsetof(CharRec, changed) + 4) {
             if (field == offsetof(CharRec, changed)) {
-                EXPECT_EQ(gSnapshot.bytes[i], 1) << "entry " << entry;
+                EXPECT_EQ(gSave.snapshot.bytes[i], 1) << "entry " << entry;
             }
             continue;
         }
-        ASSERT_EQ(gSnapshot.bytes[i], taken->bytes[i]) << "offset " << i;
+        ASSERT_EQ(gSave.snapshot.bytes[i], taken->bytes[i]) << "offset " << i;
     }
 }
 
@@ -179,7 +180,7 @@ TEST_F(Restore, ARefusedSnapshotChangesNothing) {
     script(kBuild);
     ASSERT_EQ(frames(1), 1);
     pageStart();
-    const auto good = std::make_unique<SaveSnapshot>(gSnapshot);
+    const auto good = std::make_unique<SaveSnapshot>(gSave.snapshot);
     struct Case {
         const char* what;
         size_t at;
@@ -241,30 +242,30 @@ TEST_F(Restore, EdgeCases) {
     ASSERT_EQ(frames(1), 1);
     // Page 4 continues page 3, which continues page 2: a load resumes at page 2.
     const int32_t page = labelOffset("page"), other = labelOffset("other");
-    gIFileKeys[4] = 5;  // the module's info-file key: its pages are its own
-    std::strcpy(gIFileNames[4].data(), name.c_str());
-    gPageScriptKeys[2] = gPageScriptKeys[3] = gPageScriptKeys[4] = 5;
-    gPageOffsets[2] = other;
-    gPageOffsets[3] = page;
-    gPageFlags[3] = 0x1;
-    gPageOffsets[4] = page;
-    gPageFlags[4] = 0x1 | 0x20000;
+    gSave.iFileKeys[4] = 5;  // the module's info-file key: its pages are its own
+    std::strcpy(gSave.iFileNames[4].data(), name.c_str());
+    gSave.pageTable.scriptKeys[2] = gSave.pageTable.scriptKeys[3] = gSave.pageTable.scriptKeys[4] = 5;
+    gSave.pageTable.offsets[2] = other;
+    gSave.pageTable.offsets[3] = page;
+    gSave.pageTable.flags[3] = 0x1;
+    gSave.pageTable.offsets[4] = page;
+    gSave.pageTable.flags[4] = 0x1 | 0x20000;
     gPageId = (1 << 28) | 4;
-    gHistCount = 3;
+    gSave.histCount = 3;
     gGraphics.thumbB.fill(9);
     SNDstopMusic(0);
     pageStart();
-    auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+    auto s = std::make_unique<SaveSnapshot>(gSave.snapshot);
     SCRsetVar(100, 0);
-    gISSurfSet[40] = 6 + 1;  // a keep list with a free entry in the middle
+    gSave.iSSurfSet[40] = 6 + 1;  // a keep list with a free entry in the middle
     ASSERT_EQ(DXGLcreateSurf(9, 4, 4, 0), 1);
-    gISSurfSet[41] = 9 + 1;
+    gSave.iSSurfSet[41] = 9 + 1;
     gSound.music.fileKey = 7;  // music of the page left behind
     std::strcpy(gSound.music.path, "Sound\\x.mid");
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((SCRcharAt(kMainTask)->pc - 1) * 8, other);
     EXPECT_EQ(gPageId, (1 << 28) | 2);
-    EXPECT_EQ(gHistCount, 3);            // page 4 stays out of the history: its entry stays
+    EXPECT_EQ(gSave.histCount, 3);       // page 4 stays out of the history: its entry stays
     EXPECT_NE(DXGLsurf(9), nullptr);     // kept
     EXPECT_EQ(DXGLsurf(6)->width, 40);   // kept and rebuilt
     EXPECT_EQ(gSound.music.fileKey, 0);  // no music key: it stops and none plays
@@ -273,28 +274,28 @@ TEST_F(Restore, EdgeCases) {
 
     // A call after the load: its label runs first and returns to the resume point.
     gPageId = -1;
-    gHistCount = 3;
+    gSave.histCount = 3;
     pageStart();
-    s = std::make_unique<SaveSnapshot>(gSnapshot);
-    gLoadCallScript = name;  // already ends in .gks: no second one
-    gLoadCallLabel = "other";
+    s = std::make_unique<SaveSnapshot>(gSave.snapshot);
+    gSave.loadCallScript = name;  // already ends in .gks: no second one
+    gSave.loadCallLabel = "other";
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
-    EXPECT_EQ(gHistCount, 3);  // no current page: nothing removed
+    EXPECT_EQ(gSave.histCount, 3);  // no current page: nothing removed
     CharRec* m = SCRcharAt(kMainTask);
     EXPECT_EQ((m->pc - 1) * 8, other);
     ASSERT_EQ(gScript.callDepth[kMainCallSlot], 1);
     EXPECT_EQ(gScript.callStacks[kMainCallSlot][0].returnOffset, page);
-    EXPECT_TRUE(gLoadCallLabel.empty() && gLoadCallScript.empty());
+    EXPECT_TRUE(gSave.loadCallLabel.empty() && gSave.loadCallScript.empty());
     // A label not found: the main task stays at the resume point, nothing pushed.
-    gLoadCallScript = name.substr(0, name.size() - 4);
-    gLoadCallLabel = "nowhere";
+    gSave.loadCallScript = name.substr(0, name.size() - 4);
+    gSave.loadCallLabel = "nowhere";
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((m->pc - 1) * 8, page);
     EXPECT_EQ(gScript.callDepth[kMainCallSlot], 0);
     // A page the table does not place in this module resumes where its IPageStart stood.
     gPageId = 7;
     pageStart("p7");
-    s = std::make_unique<SaveSnapshot>(gSnapshot);
+    s = std::make_unique<SaveSnapshot>(gSave.snapshot);
     ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
     EXPECT_EQ((m->pc - 1) * 8, labelOffset("p7"));
     EXPECT_EQ(gPageId, 7);
@@ -320,15 +321,15 @@ TEST_F(Restore, TheSavedMusicPlaysAgain) {
     gsx::writeLE32(p + 40, 4000);
     std::filesystem::create_directories(game / "Sound");
     testkit::writeFile(game / "Sound" / "bgm.wav", wav);
-    gIFileKeys[9] = 10;
-    std::strcpy(gIFileNames[9].data(), "Sound\\bgm");
+    gSave.iFileKeys[9] = 10;
+    std::strcpy(gSave.iFileNames[9].data(), "Sound\\bgm");
     script("MPlay 3, \"bgm\", 0, 0, 90, 80\n" + kBuild);
     ASSERT_EQ(frames(1), 1);
     ASSERT_EQ(gSound.music.fileKey, 10);
     const std::string path = gSound.music.path;
     const int32_t format = gSound.music.format;
     pageStart();
-    auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+    auto s = std::make_unique<SaveSnapshot>(gSave.snapshot);
     SNDstopMusic(0);
     SAVclearMusicInfo();
     std::memset(gSound.music.path, 0, sizeof gSound.music.path);
@@ -363,15 +364,15 @@ TEST_F(Restore, TheSavedMusicPlaysAgain) {
                         c.saved[0] ? 32 : snap::kMusicEntryBytes, uint8_t(0));
             std::memcpy(&saved.bytes[snap::kMusicEntryName], c.saved, std::strlen(c.saved));
         }
-        gIFileKeys[9] = c.entry[0] ? 10 : 0;
-        std::strcpy(gIFileNames[9].data(), c.entry);
+        gSave.iFileKeys[9] = c.entry[0] ? 10 : 0;
+        std::strcpy(gSave.iFileNames[9].data(), c.entry);
         SNDstopMusic(0);
         ASSERT_EQ(SAVrestoreSnapshot(saved), 1);
         EXPECT_EQ(std::string(gsx::withoutExtension(gSound.music.path)), c.plays);
         EXPECT_EQ(gSound.music.fileKey, c.plays[0] ? 10 : 0);
         EXPECT_EQ(gSound.music.params[3], c.plays[0] ? 90 : 0);
         pageStart();
-        EXPECT_EQ(gsx::readLE32s(&gSnapshot.bytes[snap::kMusicKey]), c.plays[0] ? 10 : 0) << "the next save";
+        EXPECT_EQ(gsx::readLE32s(&gSave.snapshot.bytes[snap::kMusicKey]), c.plays[0] ? 10 : 0) << "the next save";
         // The thumbnail display is cleared, whatever the save keeps after it.
         EXPECT_TRUE(std::all_of(gGraphics.thumbB.begin(), gGraphics.thumbB.end(), [](uint8_t b) { return b == 0; }));
     }
@@ -386,7 +387,7 @@ TEST_F(Restore, ALoadInTheMiddleOfAnOptionsTextLeavesNoChoiceColour) {
     script(kBuild);
     ASSERT_EQ(frames(1), 1);
     pageStart();
-    const auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+    const auto s = std::make_unique<SaveSnapshot>(gSave.snapshot);
     for (int32_t palette : {1, 2}) {
         gText.curPalette = palette;  // as ISelStart leaves it until ISelEnd
         ASSERT_EQ(SAVrestoreSnapshot(*s), 1);
@@ -405,12 +406,12 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
     testkit::writeFile(game / "other.gks", ":x\n" + padding + "Wait 1\n");
     script("@2 = 1\n@2 = 2\n:page\nIPageStart 7\n:spin\nWait 1\nJump \"spin\"\n");
     ASSERT_EQ(frames(1), 1);
-    gIFileKeys[4] = 5;
-    std::strcpy(gIFileNames[4].data(), name.c_str());
-    gIFileKeys[5] = 6;
-    std::strcpy(gIFileNames[5].data(), "later.gks");
+    gSave.iFileKeys[4] = 5;
+    std::strcpy(gSave.iFileNames[4].data(), name.c_str());
+    gSave.iFileKeys[5] = 6;
+    std::strcpy(gSave.iFileNames[5].data(), "later.gks");
     SAVbuildPageTable();
-    ASSERT_EQ(gPageScriptKeys[7], 6);
+    ASSERT_EQ(gSave.pageTable.scriptKeys[7], 6);
     gPageId = 7;
     const size_t frameAt = snap::kCallStacks + snap::kCallFrame * (size_t(kMainCallSlot) * kCallFrames);
     struct Case {
@@ -427,8 +428,9 @@ TEST_F(Restore, ThePageStartFrameOrElseThePageTableGivesTheResumedModule) {
         }
         pageStart();
         gScript.curModuleSlot = running;
-        ASSERT_EQ(std::string(reinterpret_cast<const char*>(&gSnapshot.bytes[frameAt])), *k.framed ? k.framed : name);
-        auto s = std::make_unique<SaveSnapshot>(gSnapshot);
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(&gSave.snapshot.bytes[frameAt])),
+                  *k.framed ? k.framed : name);
+        auto s = std::make_unique<SaveSnapshot>(gSave.snapshot);
         ASSERT_EQ(SAVrestoreSnapshot(*s), 1) << k.framed;
         const CharRec* m = SCRcharAt(kMainTask);
         const ScriptSlot* slot = SCRslot(m->moduleSlot);
@@ -485,7 +487,7 @@ TEST_F(Restore, ASaveWithItsPlacesDamagedIsRefusedAndNoTaskResumesInsideAStateme
     script(kBuild);
     ASSERT_EQ(frames(1), 1);
     pageStart();
-    const auto good = std::make_unique<SaveSnapshot>(gSnapshot);
+    const auto good = std::make_unique<SaveSnapshot>(gSave.snapshot);
     const std::vector<SavedPlace> places = SAVreadPlaces(*good);
     const auto task =
         std::find_if(places.begin(), places.end(), [](const SavedPlace& p) { return p.owner == kPlaceCharOwner; });

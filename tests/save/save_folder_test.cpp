@@ -21,6 +21,7 @@
 #include "platform/system/account_home.h"
 #include "save/global_save.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save/snapshot.h"
 #include "save_fixture.h"
@@ -186,7 +187,7 @@ TEST_F(SaveFolder, ANamedPipeCountsAsNoSave) {
     EXPECT_EQ(var(102), 5);
     EXPECT_TRUE(std::filesystem::is_fifo(slot));
     // The next write of the global save puts a real file in its place.
-    gGlobalSaveOn = 1;
+    gSave.global.on = 1;
     SAVsetGlobalFlag(4);
     EXPECT_TRUE(std::filesystem::is_regular_file(global));
     SAVglobalInit();
@@ -208,15 +209,15 @@ TEST_F(SaveFolder, AFullDiskLeavesTheLastSaveWhole) {
         const auto check = [&](bool ok, const char* what) {
             if (!ok) bad += std::string(what) + "\n";
         };
-        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 1);
+        gsx::writeLE32(&gSave.snapshot.bytes[snap::kVariables + 4 * 10], 1);
         check(SAVwriteSlot(3) == 1, "the first slot save fits");
-        gsx::writeLE32(&gSnapshot.bytes[snap::kVariables + 4 * 10], 2);
+        gsx::writeLE32(&gSave.snapshot.bytes[snap::kVariables + 4 * 10], 2);
         check(SAVwriteSlot(3) == 0, "the second does not");
         SaveSnapshot s;
         SaveTime t;
         check(SAVreadSlot(3, s, t) && SAVsnapshotVar(s, 10) == 1, "the first slot save is whole");
-        gSaveNames[0].dir = "Save";
-        gGlobalSaveOn = 1;
+        gSave.saveNames[0].dir = "Save";
+        gSave.global.on = 1;
         SAVsetGlobalValue(7, 1);
         check(fs::file_size(home() / "Save" / "ZN4P_gbl.dat") == kGlobalFileSize, "the global save fits");
         {

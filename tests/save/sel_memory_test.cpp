@@ -5,6 +5,7 @@
 #include "platform/shared_state.h"
 #include "save/global_save.h"
 #include "save/page_state.h"
+#include "save/save_state.h"
 #include "save/sel_memory.h"
 #include "save_fixture.h"
 #include "script/args.h"
@@ -19,7 +20,7 @@ class SelMemory : public SaveVm {
 protected:
     void SetUp() override {
         SaveVm::SetUp();
-        gGlobalSaveOn = 1;
+        gSave.global.on = 1;
         visit(7);
     }
     std::filesystem::path file() const { return home() / "ZN4P_gbl.dat"; }
@@ -30,9 +31,9 @@ protected:
         return w;
     }
     static void visit(int32_t page) {
-        gHistory.ids[size_t(gHistCount)] = page;
-        gHistory.choices[size_t(gHistCount)] = kNoChoice;
-        gHistIndex = ++gHistCount;
+        gSave.history.ids[size_t(gSave.histCount)] = page;
+        gSave.history.choices[size_t(gSave.histCount)] = kNoChoice;
+        gSave.histIndex = ++gSave.histCount;
         gPageId = page;
     }
     static SelMemEntry* entry(uint32_t page) { return SAVselFind(page); }
@@ -41,28 +42,28 @@ protected:
 }  // namespace
 
 TEST_F(SelMemory, TakingAnOptionClearsTheMarksWithOneWrite) {
-    gGlobalSave.selMem[4] = {7, 0x00050002};
+    gSave.global.data.selMem[4] = {7, 0x00050002};
     run("ISelSet 3\n");
-    EXPECT_EQ(gGlobalSave.selMem[4].bits, 0x0000000Au);
-    EXPECT_EQ(gHistory.choices[0], 3);
+    EXPECT_EQ(gSave.global.data.selMem[4].bits, 0x0000000Au);
+    EXPECT_EQ(gSave.history.choices[0], 3);
     EXPECT_TRUE(wrote());
     run("ISelSet 3\n");  // taken before, no marks: nothing to write
     EXPECT_FALSE(wrote());
-    EXPECT_EQ(gGlobalSave.selMem[4].bits, 0x0000000Au);
+    EXPECT_EQ(gSave.global.data.selMem[4].bits, 0x0000000Au);
 }
 
 TEST_F(SelMemory, ANewPageTakesTheFirstFreeEntry) {
-    gGlobalSave.selMem[0] = {3, 1};
+    gSave.global.data.selMem[0] = {3, 1};
     run("ISelSet 0\n");
-    EXPECT_EQ(gGlobalSave.selMem[1].page, 7u);
-    EXPECT_EQ(gGlobalSave.selMem[1].bits, 1u);
+    EXPECT_EQ(gSave.global.data.selMem[1].page, 7u);
+    EXPECT_EQ(gSave.global.data.selMem[1].bits, 1u);
     EXPECT_TRUE(wrote());
 }
 
 TEST_F(SelMemory, AnOptionOutside0To15SetsNoBitButIsInTheHistory) {
     for (const int32_t c : {16, 31, 40, -1}) {
         run("ISelSet " + std::to_string(c) + "\n");
-        EXPECT_EQ(gHistory.choices[0], uint8_t(c));
+        EXPECT_EQ(gSave.history.choices[0], uint8_t(c));
         EXPECT_EQ(entry(7), nullptr) << c;
         EXPECT_FALSE(wrote()) << c;
     }
@@ -77,16 +78,16 @@ TEST_F(SelMemory, APageOutOfTheHistoryRecordsForTheLastPageInIt) {
 }
 
 TEST_F(SelMemory, PageZeroIsNeverRemembered) {
-    gHistCount = 0;
+    gSave.histCount = 0;
     visit(0);
     run("ISelSet 2\n");
-    EXPECT_EQ(gHistory.choices[0], 2);
-    for (const SelMemEntry& e : gGlobalSave.selMem) EXPECT_EQ(e.bits, 0u);
+    EXPECT_EQ(gSave.history.choices[0], 2);
+    for (const SelMemEntry& e : gSave.global.data.selMem) EXPECT_EQ(e.bits, 0u);
 }
 
 TEST_F(SelMemory, NoHistoryRecordsNothing) {
-    gHistCount = 0;
-    gHistIndex = 0;
+    gSave.histCount = 0;
+    gSave.histIndex = 0;
     run("ISelSet 2\n");
     EXPECT_EQ(entry(7), nullptr);
     EXPECT_FALSE(wrote());
@@ -114,18 +115,18 @@ TEST_F(SelMemory, EveryOperation) {
         {35, 0, 0u},
     };
     for (const Case& c : cases) {
-        gGlobalSave.selMem = {};
-        gGlobalSave.selMem[2] = {9, 6};
+        gSave.global.data.selMem = {};
+        gSave.global.data.selMem[2] = {9, 6};
         run("IGblSelSet 9, " + std::to_string(c.op) + ", " + std::to_string(c.value) + "\n");
-        EXPECT_EQ(gGlobalSave.selMem[2].bits, c.want) << c.op << " " << c.value;
+        EXPECT_EQ(gSave.global.data.selMem[2].bits, c.want) << c.op << " " << c.value;
         EXPECT_TRUE(wrote()) << c.op;
     }
-    gGlobalSave.selMem[2] = {9, uint32_t(-7)};
+    gSave.global.data.selMem[2] = {9, uint32_t(-7)};
     run("IGblSelSet 9, 35, 2\n");
-    EXPECT_EQ(gGlobalSave.selMem[2].bits, 0x7FFFFFFCu);
+    EXPECT_EQ(gSave.global.data.selMem[2].bits, 0x7FFFFFFCu);
     // Any other op reads: nothing is stored.
     wrote();
-    gGlobalSave.selMem[2] = {9, 0x30001};
+    gSave.global.data.selMem[2] = {9, 0x30001};
     run("IGblSelSet 9, 5, 100\nIGblSelSet 8, 7, 101\n");
     EXPECT_EQ(var(100), 0x30001);
     EXPECT_EQ(var(101), 0);
@@ -139,17 +140,17 @@ TEST_F(SelMemory, EveryOperation) {
 }
 
 TEST_F(SelMemory, DeleteForgetsThePage) {
-    gGlobalSave.selMem[5] = {9, 3};
+    gSave.global.data.selMem[5] = {9, 3};
     run("IGblSelDel 9\n");
     EXPECT_EQ(entry(9), nullptr);
-    EXPECT_EQ(gGlobalSave.selMem[5].bits, 0u);
+    EXPECT_EQ(gSave.global.data.selMem[5].bits, 0u);
     EXPECT_TRUE(wrote());
     run("IGblSelDel 9\n");
     EXPECT_FALSE(wrote());
 }
 
 TEST_F(SelMemory, OptionsComeOutInTheirPalettes) {
-    gGlobalSave.selMem[0] = {7, 0x00040002};  // option 1 taken, option 2 marked
+    gSave.global.data.selMem[0] = {7, 0x00040002};  // option 1 taken, option 2 marked
     struct Case {
         int32_t option, palette;
     };
@@ -167,8 +168,8 @@ TEST_F(SelMemory, OptionsComeOutInTheirPalettes) {
 }
 
 TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
-    gHistory.choices[0] = 1;
-    gHistIndex = 0;
+    gSave.history.choices[0] = 1;
+    gSave.histIndex = 0;
     CharRec task{};
     const uint32_t savedMode = gScriptModeFlags;
     gScriptModeFlags = kModeReplay;
@@ -193,12 +194,12 @@ TEST_F(SelMemory, InAReplayOptionsNotTakenOnThatVisitComeOutInPalettes4And6) {
         call("ISelEnd", {});
         EXPECT_EQ(gText.curPalette, k.target == 0 ? 5 : 3);
     }
-    gHistIndex = 9;  // outside the history: the palette stays
+    gSave.histIndex = 9;  // outside the history: the palette stays
     gText.curPalette = 7;
     call("ISelStart", {0, 0});
     EXPECT_EQ(gText.curPalette, 7);
     call("ISelSet", {0});  // the replay records nothing
-    EXPECT_EQ(gHistory.choices[0], 1);
+    EXPECT_EQ(gSave.history.choices[0], 1);
     gScript.curTask = gScript.replayTask = nullptr;
     gScriptModeFlags = savedMode;
 }

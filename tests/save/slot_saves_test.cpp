@@ -4,6 +4,7 @@
 #include "graphics/thumbnail.h"
 #include "graphics/graphics_state.h"
 #include "save/save_names.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "save_fixture.h"
 #include "script/script_state.h"
@@ -28,7 +29,7 @@ protected:
 }  // namespace
 
 TEST_F(SlotSaves, SavedVariablesAndDateComeBack) {
-    for (size_t i = 0; i < size_t(kThumbBytes); ++i) gSnapshot.bytes[snap::kThumb + i] = uint8_t(i * 7);
+    for (size_t i = 0; i < size_t(kThumbBytes); ++i) gSave.snapshot.bytes[snap::kThumb + i] = uint8_t(i * 7);
     run("@10 = 111\n@11 = -2\n@1999 = 5\n@2000 = 6\nIChgSaveReg 10, 2\nIChgSaveReg 1998, 5\nIChgSaveReg -3, 4\n"
         "IChgSaveReg 1999, 2147483647\nIChgSaveReg -2147483647, 2147483647\nISave 3\n");
     ASSERT_EQ(std::filesystem::file_size(slotFile(3)), kSlotFileSize);
@@ -39,12 +40,12 @@ TEST_F(SlotSaves, SavedVariablesAndDateComeBack) {
     EXPECT_EQ(var(4999), 0);  // saved index 2000 lies outside the saved variables
     const int32_t date[6] = {2027, 3, 9, 8, 7, 6};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(var(600 + i), date[i]) << i;
-    EXPECT_EQ(SAVsnapshotVar(gSnapshot, 0), 0);  // IChgSaveReg -3, 4 copied only 0
+    EXPECT_EQ(SAVsnapshotVar(gSave.snapshot, 0), 0);  // IChgSaveReg -3, 4 copied only 0
     for (size_t i = 0; i < size_t(kThumbBytes); i += 997) ASSERT_EQ(gGraphics.thumbB[i], uint8_t(i * 7)) << i;
     // Slot 261 is slot 5's file.
     run("ISave 261\n");
     EXPECT_TRUE(std::filesystem::exists(slotFile(5)));
-    EXPECT_EQ(gSlotDates[5].year, 2027);
+    EXPECT_EQ(gSave.slotDates[5].year, 2027);
     // The reserved area stays zero in the file.
     std::vector<uint8_t> f(kSlotFileSize);
     const std::string bytes = testkit::readFile(slotFile(3));
@@ -92,12 +93,12 @@ TEST_F(SlotSaves, DamagedFilesCountAsEmptyAndStayUnchanged) {
     };
     for (const auto& c : cases) {
         testkit::writeFile(slotFile(4), c.bytes);
-        gSlotDates[4].month = 9;
+        gSave.slotDates[4].month = 9;
         run("@900 = 77\n@901 = 77\n@800 = -5\nIFileChk 4, 900\nILoadReg 800, 4, 7, 1\n");
         EXPECT_EQ(var(901), 0) << c.what;
         EXPECT_EQ(var(900), 77) << c.what;
         EXPECT_EQ(var(800), -5) << c.what;
-        EXPECT_EQ(gSlotDates[4].month, 0) << c.what;
+        EXPECT_EQ(gSave.slotDates[4].month, 0) << c.what;
         EXPECT_EQ(testkit::readFile(slotFile(4)), c.bytes) << c.what;
         // A load of it restores nothing and the game goes on.
         run("@7 = 1\nILoad 4\n");
@@ -126,7 +127,7 @@ TEST_F(SlotSaves, LoadRequests) {
     EXPECT_EQ(gScript.requests, 0x2000000u);
     run("ILoadCall 0x800003, \"\", \"back\"\n");
     EXPECT_EQ(gScript.requests, kRequestSlotLoad | 0x800003u);
-    EXPECT_EQ(gLoadCallLabel, "back");
-    EXPECT_FALSE(gLoadCallScript.empty());
+    EXPECT_EQ(gSave.loadCallLabel, "back");
+    EXPECT_FALSE(gSave.loadCallScript.empty());
     gScript.requests = 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/platform_state.h"
 #include "save/page_state.h"
 #include "save/save_sets.h"
+#include "save/save_state.h"
 #include "save/snapshot.h"
 #include "save/snapshot_services.h"
 #include "scene_fixture.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-int32_t word(size_t at) { return gsx::readLE32s(&gSnapshot.bytes[at]); }
+int32_t word(size_t at) { return gsx::readLE32s(&gSave.snapshot.bytes[at]); }
 
 class Snapshot : public SceneVm {
 protected:
@@ -57,24 +58,24 @@ protected:
         gSound.music.fileKey = 0x101;
         gSound.music.kind = 4;
         for (int i = 0; i < 5; ++i) gSound.music.params[i] = 0x110 + i;
-        gISurfSet[2] = 12 + 1;
+        gSave.iSurfSet[2] = 12 + 1;
         gGraphics.surfLayerCount[2] = 2;
         gGraphics.surfLayerKeys[2 * 4 + 1] = 0x120;
         gGraphics.surfRebuildLog[2 * 4 + 1] = SurfLayerRec{0x10001, 0x20002, 0x121, 0x122, 0x123, 0x124};
-        gIChrSet[1] = 7 + 1;
+        gSave.iChrSet[1] = 7 + 1;
         CharRec* c = SCRcharAlloc(7);
         c->x = 0x130;
         c->leader = 0x131;
         c->extBlock = BLTallocExtPrm(7);
         BLTextPrm(c->extBlock)->p[18] = 0x132;
-        gIChrSet[2] = 9 + 1;  // listed, not created
+        gSave.iChrSet[2] = 9 + 1;  // listed, not created
         const int32_t chip = CHIPallocRec(0);
         gGraphics.chips[size_t(chip)].w[101] = 0x140;
-        gHistory.ids[0] = 0x150;
-        gHistory.ids[5999] = 0x151;
-        gHistory.choices[5999] = 0x52;
-        gHistCount = 0x153;
-        gPageStartOffset = 0x160;
+        gSave.history.ids[0] = 0x150;
+        gSave.history.ids[5999] = 0x151;
+        gSave.history.choices[5999] = 0x52;
+        gSave.histCount = 0x153;
+        gSave.pageStartOffset = 0x160;
         gText.pageKind = 0x161;
         gPageId = 0x162;
         gText.windows[0].id = 0x170;
@@ -122,7 +123,7 @@ protected:
 TEST_F(Snapshot, EveryRegionLandsAtItsOffset) {
     plantSentinels();
     SAVtakeSnapshot(0);
-    EXPECT_EQ(gSnapshotValid, 1);
+    EXPECT_EQ(gSave.snapshotValid, 1);
     struct Case {
         size_t at;
         int32_t value;
@@ -191,36 +192,36 @@ TEST_F(Snapshot, EveryRegionLandsAtItsOffset) {
         {162000, 12},
     };
     for (const Case& k : cases) EXPECT_EQ(word(k.at), k.value) << "offset " << k.at;
-    EXPECT_EQ(gSnapshot.bytes[59956 + 5999], 0x52);
-    EXPECT_STREQ(reinterpret_cast<const char*>(&gSnapshot.bytes[85900]), "cur\\arrow.ani");
-    EXPECT_STREQ(reinterpret_cast<const char*>(&gSnapshot.bytes[85964 + (50 * 32 + 2) * 36]), "page.gks");
-    for (size_t i = 85940; i < 85956; ++i) EXPECT_EQ(gSnapshot.bytes[i], 0) << i;
+    EXPECT_EQ(gSave.snapshot.bytes[59956 + 5999], 0x52);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&gSave.snapshot.bytes[85900]), "cur\\arrow.ani");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&gSave.snapshot.bytes[85964 + (50 * 32 + 2) * 36]), "page.gks");
+    for (size_t i = 85940; i < 85956; ++i) EXPECT_EQ(gSave.snapshot.bytes[i], 0) << i;
     // The live main stack keeps its depth.
     EXPECT_EQ(gScript.callDepth[kMainCallSlot], 2);
     // The thumbnail: blue, green, red of the flat surface.
     const uint8_t bgr[3] = {0x30, 0x20, 0x10};
-    for (size_t i = 0; i < 22500; ++i) ASSERT_EQ(gSnapshot.bytes[162004 + i], bgr[i % 3]) << i;
-    for (size_t i = 184504; i < 207004; ++i) ASSERT_EQ(gSnapshot.bytes[i], 0) << i;
+    for (size_t i = 0; i < 22500; ++i) ASSERT_EQ(gSave.snapshot.bytes[162004 + i], bgr[i % 3]) << i;
+    for (size_t i = 184504; i < 207004; ++i) ASSERT_EQ(gSave.snapshot.bytes[i], 0) << i;
 }
 
 TEST_F(Snapshot, PageFlagsChooseTheRegions) {
     plantSentinels();
     SAVtakeSnapshot(0);
-    const SaveSnapshot first = gSnapshot;
-    gHistory.ids[1] = 0x333;
-    gHistCount = 2;
+    const SaveSnapshot first = gSave.snapshot;
+    gSave.history.ids[1] = 0x333;
+    gSave.histCount = 2;
     SCRsetVar(5, 99);
     gPageId = 5;
     gSound.music.fileKey = 0x444;
     gGraphics.thumbSource = -1;
     // Excluded page: nothing at all changes.
     SAVtakeSnapshot(0x10000 | 0x1);
-    EXPECT_EQ(std::memcmp(first.bytes.data(), gSnapshot.bytes.data(), snap::kSize), 0);
+    EXPECT_EQ(std::memcmp(first.bytes.data(), gSave.snapshot.bytes.data(), snap::kSize), 0);
     // Continuation page: the history alone.
     SAVtakeSnapshot(0x1);
     for (size_t i = 0; i < snap::kSize; ++i) {
         if (i >= 35956 && i < 65960) continue;  // the history
-        ASSERT_EQ(gSnapshot.bytes[i], first.bytes[i]) << i;
+        ASSERT_EQ(gSave.snapshot.bytes[i], first.bytes[i]) << i;
     }
     EXPECT_EQ(word(35956 + 4), 0x333);
     EXPECT_EQ(word(65956), 2);
@@ -234,12 +235,12 @@ TEST_F(Snapshot, PageFlagsChooseTheRegions) {
 TEST_F(Snapshot, AFullMainStackLeavesTheSnapshot) {
     plantSentinels();
     SAVtakeSnapshot(0);
-    const SaveSnapshot first = gSnapshot;
+    const SaveSnapshot first = gSave.snapshot;
     gScript.callDepth[kMainCallSlot] = kCallFrames;
     SCRsetVar(0, 1);
-    gHistCount = 7;
+    gSave.histCount = 7;
     SAVtakeSnapshot(0);
-    EXPECT_EQ(std::memcmp(first.bytes.data(), gSnapshot.bytes.data(), snap::kSize), 0);
+    EXPECT_EQ(std::memcmp(first.bytes.data(), gSave.snapshot.bytes.data(), snap::kSize), 0);
     EXPECT_EQ(gScript.callDepth[kMainCallSlot], kCallFrames);
 }
 
@@ -248,14 +249,14 @@ TEST_F(Snapshot, ThumbnailRefreshNeedsASnapshot) {
     plantSentinels();
     SAVtakeSnapshot(0);
     SCRsetVar(160, 0);
-    std::memset(&gSnapshot.bytes[snap::kThumb], 0xAB, 16);
+    std::memset(&gSave.snapshot.bytes[snap::kThumb], 0xAB, 16);
     EXPECT_EQ(SAVrefreshThumbnail(), 1);
-    EXPECT_EQ(gSnapshot.bytes[snap::kThumb], 0xAB);  // variable 160 at 0 keeps it
+    EXPECT_EQ(gSave.snapshot.bytes[snap::kThumb], 0xAB);  // variable 160 at 0 keeps it
 }
 
 TEST_F(Snapshot, PictureNamesGiveMissingLayerKeys) {
     run("IFileSet 0, \"cg/bg01.bmp\"\nIFileSet 1, \"cg/bg0.png\"\nIFileSet 2, \"bg01x.fbx\"\n");
-    gISurfSet[0] = 3 + 1;
+    gSave.iSurfSet[0] = 3 + 1;
     gGraphics.surfLayerCount[0] = 2;
     gGraphics.surfLayerKeys[0] = 0;
     gGraphics.surfRebuildLog[0] = SurfLayerRec{800, 600, 0, 0xFFFFFF, 0, 0};
@@ -282,7 +283,7 @@ TEST_F(Snapshot, AThumbnailOfFlatBlocksHoldsEachBlocksColour) {
     SAVtakeSnapshot(0);
     for (int32_t by = 0; by < 75; ++by)
         for (int32_t bx = 0; bx < 100; ++bx) {
-            const uint8_t* px = &gSnapshot.bytes[162004 + size_t(by * 100 + bx) * 3];
+            const uint8_t* px = &gSave.snapshot.bytes[162004 + size_t(by * 100 + bx) * 3];
             const uint32_t c = colour(bx, by);
             ASSERT_EQ(px[0], uint8_t(c)) << bx << "," << by;
             ASSERT_EQ(px[1], uint8_t(c >> 8)) << bx << "," << by;

@@ -18,6 +18,7 @@
 #include "common/le.h"
 #include "platform/files/replace_file.h"
 #include "save/global_save.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "script/slots.h"
 #include "save_fixture.h"
@@ -178,11 +179,11 @@ TEST_F(WriteFaults, AFailedSlotSaveLeavesTheOldSaveAndTellsThePlayer) {
     const std::filesystem::path file = home() / "Save" / "ZN4P_s03.dat";
     for (const Case& c : cases()) {
         std::filesystem::remove(file);
-        gSnapshot.bytes.fill(0x11);
+        gSave.snapshot.bytes.fill(0x11);
         ASSERT_EQ(SAVwriteSlot(3), 1) << describe(c);
         const std::string before = testkit::readFile(file);
         ASSERT_EQ(before.size(), kSlotFileSize);
-        gSnapshot.bytes.fill(0x22);
+        gSave.snapshot.bytes.fill(0x22);
         const size_t boxes = hh->answers->shown().size();
         const int32_t r = faulted(c, [] { return SAVwriteSlot(3); });
         const std::string after = testkit::readFile(file);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "compositor/surface_record.h"
+#include "save/save_state.h"
 #include "save/slot_saves.h"
 #include "script/char_table.h"
 #include "script/command_table.h"
@@ -25,7 +26,7 @@ struct Range {
 const int32_t kLastChannel = kDslChannels - 1;
 const int32_t kLastChar = kCharCount - 1;
 const int32_t kLastSurface = kSurfCount - 1;
-const int32_t kLastSlot = int32_t(std::tuple_size_v<decltype(gSlotDates)>) - 1;
+const int32_t kLastSlot = int32_t(std::tuple_size_v<decltype(gSave.slotDates)>) - 1;
 const int32_t kLastSpeaker = kSpeakers - 1;
 constexpr int32_t kLastSpeakerName = 7;  // each speaker holds eight names
 

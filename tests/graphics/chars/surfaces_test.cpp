@@ -10,16 +10,16 @@
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/graphics_state.h"
-#include "save/picture_tables.h"
+#include "save/save_state.h"
 
 namespace {
 
 class Surfaces : public charsfx::Graphics {
 protected:
     void TearDown() override {
-        gISurfSet.fill(0);
-        gIFileKeys.fill(0);
-        for (auto& e : gIFileNames) e.fill(0);
+        gSave.iSurfSet.fill(0);
+        gSave.iFileKeys.fill(0);
+        for (auto& e : gSave.iFileNames) e.fill(0);
         Graphics::TearDown();
     }
     // A picture made with ImageMagick in the game's Graph folder.
@@ -118,10 +118,10 @@ TEST_F(Surfaces, OverCompositionOfOnePixel) {
 TEST_F(Surfaces, PasteComposesInsideTheSurfaceOnly) {
     magick("half.png", "-size 20x10 xc:'#FF000080'");
     solid(4, 30, 15, 0x800000FF);
-    gISurfSet[0] = 4 + 1;
+    gSave.iSurfSet[0] = 4 + 1;
     gGraphics.surfLayerCount[0] = 1;
-    gIFileKeys[0] = 77;
-    std::strcpy(gIFileNames[0].data(), "Graph\\half");
+    gSave.iFileKeys[0] = 77;
+    std::strcpy(gSave.iFileNames[0].data(), "Graph\\half");
     ASSERT_EQ(DXGLpasteSurf(4, 20, 10, "half.png", 5, 0, 256), 1);
     EXPECT_EQ(pixel(4, 19, 10), 0x800000FFu);
     EXPECT_EQ(pixel(4, 20, 9), 0x800000FFu);
