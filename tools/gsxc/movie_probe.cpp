@@ -11,30 +11,9 @@
 #include <string>
 
 #include "common/regular_file.h"
+#include "host/file_movie_bytes.h"
 #include "host/headless/headless_host.h"
 #include "host/movies.h"
-
-namespace {
-// The file read by position, as the runtime reads an archive's entry.
-class FileBytes final : public host::MovieBytes {
-public:
-    explicit FileBytes(const gsx::RegularFile& f) : fd_(f.fd), size_(int64_t(f.size)) {}
-    ~FileBytes() override { ::close(fd_); }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    int64_t size() const override { return size_; }
-    int64_t readAt(int64_t pos, uint8_t* out, size_t n) override {
-        for (;;) {
-            const ssize_t r = ::pread(fd_, out, n, off_t(pos));
-            if (r >= 0 || errno != EINTR) return r;
-        }
-    }
-
-private:
-    int fd_;
-    int64_t size_;
-};
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
@@ -49,7 +28,7 @@ int main(int argc, char** argv) {
     } else {
         const gsx::RegularFile f = gsx::openRegularFile(argv[1]);
         if (!f) why = "cannot open the file: " + gsx::openFailText(f);
-        else if (h->movies->open(std::make_shared<FileBytes>(f), argv[2], why)) return 0;
+        else if (h->movies->open(std::make_shared<host::FileMovieBytes>(f.fd, int64_t(f.size)), argv[2], why)) return 0;
     }
     std::fputs(why.c_str(), stdout);
     return 1;

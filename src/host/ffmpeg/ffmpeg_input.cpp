@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/regular_file.h"
+#include "host/file_movie_bytes.h"
 #include "host/movies.h"
 
 namespace host::ff {
@@ -35,28 +36,6 @@ void installLog() {
     static std::once_flag once;
     std::call_once(once, [] { ff::api().av_log_set_callback(&logLine); });
 }
-
-namespace {
-// A local file read by position; the descriptor is the input's own.
-class FileBytes final : public MovieBytes {
-public:
-    FileBytes(int fd, int64_t size) : fd_(fd), size_(size) {}
-    ~FileBytes() override { ::close(fd_); }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    int64_t size() const override { return size_; }
-    int64_t readAt(int64_t pos, uint8_t* out, size_t n) override {
-        for (;;) {
-            const ssize_t r = ::pread(fd_, out, n, off_t(pos));
-            if (r >= 0 || errno != EINTR) return r;
-        }
-    }
-
-private:
-    int fd_;
-    int64_t size_;
-};
-}  // namespace
 
 int Input::readPacket(void* opaque, uint8_t* buf, int size) {
     auto* self = static_cast<Input*>(opaque);
@@ -101,7 +80,7 @@ bool Input::open(const InputFile& file, AVMediaType type, std::string& error) {
             if (f.fail != gsx::OpenFail::System) error += ": " + gsx::openFailText(f);
             return false;
         }
-        bytes_ = std::make_shared<FileBytes>(f.fd, int64_t(f.size));
+        bytes_ = std::make_shared<FileMovieBytes>(f.fd, int64_t(f.size));
     }
     pos_ = 0;
     constexpr int kBuffer = 32768;
