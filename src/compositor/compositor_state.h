@@ -14,8 +14,15 @@ struct SurfRec;
 constexpr int32_t kSurfCount = 1008;
 
 struct CompositorState {
+    // Made and ended where a surface record is whole (compositor_state.cpp), so that a file
+    // that only names the table need not know the record.
+    CompositorState();
+    ~CompositorState();
+    CompositorState(CompositorState&&) noexcept;
+    CompositorState& operator=(CompositorState&&) noexcept;
+
     // SurfTable: the 1,008 numbered slots, each empty or owning one record.
-    std::array<std::unique_ptr<SurfRec>, kSurfCount> surfTable{};
+    std::array<std::unique_ptr<SurfRec>, kSurfCount> surfTable;  // each empty at first
     // The parameter blocks 1 to 1,501 (index 0 is unused: block number 0 means none), and
     // whether each is claimed: kept apart from owner, so that character 0 owns its block too.
     // Both are read by all; only the functions of ext_prm.h claim and free blocks.

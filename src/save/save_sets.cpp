@@ -39,16 +39,16 @@ void clearLog(size_t i) {
     gGraphics.surfRebuildLog[i * kSurfLayers] = kEmptySurfLayer;
 }
 
-template <List& L, int32_t& C>
+template <List SaveState::*L, int32_t SaveState::*C>
 void CmdSet(ArgCursor& a) {
     const int32_t n = SCRargInt(a, 0);
-    if (!SCRreplayGuarded()) setEntry(L, C, n);
+    if (!SCRreplayGuarded()) setEntry(gSave.*L, gSave.*C, n);
 }
 
-template <List& L, int32_t& C, void (*Cleared)(size_t)>
+template <List SaveState::*L, int32_t SaveState::*C, void (*Cleared)(size_t)>
 void CmdReset(ArgCursor& a) {
     const int32_t n = SCRargInt(a, 0);
-    if (!SCRreplayGuarded()) resetEntries(L, C, n, Cleared);
+    if (!SCRreplayGuarded()) resetEntries(gSave.*L, gSave.*C, n, Cleared);
 }
 
 }  // namespace
@@ -60,12 +60,12 @@ bool SAVinSaveSet(const List& list, int32_t n) {
 }
 
 void SAVbindSaveSetCommands() {
-    SCRbindHandler("ISurfSet", CmdSet<gSave.iSurfSet, gSave.iSurfSetCount>);
-    SCRbindHandler("ISurfReset", CmdReset<gSave.iSurfSet, gSave.iSurfSetCount, clearLog>);
-    SCRbindHandler("ISSurfSet", CmdSet<gSave.iSSurfSet, gSave.iSSurfSetCount>);
-    SCRbindHandler("ISSurfReset", CmdReset<gSave.iSSurfSet, gSave.iSSurfSetCount, noLog>);
-    SCRbindHandler("IChrSet", CmdSet<gSave.iChrSet, gSave.iChrSetCount>);
-    SCRbindHandler("IChrReset", CmdReset<gSave.iChrSet, gSave.iChrSetCount, noLog>);
-    SCRbindHandler("ISChrSet", CmdSet<gSave.iSChrSet, gSave.iSChrSetCount>);
-    SCRbindHandler("ISChrReset", CmdReset<gSave.iSChrSet, gSave.iSChrSetCount, noLog>);
+    SCRbindHandler("ISurfSet", CmdSet<&SaveState::iSurfSet, &SaveState::iSurfSetCount>);
+    SCRbindHandler("ISurfReset", CmdReset<&SaveState::iSurfSet, &SaveState::iSurfSetCount, clearLog>);
+    SCRbindHandler("ISSurfSet", CmdSet<&SaveState::iSSurfSet, &SaveState::iSSurfSetCount>);
+    SCRbindHandler("ISSurfReset", CmdReset<&SaveState::iSSurfSet, &SaveState::iSSurfSetCount, noLog>);
+    SCRbindHandler("IChrSet", CmdSet<&SaveState::iChrSet, &SaveState::iChrSetCount>);
+    SCRbindHandler("IChrReset", CmdReset<&SaveState::iChrSet, &SaveState::iChrSetCount, noLog>);
+    SCRbindHandler("ISChrSet", CmdSet<&SaveState::iSChrSet, &SaveState::iSChrSetCount>);
+    SCRbindHandler("ISChrReset", CmdReset<&SaveState::iSChrSet, &SaveState::iSChrSetCount, noLog>);
 }

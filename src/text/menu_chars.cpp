@@ -241,8 +241,9 @@ namespace {
 
 bool validItem(int32_t i) { return i >= 0 && i < kMenuItems; }
 
-template <CharMenuSet& S>
+template <CharMenuSet MenuState::*M>
 void CmdInit(ArgCursor&) {
+    CharMenuSet& S = gText.menus.*M;
     if (SCRreplayGuarded()) return;
     CharMenuTables& t = S.tables;
     std::fill(std::begin(t.chars), std::end(t.chars), 0);
@@ -252,8 +253,9 @@ void CmdInit(ArgCursor&) {
     t.count = 0;
 }
 
-template <CharMenuSet& S>
+template <CharMenuSet MenuState::*M>
 void CmdSet(ArgCursor& c) {
+    CharMenuSet& S = gText.menus.*M;
     const int32_t item = SCRargInt(c, 0), ch = SCRargInt(c, 0), value = SCRargInt(c, 0);
     if (SCRreplayGuarded() || !validItem(item)) return;
     S.tables.chars[item] = ch;
@@ -261,8 +263,9 @@ void CmdSet(ArgCursor& c) {
     S.tables.states[item] |= kMenuPresent;
 }
 
-template <CharMenuSet& S>
+template <CharMenuSet MenuState::*M>
 void CmdCSet(ArgCursor& c) {
+    CharMenuSet& S = gText.menus.*M;
     const int32_t ch = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
     CharMenuTables& t = S.tables;
@@ -272,8 +275,9 @@ void CmdCSet(ArgCursor& c) {
     t.count = n + 1;
 }
 
-template <CharMenuSet& S>
+template <CharMenuSet MenuState::*M>
 void CmdCReset(ArgCursor& c) {
+    CharMenuSet& S = gText.menus.*M;
     const int32_t ch = SCRargInt(c, 0);
     if (SCRreplayGuarded()) return;
     CharMenuTables& t = S.tables;
@@ -289,15 +293,17 @@ void CmdCReset(ArgCursor& c) {
     t.count = n - 1;
 }
 
-template <CharMenuSet& S>
+template <CharMenuSet MenuState::*M>
 void CmdStsGet(ArgCursor& c) {
+    CharMenuSet& S = gText.menus.*M;
     const int32_t item = SCRargInt(c, 0), var = SCRargInt(c, -1);
     if (SCRreplayGuarded() || !validItem(item)) return;
     SCRsetVar(var, int32_t(S.tables.states[item]));
 }
 
-template <CharMenuSet& S>
+template <CharMenuSet MenuState::*M>
 void CmdStsSet(ArgCursor& c) {
+    CharMenuSet& S = gText.menus.*M;
     const int32_t item = SCRargInt(c, 0), value = SCRargInt(c, 0), op = SCRargInt(c, 0);
     if (SCRreplayGuarded() || !validItem(item)) return;
     uint32_t& st = S.tables.states[item];
@@ -311,8 +317,9 @@ void CmdSetMenuRect(ArgCursor& c) {
     r[0] = x, r[1] = y, r[2] = gsx::wrapAdd(x, w), r[3] = gsx::wrapAdd(y, h);
 }
 
-template <CharMenuSet& S>
+template <CharMenuSet MenuState::*M>
 void CmdRun(ArgCursor& c) {
+    CharMenuSet& S = gText.menus.*M;
     if (!S.isMenu) gPlatform.cursorShown = 1;
     const int32_t n = SCRargInt(c, 0), var = SCRargInt(c, -1), flags = SCRargInt(c, 0);
     const int32_t a = SCRargInt(c, -1), b = SCRargInt(c, -1);
@@ -323,19 +330,19 @@ void CmdRun(ArgCursor& c) {
 }  // namespace
 
 void MNUbindCharMenuCommands() {
-    SCRbindHandler("MenuInit", CmdInit<gText.menus.menuSet>);
-    SCRbindHandler("SetMenu", CmdSet<gText.menus.menuSet>);
-    SCRbindHandler("MenuCSet", CmdCSet<gText.menus.menuSet>);
-    SCRbindHandler("MenuCReset", CmdCReset<gText.menus.menuSet>);
-    SCRbindHandler("MenuStsGet", CmdStsGet<gText.menus.menuSet>);
-    SCRbindHandler("MenuStsSet", CmdStsSet<gText.menus.menuSet>);
+    SCRbindHandler("MenuInit", CmdInit<&MenuState::menuSet>);
+    SCRbindHandler("SetMenu", CmdSet<&MenuState::menuSet>);
+    SCRbindHandler("MenuCSet", CmdCSet<&MenuState::menuSet>);
+    SCRbindHandler("MenuCReset", CmdCReset<&MenuState::menuSet>);
+    SCRbindHandler("MenuStsGet", CmdStsGet<&MenuState::menuSet>);
+    SCRbindHandler("MenuStsSet", CmdStsSet<&MenuState::menuSet>);
     SCRbindHandler("SetMenuRect", CmdSetMenuRect);
-    SCRbindHandler("Menu", CmdRun<gText.menus.menuSet>);
-    SCRbindHandler("SMenuInit", CmdInit<gText.menus.sMenuSet>);
-    SCRbindHandler("SetSMenu", CmdSet<gText.menus.sMenuSet>);
-    SCRbindHandler("SMenuCSet", CmdCSet<gText.menus.sMenuSet>);
-    SCRbindHandler("SMenuCReset", CmdCReset<gText.menus.sMenuSet>);
-    SCRbindHandler("SMenuStsGet", CmdStsGet<gText.menus.sMenuSet>);
-    SCRbindHandler("SMenuStsSet", CmdStsSet<gText.menus.sMenuSet>);
-    SCRbindHandler("SMenu", CmdRun<gText.menus.sMenuSet>);
+    SCRbindHandler("Menu", CmdRun<&MenuState::menuSet>);
+    SCRbindHandler("SMenuInit", CmdInit<&MenuState::sMenuSet>);
+    SCRbindHandler("SetSMenu", CmdSet<&MenuState::sMenuSet>);
+    SCRbindHandler("SMenuCSet", CmdCSet<&MenuState::sMenuSet>);
+    SCRbindHandler("SMenuCReset", CmdCReset<&MenuState::sMenuSet>);
+    SCRbindHandler("SMenuStsGet", CmdStsGet<&MenuState::sMenuSet>);
+    SCRbindHandler("SMenuStsSet", CmdStsSet<&MenuState::sMenuSet>);
+    SCRbindHandler("SMenu", CmdRun<&MenuState::sMenuSet>);
 }
