@@ -325,9 +325,9 @@ TEST(Sizing, OnWaylandAloneTheWindowTheDesktopSizesShowsThePageScaledAndCentred)
             testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
             " >/dev/null 2>&1 ) & pid=$!\n"
             "key() { timeout 10 xdotool windowfocus --sync $win; xdotool key $1; }\n"
-            // S pressed until the box covers X, Y (three times at most): the compositor may hand
+            // S pressed until the box covers X, Y (five times at most): the compositor may hand
             // the keyboard to the window a moment after it shows it.
-            "boxup() { for n in 1 2 3; do key s; for i in $(seq 100); do [ \"$(colour $1 $2)\" != 204080 ] && "
+            "boxup() { for n in 1 2 3 4 5; do key s; for i in $(seq 100); do [ \"$(colour $1 $2)\" != 204080 ] && "
             "return 0; sleep 0.1; done; done; echo \"noshow $1 $2 not 204080\"; return 1; }\n"
             "sized " +
             size + "; shows " + at(50, 50) + " ff0000; shows " + at(750, 550) +
