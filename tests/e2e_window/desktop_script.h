@@ -5,32 +5,25 @@
 #include <string>
 
 // Defines `desktop WxH [bare]`: starts Xvfb at that size (and openbox unless bare), exports
-// DISPLAY and sets $xvfb and $wm (their pids; $wm empty when bare). Ready once the server
-// answers and the window manager has named its own pid and said what it supports (xdotool asks
-// the latter). Servers started together with -displayfd take no lock file and can race for a
-// number, so a client of the new one may reach another, whose window manager makes this one's
-// give up: such a start is ended and made again. Prints "nodesktop" and fails after five tries. scratch is a
-// folder of the script's own for the display number. What is still running when the script
-// ends is ended with it.
+// DISPLAY and sets $xvfb and $wm (their pids; $wm empty when bare). The server takes a number
+// of its own under X's lock file (a server started with -displayfd takes none, and two started
+// together could share a number): it is ready once the lock names its pid and it answers, and
+// the window manager once it has named its own pid and said what it supports (xdotool asks the
+// latter). A number taken already, or a start that fails, is tried again with another. Prints
+// "nodesktop" and fails after five tries. scratch is a folder of the script's own. What is
+// still running when the script ends is ended with it.
 inline std::string desktopStartFunction(const std::string& scratch) {
-    const std::string dnum = "'" + scratch + "/dnum'";
+    (void)scratch;
     return "trap 'kill $wm $bus $xvfb 2>/dev/null' EXIT\n"
            "desktop() {\n"
            "  desk_args=\"$*\"\n"
            "  for try in 1 2 3 4 5; do\n"
-           "    rm -f " +
-           dnum + "; exec 9>" + dnum +
-           "\n"
-           "    Xvfb -displayfd 9 -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
-           "    exec 9>&-\n"
+           "    n=$(( $(od -An -N2 -tu2 /dev/urandom) % 4000 + 1000 ))\n"
+           "    Xvfb :$n -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
+           "    export DISPLAY=:$n\n"
            "    wm=; up=0\n"
-           "    for i in $(seq 300); do [ -s " +
-           dnum +
-           " ] && break; kill -0 $xvfb 2>/dev/null || break; sleep 0.1; done\n"
-           "    export DISPLAY=:$(cat " +
-           dnum +
-           " 2>/dev/null)\n"
-           "    for i in $(seq 100); do kill -0 $xvfb 2>/dev/null || break; xprop -root >/dev/null 2>&1 && "
+           "    for i in $(seq 300); do kill -0 $xvfb 2>/dev/null || break\n"
+           "      [ \"$(tr -d ' \\n' < /tmp/.X$n-lock 2>/dev/null)\" = \"$xvfb\" ] && xprop -root >/dev/null 2>&1 && "
            "{ up=1; break; }; sleep 0.1; done\n"
            "    if [ $up = 1 ] && [ \"$2\" != bare ]; then\n"
            "      up=0; openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"
