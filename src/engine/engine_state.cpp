@@ -1,7 +1,6 @@
 #include "engine/engine_state.h"
 
-#include <memory>
-
+#include "common/reset_in_place.h"
 #include "graphics/graphics_state.h"
 #include "platform/platform_state.h"
 
@@ -9,8 +8,7 @@ EngineState gEngine;
 
 void ENGresetState() {
     // In place: the record holds the popup menus' 32 KB.
-    std::destroy_at(&gEngine);
-    std::construct_at(&gEngine);
+    gsx::resetInPlace(gEngine);
     gPlatform.engineRunning = gPlatform.fullScreen = gPlatform.wheelDelta = 0;
     gPlatform.screenWidth = 800;
     gPlatform.screenHeight = 600;

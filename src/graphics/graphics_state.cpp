@@ -1,7 +1,6 @@
 #include "graphics/graphics_state.h"
 
-#include <memory>
-
+#include "common/reset_in_place.h"
 #include "compositor/compositor_state.h"
 #include "compositor/ext_prm.h"
 #include "script/char_table.h"
@@ -24,6 +23,5 @@ void DXGLresetState() {
     DXGLforgetCursorPaint();
     DXGLforgetBackups();
     // Built in place: the record is too large for a temporary on the stack.
-    std::destroy_at(&gGraphics);
-    std::construct_at(&gGraphics);
+    gsx::resetInPlace(gGraphics);
 }

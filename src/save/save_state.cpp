@@ -1,15 +1,15 @@
 #include "save/save_state.h"
 
-#include <memory>
 #include <utility>
+
+#include "common/reset_in_place.h"
 
 SaveState gSave;
 
 void SAVresetState() {
     SaveProgress progress = gSave.progress;
     SaveGlobal global = std::move(gSave.global);
-    std::destroy_at(&gSave);
-    std::construct_at(&gSave);
+    gsx::resetInPlace(gSave);
     gSave.progress = progress;
     gSave.global = std::move(global);
 }

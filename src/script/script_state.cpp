@@ -1,13 +1,11 @@
 #include "script/script_state.h"
 
-#include <memory>
-
+#include "common/reset_in_place.h"
 #include "script/char_table.h"
 
 ScriptState gScript;
 
 void SCRresetState() {
-    std::destroy_at(&gScript);
-    std::construct_at(&gScript);
+    gsx::resetInPlace(gScript);
     SCRnoteCharsFreed();
 }

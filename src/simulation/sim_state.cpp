@@ -1,11 +1,10 @@
 #include "simulation/sim_state.h"
 
-#include <memory>
+#include "common/reset_in_place.h"
 
 SimState gSim;
 
 void SLGresetState() {
     // Built in place: the record is too large for a temporary on the stack.
-    std::destroy_at(&gSim);
-    std::construct_at(&gSim);
+    gsx::resetInPlace(gSim);
 }

@@ -1,6 +1,6 @@
 #include "sound/sound_state.h"
 
-#include <memory>
+#include "common/reset_in_place.h"
 
 SoundState gSound;
 
@@ -8,6 +8,5 @@ void SNDresetState() {
     MOVreleaseAll();  // the movies close, under their locks, before their slots go
     SNDforgetLoadedNames();
     // Built in place: the record is too large for a temporary on the stack.
-    std::destroy_at(&gSound);
-    std::construct_at(&gSound);
+    gsx::resetInPlace(gSound);
 }

@@ -1,9 +1,9 @@
 #include "text/menus.h"
 
 #include <cstring>
-#include <memory>
 #include <type_traits>
 
+#include "common/reset_in_place.h"
 #include "sound/shared_state.h"
 #include "text/button_menu.h"
 #include "text/menu_chars.h"
@@ -20,8 +20,7 @@ void MNUinit(uint64_t buttonMenus) {
     static_assert(std::is_trivially_copyable_v<ButtonMenu>);
     for (int32_t m = 0; m < kButtonMenus; ++m)
         if (buttonMenus >> m & 1) std::memset(&gText.buttonMenus[size_t(m)], 0, sizeof(ButtonMenu));
-    std::destroy_at(&gText.menus);
-    std::construct_at(&gText.menus);
+    gsx::resetInPlace(gText.menus);
     gMsgOptions = 0;
     gVoiceChannels.fill(0);
 }

@@ -1,7 +1,6 @@
 #include "text/text_state.h"
 
-#include <memory>
-
+#include "common/reset_in_place.h"
 #include "graphics/shared_state.h"
 #include "platform/shared_state.h"
 #include "sound/shared_state.h"
@@ -14,8 +13,7 @@ void TXTresetState() {
     TXTdeleteFonts();
     // In place: the record holds the windows, the menus and the glyph tables, far too large
     // for a copy on the stack.
-    std::destroy_at(&gText);
-    std::construct_at(&gText);
+    gsx::resetInPlace(gText);
     gTextQuality = 0;
     gMsgHidden = 0;
     gCursorHide = 0;
