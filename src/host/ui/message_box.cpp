@@ -119,7 +119,14 @@ std::optional<int32_t> MessageBox::handle(const NavInput& in, bool& closed) {
     closed = false;
     switch (in.nav) {
         case Nav::None:
-        case Nav::SwitchDisplay: return std::nullopt;
+        case Nav::SwitchDisplay:
+        case Nav::PagePrev:
+        case Nav::PageNext:
+        case Nav::First:
+        case Nav::Last:
+        case Nav::Insert:
+        case Nav::Delete:
+        case Nav::Erase: return std::nullopt;
         case Nav::Next: row_.moveFocus(1); return std::nullopt;
         case Nav::Prev: row_.moveFocus(-1); return std::nullopt;
         case Nav::Activate: return list_[size_t(row_.focused())].answer;

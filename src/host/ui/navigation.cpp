@@ -18,20 +18,45 @@ char keyLetter(int32_t key) {
     return 0;
 }
 
+namespace {
+
+// The keys that move in a list of rows or edit it.
+Nav listKey(int32_t key) {
+    static constexpr struct {
+        int32_t key;
+        Nav nav;
+    } kKeys[] = {{kKeyPageUp, Nav::PagePrev}, {kKeyPageDown, Nav::PageNext}, {kKeyHome, Nav::First},
+                 {kKeyEnd, Nav::Last},        {kKeyInsert, Nav::Insert},     {kKeyDelete, Nav::Delete},
+                 {kKeyBackspace, Nav::Erase}};
+    for (const auto& k : kKeys)
+        if (k.key == key) return k.nav;
+    return Nav::None;
+}
+
+}  // namespace
+
 NavInput NavReader::read(const Event& e) {
     NavInput in;
     switch (e.type) {
         case EventType::KeyDown:
             if (e.key == kKeyF4 && (e.value & ModAlt)) in.nav = Nav::Close;
             else if (e.key == kKeyReturn && (e.value & ModAlt)) in.nav = Nav::SwitchDisplay;
-            else if (e.key == kKeyReturn || e.key == kKeyPadEnter || e.key == kKeySpace) in.nav = Nav::Activate;
-            else if (e.key == kKeyEscape) in.nav = Nav::Cancel;
+            else if (e.key == kKeyReturn || e.key == kKeyPadEnter || e.key == kKeySpace) {
+                in.nav = Nav::Activate;
+                in.types = e.key == kKeySpace;
+            } else if (e.key == kKeyEscape) in.nav = Nav::Cancel;
             else if (e.key == kKeyTab) in.nav = (e.value & ModShift) ? Nav::Prev : Nav::Next;
-            else if (e.key == kKeyLeft || e.key == kKeyUp) in.nav = Nav::Prev;
-            else if (e.key == kKeyRight || e.key == kKeyDown) in.nav = Nav::Next;
+            else if (e.key == kKeyLeft || e.key == kKeyRight) {
+                in.nav = e.key == kKeyLeft ? Nav::Prev : Nav::Next;
+                in.axis = NavAxis::X;
+            } else if (e.key == kKeyUp || e.key == kKeyDown) {
+                in.nav = e.key == kKeyUp ? Nav::Prev : Nav::Next;
+                in.axis = NavAxis::Y;
+            } else if (const Nav n = listKey(e.key); n != Nav::None) in.nav = n;
             else if (const char l = keyLetter(e.key); l && !(e.value & (ModAlt | ModCtrl))) {
                 in.nav = Nav::Letter;
                 in.letter = l;
+                in.types = true;
             }
             break;
         case EventType::CloseRequest:
@@ -56,7 +81,10 @@ NavInput NavReader::read(const Event& e) {
             auto it = std::find_if(sticks_.begin(), sticks_.end(),
                                    [&](const Stick& s) { return s.device == e.device && s.axis == e.button; });
             if (it == sticks_.end()) it = sticks_.insert(sticks_.end(), Stick{e.device, e.button, 0});
-            if (side != 0 && side != it->side) in.nav = side < 0 ? Nav::Prev : Nav::Next;
+            if (side != 0 && side != it->side) {
+                in.nav = side < 0 ? Nav::Prev : Nav::Next;
+                in.axis = e.button == 0 ? NavAxis::X : NavAxis::Y;
+            }
             it->side = side;
             break;
         }
@@ -112,6 +140,21 @@ bool FocusRow::takeChanged() {
     const bool c = changed_;
     changed_ = false;
     return c;
+}
+
+bool FocusList::moveBy(int32_t by) {
+    if (count_ <= 0) return false;
+    selected_ = std::clamp(selected_ + by, 0, count_ - 1);
+    if (selected_ < top_) top_ = selected_;
+    if (selected_ >= top_ + shown_) top_ = selected_ - shown_ + 1;
+    return true;
+}
+
+int32_t FocusList::hit(int32_t x, int32_t y) const {
+    const int32_t h = first_.height();
+    if (h <= 0 || x < first_.left || x >= first_.right || y < first_.top || y >= first_.top + shown_ * h) return -1;
+    const int32_t row = top_ + (y - first_.top) / h;
+    return row < count_ ? row : -1;
 }
 
 }  // namespace host::ui

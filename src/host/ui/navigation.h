@@ -1,7 +1,7 @@
 #pragma once
 // Focus and input for the runtime's own screens: the host's events (keyboard, pointer, game
-// controller) turned into a few actions, and a row of items that one of them has the focus of
-// and the pointer lights and presses.
+// controller) turned into a few actions, a row of items that one of them has the focus of
+// and the pointer lights and presses, and a scrolled list of rows, one of them selected.
 //
 // Promises: the keyboard's codes are the engine's (the keyboard's scan codes: Return 0x1C,
 // Escape 0x01, ...); a controller's first button activates and its second cancels, its stick
@@ -18,6 +18,8 @@
 namespace host::ui {
 
 // SwitchDisplay: Alt+Return, which switches between the window and full screen, never presses.
+// The keys after it move in a list of rows (Page Up, Page Down, Home, End) or edit one (Insert,
+// Delete, Backspace); a row of buttons reads them as nothing.
 enum class Nav : uint8_t {
     None,
     Next,
@@ -29,13 +31,26 @@ enum class Nav : uint8_t {
     PointerDown,
     PointerUp,
     Letter,
-    SwitchDisplay
+    SwitchDisplay,
+    PagePrev,
+    PageNext,
+    First,
+    Last,
+    Insert,
+    Delete,
+    Erase
 };
+
+// Which way a Next or Prev points: X for Left and Right and a stick's X, Y for Up and Down and
+// a stick's Y, None for Tab. A row of buttons takes both as along the row.
+enum class NavAxis : uint8_t { None, X, Y };
 
 struct NavInput {
     Nav nav = Nav::None;
     int32_t x = 0, y = 0;  // the pointer, for the pointer actions
     char letter = 0;       // an upper-case letter typed, for Letter
+    NavAxis axis = NavAxis::None;
+    bool types = false;  // the key types text too (Space, a letter), which a text field takes instead
 };
 
 // The letter a key code types (upper case), or 0.
@@ -80,6 +95,30 @@ private:
     std::vector<Rect> rects_;
     int32_t focused_ = 0, lit_ = -1, held_ = -1;
     bool changed_ = true;
+};
+
+// A column of rows of which a window shows, one selected: a move stops at the ends and
+// scrolls the window so that the selected row stays in it. The rows counted are the owner's
+// to say (setCount) before the list is moved or hit.
+class FocusList {
+public:
+    // The first shown row's rectangle; the others lie below it, as high, `shown` of them.
+    FocusList(Rect firstRow, int32_t shown) : first_(firstRow), shown_(shown) {}
+    void setCount(int32_t n) { count_ = n; }
+    int32_t count() const { return count_; }
+    int32_t shown() const { return shown_; }
+    int32_t selected() const { return selected_; }
+    int32_t top() const { return top_; }  // the first row shown
+    // False, and nothing moved, when there are no rows.
+    bool moveBy(int32_t by);
+    bool select(int32_t row) { return moveBy(row - selected_); }
+    void reset() { selected_ = top_ = 0; }  // the first row, shown first
+    // The row under a page position, or -1.
+    int32_t hit(int32_t x, int32_t y) const;
+
+private:
+    Rect first_;
+    int32_t shown_, count_ = 0, selected_ = 0, top_ = 0;
 };
 
 }  // namespace host::ui
