@@ -1,9 +1,6 @@
 #include "launcher/launcher_state.h"
 
-#include <algorithm>
-
 #include "common/i18n.h"
-#include "host/key_codes.h"
 #include "launcher/folder_browser.h"
 
 namespace launcher {
@@ -50,7 +47,7 @@ const char* LauncherState::buttonLabel(Screen s, int32_t i) {
     return gsx::tr(s == Screen::List ? list[i] : browser[i]);
 }
 
-const Game& LauncherState::chosen() const { return list_.games()[size_t(listRow_)]; }
+const Game& LauncherState::chosen() const { return list_.games()[size_t(listRows_.selected())]; }
 
 void LauncherState::gameEnded(int status) {
     const std::string& t = chosen().title;
@@ -69,21 +66,13 @@ void LauncherState::refused(const std::string& folder, const std::string& reason
     say(reason, true, shownPath(normalFolder(folder)));
 }
 
-int32_t LauncherState::rows() const {
-    return screen_ == Screen::List ? int32_t(list_.games().size()) : int32_t(browser_.entries().size());
+host::ui::FocusList& LauncherState::rows() {
+    host::ui::FocusList& r = screen_ == Screen::List ? listRows_ : browserRows_;
+    r.setCount(screen_ == Screen::List ? int32_t(list_.games().size()) : int32_t(browser_.entries().size()));
+    return r;
 }
 
-Outcome LauncherState::moveRow(int32_t by) {
-    const int32_t n = rows();
-    if (n == 0) return Outcome::Nothing;
-    int32_t& row = screen_ == Screen::List ? listRow_ : browserRow_;
-    int32_t& top = screen_ == Screen::List ? listTop_ : browserTop_;
-    const int32_t shown = screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows;
-    row = std::clamp(row + by, 0, n - 1);
-    if (row < top) top = row;
-    if (row >= top + shown) top = row - shown + 1;
-    return Outcome::Redraw;
-}
+Outcome LauncherState::moveRow(int32_t by) { return rows().moveBy(by) ? Outcome::Redraw : Outcome::Nothing; }
 
 Outcome LauncherState::addFolder(const std::string& folder) {
     std::string why;
@@ -93,14 +82,14 @@ Outcome LauncherState::addFolder(const std::string& folder) {
         return Outcome::Redraw;
     }
     const auto& g = list_.games();
+    int32_t row = listRows_.selected();
     for (size_t i = 0; i < g.size(); ++i)
-        if (g[i].path == p) listRow_ = int32_t(i);
+        if (g[i].path == p) row = int32_t(i);
     show(Screen::List);
     composing_ = {};
-    moveRow(0);
+    rows().select(row);
     listButtons_.focus(int32_t(ListButton::Play));
-    say(list_.saved() ? gsx::trFill("Added %s.", {g[size_t(listRow_)].title})
-                      : gsx::tr("Added, but the list could not be kept."),
+    say(list_.saved() ? gsx::trFill("Added %s.", {chosen().title}) : gsx::tr("Added, but the list could not be kept."),
         !list_.saved());
     return Outcome::Redraw;
 }
@@ -109,7 +98,7 @@ void LauncherState::openBrowser() {
     std::string why;
     if (browser_.folder().empty() && !browser_.open(browseFrom_, why)) browser_.home(why);
     show(Screen::Browser);
-    browserRow_ = browserTop_ = 0;
+    browserRows_.reset();
     browserButtons_.focus(int32_t(BrowserButton::Open));
     typed_ = shownPath(browser_.folder());
     say(gsx::tr("Choose the folder of a game; the ones marked GAME hold one."), false);
@@ -120,7 +109,7 @@ void LauncherState::afterBrowse(bool ok, const std::string& reason) {
         say(reason, true);
         return;
     }
-    browserRow_ = browserTop_ = 0;
+    browserRows_.reset();
     typed_ = shownPath(browser_.folder());
     say(browser_.folderIsGame() ? gsx::tr("This folder holds a game: Add folder adds it.") : "", false);
 }
@@ -140,9 +129,8 @@ Outcome LauncherState::pressList(ListButton b) {
         case ListButton::Remove: {
             if (games.empty()) return Outcome::Nothing;
             const std::string t = chosen().title;
-            list_.remove(size_t(listRow_));
-            moveRow(0);
-            if (list_.games().empty()) listRow_ = listTop_ = 0;
+            list_.remove(size_t(listRows_.selected()));
+            if (!rows().moveBy(0)) listRows_.reset();
             say(list_.saved() ? gsx::trFill("Removed %s from the list.", {t})
                               : gsx::tr("Removed, but the list could not be kept."),
                 !list_.saved());
@@ -156,10 +144,11 @@ Outcome LauncherState::pressList(ListButton b) {
 Outcome LauncherState::pressBrowser(BrowserButton b) {
     std::string why;
     const auto& e = browser_.entries();
+    const size_t row = size_t(browserRows_.selected());
     switch (b) {
         case BrowserButton::Open:
             if (edited()) afterBrowse(browser_.openTyped(typed_, why), why);
-            else if (!e.empty()) afterBrowse(browser_.open(e[size_t(browserRow_)].path, why), why);
+            else if (!e.empty()) afterBrowse(browser_.open(e[row].path, why), why);
             return Outcome::Redraw;
         case BrowserButton::Parent:
             afterBrowse(browser_.up(), gsx::tr("This is the top folder."));
@@ -168,8 +157,8 @@ Outcome LauncherState::pressBrowser(BrowserButton b) {
         case BrowserButton::Add:
             // The folder the row points at, or the folder shown when the row is its parent.
             if (edited()) return addFolder(browser_.typedFolder(typed_));
-            if (e.empty() || e[size_t(browserRow_)].parent) return addFolder(browser_.folder());
-            return addFolder(e[size_t(browserRow_)].path);
+            if (e.empty() || e[row].parent) return addFolder(browser_.folder());
+            return addFolder(e[row].path);
         case BrowserButton::Cancel:
             show(Screen::List);
             composing_ = {};
@@ -183,11 +172,8 @@ Outcome LauncherState::press(int32_t button) {
     return screen_ == Screen::List ? pressList(ListButton(button)) : pressBrowser(BrowserButton(button));
 }
 
-Outcome LauncherState::pointer(const host::Event& e) {
-    using namespace layout;
+Outcome LauncherState::pointer(const host::ui::NavInput& in) {
     using host::ui::Nav;
-    const host::ui::NavInput in = nav_.read(e);
-    if (in.nav != Nav::PointerMove && in.nav != Nav::PointerDown && in.nav != Nav::PointerUp) return Outcome::Nothing;
     pointer_ = {Nav::PointerMove, in.x, in.y};
     host::ui::FocusRow& b = buttons();
     const int32_t lit = b.lit();
@@ -197,38 +183,51 @@ Outcome LauncherState::pointer(const host::Event& e) {
     // A button acts when it is pressed, as a row does.
     if (b.lit() >= 0) return press(b.lit());
     // A click on a row selects it; a click on the selected row plays it or opens it.
-    const int32_t x = in.x, y = in.y;
-    const int32_t top = screen_ == Screen::List ? kListTop : kBrowserTop;
-    const int32_t h = screen_ == Screen::List ? kRowHeight : kBrowserRowHeight;
-    const int32_t shown = screen_ == Screen::List ? kListRows : kBrowserRows;
-    if (x < kMargin || x >= 800 - kMargin || y < top || y >= top + shown * h) return out;
-    const int32_t row = firstShown() + (y - top) / h;
-    if (row >= rows()) return out;
+    const int32_t row = rows().hit(in.x, in.y);
+    if (row < 0) return out;
     if (row == selected()) {
         if (screen_ == Screen::List) return pressList(ListButton::Play);
         return pressBrowser(BrowserButton::Open);
     }
-    moveRow(row - selected());
+    rows().select(row);
     return Outcome::Redraw;
 }
 
-// A controller: its first button presses the focused button, its second cancels the browser;
-// the stick's X moves the focus along the buttons, its Y the selected row.
-Outcome LauncherState::controller(const host::Event& e) {
+// Keys, pointer and controller, as the toolkit reads them: a move up or down goes along the
+// rows, any other along the buttons; a controller's stick moves as the arrows do.
+Outcome LauncherState::navigate(const host::ui::NavInput& in) {
     using host::ui::Nav;
-    if (e.type == host::EventType::JoyAxis && (e.device < 0 || e.device >= host::kMaxControllers))
-        return Outcome::Nothing;
-    const Nav nav = nav_.read(e).nav;
-    switch (nav) {
-        case Nav::Activate: return press(buttons().focused());
-        case Nav::Cancel: return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
+    switch (in.nav) {
+        case Nav::PointerMove:
+        case Nav::PointerDown:
+        case Nav::PointerUp: return pointer(in);
         case Nav::Prev:
         case Nav::Next: {
-            const int32_t by = nav == Nav::Prev ? -1 : 1;
-            if (e.button == 1) return moveRow(by);
+            const int32_t by = in.nav == Nav::Prev ? -1 : 1;
+            if (in.axis == host::ui::NavAxis::Y) return moveRow(by);
             buttons().moveFocus(by);
             return Outcome::Redraw;
         }
+        case Nav::PagePrev: return moveRow(-rows().shown());
+        case Nav::PageNext: return moveRow(rows().shown());
+        case Nav::First: return moveRow(-rows().count());
+        case Nav::Last: return moveRow(rows().count());
+        // The launcher's window stays a window: Alt+Return presses as Return does.
+        case Nav::SwitchDisplay:
+        case Nav::Activate:
+            if (in.types && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
+            return press(buttons().focused());
+        case Nav::Cancel: return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
+        case Nav::Insert:
+            return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
+        case Nav::Delete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
+        case Nav::Erase:
+            if (screen_ != Screen::Browser) return Outcome::Nothing;
+            if (typed_.empty()) return pressBrowser(BrowserButton::Parent);
+            // One whole UTF-8 character goes: its continuation bytes, then the byte it starts with.
+            while (typed_.size() > 1 && (uint8_t(typed_.back()) & 0xC0) == 0x80) typed_.pop_back();
+            typed_.pop_back();
+            return Outcome::Redraw;
         default: return Outcome::Nothing;
     }
 }
@@ -239,8 +238,6 @@ Outcome LauncherState::handle(const host::Event& e) {
         case EventType::CloseRequest:
         case EventType::Destroy: return Outcome::Quit;
         case EventType::Expose: return Outcome::Redraw;
-        case EventType::MouseMove:
-        case EventType::MouseButton: return pointer(e);
         case EventType::Wheel: return moveRow(e.value > 0 ? -1 : 1);
         case EventType::TextInput:
             if (screen_ != Screen::Browser) return Outcome::Nothing;
@@ -251,43 +248,19 @@ Outcome LauncherState::handle(const host::Event& e) {
             if (screen_ != Screen::Browser) return Outcome::Nothing;
             composing_ = {e.text, e.value, e.button};
             return Outcome::Redraw;
-        case EventType::JoyButton:
-        case EventType::JoyAxis: return controller(e);
-        case EventType::KeyDown: break;
+        case EventType::KeyDown:
+            // While the input method composes, the keys edit the composition, not the screen.
+            if (screen_ == Screen::Browser && !composing_.empty()) return Outcome::Nothing;
+            break;
+        case EventType::JoyAxis:
+            if (e.device < 0 || e.device >= host::kMaxControllers) return Outcome::Nothing;
+            break;
+        case EventType::MouseMove:
+        case EventType::MouseButton:
+        case EventType::JoyButton: break;
         default: return Outcome::Nothing;
     }
-    // While the input method composes, the keys edit the composition, not the screen.
-    if (screen_ == Screen::Browser && !composing_.empty()) return Outcome::Nothing;
-    const bool shift = (e.value & host::ModShift) != 0;
-    switch (e.key) {
-        case host::kKeyUp: return moveRow(-1);
-        case host::kKeyDown: return moveRow(1);
-        case host::kKeyPageUp: return moveRow(screen_ == Screen::List ? -layout::kListRows : -layout::kBrowserRows);
-        case host::kKeyPageDown: return moveRow(screen_ == Screen::List ? layout::kListRows : layout::kBrowserRows);
-        case host::kKeyLeft: buttons().moveFocus(-1); return Outcome::Redraw;
-        case host::kKeyRight: buttons().moveFocus(1); return Outcome::Redraw;
-        case host::kKeyTab: buttons().moveFocus(shift ? -1 : 1); return Outcome::Redraw;
-        case host::kKeyReturn:
-        case host::kKeyPadEnter:
-        case host::kKeySpace:
-            if (e.key == host::kKeySpace && screen_ == Screen::Browser) return Outcome::Nothing;  // typed text
-            return press(buttons().focused());
-        case host::kKeyEscape:
-            return screen_ == Screen::Browser ? pressBrowser(BrowserButton::Cancel) : Outcome::Nothing;
-        case host::kKeyInsert:
-            return screen_ == Screen::List ? pressList(ListButton::Add) : pressBrowser(BrowserButton::Add);
-        case host::kKeyDelete: return screen_ == Screen::List ? pressList(ListButton::Remove) : Outcome::Nothing;
-        case host::kKeyBackspace:
-            if (screen_ != Screen::Browser) return Outcome::Nothing;
-            if (typed_.empty()) return pressBrowser(BrowserButton::Parent);
-            // One whole UTF-8 character goes: its continuation bytes, then the byte it starts with.
-            while (typed_.size() > 1 && (uint8_t(typed_.back()) & 0xC0) == 0x80) typed_.pop_back();
-            typed_.pop_back();
-            return Outcome::Redraw;
-        case host::kKeyHome: return moveRow(-rows());
-        case host::kKeyEnd: return moveRow(rows());
-        default: return Outcome::Nothing;
-    }
+    return navigate(nav_.read(e));
 }
 
 }  // namespace launcher

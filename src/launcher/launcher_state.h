@@ -3,7 +3,8 @@
 // buttons (Play, Add a game, Remove, Quit), and the folder browser Add opens (the folders of
 // one folder, the path typed in, Open, Parent, Home, Add folder, Cancel). Keyboard,
 // pointer and controller go through one set of moves; the drawing reads the state only. The
-// buttons are the toolkit's row of items, read as its other screens read them.
+// buttons are the toolkit's rows of items and the lists its scrolled lists, and the input is
+// read by its reader, as its other screens read theirs.
 #include <cstdint>
 #include <string>
 
@@ -48,8 +49,8 @@ public:
     Screen screen() const { return screen_; }
     const GameList& list() const { return list_; }
     const FolderBrowser& browser() const { return browser_; }
-    int32_t selected() const { return screen_ == Screen::List ? listRow_ : browserRow_; }
-    int32_t firstShown() const { return screen_ == Screen::List ? listTop_ : browserTop_; }
+    int32_t selected() const { return shownRows().selected(); }
+    int32_t firstShown() const { return shownRows().top(); }
     int32_t focusedButton() const { return buttons().focused(); }
     int32_t buttonCount() const;
     const std::string& typed() const { return typed_; }
@@ -69,24 +70,30 @@ private:
     Outcome pressList(ListButton b);
     Outcome pressBrowser(BrowserButton b);
     Outcome moveRow(int32_t by);
-    Outcome pointer(const host::Event& e);
-    Outcome controller(const host::Event& e);
+    Outcome pointer(const host::ui::NavInput& in);
+    Outcome navigate(const host::ui::NavInput& in);
     // Shows a screen, its button under the pointer lit.
     void show(Screen s);
     host::ui::FocusRow& buttons() { return screen_ == Screen::List ? listButtons_ : browserButtons_; }
     const host::ui::FocusRow& buttons() const { return screen_ == Screen::List ? listButtons_ : browserButtons_; }
+    // The rows of the screen shown, counted as they are now.
+    host::ui::FocusList& rows();
+    const host::ui::FocusList& shownRows() const { return screen_ == Screen::List ? listRows_ : browserRows_; }
     void say(std::string text, bool error, std::string path = {});
     void openBrowser();
     void afterBrowse(bool ok, const std::string& reason);
-    int32_t rows() const;
     bool edited() const;  // the typed path is not the folder shown
 
     GameList& list_;
     FolderBrowser browser_;
     std::string browseFrom_;
     Screen screen_ = Screen::List;
-    int32_t listRow_ = 0, listTop_ = 0;
-    int32_t browserRow_ = 0, browserTop_ = 0;
+    host::ui::FocusList listRows_{
+        {layout::kMargin, layout::kListTop, 800 - layout::kMargin, layout::kListTop + layout::kRowHeight},
+        layout::kListRows};
+    host::ui::FocusList browserRows_{
+        {layout::kMargin, layout::kBrowserTop, 800 - layout::kMargin, layout::kBrowserTop + layout::kBrowserRowHeight},
+        layout::kBrowserRows};
     host::ui::NavReader nav_;
     host::ui::FocusRow listButtons_, browserButtons_;
     host::ui::NavInput pointer_{host::ui::Nav::PointerMove, -1, -1};  // where the pointer last was
