@@ -25,7 +25,8 @@ void onWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool decodePixelsPng(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, int32_t& width, int32_t& height) {
+bool decodePixelsPng(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, int32_t& width, int32_t& height,
+                     int64_t mostPixels) {
     pixels.clear();
     width = height = 0;
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
@@ -49,7 +50,7 @@ bool decodePixelsPng(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixel
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (w == 0 || h == 0 || int64_t(w) * int64_t(h) > kMostPngPixels) png_error(png, "size");
+    if (w == 0 || h == 0 || int64_t(w) * int64_t(h) > mostPixels) png_error(png, "size");
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {

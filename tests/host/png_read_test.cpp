@@ -27,16 +27,6 @@ void append(png_structp png, png_bytep data, png_size_t n) {
 }
 void flush(png_structp) {}
 
-// The chunk check value (CRC-32 of ISO 3309), for a header mended by hand.
-uint32_t crc(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int b = 0; b < 8; ++b) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
 int channels(int colourType) {
     switch (colourType) {
         case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
@@ -169,6 +159,7 @@ TEST(PngRead, TheHostsOwnPicturesReadBackAsWritten) {
 
 TEST(PngRead, DamagedOrOversizedFilesReadAsNothing) {
     std::vector<uint8_t> px(64 * 64 * 4, 0x80), png;
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
     ASSERT_TRUE(host::encodePixelsPng(px, 64, 64, png));
     std::vector<std::pair<std::string, std::vector<uint8_t>>> bad = {
         {"empty", {}},
@@ -182,13 +173,6 @@ TEST(PngRead, DamagedOrOversizedFilesReadAsNothing) {
     std::vector<uint8_t> damaged = png;
     damaged[damaged.size() / 2] ^= 0xFF;
     bad.push_back({"damaged pixels", damaged});
-    // A header that declares more pixels than the reader takes (its check value mended).
-    std::vector<uint8_t> huge = png;
-    const uint32_t side = 1u << 14;
-    for (int i = 0; i < 4; ++i) huge[16 + i] = huge[20 + i] = uint8_t(side >> (24 - 8 * i));
-    const uint32_t check = crc(huge.data() + 12, 17);
-    for (int i = 0; i < 4; ++i) huge[29 + i] = uint8_t(check >> (24 - 8 * i));
-    bad.push_back({"too many pixels", huge});
     for (const auto& [name, bytes] : bad) {
         SCOPED_TRACE(name);
         std::vector<uint8_t> out(5, 1);
@@ -198,6 +182,13 @@ TEST(PngRead, DamagedOrOversizedFilesReadAsNothing) {
         EXPECT_EQ(w, 0);
         EXPECT_EQ(h, 0);
     }
+    // A picture of more pixels than the reader is told to take is refused; one of as many reads.
+    std::vector<uint8_t> out;
+    int32_t w = 0, h = 0;
+    EXPECT_FALSE(host::decodePixelsPng(png, out, w, h, 64 * 64 - 1));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(host::decodePixelsPng(png, out, w, h, 64 * 64));
+    EXPECT_EQ(out, px);
 }
 
 }  // namespace
