@@ -305,7 +305,7 @@ void SYSwindowProc(const host::Event& e) {
             if (!gEngine.everActivated && e.value) gEngine.firstActivation = 1;
             gEngine.everActivated = true;
             gEngine.appActive = e.value;
-            INPacquire(e.value);
+            INPwindowEvent(e);
             if (!e.value && gPlatform.fullScreen && !gGraphics.displayRebuild && !gEngine.modeSwitchPending &&
                 !gSound.movieClosing && !gEngine.shuttingDown)
                 SYSswitchToWindow();
@@ -324,20 +324,9 @@ void SYSwindowProc(const host::Event& e) {
             if (gPlatform.engineRunning) DXGLpresentRect(nullptr);
             break;
         case EventType::ModeSwitchDone: endOfSwitch(e.value); break;
-        case EventType::Wheel:
-            // Only the sign is read; the bound keeps a flood of notches from overflowing.
-            gPlatform.wheelDelta =
-                std::clamp(gPlatform.wheelDelta + std::clamp(e.value, -0x10000, 0x10000), -0x1000000, 0x1000000);
-            break;
-        case EventType::MouseFocus:
-            INPhandleEvent(e);
-            if (e.value) INPupdateCursor(1);  // the pointer came in: show the game's
-            break;
-        case EventType::TextInput:
-        case EventType::TextEditing: INPimeMessage(e); break;
         case EventType::KeyDown:
             // The keyboard device sees every key, the system keys included.
-            INPhandleEvent(e);
+            INPwindowEvent(e);
             if ((e.value & host::ModAlt) && e.key == host::kKeyReturn) {
                 if (e.button) break;  // held down: one switch per press
                 switchByKey();
@@ -349,6 +338,6 @@ void SYSwindowProc(const host::Event& e) {
                 SCRsetVar(kVarGameEnd, 1);  // the game ends at the next logic frame
             }
             break;
-        default: INPhandleEvent(e); break;
+        default: INPwindowEvent(e); break;
     }
 }

@@ -1,6 +1,6 @@
 // The window procedure on the headless host: placement, the display switches, closing,
 // activation and the system keys.
-#include "platform/input/input_fixture.h"
+#include "window_input_fixture.h"
 #include "engine/frame_driver.h"
 #include "engine/ex_menus.h"
 #include "engine/window_size.h"
@@ -14,10 +14,10 @@
 
 namespace {
 
-class Window : public InputTest {
+class Window : public WindowInputTest {
 protected:
     void SetUp() override {
-        InputTest::SetUp();
+        WindowInputTest::SetUp();
         gEngine.gameStarted = 1;
         gPlatform.engineRunning = 1;
     }

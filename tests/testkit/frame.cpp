@@ -2,11 +2,9 @@
 
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
-#include "graphics/image_load.h"
-#include "graphics/surface.h"
+#include "host/png_read.h"
 
 namespace testkit {
 
@@ -27,17 +25,11 @@ int32_t Frame::differences(const Frame& other, int32_t* firstX, int32_t* firstY)
 
 Frame decodeFrame(const std::string& bytes) {
     Frame f;
-    std::unique_ptr<SurfRec> rec;
-    if (bytes.empty() ||
-        DXGLdecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0, rec) != 1 || !rec)
-        return f;
-    const uint8_t* px = DXGLlockRec(rec.get(), 1);
-    if (!px || rec->width <= 0 || rec->height <= 0) return f;
-    f.width = rec->width;
-    f.height = rec->height;
+    std::vector<uint8_t> px;
+    if (!host::decodePixelsPng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, px, f.width, f.height))
+        return {};
     f.pixels.resize(size_t(f.width) * size_t(f.height));
-    for (int32_t y = 0; y < f.height; ++y)
-        std::memcpy(f.pixels.data() + size_t(y) * size_t(f.width), px + int64_t(y) * rec->pitch, size_t(f.width) * 4);
+    std::memcpy(f.pixels.data(), px.data(), px.size());
     return f;
 }
 

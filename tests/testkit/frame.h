@@ -37,7 +37,7 @@ struct Frame {
     int32_t differences(const Frame& other, int32_t* firstX = nullptr, int32_t* firstY = nullptr) const;
 };
 
-// Decodes PNG (or BMP) bytes; an empty frame when they do not decode.
+// Decodes PNG bytes (the host's reader); an empty frame when they do not decode.
 Frame decodeFrame(const std::string& bytes);
 // The same from a file; an empty frame when it is missing.
 Frame readFrame(const std::filesystem::path& p);

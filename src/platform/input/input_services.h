@@ -24,3 +24,7 @@ struct Event;
 void INPhandleEvent(const host::Event& e);
 // Text-input and composition events, for the input-method filter; 1 when it handled one.
 int32_t INPimeMessage(const host::Event& e);
+// The input's share of a window event: activation takes or lets go of the devices, the wheel
+// adds its notches, the pointer coming in shows the game's cursor, text goes to the input
+// method, and the keys, buttons, pointer and controllers reach the devices.
+void INPwindowEvent(const host::Event& e);

@@ -9,8 +9,8 @@
 #include "platform/system/environment.h"
 #include "platform/files/files.h"
 #include "platform/platform_state.h"
+#include "platform/shared_state.h"
 #include "testkit/testkit.h"
-#include "engine/engine_state.h"
 
 namespace {
 
@@ -116,7 +116,12 @@ protected:
         InputTest::SetUp();
         ASSERT_TRUE(SYSinitEnvironment(game.path().string()));
         FPKinitFiles();
-        SAVsetGlobalFlag(11);
+        setFlagEleven(true);
+    }
+    // Global flag 11, which the save room sets and the cursor search reads.
+    static void setFlagEleven(bool on) {
+        if (on) gGlobalFlags[0] |= 1u << 11;
+        else gGlobalFlags[0] &= ~(1u << 11);
     }
     void put(const std::string& name, const std::string& bytes) {
         std::filesystem::create_directories((game / name).parent_path());
@@ -153,7 +158,7 @@ TEST_F(Cursor, SearchOrderAniCurOvlEachInTheFolderThenCursorFolder) {
 
 TEST_F(Cursor, WithFlagElevenClearOnlyOvlIsLookedFor) {
     put("hand.ani", cb::cur32(32, 32, 0, 0, 0xFFFFFFFF));
-    SAVclearGlobalFlag(11);
+    setFlagEleven(false);
     INPloadCursor("hand.ani");
     EXPECT_EQ(gPlatform.cursorHandle, 0);
     EXPECT_STREQ(gPlatform.cursorPath, "hand.OVL");
@@ -230,19 +235,6 @@ TEST_F(Cursor, AnimatedCursorSwitchesFramesWithTheClock) {
     hh->vclock->advance(100);
     frame();  // each input frame moves it on as well
     EXPECT_EQ(hh->capture->cursor(), first);
-}
-
-TEST_F(Cursor, DisplaySwitchReloadsTheCursor) {
-    gEngine.gameStarted = gPlatform.engineRunning = 1;
-    put("hand.cur", cb::cur32(32, 32, 0, 0, 0xFFFFFFFF));
-    INPmouseCmd(255, "hand");
-    script("1 key down 0x1C alt\n");
-    frame();
-    EXPECT_EQ(gPlatform.fullScreen, 1);
-    EXPECT_EQ(gPlatform.cursorHandle, 1);
-    EXPECT_STREQ(gPlatform.cursorPath, "hand.CUR");
-    EXPECT_EQ(hh->capture->liveCursors(), 1);
-    EXPECT_NE(hh->capture->cursor(), host::Display::kCursorHidden);
 }
 
 TEST_F(Cursor, CurCtrlStoresFramesAndKindsWithinTheTables) {

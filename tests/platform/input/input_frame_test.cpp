@@ -96,10 +96,10 @@ TEST_F(Input, AutoRepeatOfTheKeyboardIsNotAPress) {
     host::Event e;
     e.type = host::EventType::KeyDown;
     e.key = kReturn;
-    SYSwindowProc(e);
+    dispatch(e);
     INPupdateFrame();
     e.button = 1;  // the keyboard's own repeat
-    SYSwindowProc(e);
+    dispatch(e);
     INPupdateFrame();
     EXPECT_EQ(gPlatform.input.keys.down[kReturn], 0);
     EXPECT_EQ(gPlatform.input.keys.held[kReturn], 0x80);

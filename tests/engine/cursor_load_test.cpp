@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cursor_bytes.h"
+#include "platform/input/cursor_bytes.h"
 #include "engine/main_loop.h"
 #include "host/headless/headless_host.h"
 #include "host/host.h"
