@@ -7,20 +7,21 @@
 #include "graphics/auto_display.h"
 #include "graphics/chips.h"
 #include "graphics/thumbnail.h"
-#include "save_fixture.h"
+#include "../save/save_fixture.h"
 #include "simulation/evt_queue.h"
 #include "simulation/sim_state.h"
 #include "sound/music.h"
+#include "testkit/rooms/sim_room_vm.h"
 #include "sound/sound_state.h"
 #include "text/menu_chars.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
 #include "text/text_state.h"
 
-class SceneVm : public SaveVm {
+class SceneVm : public SaveVmOver<testkit::SimRoomVm> {
 protected:
     void SetUp() override {
-        SaveVm::SetUp();
+        SaveVmOver::SetUp();
         CHIPreset();
         ADBclearTables();
         SLGresetState();
@@ -35,6 +36,6 @@ protected:
         SLGresetState();
         BLTresetState();
         TXTresetState();
-        SaveVm::TearDown();
+        SaveVmOver::TearDown();
     }
 };
