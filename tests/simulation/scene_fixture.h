@@ -11,12 +11,12 @@
 #include "simulation/evt_queue.h"
 #include "simulation/sim_state.h"
 #include "sound/music.h"
-#include "testkit/rooms/sim_room_vm.h"
 #include "sound/sound_state.h"
 #include "text/menu_chars.h"
 #include "text/msg_state.h"
 #include "text/text_window.h"
 #include "text/text_state.h"
+#include "testkit/rooms/sim_room_vm.h"
 
 class SceneVm : public SaveVmOver<testkit::SimRoomVm> {
 protected:
