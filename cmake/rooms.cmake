@@ -99,13 +99,14 @@ endfunction()
 
 # gsx_test_libs(out room): what a room's tests link: that room (and so the rooms below it, with
 # the host's SDL backend) and the parts of the test kit at or below it, so a test that reaches
-# higher fails to link. Below the engine they run with the lower rooms' own hooks; from the
-# engine up they start with the engine's (gsx_testkit_main), as the game does. "runs": programs
-# that only run the built programs, with the kit's runs alone. No room (e2e_*, the app's):
-# everything, with the engine's hooks.
+# higher fails to link. Below the engine they run with the lower rooms' own hooks (the kit's
+# script engines of the save and simulation rooms fill those rooms' hooks as the engine does);
+# from the engine up they start with the engine's (gsx_testkit_main), as the game does. "runs":
+# programs that only run the built programs, with the kit's runs alone. No room (e2e_*, the
+# app's): everything, with the engine's hooks.
 function(gsx_test_libs out room)
   list(FIND GSX_ROOM_ORDER "${room}" at)
-  foreach(r host platform script graphics engine app)
+  foreach(r host platform script graphics save simulation engine app)
     list(FIND GSX_ROOM_ORDER ${r} ${r}_at)
   endforeach()
   if(room STREQUAL "runs")
@@ -127,6 +128,12 @@ function(gsx_test_libs out room)
     endif()
     if(at GREATER_EQUAL graphics_at)
       list(APPEND libs gsx_testkit_runs)
+    endif()
+    if(at GREATER_EQUAL save_at)
+      list(APPEND libs gsx_testkit_save)
+    endif()
+    if(at GREATER_EQUAL simulation_at)
+      list(APPEND libs gsx_testkit_sim)
     endif()
   endif()
   set(${out} ${libs} PARENT_SCOPE)

@@ -12,7 +12,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/image_load.h"
 #include "graphics/rebuild_log.h"
-#include "save/save_state.h"
+#include "testkit/save_tables.h"
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 #include "picture_files.h"
@@ -51,6 +51,7 @@ protected:
         return v;
     }
     testkit::TempDir dir_;
+    testkit::SaveTables save;
     std::string savedDir_;
 };
 
@@ -241,9 +242,9 @@ TEST_F(Loading, PauseHandshake) {
 }
 
 TEST_F(Loading, ListedSlotRecordsItsPicture) {
-    gSave.iSurfSet[0] = 4 + 1;
-    gSave.iFileKeys[0] = 42;
-    std::strcpy(gSave.iFileNames[0].data(), "Graph\\bg");
+    save.iSurfSet[0] = 4 + 1;
+    save.iFileKeys[0] = 42;
+    std::strcpy(save.iFileNames[0].data(), "Graph\\bg");
     ASSERT_EQ(DXGLloadSurf(4, "bg", 0, 0), 1);
     EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
     EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
@@ -259,9 +260,9 @@ TEST_F(Loading, ListedSlotRecordsItsPicture) {
     EXPECT_EQ(gGraphics.surfLayerCount[0], 1);
     EXPECT_EQ(gGraphics.surfLayerKeys[0], 42);
     EXPECT_EQ(gGraphics.surfRebuildLog[0].xWidth, 6);
-    gSave.iSurfSet.fill(0);
-    gSave.iFileKeys.fill(0);
-    gSave.iFileNames[0].fill(0);
+    save.iSurfSet.fill(0);
+    save.iFileKeys.fill(0);
+    save.iFileNames[0].fill(0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "graphics/graphics_state.h"
 #include "graphics/rebuild_log.h"
-#include "save/save_state.h"
+#include "testkit/save_tables.h"
 #include "graphics/surface.h"
 #include "host/headless/headless_host.h"
 
@@ -17,12 +17,13 @@ class Surfaces : public ::testing::Test {
 protected:
     void SetUp() override {
         DXGLresetState();
-        gSave.iSurfSet.fill(0);
+        save.iSurfSet.fill(0);
     }
     void TearDown() override {
-        gSave.iSurfSet.fill(0);
+        save.iSurfSet.fill(0);
         DXGLresetState();
     }
+    testkit::SaveTables save;
 };
 
 TEST_F(Surfaces, KindsAndLocking) {
@@ -118,15 +119,15 @@ TEST_F(Surfaces, NamesKeep31Characters) {
 // Surface numbers at the top of the integers find no listing, even one a corrupt save left
 // at the bottom of them.
 TEST_F(Surfaces, ListingsOfExtremeSurfaceNumbers) {
-    gSave.iSurfSet[6] = INT32_MIN;
+    save.iSurfSet[6] = INT32_MIN;
     EXPECT_EQ(DXGLfindListing(INT32_MAX), -1);
-    gSave.iSurfSet[6] = 0;
-    gSave.iSurfSet[2] = 0x7FFF + 1;
+    save.iSurfSet[6] = 0;
+    save.iSurfSet[2] = 0x7FFF + 1;
     EXPECT_EQ(DXGLfindListing(0x7FFF), 2);
 }
 
 TEST_F(Surfaces, RebuildLogLayers) {
-    gSave.iSurfSet[4] = 12 + 1;
+    save.iSurfSet[4] = 12 + 1;
     for (int i = 0; i < 5; ++i) DXGLlogCreated(12, 640 + i, 480, kSurfDib);
     EXPECT_EQ(gGraphics.surfLayerCount[4], 4);  // the fifth is not recorded
     EXPECT_EQ(gGraphics.surfRebuildLog[4 * 4 + 3].xWidth, 643);
@@ -145,16 +146,16 @@ TEST_F(Surfaces, RebuildLogLayers) {
     EXPECT_EQ(gGraphics.surfLayerCount[4], 0);
     gGraphics.displayRebuild = 0;
     // A load whose name the info-file table knows records its key.
-    gSave.iFileKeys[3] = 77;
-    std::strcpy(gSave.iFileNames[3].data(), "graph\\bg01_night");
+    save.iFileKeys[3] = 77;
+    std::strcpy(save.iFileNames[3].data(), "graph\\bg01_night");
     DXGLlogLoad(12, "Graph\\BG01.png", 800, 600, kSurfDib);
     EXPECT_EQ(gGraphics.surfLayerCount[4], 1);
     EXPECT_EQ(gGraphics.surfLayerKeys[16], 77);
     DXGLlogLoad(12, "Graph\\other.png", 800, 600, kSurfDib);
     EXPECT_EQ(gGraphics.surfLayerCount[4], 0);
     EXPECT_EQ(gGraphics.surfLayerKeys[16], 0);
-    gSave.iFileKeys[3] = 0;
-    gSave.iFileNames[3].fill(0);
+    save.iFileKeys[3] = 0;
+    save.iFileNames[3].fill(0);
 }
 
 TEST_F(Surfaces, DisplayComesUpAndPresentsTheBackPage) {

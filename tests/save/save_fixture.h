@@ -16,9 +16,12 @@
 #include "save/progress_state.h"
 #include "save/save_room.h"
 #include "save/save_time.h"
-#include "testkit/engine_vm.h"
+#include "testkit/rooms/save_room_vm.h"
 
-class SaveVm : public testkit::EngineVm {
+// The save room's start and end inside a script engine with the save room's commands (or,
+// for the simulation's tests, one with more rooms').
+template <class Vm>
+class SaveVmOver : public Vm {
 protected:
     void startRooms() override {
         SAVinit();
@@ -30,6 +33,7 @@ protected:
         SAVinit();
     }
 };
+using SaveVm = SaveVmOver<testkit::SaveRoomVm>;
 
 // A ring file image as the layout gives it, scrambled.
 inline std::vector<uint8_t> ringFileImage(int32_t count, int32_t position, int32_t state) {

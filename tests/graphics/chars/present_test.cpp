@@ -7,7 +7,6 @@
 #include "graphics/cursor_draw.h"
 #include "graphics/graphics_state.h"
 #include "platform/input/cursor.h"
-#include "engine/frame_driver.h"
 #include "platform/system/frame_pacer.h"
 #include "platform/input/input_state.h"
 #include "platform/shared_state.h"

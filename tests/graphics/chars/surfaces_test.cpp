@@ -10,16 +10,16 @@
 #include "graphics/paste.h"
 #include "graphics/rebuild_log.h"
 #include "graphics/graphics_state.h"
-#include "save/save_state.h"
+#include "testkit/save_tables.h"
 
 namespace {
 
 class Surfaces : public charsfx::Graphics {
 protected:
     void TearDown() override {
-        gSave.iSurfSet.fill(0);
-        gSave.iFileKeys.fill(0);
-        for (auto& e : gSave.iFileNames) e.fill(0);
+        save.iSurfSet.fill(0);
+        save.iFileKeys.fill(0);
+        for (auto& e : save.iFileNames) e.fill(0);
         Graphics::TearDown();
     }
     // A picture made with ImageMagick in the game's Graph folder.
@@ -27,6 +27,7 @@ protected:
         const auto r = testkit::run("convert " + args + " PNG32:'" + (dir_ / "Graph" / name).string() + "'");
         ASSERT_EQ(r.status, 0) << r.output;
     }
+    testkit::SaveTables save;
 };
 
 TEST_F(Surfaces, DisplayResetKeepsEverySurfacesPixels) {
@@ -118,10 +119,10 @@ TEST_F(Surfaces, OverCompositionOfOnePixel) {
 TEST_F(Surfaces, PasteComposesInsideTheSurfaceOnly) {
     magick("half.png", "-size 20x10 xc:'#FF000080'");
     solid(4, 30, 15, 0x800000FF);
-    gSave.iSurfSet[0] = 4 + 1;
+    save.iSurfSet[0] = 4 + 1;
     gGraphics.surfLayerCount[0] = 1;
-    gSave.iFileKeys[0] = 77;
-    std::strcpy(gSave.iFileNames[0].data(), "Graph\\half");
+    save.iFileKeys[0] = 77;
+    std::strcpy(save.iFileNames[0].data(), "Graph\\half");
     ASSERT_EQ(DXGLpasteSurf(4, 20, 10, "half.png", 5, 0, 256), 1);
     EXPECT_EQ(pixel(4, 19, 10), 0x800000FFu);
     EXPECT_EQ(pixel(4, 20, 9), 0x800000FFu);

@@ -8,7 +8,7 @@
 #include "graphics/graphics_state.h"
 #include "platform/input/input_state.h"
 #include "platform/platform_state.h"
-#include "engine/window.h"
+#include "script/blocks.h"
 #include "script/call_stack.h"
 #include "script/command_table.h"
 #include "script/runner.h"
@@ -29,6 +29,8 @@ protected:
         gScript.vars.fill(0);
         gScript.locals.fill(0);
         SCRresetHandlers();
+        // The script room's commands beside the graphics room's.
+        SCRbindBlockAndRegisterCommands();
         DXGLbindCommands();
         SCRvmInit();
         loaded_ = false;

@@ -14,7 +14,7 @@
 #include "host/host.h"
 #include "platform/system/environment.h"
 #include "platform/platform_state.h"
-#include "save/save_state.h"
+#include "testkit/save_tables.h"
 #include "script/char_table.h"
 #include "testkit/testkit.h"
 
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         host::install(host::makeHeadlessHost());
         DXGLresetState();
-        gSave.iSurfSet.fill(0);
+        save.iSurfSet.fill(0);
         savedDir_ = gPlatform.moduleDir;
         gPlatform.moduleDir = dir_.path().string();
         std::filesystem::create_directories(dir_ / "Graph");
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         DXGLresetState();
-        gSave.iSurfSet.fill(0);
+        save.iSurfSet.fill(0);
         gPlatform.moduleDir = savedDir_;
         host::uninstall();
     }
@@ -56,6 +56,7 @@ protected:
         return DXGLloadSurf(n, name.c_str(), 0, 0) == 1;
     }
     testkit::TempDir dir_;
+    testkit::SaveTables save;
     std::string savedDir_;
 };
 

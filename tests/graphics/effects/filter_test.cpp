@@ -128,7 +128,7 @@ TEST_F(Effects, GreyAndSepiaAgainstTheFormula) {
 }
 
 TEST_F(Effects, InPlaceFilterOnAListedSurfaceAddsOneLayer) {
-    gSave.iSurfSet[3] = 31;  // surface 30
+    save.iSurfSet[3] = 31;  // surface 30
     ASSERT_EQ(DXGLcreateSurf(30, 16, 16, 0), 1);
     ASSERT_EQ(DXGLcreateSurf(31, 16, 16, 0), 1);
     ASSERT_EQ(gGraphics.surfLayerCount[3], 1);
@@ -247,7 +247,6 @@ TEST_F(Blur, MapDrivenBlurAgainstADirectComputation) {
 #include "graphics/effect_commands.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/graphics_state.h"
-#include "save/save_state.h"
 #include "script/args.h"
 #include "script/command_table.h"
 #include "script/script_state.h"

@@ -7,7 +7,7 @@
 #include "graphics/auto_display.h"
 #include "graphics/chips.h"
 #include "graphics/thumbnail.h"
-#include "save_fixture.h"
+#include "../save/save_fixture.h"
 #include "simulation/evt_queue.h"
 #include "simulation/sim_state.h"
 #include "sound/music.h"
@@ -16,11 +16,12 @@
 #include "text/msg_state.h"
 #include "text/text_window.h"
 #include "text/text_state.h"
+#include "testkit/rooms/sim_room_vm.h"
 
-class SceneVm : public SaveVm {
+class SceneVm : public SaveVmOver<testkit::SimRoomVm> {
 protected:
     void SetUp() override {
-        SaveVm::SetUp();
+        SaveVmOver::SetUp();
         CHIPreset();
         ADBclearTables();
         SLGresetState();
@@ -35,6 +36,6 @@ protected:
         SLGresetState();
         BLTresetState();
         TXTresetState();
-        SaveVm::TearDown();
+        SaveVmOver::TearDown();
     }
 };

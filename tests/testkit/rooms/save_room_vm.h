@@ -1,0 +1,29 @@
+#pragma once
+// The script engine of testkit/room_vm.h with the commands of the save room and of every
+// room below it bound, those rooms' hooks filled with each other's code as the engine fills
+// them (the rooms above keep their defaults), and the progress words in their start state:
+// the save room's tests run it without linking any room above theirs. Its end puts the hooks
+// back.
+#include "graphics/graphics_hooks.h"
+#include "platform/platform_hooks.h"
+#include "sound/sound_hooks.h"
+#include "testkit/room_vm.h"
+#include "text/msg_hooks.h"
+
+namespace testkit {
+
+class SaveRoomVm : public RoomVm {
+protected:
+    void TearDown() override;
+    void startEngine() override;
+    // The commands bound: the save room's and those below it.
+    static void bindRoomHandlers();
+
+private:
+    PlatformHooks savedPlatform_{};
+    GraphicsHooks savedGraphics_{};
+    SoundHooks savedSound_{};
+    MsgHooks savedMsg_{};
+};
+
+}  // namespace testkit
