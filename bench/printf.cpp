@@ -95,7 +95,9 @@ void BM_SnprintfAndTXTdrawA(benchmark::State& state) {
     w = TextWindow{};
     w.id = 1;
     w.code = 24;
-    w.cur = {20, 40, 40, 40};
+    // The cells SPrintf lays the line out in: the code's own, so both draw every character.
+    const CellSize d = TXTdefaultCellSize(24);
+    w.cur = {d.width, d.height, d.width, d.height};
     w.style = {1, -1, 0, -1, -1, -1, -1};
     gText.curWindow = &w;
     gText.curWindowId = 1;

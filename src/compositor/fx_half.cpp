@@ -99,6 +99,7 @@ int32_t BLTfxHalf(const BltCall& call) {
 }
 
 void fx::halfRow(const uint8_t* s0, const uint8_t* s1, uint8_t* d, int64_t n, uint32_t key) {
-    if (blt::currentIsa() >= blt::Isa::Avx2) halfRowAvx2(s0, s1, d, n, key);
+    if (blt::currentIsa() >= blt::Isa::Avx512) halfRowAvx512(s0, s1, d, n, key);
+    else if (blt::currentIsa() >= blt::Isa::Avx2) halfRowAvx2(s0, s1, d, n, key);
     else halfRowSse2(s0, s1, d, n, key);
 }

@@ -1,7 +1,7 @@
-// The half-size rows over the vector interface V, included by fx_half_sse2.cpp and
-// fx_half_avx2.cpp inside a namespace of their own. A key pixel stands in for the destination
-// pixel, so each lane is (the four block pixels, or d for each key pixel) summed, over 4:
-// BLThalfPixel's (sum + (4 - n) * d) >> 2, and d itself when all four are keys.
+// The half-size rows over the vector interface V, included by fx_half_sse2.cpp inside a
+// namespace of its own. A key pixel stands in for the destination pixel, so each lane is (the
+// four block pixels, or d for each key pixel) summed, over 4: BLThalfPixel's
+// (sum + (4 - n) * d) >> 2, and d itself when all four are keys.
 
 template <class V, bool KEY>
 void halfRowT(const uint8_t* s0, const uint8_t* s1, uint8_t* d, int64_t n, uint32_t key) {

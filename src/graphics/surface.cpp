@@ -87,10 +87,16 @@ int32_t DXGLfillRect(int32_t n, const RECT* rect, uint32_t colour) {
     if (!a.empty()) work::chargePixels(int64_t(a.right - a.left) * (a.bottom - a.top));
     if (r->bytesPerPixel == 4 && !a.empty()) {
         // One row filled, then copied down: a copy per row rather than a store per pixel.
-        const size_t rowBytes = size_t(a.right - a.left) * 4;
+        const size_t w = size_t(a.right - a.left), rowBytes = w * 4;
         uint8_t* first = px + int64_t(a.top) * r->pitch + int64_t(a.left) * 4;
         uint32_t* row = reinterpret_cast<uint32_t*>(first);
-        std::fill(row, row + (a.right - a.left), colour);
+        // The first row too: a few pixels stored, then what is done copied onto what is not.
+        size_t done = std::min<size_t>(w, 16);
+        std::fill(row, row + done, colour);
+        for (size_t part = 0; done < w; done += part) {
+            part = std::min(done, w - done);
+            std::memcpy(row + done, row, part * 4);
+        }
         for (int32_t y = a.top + 1; y < a.bottom; ++y)
             std::memcpy(px + int64_t(y) * r->pitch + int64_t(a.left) * 4, first, rowBytes);
     }

@@ -11,7 +11,8 @@ void CmdSPrintf(ArgCursor& c) {
     std::array<int32_t, 12> a{};
     SCRgetInt(c, surface);
     for (int32_t& v : a) SCRgetInt(c, v);
-    char fmt[kFmtBufferCap] = {};
+    char fmt[kFmtBufferCap];  // the copy ends the text; only a missing one needs the end here
+    fmt[0] = 0;
     SCRgetStr(c, fmt);
     // The values go on raw, so that each formats by its own tag.
     std::array<ScrToken, 16> values{};

@@ -58,7 +58,8 @@ std::string TXTformatEntries(std::string_view fmt, std::span<const ScrToken> arg
     return formatWith(
         fmt, args,
         [](const ScrToken* a) {
-            char text[kFmtBufferCap] = {};
+            char text[kFmtBufferCap];  // the copy ends the text; only a missing one needs the end here
+            text[0] = 0;
             if (a) SCRtokenText(*a, text, sizeof text);
             return std::string(text);
         },

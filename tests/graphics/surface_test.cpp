@@ -97,6 +97,25 @@ TEST_F(Surfaces, FillStaysInside) {
     EXPECT_EQ(DXGLfillRect(4, nullptr, 7), 0);
 }
 
+TEST_F(Surfaces, FillWritesItsWholeBoxAndNothingElseAtEveryWidth) {
+    // Widths on both sides of each doubling of the first row, from every column.
+    constexpr int32_t kW = 80, kH = 3;
+    ASSERT_EQ(DXGLcreateSurf(3, kW, kH, 0), 1);
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(DXGLlock(3, 1));
+    const int32_t pitch = DXGLsurf(3)->pitch / 4;
+    for (int32_t left = 0; left < 5; ++left)
+        for (int32_t w = 1; left + w <= kW; ++w) {
+            ASSERT_EQ(DXGLfillRect(3, nullptr, 0), 1);
+            const RECT r{left, 1, left + w, 3};
+            ASSERT_EQ(DXGLfillRect(3, &r, 0xFF00FF00u), 1);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x) {
+                    const bool in = x >= left && x < left + w && y >= 1;
+                    ASSERT_EQ(px[y * pitch + x], in ? 0xFF00FF00u : 0u) << left << " " << w << " " << x << "," << y;
+                }
+        }
+}
+
 TEST_F(Surfaces, ClipMovesTheAdjustedRectangle) {
     RECT rect{-3, 2, 12, 8}, adj{100, 200, 115, 206};
     const RECT bound{0, 0, 10, 10};
