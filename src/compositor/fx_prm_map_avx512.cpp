@@ -259,17 +259,17 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
         // Only the first lane on each target reads it.
         const __m512i d = _mm512_mask_i32gather_epi32(z, __mmask16(live & ~left), off, l.dst, 4);
         __m512i out = blend<M>(h, d);
-        // A target met twice composes onto the last earlier lane's result, in registers, round
-        // after round for the lanes whose earlier ones are all done; the scatter writes lanes
-        // in order, so the last of them stays. The first round always, without a branch: most
-        // blocks need none or one.
+        // A target met twice composes onto the last earlier lane's result, in registers: round
+        // k makes every lane right whose chain of earlier lanes on its target is k long, so
+        // the first round, always and without a branch, does for most blocks. The scatter
+        // writes lanes in order, so the last of them stays.
         const __m512i prev = _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(earlier));
-        do {
-            const __mmask16 ready =
-                __mmask16(left & ~_mm512_test_epi32_mask(earlier, _mm512_set1_epi32(int32_t(left))));
-            out = _mm512_mask_mov_epi32(out, ready, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
-            left = __mmask16(left & ~ready);
-        } while (left);
+        __mmask16 deeper = _mm512_mask_test_epi32_mask(left, earlier, _mm512_set1_epi32(int32_t(left)));
+        out = _mm512_mask_mov_epi32(out, left, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
+        while (deeper) {
+            out = _mm512_mask_mov_epi32(out, deeper, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
+            deeper = _mm512_mask_test_epi32_mask(deeper, earlier, _mm512_set1_epi32(int32_t(deeper)));
+        }
         // Lanes on one target are written in order: the last one's result stays.
         _mm512_mask_i32scatter_epi32(l.dst, live, off, out, 4);
     };
