@@ -273,11 +273,17 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
         // Lanes on one target are written in order: the last one's result stays.
         _mm512_mask_i32scatter_epi32(l.dst, live, off, out, 4);
     };
+    // The destination row the targets reach a few rows on, read ahead into the cache: its
+    // places are met at random, which the processor does not foresee.
+    const int64_t ahead = int64_t(std::clamp(ty0 + l.reach + 3, l.ct, l.cb - 1)) * l.stride;
     Looked na, nb;
     lookTwo(0, na, nb);
     for (int32_t i = 0; i < n; i += 32) {
         const Looked a = na, b = nb;
         if (n - i > 32) lookTwo(i + 32, na, nb);
+        const int64_t at = ahead + std::clamp(tx0 + i, l.cl, l.cr - 1);
+        _mm_prefetch(reinterpret_cast<const char*>(l.dst + at * 4), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(l.dst + std::min(at + 16, ahead + l.cr - 1) * 4), _MM_HINT_T0);
         if (a.live) compose(a, i);
         if (b.live) compose(b, i + 16);
     }
