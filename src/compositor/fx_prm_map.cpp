@@ -249,7 +249,8 @@ int32_t BLTfxPrmMapWith(const BltCall& call) {
     // The packed lookups work in 32-bit lanes and read ahead of the writes: only where every
     // position fits and no surface read is the one written.
     fx::PrmLanes lanes{};
-    uint32_t packed[4096];
+    uint32_t packed[4096], placed[4096];
+    uint16_t words[512];
     constexpr int64_t kLaneRange = int64_t(1) << 29;
     if (blt::currentIsa() >= blt::Isa::Avx2 && dp != sp && dp != mp &&
         std::abs(int64_t(call.dstRect->left)) < kLaneRange && std::abs(int64_t(call.dstRect->top)) < kLaneRange &&
@@ -276,6 +277,26 @@ int32_t BLTfxPrmMapWith(const BltCall& call) {
                     uint32_t(table[n * 8 + 3]) << 24 | (uint32_t(dxy[1]) & 0xFFF) << 12 | (uint32_t(dxy[0]) & 0xFFF);
             }
             lanes.packed = packed;
+            // And as offsets in the destination where the largest fits 24 bits.
+            if (pass.reach * (dst->pitch / 4 + 1) < (int64_t(1) << 23)) {
+                for (int64_t n = 0; n < entries; ++n) {
+                    int16_t dxy[2];
+                    std::memcpy(dxy, table + n * 8 + 4, 4);
+                    const int64_t at = int64_t(dxy[1]) * (dst->pitch / 4) + dxy[0];
+                    placed[n] = uint32_t(table[n * 8 + 3]) << 24 | (uint32_t(at) & 0xFFFFFF);
+                }
+                lanes.placed = placed, lanes.reach = int32_t(pass.reach);
+            }
+            // A table of up to 512 entries with moves of at most 7 as words in registers.
+            if (lanes.placed && entries <= 512 && pass.reach <= 7) {
+                while ((int64_t(64) << lanes.wordPairs) < entries) ++lanes.wordPairs;
+                for (int64_t n = 0; n < (int64_t(64) << lanes.wordPairs); ++n) {
+                    int16_t dxy[2] = {-8, -8};
+                    if (n < entries) std::memcpy(dxy, table + n * 8 + 4, 4);
+                    words[n] = uint16_t((n < entries ? table[n * 8 + 3] : 0) << 8 | (dxy[1] + 8) << 4 | (dxy[0] + 8));
+                }
+                lanes.words = words;
+            }
         }
     }
     kPrmRows[size_t(fx::loopIndex(b, call.colourKey))](b, call.colourKey, pass);

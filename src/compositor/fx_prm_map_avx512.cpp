@@ -14,6 +14,8 @@
 #endif
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "compositor/fx_prm_map_fast.h"
 
@@ -22,9 +24,8 @@ namespace {
 
 // The settings that stay the same along a row, as lanes.
 struct Wide {
-    __m512i up, down;       // each colour lane's offset as a byte added or taken away
-    __m512i cut[3], at[3];  // where each lane's kept bits start, and where they go
-    __m512i keep[3];        // the kept bits
+    __m512i up, down;         // each colour lane's offset as a byte added or taken away
+    __m512i keep[3], cut[3];  // each lane's kept bits in place, and how far down they go
     __m512i entries, cl, ct, cr, cb, key, a1, f, add, stride;
 };
 
@@ -35,9 +36,8 @@ Wide widen(const PrmLanes& l) {
         const int32_t o = l.offs[k];
         up |= uint32_t(std::clamp(o, 0, 255)) << (8 * k);
         down |= uint32_t(std::clamp(-o, 0, 255)) << (8 * k);
-        w.cut[k] = _mm512_set1_epi32(8 * k + l.shiftR[k]);
-        w.at[k] = _mm512_set1_epi32(l.shiftL[k]);
-        w.keep[k] = _mm512_set1_epi32(0xFF >> l.shiftR[k]);
+        w.keep[k] = _mm512_set1_epi32(int32_t((0xFFu << l.shiftR[k] & 0xFFu) << (8 * k)));
+        w.cut[k] = _mm512_set1_epi32(8 * k + l.shiftR[k] - l.shiftL[k]);
     }
     w.up = _mm512_set1_epi32(int32_t(up)), w.down = _mm512_set1_epi32(int32_t(down));
     w.entries = _mm512_set1_epi32(l.entries);
@@ -101,8 +101,26 @@ inline __m512i blend(const Share& h, __m512i d) {
     }
 }
 
-template <int M, bool Packed>
+// How a row looks its entries up: two blocks at once through 1, 2, 4 or 8 pairs of registers
+// of 16-bit words where both blocks' targets lie inside the clip, else by a gather of packed
+// words (kGather), or by gathers of whole entries (kWhole).
+constexpr int kWords = 4, kGather = 4, kWhole = 5;
+
+// The words of t at the 32 indices in idx, a table of 64 << D words: one permute across a pair
+// of registers per 64, then picked among by the index's higher bits.
+template <int D>
+inline __m512i pick(const uint16_t* t, __m512i idx) {
+    if constexpr (D == 0) {
+        return _mm512_permutex2var_epi16(_mm512_loadu_si512(t), idx, _mm512_loadu_si512(t + 32));
+    } else {
+        const __m512i a = pick<D - 1>(t, idx), b = pick<D - 1>(t + (64 << (D - 1)), idx);
+        return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(idx, _mm512_set1_epi16(int16_t(32 << D))), a, b);
+    }
+}
+
+template <int M, int Kind>
 void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, int32_t ty0, int32_t n) {
+    constexpr bool Packed = Kind != kWhole;
     const Wide w = widen(l);
     const __m512i z = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -110,28 +128,42 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
     const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_add_epi32(evens, one);
     const __m512i ty = _mm512_set1_epi32(ty0);
-    const __m512i rowAt = _mm512_mullo_epi32(ty, w.stride);
-    // Each block's entries are looked up a block ahead, while the one before is composed.
+    const int32_t rowAt = ty0 * l.stride;
+    // A word's row move as a place in the destination: (k - 8) rows for its bits 4-7 = k.
+    const __m512i rows = _mm512_mullo_epi32(_mm512_sub_epi32(lanes, _mm512_set1_epi32(8)), w.stride);
+    // A full block whose every possible target lies inside the clip takes its entries' places
+    // in the destination as one offset each, without the bounds tests.
+    const bool rowInside = Packed && l.placed && ty0 - l.reach >= l.ct && ty0 + l.reach < l.cb;
+    const auto inside = [&](int32_t i) __attribute__((always_inline)) {
+        return rowInside && n - i >= 16 && tx0 + i - l.reach >= l.cl && tx0 + i + 15 + l.reach < l.cr;
+    };
+    // How a block's entries were looked up: whole or packed with their moves (the targets then
+    // tested against the clip), placed (one offset each) or as words.
+    enum Form : uint8_t { kMoved, kPlaced, kWord };
     struct Looked {
-        __mmask16 in, live;
+        __mmask16 in = 0, live = 0;
+        Form form = kMoved;
         __m512i head, move;  // the entry's first and second words (one word when packed)
     };
-    const auto look = [&](int32_t i) {
+    const auto indexOf = [&](int32_t i, __mmask16 in) __attribute__((always_inline)) {
+        const __m512i mv = _mm512_maskz_loadu_epi32(in, m + int64_t(i) * 4);
+        // Each colour lane offset and held to 0-255 (one of up and down is 0 in each lane),
+        // cut to its bits and put in place.
+        const __m512i held = _mm512_subs_epu8(_mm512_adds_epu8(mv, w.up), w.down);
+        return _mm512_ternarylogic_epi32(_mm512_srlv_epi32(_mm512_and_si512(held, w.keep[0]), w.cut[0]),
+                                         _mm512_srlv_epi32(_mm512_and_si512(held, w.keep[1]), w.cut[1]),
+                                         _mm512_srlv_epi32(_mm512_and_si512(held, w.keep[2]), w.cut[2]), 0xFE);
+    };
+    const auto look = [&](int32_t i) __attribute__((always_inline)) {
         Looked k;
         k.in = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
-        const __m512i mv = _mm512_maskz_loadu_epi32(k.in, m + int64_t(i) * 4);
-        // The index: each colour lane offset and held to 0-255 (one of up and down is 0 in
-        // each lane), cut to its bits and put in place.
-        const __m512i held = _mm512_subs_epu8(_mm512_adds_epu8(mv, w.up), w.down);
-        __m512i index = z;
-#pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j)
-            index = _mm512_or_si512(
-                index, _mm512_sllv_epi32(_mm512_and_si512(_mm512_srlv_epi32(held, w.cut[j]), w.keep[j]), w.at[j]));
+        const bool placed = inside(i);
+        k.form = placed ? kPlaced : kMoved;
+        const __m512i index = indexOf(i, k.in);
         // Only entries inside the table are read: as one word each where they were packed.
         k.live = _mm512_mask_cmpgt_epi32_mask(k.in, w.entries, index);
         if constexpr (Packed) {
-            k.head = k.move = _mm512_mask_i32gather_epi32(z, k.live, index, l.packed, 4);
+            k.head = k.move = _mm512_mask_i32gather_epi32(z, k.live, index, placed ? l.placed : l.packed, 4);
         } else {
             const __m512i g0 =
                 _mm512_mask_i32gather_epi64(z, __mmask8(k.live), _mm512_castsi512_si256(index), l.table, 8);
@@ -142,30 +174,58 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
         }
         return k;
     };
-    Looked next = look(0);
-    for (int32_t i = 0; i < n; i += 16) {
-        const Looked cur = next;
-        if (n - i > 16) next = look(i + 16);
+    // Blocks i and i + 16 (when there is one).
+    const auto lookTwo = [&](int32_t i, Looked & a, Looked & b) __attribute__((always_inline)) {
+        if constexpr (Kind < kWords) {
+            if (inside(i) && inside(i + 16)) {
+                const __m512i ia = indexOf(i, 0xFFFF), ib = indexOf(i + 16, 0xFFFF);
+                a.in = b.in = 0xFFFF, a.form = b.form = kWord;
+                a.live = _mm512_cmpgt_epi32_mask(w.entries, ia), b.live = _mm512_cmpgt_epi32_mask(w.entries, ib);
+                // Indices past the table saturate and stay out of live; the packing's order
+                // within each 128-bit lane is undone by the unpacking.
+                const __m512i r = pick<Kind>(l.words, _mm512_packus_epi32(ia, ib));
+                a.head = _mm512_unpacklo_epi16(r, z), b.head = _mm512_unpackhi_epi16(r, z);
+                return;
+            }
+        }
+        a = look(i);
+        b = n - i > 16 ? look(i + 16) : Looked{};
+    };
+    // A lane's weight and its target's place, then the composition of the block.
+    const auto compose = [&](const Looked& cur, int32_t i) __attribute__((always_inline)) {
         const __mmask16 in = cur.in;
         __mmask16 live = cur.live;
-        if (!live) continue;
         const __m512i head = cur.head;
-        __m512i dx, dy;
-        if constexpr (Packed) {
-            dx = _mm512_srai_epi32(_mm512_slli_epi32(head, 20), 20);
-            dy = _mm512_srai_epi32(_mm512_slli_epi32(head, 8), 20);
+        __m512i e, off;
+        if (Kind < kWords && cur.form == kWord) {
+            // e in bits 8-15, the move as dx + 8 in bits 0-3 and dy + 8 in 4-7.
+            e = _mm512_srli_epi32(head, 8);
+            off = _mm512_add_epi32(_mm512_add_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(rowAt + tx0 + i - 8)),
+                                                    _mm512_and_si512(head, _mm512_set1_epi32(15))),
+                                   _mm512_permutexvar_epi32(_mm512_srli_epi32(head, 4), rows));
+        } else if (Packed && cur.form == kPlaced) {
+            e = _mm512_srli_epi32(head, 24);
+            off = _mm512_add_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(rowAt + tx0 + i)),
+                                   _mm512_srai_epi32(_mm512_slli_epi32(head, 8), 8));
         } else {
-            dx = _mm512_srai_epi32(_mm512_slli_epi32(cur.move, 16), 16);
-            dy = _mm512_srai_epi32(cur.move, 16);
+            e = _mm512_srli_epi32(head, 24);
+            __m512i dx, dy;
+            if constexpr (Packed) {
+                dx = _mm512_srai_epi32(_mm512_slli_epi32(head, 20), 20);
+                dy = _mm512_srai_epi32(_mm512_slli_epi32(head, 8), 20);
+            } else {
+                dx = _mm512_srai_epi32(_mm512_slli_epi32(cur.move, 16), 16);
+                dy = _mm512_srai_epi32(cur.move, 16);
+            }
+            const __m512i tx = _mm512_add_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(tx0 + i)), dx);
+            const __m512i tyv = _mm512_add_epi32(ty, dy);
+            // cl <= tx < cr and ct <= ty < cb.
+            live = _mm512_mask_cmpge_epi32_mask(live, tx, w.cl);
+            live = _mm512_mask_cmplt_epi32_mask(live, tx, w.cr);
+            live = _mm512_mask_cmpge_epi32_mask(live, tyv, w.ct);
+            live = _mm512_mask_cmplt_epi32_mask(live, tyv, w.cb);
+            off = _mm512_add_epi32(_mm512_add_epi32(_mm512_set1_epi32(rowAt), _mm512_mullo_epi32(dy, w.stride)), tx);
         }
-        const __m512i e = _mm512_srli_epi32(head, 24);
-        const __m512i tx = _mm512_add_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(tx0 + i)), dx);
-        const __m512i tyv = _mm512_add_epi32(ty, dy);
-        // cl <= tx < cr and ct <= ty < cb.
-        live = _mm512_mask_cmpge_epi32_mask(live, tx, w.cl);
-        live = _mm512_mask_cmplt_epi32_mask(live, tx, w.cr);
-        live = _mm512_mask_cmpge_epi32_mask(live, tyv, w.ct);
-        live = _mm512_mask_cmplt_epi32_mask(live, tyv, w.cb);
         __m512i sv = _mm512_maskz_loadu_epi32(in, s + int64_t(i) * 4);
         if (l.keyed) live = _mm512_mask_cmpneq_epi32_mask(live, sv, w.key);
         if (l.tone) {
@@ -176,21 +236,22 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
             };
             sv = _mm512_packus_epi16(toned(_mm512_unpacklo_epi8(sv, z)), toned(_mm512_unpackhi_epi8(sv, z)));
         }
-        // w as the scalar steps, max(x, 0) exact in 32-bit lanes.
+        // w as the scalar steps in the low 16 bits of each lane, where every product fits
+        // (at most 255 * 256); max(x - 1, 0) as a saturating subtraction.
         __m512i wt;
         if (l.constWeight) {
-            wt = _mm512_srai_epi32(_mm512_max_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(e, w.a1), one), z), 8);
+            wt = _mm512_srli_epi32(_mm512_subs_epu16(_mm512_mullo_epi16(e, w.a1), one), 8);
         } else {
-            const __m512i sa = _mm512_srli_epi32(sv, 24);
             const __m512i w1 =
-                _mm512_srai_epi32(_mm512_max_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(sa, e), one), z), 8);
-            wt = _mm512_srai_epi32(_mm512_max_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(w1, w.a1), one), z), 8);
+                _mm512_srli_epi32(_mm512_subs_epu16(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), e), one), 8);
+            // Mode 0 always comes with alpha 255: max(w1 * 256 - 1, 0) >> 8 is max(w1 - 1, 0).
+            if constexpr (M == 0) wt = _mm512_subs_epu16(w1, one);
+            else wt = _mm512_srli_epi32(_mm512_subs_epu16(_mm512_mullo_epi16(w1, w.a1), one), 8);
         }
-        const __m512i q = _mm512_srai_epi32(_mm512_add_epi32(wt, one), 1);
+        const __m512i q = _mm512_avg_epu16(wt, z);  // (w + 1) >> 1
         // Under q = 0 every mode writes the target back as it was.
         live = _mm512_mask_test_epi32_mask(live, q, q);
-        if (!live) continue;
-        const __m512i off = _mm512_add_epi32(_mm512_add_epi32(rowAt, _mm512_mullo_epi32(dy, w.stride)), tx);
+        if (!live) return;
         const Share h = share<M>(sv, q);
         // Bit k of a lane's conflict set when lane k < the lane has the same target.
         const __m512i earlier = _mm512_and_si512(_mm512_maskz_conflict_epi32(live, off), _mm512_set1_epi32(live));
@@ -198,19 +259,33 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
         // Only the first lane on each target reads it.
         const __m512i d = _mm512_mask_i32gather_epi32(z, __mmask16(live & ~left), off, l.dst, 4);
         __m512i out = blend<M>(h, d);
-        // A target met twice composes onto the last earlier lane's result, in registers, round
-        // after round for the lanes whose earlier ones are all done; the scatter writes lanes
-        // in order, so the last of them stays. The first round always, without a branch: most
-        // blocks need none or one.
+        // A target met twice composes onto the last earlier lane's result, in registers: round
+        // k makes every lane right whose chain of earlier lanes on its target is k long, so
+        // the first round, always and without a branch, does for most blocks. The scatter
+        // writes lanes in order, so the last of them stays.
         const __m512i prev = _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(earlier));
-        do {
-            const __mmask16 ready =
-                __mmask16(left & ~_mm512_test_epi32_mask(earlier, _mm512_set1_epi32(int32_t(left))));
-            out = _mm512_mask_mov_epi32(out, ready, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
-            left = __mmask16(left & ~ready);
-        } while (left);
+        __mmask16 deeper = _mm512_mask_test_epi32_mask(left, earlier, _mm512_set1_epi32(int32_t(left)));
+        out = _mm512_mask_mov_epi32(out, left, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
+        while (deeper) {
+            out = _mm512_mask_mov_epi32(out, deeper, blend<M>(h, _mm512_permutexvar_epi32(prev, out)));
+            deeper = _mm512_mask_test_epi32_mask(deeper, earlier, _mm512_set1_epi32(int32_t(deeper)));
+        }
         // Lanes on one target are written in order: the last one's result stays.
         _mm512_mask_i32scatter_epi32(l.dst, live, off, out, 4);
+    };
+    // The destination row the targets reach a few rows on, read ahead into the cache: its
+    // places are met at random, which the processor does not foresee.
+    const int64_t ahead = int64_t(std::clamp(ty0 + l.reach + 3, l.ct, l.cb - 1)) * l.stride;
+    Looked na, nb;
+    lookTwo(0, na, nb);
+    for (int32_t i = 0; i < n; i += 32) {
+        const Looked a = na, b = nb;
+        if (n - i > 32) lookTwo(i + 32, na, nb);
+        const int64_t at = ahead + std::clamp(tx0 + i, l.cl, l.cr - 1);
+        _mm_prefetch(reinterpret_cast<const char*>(l.dst + at * 4), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(l.dst + std::min(at + 16, ahead + l.cr - 1) * 4), _MM_HINT_T0);
+        if (a.live) compose(a, i);
+        if (b.live) compose(b, i + 16);
     }
 }
 
@@ -218,21 +293,13 @@ void rowIn(const PrmLanes& l, const uint8_t* m, const uint8_t* s, int32_t tx0, i
 
 void prmRowAvx512(const PrmLanes& l, int32_t mode, const uint8_t* m, const uint8_t* s, int32_t tx0, int32_t ty0,
                   int32_t n) {
-    if (l.packed) {
-        switch (mode) {
-            case 0: rowIn<0, true>(l, m, s, tx0, ty0, n); break;
-            case 1: rowIn<1, true>(l, m, s, tx0, ty0, n); break;
-            case 2: rowIn<2, true>(l, m, s, tx0, ty0, n); break;
-            default: rowIn<3, true>(l, m, s, tx0, ty0, n); break;
-        }
-        return;
+    using Row = void (*)(const PrmLanes&, const uint8_t*, const uint8_t*, int32_t, int32_t, int32_t);
+    static constexpr auto rows = []<int... I>(std::integer_sequence<int, I...>) {
+        return std::array<Row, sizeof...(I)>{&rowIn<I / 6, I % 6>...};
     }
-    switch (mode) {
-        case 0: rowIn<0, false>(l, m, s, tx0, ty0, n); break;
-        case 1: rowIn<1, false>(l, m, s, tx0, ty0, n); break;
-        case 2: rowIn<2, false>(l, m, s, tx0, ty0, n); break;
-        default: rowIn<3, false>(l, m, s, tx0, ty0, n); break;
-    }
+    (std::make_integer_sequence<int, 24>{});
+    const int kind = !l.packed ? kWhole : l.words ? l.wordPairs : kGather;
+    rows[size_t(std::clamp(mode, 0, 3) * 6 + kind)](l, m, s, tx0, ty0, n);
 }
 
 }  // namespace fx

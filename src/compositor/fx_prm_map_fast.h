@@ -25,6 +25,14 @@ struct PrmLanes {
     // When set, each entry as one word: move x in bits 0-11 and y in 12-23 (both signed),
     // alpha in 24-31.
     const uint32_t* packed;
+    // When set besides, each entry as its target's offset from its source's place in bits
+    // 0-23 (signed) and alpha in 24-31, for targets at most reach away from their sources.
+    const uint32_t* placed;
+    int32_t reach;
+    // When set besides, each entry as a 16-bit word for moves of at most 7: dx + 8 in bits 0-3,
+    // dy + 8 in 4-7 and alpha in 8-15; 64 << wordPairs of them (0-3), the rest zero.
+    const uint16_t* words;
+    int32_t wordPairs;
 };
 
 // Eight pixels: target column and row, toned source, q = (w + 1) >> 1; bit k of live set

@@ -231,6 +231,41 @@ TEST_F(FxPrmMap, LargePicturesMatchTheReference) {
     }
 }
 
+TEST_F(FxPrmMap, TablesUpToFiveHundredTwelveMatchTheReference) {
+    // Wide pictures whose rows have long runs of columns with every target inside the clip,
+    // tables of every size up to 512 entries and moves on either side of 7.
+    fxt::Rng r(184);
+    for (int32_t n = 0; n < 120; ++n) {
+        std::vector<Entry> es(size_t(r.in(0, 1) ? r.in(257, 512) : r.in(1, 256)));
+        const int32_t reach = r.in(0, 9);
+        for (auto& e : es)
+            e = {uint8_t(r.in(0, 7) ? r.in(1, 255) : 0), int16_t(r.in(-reach, reach)), int16_t(r.in(-reach, reach))};
+        // Moves of exactly the reach, so that the largest are met.
+        for (int32_t k = 0; k < 8; ++k) {
+            Entry& e = es[size_t(r.in(0, int32_t(es.size()) - 1))];
+            (k % 2 ? e.dy : e.dx) = int16_t(k & 2 ? reach : -reach);
+        }
+        table(9, es);
+        const int32_t w = r.in(70, 130), h = r.in(20, 32);
+        for (int s = 1; s <= 3; ++s) {
+            fxt::createSurf(s, w, h);
+            fxt::fillRandom(r, s);
+        }
+        ch_.alpha = r.in(0, 255);
+        ch_.tone = r.in(0, 3) ? 255 : r.in(0, 255);
+        ch_.alphaMode = r.in(0, 3);
+        ch_.drawFlags = r.in(0, 1) ? 0x2 : 0;
+        const int32_t add[4] = {r.in(-9, 9), r.in(-9, 9), r.in(-9, 9), 0};
+        const int32_t p[8] = {3, 9, r.in(2, 4), r.in(2, 4), r.in(1, 3), r.in(-20, 20), r.in(-20, 20), r.in(-20, 20)};
+        const RECT dr{r.in(-3, 3), r.in(-3, 3), 0, 0};
+        const RECT sr{r.in(-2, 2), r.in(-2, 2), w, h};
+        const RECT clip{r.in(0, 9), r.in(0, 9), r.in(w - 9, w), r.in(h - 9, h)};
+        const uint32_t key = randomKey(r, 5);
+        fxt::forEachIsa([&](blt::Isa) { matchReference(dr, sr, clip, p, es, key, add, n); });
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
 TEST_F(FxPrmMap, TargetsMetTwiceComposeInScanOrder) {
     // Runs of neighbours moved onto one target (up to sixteen in a row), onto each other's
     // targets, or apart, each run starting anywhere in a block of the wide paths.
