@@ -97,39 +97,45 @@ function(gsx_tests name dir)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# gsx_test_libs(out room): what a room's tests link: that room (and so the rooms below it, with
-# the host's SDL backend) and the parts of the test kit at or below it, so a test that reaches
-# higher fails to link. Below the engine they run with the lower rooms' own hooks; from the
-# engine up they start with the engine's (gsx_testkit_main), as the game does. "runs": programs
-# that only run the built programs, with the kit's runs alone. No room (e2e_*, the app's):
+# What each room's tests link: that room (and so the rooms below it, with the host's SDL backend
+# from the host up) and the parts of the test kit at or below it, so a test that reaches higher
+# fails to link. Below the engine they run with the lower rooms' own hooks; from the engine up
+# they start with the engine's (gsx_testkit_main), as the game does. "runs": programs that only
+# run the built programs, with the kit's runs alone. Any other folder (e2e_*) and the app's:
 # everything, with the engine's hooks.
-function(gsx_test_libs out room)
-  list(FIND GSX_ROOM_ORDER "${room}" at)
-  foreach(r host platform script graphics engine app)
-    list(FIND GSX_ROOM_ORDER ${r} ${r}_at)
-  endforeach()
-  if(room STREQUAL "runs")
-    set(libs gsx_testkit_runs GTest::gtest_main)
-  elseif(at LESS 0 OR at EQUAL app_at)
-    set(libs gsx_all gsx_testkit gsx_testkit_main)
-  elseif(at GREATER_EQUAL engine_at)
-    set(libs gsx_${room} gsx_host_sdl gsx_testkit gsx_testkit_main)
-  else()
-    set(libs gsx_${room} gsx_testkit_base GTest::gtest_main)
-    if(at GREATER_EQUAL host_at)
-      list(APPEND libs gsx_host_sdl)
-    endif()
-    if(at GREATER_EQUAL platform_at)
-      list(APPEND libs gsx_testkit_home)
-    endif()
-    if(at GREATER_EQUAL script_at)
-      list(APPEND libs gsx_testkit_vm)
-    endif()
-    if(at GREATER_EQUAL graphics_at)
-      list(APPEND libs gsx_testkit_runs)
-    endif()
+set(GSX_TEST_LINK_common     gsx_common     gsx_testkit_base GTest::gtest_main)
+set(GSX_TEST_LINK_host       gsx_host       gsx_testkit_base GTest::gtest_main gsx_host_sdl)
+set(GSX_TEST_LINK_platform   gsx_platform   gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home)
+set(GSX_TEST_LINK_compositor gsx_compositor gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home)
+set(GSX_TEST_LINK_script     gsx_script     gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home
+                                            gsx_testkit_vm)
+set(GSX_TEST_LINK_graphics   gsx_graphics   gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home
+                                            gsx_testkit_vm gsx_testkit_runs)
+set(GSX_TEST_LINK_sound      gsx_sound      gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home
+                                            gsx_testkit_vm gsx_testkit_runs)
+set(GSX_TEST_LINK_text       gsx_text       gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home
+                                            gsx_testkit_vm gsx_testkit_runs)
+set(GSX_TEST_LINK_save       gsx_save       gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home
+                                            gsx_testkit_vm gsx_testkit_runs)
+set(GSX_TEST_LINK_simulation gsx_simulation gsx_testkit_base GTest::gtest_main gsx_host_sdl gsx_testkit_home
+                                            gsx_testkit_vm gsx_testkit_runs)
+set(GSX_TEST_LINK_engine     gsx_engine     gsx_host_sdl gsx_testkit gsx_testkit_main)
+set(GSX_TEST_LINK_launcher   gsx_launcher   gsx_host_sdl gsx_testkit gsx_testkit_main)
+set(GSX_TEST_LINK_app        gsx_all        gsx_testkit gsx_testkit_main)
+set(GSX_TEST_LINK_runs       gsx_testkit_runs GTest::gtest_main)
+foreach(r ${GSX_ROOM_ORDER})
+  if(NOT DEFINED GSX_TEST_LINK_${r})
+    message(FATAL_ERROR "room ${r} has no row in the tests' link table")
   endif()
-  set(${out} ${libs} PARENT_SCOPE)
+endforeach()
+
+# gsx_test_libs(out room): the row of that room above, the app's for a folder that is no room.
+function(gsx_test_libs out room)
+  if(DEFINED GSX_TEST_LINK_${room})
+    set(${out} ${GSX_TEST_LINK_${room}} PARENT_SCOPE)
+  else()
+    set(${out} ${GSX_TEST_LINK_app} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # gsx_room_tests(room): the test program of a room whose tests link as the room does: its own
