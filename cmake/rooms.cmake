@@ -97,18 +97,19 @@ function(gsx_tests name dir)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" ENVIRONMENT "GSX_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# gsx_test_libs(out room): what a room's tests link: that room (and so the rooms below it, with
-# the host's SDL backend) and the parts of the test kit at or below it, so a test that reaches
+# gsx_test_libs(out room): what a room's tests link: that room (and so the rooms below it) and
+# the parts of the test kit whose room is at or below it (the table), so a test that reaches
 # higher fails to link. Below the engine they run with the lower rooms' own hooks (the kit's
 # script engines of the save and simulation rooms fill those rooms' hooks as the engine does);
 # from the engine up they start with the engine's (gsx_testkit_main), as the game does. "runs":
 # programs that only run the built programs, with the kit's runs alone. No room (e2e_*, the
 # app's): everything, with the engine's hooks.
+set(GSX_TEST_KIT_PARTS host=gsx_host_sdl host=gsx_testkit_frames platform=gsx_testkit_home
+    script=gsx_testkit_vm graphics=gsx_testkit_runs save=gsx_testkit_save simulation=gsx_testkit_sim)
 function(gsx_test_libs out room)
   list(FIND GSX_ROOM_ORDER "${room}" at)
-  foreach(r host platform script graphics save simulation engine app)
-    list(FIND GSX_ROOM_ORDER ${r} ${r}_at)
-  endforeach()
+  list(FIND GSX_ROOM_ORDER engine engine_at)
+  list(FIND GSX_ROOM_ORDER app app_at)
   if(room STREQUAL "runs")
     set(libs gsx_testkit_runs GTest::gtest_main)
   elseif(at LESS 0 OR at EQUAL app_at)
@@ -117,24 +118,15 @@ function(gsx_test_libs out room)
     set(libs gsx_${room} gsx_host_sdl gsx_testkit gsx_testkit_main)
   else()
     set(libs gsx_${room} gsx_testkit_base GTest::gtest_main)
-    if(at GREATER_EQUAL host_at)
-      list(APPEND libs gsx_host_sdl gsx_testkit_frames)
-    endif()
-    if(at GREATER_EQUAL platform_at)
-      list(APPEND libs gsx_testkit_home)
-    endif()
-    if(at GREATER_EQUAL script_at)
-      list(APPEND libs gsx_testkit_vm)
-    endif()
-    if(at GREATER_EQUAL graphics_at)
-      list(APPEND libs gsx_testkit_runs)
-    endif()
-    if(at GREATER_EQUAL save_at)
-      list(APPEND libs gsx_testkit_save)
-    endif()
-    if(at GREATER_EQUAL simulation_at)
-      list(APPEND libs gsx_testkit_sim)
-    endif()
+    foreach(e ${GSX_TEST_KIT_PARTS})
+      string(REPLACE "=" ";" e "${e}")
+      list(GET e 0 part_room)
+      list(GET e 1 part)
+      list(FIND GSX_ROOM_ORDER ${part_room} part_at)
+      if(at GREATER_EQUAL part_at)
+        list(APPEND libs ${part})
+      endif()
+    endforeach()
   endif()
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()

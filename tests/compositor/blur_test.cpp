@@ -43,8 +43,8 @@ std::vector<int32_t> smoothRef(const std::vector<int32_t>& x, int32_t p2, int32_
     return out;
 }
 
-int32_t blurRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSurf, const RECT& sr, const RECT* bounds,
-                const int32_t* p, const int32_t* toneAdd) {
+int32_t blurRef(const CharRec& c, int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSurf, const RECT& sr,
+                const RECT* bounds, const int32_t* p, const int32_t* toneAdd) {
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
@@ -64,8 +64,7 @@ int32_t blurRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSu
     if (clip) cut(dl, dt, drr, db, sl, st, srr, sb, clip->left, clip->top, clip->right, clip->bottom);
     cut(dl, dt, drr, db, sl, st, srr, sb, 0, 0, dst->width, dst->height);
     if (drr <= dl || db <= dt || srr <= sl || sb <= st) return 1;
-    const CharRec* c = fxt::drawChar;
-    int32_t alpha = std::clamp(c->alpha, 0, 255), tone = std::clamp(c->tone, 0, 255), blend = c->alphaMode;
+    int32_t alpha = std::clamp(c.alpha, 0, 255), tone = std::clamp(c.tone, 0, 255), blend = c.alphaMode;
     if (blend == 1 && alpha == 255) blend = 0;
     if (blend < 1 || blend > 3) blend = 0, alpha = 255;
     const int32_t tf = (tone + 1) >> 1;
@@ -80,7 +79,7 @@ int32_t blurRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSu
         }
         for (int64_t j = 0; j < W; ++j) {
             int32_t l[4] = {ch[0][size_t(j)], ch[1][size_t(j)], ch[2][size_t(j)], ch[3][size_t(j)]};
-            if (c->drawFlags & 2) l[3] = 255;
+            if (c.drawFlags & 2) l[3] = 255;
             if (tone < 255) {
                 for (int i = 0; i < 3; ++i) l[i] = (l[i] * tf) >> 7;
                 for (int i = 0; i < 4; ++i) l[i] = std::clamp(l[i] + int32_t(int16_t(toneAdd[i])), -32768, 32767);
@@ -102,13 +101,10 @@ int32_t blurRef(int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSu
 class Blur : public ::testing::Test {
 protected:
     void SetUp() override { fxt::resetState(); }
-    void TearDown() override {
-        fxt::resetState();
-        fxt::drawChar = nullptr;
-    }
+    void TearDown() override { fxt::resetState(); }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key = 0xFFFFFF,
                  int32_t dst = kDst, int32_t src = kSrc) {
-        return BLTfxBlur(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, bounds, nullptr, 0, p, toneAdd, key));
+        return BLTfxBlur(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, bounds, nullptr, 0, p, toneAdd, key, &ch));
     }
     int32_t p[18] = {};
     int32_t toneAdd[4] = {};
@@ -137,7 +133,6 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
         if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
         ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
         ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
-        fxt::drawChar = &ch;
         for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
         p[1] = strengths[r.in(0, 14)], p[2] = strengths[r.in(0, 14)];
         if (p[1] <= 0 && p[2] <= 0) p[r.in(1, 2)] = r.in(1, 2047);
@@ -153,8 +148,8 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
         const RECT* clipP = r.in(0, 6) == 0 ? nullptr : &clip;
         const RECT* boundsP = r.in(0, 2) == 0 ? nullptr : &bounds;
         const int32_t got = same ? draw(dr, clipP, sr, boundsP, 0xFFFFFF, kSrc, kSrc) : draw(dr, clipP, sr, boundsP);
-        const int32_t want = same ? blurRef(kRef, dr, clipP, kRef, sr, boundsP, p, toneAdd)
-                                  : blurRef(kRef, dr, clipP, kSrc, sr, boundsP, p, toneAdd);
+        const int32_t want = same ? blurRef(ch, kRef, dr, clipP, kRef, sr, boundsP, p, toneAdd)
+                                  : blurRef(ch, kRef, dr, clipP, kSrc, sr, boundsP, p, toneAdd);
         ASSERT_EQ(got, want) << "case " << i;
         const int32_t out = same ? kSrc : kDst;
         ASSERT_EQ(fxt::firstDifference(out, kRef), -1)
@@ -166,7 +161,6 @@ TEST_F(Blur, MatchesPassReferenceOnRandomCases) {
 }
 
 TEST_F(Blur, RunTable) {
-    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 4, 1);
     fxt::createSurf(kDst, 4, 1);
     p[1] = 10;
@@ -180,7 +174,6 @@ TEST_F(Blur, RunTable) {
 }
 
 TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
-    fxt::drawChar = &ch;
     const int32_t modes[][2] = {{1500, 0}, {0, 1500}, {1500, 900}, {2047, 2047}, {5000, 1}, {1, 1}};
     for (const auto& m : modes) {
         p[1] = m[0], p[2] = m[1];
@@ -200,7 +193,6 @@ TEST_F(Blur, RowsOfOneColourAndOnePixelStayUnchanged) {
 
 TEST_F(Blur, OneWayPassesSmearOneWay) {
     ch.drawFlags = 0x3;  // opaque copy of the smoothed pixels
-    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 41, 1);
     fxt::fillRect(kSrc, nullptr, 0xFF000000);
     setPx(kSrc, 20, 0, 0xFFFFFFFF);
@@ -220,7 +212,6 @@ TEST_F(Blur, OneWayPassesSmearOneWay) {
 
 TEST_F(Blur, Strengths) {
     fxt::Rng r(5);
-    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 64, 4);
     fxt::fillRandom(r, kSrc);
     // 5000 draws as 2047.
@@ -242,7 +233,6 @@ TEST_F(Blur, Strengths) {
 }
 
 TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
-    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 8, 2);
     fxt::fillRect(kSrc, nullptr, 0xFF123456);
     fxt::createSurf(kDst, 8, 2);
@@ -253,7 +243,6 @@ TEST_F(Blur, StrengthsOfZeroDrawPlainlyWithoutTheKey) {
 }
 
 TEST_F(Blur, Composition) {
-    fxt::drawChar = &ch;
     fxt::createSurf(kSrc, 8, 1);
     p[1] = 1000;
     const struct {
@@ -278,7 +267,6 @@ TEST_F(Blur, Composition) {
 }
 
 TEST_F(Blur, GeometryAndResults) {
-    fxt::drawChar = &ch;
     ch.drawFlags = 0x3;
     p[1] = 1000;
     fxt::createSurf(kSrc, 8, 8);

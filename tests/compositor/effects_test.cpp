@@ -37,17 +37,16 @@ TEST_F(Effects, NumberAlignments) {
     fxt::createSurf(2, 40, 1);
     CharRec ch;
     ch.srcW = 2, ch.srcH = 1, ch.x = 20;
-    fxt::drawChar = &ch;
     int32_t p[18] = {};
     p[0] = 5, p[4] = -1, p[5] = 4, p[6] = 123, p[7] = p[8] = p[9] = p[10] = -1;
     const RECT sr{0, 0, 2, 1}, dr{20, 0, 22, 1}, clip{0, 0, 40, 1};
     p[3] = 1;  // centred: (3 - 1) * 4 / 2 = 4 to the left
-    BLTfxNumber(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, p, toneAdd_, 0xFFFFFF));
+    BLTfxNumber(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, p, toneAdd_, 0xFFFFFF, &ch));
     EXPECT_EQ(px(2, 16, 0), 0xFF000001u);
     EXPECT_EQ(px(2, 24, 0), 0xFF000003u);
     fxt::fillRect(2, nullptr, 0);
     p[3] = 0;  // ends at the position
-    BLTfxNumber(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, p, toneAdd_, 0xFFFFFF));
+    BLTfxNumber(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, p, toneAdd_, 0xFFFFFF, &ch));
     EXPECT_EQ(px(2, 12, 0), 0xFF000001u);
     EXPECT_EQ(px(2, 20, 0), 0xFF000003u);
 }
@@ -63,20 +62,19 @@ TEST_F(Effects, RasterRows) {
     std::memcpy(t, entries, sizeof entries);
     int32_t p[18] = {};
     p[0] = 3, p[1] = 0, p[2] = 0, p[3] = 5, p[4] = 5, p[5] = 5;  // draw keys 0-5, displace key 5
-    fxt::drawChar = &fxt::plainChar;
     const RECT sr{0, 0, 4, 4}, dr{1, 1, 0, 0}, clip{0, 0, 10, 6};
-    EXPECT_EQ(BLTfxRasterWith(
-                  fxt::told(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, p, toneAdd_, 0xFFFFFF),
-                            tables_.at(p[0]))),
+    EXPECT_EQ(BLTfxRasterWith(fxt::told(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, p, toneAdd_,
+                                                     0xFFFFFF, &fxt::plainChar),
+                                        tables_.at(p[0]))),
               1);
     EXPECT_EQ(px(2, 1, 1), 0xFF000000u);  // row 0 as it is
     EXPECT_EQ(px(2, 3, 2), 0xFF000100u);  // row 1 two to the right
     EXPECT_EQ(px(2, 2, 2), 0u);
     EXPECT_EQ(px(2, 1, 3), 0xFF000100u);  // row 2 reads source row 2 - 1
     EXPECT_EQ(px(2, 1, 4), 0u);           // row 3's key 9 is not drawn
-    EXPECT_EQ(BLTfxRasterWith(
-                  fxt::told(fxt::bltCall(2, &dr, &clip, nullptr, 8, &sr, nullptr, nullptr, 0, p, toneAdd_, 0xFFFFFF),
-                            tables_.at(p[0]))),
+    EXPECT_EQ(BLTfxRasterWith(fxt::told(fxt::bltCall(2, &dr, &clip, nullptr, 8, &sr, nullptr, nullptr, 0, p, toneAdd_,
+                                                     0xFFFFFF, &fxt::plainChar),
+                                        tables_.at(p[0]))),
               0);
 }
 }  // namespace

@@ -15,18 +15,12 @@ namespace {
 
 class FxBasic : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fxt::resetState();
-        fxt::drawChar = &ch_;
-    }
-    void TearDown() override {
-        fxt::drawChar = nullptr;
-        fxt::resetState();
-    }
+    void SetUp() override { fxt::resetState(); }
+    void TearDown() override { fxt::resetState(); }
     int32_t call(int32_t entry, const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds,
                  uint32_t key = 0xFFFFFF, int32_t fx = 3) {
         const int32_t f[4] = {255, 255, 255, 255}, t[4] = {5, -7, 9, 0};
-        return fxt::effectKernel(entry)(fxt::bltCall(2, &dr, clip, f, 1, &sr, bounds, f, fx, p_, t, key));
+        return fxt::effectKernel(entry)(fxt::bltCall(2, &dr, clip, f, 1, &sr, bounds, f, fx, p_, t, key, &ch_));
     }
     CharRec ch_;
     int32_t p_[18] = {};
@@ -114,7 +108,8 @@ TEST_F(FxBasic, FillMatchesItsReference) {
         const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 24), r.in(0, 12)};
         const bool useClip = r.in(0, 1) != 0;
         const int32_t f[4] = {};
-        EXPECT_EQ(BLTfxFill(fxt::bltCall(2, &dr, useClip ? &clip : nullptr, f, 0, &sr, nullptr, f, 0, p_, t, 0)), 1);
+        EXPECT_EQ(BLTfxFill(fxt::bltCall(2, &dr, useClip ? &clip : nullptr, f, 0, &sr, nullptr, f, 0, p_, t, 0, &ch_)),
+                  1);
         const blt::Blend b = blt::decode(&ch_, t);
         for (int32_t y = 0; y < DXGLsurf(4)->height; ++y)
             for (int32_t x = 0; x < DXGLsurf(4)->width; ++x) {
@@ -154,7 +149,8 @@ TEST_F(FxBasic, MaskEffectsMatchTheirReference) {
         const RECT clip{r.in(-2, 6), r.in(-2, 6), r.in(0, 16), r.in(0, 16)};
         const RECT bounds{0, 0, sw, sh};
         const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), 0};
-        const int32_t res = fxt::effectKernel(kind)(fxt::bltCall(2, &dr, &clip, f, 1, &sr, &bounds, f, 3, p_, t, key));
+        const int32_t res =
+            fxt::effectKernel(kind)(fxt::bltCall(2, &dr, &clip, f, 1, &sr, &bounds, f, 3, p_, t, key, &ch_));
         EXPECT_EQ(res, 1);
         // Reference: every destination pixel inside the clip and surface whose source lies in
         // the rectangle and surface, and whose mask pixel exists.
@@ -246,8 +242,9 @@ TEST_F(FxBasic, WaveMatchesItsReference) {
             const RECT clip{r.in(-2, 6), r.in(-2, 6), wide ? r.in(sw - 2, sw + 6) : r.in(0, 16), r.in(0, 16)};
             const int32_t f[4] = {}, t[4] = {r.in(-40, 40), 0, r.in(-40, 40), 0};
             const bool useBounds = r.in(0, 1) != 0;
-            EXPECT_EQ(BLTfxWave(fxt::bltCall(2, &dr, &clip, f, 1, &sr, useBounds ? &bnd : nullptr, f, 0, p_, t, key)),
-                      1);
+            EXPECT_EQ(
+                BLTfxWave(fxt::bltCall(2, &dr, &clip, f, 1, &sr, useBounds ? &bnd : nullptr, f, 0, p_, t, key, &ch_)),
+                1);
             waveReference(ch_, 1, 4, dr, clip, sr, useBounds ? &bnd : nullptr, p_, t, key);
             ASSERT_EQ(fxt::firstDifference(2, 4), -1) << "isa " << int(isa) << " round " << round;
         }
@@ -294,7 +291,7 @@ TEST_F(FxBasic, WaveOntoItsOwnSurfaceSeesItsEarlierPixels) {
             p_[3] = r.in(-2, 2), p_[4] = r.in(0, 65535), p_[5] = r.in(-9000, 9000);
             const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(-3, 5), r.in(-1, 1), 0, 0}, clip{0, 0, w, h};
             const int32_t f[4] = {}, t[4] = {};
-            EXPECT_EQ(BLTfxWave(fxt::bltCall(1, &dr, &clip, f, 1, &sr, nullptr, f, 0, p_, t, 0xFFFFFF)), 1);
+            EXPECT_EQ(BLTfxWave(fxt::bltCall(1, &dr, &clip, f, 1, &sr, nullptr, f, 0, p_, t, 0xFFFFFF, &ch_)), 1);
             waveReference(ch_, 4, 4, dr, clip, sr, nullptr, p_, t, 0xFFFFFF);
             ASSERT_EQ(fxt::firstDifference(1, 4), -1) << "isa " << int(isa) << " round " << round;
         }

@@ -23,20 +23,13 @@ void setPx(int32_t n, int32_t x, int32_t y, uint32_t v) {
 
 class FxHalf : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fxt::resetState();
-        fxt::textQuality = 0;
-        fxt::drawChar = &ch_;
-    }
-    void TearDown() override {
-        fxt::drawChar = nullptr;
-        fxt::textQuality = 0;
-        fxt::resetState();
-    }
-    int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key) {
+    void SetUp() override { fxt::resetState(); }
+    void TearDown() override { fxt::resetState(); }
+    int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key,
+                 int32_t textQuality = 0) {
         const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, t[4] = {};
         int32_t p[18] = {};
-        return BLTfxHalf(fxt::bltCall(2, &dr, clip, g, 1, &sr, bounds, f, 0, p, t, key));
+        return BLTfxHalf(fxt::bltCall(2, &dr, clip, g, 1, &sr, bounds, f, 0, p, t, key, &ch_, textQuality));
     }
     CharRec ch_;
 };
@@ -102,9 +95,8 @@ TEST_F(FxHalf, TextQualityCopiesTheTopLeftQuarter) {
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 4; ++x) setPx(1, x, y, 0xFF000000u | uint32_t(y * 4 + x));
     fxt::createSurf(2, 4, 4);
-    fxt::textQuality = 1;
     ch_.colourKey = 0xFFFFFF;
-    EXPECT_EQ(draw({1, 1, 0, 0}, nullptr, {0, 0, 4, 4}, nullptr, 0xFFFFFF), 1);
+    EXPECT_EQ(draw({1, 1, 0, 0}, nullptr, {0, 0, 4, 4}, nullptr, 0xFFFFFF, 1), 1);
     EXPECT_EQ(px(2, 1, 1), 0xFF000000u);
     EXPECT_EQ(px(2, 2, 2), 0xFF000005u);
     EXPECT_EQ(px(2, 3, 3), 0u);
@@ -163,7 +155,7 @@ TEST_F(FxHalf, OntoItsOwnSurfaceReadsWhatItWrote) {
             const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(0, 3), 0, 0, 0};
             const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, t[4] = {};
             int32_t p[18] = {};
-            ASSERT_EQ(BLTfxHalf(fxt::bltCall(1, &dr, nullptr, g, 1, &sr, nullptr, f, 0, p, t, 0xFFFFFF)), 1);
+            ASSERT_EQ(BLTfxHalf(fxt::bltCall(1, &dr, nullptr, g, 1, &sr, nullptr, f, 0, p, t, 0xFFFFFF, &ch_)), 1);
             for (int32_t j = 0; j < h / 2; ++j)
                 for (int32_t i = 0; i < (w - sr.left) / 2 && dr.left + i < w; ++i) {
                     const int32_t sx = sr.left + 2 * i, sy = 2 * j;

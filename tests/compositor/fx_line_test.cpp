@@ -23,21 +23,17 @@ protected:
         ch_.alpha = 255;
         ch_.tone = 255;
         ch_.alphaMode = 0;
-        fxt::drawChar = &ch_;
         fxt::createSurf(2, 32, 32);
         fxt::fillRect(2, nullptr, kBack);
     }
-    void TearDown() override {
-        fxt::drawChar = nullptr;
-        fxt::resetState();
-    }
+    void TearDown() override { fxt::resetState(); }
     int32_t line(const int32_t (&p)[9], const RECT* clip = nullptr, const int32_t* add = nullptr) {
         const int32_t f[4] = {}, zero[4] = {};
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const RECT all{0, 0, 32, 32};
         return BLTfxLine(fxt::bltCall(2, nullptr, clip ? clip : &all, f, 0, nullptr, nullptr, f, 0, q + 1,
-                                      add ? add : zero, 0xFFFFFF));
+                                      add ? add : zero, 0xFFFFFF, &ch_));
     }
     // The rows and columns whose pixels changed.
     static constexpr uint32_t kBack = 0x80402010;
@@ -157,7 +153,7 @@ TEST_F(FxLine, FullRunsMatchThePixelByPixelScan) {
         int32_t q[19] = {};
         std::memcpy(q, p, sizeof p);
         const auto draw = [&](int32_t surf) {
-            BLTfxLine(fxt::bltCall(surf, nullptr, &clip, f, 0, nullptr, nullptr, zero, 0, q + 1, add, 0xFFFFFF));
+            BLTfxLine(fxt::bltCall(surf, nullptr, &clip, f, 0, nullptr, nullptr, zero, 0, q + 1, add, 0xFFFFFF, &ch_));
         };
         fx::lineFullRuns(false);
         draw(3);
@@ -194,8 +190,9 @@ protected:
         const int32_t f[4] = {}, zero[4] = {};
         int32_t q[19] = {0, 4, first, count, turn, int32_t(0xFFFFFFFF), 2, 0, 0};
         const RECT all{0, 0, 32, 32};
-        return BLTfxPolylineWith(fxt::told(
-            fxt::bltCall(2, nullptr, &all, f, 0, nullptr, nullptr, f, 0, q + 1, zero, 0xFFFFFF), tables_.at(q[1])));
+        return BLTfxPolylineWith(
+            fxt::told(fxt::bltCall(2, nullptr, &all, f, 0, nullptr, nullptr, f, 0, q + 1, zero, 0xFFFFFF, &ch_),
+                      tables_.at(q[1])));
     }
     // The picture of the given lines (x0, y0, x1, y1), width 2.
     void expectLines(std::initializer_list<std::array<int32_t, 4>> lines) {

@@ -16,7 +16,6 @@ namespace {
 TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
     fxt::Rng r(35);
     CharRec ch;
-    fxt::drawChar = &ch;
     int32_t p[18] = {};
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 400; ++round) {
@@ -44,7 +43,8 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
             const RECT clip{r.in(-2, 6), r.in(-2, 3), r.in(20, 60), r.in(3, 12)};
             const RECT bounds{0, 0, sw, sh};
             const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), r.in(-40, 40)};
-            ASSERT_EQ(fxt::effectKernel(kind)(fxt::bltCall(2, &dr, &clip, f, 1, &sr, &bounds, f, 3, p, t, key)), 1);
+            ASSERT_EQ(fxt::effectKernel(kind)(fxt::bltCall(2, &dr, &clip, f, 1, &sr, &bounds, f, 3, p, t, key, &ch)),
+                      1);
             const blt::Blend b = blt::decode(&ch, t);
             for (int32_t y = 0; y < DXGLsurf(4)->height; ++y)
                 for (int32_t x = 0; x < DXGLsurf(4)->width; ++x) {
@@ -67,7 +67,6 @@ TEST(FxMaskFast, EveryInstructionSetMatchesTheFormulas) {
                 << "isa " << int(isa) << " round " << round << " kind " << kind << " mode " << ch.alphaMode;
         }
     });
-    fxt::drawChar = nullptr;
     fxt::resetState();
 }
 
@@ -75,7 +74,6 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
     // Each pixel sees the ones the call wrote before it, as one pixel after another would.
     fxt::Rng r(36);
     CharRec ch;
-    fxt::drawChar = &ch;
     int32_t p[18] = {};
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < 200; ++round) {
@@ -92,8 +90,8 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
             p[4] = r.in(-3, 3), p[5] = r.in(-1, 1), p[6] = r.in(0, 256);
             const RECT sr{r.in(0, 3), 0, w, h}, dr{r.in(0, 5), r.in(0, 1), 0, 0}, clip{0, 0, w, h}, bounds{0, 0, w, h};
             const int32_t f[4] = {}, t[4] = {};
-            ASSERT_EQ(fxt::effectKernel(kind)(fxt::bltCall(1, &dr, &clip, f, 1, &sr, &bounds, f, 1, p, t, 0xFFFFFF)),
-                      1);
+            ASSERT_EQ(
+                fxt::effectKernel(kind)(fxt::bltCall(1, &dr, &clip, f, 1, &sr, &bounds, f, 1, p, t, 0xFFFFFF, &ch)), 1);
             const blt::Blend b = blt::decode(&ch, t);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x) {
@@ -110,7 +108,6 @@ TEST(FxMaskFast, OneSurfaceAsSourceMaskAndDestination) {
             ASSERT_EQ(fxt::firstDifference(1, 2), -1) << "isa " << int(isa) << " round " << round << " kind " << kind;
         }
     });
-    fxt::drawChar = nullptr;
     fxt::resetState();
 }
 

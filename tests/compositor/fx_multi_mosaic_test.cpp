@@ -28,16 +28,12 @@ protected:
         ch_.srcH = 4;
         ch_.hotX = 1;
         ch_.hotY = 2;
-        fxt::drawChar = &ch_;
         fxt::fillPlaces(1, 4, 4);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) fxt::setPx(1, x, y, px(1, x, y) | 0xFF000000u);
         fxt::createSurf(2, 32, 32);
     }
-    void TearDown() override {
-        fxt::drawChar = nullptr;
-        fxt::resetState();
-    }
+    void TearDown() override { fxt::resetState(); }
     void records(std::initializer_list<std::array<float, 8>> rs) {
         uint8_t* b = tables_.replace(2, uint32_t(rs.size() * 44));
         for (const auto& r : rs) {
@@ -47,12 +43,13 @@ protected:
             b += 44;
         }
     }
-    int32_t draw(int32_t first, int32_t count) {
+    int32_t draw(int32_t first, int32_t count) { return drawWith(&ch_, first, count); }
+    int32_t drawWith(CharRec* chr, int32_t first, int32_t count) {
         const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, zero[4] = {};
         int32_t p[19] = {0, 2, first, count};
         const RECT sr{0, 0, 4, 4}, clip{0, 0, 32, 32}, bounds{0, 0, 4, 4}, unused{0, 0, 0, 0};
         return BLTfxMultiWith(fxt::told(
-            fxt::bltCall(2, &unused, &clip, g, 1, &sr, &bounds, f, 0, p + 1, zero, 0xFFFFFF), tables_.at(p[1])));
+            fxt::bltCall(2, &unused, &clip, g, 1, &sr, &bounds, f, 0, p + 1, zero, 0xFFFFFF, chr), tables_.at(p[1])));
     }
     CharRec ch_;
     fxt::Tables tables_;
@@ -90,8 +87,7 @@ TEST_F(FxMulti, RecordsOutsideTheTableAreNotRead) {
     }
     EXPECT_EQ(draw(-1, 2), 1);
     EXPECT_EQ(px(2, 4, 3), px(1, 0, 0));
-    fxt::drawChar = nullptr;
-    EXPECT_EQ(draw(0, 1), 0);
+    EXPECT_EQ(drawWith(nullptr, 0, 1), 0);
 }
 
 class FxMosaic : public FxMulti {
@@ -103,7 +99,7 @@ protected:
         const RECT clip{0, 0, 32, 32};
         const int32_t zero[4] = {};
         return BLTfxMosaic(
-            fxt::bltCall(2, nullptr, &clip, zero, keySurf, nullptr, nullptr, zero, sampled, q + 1, zero, key));
+            fxt::bltCall(2, nullptr, &clip, zero, keySurf, nullptr, nullptr, zero, sampled, q + 1, zero, key, &ch_));
     }
 };
 

@@ -30,8 +30,9 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
     const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {0, 0, 0, 0}, add[4] = {};
     int32_t p[19] = {0, 3, 256, 0xFF, 0, 0};
     const RECT dr{0, 0, 0, 0}, sr{0, 0, 16, 16};
-    EXPECT_EQ(BLTfxPaletteWith(fxt::told(
-                  fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, p + 1, add, 0xFFFFFF), tables_.at(p[1]))),
+    EXPECT_EQ(BLTfxPaletteWith(
+                  fxt::told(fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, p + 1, add, 0xFFFFFF, nullptr),
+                            tables_.at(p[1]))),
               1);
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x) {
@@ -41,8 +42,9 @@ TEST_F(FxPalette, BlueByteThroughAPalette) {
         }
     // Alpha mode 0's quads: the colour with alpha 0, plus the tone add.
     const int32_t fs0[4] = {255, 255, 255, 0}, add0[4] = {3, 0, -9, 0};
-    EXPECT_EQ(BLTfxPaletteWith(fxt::told(
-                  fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, p + 1, add0, 0xFFFFFF), tables_.at(p[1]))),
+    EXPECT_EQ(BLTfxPaletteWith(
+                  fxt::told(fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, nullptr, fs0, 0, p + 1, add0, 0xFFFFFF, nullptr),
+                            tables_.at(p[1]))),
               1);
     EXPECT_EQ(px(2, 5, 0), 0x0000FA0Au);  // red 5 - 9 clamps to 0
 }
@@ -69,10 +71,10 @@ TEST_F(FxPalette, SubtractiveFactorsTakeTheColourOff) {
     for (const Case& c : {Case{-255, 255, 0, 0x01204060u}, Case{-1000, 255, 1, 0x00204060u}}) {
         const int32_t fs[4] = {c.fs, c.fs, c.fs, c.fs}, fd[4] = {c.fd, c.fd, c.fd, c.fd};
         const RECT one{c.x, 0, 0, 0}, src{c.x, 0, c.x + 1, 1};
-        ASSERT_EQ(
-            BLTfxPaletteWith(fxt::told(
-                fxt::bltCall(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, p + 1, add, 0xFFFFFF), tables_.at(p[1]))),
-            1);
+        ASSERT_EQ(BLTfxPaletteWith(fxt::told(
+                      fxt::bltCall(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, p + 1, add, 0xFFFFFF, nullptr),
+                      tables_.at(p[1]))),
+                  1);
         EXPECT_EQ(px(2, c.x, 0), c.want) << c.fs;
     }
     // Alpha 256 and 257 subtract at -128: white off white leaves nothing, in every lane.
@@ -81,18 +83,19 @@ TEST_F(FxPalette, SubtractiveFactorsTakeTheColourOff) {
         fxt::setPx(2, 0, 0, 0xFFFFFFFFu);
         const int32_t fs[4] = {f, f, f, f}, fd[4] = {255, 255, 255, 255};
         const RECT one{0, 0, 0, 0}, src{0, 0, 1, 1};
-        ASSERT_EQ(
-            BLTfxPaletteWith(fxt::told(
-                fxt::bltCall(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, p + 1, add, 0xFFFFFF), tables_.at(p[1]))),
-            1);
+        ASSERT_EQ(BLTfxPaletteWith(fxt::told(
+                      fxt::bltCall(2, &one, nullptr, fd, 1, &src, nullptr, fs, 0, p + 1, add, 0xFFFFFF, nullptr),
+                      tables_.at(p[1]))),
+                  1);
         EXPECT_EQ(px(2, 0, 0), 0u) << f;
     }
     pal[0] = 0xFF604020u;
     // Additive factors beyond 256 act as 256.
     fxt::setPx(2, 0, 0, 0xFF101010u);
     const int32_t fs[4] = {300, 300, 300, 300}, fd[4] = {255, 255, 255, 255};
-    ASSERT_EQ(BLTfxPaletteWith(fxt::told(
-                  fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, p + 1, add, 0xFFFFFF), tables_.at(p[1]))),
+    ASSERT_EQ(BLTfxPaletteWith(
+                  fxt::told(fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, p + 1, add, 0xFFFFFF, nullptr),
+                            tables_.at(p[1]))),
               1);
     EXPECT_EQ(px(2, 0, 0), 0xFF705030u);
 }
@@ -152,9 +155,10 @@ TEST_F(FxPalette, MatchesTheReference) {
         const RECT sr{r.in(-4, 8), r.in(-4, 8), r.in(-4, 16), r.in(-4, 16)};
         const RECT clip{r.in(-2, 4), r.in(-2, 4), r.in(4, 14), r.in(4, 14)};
         const RECT bounds{0, 0, DXGLsurf(1)->width, DXGLsurf(1)->height};
-        ASSERT_EQ(BLTfxPaletteWith(fxt::told(fxt::bltCall(2, &dr, &clip, fd, 1, &sr, &bounds, fs, 0, p + 1, add, key),
-                                             tables_.at(p[1]))),
-                  1);
+        ASSERT_EQ(
+            BLTfxPaletteWith(fxt::told(
+                fxt::bltCall(2, &dr, &clip, fd, 1, &sr, &bounds, fs, 0, p + 1, add, key, nullptr), tables_.at(p[1]))),
+            1);
         const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
         for (int32_t y = 0; y < DXGLsurf(2)->height; ++y)
             for (int32_t x = 0; x < DXGLsurf(2)->width; ++x) {
@@ -207,10 +211,10 @@ TEST_F(FxPalette, EveryInstructionSetMatchesTheReferenceOnWideRows) {
             const RECT dr{r.in(-6, 6), r.in(-2, 2), 0, 0};
             const RECT sr{r.in(-4, 4), r.in(-2, 2), r.in(sw - 4, sw + 4), r.in(sh - 1, sh + 2)};
             const RECT bounds{0, 0, sw, sh};
-            ASSERT_EQ(
-                BLTfxPaletteWith(fxt::told(fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, &bounds, fs, 0, p + 1, add, key),
-                                           tables_.at(p[1]))),
-                1);
+            ASSERT_EQ(BLTfxPaletteWith(
+                          fxt::told(fxt::bltCall(2, &dr, nullptr, fd, 1, &sr, &bounds, fs, 0, p + 1, add, key, nullptr),
+                                    tables_.at(p[1]))),
+                      1);
             const int32_t count = std::min<int32_t>(p[2], int32_t(entries));
             ASSERT_NO_FATAL_FAILURE(expectUnclipped(dr, sr, sw, sh, pal, count, p, fs, fd, add, key))
                 << "isa " << int(isa) << " fetch " << blt::fetchName(fetch) << " case " << n;
@@ -232,10 +236,10 @@ TEST_F(FxPalette, OntoItsOwnSurfaceReadsWhatItWrote) {
             const int32_t fs[4] = {255, 255, 255, 255}, fd[4] = {128, 128, 128, 128}, add[4] = {};
             int32_t p[19] = {0, 5, 256, 0xFF, 0, 0};
             const RECT dr{r.in(1, 4), 0, 0, 0}, sr{0, 0, w, h};
-            ASSERT_EQ(
-                BLTfxPaletteWith(fxt::told(
-                    fxt::bltCall(1, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, p + 1, add, 0xFFFFFF), tables_.at(p[1]))),
-                1);
+            ASSERT_EQ(BLTfxPaletteWith(fxt::told(
+                          fxt::bltCall(1, &dr, nullptr, fd, 1, &sr, nullptr, fs, 0, p + 1, add, 0xFFFFFF, nullptr),
+                          tables_.at(p[1]))),
+                      1);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = dr.left; x < w; ++x) {
                     bool skip;

@@ -30,11 +30,9 @@ protected:
         ch_.tone = 255;
         ch_.alphaMode = 0;
         ch_.drawFlags = 0;
-        fxt::drawChar = &ch_;
     }
     void TearDown() override {
         blt::useIsa(blt::bestIsa());
-        fxt::drawChar = nullptr;
         fxt::resetState();
     }
     void table(int32_t slot, const std::vector<Entry>& es) {
@@ -52,7 +50,7 @@ protected:
         std::memcpy(q, p, sizeof p);
         const int32_t zero[4] = {};
         return BLTfxPrmMapWith(fxt::told(
-            fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], q + 1, add ? add : zero, key),
+            fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, q[0], q + 1, add ? add : zero, key, &ch_),
             tables_.at(q[1])));
     }
     // A key that is a source pixel half the time, then set on about one pixel in oneIn + 1 (so
@@ -325,7 +323,7 @@ TEST_F(FxPrmMap, OntoItsOwnSurfaceReadsWhatItWrote) {
         std::memcpy(q, p, sizeof p);
         const int32_t zero[4] = {};
         ASSERT_EQ(BLTfxPrmMapWith(fxt::told(
-                      fxt::bltCall(1, &all, &all, nullptr, 1, &all, nullptr, nullptr, 3, q + 1, zero, 0xFFFFFF),
+                      fxt::bltCall(1, &all, &all, nullptr, 1, &all, nullptr, nullptr, 3, q + 1, zero, 0xFFFFFF, &ch_),
                       tables_.at(q[1]))),
                   1);
         reference(ch_, all, all, all, p, es, 0xFFFFFF, zero, 6, 6);

@@ -17,7 +17,6 @@ namespace {
 void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
     fxt::Rng r(seed);
     CharRec ch;
-    fxt::drawChar = &ch;
     int32_t p[18] = {};
     fxt::forEachIsa([&](blt::Isa isa) {
         for (int round = 0; round < rounds; ++round) {
@@ -38,14 +37,13 @@ void turnBothWays(uint32_t seed, int rounds, int32_t maxSide) {
             const RECT clip{half, 0, 2 * half, h};
             const int32_t f[4] = {}, t[4] = {r.in(-40, 40), r.in(-40, 40), r.in(-40, 40), 0};
             auto turn = [&](int32_t src, int32_t dst) {
-                return fxt::effectKernel(3)(fxt::bltCall(dst, &dr, &clip, f, src, &sr, nullptr, f, 0, p, t, key));
+                return fxt::effectKernel(3)(fxt::bltCall(dst, &dr, &clip, f, src, &sr, nullptr, f, 0, p, t, key, &ch));
             };
             ASSERT_EQ(turn(2, 1), 1);
             ASSERT_EQ(turn(3, 3), 1);
             ASSERT_EQ(fxt::firstDifference(1, 3), -1) << "isa " << int(isa) << " round " << round;
         }
     });
-    fxt::drawChar = nullptr;
     fxt::resetState();
 }
 
@@ -95,7 +93,6 @@ TEST(FxRotateFast, ASourceRectangleBeyondTheSurfaceDrawsNothing) {
     // pixel drawn, whichever rows run.
     fxt::Rng r(6);
     CharRec ch;
-    fxt::drawChar = &ch;
     int32_t p[18] = {};
     const RECT beyond[] = {{20, 0, 28, 8}, {0, 20, 8, 28}, {30, 30, 40, 40}};
     fxt::forEachIsa([&](blt::Isa isa) {
@@ -110,13 +107,13 @@ TEST(FxRotateFast, ASourceRectangleBeyondTheSurfaceDrawsNothing) {
             const int32_t f[4] = {}, t[4] = {};
             for (const int32_t angle : {0, 100, 16384}) {
                 p[0] = angle;
-                ASSERT_EQ(fxt::effectKernel(3)(fxt::bltCall(1, &dr, &clip, f, 2, &sr, nullptr, f, 0, p, t, 0xFFFFFF)),
-                          1);
+                ASSERT_EQ(
+                    fxt::effectKernel(3)(fxt::bltCall(1, &dr, &clip, f, 2, &sr, nullptr, f, 0, p, t, 0xFFFFFF, &ch)),
+                    1);
                 ASSERT_EQ(fxt::firstDifference(1, 3), -1) << "isa " << int(isa) << " angle " << angle;
             }
         }
     });
-    fxt::drawChar = nullptr;
     fxt::resetState();
 }
 

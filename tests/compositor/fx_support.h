@@ -23,22 +23,20 @@
 
 namespace fxt {
 
-// The character and the text-quality word a test's next kernel calls carry, as the layer pass
-// fills them from the character it draws and the text room's word.
-inline CharRec* drawChar = nullptr;
-inline int32_t textQuality = 0;
 // The settings record of the plain copies.
 inline CharRec plainChar = BLTplainCopyChar();
 
-// One kernel call from its fields in order, with drawChar, textQuality and no table.
+// One kernel call from its fields in order, drawing chr (none when null) with no table; the
+// text-quality word is the one the text room sets while text is drawn at normal size.
 inline BltCall bltCall(int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, const int32_t* dstFactors,
                        int32_t srcSurf, const RECT* srcRect, const RECT* srcBounds, const int32_t* srcFactors,
-                       int32_t fxSurf, const int32_t* fxParams, const int32_t* toneAdd, uint32_t colourKey) {
+                       int32_t fxSurf, const int32_t* fxParams, const int32_t* toneAdd, uint32_t colourKey,
+                       CharRec* chr, int32_t textQuality = 0) {
     BltCall c;
     c.dstSurf = dstSurf, c.dstRect = dstRect, c.dstClip = dstClip, c.dstFactors = dstFactors;
     c.srcSurf = srcSurf, c.srcRect = srcRect, c.srcBounds = srcBounds, c.srcFactors = srcFactors;
     c.fxSurf = fxSurf, c.fxParams = fxParams, c.toneAdd = toneAdd, c.colourKey = colourKey;
-    c.chr = drawChar, c.textQuality = textQuality;
+    c.chr = chr, c.textQuality = textQuality;
     return c;
 }
 // The call told a table's bytes, as the draw-mode table's entries tell it.

@@ -29,14 +29,13 @@ struct Step {
     }
 };
 
-int32_t gridRef(std::span<const uint8_t> t, int32_t dstSurf, const RECT* dstRect, const RECT* dstClip, int32_t srcSurf,
-                const int32_t* p, const int32_t* toneAdd, uint32_t key) {
+int32_t gridRef(const CharRec* c, std::span<const uint8_t> t, int32_t dstSurf, const RECT* dstRect, const RECT* dstClip,
+                int32_t srcSurf, const int32_t* p, const int32_t* toneAdd, uint32_t key) {
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     SurfRec* src = DXGLsurf(srcSurf);
     SurfRec* dst = DXGLsurf(dstSurf);
     DXGLlockRec(src, 1);
     DXGLlockRec(dst, 1);
-    const CharRec* c = fxt::drawChar;
     if (p[3] < 1 || p[4] < 1 || p[3] > 255) return 1;
     if (t.size() < 4) return 1;
     const uint8_t* g = t.data();
@@ -98,17 +97,15 @@ const RECT kSmall{4, 2, 5, 3}, kNone{};
 class GridWarp : public ::testing::Test {
 protected:
     void SetUp() override { fxt::resetState(); }
-    void TearDown() override {
-        fxt::resetState();
-        fxt::drawChar = nullptr;
-    }
+    void TearDown() override { fxt::resetState(); }
     int32_t draw(const RECT& dr, const RECT* clip, uint32_t key = 0xFFFFFF, int32_t dst = kDst) {
         return warp(dst, &dr, clip, kSrc, key);
     }
     // The warp from src to dst, told the grid p[0] names.
     int32_t warp(int32_t dst, const RECT* dr, const RECT* clip, int32_t src, uint32_t key) {
-        return BLTfxPDiv16With(fxt::told(
-            fxt::bltCall(dst, dr, clip, nullptr, src, nullptr, nullptr, nullptr, 0, p, toneAdd, key), tables.at(p[0])));
+        return BLTfxPDiv16With(
+            fxt::told(fxt::bltCall(dst, dr, clip, nullptr, src, nullptr, nullptr, nullptr, 0, p, toneAdd, key, &ch),
+                      tables.at(p[0])));
     }
     void makeGrid(int32_t slot, int32_t w, int32_t h, const std::vector<int16_t>& nodes) {
         uint8_t* g = tables.replace(slot, uint32_t(4 + w * h * 4));
@@ -152,7 +149,6 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
         ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
         ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
-        fxt::drawChar = &ch;
         for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
         uint32_t key = 0xFFFFFF;
         if (combo & 1) key = px(kSrc, r.in(0, sw - 1), r.in(0, sh - 1));
@@ -171,7 +167,7 @@ TEST_F(GridWarp, MatchesSteppedReferenceOnRandomCases) {
         const bool same = r.in(0, 7) == 0;
         if (same) fxt::copySurface(kSrc, kRef), fxt::copySurface(kSrc, kBefore);
         const int32_t got = same ? warp(kSrc, &dr, clipP, kSrc, key) : draw(dr, clipP, key);
-        const int32_t want = gridRef(tables.bytes(p[0]), kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
+        const int32_t want = gridRef(&ch, tables.bytes(p[0]), kRef, &dr, clipP, same ? kRef : kSrc, p, toneAdd, key);
         ASSERT_EQ(got, want) << "case " << i;
         ASSERT_EQ(fxt::firstDifference(same ? kSrc : kDst, kRef), -1)
             << "way " << i / 8000 << " case " << i << " combo " << combo << " window " << p[1] << "," << p[2] << " "
@@ -186,7 +182,6 @@ TEST_F(GridWarp, SixteenthsTruncateTowardZero) {
     const int32_t offsets[16] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
     fxt::fillPlaces(kSrc, 64, 64);
     ch.srcW = 64, ch.srcH = 64;
-    fxt::drawChar = &ch;
     struct Case {
         int32_t d;
         bool down;
@@ -211,7 +206,6 @@ TEST_F(GridWarp, SixteenthsTruncateTowardZero) {
 TEST_F(GridWarp, MeshShapes) {
     fxt::fillPlaces(kSrc, 96, 64);
     ch.srcW = 96, ch.srcH = 64;
-    fxt::drawChar = &ch;
     // Each case: one cell row of 3 x 2 nodes; every node's dx and dy, the expected source point of
     // destination pixel (x, y), or -1 where it stays unchanged.
     struct Case {
@@ -257,7 +251,6 @@ TEST_F(GridWarp, ClipShowsExactlyTheUnclippedPixels) {
     fxt::Rng r(77);
     fxt::fillPlaces(kSrc, 80, 80);
     ch.srcW = 80, ch.srcH = 80;
-    fxt::drawChar = &ch;
     std::vector<int16_t> nodes(5 * 5 * 2);
     for (auto& n : nodes) n = int16_t(r.in(-9, 9));
     makeGrid(kGrid, 5, 5, nodes);
@@ -282,7 +275,6 @@ TEST_F(GridWarp, PixelFormulas) {
     makeGrid(kGrid, 2, 2, std::vector<int16_t>(8, 0));
     p[0] = kGrid, p[3] = 1, p[4] = 1;
     ch.srcW = 16, ch.srcH = 16;
-    fxt::drawChar = &ch;
     struct Case {
         const char* what;
         uint32_t drawFlags;
@@ -326,7 +318,6 @@ TEST_F(GridWarp, PixelFormulas) {
 TEST_F(GridWarp, BadWindowsDrawNothing) {
     fxt::fillPlaces(kSrc, 64, 64);
     ch.srcW = 64, ch.srcH = 64;
-    fxt::drawChar = &ch;
     makeGrid(kGrid, 3, 3, std::vector<int16_t>(18, 0));
     tables.replace(7, 4 + 8 * 4);  // header 0 x 0 with spare bytes
     uint8_t* shortGrid = tables.replace(8, 4 + 3 * 4);

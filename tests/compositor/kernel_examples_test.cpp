@@ -77,15 +77,15 @@ TEST_P(Kernels, WorkedPixelExamples) {
         if (c.tone != 255)
             for (int i = 0; i < 3; ++i)
                 toneAdd[i] = int32_t(((c.toneColour >> (8 * i)) & 0xFF) * uint32_t(255 - c.tone) / 255);
-        fxt::drawChar = &ch;
         setPx(1, 0, 0, c.src);
         setPx(2, 0, 0, c.dst);
         const RECT sr{0, 0, 1, 1}, dr{0, 0, 1, 1};
-        EXPECT_EQ(plain()(fxt::bltCall(2, &dr, &dr, nullptr, 1, &sr, &sr, nullptr, 0, nullptr, toneAdd, c.key)), 1);
+        EXPECT_EQ(plain()(fxt::bltCall(2, &dr, &dr, nullptr, 1, &sr, &sr, nullptr, 0, nullptr, toneAdd, c.key, &ch)),
+                  1);
         EXPECT_EQ(px(2, 0, 0), c.want) << c.what << " (plain)";
         setPx(2, 0, 0, c.dst);
-        EXPECT_EQ(scaled()(fxt::bltCall(2, &dr, &dr, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, c.key)),
-                  1);
+        EXPECT_EQ(
+            scaled()(fxt::bltCall(2, &dr, &dr, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, c.key, &ch)), 1);
         EXPECT_EQ(px(2, 0, 0), c.want) << c.what << " (scaled)";
     }
 }
@@ -100,17 +100,18 @@ void columnSource(int32_t n, int32_t w, int32_t h) {
 TEST_P(Kernels, PlainClipping) {
     columnSource(1, 8, 8);
     fxt::createSurf(2, 20, 20);
-    fxt::drawChar = &fxt::plainChar;
     int32_t toneAdd[4] = {};
     // The destination size comes from the source rectangle; dstRect's right and bottom are not read.
     RECT sr{2, 2, 5, 4}, dr{10, 10, 11, 11};
-    plain()(fxt::bltCall(2, &dr, nullptr, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+    plain()(fxt::bltCall(2, &dr, nullptr, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF,
+                         &fxt::plainChar));
     EXPECT_EQ(px(2, 12, 11), 0xFF000304u);
     EXPECT_EQ(px(2, 13, 11), 0u);
     // A source reaching 2 pixels left of its bounds starts 2 pixels right; one below is shortened.
     const RECT bounds{0, 0, 8, 6};
     RECT sr2{-2, 4, 3, 9}, dr2{0, 0, 0, 0};
-    plain()(fxt::bltCall(2, &dr2, nullptr, nullptr, 1, &sr2, &bounds, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+    plain()(fxt::bltCall(2, &dr2, nullptr, nullptr, 1, &sr2, &bounds, nullptr, 0, nullptr, toneAdd, 0xFFFFFF,
+                         &fxt::plainChar));
     EXPECT_EQ(px(2, 1, 0), 0u);
     EXPECT_EQ(px(2, 2, 0), 0xFF000400u);
     EXPECT_EQ(px(2, 4, 1), 0xFF000502u);
@@ -118,29 +119,30 @@ TEST_P(Kernels, PlainClipping) {
     // Clipped away entirely: 1, even with an empty slot.
     RECT far{100, 100, 110, 110};
     const RECT clip{0, 0, 20, 20};
-    EXPECT_EQ(plain()(fxt::bltCall(2, &far, &clip, nullptr, 7, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF)),
+    EXPECT_EQ(plain()(fxt::bltCall(2, &far, &clip, nullptr, 7, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF,
+                                   &fxt::plainChar)),
               1);
-    EXPECT_EQ(plain()(fxt::bltCall(2, &dr, &clip, nullptr, 7, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF)),
+    EXPECT_EQ(plain()(fxt::bltCall(2, &dr, &clip, nullptr, 7, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF,
+                                   &fxt::plainChar)),
               0);
 }
 
 TEST_P(Kernels, OverlappingCopyReadsWrittenPixels) {
     // Destination one pixel right of the source on one surface: the first pixel runs along.
     columnSource(1, 16, 2);
-    fxt::drawChar = &fxt::plainChar;
     int32_t toneAdd[4] = {};
     RECT sr{0, 0, 10, 1}, dr{1, 0, 0, 0};
-    plain()(fxt::bltCall(1, &dr, nullptr, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+    plain()(fxt::bltCall(1, &dr, nullptr, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF,
+                         &fxt::plainChar));
     for (int32_t x = 0; x <= 10; ++x) EXPECT_EQ(px(1, x, 0), 0xFF000000u) << x;
     EXPECT_EQ(px(1, 11, 0), 0xFF00000Bu);
 }
 
 std::vector<uint32_t> scaledRow(BltKernel k, RECT sr, int32_t dstW, RECT clip) {
     fxt::createSurf(2, dstW, 1);
-    fxt::drawChar = &fxt::plainChar;
     int32_t toneAdd[4] = {};
     RECT dr{0, 0, dstW, 1};
-    k(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+    k(fxt::bltCall(2, &dr, &clip, nullptr, 1, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF, &fxt::plainChar));
     std::vector<uint32_t> out;
     for (int32_t x = 0; x < dstW; ++x) out.push_back(px(2, x, 0) & 0xFF);
     return out;

@@ -100,17 +100,16 @@ void runCase(Rng& r, int combo, bool scaledDraw) {
     RECT bounds{0, 0, sw, sh};
     if (r.in(0, 2) == 0) bounds = randomRect(r, sw, sh, false);
     const RECT* boundsP = r.in(0, 4) == 0 ? nullptr : &bounds;
-    fxt::drawChar = &c;
     int32_t a, b;
     if (scaledDraw) {
         a = BLTdrawScaled(
-            fxt::bltCall(kDst, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, nullptr, toneAdd, key));
+            fxt::bltCall(kDst, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, nullptr, toneAdd, key, &c));
         b = BLTdrawScaledRef(
-            fxt::bltCall(kDstRef, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, nullptr, toneAdd, key));
+            fxt::bltCall(kDstRef, &dr, clipP, nullptr, kSrc, &sr, nullptr, nullptr, 0, nullptr, toneAdd, key, &c));
     } else {
-        a = BLTdraw(fxt::bltCall(kDst, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, nullptr, toneAdd, key));
+        a = BLTdraw(fxt::bltCall(kDst, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, nullptr, toneAdd, key, &c));
         b = BLTdrawRef(
-            fxt::bltCall(kDstRef, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, nullptr, toneAdd, key));
+            fxt::bltCall(kDstRef, &dr, clipP, nullptr, kSrc, &sr, boundsP, nullptr, 0, nullptr, toneAdd, key, &c));
     }
     ASSERT_EQ(a, b);
     ASSERT_TRUE(sameSurface(kDst, kDstRef))
@@ -143,16 +142,16 @@ TEST_P(Random, OneSurfaceOverlapsMatchReference) {
         dr2.right = dr.left + r.in(1, 2 * w);
         dr2.bottom = dr.top + r.in(1, 2 * h);
         const RECT clip{0, 0, w, h};
-        fxt::drawChar = &c;
         if (i & 1) {
-            BLTdrawScaled(
-                fxt::bltCall(kDst, &dr2, &clip, nullptr, kDst, &sr, nullptr, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+            BLTdrawScaled(fxt::bltCall(kDst, &dr2, &clip, nullptr, kDst, &sr, nullptr, nullptr, 0, nullptr, toneAdd,
+                                       0xFFFFFF, &c));
             BLTdrawScaledRef(fxt::bltCall(kDstRef, &dr2, &clip, nullptr, kDstRef, &sr, nullptr, nullptr, 0, nullptr,
-                                          toneAdd, 0xFFFFFF));
+                                          toneAdd, 0xFFFFFF, &c));
         } else {
-            BLTdraw(fxt::bltCall(kDst, &dr, &clip, nullptr, kDst, &sr, &clip, nullptr, 0, nullptr, toneAdd, 0xFFFFFF));
+            BLTdraw(
+                fxt::bltCall(kDst, &dr, &clip, nullptr, kDst, &sr, &clip, nullptr, 0, nullptr, toneAdd, 0xFFFFFF, &c));
             BLTdrawRef(fxt::bltCall(kDstRef, &dr, &clip, nullptr, kDstRef, &sr, &clip, nullptr, 0, nullptr, toneAdd,
-                                    0xFFFFFF));
+                                    0xFFFFFF, &c));
         }
         ASSERT_TRUE(sameSurface(kDst, kDstRef)) << i;
     }

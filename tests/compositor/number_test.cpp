@@ -19,9 +19,8 @@ constexpr int32_t kSrc = 1, kDst = 2, kRef = 3, kBefore = 4, kCellW = 2, kPitch 
 
 // The number display as its steps read, in single precision, each cell through the reference
 // kernels. Script values here stay small, so nothing needs to saturate.
-int32_t numberRef(int32_t dst, const RECT& dstRect, const RECT* clip, int32_t src, const RECT& srcRect,
+int32_t numberRef(CharRec* c, int32_t dst, const RECT& dstRect, const RECT* clip, int32_t src, const RECT& srcRect,
                   const int32_t* p, const int32_t* toneAdd, uint32_t key) {
-    CharRec* c = fxt::drawChar;
     if (!c) return 0;
     auto P = [p](int k) { return p[k - 1]; };
     const int32_t v = P(7);
@@ -68,7 +67,7 @@ int32_t numberRef(int32_t dst, const RECT& dstRect, const RECT* clip, int32_t sr
         const double k = c->scaleX;
         if (c->scaleX == 1.0f && c->scaleY == 1.0f) {
             sr.left = c->srcX, sr.right = c->srcX + w, dr.left = x - hx, dr.right = dr.left + w;
-            BLTdrawRef(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, nullptr, nullptr, 0, p, toneAdd, key));
+            BLTdrawRef(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, nullptr, nullptr, 0, p, toneAdd, key, c));
             continue;
         }
         if (k >= 0) {
@@ -78,7 +77,7 @@ int32_t numberRef(int32_t dst, const RECT& dstRect, const RECT* clip, int32_t sr
             sr.left = c->srcX + w - 1, sr.right = sr.left - w;
             dr.left = x + int32_t(std::trunc((w - hx) * k)) - 1, dr.right = dr.left - int32_t(std::trunc(w * k));
         }
-        BLTdrawScaledRef(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, nullptr, nullptr, 0, p, toneAdd, key));
+        BLTdrawScaledRef(fxt::bltCall(dst, &dr, clip, nullptr, src, &sr, nullptr, nullptr, 0, p, toneAdd, key, c));
     }
     *c = saved;
     return 1;
@@ -94,18 +93,15 @@ protected:
             for (int32_t x = 0; x < 24 * kCellW; ++x) setPx(kSrc, x, y, 0xFF000000u | uint32_t(x));
         fxt::createSurf(kDst, 200, 4);
         ch.srcW = kCellW, ch.srcH = 2, ch.x = 120, ch.y = 0;
-        fxt::drawChar = &ch;
         // The defaults of the edge cases: p1 10, p3 = p4 = 0, p5 and p8 to p11 -1, cells kPitch apart.
         p[0] = 10, p[4] = -1, p[5] = kPitch, p[7] = p[8] = p[9] = p[10] = -1;
     }
-    void TearDown() override {
-        fxt::resetState();
-        fxt::drawChar = nullptr;
-    }
-    int32_t draw(int32_t top = 0, int32_t bottom = 2) {
+    void TearDown() override { fxt::resetState(); }
+    int32_t draw(int32_t top = 0, int32_t bottom = 2) { return drawWith(&ch, top, bottom); }
+    int32_t drawWith(CharRec* chr, int32_t top = 0, int32_t bottom = 2) {
         const RECT sr{0, 0, kCellW, 2}, dr{ch.x, top, ch.x + kCellW, bottom}, clip{0, 0, 200, 4};
         return BLTfxNumber(
-            fxt::bltCall(kDst, &dr, &clip, nullptr, kSrc, &sr, nullptr, nullptr, 0, p, toneAdd, 0xFFFFFF));
+            fxt::bltCall(kDst, &dr, &clip, nullptr, kSrc, &sr, nullptr, nullptr, 0, p, toneAdd, 0xFFFFFF, chr));
     }
     // The cells drawn, left to right, read back from the row's left pixels.
     std::vector<int32_t> cellsDrawn() {
@@ -134,7 +130,6 @@ TEST_F(Number, MatchesStepReferenceOnRandomCases) {
         ch.scaleX = scales[r.in(0, 7)], ch.scaleY = r.in(0, 3) == 0 ? 2.0f : 1.0f;
         ch.drawFlags = r.in(0, 1) ? 0x10003 : 0x10001;
         ch.alphaMode = r.in(0, 3), ch.alpha = r.in(0, 255), ch.tone = r.in(0, 3) ? 255 : r.in(0, 254);
-        fxt::drawChar = &ch;
         for (auto& a : toneAdd) a = r.in(-40, 40);
         const uint32_t key = r.in(0, 3) == 0 ? px(kSrc, r.in(0, 24 * w - 1), 0) : 0xFFFFFF;
         auto cell = [&r] { return r.in(0, 2) == 0 ? -1 : r.in(0, 25); };
@@ -146,8 +141,9 @@ TEST_F(Number, MatchesStepReferenceOnRandomCases) {
         const RECT sr{ch.srcX, 0, ch.srcX + w, h}, dr{0, top, 0, top + int32_t(h * ch.scaleY)};
         RECT clip{r.in(0, 20), 0, r.in(50, 90), r.in(4, 8)};
         const CharRec before = ch;
-        ASSERT_EQ(BLTfxNumber(fxt::bltCall(kDst, &dr, &clip, nullptr, kSrc, &sr, nullptr, nullptr, 0, p, toneAdd, key)),
-                  numberRef(kRef, dr, &clip, kSrc, sr, p, toneAdd, key));
+        ASSERT_EQ(
+            BLTfxNumber(fxt::bltCall(kDst, &dr, &clip, nullptr, kSrc, &sr, nullptr, nullptr, 0, p, toneAdd, key, &ch)),
+            numberRef(&ch, kRef, dr, &clip, kSrc, sr, p, toneAdd, key));
         ASSERT_EQ(std::memcmp(&ch, &before, sizeof ch), 0) << "case " << i;
         ASSERT_EQ(fxt::firstDifference(kDst, kRef), -1) << "case " << i << " value " << p[6] << " p1 " << p[0];
         drawn += fxt::firstDifference(kDst, kBefore) != -1;
@@ -274,8 +270,7 @@ TEST_F(Number, RecordRestoredWholeAndValuesSaturate) {
         EXPECT_EQ(draw(), 1);
         ch = before;
     }
-    fxt::drawChar = nullptr;
-    EXPECT_EQ(draw(), 0);
+    EXPECT_EQ(drawWith(nullptr), 0);
 }
 
 }  // namespace

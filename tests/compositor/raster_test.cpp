@@ -43,8 +43,9 @@ uint32_t composeRef(const CharRec& c, const int32_t* toneAdd, uint32_t P, uint32
     return out;
 }
 
-int32_t rasterRef(std::span<const uint8_t> t, int32_t dstSurf, const RECT& dr, const RECT* clip, int32_t srcSurf,
-                  const RECT& S, const RECT* bounds, const int32_t* p, const int32_t* toneAdd, uint32_t key) {
+int32_t rasterRef(const CharRec& c, std::span<const uint8_t> t, int32_t dstSurf, const RECT& dr, const RECT* clip,
+                  int32_t srcSurf, const RECT& S, const RECT* bounds, const int32_t* p, const int32_t* toneAdd,
+                  uint32_t key) {
     if (!DXGLisSurfValid(srcSurf) || !DXGLisSurfValid(dstSurf)) return 0;
     const SurfRec* src = DXGLsurf(srcSurf);
     const SurfRec* dst = DXGLsurf(dstSurf);
@@ -69,8 +70,7 @@ int32_t rasterRef(std::span<const uint8_t> t, int32_t dstSurf, const RECT& dr, c
             if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
             const uint32_t P = px(srcSurf, int32_t(sx), int32_t(sy));
             if (key != 0xFFFFFF && P == key) continue;
-            setPx(dstSurf, int32_t(x), int32_t(y),
-                  composeRef(*fxt::drawChar, toneAdd, P, px(dstSurf, int32_t(x), int32_t(y))));
+            setPx(dstSurf, int32_t(x), int32_t(y), composeRef(c, toneAdd, P, px(dstSurf, int32_t(x), int32_t(y))));
         }
     }
     return 1;
@@ -79,14 +79,12 @@ int32_t rasterRef(std::span<const uint8_t> t, int32_t dstSurf, const RECT& dr, c
 class Raster : public ::testing::Test {
 protected:
     void SetUp() override { fxt::resetState(); }
-    void TearDown() override {
-        fxt::resetState();
-        fxt::drawChar = nullptr;
-    }
+    void TearDown() override { fxt::resetState(); }
     int32_t draw(const RECT& dr, const RECT* clip, const RECT& sr, const RECT* bounds, uint32_t key = 0xFFFFFF,
                  int32_t dst = kDst) {
-        return BLTfxRasterWith(fxt::told(
-            fxt::bltCall(dst, &dr, clip, nullptr, kSrc, &sr, bounds, nullptr, 0, p, toneAdd, key), tables.at(p[0])));
+        return BLTfxRasterWith(
+            fxt::told(fxt::bltCall(dst, &dr, clip, nullptr, kSrc, &sr, bounds, nullptr, 0, p, toneAdd, key, &ch),
+                      tables.at(p[0])));
     }
     void makeTable(const std::vector<int16_t>& e) {
         uint8_t* t = tables.replace(kTable, uint32_t(e.size() * 2));
@@ -119,7 +117,6 @@ TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
         if (r.in(0, 12) == 0) ch.alphaMode = r.in(-2, 6);
         ch.alpha = r.in(0, 3) == 0 ? 255 : r.in(-5, 300);
         ch.tone = (combo & 16) ? r.in(-3, 254) : 255;
-        fxt::drawChar = &ch;
         for (auto& a : toneAdd) a = r.in(0, 5) == 0 ? int32_t(r.bits()) : r.in(-300, 300);
         const uint32_t key = (combo & 1) ? px(kSrc, r.in(0, sw - 1), r.in(0, sh - 1)) : 0xFFFFFF;
         params(r.in(-5, 20), r.in(-3, 1), r.in(-1, 3), r.in(-3, 1), r.in(-1, 3));
@@ -135,7 +132,7 @@ TEST_F(Raster, MatchesRowReferenceOnRandomCases) {
         const RECT* clipP = r.in(0, 6) == 0 ? nullptr : &clip;
         const RECT* boundsP = r.in(0, 2) == 0 ? nullptr : &bounds;
         ASSERT_EQ(draw(dr, clipP, sr, boundsP, key),
-                  rasterRef(tables.bytes(p[0]), kRef, dr, clipP, kSrc, sr, boundsP, p, toneAdd, key));
+                  rasterRef(ch, tables.bytes(p[0]), kRef, dr, clipP, kSrc, sr, boundsP, p, toneAdd, key));
         ASSERT_EQ(fxt::firstDifference(kDst, kRef), -1) << "case " << i << " combo " << combo;
         drawn += fxt::firstDifference(kDst, kBefore) != -1;
     }
@@ -149,7 +146,6 @@ protected:
         Raster::SetUp();
         fxt::fillPlaces(kSrc, 6, 6);
         fxt::createSurf(kDst, 12, 12);
-        fxt::drawChar = &ch;
     }
     uint32_t place(int32_t x, int32_t y) { return 0xFF000000u | uint32_t(y << 8 | x); }
     const RECT all{0, 0, 6, 6};

@@ -23,7 +23,7 @@ inline std::string desktopStartFunction(const std::string& scratch) {
            "    export DISPLAY=:$n\n"
            "    wm=; up=0\n"
            "    for i in $(seq 300); do kill -0 $xvfb 2>/dev/null || break\n"
-           "      [ \"$(tr -d ' \\n' < /tmp/.X$n-lock 2>/dev/null)\" = \"$xvfb\" ] && xprop -root >/dev/null 2>&1 && "
+           "      [ \"$(tr -d ' \\n' 2>/dev/null < /tmp/.X$n-lock)\" = \"$xvfb\" ] && xprop -root >/dev/null 2>&1 && "
            "{ up=1; break; }; sleep 0.1; done\n"
            "    if [ $up = 1 ] && [ \"$2\" != bare ]; then\n"
            "      up=0; openbox --sm-disable >/dev/null 2>&1 & wm=$!\n"

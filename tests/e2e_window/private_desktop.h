@@ -7,127 +7,82 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "desktop_script.h"
 #include "testkit/testkit.h"
-
-// X last: its macros (None, Bool, Status) would break the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 inline bool onPath(const char* program) {
     return testkit::run(std::string("command -v ") + program + " >/dev/null", 10).status == 0;
 }
 
 // A private X server with a window manager, as on a desktop (full screen is the window
-// manager's business), so that this test neither needs nor disturbs the shared one.
+// manager's business), so that this test neither needs nor disturbs the shared one. It is
+// started as the scripts start theirs (`desktop`, desktop_script.h): the server under a display
+// number of its own, held by X's lock file, and the window manager ready on it. The shell that
+// starts them stays while they run, and ends them when told to.
 class PrivateDesktop {
 public:
-    // screen: the X server's screen, WIDTHxHEIGHT. Servers started together with -displayfd
-    // take no lock file and can race for a number, so a client of the new one may reach another,
-    // whose window manager makes this one's give up: such a start is ended and made again.
+    // screen: the X server's screen, WIDTHxHEIGHT.
     bool start(std::string& why, const std::string& screen = "1280x1024") {
-        if (!onPath("Xvfb") || !onPath("openbox") || !onPath("xdotool"))
-            return why = "needs Xvfb, openbox and xdotool", false;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (tryStart(why, screen)) return true;
-            stop();
+        if (!onPath("Xvfb") || !onPath("openbox") || !onPath("xdotool") || !onPath("xprop"))
+            return why = "needs Xvfb, openbox, xdotool and xprop", false;
+        const std::string script = desktopStartFunction("") +
+                                   "trap 'kill $wm $xvfb 2>/dev/null; wait; exit 0' TERM\n"
+                                   "desktop '" +
+                                   screen +
+                                   "' || exit 1\n"
+                                   "echo \"ready $DISPLAY\"\n"
+                                   "wait\n";
+        int fds[2];
+        if (pipe(fds) != 0) return why = "pipe", false;
+        shell_ = fork();
+        if (shell_ == 0) {
+            close(fds[0]);
+            dup2(fds[1], 1);
+            close(fds[1]);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 2);
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
+        close(fds[1]);
+        const std::string line = readLine(fds[0]);
+        close(fds[0]);
+        if (line.rfind("ready :", 0) != 0) {
+            stop();
+            return why = "the private desktop did not start" + (line.empty() ? "" : " (" + line + ")"), false;
+        }
+        setenv("DISPLAY", line.substr(6).c_str(), 1);
+        return true;
     }
     ~PrivateDesktop() { stop(); }
 
 private:
-    // Whether the child still runs; one that ended is reaped and forgotten.
-    static bool running(pid_t& pid) {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) pid = -1;
-        return pid > 0;
-    }
-
-    bool tryStart(std::string& why, const std::string& screen) {
-        int fds[2];
-        if (pipe(fds) != 0) return why = "pipe", false;
-        const std::string geometry = screen + "x24";
-        xvfb_ = fork();
-        if (xvfb_ == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
+    // The shell's first line, or what it wrote before it ended. Five tries of the server and the
+    // window manager, each given 30 s, are well within the time allowed.
+    static std::string readLine(int fd) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(400);
+        std::string line;
+        pollfd p{fd, POLLIN, 0};
         char c;
-        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return why = "Xvfb did not start", false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        Display* d = nullptr;
-        for (int i = 0; i < 100 && !d && running(xvfb_); ++i)
-            if (!(d = XOpenDisplay(nullptr))) usleep(100000);
-        if (!d) return why = "the private display does not answer", false;
-        wm_ = fork();
-        if (wm_ == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
+        while (std::chrono::steady_clock::now() < end && poll(&p, 1, 1000) >= 0) {
+            if (!(p.revents & (POLLIN | POLLHUP))) continue;
+            if (read(fd, &c, 1) != 1 || c == '\n') break;
+            line += c;
         }
-        // Ready once the window manager names its own pid on the root window (so the display
-        // reached is this one) and lists what it supports (xdotool asks the latter).
-        bool ready = false;
-        for (int i = 0; i < 300 && !ready && running(wm_); ++i) {
-            ready = rootCardinalIs(d, "_OPENBOX_PID", wm_) && rootListsAtom(d, "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW");
-            if (!ready) usleep(100000);
-        }
-        XCloseDisplay(d);
-        if (!ready) return why = "the window manager did not start", false;
-        return true;
-    }
-
-    static bool rootCardinalIs(Display* d, const char* property, long value) {
-        Atom type;
-        int format;
-        unsigned long n = 0, left;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, property, False), 0, 1, False,
-                                              XA_CARDINAL, &type, &format, &n, &left, &data) == Success &&
-                           data && format == 32 && n == 1 && *reinterpret_cast<const long*>(data) == value;
-        if (data) XFree(data);
-        return found;
-    }
-
-    static bool rootListsAtom(Display* d, const char* property, const char* atom) {
-        Atom type;
-        int format;
-        unsigned long n = 0, left;
-        unsigned char* data = nullptr;
-        bool found = false;
-        if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, property, False), 0, 4096, False, XA_ATOM, &type,
-                               &format, &n, &left, &data) == Success &&
-            data && format == 32) {
-            const Atom want = XInternAtom(d, atom, False);
-            const auto* atoms = reinterpret_cast<const Atom*>(data);
-            for (unsigned long i = 0; i < n && !found; ++i) found = atoms[i] == want;
-        }
-        if (data) XFree(data);
-        return found;
+        return line;
     }
 
     void stop() {
-        for (pid_t* pid : {&wm_, &xvfb_}) {
-            if (*pid <= 0) continue;
-            kill(*pid, SIGTERM);
-            waitpid(*pid, nullptr, 0);
-            *pid = -1;
-        }
+        if (shell_ <= 0) return;
+        kill(shell_, SIGTERM);
+        waitpid(shell_, nullptr, 0);
+        shell_ = -1;
     }
 
-    pid_t xvfb_ = -1, wm_ = -1;
+    pid_t shell_ = -1;
 };

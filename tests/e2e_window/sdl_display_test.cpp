@@ -28,6 +28,7 @@
 #include "engine/engine_state.h"
 
 // X last: its macros would break the headers above.
+#include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -496,6 +497,30 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
     TXTresetState();
     SCRresetState();
+}
+
+// The private desktop's server holds its display number under X's lock file, naming its own
+// pid, so that a neighbour's server started for the same number gives way instead of sharing it.
+TEST(PrivateDesktopStart, TheServerHoldsItsNumberUnderXsLockFile) {
+    PrivateDesktop desktop;
+    std::string why;
+    if (!desktop.start(why, "640x480")) GTEST_SKIP() << why;
+    const std::string display = std::getenv("DISPLAY");
+    ASSERT_EQ(display.rfind(':', 0), 0u) << display;
+    const std::string number = display.substr(1);
+    std::ifstream lock("/tmp/.X" + number + "-lock");
+    long pid = 0;
+    ASSERT_TRUE(lock >> pid) << "no lock file for display " << display;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    ASSERT_TRUE(comm >> name) << "no process " << pid;
+    EXPECT_EQ(name, "Xvfb");
+    const auto neighbour = testkit::run("Xvfb :" + number + " -screen 0 640x480x24 -nolisten tcp 2>&1", 60);
+    EXPECT_EQ(neighbour.status, 1) << neighbour.output;
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(ScreenOfDisplay(d, 0)->width, 640);
+    XCloseDisplay(d);
 }
 
 }  // namespace

@@ -321,14 +321,15 @@ TEST(Sizing, OnWaylandAloneTheWindowTheDesktopSizesShowsThePageScaledAndCentred)
             "exit}'); [ -n \"$win\" ] && break; sleep 0.1; done\n"
             "[ -n \"$win\" ] || { echo nooutput; exit 1; }\n"
             "win=$((win))\n"
+            // The screen's keyboard goes to the output once, before the game's window is there,
+            // and stays: moved later, it would take the keyboard from the game and give it back
+            // (the game then passes over the keys of its first second back), and weston may
+            // miss the giving back and keep the keyboard from the game for good.
+            "timeout 10 xdotool windowfocus --sync $win || { echo nofocus; exit 1; }\n"
             "( unset DISPLAY; WAYLAND_DISPLAY=gsx-wl " +
             testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
             " >/dev/null 2>&1 ) & pid=$!\n"
-            "key() { timeout 10 xdotool windowfocus --sync $win; xdotool key $1; }\n"
-            // S pressed until the box covers X, Y (five times at most): the compositor may hand
-            // the keyboard to the window a moment after it shows it.
-            "boxup() { for n in 1 2 3 4 5; do key s; for i in $(seq 100); do [ \"$(colour $1 $2)\" != 204080 ] && "
-            "return 0; sleep 0.1; done; done; echo \"noshow $1 $2 not 204080\"; return 1; }\n"
+            "key() { xdotool key $1; }\n"
             "sized " +
             size + "; shows " + at(50, 50) + " ff0000; shows " + at(750, 550) +
             " 00ff00\n"
@@ -339,8 +340,9 @@ TEST(Sizing, OnWaylandAloneTheWindowTheDesktopSizesShowsThePageScaledAndCentred)
             " click 1\n  for i in $(seq 20); do [ \"$(colour " + at(50, 50) +
             ")\" = ffff00 ] && break 2; sleep 0.1; done; done\n"
             "shows " +
-            at(50, 50) + " ffff00 && echo \"hit " + std::to_string(o.w) + "\"\nsettled; snap page" + tag + "\nboxup " +
-            at(400, 300) + "; settled; snap box" + tag + "\nkey Return; shows " + at(400, 300) + " 204080\n";
+            at(50, 50) + " ffff00 && echo \"hit " + std::to_string(o.w) + "\"\nsettled; snap page" + tag +
+            "\nkey s; differs " + at(400, 300) + " 204080; settled; snap box" + tag + "\nkey Return; shows " +
+            at(400, 300) + " 204080\n";
         body +=
             "key d; ended $pid; wait $pid; echo \"exit $?\"\n"
             "kill $wm; wait $wm; wm=\n"
@@ -348,7 +350,7 @@ TEST(Sizing, OnWaylandAloneTheWindowTheDesktopSizesShowsThePageScaledAndCentred)
     }
     const auto r = testkit::run(body, 240);
     ASSERT_EQ(r.status, 0) << r.output;
-    for (const char* fault : {"nooutput", "notsized", "noshow"})
+    for (const char* fault : {"nooutput", "nofocus", "notsized", "noshow"})
         EXPECT_EQ(r.output.find(fault), std::string::npos) << r.output;
     EXPECT_EQ(testkit::wordLines(r.output, "hit"), (std::vector<std::vector<int>>{{800}, {1600}, {1001}}))
         << "the click at the target's scaled place\n"

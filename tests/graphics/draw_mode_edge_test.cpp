@@ -108,7 +108,6 @@ protected:
         SCRresetState();
     }
     void TearDown() override {
-        fxt::drawChar = nullptr;
         SCRresetState();
         DXGLresetState();
     }
@@ -153,9 +152,8 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
         dst.right = dst.left + sw, dst.bottom = dst.top + sh;
         const uint32_t key = r.in(0, 3) == 0 ? fxt::px(kSrc, 0, 0) : 0xFFFFFF;
 
-        fxt::drawChar = &ch;
         const int32_t viaEntry = gDrawModeTable[size_t(kFxEntryBase + e.number)](
-            fxt::bltCall(kDst, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, p, add, key));
+            fxt::bltCall(kDst, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, p, add, key, &ch));
         const CharRec afterEntry = ch;
 
         // The kernel alone, told the same bytes, the data tables emptied.
@@ -169,7 +167,7 @@ TEST_P(DrawModeEdge, TheKernelToldTheTableDrawsWhatTheEntryDraws) {
         SCRresetState();
         ch = start;
         const int32_t viaKernel =
-            e.with(fxt::told(fxt::bltCall(kRef, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, p, add, key), table));
+            e.with(fxt::told(fxt::bltCall(kRef, &dst, &clip, fd, kSrc, &sr, &sr, fs, kMap, p, add, key, &ch), table));
 
         ASSERT_EQ(viaEntry, viaKernel) << e.name << ", case " << i;
         ASSERT_EQ(fxt::firstDifference(kDst, kRef), -1) << e.name << ", case " << i;

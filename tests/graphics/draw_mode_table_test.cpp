@@ -91,10 +91,8 @@ protected:
     void SetUp() override {
         DXGLresetState();
         SCRresetState();
-        fxt::drawChar = &ch;
     }
     void TearDown() override {
-        fxt::drawChar = nullptr;
         SCRresetState();
         DXGLresetState();
     }
@@ -113,16 +111,18 @@ TEST_F(TableEntrySlots, GridWarpDrawsNothing) {
     for (const int32_t table : {-1, kDataTableCount, 9}) {
         DXGLcreateSurf(2, 40, 40, 0);
         p[0] = table, p[1] = 0, p[2] = 0, p[3] = 1, p[4] = 1;
-        EXPECT_EQ(
-            BLTfxPDiv16(fxt::bltCall(2, &dr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, p, zero, 0xFFFFFF)), 1)
+        EXPECT_EQ(BLTfxPDiv16(
+                      fxt::bltCall(2, &dr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, p, zero, 0xFFFFFF, &ch)),
+                  1)
             << table;
         DXGLcreateSurf(3, 40, 40, 0);
         EXPECT_EQ(fxt::firstDifference(2, 3), -1) << table;
     }
     // The slot named draws.
     p[0] = 5;
-    EXPECT_EQ(BLTfxPDiv16(fxt::bltCall(2, &dr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, p, zero, 0xFFFFFF)),
-              1);
+    EXPECT_EQ(
+        BLTfxPDiv16(fxt::bltCall(2, &dr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, 0, p, zero, 0xFFFFFF, &ch)),
+        1);
     EXPECT_EQ(px(2, 0, 0), 0xFF000000u);
 }
 
@@ -131,7 +131,8 @@ TEST_F(TableEntrySlots, RasterReadsZerosForEveryRow) {
     DXGLcreateSurf(2, 12, 12, 0);
     p[0] = 40;
     const RECT dr{2, 2, 0, 0}, all{0, 0, 6, 6};
-    EXPECT_EQ(BLTfxRaster(fxt::bltCall(2, &dr, nullptr, nullptr, 1, &all, nullptr, nullptr, 0, p, zero, 0xFFFFFF)), 1);
+    EXPECT_EQ(BLTfxRaster(fxt::bltCall(2, &dr, nullptr, nullptr, 1, &all, nullptr, nullptr, 0, p, zero, 0xFFFFFF, &ch)),
+              1);
     EXPECT_EQ(px(2, 7, 7), 0xFF000505u);  // the picture in place
 }
 
@@ -140,8 +141,8 @@ TEST_F(TableEntrySlots, ParameterMapDrawsNothingAndAnswersOne) {
     const RECT r{0, 0, 4, 4};
     for (const int32_t table : {31, 999}) {
         const int32_t q[19] = {3, table, 8, 8, 8};
-        EXPECT_EQ(BLTfxPrmMap(fxt::bltCall(2, &r, &r, nullptr, 1, &r, nullptr, nullptr, q[0], q + 1, zero, 0xFFFFFF)),
-                  1)
+        EXPECT_EQ(
+            BLTfxPrmMap(fxt::bltCall(2, &r, &r, nullptr, 1, &r, nullptr, nullptr, q[0], q + 1, zero, 0xFFFFFF, &ch)), 1)
             << table;
     }
 }
