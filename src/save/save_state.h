@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "common/zero_array.h"
 #include "graphics/rebuild_log.h"
 #include "save/global_save.h"
 #include "save/info_files.h"
@@ -52,7 +53,8 @@ struct SaveState {
     std::array<int32_t, kInfoFiles> iFileKeys{};
     std::array<std::array<char, 32>, kInfoFiles> iFileNames{};
     std::array<std::array<int32_t, kInfoFileValues>, kInfoFiles> iFileValues{};
-    std::array<std::array<std::array<char, kInfoFileStringSize>, kInfoFileStrings>, kInfoFiles> iFileStrings{};
+    // 1 MB, made at the first use.
+    gsx::ZeroArray<std::array<std::array<char, kInfoFileStringSize>, kInfoFileStrings>, kInfoFiles> iFileStrings;
     int32_t iFileCount = 0;
 
     // The save sets. iSurfSet is written by the snapshot code: 0 free, else a surface number + 1.
