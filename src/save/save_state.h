@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <list>
 #include <string>
 
 #include "common/zero_array.h"
@@ -15,8 +16,10 @@
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/place_records.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
+#include "save/saved_places.h"
 #include "save/save_sets.h"
 #include "save/save_time.h"
 #include "save/snapshot.h"
@@ -100,6 +103,11 @@ struct SaveState {
     QuickSaveRing quickRing{};
     // A ring file that could not be deleted (a read-only game folder) counts as gone once read.
     bool ringFileKept = false;
+
+    // The records kept in memory, and the alignments made for the last loads (up to 8, newest
+    // first).
+    KeptRecords kept;
+    std::list<PlaceAlignment> alignments;
 
     SaveProgress progress;
     SaveGlobal global;
