@@ -63,13 +63,14 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RecordsMemcpy(benchmark::State& state) {
     setUp();
-    std::vector<char> copy(sizeof gText.buttonMenus);
+    constexpr size_t kBytes = sizeof(ButtonMenu) * kButtonMenus;
+    std::vector<char> copy(kBytes);
     for (auto _ : state) {
-        std::memcpy(copy.data(), gText.buttonMenus.data(), sizeof gText.buttonMenus);
+        std::memcpy(copy.data(), gText.buttonMenus.data(), kBytes);
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof gText.buttonMenus));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 BENCHMARK(BM_RecordsMemcpy)->Unit(benchmark::kMicrosecond);
 

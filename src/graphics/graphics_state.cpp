@@ -25,3 +25,5 @@ void DXGLresetState() {
     // Built in place: the record is too large for a temporary on the stack.
     gsx::resetInPlace(gGraphics);
 }
+
+void DXGLresetPageWords() { static_cast<GraphicsPageWords&>(gGraphics) = GraphicsPageWords{}; }

@@ -17,7 +17,14 @@
 #include "graphics/thumbnail.h"
 #include "host/types.h"
 
-struct GraphicsState {
+// The page words the engine's window procedure and frame driver write; they put them back with
+// DXGLresetPageWords when the engine's own state is put back.
+struct GraphicsPageWords {
+    int32_t backPage = 0;        // always 0: the back page is slot 1001
+    int32_t displayRebuild = 0;  // set during display switches: nothing is recorded
+};
+
+struct GraphicsState : GraphicsPageWords {
     // The drawn pointer's saved backgrounds.
     CursorSaveSlot cursorSave[8] = {};
     int32_t waitCursorDrawn = 0;
@@ -25,7 +32,6 @@ struct GraphicsState {
     DisplayMode displayMode{};
     std::array<DisplayModeRec, kModeTableSize> modeTable{};
     int32_t modeCount = -1;
-    int32_t backPage = 0;  // always 0: the back page is slot 1001
 
     // The picture names of the script surfaces, kept for the page snapshot.
     char surfNameTable[1000][kSurfNameLen] = {};
@@ -59,7 +65,6 @@ struct GraphicsState {
     std::array<int32_t, kSurfListings> surfLayerCount{};
     std::array<int32_t, kSurfListings * kSurfLayers> surfLayerKeys{};
     std::array<SurfLayerRec, kSurfListings * kSurfLayers> surfRebuildLog{};
-    int32_t displayRebuild = 0;  // set during display switches: nothing is recorded
 
     // The display reset.
     int32_t surfacesSaved = 0;
@@ -77,3 +82,5 @@ extern GraphicsState gGraphics;
 // own parts of it (the chips, the automatic display, the display reset's backups, the pointer's
 // paint-back).
 void DXGLresetState();
+// Puts the page words alone back in their start state.
+void DXGLresetPageWords();

@@ -10,3 +10,5 @@ void PLTresetState() {
     INPforgetDevices();
     gPlatform = PlatformState{};
 }
+
+void PLTresetWindowWords() { static_cast<PlatformWindowWords&>(gPlatform) = PlatformWindowWords{}; }

@@ -14,7 +14,19 @@
 #include "platform/system/app_info.h"
 #include "platform/system/frame_timer.h"
 
-struct PlatformState {
+// The window and frame words that input, the cursor, the runner and the draw pass read; the
+// engine's window procedure and frame driver write them, and put them back with
+// PLTresetWindowWords when the engine's own state is put back.
+struct PlatformWindowWords {
+    int32_t engineRunning = 0;
+    int32_t fullScreen = 0;
+    int32_t wheelDelta = 0;  // the wheel accumulator: the input poll reads and clears it
+    int32_t screenWidth = 800, screenHeight = 600;
+    int32_t framesThisPass = 0;  // logic frames the current pass runs
+    int32_t framePresented = 0;
+};
+
+struct PlatformState : PlatformWindowWords {
     // The scrambler's key slots: [0] key 1, the transform's key; [1] key 2, the trailer's
     // second word.
     ScrambleKeySlot scrambleKeys[2] = {{0, 0}, {1, 0}};
@@ -44,15 +56,6 @@ struct PlatformState {
     // 1: composition and text-entry strings are 16-bit (set by the environment probe).
     int32_t imeTextWide = 1;
     InputState input{};
-
-    // The window and frame words that input, the cursor, the runner and the draw pass read;
-    // the engine's window procedure and frame driver write them.
-    int32_t engineRunning = 0;
-    int32_t fullScreen = 0;
-    int32_t wheelDelta = 0;  // the wheel accumulator: the input poll reads and clears it
-    int32_t screenWidth = 800, screenHeight = 600;
-    int32_t framesThisPass = 0;  // logic frames the current pass runs
-    int32_t framePresented = 0;
 
     // Operating-system code; this platform reports itself as the newest NT family (0x30501).
     int32_t osVersion = 0;
@@ -89,3 +92,5 @@ extern PlatformState gPlatform;
 // Puts the room back in its start state: the record above, the input devices, the key repeats
 // and the pointer (a loaded cursor file is let go).
 void PLTresetState();
+// Puts the window and frame words alone back in their start state.
+void PLTresetWindowWords();

@@ -29,15 +29,10 @@ namespace {
 constexpr uint8_t kMagic[4] = {'G', 'S', 'X', 'R'};
 constexpr uint32_t kVersion = 3;
 constexpr uint32_t kOpensPage = 0x80000000u;
-constexpr size_t kPruneFloor = 32;
 
-// Records kept in memory: every one the page's snapshot or a quick save may still need, and
-// those of the modules loaded since, until they are pruned.
-std::vector<std::shared_ptr<const PlaceRecord>> gKept;
-size_t gPruneAt = kPruneFloor;
 
 std::shared_ptr<const PlaceRecord> kept(const PlaceImage& image) {
-    for (const auto& r : gKept)
+    for (const auto& r : gSave.kept.records)
         if (r->image == image) return r;
     return nullptr;
 }
@@ -162,7 +157,7 @@ std::shared_ptr<const PlaceRecord> SAVrecordOfSlot(const ScriptSlot& s) {
         r->refStart.push_back(e.firstRef);
     }
     r->refStart.push_back(int32_t(r->refs.size()));
-    gKept.push_back(r);
+    gSave.kept.records.push_back(r);
     return r;
 }
 
@@ -342,18 +337,15 @@ void SAVdropUnusedRecords() {
 }
 
 void SAVpruneKeptRecords(const SaveSnapshot* also) {
-    if (gKept.size() <= gPruneAt) return;
+    if (gSave.kept.records.size() <= gSave.kept.pruneAt) return;
     std::vector<PlaceImage> used = SAVrecordImages(gSave.snapshot);
     if (also) addImages(used, SAVrecordImages(*also));
     for (int32_t e = 0; e < std::clamp(gSave.quickRing.count, 0, kRingEntries); ++e)
         addImages(used, SAVrecordImages(gSave.quickRing.snapshots[size_t(e)]));
-    std::erase_if(gKept, [&](const std::shared_ptr<const PlaceRecord>& r) {
+    std::erase_if(gSave.kept.records, [&](const std::shared_ptr<const PlaceRecord>& r) {
         return std::find(used.begin(), used.end(), r->image) == used.end();
     });
-    gPruneAt = std::max(kPruneFloor, 2 * gKept.size());
+    gSave.kept.pruneAt = std::max(KeptRecords::kPruneFloor, 2 * gSave.kept.records.size());
 }
 
-void SAVrecordsInit() {
-    gKept.clear();
-    gPruneAt = kPruneFloor;
-}
+void SAVrecordsInit() { gSave.kept = {}; }

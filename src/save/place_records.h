@@ -78,5 +78,13 @@ void SAVdropUnusedRecords();
 // Drops the records kept in memory that neither the page's snapshot nor a quick save (nor
 // `also`) refers to, once they have grown past a bound that doubles with those kept.
 void SAVpruneKeptRecords(const SaveSnapshot* also);
+// Records kept in memory: every one the page's snapshot or a quick save may still need, and
+// those of the modules loaded since, until they are pruned once more than pruneAt are kept.
+struct KeptRecords {
+    static constexpr size_t kPruneFloor = 32;
+    std::vector<std::shared_ptr<const PlaceRecord>> records;
+    size_t pruneAt = kPruneFloor;
+};
+
 // Forgets the records kept in memory.
 void SAVrecordsInit();

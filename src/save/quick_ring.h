@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/zero_array.h"
 #include "save/save_time.h"
 #include "save/snapshot.h"
 
@@ -18,7 +19,8 @@ inline constexpr size_t kRingFileSize = kRingFilePlainSize + 8;
 static_assert(kRingFileTimes == 9936204 && kRingFileCount == 9936972 && kRingFileSize == 9936992);
 
 struct QuickSaveRing {
-    std::array<SaveSnapshot, kRingEntries> snapshots;
+    // 10 MB, made at the first push or ring load.
+    gsx::ZeroArray<SaveSnapshot, kRingEntries> snapshots;
     std::array<SaveTime, kRingEntries> times;
     int32_t count;
     int32_t position;  // where the next push writes

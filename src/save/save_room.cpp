@@ -11,7 +11,6 @@
 #include "save/snapshot.h"
 #include "save/save_sets.h"
 #include "save/save_state.h"
-#include "save/saved_places.h"
 #include "save/sel_memory.h"
 #include "sound/shared_state.h"
 #include "text/shared_state.h"
@@ -21,7 +20,6 @@ void SAVinit() {
     // The page words the rooms below keep.
     gPageId = -1;
     gPageRead = 0;
-    SAVplacesInit();
 }
 
 void SAVbindCommands() {

@@ -7,15 +7,19 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <list>
 #include <string>
 
+#include "common/zero_array.h"
 #include "graphics/rebuild_log.h"
 #include "save/global_save.h"
 #include "save/info_files.h"
 #include "save/page_state.h"
 #include "save/page_table.h"
+#include "save/place_records.h"
 #include "save/quick_ring.h"
 #include "save/save_names.h"
+#include "save/saved_places.h"
 #include "save/save_sets.h"
 #include "save/save_time.h"
 #include "save/snapshot.h"
@@ -52,7 +56,8 @@ struct SaveState {
     std::array<int32_t, kInfoFiles> iFileKeys{};
     std::array<std::array<char, 32>, kInfoFiles> iFileNames{};
     std::array<std::array<int32_t, kInfoFileValues>, kInfoFiles> iFileValues{};
-    std::array<std::array<std::array<char, kInfoFileStringSize>, kInfoFileStrings>, kInfoFiles> iFileStrings{};
+    // 1 MB, made at the first use.
+    gsx::ZeroArray<std::array<std::array<char, kInfoFileStringSize>, kInfoFileStrings>, kInfoFiles> iFileStrings;
     int32_t iFileCount = 0;
 
     // The save sets. iSurfSet is written by the snapshot code: 0 free, else a surface number + 1.
@@ -98,6 +103,11 @@ struct SaveState {
     QuickSaveRing quickRing{};
     // A ring file that could not be deleted (a read-only game folder) counts as gone once read.
     bool ringFileKept = false;
+
+    // The records kept in memory, and the alignments made for the last loads (up to 8, newest
+    // first).
+    KeptRecords kept;
+    std::list<PlaceAlignment> alignments;
 
     SaveProgress progress;
     SaveGlobal global;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <list>
 #include <string_view>
 
 #include "common/fnv.h"
 #include "common/le.h"
 #include "common/le_record.h"
+#include "save/save_state.h"
 #include "save/statement_align.h"
 #include "script/call_stack.h"
 #include "script/char_table.h"
@@ -77,23 +77,6 @@ PlacesBlock readBlock(const SaveSnapshot& snap, std::vector<SavedPlace>& places)
     return PlacesBlock::Whole;
 }
 
-// Alignments made for the last loads, by the image saved and the image now.
-struct Alignment {
-    PlaceImage was;
-    gsx::Fnv128 now;
-    std::vector<uint64_t> wasHashes;  // the record aligned, kept to tell it from another of its image
-    std::vector<int32_t> wasLengths;
-    std::vector<uint64_t> wasShapes;
-    std::vector<int32_t> wasRefs;
-    std::vector<int32_t> match;
-    std::vector<int32_t> wasStart;  // each saved statement's first instruction
-    std::vector<int32_t> wasPages;  // pages opened up to and with each saved statement
-    std::vector<int32_t> nowPages;  // the same in the module as it is
-    std::vector<int32_t> nowNext;   // each statement's next with instructions, or the count
-    std::vector<int32_t> wasNext;
-    std::vector<ScrStatement> nowStatements;
-};
-std::list<Alignment> gAligned;
 
 std::vector<int32_t> nextWithInstructions(const std::vector<int32_t>& lengths) {
     std::vector<int32_t> next(lengths.size());
@@ -105,15 +88,15 @@ std::vector<int32_t> nextWithInstructions(const std::vector<int32_t>& lengths) {
     return next;
 }
 
-const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
-    for (auto it = gAligned.begin(); it != gAligned.end(); ++it)
+const PlaceAlignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
+    for (auto it = gSave.alignments.begin(); it != gSave.alignments.end(); ++it)
         if (it->was == was.image && it->now == now.imageId && it->wasHashes == was.hashes &&
             it->wasLengths == was.lengths && it->wasShapes == was.shapes && it->wasRefs == was.refs) {
-            gAligned.splice(gAligned.begin(), gAligned, it);
-            return gAligned.front();
+            gSave.alignments.splice(gSave.alignments.begin(), gSave.alignments, it);
+            return gSave.alignments.front();
         }
     std::vector<int32_t> nowRefs;
-    Alignment a{was.image, now.imageId, was.hashes, was.lengths, was.shapes, was.refs, {}, {}, {}, {}, {}, {}, {}};
+    PlaceAlignment a{was.image, now.imageId, was.hashes, was.lengths, was.shapes, was.refs, {}, {}, {}, {}, {}, {}, {}};
     a.nowStatements = SCRstatements(now, &nowRefs);
     std::vector<uint64_t> nowHashes, nowShapes;
     std::vector<int32_t> nowLengths, nowRefStart;
@@ -149,9 +132,9 @@ const Alignment& alignmentOf(const PlaceRecord& was, const ScriptSlot& now) {
     }
     a.wasNext = nextWithInstructions(was.lengths);
     a.nowNext = nextWithInstructions(nowLengths);
-    gAligned.push_front(std::move(a));
-    if (gAligned.size() > 8) gAligned.pop_back();
-    return gAligned.front();
+    gSave.alignments.push_front(std::move(a));
+    if (gSave.alignments.size() > 8) gSave.alignments.pop_back();
+    return gSave.alignments.front();
 }
 
 // The saved statement holding instruction ip (the one ending there when ip is the image's
@@ -179,7 +162,7 @@ int32_t statementAt(const PlaceRecord& was, const std::vector<int32_t>& start, i
 
 // Whether saved statements a and b (b the next with instructions after a, or the count) went,
 // both kept, to statements that follow one another in the module as it is.
-bool keptTogether(const Alignment& al, int32_t a, int32_t b) {
+bool keptTogether(const PlaceAlignment& al, int32_t a, int32_t b) {
     const auto wasCount = int32_t(al.match.size()), nowCount = int32_t(al.nowStatements.size());
     if (a < 0 || a >= wasCount || al.match[size_t(a)] < 0) return false;
     const int32_t ma = al.match[size_t(a)];
@@ -263,7 +246,7 @@ bool SAVsameImage(const SavedPlace& p, const ScriptSlot& s) {
 CarriedPlace SAVcarryPlace(const PlaceRecord& was, const ScriptSlot& now, int32_t offset, PlaceRole role) {
     CarriedPlace out;
     if (offset < 0 || offset % kToken != 0) return out;
-    const Alignment& a = alignmentOf(was, now);
+    const PlaceAlignment& a = alignmentOf(was, now);
     const int32_t ip = offset / kToken;
     const int32_t e = statementAt(was, a.wasStart, ip);
     if (e < 0) return out;
@@ -297,13 +280,13 @@ int32_t SAVmapOffset(const PlaceRecord& was, const ScriptSlot& now, int32_t offs
 
 bool SAVinPage(const PlaceRecord& was, const ScriptSlot& now, bool nowSide, int32_t page, int32_t inner) {
     if (was.pages.size() != was.lengths.size()) return true;
-    const Alignment& a = alignmentOf(was, now);
+    const PlaceAlignment& a = alignmentOf(was, now);
     const std::vector<int32_t>& opened = nowSide ? a.nowPages : a.wasPages;
     if (page < 0 || inner < page || size_t(inner) >= opened.size()) return false;
     return opened[size_t(inner)] == opened[size_t(page)];
 }
 
 void SAVplacesInit() {
-    gAligned.clear();
+    gSave.alignments.clear();
     SAVrecordsInit();
 }

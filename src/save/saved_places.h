@@ -13,10 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "common/fnv.h"
 #include "save/place_records.h"
 #include "save/snapshot.h"
+#include "script/statements.h"
 
 struct ScriptSlot;
+
+// An alignment made for a load: by the image saved and the image now.
+struct PlaceAlignment {
+    PlaceImage was;
+    gsx::Fnv128 now;
+    std::vector<uint64_t> wasHashes;  // the record aligned, kept to tell it from another of its image
+    std::vector<int32_t> wasLengths;
+    std::vector<uint64_t> wasShapes;
+    std::vector<int32_t> wasRefs;
+    std::vector<int32_t> match;
+    std::vector<int32_t> wasStart;  // each saved statement's first instruction
+    std::vector<int32_t> wasPages;  // pages opened up to and with each saved statement
+    std::vector<int32_t> nowPages;  // the same in the module as it is
+    std::vector<int32_t> nowNext;   // each statement's next with instructions, or the count
+    std::vector<int32_t> wasNext;
+    std::vector<ScrStatement> nowStatements;
+};
 
 // Kinds of the block's records: 1-4 (descriptions) are read for their fingerprints only; 5
 // keeps the image's 32-bit fingerprint, 6 its 128-bit id.

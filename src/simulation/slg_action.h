@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "common/zero_array.h"
 #include "script/script_types.h"
 
 inline constexpr int32_t kSlgActionMax = 1024;
@@ -77,7 +78,7 @@ enum : uint32_t {
 };
 
 struct SlgState {
-    std::array<SlgAction, kSlgActionMax> actions;
+    gsx::ZeroArray<SlgAction, kSlgActionMax> actions;  // 2.8 MB, made at the first use
     int32_t count = 0;
     std::array<int32_t, 8> regA{};
     std::array<int32_t, 8> regB{};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/zero_array.h"
 #include "sound/movie_layer.h"
 #include "sound/music.h"
 #include "sound/sound_manager.h"
@@ -15,7 +16,7 @@ struct SoundState {
     SndMasterVolumes masterVolumes = {100, 100, 100, 100, 100, 100};
     std::array<SndChannelState, 32> channels{};
     MusicState music{};
-    std::array<std::array<SysVoiceEntry, 16>, 256> sysVoiceTable{};
+    gsx::ZeroArray<std::array<SysVoiceEntry, 16>, 256> sysVoiceTable;  // 1.1 MB, made at the first use
     // The movie slots: main thread only; the layer composition takes a slot's lock (kept in
     // the movie layer) while it draws from the slot's target surface.
     std::array<MovieSlot, kMovieSlots> movieSlots{};

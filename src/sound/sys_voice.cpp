@@ -9,7 +9,7 @@
 #include "sound/sound_state.h"
 
 
-void SNDclearSysVoices() { gSound.sysVoiceTable = {}; }
+void SNDclearSysVoices() { gSound.sysVoiceTable.clear(); }
 
 void SNDdefineSysVoice(int32_t group, int32_t entry, int32_t weight, int32_t flags, std::string_view fileName) {
     if (group < 1 || group > 255 || entry < 1 || entry > 15) return;

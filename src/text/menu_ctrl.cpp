@@ -220,11 +220,11 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
     }
 }
 
-// The records of the menus whose bits are set, back to zeros: one write each, no temporary.
+// The records of the menus whose bits are set, back to zeros: only their pages that were written.
 void clearRecords(uint64_t menus) {
     static_assert(std::is_trivially_copyable_v<ButtonMenu>);
     for (int32_t m = 0; m < kButtonMenus; ++m)
-        if (menus >> m & 1) std::memset(&gText.buttonMenus[size_t(m)], 0, sizeof(ButtonMenu));
+        if (menus >> m & 1) gText.buttonMenus.clear(size_t(m));
 }
 
 bool isText(const ScrToken& t) {

@@ -19,7 +19,7 @@ void MNUbindCommands() {
 void MNUinit(uint64_t buttonMenus) {
     static_assert(std::is_trivially_copyable_v<ButtonMenu>);
     for (int32_t m = 0; m < kButtonMenus; ++m)
-        if (buttonMenus >> m & 1) std::memset(&gText.buttonMenus[size_t(m)], 0, sizeof(ButtonMenu));
+        if (buttonMenus >> m & 1) gText.buttonMenus.clear(size_t(m));
     gsx::resetInPlace(gText.menus);
     gMsgOptions = 0;
     gVoiceChannels.fill(0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/zero_array.h"
 #include "compositor/rect.h"
 #include "text/button_menu.h"
 #include "text/escapes.h"
@@ -140,7 +141,8 @@ struct TextState {
 
     TextEntryState entry;
     MenuState menus;
-    std::array<ButtonMenu, kButtonMenus> buttonMenus{};
+    // 8 MB, made at the first use of a menu.
+    gsx::ZeroArray<ButtonMenu, kButtonMenus> buttonMenus;
 };
 
 extern TextState gText;
