@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "common/band_pool.h"
@@ -47,7 +48,7 @@ CharRec& make(int32_t n, int32_t surf, int32_t w, int32_t h, int32_t x, int32_t 
 }
 
 struct Scene {
-    // heavy: four faint full-screen panels more, so that the redraw is composed in bands.
+    // heavy: four faint full-screen panels more, a redraw of ten pages' bytes.
     explicit Scene(bool heavy = false) {
         host::install(host::makeHeadlessHost());
         DXGLresetState();
@@ -166,10 +167,16 @@ void BM_PageMemcpyCold(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(kPageBytes));
 }
 
-// Full redraws of a scene, one a benchmark iteration.
-void redrawFrames(benchmark::State& st, bool ahead = true) {
+// Full redraws of a scene, one a benchmark iteration; spaced: a pause between frames (untimed),
+// as a game at its frame rate leaves, long enough for the band threads to go to sleep.
+void redrawFrames(benchmark::State& st, bool ahead = true, bool spaced = false) {
     double total = 0;
     for (auto _ : st) {
+        if (spaced) {
+            st.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            st.ResumeTiming();
+        }
         const auto t0 = std::chrono::steady_clock::now();
         gGraphics.draw.redrawAll = 1;
         frame(ahead);
@@ -184,6 +191,13 @@ void BM_FullFrame(benchmark::State& st) {
     reportBound(st, 0);
 }
 
+// The same with the band threads asleep when each frame starts.
+void BM_FullFrameSpaced(benchmark::State& st) {
+    Scene scene;
+    redrawFrames(st, true, true);
+    reportBound(st, 0);
+}
+
 // The same with the present copying the page after the passes rather than band by band.
 void BM_FullFramePresentedAfter(benchmark::State& st) {
     Scene scene;
@@ -191,8 +205,8 @@ void BM_FullFramePresentedAfter(benchmark::State& st) {
     reportBound(st, 0);
 }
 
-// The typical frame with four faint full-screen panels more: heavy enough for the worker
-// threads. Argument: the threads it may use (1: the caller alone).
+// The typical frame with four faint full-screen panels more. Argument: the threads it may use
+// (1: the caller alone).
 void BM_HeavyFrame(benchmark::State& st) {
     Scene scene(true);
     gsx::setBandThreads(int32_t(st.range(0)));
@@ -221,6 +235,7 @@ void BM_SmallCharacterMoves(benchmark::State& st) {
 BENCHMARK(BM_PageMemcpy)->UseRealTime();
 BENCHMARK(BM_PageMemcpyCold)->UseRealTime();
 BENCHMARK(BM_FullFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrameSpaced)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullFramePresentedAfter)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeavyFrame)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallCharacterMoves)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -33,8 +34,40 @@ int32_t cpuSetThreads() {
 std::atomic<int32_t> gThreads{0};
 thread_local bool tInBand = false;
 
-// One job at a time; its bands are claimed under the lock together with the job's fields, so a
-// worker that wakes late can only ever draw bands of the job it read.
+// How long a thread watches for what it waits on before it sleeps: a sleeping thread takes tens
+// of microseconds to wake, a real share of a frame's pass, so workers between a frame's jobs
+// (and the caller at a job's last bands) stay awake that long; an idle game sleeps.
+constexpr auto kWatch = std::chrono::microseconds(60);
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Watches until done() or the watch is over; true when done.
+template <class Done>
+bool watch(Done done) {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (;;) {
+        for (int32_t i = 0; i < 16; ++i) {
+            if (done()) return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+    }
+}
+
+struct Job {
+    BandFn fn = nullptr;
+    void* ctx = nullptr;
+    int32_t rows = 0, bands = 0, threads = 1;
+    bool watch = false;  // as many CPUs as threads: waiting threads may stay awake a while
+};
+
+// One job at a time. Bands are claimed from a counter that carries its job's number, so a
+// worker that read one job can never claim a band of the next; the job's fields are read under
+// the lock they are written under.
 class Pool {
 public:
     Pool() {
@@ -48,67 +81,85 @@ public:
         {
             std::lock_guard lk(m_);
             stop_ = true;
-            ++gen_;
+            gen_.fetch_add(1);
         }
         wake_.notify_all();
         for (auto& t : workers_) t.join();
     }
     int32_t workers() const { return int32_t(workers_.size()); }
 
-    void run(int32_t rows, int32_t bands, int32_t threads, BandFn fn, void* ctx) {
+    void run(const Job& job) {
         std::lock_guard serial(caller_);
         bool sleepers = false;
+        uint64_t g = 0;
         {
             std::lock_guard lk(m_);
-            fn_ = fn, ctx_ = ctx, rows_ = rows, bands_ = bands, threads_ = threads;
-            next_ = 0;
-            left_ = bands;
-            ++gen_;
+            job_ = job;
+            g = gen_.load(std::memory_order_relaxed) + 1;
+            left_.store(job.bands, std::memory_order_relaxed);
+            claim_.store(g << 32, std::memory_order_relaxed);
+            gen_.store(g, std::memory_order_release);
             sleepers = sleepers_ > 0;
         }
         if (sleepers) wake_.notify_all();
+        drawBands(job, g, false);
+        auto done = [this] { return left_.load(std::memory_order_acquire) == 0; };
+        if (done() || (job.watch && watch(done))) return;
         std::unique_lock lk(m_);
-        drawBands(lk, false);
-        done_.wait(lk, [this] { return left_ == 0; });
+        callerWaits_ = true;
+        done_.wait(lk, done);
+        callerWaits_ = false;
     }
 
-    int64_t workerBands() {
+    int64_t workerBands() const { return workerBands_.load(); }
+    int32_t awake() {
         std::lock_guard lk(m_);
-        return workerBands_;
+        return workers() - sleepers_;
     }
 
 private:
-    void drawBands(std::unique_lock<std::mutex>& lk, bool worker) {
-        while (next_ < bands_) {
-            const int32_t k = next_++;
-            const BandFn fn = fn_;
-            void* const ctx = ctx_;
-            const int32_t rows = rows_, bands = bands_;
-            lk.unlock();
+    void drawBands(const Job& job, uint64_t g, bool worker) {
+        for (;;) {
+            uint64_t c = claim_.load(std::memory_order_relaxed);
+            do {
+                if (uint32_t(c >> 32) != uint32_t(g) || int32_t(c & 0xFFFFFFFFu) >= job.bands) return;
+            } while (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_relaxed));
+            const int64_t k = int64_t(c & 0xFFFFFFFFu);
             tInBand = true;
-            fn(ctx, int32_t(int64_t(rows) * k / bands), int32_t(int64_t(rows) * (k + 1) / bands));
+            job.fn(job.ctx, int32_t(job.rows * k / job.bands), int32_t(job.rows * (k + 1) / job.bands));
             tInBand = false;
-            lk.lock();
-            workerBands_ += worker;
-            if (--left_ == 0) done_.notify_one();
+            if (!worker) {
+                left_.fetch_sub(1, std::memory_order_acq_rel);
+                continue;
+            }
+            workerBands_.fetch_add(1, std::memory_order_relaxed);
+            if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard lk(m_);
+                if (callerWaits_) done_.notify_one();
+            }
         }
     }
 
     // Worker k (the caller is 0) takes bands only if the job's thread count lets it.
     void loop(int32_t k) {
         uint64_t seen = 0;
+        bool watching = false;
         for (;;) {
-            // Workers sleep between jobs: watching for the next one costs more processor time
-            // than the wake-up saves, and the caller starts on the bands meanwhile.
-            std::unique_lock lk(m_);
-            if (gen_ == seen) {
-                ++sleepers_;
-                wake_.wait(lk, [&] { return gen_ != seen; });
-                --sleepers_;
+            if (watching) watch([&] { return gen_.load(std::memory_order_acquire) != seen; });
+            Job job;
+            {
+                std::unique_lock lk(m_);
+                if (gen_.load(std::memory_order_relaxed) == seen) {
+                    ++sleepers_;
+                    wake_.wait(lk, [&] { return gen_.load(std::memory_order_relaxed) != seen; });
+                    --sleepers_;
+                }
+                if (stop_) return;
+                seen = gen_.load(std::memory_order_relaxed);
+                job = job_;
             }
-            if (stop_) return;
-            seen = gen_;
-            if (k < threads_) drawBands(lk, true);
+            watching = k < job.threads && job.watch;
+            if (k < job.threads) drawBands(job, seen, true);
         }
     }
 
@@ -116,12 +167,14 @@ private:
     std::mutex m_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
-    uint64_t gen_ = 0;
-    int64_t workerBands_ = 0;
-    BandFn fn_ = nullptr;
-    void* ctx_ = nullptr;
-    int32_t rows_ = 0, bands_ = 0, threads_ = 1, left_ = 0, next_ = 0, sleepers_ = 0;
-    bool stop_ = false;
+    Job job_;
+    std::atomic<uint64_t> gen_{0};
+    // The job's number in the high half, the next band to claim in the low half.
+    std::atomic<uint64_t> claim_{0};
+    std::atomic<int32_t> left_{0};
+    std::atomic<int64_t> workerBands_{0};
+    int32_t sleepers_ = 0;
+    bool callerWaits_ = false, stop_ = false;
 };
 
 Pool& pool() {
@@ -137,6 +190,7 @@ int32_t bandThreads() {
 }
 void setBandThreads(int32_t n) { gThreads = n <= 0 ? 0 : std::min(n, kMaxThreads); }
 int64_t bandsDrawnByWorkers() { return pool().workerBands(); }
+int32_t bandWorkersAwake() { return pool().awake(); }
 
 void runBands(int32_t rows, int64_t pixels, BandFn fn, void* ctx) {
     if (rows <= 0) return;
@@ -150,7 +204,9 @@ void runBands(int32_t rows, int64_t pixels, BandFn fn, void* ctx) {
         fn(ctx, 0, rows);
         return;
     }
-    pool().run(rows, bands, threads, fn, ctx);
+    // A pinned setting above the CPU set: waiting threads would only hold up the one drawing.
+    const bool watch = gThreads.load() <= 0 || threads <= cpuSetThreads();
+    pool().run(Job{fn, ctx, rows, bands, threads, watch});
 }
 
 }  // namespace gsx

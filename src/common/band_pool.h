@@ -31,10 +31,12 @@ void setBandThreads(int32_t n);
 // Bands drawn so far by the worker threads rather than by their callers.
 int64_t bandsDrawnByWorkers();
 
-// Work below this many pixels (about four screens, a few milliseconds on one core) runs
-// inline. Bands that stream pages through memory stall each other, so threads spend more
-// processor time than one core would: worth it only where one core would take a real share
-// of a frame.
-constexpr int64_t kBandMinPixels = 2 * 1024 * 1024;
+// Workers not asleep: after a job they watch for the next one a short while, then sleep.
+int32_t bandWorkersAwake();
+
+// Work below this many pixels (about a screen's worth, some tenths of a millisecond on one
+// core) runs inline: handing out bands costs a few microseconds, waking a sleeping worker tens,
+// so a job this size gains only when the threads are quick to join it.
+constexpr int64_t kBandMinPixels = 512 * 1024;
 
 }  // namespace gsx

@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -105,6 +106,30 @@ TEST(BandPool, TheThreadsFollowTheCpusTheProcessMayUse) {
     // A pinned setting holds whatever the set.
     gsx::setBandThreads(3);
     EXPECT_EQ(gsx::bandThreads(), 3);
+}
+
+TEST(BandPool, AfterItsJobsTheWorkersGoToSleep) {
+    ThreadsGuard guard;
+    gsx::setBandThreads(4);
+    const int64_t before = gsx::bandsDrawnByWorkers();
+    const auto self = std::this_thread::get_id();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int32_t job = 0; job < 50; ++job) {
+        Seen seen(600);
+        gsx::forBands(600, 1 << 30, [&](int32_t y0, int32_t y1) {
+            // The caller holds its first band until a worker has drawn one.
+            while (std::this_thread::get_id() == self && gsx::bandsDrawnByWorkers() == before &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            seen.band(y0, y1);
+        });
+        ASSERT_TRUE(seen.eachOnce()) << "job " << job;
+    }
+    ASSERT_GT(gsx::bandsDrawnByWorkers(), before);
+    // An idle game draws nothing: every worker comes to sleep, however busy the machine.
+    while (gsx::bandWorkersAwake() > 0 && std::chrono::steady_clock::now() < giveUp + std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(gsx::bandWorkersAwake(), 0);
 }
 
 TEST(BandPool, JobsBackToBackEachDrawOnlyTheirOwnRows) {
