@@ -19,6 +19,7 @@
 #include "graphics/rebuild_log.h"
 #include "graphics/surface.h"
 #include "host/host.h"
+#include "host/png_read.h"
 #include "platform/files/file_asks.h"
 #include "platform/files/files.h"
 #include "platform/system/environment.h"
@@ -223,7 +224,7 @@ int32_t DXGLprobePicture(std::span<const uint8_t> bytes, PictureHeader& out, con
     int32_t w = 0, h = 0;
     out.png = DXGLpngInfo(bytes, nullptr, &w, &h) != 0;
     // A PNG whose header does not read is damaged; it is never taken for a BMP.
-    if (!out.png && bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
+    if (!out.png && host::isPngSignature(bytes)) {
         reason = "a damaged PNG picture (its header does not read)";
         return kPictureUnreadable;
     }

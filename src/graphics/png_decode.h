@@ -1,7 +1,6 @@
 #pragma once
-// PNG pictures through libpng, decoded from a byte buffer into 32-bit B, G, R, A rows.
-#include <png.h>
-
+// PNG pictures from a byte buffer into 32-bit B, G, R, A rows, as the host's reader decodes
+// them.
 #include <cstdint>
 #include <span>
 
@@ -15,7 +14,3 @@ bool DXGLpngFitsData(std::span<const uint8_t> data);
 // width x height (the size of the surface the rows belong to). 0 on any error.
 int32_t DXGLpngDecode(uint8_t* pixels, int32_t bytesPerPixel, int32_t pitch, std::span<const uint8_t> data,
                       int32_t width, int32_t height);
-
-// The memory reader and the row transform for 2-bit pictures (libpng callbacks).
-void DXGLpngMemRead(png_structp png, png_bytep dst, size_t length);
-void DXGLpngExpand2Bit(png_structp png, png_row_infop info, png_bytep row);

@@ -20,11 +20,7 @@ protected:
         FPKinitFiles();
         SAVsetGlobalFlag(11);
     }
-    void put(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories((game / name).parent_path());
-        testkit::writeFile(game / name, bytes);
-        FPKresetFileCache();
-    }
+    void put(const std::string& name, const std::string& bytes) { cb::putGameFile(game.path(), name, bytes); }
     testkit::TempDir game;
 };
 

@@ -13,6 +13,7 @@
 #include "graphics/image_load.h"
 #include "graphics/png_decode.h"
 #include "graphics/surface.h"
+#include "host/png_read.h"
 #include "picture_files.h"
 #include "testkit/testkit.h"
 
@@ -181,12 +182,12 @@ INSTANTIATE_TEST_SUITE_P(Magick, PictureDecode, ::testing::ValuesIn(kCases), [](
 
 TEST(Expand2Bit, WidensNibblesToBytes) {
     // w = 5: b = 3 bytes out of two source bytes; the last comes from a high nibble alone.
-    png_row_info info{};
+    host::PngRowShape info{};
     info.width = 5;
     info.bit_depth = 2;
     info.pixel_depth = 2;
     uint8_t row[8] = {0x1B, 0xC0, 0, 0, 0, 0, 0, 0};  // samples 0,1,2,3, 3,0,...
-    DXGLpngExpand2Bit(nullptr, &info, row);
+    host::widenPng2BitRow(info, row);
     EXPECT_EQ(row[0], 0x01);
     EXPECT_EQ(row[1], 0x23);
     EXPECT_EQ(row[2], 0x30);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -41,8 +42,8 @@ uint32_t sample(const Case& k, int32_t x, int32_t y, int c) {
 }
 png_color paletteColour(uint32_t i) { return {uint8_t(i * 3 + 1), uint8_t(255 - i), uint8_t(i * 11)}; }
 
-// A W x H picture of the case's kind, its samples from sample().
-std::vector<uint8_t> encode(const Case& k, int32_t w, int32_t h) {
+// A W x H picture of the case's kind, its samples from sample(), of the given gamma (none when 0).
+std::vector<uint8_t> encode(const Case& k, int32_t w, int32_t h, png_fixed_point gamma = 0) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -65,6 +66,7 @@ std::vector<uint8_t> encode(const Case& k, int32_t w, int32_t h) {
         png_color_16 see{0, 1, 1, 1, 1};
         png_set_tRNS(png, info, nullptr, 0, &see);
     }
+    if (gamma) png_set_gAMA_fixed(png, info, gamma);
     png_write_info(png, info);
     const int ch = channels(k.colourType), bytesPer = k.depth == 16 ? 2 : 1;
     std::vector<std::vector<uint8_t>> rows(size_t(h), std::vector<uint8_t>(size_t(w) * size_t(ch) * 2 + 8, 0));
@@ -107,25 +109,26 @@ std::array<uint8_t, 4> expected(const Case& k, int32_t x, int32_t y) {
     return {eight(b), eight(g), eight(r), a};
 }
 
+const Case kCases[] = {
+    {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, false},
+    {"grey 2 interlaced", PNG_COLOR_TYPE_GRAY, 2, true, false},
+    {"grey 4 with a see-through value", PNG_COLOR_TYPE_GRAY, 4, false, true},
+    {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false, false},
+    {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+    {"palette 1", PNG_COLOR_TYPE_PALETTE, 1, false, false},
+    {"palette 2 with alpha", PNG_COLOR_TYPE_PALETTE, 2, false, true},
+    {"palette 4 interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, false},
+    {"palette 8 with alpha", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+    {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false, false},
+    {"RGB 8 interlaced with a see-through value", PNG_COLOR_TYPE_RGB, 8, true, true},
+    {"RGB 16", PNG_COLOR_TYPE_RGB, 16, false, false},
+    {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+    {"RGBA 16 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false},
+};
+
 TEST(PngRead, EveryColourTypeAndDepthReadsAsItsPixels) {
-    const Case cases[] = {
-        {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, false},
-        {"grey 2 interlaced", PNG_COLOR_TYPE_GRAY, 2, true, false},
-        {"grey 4 with a see-through value", PNG_COLOR_TYPE_GRAY, 4, false, true},
-        {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false, false},
-        {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
-        {"palette 1", PNG_COLOR_TYPE_PALETTE, 1, false, false},
-        {"palette 2 with alpha", PNG_COLOR_TYPE_PALETTE, 2, false, true},
-        {"palette 4 interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, false},
-        {"palette 8 with alpha", PNG_COLOR_TYPE_PALETTE, 8, false, true},
-        {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false, false},
-        {"RGB 8 interlaced with a see-through value", PNG_COLOR_TYPE_RGB, 8, true, true},
-        {"RGB 16", PNG_COLOR_TYPE_RGB, 16, false, false},
-        {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
-        {"RGBA 16 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false},
-    };
     constexpr int32_t W = 37, H = 11;
-    for (const Case& k : cases) {
+    for (const Case& k : kCases) {
         SCOPED_TRACE(k.name);
         const std::vector<uint8_t> png = encode(k, W, H);
         ASSERT_FALSE(png.empty());
@@ -140,6 +143,36 @@ TEST(PngRead, EveryColourTypeAndDepthReadsAsItsPixels) {
                 const auto want = expected(k, x, y);
                 ASSERT_EQ(0, std::memcmp(&px[(size_t(y) * W + size_t(x)) * 4], want.data(), 4)) << x << "," << y;
             }
+    }
+}
+
+TEST(PngRead, ColoursForADisplayAreThoseOfLibpngsSimplifiedReader) {
+    // The file's gamma (none, sRGB's, linear, another) taken to sRGB; 16 bits without a gamma
+    // are linear. Each picture is also read into rows wider than it, which stay as they were.
+    constexpr int32_t W = 37, H = 11, kPitch = W * 4 + 12;
+    for (const png_fixed_point gamma : {0, 45455, 100000, 70000}) {
+        for (const Case& k : kCases) {
+            SCOPED_TRACE(std::string(k.name) + ", gamma " + std::to_string(gamma));
+            const std::vector<uint8_t> png = encode(k, W, H, gamma);
+            ASSERT_FALSE(png.empty());
+            png_image img{};
+            img.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_memory(&img, png.data(), png.size()));
+            img.format = PNG_FORMAT_BGRA;
+            std::vector<uint8_t> want(PNG_IMAGE_SIZE(img), 0);
+            ASSERT_TRUE(png_image_finish_read(&img, nullptr, want.data(), 0, nullptr));
+            int32_t w = 0, h = 0;
+            ASSERT_TRUE(host::readPngSize(png, w, h));
+            ASSERT_EQ(w, W);
+            ASSERT_EQ(h, H);
+            std::vector<uint8_t> rows(size_t(kPitch) * H, 0xA5);
+            ASSERT_TRUE(host::decodePngRows(png, rows.data(), kPitch, W, H, host::PngColours::kForDisplay));
+            for (int32_t y = 0; y < H; ++y) {
+                const uint8_t* row = rows.data() + size_t(y) * kPitch;
+                ASSERT_EQ(0, std::memcmp(row, want.data() + size_t(y) * W * 4, size_t(W) * 4)) << "row " << y;
+                ASSERT_EQ(std::count(row + W * 4, row + kPitch, uint8_t(0xA5)), kPitch - W * 4) << "row " << y;
+            }
+        }
     }
 }
 

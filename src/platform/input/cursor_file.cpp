@@ -1,10 +1,10 @@
 #include "platform/input/cursor_file.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/png_read.h"
 
 namespace {
 
@@ -22,22 +22,14 @@ bool fail(std::string& error, const char* why) {
 }
 
 bool decodePng(std::span<const uint8_t> data, CursorImage& out, std::string& error) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, data.data(), data.size())) return fail(error, "bad PNG image");
-    if (img.width == 0 || img.height == 0 || img.width > uint32_t(kMaxSide) || img.height > uint32_t(kMaxSide)) {
-        png_image_free(&img);
-        return fail(error, "PNG image too large");
-    }
-    img.format = PNG_FORMAT_BGRA;
-    out.width = int32_t(img.width);
-    out.height = int32_t(img.height);
-    out.bgra.assign(PNG_IMAGE_SIZE(img), 0);
-    if (!png_image_finish_read(&img, nullptr, out.bgra.data(), 0, nullptr)) {
-        png_image_free(&img);
+    int32_t w = 0, h = 0;
+    if (!host::readPngSize(data, w, h)) return fail(error, "bad PNG image");
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return fail(error, "PNG image too large");
+    out.width = w;
+    out.height = h;
+    out.bgra.assign(size_t(w) * size_t(h) * 4, 0);
+    if (!host::decodePngRows(data, out.bgra.data(), w * 4, w, h, host::PngColours::kForDisplay))
         return fail(error, "bad PNG image");
-    }
     return true;
 }
 

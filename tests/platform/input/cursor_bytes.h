@@ -1,11 +1,15 @@
 #pragma once
 // Cursor files made in memory for the tests: cursor directories with 32-bit or 1-bit
-// bitmaps or a PNG, and animated cursors around them.
+// bitmaps or a PNG, and animated cursors around them; and a file put in the game's folder.
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/files/files.h"
+#include "testkit/testkit.h"
 
 namespace cursorbytes {
 
@@ -124,6 +128,13 @@ inline std::string ani(const std::vector<std::string>& frames, int rate, const s
     std::string s = "RIFF";
     put32(s, uint32_t(body.size()));
     return s + body;
+}
+
+// Writes the file at name under the game's folder, which the file layer then reads afresh.
+inline void putGameFile(const std::filesystem::path& game, const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories((game / name).parent_path());
+    testkit::writeFile(game / name, bytes);
+    FPKresetFileCache();
 }
 
 }  // namespace cursorbytes

@@ -123,11 +123,7 @@ protected:
         if (on) gGlobalFlags[0] |= 1u << 11;
         else gGlobalFlags[0] &= ~(1u << 11);
     }
-    void put(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories((game / name).parent_path());
-        testkit::writeFile(game / name, bytes);
-        FPKresetFileCache();
-    }
+    void put(const std::string& name, const std::string& bytes) { cb::putGameFile(game.path(), name, bytes); }
     testkit::TempDir game;
 };
 
