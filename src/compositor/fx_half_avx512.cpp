@@ -3,16 +3,7 @@
 // taken on its own. The same channel of each pair of neighbours is brought side by side and
 // the pairs summed with one multiply-add; the packed sums are put back in order at the end.
 // Compiled with -mavx512f -mavx512bw; reached only when the processor reports both.
-// GCC 12 takes the undefined register many AVX-512 forms start from for a read of an
-// uninitialised value, a warning inside its own header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
+#include "compositor/avx512_intrinsics.h"
 
 #include "compositor/fx_half_fast.h"
 

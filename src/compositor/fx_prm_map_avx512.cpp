@@ -1,17 +1,7 @@
 // The parameter map's rows for AVX-512: sixteen pixels per step, their targets read, composed
 // and written together. Compiled with -mavx512f -mavx512bw -mavx512cd; reached only when the
 // processor reports all three.
-// GCC 12 takes the undefined register many AVX-512 forms start from for a read of an
-// uninitialised value, a warning inside its own header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
+#include "compositor/avx512_intrinsics.h"
 
 #include <algorithm>
 #include <array>

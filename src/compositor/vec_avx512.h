@@ -8,16 +8,7 @@
 #if !defined(__AVX512F__) || !defined(__AVX512BW__)
 #error "vec_avx512.h belongs in files built with -mavx512f -mavx512bw"
 #endif
-// GCC 12 takes the undefined register many AVX-512 forms start from for a read of an
-// uninitialised value, a warning inside its own header. Clang has no such warning group.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
+#include "compositor/avx512_intrinsics.h"
 
 #include <cstdint>
 
