@@ -9,7 +9,9 @@
 // of its own under X's lock file (a server started with -displayfd takes none, and two started
 // together could share a number): it is ready once the lock names its pid and it answers, and
 // the window manager once it has named its own pid and said what it supports (xdotool asks the
-// latter). A number taken already, or a start that fails, is tried again with another. Prints
+// latter). The server never resets: a bare one would reset whenever its last client goes (the
+// readiness check's own, a game that ended), and a game connecting then is refused. A number
+// taken already, or a start that fails, is tried again with another. Prints
 // "nodesktop" and fails after five tries. scratch is a folder of the script's own. What is
 // still running when the script ends is ended with it.
 inline std::string desktopStartFunction(const std::string& scratch) {
@@ -19,7 +21,7 @@ inline std::string desktopStartFunction(const std::string& scratch) {
            "  desk_args=\"$*\"\n"
            "  for try in 1 2 3 4 5; do\n"
            "    n=$(( $(od -An -N2 -tu2 /dev/urandom) % 4000 + 1000 ))\n"
-           "    Xvfb :$n -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
+           "    Xvfb :$n -screen 0 \"$1\"x24 -nolisten tcp -noreset >/dev/null 2>&1 & xvfb=$!\n"
            "    export DISPLAY=:$n\n"
            "    wm=; up=0\n"
            "    for i in $(seq 300); do kill -0 $xvfb 2>/dev/null || break\n"
