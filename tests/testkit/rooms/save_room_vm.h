@@ -16,8 +16,6 @@ class SaveRoomVm : public RoomVm {
 protected:
     void TearDown() override;
     void startEngine() override;
-    // The commands bound: the save room's and those below it.
-    static void bindRoomHandlers();
 
 private:
     PlatformHooks savedPlatform_{};

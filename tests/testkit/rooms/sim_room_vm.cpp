@@ -1,5 +1,6 @@
 #include "testkit/rooms/sim_room_vm.h"
 
+#include "save/save_room.h"
 #include "script/script_hooks.h"
 #include "simulation/evt_sched.h"
 #include "simulation/simulation_room.h"
@@ -11,7 +12,7 @@ void SimRoomVm::startEngine() {
     savedSave_ = gSaveHooks;
     SLGfillLowerHooks();
     gScriptHooks.bindHandlers = [] {
-        bindRoomHandlers();
+        SAVbindCommandsUpToSave();
         SLGbindCommands();
     };
 }
