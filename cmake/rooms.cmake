@@ -100,13 +100,13 @@ endfunction()
 # gsx_test_libs(out room): what a room's tests link: that room (and so the rooms below it, with
 # the host's SDL backend) and the parts of the test kit at or below it, so a test that reaches
 # higher fails to link. Below the engine they run with the lower rooms' own hooks (the kit's
-# script engines of the save and simulation rooms fill those rooms' hooks as the engine does);
+# script engines of the save and simulation rooms call the rooms' fillers, as the engine does);
 # from the engine up they start with the engine's (gsx_testkit_main), as the game does. "runs":
 # programs that only run the built programs, with the kit's runs alone. No room (e2e_*, the
 # app's): everything, with the engine's hooks.
 function(gsx_test_libs out room)
   list(FIND GSX_ROOM_ORDER "${room}" at)
-  foreach(r host platform script graphics save simulation engine app)
+  foreach(r engine app)
     list(FIND GSX_ROOM_ORDER ${r} ${r}_at)
   endforeach()
   if(room STREQUAL "runs")
@@ -117,24 +117,17 @@ function(gsx_test_libs out room)
     set(libs gsx_${room} gsx_host_sdl gsx_testkit gsx_testkit_main)
   else()
     set(libs gsx_${room} gsx_testkit_base GTest::gtest_main)
-    if(at GREATER_EQUAL host_at)
-      list(APPEND libs gsx_host_sdl)
-    endif()
-    if(at GREATER_EQUAL platform_at)
-      list(APPEND libs gsx_testkit_home)
-    endif()
-    if(at GREATER_EQUAL script_at)
-      list(APPEND libs gsx_testkit_vm)
-    endif()
-    if(at GREATER_EQUAL graphics_at)
-      list(APPEND libs gsx_testkit_runs)
-    endif()
-    if(at GREATER_EQUAL save_at)
-      list(APPEND libs gsx_testkit_save)
-    endif()
-    if(at GREATER_EQUAL simulation_at)
-      list(APPEND libs gsx_testkit_sim)
-    endif()
+    # What a room's tests link from a room up: the host's SDL backend and the kit's parts.
+    foreach(e host=gsx_host_sdl platform=gsx_testkit_home script=gsx_testkit_vm graphics=gsx_testkit_runs
+              save=gsx_testkit_save simulation=gsx_testkit_sim)
+      string(REPLACE "=" ";" e "${e}")
+      list(GET e 0 from)
+      list(GET e 1 lib)
+      list(FIND GSX_ROOM_ORDER ${from} from_at)
+      if(at GREATER_EQUAL from_at)
+        list(APPEND libs ${lib})
+      endif()
+    endforeach()
   endif()
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
