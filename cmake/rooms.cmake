@@ -100,7 +100,7 @@ endfunction()
 # gsx_test_libs(out room): what a room's tests link: that room (and so the rooms below it) and
 # the parts of the test kit whose room is at or below it (the table), so a test that reaches
 # higher fails to link. Below the engine they run with the lower rooms' own hooks (the kit's
-# script engines of the save and simulation rooms fill those rooms' hooks as the engine does);
+# script engines of the save and simulation rooms call the rooms' fillers, as the engine does);
 # from the engine up they start with the engine's (gsx_testkit_main), as the game does. "runs":
 # programs that only run the built programs, with the kit's runs alone. No room (e2e_*, the
 # app's): everything, with the engine's hooks.

@@ -11,7 +11,8 @@
 // routine (its arguments are evaluated and dropped) until its room binds it: a room calls
 // SCRbindHandler from a binder of its own, for example
 //     SCRbindHandler("LoadPic", CmdLoadPic);
-// and lists that binder in ENGbindRoomHandlers (engine/room_bindings.cpp), which the
+// and lists that binder in ENGbindRoomHandlers (engine/room_bindings.cpp; up to the save
+// room in SAVbindCommandsUpToSave, save/save_room.h), which the
 // engine's start (SCRvmInit) runs through gScriptHooks. SCRresetHandlers() puts the static binding back; tests
 // that put stubs in bind them after SCRvmInit.
 #include <array>

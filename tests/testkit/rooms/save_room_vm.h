@@ -1,9 +1,9 @@
 #pragma once
 // The script engine of testkit/room_vm.h with the commands of the save room and of every
-// room below it bound, those rooms' hooks filled with each other's code as the engine fills
-// them (the rooms above keep their defaults), and the progress words in their start state:
-// the save room's tests run it without linking any room above theirs. Its end puts the hooks
-// back.
+// room below it bound, those rooms' hooks filled by the rooms' own fillers as the engine's
+// start calls them (the rooms above keep their defaults), and the progress words in their
+// start state: the save room's tests run it without linking any room above theirs. Its end
+// puts the hooks back.
 #include "graphics/graphics_hooks.h"
 #include "platform/platform_hooks.h"
 #include "sound/sound_hooks.h"
@@ -16,8 +16,6 @@ class SaveRoomVm : public RoomVm {
 protected:
     void TearDown() override;
     void startEngine() override;
-    // The commands bound: the save room's and those below it.
-    static void bindRoomHandlers();
 
 private:
     PlatformHooks savedPlatform_{};
