@@ -38,6 +38,18 @@ inline std::string desktopStartFunction(const std::string& scratch) {
            "}\n";
 }
 
+// Defines `nowindow`, for a script that started the game ($pid, its output in the file $glog)
+// and found no window of it: prints "nowindow", then whether the game still runs (and what
+// windows named gsx it has, mapped or not) or how it ended, and the last lines it wrote.
+inline std::string noWindowFunction() {
+    return "nowindow() { echo nowindow\n"
+           "  if kill -0 $pid 2>/dev/null; then echo \"game still runs\"\n"
+           "    for w in $(xdotool search --name '^gsx$' 2>/dev/null); do "
+           "echo \"game window $w $(xwininfo -id $w | grep 'Map State')\"; done\n"
+           "  else wait $pid; echo \"game ended $?\"; fi\n"
+           "  tail -n 20 \"$glog\" 2>/dev/null | sed 's/^/game: /'; }\n";
+}
+
 // Shell functions that watch the game's box in window $win over a red page, through the xwin
 // tool at xwin (its "other" finds the pixels that are not red: "COUNT LEFT TOP RIGHT BOTTOM"):
 //   other    prints what is not red
