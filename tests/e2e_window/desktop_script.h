@@ -11,7 +11,9 @@
 // the window manager once it has named its own pid and said what it supports (xdotool asks the
 // latter). A number taken already, or a start that fails, is tried again with another. Prints
 // "nodesktop" and fails after five tries. scratch is a folder of the script's own. What is
-// still running when the script ends is ended with it.
+// still running when the script ends is ended with it. The server keeps running as it is when
+// its last client goes (-noreset): one that starts afresh then drops the clients that come
+// meanwhile, and on a bare screen the game would meet it so, just after the readiness check.
 inline std::string desktopStartFunction(const std::string& scratch) {
     (void)scratch;
     return "trap 'kill $wm $bus $xvfb 2>/dev/null' EXIT\n"
@@ -19,7 +21,7 @@ inline std::string desktopStartFunction(const std::string& scratch) {
            "  desk_args=\"$*\"\n"
            "  for try in 1 2 3 4 5; do\n"
            "    n=$(( $(od -An -N2 -tu2 /dev/urandom) % 4000 + 1000 ))\n"
-           "    Xvfb :$n -screen 0 \"$1\"x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!\n"
+           "    Xvfb :$n -screen 0 \"$1\"x24 -nolisten tcp -noreset >/dev/null 2>&1 & xvfb=$!\n"
            "    export DISPLAY=:$n\n"
            "    wm=; up=0\n"
            "    for i in $(seq 300); do kill -0 $xvfb 2>/dev/null || break\n"
