@@ -13,7 +13,9 @@
 // readiness check's own, a game that ended), and a game connecting then is refused. A number
 // taken already, or a start that fails, is tried again with another. Prints
 // "nodesktop" and fails after five tries. scratch is a folder of the script's own. What is
-// still running when the script ends is ended with it.
+// still running when the script ends is ended with it. The server keeps running as it is when
+// its last client goes (-noreset): one that starts afresh then drops the clients that come
+// meanwhile, and on a bare screen the game would meet it so, just after the readiness check.
 inline std::string desktopStartFunction(const std::string& scratch) {
     (void)scratch;
     return "trap 'kill $wm $bus $xvfb 2>/dev/null' EXIT\n"
@@ -38,6 +40,18 @@ inline std::string desktopStartFunction(const std::string& scratch) {
            "  done\n"
            "  wm=; echo nodesktop; return 1\n"
            "}\n";
+}
+
+// Defines `nowindow`, for a script that started the game ($pid, its output in the file $glog)
+// and found no window of it: prints "nowindow", then whether the game still runs (and what
+// windows named gsx it has, mapped or not) or how it ended, and the last lines it wrote.
+inline std::string noWindowFunction() {
+    return "nowindow() { echo nowindow\n"
+           "  if kill -0 $pid 2>/dev/null; then echo \"game still runs\"\n"
+           "    for w in $(xdotool search --name '^gsx$' 2>/dev/null); do "
+           "echo \"game window $w $(xwininfo -id $w | grep 'Map State')\"; done\n"
+           "  else wait $pid; echo \"game ended $?\"; fi\n"
+           "  tail -n 20 \"$glog\" 2>/dev/null | sed 's/^/game: /'; }\n";
 }
 
 // Shell functions that watch the game's box in window $win over a red page, through the xwin

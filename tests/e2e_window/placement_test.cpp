@@ -22,12 +22,14 @@ bool haveTools(bool wm) {
 // the instance lock in a folder of its own. body may use:
 //   geo ID            prints "X Y W H" of the window's client area in root coordinates
 //   findwin big       the game's 800x600 window, waited for until it is on the screen
+//   nowindow          says why the game ($pid, its output in $glog) showed none (desktop_script.h)
 //   ended PID         waits until the process has ended (a box's window may come back under the
 //                     same id in the next box's process)
 std::string onScreen(const testkit::TempDir& dir, bool wm, const std::string& body) {
     const std::string d = dir.path().string();
     return "cd '" + d + "' || exit 1\nmkdir -p run\nexport GSX_LOCK_DIR='" + d + "/run' SDL_AUDIODRIVER=dummy\n" +
-           desktopStartFunction(d) + (wm ? "desktop 1024x768 || exit 1\n" : "desktop 1024x768 bare || exit 1\n") +
+           "glog='" + d + "/game.log'\n" + desktopStartFunction(d) + noWindowFunction() +
+           (wm ? "desktop 1024x768 || exit 1\n" : "desktop 1024x768 bare || exit 1\n") +
            "geo() { xwininfo -id $1 | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} "
            "/Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }\n"
            "findwin() { for i in $(seq 80); do\n"
@@ -68,8 +70,8 @@ TEST(Placement, ABoxIsDrawnInTheWindowAndLeavesThePageUnderItAlone) {
                                "MsgBox 0x0200, 100, 200\nWait 1\nJump \"loop\"\n:done\nGameEnd 0\n");
         const std::string body =
             kBoxFunctions + testkit::playCommand(game.path(), {.headless = false}) +
-            " >/dev/null 2>&1 & pid=$!\n"
-            "win=$(findwin big) || { echo nowindow; exit 1; }\n"
+            " >\"$glog\" 2>&1 & pid=$!\n"
+            "win=$(findwin big) || { nowindow; exit 1; }\n"
             "for next in '40 30' '200 100' '0 0'; do\n"
             "  boxgone || echo nopage\n  focus; xdotool key s\n"
             "  boxup || { echo nobox; break; }\n"
@@ -131,8 +133,8 @@ TEST(Placement, AStopSignalEndsTheGameWithinASecondWhileABoxIsUp) {
                 "MsgBox 0x0200, 100, 200\nJump \"box\"\n");
         auto start = [](const testkit::TempDir& g) {
             return testkit::playCommand(g.path(), {.vars = false, .headless = false}) +
-                   " >/dev/null 2>&1 & pid=$!\n"
-                   "win=$(findwin big) || { echo nowindow; exit 1; }\n";
+                   " >\"$glog\" 2>&1 & pid=$!\n"
+                   "win=$(findwin big) || { nowindow; exit 1; }\n";
         };
         // Stops the game with signal $1 and reports how long it took and what is left of it.
         const std::string stop =
@@ -192,8 +194,8 @@ std::string headlessThenWindowed(const testkit::TempDir& game) {
            " >/dev/null 2>&1 || echo headless failed\n"
            "echo \"vars $(od -A n -t d4 -j 80 -N 8 vars.bin)\"\n" +
            testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-           " >/dev/null 2>&1 & pid=$!\n"
-           "win=$(findwin big) || { echo nowindow; exit 1; }\n"
+           " >\"$glog\" 2>&1 & pid=$!\n"
+           "win=$(findwin big) || { nowindow; exit 1; }\n"
            // Placed once shown: the place it settles at.
            "last=; for i in $(seq 40); do now=$(geo $win); [ \"$now\" = \"$last\" ] && break; last=$now; sleep 0.1; "
            "done\n"
@@ -284,8 +286,8 @@ TEST(Placement, UnderTwmTheWindowComesBackWhereItWas) {
         "at() { for i in $(seq 100); do [ \"$(geo $win) $(geo $fr)\" = \"$1\" ] && return 0; sleep 0.2; done; return 1; }\n"
         "for n in 0 1 2 3; do\n  " +
         testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-        " >/dev/null 2>&1 & pid=$!\n"
-        "  win=$(findwin big) || { echo nowindow; break; }\n"
+        " >\"$glog\" 2>&1 & pid=$!\n"
+        "  win=$(findwin big) || { nowindow; break; }\n"
         "  fr=$(frame $win) || { echo noframe; break; }\n"
         "  settled $win $fr >/dev/null\n"
         // The first start is moved by the player; the next three must each open where it was left.
@@ -344,8 +346,8 @@ TEST_P(ComesBack, TheMovedWindowComesBackWhereItWasMoved) {
         "return 1; }\n"
         "for n in 0 1 2; do\n  " +
         testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-        " >/dev/null 2>&1 & pid=$!\n"
-        "  win=$(findwin big) || { echo nowindow; break; }\n"
+        " >\"$glog\" 2>&1 & pid=$!\n"
+        "  win=$(findwin big) || { nowindow; break; }\n"
         "  fr=$(frame $win)\n"
         "  settled $win $fr >/dev/null\n"
         "  if [ $n = 0 ]; then\n"
@@ -408,11 +410,11 @@ TEST_P(FullScreenOn, FullScreenCoversTheScreen) {
     const std::string body =
         managerStartFunction(d, XWIN_PATH) + (bare ? "" : "manager " + desk + " || exit 0\n") +
         testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-        " >/dev/null 2>&1 & pid=$!\n"
+        " >\"$glog\" 2>&1 & pid=$!\n"
         // The game's window by its name: i3 gives it a size of its own at once.
         "win=; for i in $(seq 80); do win=$(xdotool search --onlyvisible --name '^gsx$' 2>/dev/null | head -1); "
         "[ -n \"$win\" ] && break; sleep 0.25; done\n"
-        "[ -n \"$win\" ] || { echo nowindow; exit 0; }\n"
+        "[ -n \"$win\" ] || { nowindow; exit 0; }\n"
         "for i in $(seq 50); do timeout 10 xdotool windowfocus --sync $win 2>/dev/null && break; sleep 0.1; done\n"
         "xdotool key alt+Return\n"
         "for i in $(seq 100); do [ \"$(geo $win)\" = \"0 0 1024 768\" ] && break; sleep 0.1; done\n"

@@ -65,7 +65,8 @@ int toWindow(int page, int offset, int scaled, int size) {
 //   shows X Y C waits until it shows C there
 //   settled     waits until what it shows has stayed the same for half a second
 //   snap NAME   writes what it shows to NAME.png in the scratch folder
-//   gamewin     the game's window once it is shown
+//   gamewin     the game's window ($pid's) once it is shown; fails at once if the game ended
+//   nowindow    says why gamewin failed (desktop_script.h)
 std::string functions(const std::string& dir) {
     return desktopStartFunction(dir) + "xwin='" XWIN_PATH "'\n" +
            "geo() { xwininfo -id $win | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }\n"
@@ -82,13 +83,15 @@ std::string functions(const std::string& dir) {
            "snap() { echo \"snap $1 $(geo)\"; import -window $win '" +
            dir + "'/$1.png; }\n" +
            "gamewin() { for i in $(seq 160); do w=$(xdotool search --onlyvisible --name '^gsx$' 2>/dev/null | head -1)\n"
-           "  [ -n \"$w\" ] && { echo $w; return 0; }; sleep 0.25; done; return 1; }\n"
+           "  [ -n \"$w\" ] && { echo $w; return 0; }; kill -0 $pid 2>/dev/null || return 1; sleep 0.25; done; "
+           "return 1; }\n"
            "focus() { if [ -n \"$wm\" ] && timeout 10 xdotool windowactivate --sync $win 2>/dev/null; then :; "
            "else timeout 10 xdotool windowfocus --sync $win; fi; }\n"
            "ended() { for i in $(seq 80); do kill -0 $1 2>/dev/null || return 0; sleep 0.25; done; kill $1; return 1; "
            "}\n"
            "export GSX_LOCK_DIR='" +
-           dir + "/run' SDL_AUDIODRIVER=dummy HOME='" + dir + "'\nmkdir -p \"$GSX_LOCK_DIR\"\nunset WAYLAND_DISPLAY\n";
+           dir + "/run' SDL_AUDIODRIVER=dummy HOME='" + dir + "' glog='" + dir +
+           "/game.log'\nmkdir -p \"$GSX_LOCK_DIR\"\nunset WAYLAND_DISPLAY\n" + noWindowFunction();
 }
 
 // Starts the desktop named on the screen `desktop` started bare: a window manager (desktop_script.h),
@@ -162,8 +165,8 @@ TEST_P(SizedBy, TheWindowSizedByTheDesktopShowsThePageScaledAndCentred) {
         std::string(name == "xwayland" ? "2600x2000" : "1920x1440") + " bare || exit 1\n" +
         startDesktop(name == "i3" ? "i3float" : name, d) +
         testkit::playCommand(game.path(), {.vars = false, .headless = false}) +
-        " >/dev/null 2>&1 & pid=$!\n"
-        "win=$(gamewin) || { echo nowindow; exit 1; }\n"
+        " >\"$glog\" 2>&1 & pid=$!\n"
+        "win=$(gamewin) || { nowindow; exit 1; }\n"
         "sized 800 600; shows 50 50 ff0000; settled; snap one\n"
         "focus; xdotool key s; differs 400 300 204080; settled; snap onebox\n"
         "focus; xdotool key Return; shows 400 300 204080\n"
@@ -417,8 +420,8 @@ TEST(Sizing, AHighDensityDesktopOpensTheWindowAtTwice) {
                                  "for dpi in plain 192; do\n"
                                  "  [ $dpi = 192 ] && { " +
                                  kDpi192 + " }\n  " + play +
-                                 " >/dev/null 2>&1 & pid=$!\n"
-                                 "  win=$(gamewin) || { echo nowindow; exit 1; }\n"
+                                 " >\"$glog\" 2>&1 & pid=$!\n"
+                                 "  win=$(gamewin) || { nowindow; exit 1; }\n"
                                  "  settled; echo \"$dpi $(geo)\"\n"
                                  "  focus; xdotool key d; ended $pid; wait $pid; echo \"exit $?\"\n"
                                  "done\n";
@@ -441,7 +444,7 @@ TEST(Sizing, TheSizeComesBackAtTheNextStartFittedToASmallerScreen) {
         const std::string d = game.path().string();
         const std::string play = testkit::playCommand(game.path(), {.vars = false, .headless = false});
         const std::string screen = wm ? "" : " bare";
-        const std::string run = play + " >/dev/null 2>&1 & pid=$!\nwin=$(gamewin) || { echo nowindow; exit 1; }\n";
+        const std::string run = play + " >\"$glog\" 2>&1 & pid=$!\nwin=$(gamewin) || { nowindow; exit 1; }\n";
         const std::string end = "focus; xdotool key d; ended $pid; wait $pid; echo \"exit $?\"\n";
         const std::string body =
             "cd '" + d + "' || exit 1\n" + functions(d) + "desktop 1920x1440" + screen + " || exit 1\n" + run +
