@@ -9,9 +9,7 @@
 // of its own under X's lock file (a server started with -displayfd takes none, and two started
 // together could share a number): it is ready once the lock names its pid and it answers, and
 // the window manager once it has named its own pid and said what it supports (xdotool asks the
-// latter). The server never resets: a bare one would reset whenever its last client goes (the
-// readiness check's own, a game that ended), and a game connecting then is refused. A number
-// taken already, or a start that fails, is tried again with another. Prints
+// latter). A number taken already, or a start that fails, is tried again with another. Prints
 // "nodesktop" and fails after five tries. scratch is a folder of the script's own. What is
 // still running when the script ends is ended with it. The server keeps running as it is when
 // its last client goes (-noreset): one that starts afresh then drops the clients that come
