@@ -11,17 +11,15 @@
 
 namespace gsx {
 
-// Zeroes the pages of [p, p + n) that hold a non-zero byte: a page never written is only read.
+// Zeroes the pages of [p, p + n) that hold a non-zero byte: a page never written is only read
+// (by memcmp against a page of zeros, as fast as the library compares).
 inline void zeroWritten(void* p, size_t n) {
     constexpr size_t kPage = 4096;
+    static constexpr unsigned char kZeros[kPage] = {};
     auto* b = static_cast<unsigned char*>(p);
     for (size_t at = 0; at < n; at += kPage) {
         const size_t len = n - at < kPage ? n - at : kPage;
-        for (size_t i = 0; i < len; ++i)
-            if (b[at + i]) {
-                std::memset(b + at, 0, len);
-                break;
-            }
+        if (std::memcmp(b + at, kZeros, len) != 0) std::memset(b + at, 0, len);
     }
 }
 

@@ -220,13 +220,6 @@ int32_t globalSub(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, b
     }
 }
 
-// The records of the menus whose bits are set, back to zeros: only their pages that were written.
-void clearRecords(uint64_t menus) {
-    static_assert(std::is_trivially_copyable_v<ButtonMenu>);
-    for (int32_t m = 0; m < kButtonMenus; ++m)
-        if (menus >> m & 1) gText.buttonMenus.clear(size_t(m));
-}
-
 bool isText(const ScrToken& t) {
     const uint16_t tag = uint16_t(t.code);
     return tag == kTagString || tag == kTagGlobalText || tag == kTagLocalText;
@@ -265,7 +258,7 @@ void CmdMenuCtrl(ArgCursor& c) {
 int32_t MNUcontrol(int32_t menu, int32_t sub, const std::array<int32_t, 16>& a, const char* str0, bool& wait) {
     wait = false;
     if (sub == 0xFFFF) {
-        clearRecords(~uint64_t(0));
+        gText.buttonMenus.clear();  // every record back to zeros, only the pages written
         return menu;
     }
     ButtonMenu* m = MNUmenu(menu);
