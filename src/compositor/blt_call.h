@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "common/char_record.h"
+#include "compositor/ink_plane.h"
 #include "compositor/rect.h"
 
 struct BltCall {
@@ -29,6 +30,9 @@ struct BltCall {
     // The bytes of the data table that a table-reading effect's first parameter names; no data
     // for an empty or unknown slot, and for every other kernel.
     std::span<const uint8_t> table;
+    // The source's pixels as bits, for the half-size effect, which then reads no pixel of the
+    // source surface (never the destination); no plane for every other kernel.
+    const InkPlane* srcInk = nullptr;
 };
 // Built on the caller's stack for each call and never kept.
 static_assert(std::is_trivially_copyable_v<BltCall>);

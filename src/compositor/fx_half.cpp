@@ -21,6 +21,22 @@ uint32_t load(const uint8_t* p) {
     return v;
 }
 
+// The blocks from the plane standing for the source: its ink is one colour, so a block is
+// that colour as many times as its bits are set, and a key for each clear one.
+int32_t halfFromInk(const InkPlane& ink, const BltCall& call, int64_t sx, int64_t sy, blt::R64 A, blt::R64 D,
+                    uint8_t* dp, int64_t pitch) {
+    if (call.srcSurf == call.dstSurf || !ink.words) return 0;
+    blt::clip(D, A, floorDiv2(-sx + 1), floorDiv2(-sy + 1), floorDiv2(ink.width - sx), floorDiv2(ink.height - sy));
+    const uint32_t colour = ink.colour | 0xFF000000u;
+    // Ink of the key's own colour is keys: the destination stays as it is.
+    if (D.empty() || A.empty() || colour == call.colourKey) return 1;
+    for (int64_t j = 0; j < D.b - D.t; ++j) {
+        const uint64_t* top = ink.words + (sy + 2 * (A.t + j)) * ink.stride;
+        fx::halfInkRow(top, top + ink.stride, sx + 2 * A.l, dp + (D.t + j) * pitch + D.l * 4, D.r - D.l, colour);
+    }
+    return 1;
+}
+
 }  // namespace
 
 uint32_t BLThalfPixel(const uint32_t block[4], uint32_t dst, uint32_t colourKey) {
@@ -48,6 +64,7 @@ int32_t BLTfxHalf(const BltCall& call) {
     const RECT half{call.dstRect->left, call.dstRect->top, int32_t(int64_t(call.dstRect->left) + hw),
                     int32_t(int64_t(call.dstRect->top) + hh)};
     if (call.textQuality != 0) {
+        if (call.srcInk) return 0;  // bits have no pixels to copy
         const RECT quarter{call.srcRect->left, call.srcRect->top, int32_t(int64_t(call.srcRect->left) + hw),
                            int32_t(int64_t(call.srcRect->top) + hh)};
         BltCall copy = call;
@@ -76,6 +93,7 @@ int32_t BLTfxHalf(const BltCall& call) {
     keepBlocksIn(0, 0, src->width, src->height);
     blt::clip(A, D, 0, 0, dst->width, dst->height);
     if (D.empty() || A.empty()) return 1;
+    if (call.srcInk) return halfFromInk(*call.srcInk, call, sx, sy, A, D, dp, dst->pitch);
     // On one surface a destination row may be a source row the call reads later: one pixel
     // after another, as the formula reads.
     const bool sequential = sp == dp;

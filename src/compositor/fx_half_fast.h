@@ -11,4 +11,21 @@ void halfRowAvx2(const uint8_t* s0, const uint8_t* s1, uint8_t* d, int64_t n, ui
 void halfRowAvx512(const uint8_t* s0, const uint8_t* s1, uint8_t* d, int64_t n, uint32_t key);
 void halfRow(const uint8_t* s0, const uint8_t* s1, uint8_t* d, int64_t n, uint32_t key);
 
+// The same from a plane of bits (a set bit the colour, alpha 255, a clear one a key pixel):
+// n destination pixels at d, block i at columns col + 2i of the plane rows top and bottom.
+void halfInkRowScalar(const uint64_t* top, const uint64_t* bottom, int64_t col, uint8_t* d, int64_t n, uint32_t colour);
+void halfInkRowAvx2(const uint64_t* top, const uint64_t* bottom, int64_t col, uint8_t* d, int64_t n, uint32_t colour);
+void halfInkRowAvx512(const uint64_t* top, const uint64_t* bottom, int64_t col, uint8_t* d, int64_t n, uint32_t colour);
+void halfInkRow(const uint64_t* top, const uint64_t* bottom, int64_t col, uint8_t* d, int64_t n, uint32_t colour);
+
+// 64 bits of a plane row from column col on; the row holds a word past col's.
+inline uint64_t inkBitsAt(const uint64_t* row, int64_t col) {
+    const int64_t w = col >> 6, s = col & 63;
+    return s == 0 ? row[w] : (row[w] >> s) | (row[w + 1] << (64 - s));
+}
+
+// The weights of a block with n ink pixels, as the multiply-add takes them: bytes 4 - n and n,
+// for the destination and the colour, twice.
+constexpr uint32_t inkWeights(uint32_t n) { return ((4 - n) | n << 8) * 0x10001u; }
+
 }  // namespace fx

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "compositor/ink_plane.h"
 #include "compositor/rect.h"
 
 constexpr int32_t kDrawListMax = 1500;
@@ -38,7 +39,8 @@ void DXGLsortDrawList();
 int32_t DXGLdrawBaseLayers(bool presentAhead);
 int32_t DXGLdrawLayers(uint32_t full);
 void DXGLdrawLayerKinds(uint32_t mask, bool presentAhead = false);
-void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip);
+// ink: the source's pixels as bits, for a character drawn through the half-size effect.
+void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip, const InkPlane* ink = nullptr);
 void DXGLclearDirty();
 
 // Puts the list, the switches and the clip table in their start state.

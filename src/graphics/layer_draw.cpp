@@ -107,8 +107,9 @@ LayerFactors layerFactors(const CharRec& c) {
 
 // One kernel call: the effect's entry when the character has one, else the plain draw's.
 void dispatchLayer(CharRec& c, int32_t target, const RECT& dst, const RECT& clip, const RECT& src, int32_t srcN,
-                   const RECT* sbounds, const LayerFactors& f) {
+                   const RECT* sbounds, const LayerFactors& f, const InkPlane* ink) {
     BltCall call;
+    call.srcInk = ink;
     call.dstSurf = target, call.dstRect = &dst, call.dstClip = &clip, call.dstFactors = f.dst;
     call.srcSurf = srcN, call.srcRect = &src, call.srcBounds = sbounds, call.srcFactors = f.src;
     call.toneAdd = f.toneAdd, call.colourKey = c.colourKey, call.chr = &c;
@@ -136,6 +137,7 @@ struct LayerDraw {
     RECT reach{};  // what of the target it can touch: its destination inside its clip and the target
     bool hasSource = false;
     LayerFactors f;
+    const InkPlane* ink = nullptr;
 };
 
 // False when the layer draws nothing.
@@ -190,7 +192,7 @@ void chargeLayer(const LayerDraw& d) {
 void runLayer(const LayerDraw& d, const RECT& clip) {
     // A movie's picture is read under its slot's lock: the movie thread writes it.
     if (d.movieSlot >= 0) gMovieLockHooks.lock(d.movieSlot);
-    dispatchLayer(*d.c, d.target, d.dst, clip, d.src, d.srcN, d.hasSource ? &d.sbounds : nullptr, d.f);
+    dispatchLayer(*d.c, d.target, d.dst, clip, d.src, d.srcN, d.hasSource ? &d.sbounds : nullptr, d.f, d.ink);
     if (d.movieSlot >= 0) gMovieLockHooks.unlock(d.movieSlot);
 }
 
@@ -256,9 +258,10 @@ void drawRun(const std::vector<LayerDraw>& run, bool last = false) {
 
 }  // namespace
 
-void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip) {
+void DXGLdrawLayer(int32_t target, int32_t n, const RECT* clip, const InkPlane* ink) {
     LayerDraw d;
     if (!prepareLayer(target, n, clip, d)) return;
+    d.ink = ink;
     gGraphics.draw.lastDrawnRect = d.dst;
     chargeLayer(d);
     runLayer(d, d.clip);

@@ -56,6 +56,11 @@ struct FontTarget {
     int32_t width = 0, height = 0;
     int32_t pitch = 0;  // bytes per row
     Rect* ink = nullptr;
+    // When given, the pixels are not written: each pixel a glyph covers sets its bit instead
+    // (column x of row y at bit x % 64 of bits[y * bitStride + x / 64]), and an opaque
+    // paint's fill is not drawn. bitStride is at least one word more than a row's width needs.
+    uint64_t* bits = nullptr;
+    int64_t bitStride = 0;
 };
 
 struct TextPaint {

@@ -43,11 +43,25 @@ struct Glyph {
     int32_t left = 0, top = 0, width = 0, rows = 0;
     int32_t advance = 0;
     std::vector<GlyphRun> runs;  // row by row, left to right
+    // The same pixels as bits, bitWords words a row, column c at bit c % 64 of word c / 64.
+    std::vector<uint64_t> bits;
+    int32_t bitWords = 0;
     std::list<CachedKey>::iterator used;
 };
 
-// What a kept glyph costs: its runs and its bookkeeping.
-size_t glyphBytes(const Glyph& g) { return g.runs.size() * sizeof(GlyphRun) + sizeof(Glyph) + 64; }
+// What a kept glyph costs: its runs, its bits and its bookkeeping.
+size_t glyphBytes(const Glyph& g) {
+    return g.runs.size() * sizeof(GlyphRun) + g.bits.size() * sizeof(uint64_t) + sizeof(Glyph) + 64;
+}
+
+// The bits of the runs, so that both ways of drawing cover the same pixels.
+void bitsOf(Glyph& g) {
+    g.bitWords = int32_t((int64_t(g.width) + 63) / 64);
+    g.bits.assign(size_t(g.bitWords) * size_t(g.rows), 0);
+    for (const GlyphRun& run : g.runs)
+        for (int32_t c = run.begin; c < run.end; ++c)
+            g.bits[size_t(run.row) * size_t(g.bitWords) + size_t(c >> 6)] |= uint64_t(1) << (c & 63);
+}
 
 // The runs of set bits of a 1-bit bitmap, most significant bit first, found once when the
 // glyph is made so that drawing it is a copy per run.
@@ -108,14 +122,48 @@ void grow(Rect* r, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     r->right = std::max(r->right, int32_t(x1)), r->bottom = std::max(r->bottom, int32_t(y1));
 }
 
+// The glyph's bit rows ORed into the target's, shifted to its place and cut to the target.
+void drawGlyphBits(const Glyph& g, const FontTarget& t, int64_t ox, int64_t oy, int64_t r0, int64_t r1, int64_t c0,
+                   int64_t c1) {
+    if (g.bitWords == 1 && c0 == 0 && c1 == g.width) {
+        // A row of one word, whole inside the target: two ORs, the second into the word after
+        // (which the target's row has, as the column lies inside it) with the bits shifted out.
+        const int64_t w = ox >> 6, s = ox & 63;
+        const uint64_t* from = g.bits.data() + r0;
+        uint64_t* to = t.bits + (oy + r0) * t.bitStride + w;
+        for (int64_t r = r0; r < r1; ++r, ++from, to += t.bitStride) {
+            to[0] |= *from << s;
+            to[1] |= (*from >> 1) >> (63 - s);
+        }
+        return;
+    }
+    for (int64_t r = r0; r < r1; ++r) {
+        const uint64_t* from = g.bits.data() + r * g.bitWords;
+        uint64_t* to = t.bits + (oy + r) * t.bitStride;
+        for (int64_t j = c0 >> 6; j <= (c1 - 1) >> 6; ++j) {
+            // Columns past the target cut off; those before it are shifted out below.
+            const uint64_t v = c1 - 64 * j < 64 ? from[j] & ~(~uint64_t(0) << (c1 - 64 * j)) : from[j];
+            if (v == 0) continue;
+            const int64_t at = ox + 64 * j;
+            if (at < 0) {
+                to[0] |= v >> -at;
+                continue;
+            }
+            const int64_t w = at >> 6, s = at & 63;
+            to[w] |= v << s;
+            if (s != 0 && (v >> (64 - s)) != 0) to[w + 1] |= v >> (64 - s);
+        }
+    }
+}
+
 // The glyph's runs, each clipped to the target and written with one copy from a row of the
 // colour, so no pixel is tested or placed on its own. A free function: the checks on the
 // font set's own type stay out of the pixel loops.
 int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p,
                   InkRows& rows) {
-    if (!t.pixels || t.width <= 0 || t.height <= 0) return g.advance;
+    if ((!t.pixels && !t.bits) || t.width <= 0 || t.height <= 0) return g.advance;
     auto at = [&t](int64_t px, int64_t py) { return t.pixels + py * t.pitch + px * 4; };
-    if (p.opaque) {
+    if (p.opaque && !t.bits) {
         const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
         const int64_t x1 = std::min<int64_t>(int64_t(x) + g.advance, t.width);
         const int64_t y1 = std::min<int64_t>(int64_t(y) + m.height, t.height);
@@ -130,6 +178,14 @@ int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int
     const int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(g.rows, t.height - oy);
     const int64_t c0 = std::max<int64_t>(0, -ox), c1 = std::min<int64_t>(g.width, t.width - ox);
     if (c0 >= c1 || r0 >= r1) return g.advance;
+    if (t.bits) {
+        // Runs come with their bits; a glyph that failed to render has neither.
+        if (!g.runs.empty()) {
+            grow(t.ink, ox + c0, oy + r0, ox + c1, oy + r1);
+            drawGlyphBits(g, t, ox, oy, r0, r1, c0, c1);
+        }
+        return g.advance;
+    }
     const uint8_t* ink =
         reinterpret_cast<const uint8_t*>(InkRows::row(rows.ink, rows.inkColour, p.colour, size_t(c1 - c0)));
     const bool inside = r0 == 0 && r1 == g.rows && c0 == 0 && c1 == g.width;
@@ -475,6 +531,7 @@ private:
         // A bottom-up bitmap starts at its last row.
         const uint8_t* first = b.pitch >= 0 ? b.buffer : b.buffer + int64_t(b.rows - 1) * -int64_t(b.pitch);
         g.runs = runsOf(first, g.width, g.rows, b.pitch);
+        bitsOf(g);
     }
 
     int32_t drawChar(Font& f, char32_t ch, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/arith.h"
 #include "common/char_record.h"
@@ -65,6 +67,55 @@ bool reusable(const SurfRec* r, int32_t w, int32_t h) {
            r->pixels && !r->locked && !r->cells && r->colourKey == 0xFFFFFF && r->modeWord == 0 && r->name[0] == 0;
 }
 
+// The text of a print of one colour as bits, the ink that the work surface would hold: kept
+// from one print to the next while small, with the rows the last one may have set.
+struct PrintPlane {
+    std::vector<uint64_t> words;
+    int64_t stride = 0;
+    int32_t width = 0, height = 0;
+    int32_t inkTop = 0, inkBottom = 0;
+
+    void take(int32_t w, int32_t h) {
+        if (w != width || h != height || words.empty()) {
+            width = w, height = h, stride = inkPlaneStride(w);
+            words.assign(size_t(stride * h), 0);
+        } else if (inkBottom > inkTop) {
+            std::fill(words.begin() + inkTop * stride, words.begin() + inkBottom * stride, 0);
+        }
+        inkTop = inkBottom = 0;
+    }
+    void inked(const RECT& ink) {
+        inkTop = ink.empty() ? 0 : std::clamp(ink.top, 0, height);
+        inkBottom = ink.empty() ? 0 : std::clamp(ink.bottom, inkTop, height);
+    }
+};
+PrintPlane gPlane;
+
+// The plane lent to the drawers for one print, and let go of when it is large.
+class PlaneLent {
+public:
+    explicit PlaneLent(bool lent) : lent_(lent) {}
+    ~PlaneLent() {
+        gText.printBits = nullptr;
+        gText.printBitStride = 0;
+        if (lent_ && int64_t(gPlane.width) * gPlane.height > kKeptWorkArea) gPlane = PrintPlane{};
+    }
+    PlaneLent(const PlaneLent&) = delete;
+    PlaneLent& operator=(const PlaneLent&) = delete;
+
+private:
+    bool lent_;
+};
+
+// Text of one colour on the key alone is drawn as bits and halved from them. Shadows, a
+// background and pictures of glyphs put other colours on the work surface; onto the work
+// surface itself (the target 0 it stands in for) the halves are read back pixel by pixel.
+template <class Ch>
+bool asBits(const TxtPrintBox& b, std::basic_string_view<Ch> text, bool ring) {
+    return b.dbl != 0 && b.compose != 0 && b.target != 0 && !ring && b.background == -1 &&
+           text.find(Ch('#')) == std::basic_string_view<Ch>::npos;
+}
+
 // The surface as the key alone, and the box of what was left on it to clear.
 std::unique_ptr<SurfRec> takeWork(int32_t w, int32_t h, RECT& dirty) {
     if (!reusable(gKeptWork.get(), w, h)) {
@@ -90,7 +141,8 @@ public:
     ~Borrowed() {
         if (gCompositorState.surfTable[0] &&
             int64_t(gCompositorState.surfTable[0]->width) * gCompositorState.surfTable[0]->height <= kKeptWorkArea) {
-            gKeptInk = clipTo(gText.ink, gCompositorState.surfTable[0]->width, gCompositorState.surfTable[0]->height);
+            gKeptInk = clipTo(left_ ? *left_ : gText.ink, gCompositorState.surfTable[0]->width,
+                              gCompositorState.surfTable[0]->height);
             gKeptWork = std::move(gCompositorState.surfTable[0]);
         }
         gText.msgRect = msgRect_;  // the drawers grow it; a print leaves only the page's extents grown
@@ -102,8 +154,12 @@ public:
     }
     Borrowed(const Borrowed&) = delete;
     Borrowed& operator=(const Borrowed&) = delete;
+    // What the work surface holds beside the key when it was not drawn on: the ink drawn
+    // otherwise.
+    void leaves(const RECT& r) { left_ = r; }
 
 private:
+    std::optional<RECT> left_;
     int32_t ch_;
     std::unique_ptr<SurfRec> surf0_;
     std::unique_ptr<CharRec> rec_;
@@ -129,10 +185,22 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     TextWindow w{};
     gText.curWindow = &w;
 
+    const bool ring = b.ringFirst >= 0 && b.ringLast >= 0 && b.ringLast >= b.ringFirst;
+    const bool bits = asBits(b, text, ring);
+    const PlaneLent lent(bits);
     RECT dirty{};
     gCompositorState.surfTable[0] = takeWork(sw, sh, dirty);
     if (!gCompositorState.surfTable[0]) return;
-    if (!dirty.empty()) DXGLfillRect(0, &dirty, kWorkKey);
+    if (bits) {
+        // The surface is left as it is; the work is priced as the clearing it stands for.
+        if (!dirty.empty()) work::chargePixels(int64_t(dirty.width()) * dirty.height());
+        kept.leaves(dirty);
+        gPlane.take(sw, sh);
+        gText.printBits = gPlane.words.data();
+        gText.printBitStride = gPlane.stride;
+    } else if (!dirty.empty()) {
+        DXGLfillRect(0, &dirty, kWorkKey);
+    }
     gText.ink = {};
 
     gScript.charTable[size_t(chNo)] = std::make_unique<CharRec>();
@@ -160,7 +228,7 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
     w.style.background = b.background;
     w.style.ringFirst = b.ringFirst;
     w.style.ringLast = b.ringLast;
-    if (b.ringFirst >= 0 && b.ringLast >= 0 && b.ringLast >= b.ringFirst) w.flags |= 1;
+    if (ring) w.flags |= 1;
     w.penX = wrapMul(s, wrapAdd(wrapAdd(b.x, gText.penAdjust.x), gText.penAdjust2.x));
     w.penY = wrapMul(s, wrapAdd(wrapAdd(b.y, gText.penAdjust.y), gText.penAdjust2.y));
     const RECT start{w.penX / s, w.penY / s, w.penX / s, w.penY / s};
@@ -171,6 +239,7 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
         w.penX = wrapMul(s, b.x);
         w.penY = wrapAdd(w.penY, wrapMul(s, w.cur.lineH));
     });
+    if (bits) gPlane.inked(clipTo(gText.ink, sw, sh));
 
     // The box of everything drawn: the reading-order ends alone would cut off a longer
     // earlier line, and text placed off the work surface's corner.
@@ -188,7 +257,12 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
         c.srcX = l, c.srcY = t;
         c.srcW = area.right + area.right % s - l, c.srcH = area.bottom + area.bottom % s - t;
         c.x = wrapAdd(c.x, l / s), c.y = wrapAdd(c.y, t / s);
-        DXGLdrawLayer(b.target, chNo, nullptr);
+        if (!bits) {
+            DXGLdrawLayer(b.target, chNo, nullptr);
+            return;
+        }
+        const InkPlane plane{gPlane.words.data(), gPlane.stride, sw, sh, TXTinkColour(b.colour)};
+        DXGLdrawLayer(b.target, chNo, nullptr, &plane);
     } else {
         const RECT src{wrapMul(s, e.left), wrapMul(s, e.top), wrapMul(s, e.right), wrapMul(s, e.bottom)};
         const int32_t x0 = wrapMul(s, b.dstX), y0 = wrapMul(s, b.dstY);

@@ -124,8 +124,7 @@ void growInk(const RECT& r) {
                  std::max(gText.ink.bottom, r.bottom)};
 }
 
-// Text goes in with alpha byte 0, as the colour of a device context is written.
-uint32_t ink(int32_t index) { return TXTpaletteColour(index) & 0xFFFFFFu; }
+uint32_t ink(int32_t index) { return TXTinkColour(index); }
 
 struct Drawer {
     TextWindow& w;
@@ -138,17 +137,19 @@ struct Drawer {
 
     host::FontTarget target() const {
         SurfRec* r = ch ? DXGLsurf(surface) : nullptr;
+        if (r && gText.printBits)
+            return {nullptr, r->width, r->height, 0, &gText.ink, gText.printBits, gText.printBitStride};
         uint8_t* p = r ? DXGLlockRec(r, 1) : nullptr;
         if (!p) return {};
         return {p, r->width, r->height, r->pitch, &gText.ink};
     }
     int32_t draw(int32_t f, std::string_view t, int32_t x, int32_t y, const host::TextPaint& p) const {
         const host::FontTarget tg = target();
-        return fonts && tg.pixels ? fonts->drawA(f, t, tg, x, y, p) : 0;
+        return fonts && (tg.pixels || tg.bits) ? fonts->drawA(f, t, tg, x, y, p) : 0;
     }
     int32_t draw(int32_t f, std::u16string_view t, int32_t x, int32_t y, const host::TextPaint& p) const {
         const host::FontTarget tg = target();
-        return fonts && tg.pixels ? fonts->drawW(f, t, tg, x, y, p) : 0;
+        return fonts && (tg.pixels || tg.bits) ? fonts->drawW(f, t, tg, x, y, p) : 0;
     }
 
     // One walk over the units from (x, y); the pen and column move with it.
@@ -262,6 +263,9 @@ void drawText(Text text, const Mark& mark) {
 }  // namespace
 
 const std::array<RingOffset, 80> gShadowRingOffsets = makeRings();
+
+// Text goes in with alpha byte 0, as the colour of a device context is written.
+uint32_t TXTinkColour(int32_t index) { return TXTpaletteColour(index) & 0xFFFFFFu; }
 
 int32_t TXTdrawScale() {
     const CharRec* c = SCRcharAt(gText.curWindowId);

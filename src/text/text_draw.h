@@ -20,6 +20,8 @@ struct RingOffset {
 // Four rings around the origin; ring r (1-4) starts at index 4r(r - 1) with (r, r).
 extern const std::array<RingOffset, 80> gShadowRingOffsets;
 
+// The pixel value text of palette entry index is drawn with.
+uint32_t TXTinkColour(int32_t index);
 // 2 when the current window's character is composed at half size and text is not forced to
 // normal size, else 1.
 int32_t TXTdrawScale();

@@ -103,6 +103,10 @@ struct TextState {
     // marks and the ink of glyphs wider than their cells included; empty when nothing was
     // written. It only grows: whoever reads it empties it first.
     RECT ink{};
+    // While a print draws its text as bits: the plane the covered pixels set, in place of the
+    // pixels of the surface drawn into (which has the plane's size).
+    uint64_t* printBits = nullptr;
+    int64_t printBitStride = 0;
 
     std::array<MsgHideEntry, kMsgHideEntries> msgHideList{};
     int32_t msgHideCount = 0;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "compositor/blt.h"
 #include "compositor/blt_fast.h"
+#include "compositor/ink_plane.h"
 #include "fx_support.h"
 
 namespace {
@@ -169,3 +171,57 @@ TEST_F(FxHalf, OntoItsOwnSurfaceReadsWhatItWrote) {
 }
 
 }  // namespace
+
+TEST_F(FxHalf, AnInkPlaneHalvesAsTheKeyedSurfaceItStandsFor) {
+    // A plane of bits against the surface of the colour and the key it stands for, through the
+    // same call: wide rows (past the 32 blocks tested at once), sparse, dense and empty rows,
+    // ink of the key's own colour, and every clip and source offset.
+    fxt::Rng r(23);
+    fxt::forEachIsa([&](blt::Isa isa) {
+        for (int round = 0; round < 400; ++round) {
+            fxt::resetState();
+            const int32_t sw = r.in(1, 200), sh = r.in(1, 9);
+            const uint32_t key = std::array{0xFF00FF00u, 0xFF000000u | r.bits()}[size_t(r.in(0, 1))];
+            const uint32_t colour = r.in(0, 7) == 0 ? key & 0xFFFFFF : r.bits() & 0xFFFFFF;
+            const int64_t stride = inkPlaneStride(sw);
+            std::vector<uint64_t> words(size_t(stride * sh), 0);
+            fxt::createSurf(1, sw, sh);
+            const int32_t dense = std::array{0, 1, 4, 12, 16}[size_t(r.in(0, 4))];  // of 16
+            for (int32_t y = 0; y < sh; ++y)
+                for (int32_t x = 0; x < sw; ++x) {
+                    const bool set = r.in(0, 15) < dense && r.in(0, 3) != 0;
+                    if (set) words[size_t(y * stride + x / 64)] |= uint64_t(1) << (x % 64);
+                    setPx(1, x, y, set ? colour | (r.bits() & 0xFF000000u) : key);
+                }
+            fxt::createSurf(2, r.in(1, 120), r.in(1, 6));
+            fxt::fillRandom(r, 2);
+            fxt::copySurface(2, 4);
+            const RECT sr{r.in(-3, 3), r.in(-2, 2), r.in(sw - 3, sw + 4), r.in(sh - 2, sh + 3)};
+            const RECT dr{r.in(-4, 4), r.in(-2, 2), 0, 0};
+            const RECT clip{r.in(-2, 3), r.in(-2, 2), r.in(10, 122), r.in(2, 8)};
+            const InkPlane plane{words.data(), stride, sw, sh, colour};
+            const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, t[4] = {};
+            int32_t p[18] = {};
+            BltCall viaBits = fxt::bltCall(2, &dr, &clip, g, 1, &sr, nullptr, f, 0, p, t, key, &ch_);
+            viaBits.srcInk = &plane;
+            ASSERT_EQ(BLTfxHalf(viaBits), 1);
+            ASSERT_EQ(BLTfxHalf(fxt::bltCall(4, &dr, &clip, g, 1, &sr, nullptr, f, 0, p, t, key, &ch_)), 1);
+            ASSERT_EQ(fxt::firstDifference(2, 4), -1)
+                << "isa " << int(isa) << " round " << round << " width " << sw << " dense " << dense;
+        }
+    });
+}
+
+TEST_F(FxHalf, AnInkPlaneIsNeverReadOntoItsOwnSurfaceOrCopied) {
+    fxt::createSurf(1, 8, 8);
+    const std::vector<uint64_t> words(size_t(inkPlaneStride(8) * 8), ~uint64_t(0));
+    const InkPlane plane{words.data(), inkPlaneStride(8), 8, 8, 0x123456};
+    const RECT sr{0, 0, 8, 8}, dr{0, 0, 0, 0};
+    const int32_t f[4] = {255, 255, 255, 255}, g[4] = {}, t[4] = {};
+    int32_t p[18] = {};
+    for (const int32_t quality : {0, 1}) {
+        BltCall call = fxt::bltCall(1, &dr, nullptr, g, 1, &sr, nullptr, f, 0, p, t, 0xFF00FF00u, &ch_, quality);
+        call.srcInk = &plane;
+        EXPECT_EQ(BLTfxHalf(call), 0) << quality;
+    }
+}

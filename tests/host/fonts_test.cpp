@@ -222,6 +222,44 @@ TEST_F(FontsTest, AClippedDrawIsTheWindowOfTheWholeDraw) {
     }
 }
 
+// Drawing into bits sets the bit of every pixel that drawing the colour writes, and no other,
+// with the same ink box: glyphs of one word a row and of several, placed across every edge and
+// at every bit of a word, on rows of widths that end inside a word and on one.
+TEST_F(FontsTest, BitsCoverThePixelsTheColourCovers) {
+    struct Size {
+        int32_t h, w, weight, italic;
+    };
+    const std::string text = "W\x81\xA1g\x96\xBC";
+    for (const Size z : {Size{20, 10, 400, 0}, Size{40, 20, 400, 0}, Size{40, 20, 700, 1}, Size{150, 75, 400, 0}}) {
+        const int32_t id = make(kGothic, z.h, z.w, z.weight, z.italic);
+        ASSERT_NE(id, 0);
+        for (const int32_t width : {64, 77, 130, 200})
+            for (int32_t x = -z.w * 3; x <= width; x += 7)
+                for (const int32_t y : {-z.h / 2, 0, 5}) {
+                    Surface s(width, 2 * z.h / 3 + 9, 0);
+                    host::Rect pixelInk{}, bitInk{};
+                    host::FontTarget pt = s.target();
+                    pt.ink = &pixelInk;
+                    const int32_t advance = fonts->drawA(id, text, pt, x, y, {1, false, 0});
+                    const int64_t stride = (width + 63) / 64 + 1;
+                    std::vector<uint64_t> bits(size_t(stride * s.h), 0);
+                    host::FontTarget bt{nullptr, s.w, s.h, 0, &bitInk, bits.data(), stride};
+                    EXPECT_EQ(fonts->drawA(id, text, bt, x, y, {1, true, 2}), advance);
+                    int32_t wrong = 0;
+                    for (int32_t r = 0; r < s.h; ++r)
+                        for (int32_t c = 0; c < stride * 64; ++c) {
+                            const bool bit = (bits[size_t(r * stride + c / 64)] >> (c % 64)) & 1;
+                            wrong += bit != (c < width && s.at(c, r) == 1);
+                        }
+                    ASSERT_EQ(wrong, 0) << "height " << z.h << " width " << width << " at " << x << "," << y;
+                    EXPECT_EQ(bitInk.left, pixelInk.left);
+                    EXPECT_EQ(bitInk.top, pixelInk.top);
+                    EXPECT_EQ(bitInk.right, pixelInk.right);
+                    EXPECT_EQ(bitInk.bottom, pixelInk.bottom);
+                }
+    }
+}
+
 }  // namespace
 
 // Drawing ever new characters at a large size keeps the glyph cache within its budget, and a

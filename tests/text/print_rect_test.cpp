@@ -1,6 +1,9 @@
 // The rectangle printers on the IPA faces: what they borrow comes back, where the lines go,
 // the drawing scale, the pen offsets and the work-surface limits.
+#include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "graphics/shared_state.h"
@@ -203,6 +206,80 @@ TEST_F(Print, WideTextDrawsAsItsEightBitTwin) {
         for (int32_t x = 0; x < 400; ++x) diff += a[size_t(y * 400 + x)] != pixel(kTarget, x, y);
     EXPECT_EQ(diff, 0);
     EXPECT_FALSE(ink().empty());
+}
+
+// Text of one colour composed at half size leaves the target as the same text does when a
+// blank cell ("#" ending a line) sends it the other way, through the keyed work surface: over
+// a target of random pixels, with lines that overlap and lines past the work surface's edges,
+// cells of every even width, the key's own colour as ink, and both printers. The blank cell
+// ends a line shorter than the first, so the box of the extents stays as it was.
+TEST_F(Print, OneColourComposesAsThroughTheKeyedWorkSurface) {
+    std::mt19937 rng(31);
+    auto in = [&rng](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    const char* const units[] = {"A", "W", "g", "j", "@", "i", "\x96\xBC", "\x82\xA0", "\x81\xA1"};
+    const char16_t* const unitsW[] = {u"A", u"W", u"g", u"j", u"@", u"i", u"\u540D", u"\u3042", u"\u25A0"};
+    constexpr int32_t kOther = 21;
+    ASSERT_EQ(DXGLcreateSurf(kOther, 400, 200, kSurfDib), 1);
+    for (int round = 0; round < 240; ++round) {
+        const uint32_t colours[] = {0x00102030, 0x0000FF00, 0x00FFFFFF, uint32_t(rng()) & 0xFFFFFF};
+        gText.palettes[0][1] = colours[in(0, 3)];
+        const int32_t firstCells = in(3, 14);
+        std::vector<std::vector<int32_t>> lines(size_t(in(1, 4)));
+        for (size_t l = 0; l < lines.size(); ++l) {
+            // The first line the longest: each other one at least a cell shorter.
+            const int32_t cells = l == 0 ? firstCells : in(0, firstCells - 2);
+            for (int32_t used = 0; used < cells;) {
+                const int32_t u = in(0, 8);
+                const int32_t w = u >= 6 ? 2 : 1;
+                if (used + w > cells) continue;
+                lines[l].push_back(u);
+                used += w;
+            }
+        }
+        // The blank ends a line that has ink: an empty line adds nothing to the extents, a blank does.
+        if (lines.size() == 1 || lines.back().empty()) lines.push_back({5});
+        std::string text, blank;
+        std::u16string textW, blankW;
+        for (size_t l = 0; l < lines.size(); ++l) {
+            for (int32_t u : lines[l]) text += units[u], textW += unitsW[u];
+            if (l + 1 < lines.size()) text += '\n', textW += u'\n';
+        }
+        blank = text + "#", blankW = textW + u"#";
+        // Sizes that come again, so that a print finds what the one before it left.
+        TxtPrintBox b = in(0, 3) == 0 ? box(1, 1, in(40, 300), in(15, 100)) : box(1, 1, 150, 60);
+        b.x = in(-30, 60), b.y = in(-20, 40), b.dstX = in(-20, 60), b.dstY = in(-15, 60);
+        b.cellW = in(0, 2) == 0 ? -1 : 2 * in(4, 15);
+        b.lineH = in(0, 2) == 0 ? -1 : in(4, 30);
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE("round " + std::to_string(round) + (wide ? " W" : " A") + " text " + text);
+            for (int32_t y = 0; y < 200; ++y)
+                for (int32_t x = 0; x < 400; ++x) {
+                    const uint32_t v = uint32_t(rng());
+                    std::memcpy(DXGLlock(kTarget, 1) + y * DXGLsurf(kTarget)->pitch + x * 4, &v, 4);
+                    std::memcpy(DXGLlock(kOther, 1) + y * DXGLsurf(kOther)->pitch + x * 4, &v, 4);
+                }
+            TxtPrintBox other = b;
+            other.target = kOther;
+            if (wide) {
+                TXTprintRectW(b, u"%s", {textW.c_str()});
+            } else {
+                TXTprintRectA(b, "%s", {text.c_str()});
+            }
+            const RECT extents = gText.extents.r[0];  // the box composed; r[1] ends at the blank
+            const RECT inked = gText.ink;
+            if (wide) {
+                TXTprintRectW(other, u"%s", {blankW.c_str()});
+            } else {
+                TXTprintRectA(other, "%s", {blank.c_str()});
+            }
+            ASSERT_EQ(std::memcmp(&gText.extents.r[0], &extents, sizeof extents), 0);
+            ASSERT_EQ(std::memcmp(&gText.ink, &inked, sizeof inked), 0);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < 200; ++y)
+                for (int32_t x = 0; x < 400; ++x) wrong += pixel(kTarget, x, y) != pixel(kOther, x, y);
+            ASSERT_EQ(wrong, 0);
+        }
+    }
 }
 
 }  // namespace
