@@ -189,6 +189,7 @@ int32_t bandThreads() {
     return n > 0 ? n : cpuSetThreads();
 }
 void setBandThreads(int32_t n) { gThreads = n <= 0 ? 0 : std::min(n, kMaxThreads); }
+bool bandThreadsPinned() { return gThreads.load() > 0; }
 int64_t bandsDrawnByWorkers() { return pool().workerBands(); }
 int32_t bandWorkersAwake() { return pool().awake(); }
 

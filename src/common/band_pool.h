@@ -27,6 +27,8 @@ void forBands(int32_t rows, int64_t pixels, F&& f) {
 // and benchmarks may pin it, and 0 gives it back to the CPU set.
 int32_t bandThreads();
 void setBandThreads(int32_t n);
+// True while a setting pins the count (it no longer follows the CPU set).
+bool bandThreadsPinned();
 
 // Bands drawn so far by the worker threads rather than by their callers.
 int64_t bandsDrawnByWorkers();

@@ -2,10 +2,12 @@
 // layers onto one page composed band by band on the worker threads.
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "common/band_choice.h"
 #include "common/band_pool.h"
 #include "compositor/blt.h"
 #include "graphics/draw_mode_table.h"
@@ -209,14 +211,23 @@ constexpr int64_t kCachedBandBytes = 128 * 1024;
 
 template <class Band>
 void drawBands(const SurfRec* t, int64_t pixels, Band& band) {
-    if (pixels < gsx::kBandMinPixels || gsx::bandThreads() <= 1) {
+    const bool large = pixels >= gsx::kBandMinPixels && gsx::bandThreads() > 1;
+    // While the threads follow the CPU set, a job goes to the workers only while they are the
+    // quicker way (the main thread's runs alone come here).
+    static gsx::BandChoice choice;
+    const bool chosen = large && !gsx::bandThreadsPinned();
+    const bool workers = large && (!chosen || choice.workers());
+    const auto start = std::chrono::steady_clock::now();
+    if (workers) {
+        gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) { band(y0, y1); });
+    } else {
         // On the caller alone: bands small enough to stay in the core's own cache while every
         // layer passes over them, so the page crosses memory once rather than once a layer.
         const int32_t rows = std::max<int32_t>(8, int32_t(kCachedBandBytes / std::max<int64_t>(t->pitch, 1)));
         for (int32_t y0 = 0; y0 < t->height; y0 += rows) band(y0, std::min(t->height, y0 + rows));
-        return;
     }
-    gsx::forBands(t->height, pixels, [&](int32_t y0, int32_t y1) { band(y0, y1); });
+    if (chosen)
+        choice.took(workers, pixels, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 // Layers in list order onto one target, each band of rows taking every layer in turn, so a band
