@@ -5,15 +5,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -497,6 +500,46 @@ TEST_F(SdlWindow, TextSceneShowsTheHeadlessGolden) {
     EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
     TXTresetState();
     SCRresetState();
+}
+
+// A thread's name, nice value and scheduling policy, from its stat file ("" when unread).
+struct ThreadPriority {
+    std::string name;
+    long nice = 0, policy = 0;
+};
+ThreadPriority threadPriority(const std::filesystem::path& stat) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
+    ThreadPriority t{line.substr(open + 1, close - open - 1)};
+    std::istringstream rest(line.substr(close + 1));
+    std::vector<std::string> fields;  // from the third field of the line (the state) on
+    for (std::string f; rest >> f;) fields.push_back(f);
+    if (fields.size() < 39) return {};
+    t.nice = std::stol(fields[16]);
+    t.policy = std::stol(fields[38]);
+    return t;
+}
+
+// Ending the process waits until each of its threads has run once more: a thread the window
+// brings with it at the lowest priority (a graphics driver's cache writer) would keep a game
+// that was told to stop, and its window, there for seconds while the machine is busy.
+TEST_F(SdlWindow, TheWindowBringsNoThreadBelowTheGamesOwnPriority) {
+    presentPage();
+    pumpFor(100);
+    const ThreadPriority own = threadPriority("/proc/self/stat");
+    ASSERT_FALSE(own.name.empty());
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const ThreadPriority t = threadPriority(task.path() / "stat");
+        if (t.name.empty()) continue;  // a thread that ended meanwhile
+        ++threads;
+        EXPECT_LE(t.nice, own.nice) << t.name;
+        EXPECT_NE(t.policy, SCHED_IDLE) << t.name;
+    }
+    EXPECT_GT(threads, 1);
 }
 
 // The private desktop's server holds its display number under X's lock file, naming its own

@@ -61,6 +61,15 @@ std::unique_ptr<Host> makeSdlHost(std::string& error, void (*displayLost)()) {
     // docks show the entry's name and icon for it; one set by the player is kept.
     setenv("SDL_VIDEO_X11_WMCLASS", GSX_DESKTOP_ID, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", GSX_DESKTOP_ID, 0);
+    // Mesa writes its shader cache on a thread at the lowest priority, which stays for as long
+    // as the process does (even after a GL renderer tried and put aside); the process cannot end
+    // until that thread has run again, and on a busy machine that takes seconds, with the window
+    // still up. The window's few shaders are made anew at each start instead. A player's own
+    // setting, under either name, is kept.
+    if (!std::getenv("MESA_SHADER_CACHE_DISABLE") && !std::getenv("MESA_GLSL_CACHE_DISABLE")) {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
+    }
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
