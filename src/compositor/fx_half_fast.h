@@ -24,6 +24,24 @@ inline uint64_t inkBitsAt(const uint64_t* row, int64_t col) {
     return s == 0 ? row[w] : (row[w] >> s) | (row[w + 1] << (64 - s));
 }
 
+// The steps of STEP blocks (8, 16 or 32) of a row's n blocks that hold ink: f(first block,
+// blocks left from it, the step's top bits, its bottom bits), two bits a block. Thirty-two
+// blocks are tested at once, so the empty rows and gaps of a line of text cost one test.
+template <int64_t STEP, class F>
+inline void forInkSteps(const uint64_t* top, const uint64_t* bottom, int64_t col, int64_t n, F&& f) {
+    static_assert(STEP == 8 || STEP == 16 || STEP == 32);
+    constexpr uint64_t kStep = STEP == 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * STEP)) - 1;
+    for (int64_t i = 0; i < n; i += 32) {
+        const uint64_t t = inkBitsAt(top, col + 2 * i), b = inkBitsAt(bottom, col + 2 * i);
+        if ((t | b) == 0) continue;
+        const int64_t m = n - i < 32 ? n - i : 32;
+        for (int64_t k = 0; k < m; k += STEP) {
+            const uint64_t tk = (t >> (2 * k)) & kStep, bk = (b >> (2 * k)) & kStep;
+            if ((tk | bk) != 0) f(i + k, m - k, tk, bk);
+        }
+    }
+}
+
 // The weights of a block with n ink pixels, as the multiply-add takes them: bytes 4 - n and n,
 // for the destination and the colour, twice.
 constexpr uint32_t inkWeights(uint32_t n) { return ((4 - n) | n << 8) * 0x10001u; }

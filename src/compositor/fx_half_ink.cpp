@@ -10,11 +10,8 @@ namespace fx {
 
 void halfInkRowScalar(const uint64_t* top, const uint64_t* bottom, int64_t col, uint8_t* d, int64_t n,
                       uint32_t colour) {
-    for (int64_t i = 0; i < n; i += 32) {
-        const uint64_t t = inkBitsAt(top, col + 2 * i), b = inkBitsAt(bottom, col + 2 * i);
-        if ((t | b) == 0) continue;
-        const int64_t m = n - i < 32 ? n - i : 32;
-        for (int64_t k = 0; k < m; ++k) {
+    forInkSteps<32>(top, bottom, col, n, [&](int64_t i, int64_t left, uint64_t t, uint64_t b) {
+        for (int64_t k = 0; k < left; ++k) {
             const uint32_t ink = uint32_t(std::popcount((t >> (2 * k)) & 3) + std::popcount((b >> (2 * k)) & 3));
             if (ink == 0) continue;
             uint8_t* p = d + 4 * (i + k);
@@ -27,7 +24,7 @@ void halfInkRowScalar(const uint64_t* top, const uint64_t* bottom, int64_t col, 
             }
             std::memcpy(p, &out, 4);
         }
-    }
+    });
 }
 
 void halfInkRow(const uint64_t* top, const uint64_t* bottom, int64_t col, uint8_t* d, int64_t n, uint32_t colour) {

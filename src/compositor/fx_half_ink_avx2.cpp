@@ -15,32 +15,25 @@ void halfInkRowAvx2(const uint64_t* top, const uint64_t* bottom, int64_t col, ui
                                               int(inkWeights(3)), int(inkWeights(4)), 0, 0, 0);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i c = _mm256_set1_epi32(int(colour));
-    for (int64_t i = 0; i < n; i += 32) {
-        const uint64_t t = inkBitsAt(top, col + 2 * i), b = inkBitsAt(bottom, col + 2 * i);
-        if ((t | b) == 0) continue;
-        const int64_t m = n - i < 32 ? n - i : 32;
-        for (int64_t k = 0; k < m; k += 8) {
-            const uint32_t tk = uint32_t(t >> (2 * k)) & 0xFFFF, bk = uint32_t(b >> (2 * k)) & 0xFFFF;
-            if ((tk | bk) == 0) continue;
-            // The top pair in bits 0-1 of a lane, the bottom pair in bits 16-17; each pair's
-            // count is its value less its upper bit.
-            const __m256i x = _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(int(tk | bk << 16)), shifts), pairs);
-            const __m256i p = _mm256_sub_epi32(x, _mm256_and_si256(_mm256_srli_epi32(x, 1), ones));
-            const __m256i w = _mm256_permutevar8x32_epi32(weights, _mm256_add_epi32(p, _mm256_srli_epi32(p, 16)));
-            const int64_t left = m - k;
-            int* to = reinterpret_cast<int*>(d + 4 * (i + k));
-            // The row's last one to seven: lanes past it are neither read nor written.
-            const __m256i mask = left >= 8 ? lane : _mm256_cmpgt_epi32(_mm256_set1_epi32(int(left)), lane);
-            const __m256i dv =
-                left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)) : _mm256_maskload_epi32(to, mask);
-            // Pixels 0 1 | 4 5 and 2 3 | 6 7, each byte beside the colour's; packed back in order.
-            const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(dv, c), _mm256_shuffle_epi32(w, 0x50));
-            const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(dv, c), _mm256_shuffle_epi32(w, 0xFA));
-            const __m256i out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
-            if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), out);
-            else _mm256_maskstore_epi32(to, mask, out);
-        }
-    }
+    forInkSteps<8>(top, bottom, col, n, [&](int64_t i, int64_t left, uint64_t t, uint64_t b) {
+        // The top pair in bits 0-1 of a lane, the bottom pair in bits 16-17; each pair's count
+        // is its value less its upper bit.
+        const __m256i x =
+            _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(int(uint32_t(t | b << 16))), shifts), pairs);
+        const __m256i p = _mm256_sub_epi32(x, _mm256_and_si256(_mm256_srli_epi32(x, 1), ones));
+        const __m256i w = _mm256_permutevar8x32_epi32(weights, _mm256_add_epi32(p, _mm256_srli_epi32(p, 16)));
+        int* to = reinterpret_cast<int*>(d + 4 * i);
+        // The row's last one to seven: lanes past it are neither read nor written.
+        const __m256i mask = left >= 8 ? lane : _mm256_cmpgt_epi32(_mm256_set1_epi32(int(left)), lane);
+        const __m256i dv =
+            left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)) : _mm256_maskload_epi32(to, mask);
+        // Pixels 0 1 | 4 5 and 2 3 | 6 7, each byte beside the colour's; packed back in order.
+        const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(dv, c), _mm256_shuffle_epi32(w, 0x50));
+        const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(dv, c), _mm256_shuffle_epi32(w, 0xFA));
+        const __m256i out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
+        if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), out);
+        else _mm256_maskstore_epi32(to, mask, out);
+    });
 }
 
 }  // namespace fx

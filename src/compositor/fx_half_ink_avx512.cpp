@@ -29,29 +29,18 @@ void halfInkRowAvx512(const uint64_t* top, const uint64_t* bottom, int64_t col, 
     const __m512i three = _mm512_set1_epi32(3);
     const __m512i weights = _mm512_load_si512(kWeights.v);
     const __m512i c = _mm512_set1_epi32(int(colour));
-    for (int64_t i = 0; i < n; i += 32) {
-        const uint64_t t = inkBitsAt(top, col + 2 * i), b = inkBitsAt(bottom, col + 2 * i);
-        if ((t | b) == 0) continue;
-        const int64_t m = n - i < 32 ? n - i : 32;
-        for (int64_t k = 0; k < m; k += 16) {
-            const uint32_t tk = uint32_t(t >> (2 * k)), bk = uint32_t(b >> (2 * k));
-            if ((tk | bk) == 0) continue;
-            const __m512i x = _mm512_srlv_epi32(_mm512_set1_epi32(int(tk)), shifts);
-            const __m512i y = _mm512_slli_epi32(_mm512_srlv_epi32(_mm512_set1_epi32(int(bk)), shifts), 2);
-            // (x & 3) | (y & ~3): the lookup reads only an index's low four bits.
-            const __m512i w = _mm512_permutexvar_epi32(_mm512_ternarylogic_epi32(x, three, y, 0xE2), weights);
-            const int64_t left = m - k;
-            const __mmask16 lanes = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
-            uint8_t* to = d + 4 * (i + k);
-            const __m512i dv = _mm512_maskz_loadu_epi32(lanes, to);
-            const __m512i lo =
-                _mm512_maddubs_epi16(_mm512_unpacklo_epi8(dv, c), _mm512_shuffle_epi32(w, _MM_PERM_BBAA));
-            const __m512i hi =
-                _mm512_maddubs_epi16(_mm512_unpackhi_epi8(dv, c), _mm512_shuffle_epi32(w, _MM_PERM_DDCC));
-            _mm512_mask_storeu_epi32(to, lanes,
-                                     _mm512_packus_epi16(_mm512_srli_epi16(lo, 2), _mm512_srli_epi16(hi, 2)));
-        }
-    }
+    forInkSteps<16>(top, bottom, col, n, [&](int64_t i, int64_t left, uint64_t t, uint64_t b) {
+        const __m512i x = _mm512_srlv_epi32(_mm512_set1_epi32(int(uint32_t(t))), shifts);
+        const __m512i y = _mm512_slli_epi32(_mm512_srlv_epi32(_mm512_set1_epi32(int(uint32_t(b))), shifts), 2);
+        // (x & 3) | (y & ~3): the lookup reads only an index's low four bits.
+        const __m512i w = _mm512_permutexvar_epi32(_mm512_ternarylogic_epi32(x, three, y, 0xE2), weights);
+        const __mmask16 lanes = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+        uint8_t* to = d + 4 * i;
+        const __m512i dv = _mm512_maskz_loadu_epi32(lanes, to);
+        const __m512i lo = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(dv, c), _mm512_shuffle_epi32(w, _MM_PERM_BBAA));
+        const __m512i hi = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(dv, c), _mm512_shuffle_epi32(w, _MM_PERM_DDCC));
+        _mm512_mask_storeu_epi32(to, lanes, _mm512_packus_epi16(_mm512_srli_epi16(lo, 2), _mm512_srli_epi16(hi, 2)));
+    });
 }
 
 }  // namespace fx

@@ -213,7 +213,8 @@ template <class Band>
 void drawBands(const SurfRec* t, int64_t pixels, Band& band) {
     const bool large = pixels >= gsx::kBandMinPixels && gsx::bandThreads() > 1;
     // While the threads follow the CPU set, a job goes to the workers only while they are the
-    // quicker way (the main thread's runs alone come here).
+    // quicker way: one choice for each kind of band (with the present folded in or not), as
+    // their costs differ. The main thread's runs alone come here.
     static gsx::BandChoice choice;
     const bool chosen = large && !gsx::bandThreadsPinned();
     const bool workers = large && (!chosen || choice.workers());

@@ -68,26 +68,26 @@ bool reusable(const SurfRec* r, int32_t w, int32_t h) {
 }
 
 // The text of a print of one colour as bits, the ink that the work surface would hold: kept
-// from one print to the next while small, with the rows the last one may have set.
+// from one print to the next while small, with the box of the ink the last one may have set.
 struct PrintPlane {
     std::vector<uint64_t> words;
     int64_t stride = 0;
     int32_t width = 0, height = 0;
-    int32_t inkTop = 0, inkBottom = 0;
+    RECT ink{};
 
     void take(int32_t w, int32_t h) {
         if (w != width || h != height || words.empty()) {
             width = w, height = h, stride = inkPlaneStride(w);
             words.assign(size_t(stride * h), 0);
-        } else if (inkBottom > inkTop) {
-            std::fill(words.begin() + inkTop * stride, words.begin() + inkBottom * stride, 0);
+        } else if (!ink.empty()) {
+            // Every bit set lies in the box: only its words are cleared.
+            const int64_t first = ink.left >> 6, last = (int64_t(ink.right) - 1) >> 6;
+            for (int64_t y = ink.top; y < ink.bottom; ++y)
+                std::fill_n(words.begin() + y * stride + first, last - first + 1, 0);
         }
-        inkTop = inkBottom = 0;
+        ink = {};
     }
-    void inked(const RECT& ink) {
-        inkTop = ink.empty() ? 0 : std::clamp(ink.top, 0, height);
-        inkBottom = ink.empty() ? 0 : std::clamp(ink.bottom, inkTop, height);
-    }
+    void inked(const RECT& r) { ink = r; }
 };
 PrintPlane gPlane;
 
@@ -239,7 +239,7 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
         w.penX = wrapMul(s, b.x);
         w.penY = wrapAdd(w.penY, wrapMul(s, w.cur.lineH));
     });
-    if (bits) gPlane.inked(clipTo(gText.ink, sw, sh));
+    if (bits) gPlane.inked(clipTo(gText.ink, sw, sh));  // empty when nothing was drawn
 
     // The box of everything drawn: the reading-order ends alone would cut off a longer
     // earlier line, and text placed off the work surface's corner.
