@@ -23,13 +23,12 @@ uint32_t load(const uint8_t* p) {
 
 // The blocks from the plane standing for the source: its ink is one colour, so a block is
 // that colour as many times as its bits are set, and a key for each clear one.
-int32_t halfFromInk(const InkPlane& ink, const BltCall& call, int64_t sx, int64_t sy, blt::R64 A, blt::R64 D,
-                    uint8_t* dp, int64_t pitch) {
-    if (call.srcSurf == call.dstSurf || !ink.words) return 0;
-    blt::clip(D, A, floorDiv2(-sx + 1), floorDiv2(-sy + 1), floorDiv2(ink.width - sx), floorDiv2(ink.height - sy));
+// A and D hold only blocks inside the plane.
+int32_t halfFromInk(const InkPlane& ink, const BltCall& call, int64_t sx, int64_t sy, const blt::R64& A,
+                    const blt::R64& D, uint8_t* dp, int64_t pitch) {
     const uint32_t colour = ink.colour | 0xFF000000u;
     // Ink of the key's own colour is keys: the destination stays as it is.
-    if (D.empty() || A.empty() || colour == call.colourKey) return 1;
+    if (colour == call.colourKey) return 1;
     for (int64_t j = 0; j < D.b - D.t; ++j) {
         const uint64_t* top = ink.words + (sy + 2 * (A.t + j)) * ink.stride;
         fx::halfInkRow(top, top + ink.stride, sx + 2 * A.l, dp + (D.t + j) * pitch + D.l * 4, D.r - D.l, colour);
@@ -93,7 +92,12 @@ int32_t BLTfxHalf(const BltCall& call) {
     keepBlocksIn(0, 0, src->width, src->height);
     blt::clip(A, D, 0, 0, dst->width, dst->height);
     if (D.empty() || A.empty()) return 1;
-    if (call.srcInk) return halfFromInk(*call.srcInk, call, sx, sy, A, D, dp, dst->pitch);
+    if (call.srcInk) {
+        if (call.srcSurf == call.dstSurf || !call.srcInk->words) return 0;
+        keepBlocksIn(0, 0, call.srcInk->width, call.srcInk->height);
+        if (D.empty() || A.empty()) return 1;
+        return halfFromInk(*call.srcInk, call, sx, sy, A, D, dp, dst->pitch);
+    }
     // On one surface a destination row may be a source row the call reads later: one pixel
     // after another, as the formula reads.
     const bool sequential = sp == dp;

@@ -61,6 +61,9 @@ struct FontTarget {
     // paint's fill is not drawn. bitStride is at least one word more than a row's width needs.
     uint64_t* bits = nullptr;
     int64_t bitStride = 0;
+
+    // Pixels or bits to draw into (of no size, nothing is drawn).
+    bool drawable() const { return pixels || bits; }
 };
 
 struct TextPaint {

@@ -161,7 +161,7 @@ void drawGlyphBits(const Glyph& g, const FontTarget& t, int64_t ox, int64_t oy, 
 // font set's own type stay out of the pixel loops.
 int32_t drawGlyph(const Glyph& g, const FontMetrics& m, const FontTarget& t, int32_t x, int32_t y, const TextPaint& p,
                   InkRows& rows) {
-    if ((!t.pixels && !t.bits) || t.width <= 0 || t.height <= 0) return g.advance;
+    if (!t.drawable() || t.width <= 0 || t.height <= 0) return g.advance;
     auto at = [&t](int64_t px, int64_t py) { return t.pixels + py * t.pitch + px * 4; };
     if (p.opaque && !t.bits) {
         const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);

@@ -87,7 +87,6 @@ struct PrintPlane {
         }
         ink = {};
     }
-    void inked(const RECT& r) { ink = r; }
 };
 PrintPlane gPlane;
 
@@ -239,7 +238,7 @@ void print(const TxtPrintBox& b, std::basic_string_view<Ch> text, Put put, Draw&
         w.penX = wrapMul(s, b.x);
         w.penY = wrapAdd(w.penY, wrapMul(s, w.cur.lineH));
     });
-    if (bits) gPlane.inked(clipTo(gText.ink, sw, sh));  // empty when nothing was drawn
+    if (bits) gPlane.ink = clipTo(gText.ink, sw, sh);  // empty when nothing was drawn
 
     // The box of everything drawn: the reading-order ends alone would cut off a longer
     // earlier line, and text placed off the work surface's corner.

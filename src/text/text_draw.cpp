@@ -124,8 +124,6 @@ void growInk(const RECT& r) {
                  std::max(gText.ink.bottom, r.bottom)};
 }
 
-uint32_t ink(int32_t index) { return TXTinkColour(index); }
-
 struct Drawer {
     TextWindow& w;
     CharRec* ch;
@@ -145,11 +143,11 @@ struct Drawer {
     }
     int32_t draw(int32_t f, std::string_view t, int32_t x, int32_t y, const host::TextPaint& p) const {
         const host::FontTarget tg = target();
-        return fonts && (tg.pixels || tg.bits) ? fonts->drawA(f, t, tg, x, y, p) : 0;
+        return fonts && tg.drawable() ? fonts->drawA(f, t, tg, x, y, p) : 0;
     }
     int32_t draw(int32_t f, std::u16string_view t, int32_t x, int32_t y, const host::TextPaint& p) const {
         const host::FontTarget tg = target();
-        return fonts && (tg.pixels || tg.bits) ? fonts->drawW(f, t, tg, x, y, p) : 0;
+        return fonts && tg.drawable() ? fonts->drawW(f, t, tg, x, y, p) : 0;
     }
 
     // One walk over the units from (x, y); the pen and column move with it.
@@ -166,17 +164,20 @@ struct Drawer {
             if (!mark.empty()) {
                 const bool bg = paintBg && w.rubyStyle.background != -1;
                 const int32_t mx = wrapAdd(x, gsx::safeDiv(gsx::wrapSub(a, MW), 2));
-                draw(markFont, Text(mark), mx, wrapAdd(y, -MH), {ink(markColour), bg, ink(w.rubyStyle.background)});
+                draw(markFont, Text(mark), mx, wrapAdd(y, -MH),
+                     {TXTinkColour(markColour), bg, TXTinkColour(w.rubyStyle.background)});
             }
             if (u.glyph >= 0) {
                 if (ch) {
                     gGraphics.draw.lastDrawnRect = {};
-                    TXTdrawGlyph(surface, x, y, u.glyph, slot, size, shadowPass ? 1 : 0, s == 2 ? 1 : 0, ink(colour));
+                    TXTdrawGlyph(surface, x, y, u.glyph, slot, size, shadowPass ? 1 : 0, s == 2 ? 1 : 0,
+                                 TXTinkColour(colour));
                     growInk(gGraphics.draw.lastDrawnRect);
                 }
             } else {
                 const bool bg = paintBg && st.background != -1;
-                draw(font, text.substr(u.drawPos, u.drawLen), x, y, {ink(colour), bg, ink(st.background)});
+                draw(font, text.substr(u.drawPos, u.drawLen), x, y,
+                     {TXTinkColour(colour), bg, TXTinkColour(st.background)});
             }
             w.column = wrapAdd(w.column, u.cells);
             x = wrapAdd(x, a);
